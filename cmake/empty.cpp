@@ -1,0 +1,1 @@
+// Keeps a subsystem's widget library buildable before its first form arrives.

@@ -1,0 +1,756 @@
+#include "uTDataService.h"
+
+#include "uTAppPaths.h"
+#include "uTSchema.h"
+#include "uTSystemLog.h"
+#include "uTqrInifile.h"
+
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <sqlite3.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+Q_LOGGING_CATEGORY(lcData, "kvs.framework.data")
+
+// ---------------------------------------------------------------- EDataError
+
+EDataError::EDataError(Category category, const QString &userText, const QString &driverText,
+                       const QString &driverCode, const QString &statement)
+    : std::runtime_error(userText.toStdString()), m_category(category), m_userText(userText),
+      m_driverText(driverText), m_driverCode(driverCode), m_statement(statement)
+{
+}
+
+namespace {
+
+EDataError::Category categorize(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (error.type() == QSqlError::ConnectionError)
+        return EDataError::Category::Connection;
+    // PostgreSQL SQLSTATE; SQLite extended result codes.
+    if (code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555"))
+        return EDataError::Category::Duplicate;
+    if (code == QLatin1String("23503") || code == QLatin1String("787"))
+        return EDataError::Category::InUse;
+    if (code == QLatin1String("55P03") || code == QLatin1String("5") || code == QLatin1String("6"))
+        return EDataError::Category::InUse;
+    return EDataError::Category::Other;
+}
+
+QString userTextFor(const QSqlError &error)
+{
+    switch (categorize(error)) {
+    case EDataError::Category::Duplicate:
+        return QStringLiteral("数据重复，不能保存：") + error.databaseText();
+    case EDataError::Category::InUse:
+        return QStringLiteral("数据正在被使用：") + error.databaseText();
+    case EDataError::Category::Connection:
+        return QStringLiteral("数据库连接错误：") + error.text();
+    default:
+        return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TField
+
+QString TField::FieldName() const
+{
+    return m_dataSet->m_fieldNames.value(m_index);
+}
+
+QVariant TField::Value() const
+{
+    return m_dataSet->Value(m_dataSet->m_row, m_index);
+}
+
+bool TField::IsNull() const
+{
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+int TField::AsInteger() const
+{
+    return int(AsLargeInt());
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (v.metaType().id() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(std::llround(d)) : 0;
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : v.toString().trimmed().toDouble();
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("true") || (s != QLatin1String("false") && s.toInt() != 0);
+    }
+    return v.toLongLong() != 0;
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid())
+            dt = d.startOfDay();
+    }
+    return dt;
+}
+
+QDate TField::AsDate() const
+{
+    return AsDateTime().date();
+}
+
+QByteArray TField::AsBytes() const
+{
+    return Value().toByteArray();
+}
+
+// ---------------------------------------------------------------- TClientDataSet
+
+TClientDataSet::TClientDataSet(TClientConnection *connection) : m_connection(connection) {}
+
+TClientDataSet::~TClientDataSet() = default;
+
+void TClientDataSet::SetConnection(TClientConnection *connection)
+{
+    if (connection != m_connection) {
+        Close();
+        m_query.reset();
+        m_preparedText.clear();
+    }
+    m_connection = connection;
+}
+
+void TClientDataSet::SetCommandText(const QString &sql)
+{
+    m_commandText = sql;
+    m_params.clear();
+}
+
+void TClientDataSet::SetParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    for (auto &p : m_params) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    m_params.append({key, value});
+}
+
+void TClientDataSet::ClearParams()
+{
+    m_params.clear();
+}
+
+QSqlQuery &TClientDataSet::prepared()
+{
+    if (!m_connection)
+        throw EDataError(EDataError::Category::Connection, QStringLiteral("数据集没有连接。"));
+    m_connection->CheckConnected();
+    if (!m_query || m_preparedText != m_commandText) {
+        m_query = std::make_unique<QSqlQuery>(m_connection->Database());
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(m_commandText)) {
+            m_preparedText.clear();
+            raise(*m_query);
+        }
+        m_preparedText = m_commandText;
+    }
+    return *m_query;
+}
+
+void TClientDataSet::bindAll(QSqlQuery &q)
+{
+    const TSqlDialect &d = m_connection->Dialect();
+    for (const auto &p : m_params)
+        q.bindValue(p.first, d.ToDb(p.second));
+}
+
+void TClientDataSet::raise(const QSqlQuery &q)
+{
+    const QSqlError err = q.lastError();
+    m_preparedText.clear();
+    // The statement is logged with its placeholders; bound values never reach a log.
+    qCWarning(lcData).noquote() << "statement failed:" << err.nativeErrorCode() << err.text() << "|" << m_commandText;
+    try {
+        LocalLog().AddBlock(QStringLiteral("TClientDataSetError:") + err.text() + QLatin1Char('\n') + m_commandText);
+    } catch (...) {
+    }
+    throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode(), m_commandText);
+}
+
+int TClientDataSet::Execute()
+{
+    Close();
+    QSqlQuery &q = prepared();
+    bindAll(q);
+    if (!q.exec())
+        raise(q);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
+{
+    const QString base = m_commandText;
+    const auto params = m_params;
+    m_commandText = base + QStringLiteral(" RETURNING ") + keyColumn;
+    Close();
+    QSqlQuery &q = prepared();
+    bindAll(q);
+    const bool ok = q.exec();
+    m_commandText = base;
+    m_params = params;
+    if (!ok)
+        raise(q);
+    qint64 key = -1;
+    if (q.next())
+        key = q.value(0).toLongLong();
+    q.finish();
+    return key;
+}
+
+void TClientDataSet::Open()
+{
+    Close();
+    QSqlQuery &q = prepared();
+    bindAll(q);
+    if (!q.exec())
+        raise(q);
+    const QSqlRecord rec = q.record();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fieldNames << rec.fieldName(i);
+        const QString key = rec.fieldName(i).toLower();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
+    }
+    const int n = rec.count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        m_rows << row;
+    }
+    q.finish();
+    m_row = 0;
+    m_active = true;
+}
+
+void TClientDataSet::Close()
+{
+    m_active = false;
+    m_rows.clear();
+    m_row = 0;
+}
+
+void TClientDataSet::First()
+{
+    m_row = 0;
+}
+
+void TClientDataSet::Next()
+{
+    if (m_row < m_rows.size())
+        ++m_row;
+}
+
+void TClientDataSet::Prior()
+{
+    if (m_row > 0)
+        --m_row;
+}
+
+void TClientDataSet::Last()
+{
+    m_row = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1;
+}
+
+bool TClientDataSet::Eof() const
+{
+    return m_row >= m_rows.size();
+}
+
+bool TClientDataSet::Bof() const
+{
+    return m_row == 0;
+}
+
+void TClientDataSet::SetRecNo(int row)
+{
+    m_row = qBound(0, row, int(m_rows.size()));
+}
+
+int TClientDataSet::FieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+TField TClientDataSet::FieldByName(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("字段 '%1' 不存在").arg(name));
+    return TField(this, i);
+}
+
+QVariant TClientDataSet::Value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fieldNames.size())
+        return QVariant();
+    return m_rows[row][column];
+}
+
+bool TClientDataSet::Locate(const QString &field, const QVariant &value)
+{
+    const int col = FieldIndex(field);
+    if (col < 0)
+        return false;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant &v = m_rows[r][col];
+        const bool same = (value.metaType().id() == QMetaType::QString)
+            ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+            : v == value || v.toString() == value.toString();
+        if (same) {
+            m_row = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- TDbSettings
+
+bool TDbSettings::isPostgres() const
+{
+    return driver.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0;
+}
+
+QString TDbSettings::sqliteFile() const
+{
+    return isPostgres() ? QString() : TAppPaths::DataDir() + QLatin1Char('/') + catalog + QStringLiteral(".db");
+}
+
+QString TDbSettings::sqliteLogFile() const
+{
+    return isPostgres() ? QString() : TAppPaths::DataDir() + QLatin1Char('/') + catalog + QStringLiteral("_log.db");
+}
+
+// ---------------------------------------------------------------- TDataService
+
+namespace {
+
+int pinyinCompare(void *arg, int len1, const void *s1, int len2, const void *s2)
+{
+    auto *coll = static_cast<icu::Collator *>(arg);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = coll->compareUTF8(icu::StringPiece(static_cast<const char *>(s1), len1),
+                                                 icu::StringPiece(static_cast<const char *>(s2), len2), status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    // Equal under the collation: order by bytes, as a deterministic ICU collation does.
+    const int c = memcmp(s1, s2, size_t(std::min(len1, len2)));
+    return c != 0 ? c : len1 - len2;
+}
+
+icu::Collator *pinyinCollator()
+{
+    static icu::Collator *coll = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Collator *c = icu::Collator::createInstance(icu::Locale("zh@collation=pinyin"), status);
+        return U_SUCCESS(status) ? c : nullptr;
+    }();
+    return coll;
+}
+
+int connectionCounter = 0;
+
+} // namespace
+
+TDataService::TDataService(TqrInifile *iniFile) : m_iniFile(iniFile)
+{
+    m_connectionName = QStringLiteral("kvs_main_%1").arg(++connectionCounter);
+    LoadSettings();
+}
+
+TDataService::~TDataService()
+{
+    Close();
+}
+
+void TDataService::LoadSettings()
+{
+    const QString db = QStringLiteral("db");
+    m_settings.driver = m_iniFile->ReadString(db, QStringLiteral("driver")).trimmed();
+    if (m_settings.driver.isEmpty())
+        m_settings.driver = QStringLiteral("QSQLITE");
+    m_settings.catalog = m_iniFile->ReadString(db, QStringLiteral("databasename")).trimmed();
+    if (m_settings.catalog.isEmpty())
+        m_settings.catalog = TAppPaths::ProgramName();
+    m_settings.userName = m_iniFile->ReadString(db, QStringLiteral("username"));
+    m_settings.password = m_iniFile->ReadEncryptedString(m_iniFile->CipherKeyWord(), db, QStringLiteral("userpw"), QString());
+    m_settings.host = m_iniFile->ReadString(db, QStringLiteral("host")).trimmed();
+    m_settings.port = m_iniFile->ReadInteger(db, QStringLiteral("port"), 0);
+}
+
+void TDataService::SaveSettings(const TDbSettings &s)
+{
+    const QString db = QStringLiteral("db");
+    m_iniFile->WriteString(db, QStringLiteral("databasename"), s.catalog);
+    m_iniFile->WriteString(db, QStringLiteral("username"), s.userName);
+    m_iniFile->WriteEncryptedString(m_iniFile->CipherKeyWord(), db, QStringLiteral("userpw"), s.password);
+    if (!s.driver.isEmpty())
+        m_iniFile->WriteString(db, QStringLiteral("driver"), s.driver);
+    if (s.isPostgres()) {
+        m_iniFile->WriteString(db, QStringLiteral("host"), s.host);
+        m_iniFile->WriteString(db, QStringLiteral("port"), s.port > 0 ? QString::number(s.port) : QString());
+    }
+}
+
+void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    if (h && pinyinCollator())
+        sqlite3_create_collation(h, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
+}
+
+void TDataService::configure(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (m_settings.isPostgres()) {
+        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        return;
+    }
+    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    RegisterPinyinCollation(db);
+    // The audit database is a second file attached under the name "<catalog>_log".
+    if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(SqlQuote(m_settings.sqliteLogFile()), GetLogDatabaseName())))
+        throw EDataError(EDataError::Category::Connection, q.lastError().text(), q.lastError().text());
+    q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(GetLogDatabaseName()));
+}
+
+void TDataService::Open()
+{
+    if (IsOpen())
+        return;
+    if (!IsSqlIdentifier(m_settings.catalog))
+        throw EDataError(EDataError::Category::Connection,
+                         QStringLiteral("数据库名“%1”无效：只能包含字母、数字和下划线。").arg(m_settings.catalog));
+    m_dialect = TSqlDialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
+    m_db = QSqlDatabase::addDatabase(m_settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                     m_connectionName);
+    if (m_settings.isPostgres()) {
+        m_db.setDatabaseName(m_settings.catalog);
+        m_db.setUserName(m_settings.userName);
+        m_db.setPassword(m_settings.password);
+        if (!m_settings.host.isEmpty())
+            m_db.setHostName(m_settings.host);
+        if (m_settings.port > 0)
+            m_db.setPort(m_settings.port);
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        QDir().mkpath(TAppPaths::DataDir());
+        m_db.setDatabaseName(m_settings.sqliteFile());
+    }
+    if (!m_db.open()) {
+        const QSqlError err = m_db.lastError();
+        throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
+    }
+    configure(m_db);
+    try {
+        LocalLog().Add(QStringLiteral("成功连接数据库。"));
+    } catch (...) {
+    }
+}
+
+void TDataService::Close()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+bool TDataService::IsOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+QString TDataService::GetLogDatabaseName()
+{
+    if (m_logDatabaseName.isEmpty())
+        m_logDatabaseName = QStringLiteral("%1_log").arg(m_settings.catalog);
+    return m_logDatabaseName;
+}
+
+QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
+{
+    const QString name = m_connectionName + QLatin1Char('_') + purpose + QLatin1Char('_')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_db, name);
+    if (!db.open()) {
+        const QSqlError err = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
+    }
+    configure(db);
+    return db;
+}
+
+void TDataService::CloseAuxConnection(const QString &connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// ---------------------------------------------------------------- TClientConnection
+
+TClientConnection::TClientConnection(TqrInifile *iniFile)
+    : m_iniFile(iniFile), m_dataService(std::make_unique<TDataService>(iniFile)),
+      m_probeDataSet(std::make_unique<TClientDataSet>(this))
+{
+}
+
+TClientConnection::~TClientConnection()
+{
+    m_probeDataSet.reset();
+    m_dataService.reset();
+}
+
+bool TClientConnection::Connect()
+{
+    try {
+        m_dataService->Open();
+        m_connected = true; // the guard of the datasets needs it during the schema check
+        TSchema::Migrate(this);
+        ProbeDatabase();
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        LogError(text);
+        try {
+            LocalLog().Add(QStringLiteral("Error:%1").arg(text));
+        } catch (...) {
+        }
+        m_connected = false;
+        const auto *schemaError = dynamic_cast<const ESchemaError *>(&e);
+        RaiseConnectionError(schemaError ? QStringLiteral("数据库连接失败！") + QStringLiteral("\r\n") + schemaError->Message()
+                                         : QStringLiteral("数据库连接失败！"));
+    }
+}
+
+void TClientConnection::Disconnect()
+{
+    m_connected = false;
+    m_probeDataSet->Close();
+    m_dataService->Close();
+}
+
+void TClientConnection::ProbeDatabase()
+{
+    m_probeDataSet->Close();
+    m_probeDataSet->SetCommandText(QStringLiteral("select count(cID) from BaseAuthorization"));
+    m_probeDataSet->Open();
+    m_probeDataSet->Close();
+}
+
+int TClientConnection::Login(int, const QString &text)
+{
+    CheckConnected();
+    LocalLog().Add(QStringLiteral("用户登录：") + text);
+    return 1;
+}
+
+int TClientConnection::Logout(int, const QString &text)
+{
+    CheckConnected();
+    LocalLog().Add(QStringLiteral("用户注销：") + text);
+    return 1;
+}
+
+int TClientConnection::CheckClientVersion(int)
+{
+    CheckConnected();
+    return 0;
+}
+
+QString TClientConnection::GetLogDatabaseName()
+{
+    CheckConnected();
+    return m_dataService->GetLogDatabaseName();
+}
+
+void TClientConnection::CheckConnected()
+{
+    if (!m_connected)
+        RaiseConnectionError();
+}
+
+void TClientConnection::RaiseConnectionError(const QString &message)
+{
+    QString text = message;
+    if (!m_connected && text.isEmpty())
+        text = QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
+    text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + m_serverCaption;
+    try {
+        LocalLog().Add(QStringLiteral("Error:%1").arg(text));
+    } catch (...) {
+    }
+    throw EDataError(EDataError::Category::Connection, text);
+}
+
+bool TClientConnection::BeginTrans()
+{
+    CheckConnected();
+    if (m_transDepth == 0) {
+        if (!m_dataService->Database().transaction())
+            throw EDataError(EDataError::Category::Connection, m_dataService->Database().lastError().text());
+        m_rollbackOnly = false;
+    }
+    ++m_transDepth;
+    return true;
+}
+
+bool TClientConnection::CommitTrans()
+{
+    CheckConnected();
+    if (m_transDepth <= 0)
+        return true;
+    if (--m_transDepth > 0)
+        return !m_rollbackOnly;
+    if (m_rollbackOnly) {
+        m_dataService->Database().rollback();
+        m_rollbackOnly = false;
+        return false;
+    }
+    if (!m_dataService->Database().commit()) {
+        const QSqlError err = m_dataService->Database().lastError();
+        m_dataService->Database().rollback();
+        throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode());
+    }
+    return true;
+}
+
+bool TClientConnection::RollbackTrans()
+{
+    CheckConnected();
+    if (m_transDepth <= 0)
+        return true;
+    m_rollbackOnly = true;
+    if (--m_transDepth == 0) {
+        m_dataService->Database().rollback();
+        m_rollbackOnly = false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TTransactionGuard
+
+TTransactionGuard::TTransactionGuard(TClientConnection *connection) : m_connection(connection)
+{
+    m_connection->BeginTrans();
+}
+
+TTransactionGuard::~TTransactionGuard()
+{
+    if (!m_done) {
+        try {
+            m_connection->RollbackTrans();
+        } catch (...) {
+        }
+    }
+}
+
+bool TTransactionGuard::Commit()
+{
+    m_done = true;
+    return m_connection->CommitTrans();
+}
+
+QString QualifyTableName(const TClientConnection *connection, const QString &tableName)
+{
+    const QString t = tableName.trimmed();
+    if (!connection || connection->TableQualifier().isEmpty())
+        return t;
+    return connection->TableQualifier() + QStringLiteral("..") + t;
+}

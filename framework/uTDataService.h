@@ -1,0 +1,271 @@
+#pragma once
+
+#include "uTSqlDialect.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+Q_DECLARE_LOGGING_CATEGORY(lcData)
+
+class TqrInifile;
+class TClientConnection;
+
+//! The error of a database statement: a category the caller can act on, the text shown to the
+//! user, the driver's text and code (for the log) and the statement with its placeholders.
+class EDataError : public std::runtime_error
+{
+public:
+    enum class Category { Connection, InUse, Duplicate, Other };
+
+    EDataError(Category category, const QString &userText, const QString &driverText = QString(),
+               const QString &driverCode = QString(), const QString &statement = QString());
+
+    Category category() const { return m_category; }
+    QString Message() const { return m_userText; }
+    QString driverText() const { return m_driverText; }
+    QString driverCode() const { return m_driverCode; }
+    QString statement() const { return m_statement; }
+
+private:
+    Category m_category;
+    QString m_userText;
+    QString m_driverText;
+    QString m_driverCode;
+    QString m_statement;
+};
+
+class TClientDataSet;
+
+//! One field of the current row of an opened client dataset.
+class TField
+{
+public:
+    TField(const TClientDataSet *dataSet, int index) : m_dataSet(dataSet), m_index(index) {}
+
+    QString FieldName() const;
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    //! 0/1 (and the old -1) as stored; text "true"/"false" too.
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QDate AsDate() const;
+    QByteArray AsBytes() const;
+
+private:
+    const TClientDataSet *m_dataSet;
+    int m_index;
+};
+
+//! A statement or query on the shared connection: command text with ":name" placeholders, bound
+//! parameters, Execute for statements, Open for queries whose rows it keeps in memory for
+//! navigation (First/Next/Eof) and reading by field name (letter case ignored).
+class TClientDataSet
+{
+public:
+    explicit TClientDataSet(TClientConnection *connection = nullptr);
+    ~TClientDataSet();
+    TClientDataSet(const TClientDataSet &) = delete;
+    TClientDataSet &operator=(const TClientDataSet &) = delete;
+
+    void SetConnection(TClientConnection *connection);
+    TClientConnection *Connection() const { return m_connection; }
+
+    void SetCommandText(const QString &sql);
+    QString CommandText() const { return m_commandText; }
+    //! Binds a value to ":name" (the colon may be left out).
+    void SetParam(const QString &name, const QVariant &value);
+    void ClearParams();
+
+    //! Runs the statement; answers the number of rows it touched. Raises EDataError.
+    int Execute();
+    //! Runs an INSERT with " RETURNING <keyColumn>" appended; answers the new key.
+    qint64 ExecuteInsert(const QString &keyColumn);
+    //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const { return m_rows.isEmpty(); }
+    int RecordCount() const { return int(m_rows.size()); }
+    //! Zero-based row of the cursor.
+    int RecNo() const { return m_row; }
+    void SetRecNo(int row);
+
+    int FieldCount() const { return int(m_fieldNames.size()); }
+    QStringList FieldNames() const { return m_fieldNames; }
+    int FieldIndex(const QString &name) const;
+    bool HasField(const QString &name) const { return FieldIndex(name) >= 0; }
+    //! The field of the current row; a missing field raises.
+    TField FieldByName(const QString &name) const;
+    TField Field(int index) const { return TField(this, index); }
+    QVariant Value(int row, int column) const;
+    //! Finds the first row whose field equals the value (text compared without regard to case);
+    //! moves the cursor there.
+    bool Locate(const QString &field, const QVariant &value);
+
+private:
+    friend class TField;
+    QSqlQuery &prepared();
+    void bindAll(QSqlQuery &q);
+    [[noreturn]] void raise(const QSqlQuery &q);
+
+    TClientConnection *m_connection = nullptr;
+    QString m_commandText;
+    QList<QPair<QString, QVariant>> m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_preparedText;
+    bool m_active = false;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;
+    QList<QVariantList> m_rows;
+    int m_row = 0;
+};
+
+//! The database settings of one connection, from the [db] section of the configuration file.
+struct TDbSettings
+{
+    QString driver;   // "QSQLITE" (default) or "QPSQL"
+    QString catalog;  // database name; for SQLite the file <catalog>.db in the data folder
+    QString userName;
+    QString password;
+    QString host;
+    int port = 0;
+
+    bool isPostgres() const;
+    //! The SQLite file of the main database (empty for PostgreSQL).
+    QString sqliteFile() const;
+    QString sqliteLogFile() const;
+};
+
+//! Owns the one database connection of the program, its dialect and the name of the audit
+//! database; opens further connections configured the same way (the audit log writes on its own).
+class TDataService
+{
+public:
+    explicit TDataService(TqrInifile *iniFile);
+    ~TDataService();
+
+    void LoadSettings();
+    const TDbSettings &Settings() const { return m_settings; }
+    void SetSettings(const TDbSettings &settings) { m_settings = settings; }
+
+    //! Opens the main connection; raises EDataError with the driver's text on failure.
+    void Open();
+    void Close();
+    bool IsOpen() const;
+    QSqlDatabase &Database() { return m_db; }
+    const TSqlDialect &Dialect() const { return m_dialect; }
+
+    //! "%s_log" applied to the catalog, computed once and cached.
+    QString GetLogDatabaseName();
+    //! A second connection to the same database (own transactions); the caller removes it with
+    //! CloseAuxConnection.
+    QSqlDatabase OpenAuxConnection(const QString &purpose);
+    void CloseAuxConnection(const QString &connectionName);
+
+    //! Writes the [db] settings (password enciphered); the running connection is not changed.
+    void SaveSettings(const TDbSettings &settings);
+
+    static void RegisterPinyinCollation(QSqlDatabase &db);
+
+private:
+    void configure(QSqlDatabase &db);
+
+    TqrInifile *m_iniFile;
+    TDbSettings m_settings;
+    TSqlDialect m_dialect;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_logDatabaseName;
+};
+
+//! The connection every data object holds: connected flag, server caption, log-in and log-out
+//! notes, the guard that raises when not connected, and the transactions (nesting counted).
+class TClientConnection
+{
+public:
+    explicit TClientConnection(TqrInifile *iniFile);
+    ~TClientConnection();
+
+    //! Opens the database, brings its schema up to date and proves it with the probe query.
+    //! On failure raises the connection error ("数据库连接失败！" and the server lines).
+    bool Connect();
+    void Disconnect();
+    void ProbeDatabase();
+
+    int Login(int operatorKey, const QString &text);
+    int Logout(int operatorKey, const QString &text);
+    int CheckClientVersion(int clientVersionId);
+    QString GetLogDatabaseName();
+
+    //! Opens a transaction, or joins the one already open.
+    bool BeginTrans();
+    //! Ends one level; the outermost commits (or rolls back when an inner level rolled back,
+    //! answering false).
+    bool CommitTrans();
+    //! Ends one level and marks the whole transaction to be rolled back; the outermost rolls back.
+    bool RollbackTrans();
+    int TransactionDepth() const { return m_transDepth; }
+
+    [[noreturn]] void RaiseConnectionError(const QString &message = QString());
+    void CheckConnected();
+
+    bool Connected() const { return m_connected; }
+    bool IsLocal() const { return m_isLocal; }
+    QString ServerName() const { return m_serverName; }
+    QString ServerCaption() const { return m_serverCaption; }
+    QString TableQualifier() const { return m_tableQualifier; }
+    TqrInifile *IniFile() const { return m_iniFile; }
+    TDataService *DataService() const { return m_dataService.get(); }
+    const TSqlDialect &Dialect() const { return m_dataService->Dialect(); }
+    QSqlDatabase &Database() { return m_dataService->Database(); }
+
+private:
+    TqrInifile *m_iniFile;
+    std::unique_ptr<TDataService> m_dataService;
+    std::unique_ptr<TClientDataSet> m_probeDataSet;
+    QString m_serverName;
+    QString m_serverCaption = QStringLiteral("本地服务器");
+    QString m_tableQualifier;
+    bool m_connected = false;
+    bool m_isLocal = true;
+    int m_transDepth = 0;
+    bool m_rollbackOnly = false;
+};
+
+//! Rolls the transaction back unless Commit was called; nested guards join the outer transaction.
+class TTransactionGuard
+{
+public:
+    explicit TTransactionGuard(TClientConnection *connection);
+    ~TTransactionGuard();
+    TTransactionGuard(const TTransactionGuard &) = delete;
+    TTransactionGuard &operator=(const TTransactionGuard &) = delete;
+    bool Commit();
+
+private:
+    TClientConnection *m_connection;
+    bool m_done = false;
+};
+
+//! "select * from T where" + key = value style helper: the trimmed name, prefixed by the
+//! connection's qualifier and ".." when it has one (it has none in this system).
+QString QualifyTableName(const TClientConnection *connection, const QString &tableName);

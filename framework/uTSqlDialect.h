@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+//! The few differences between the embedded engine (SQLite) and the server engine (PostgreSQL)
+//! that the code relies on. Every other statement is written in the subset both share; the list
+//! of differences is kept in framework/ENGINES.md.
+class TSqlDialect
+{
+public:
+    enum class Engine { SQLite, PostgreSQL };
+
+    explicit TSqlDialect(Engine engine = Engine::SQLite) : m_engine(engine) {}
+    Engine engine() const { return m_engine; }
+    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+
+    //! Column type of an identity key the database assigns (never reused after a delete).
+    QString KeyColumnType() const;
+    QString DateTimeType() const;
+    QString DateType() const;
+    QString BlobType() const;
+    QString FloatType() const;
+    //! Yes/no columns hold 0 or 1 on both engines.
+    QString BoolType() const;
+    //! The case-insensitive LIKE operator (the old collation compared without regard to case).
+    QString LikeOperator() const;
+    //! "column LIKE :param ESCAPE '\'" with the engine's case-insensitive operator.
+    QString LikeClause(const QString &column, const QString &placeholder) const;
+    //! Case-insensitive equality of a column with a bound value.
+    QString CiEquals(const QString &column, const QString &placeholder) const;
+    //! ORDER BY term that sorts Chinese text in pinyin order on both engines.
+    QString PinyinOrder(const QString &column) const;
+    //! SQL expression for the current local date and time.
+    QString Now() const;
+    //! The qualified name of an audit table: "<logdb>.<table>" (an attached file in SQLite,
+    //! a schema in PostgreSQL).
+    QString LogTable(const QString &logDatabase, const QString &table) const;
+    //! Replaces the type placeholders of a migration script ({KEY}, {DATETIME}, {DATE}, {BLOB},
+    //! {FLOAT}, {BOOL}) with this engine's types.
+    QString ExpandTypes(QString sql) const;
+
+    //! A value converted for binding: booleans as 0/1, date-times and dates as ISO values.
+    QVariant ToDb(const QVariant &value) const;
+
+private:
+    Engine m_engine;
+};
+
+//! The one quoting function for SQL text that must be composed from values (condition panels,
+//! stored report filters): the value between single quotes, embedded quotes doubled.
+QString SqlQuote(const QString &value);
+//! Escapes "\", "%" and "_" of a value for a LIKE pattern with ESCAPE '\'.
+QString SqlLikeEscape(const QString &value);
+//! A pattern that finds the value anywhere: "%" + escaped value + "%".
+QString SqlLikeContains(const QString &value);
+//! True when the text is a plain SQL identifier (letters, digits, "_"; not starting with a digit).
+bool IsSqlIdentifier(const QString &name);

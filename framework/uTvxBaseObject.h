@@ -1,0 +1,205 @@
+#pragma once
+
+#include "uTDataService.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+using TSqlParams = std::initializer_list<std::pair<QString, QVariant>>;
+
+//! What both generations of data objects share: the type code, the connection, and one owned
+//! client dataset through which every statement of the object runs.
+class TDataObjectRoot
+{
+public:
+    TDataObjectRoot();
+    virtual ~TDataObjectRoot();
+    TDataObjectRoot(const TDataObjectRoot &) = delete;
+    TDataObjectRoot &operator=(const TDataObjectRoot &) = delete;
+
+    //! Binds the dataset to the connection. Overrides call it first, then set their table name
+    //! and connect the objects they own.
+    virtual void Connect();
+
+    int TypeCode() const { return m_typeCode; }
+    void SetTypeCode(int code) { m_typeCode = code; }
+    TClientDataSet *DataSet() const { return m_dataSet.get(); }
+    TClientConnection *Connection() const { return m_connection; }
+    void SetConnection(TClientConnection *connection) { m_connection = connection; }
+
+protected:
+    //! Closes the dataset, sets the statement and its values, and executes it.
+    int ExecSql(const QString &sql, TSqlParams params = {});
+    //! The same for an INSERT whose new key comes back from the insert itself.
+    int InsertReturningKey(const QString &sql, TSqlParams params, const QString &keyColumn = QStringLiteral("cID"));
+    //! Closes the dataset, sets the query and its values, and opens it (rows stay in DataSet()).
+    void OpenSql(const QString &sql, TSqlParams params = {});
+
+private:
+    int m_typeCode = 0;
+    std::unique_ptr<TClientDataSet> m_dataSet;
+    TClientConnection *m_connection = nullptr;
+};
+
+//! Root of the newer data objects: adds the table the class works on.
+class TvxBaseObject : public TDataObjectRoot
+{
+public:
+    QString TableName() const { return m_tableName; }
+    void SetTableName(const QString &name) { m_tableName = name; }
+    //! The trimmed name, prefixed by the connection's qualifier and ".." when it has one.
+    QString QualifyTableName(const QString &name) const;
+
+private:
+    QString m_tableName;
+};
+
+//! Record state both record generations share: key (-1 = not stored), delete flag, modified flag,
+//! the setters that raise Modified only on a real change, and the audit call.
+class TRecordState
+{
+public:
+    virtual ~TRecordState() = default;
+
+    int ID() const { return m_id; }
+    void SetID(int id) { m_id = id; }
+    bool Stored() const { return m_id > 0; }
+    bool DeleteFlag() const { return m_deleteFlag; }
+    void SetDeleteFlag(bool flag) { m_deleteFlag = flag; }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    //! Writes one audit line under the logged-in operator's person key (-1 when nobody is logged
+    //! in); false when the line could not be written. Never raises.
+    bool WriteLog(const QString &text);
+    //! The computer's host name, "未知机器名" when it cannot be read.
+    static QString GetComputerName();
+
+protected:
+    template <typename T>
+    void Assign(T &field, const T &value)
+    {
+        if (!(field == value)) {
+            field = value;
+            m_modified = true;
+        }
+    }
+    void Assign(double &field, double value)
+    {
+        if (field != value && !(std::isnan(field) && std::isnan(value))) {
+            field = value;
+            m_modified = true;
+        }
+    }
+    void ResetState()
+    {
+        m_deleteFlag = false;
+        m_id = -1;
+        m_modified = false;
+    }
+
+private:
+    int m_id = -1;
+    bool m_deleteFlag = false;
+    bool m_modified = false;
+};
+
+//! One database row of the newer generation. Operations raise EDataError on database errors.
+class TvxDataObject : public TvxBaseObject, public TRecordState
+{
+public:
+    virtual void Clear() { ResetState(); }
+    virtual void EmptyHook() {}
+    virtual void Delete() {}
+    virtual void Insert() {}
+    virtual void Load() {}
+    virtual void LoadFromDataSet(TClientDataSet *dataSet) {}
+    virtual void Update() {}
+};
+
+//! A list of rows of the newer generation; the opened dataset is what list forms show.
+class TvxContainerObject : public TvxBaseObject
+{
+public:
+    QString Filter() const { return m_filter; }
+    void SetFilter(const QString &filter) { m_filter = filter; }
+    //! The row count (of the open dataset when open); -1 on any error.
+    virtual int GetRecordCount() { return -1; }
+    //! 0 opened, -1 on any error.
+    virtual int Open() { return -1; }
+
+protected:
+    //! The shared list protocol: count of "cID" rows with cDeleteFlag=0 (and the filter) unless
+    //! the dataset is open; -1 on error.
+    int CountLive(const QString &keyColumn = QStringLiteral("cID"));
+    //! Opens the query with " AND " + filter appended when a filter is set; -1 on error.
+    int OpenWithFilter(const QString &select);
+
+private:
+    QString m_filter;
+};
+
+//! A composite record whose operations answer 0 or -1 with a message instead of raising.
+class TvxExecuteObject : public TvxBaseObject
+{
+public:
+    virtual void Clear() {}
+    virtual int CheckState() { return -1; }
+    virtual int Delete(QString &message) { return -1; }
+    virtual void ResetState() {}
+    virtual int LoadByKey(const QString &key) { return -1; }
+    virtual int Insert(QString &message) { return -1; }
+    virtual int Load(QString &message) { return -1; }
+    virtual int Update(QString &message) { return -1; }
+    virtual void Notify(int what, void *data) {}
+
+protected:
+    //! Runs the steps in one trap: 0 on success, -1 with the error's text in message.
+    template <typename F>
+    int Trap(QString &message, F &&steps)
+    {
+        try {
+            steps();
+            return 0;
+        } catch (const EDataError &e) {
+            message = e.Message();
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        return -1;
+    }
+};
+
+//! Root of the older data objects: each class names its table in its own statements.
+class TBaseObject : public TDataObjectRoot
+{
+};
+
+//! One row of the older generation: Delete, Insert, Load and Update answer true or false.
+class TDataObject : public TBaseObject, public TRecordState
+{
+public:
+    virtual void Clear() {}
+    virtual bool Delete() { return false; }
+    virtual bool Insert() { return false; }
+    virtual bool Load() { return false; }
+    virtual bool Update() { return false; }
+};
+
+//! A list of the older generation.
+class TContainerObject : public TBaseObject
+{
+public:
+    QString Filter() const { return m_filter; }
+    void SetFilter(const QString &filter) { m_filter = filter; }
+    virtual int GetRecordCount() { return -1; }
+    virtual int Open() { return 0; }
+
+private:
+    QString m_filter;
+};
