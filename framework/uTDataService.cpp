@@ -245,12 +245,31 @@ void TClientDataSet::raise(const QSqlQuery &q)
     throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode(), m_commandText);
 }
 
+bool TClientDataSet::run(QSqlQuery *&q)
+{
+    // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+    if (m_params.isEmpty()) {
+        if (!m_connection)
+            throw EDataError(EDataError::Category::Connection, QStringLiteral("数据集没有连接。"));
+        m_connection->CheckConnected();
+        m_query = std::make_unique<QSqlQuery>(m_connection->Database());
+        m_query->setForwardOnly(true);
+        m_preparedText.clear();
+        q = m_query.get();
+        return q->exec(m_commandText);
+    }
+    q = &prepared();
+    bindAll(*q);
+    return q->exec();
+}
+
 int TClientDataSet::Execute()
 {
     Close();
-    QSqlQuery &q = prepared();
-    bindAll(q);
-    if (!q.exec())
+    QSqlQuery *qp = nullptr;
+    const bool ok = run(qp);
+    QSqlQuery &q = *qp;
+    if (!ok)
         raise(q);
     const int n = q.numRowsAffected();
     q.finish();
@@ -263,9 +282,9 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
     const auto params = m_params;
     m_commandText = base + QStringLiteral(" RETURNING ") + keyColumn;
     Close();
-    QSqlQuery &q = prepared();
-    bindAll(q);
-    const bool ok = q.exec();
+    QSqlQuery *qp = nullptr;
+    const bool ok = run(qp);
+    QSqlQuery &q = *qp;
     m_commandText = base;
     m_params = params;
     if (!ok)
@@ -280,9 +299,10 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 void TClientDataSet::Open()
 {
     Close();
-    QSqlQuery &q = prepared();
-    bindAll(q);
-    if (!q.exec())
+    QSqlQuery *qp = nullptr;
+    const bool ok = run(qp);
+    QSqlQuery &q = *qp;
+    if (!ok)
         raise(q);
     const QSqlRecord rec = q.record();
     m_fieldNames.clear();

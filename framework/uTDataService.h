@@ -124,6 +124,7 @@ public:
 private:
     friend class TField;
     QSqlQuery &prepared();
+    bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
     [[noreturn]] void raise(const QSqlQuery &q);
 
