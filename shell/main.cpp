@@ -1,9 +1,12 @@
 #include "uTEngine.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
+#include "wDialogMessages.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +24,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
+    // Qt's own Chinese texts, so that standard buttons read 是/否/取消.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    InstallMessageSink(std::make_unique<TDialogMessageSink>());
 
     int rc = 0;
     {

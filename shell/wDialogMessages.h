@@ -1,0 +1,11 @@
+#pragma once
+
+#include "uTMessages.h"
+
+//! Shows the program's messages and questions in message boxes captioned with the given title.
+class TDialogMessageSink : public TMessageSink
+{
+public:
+    void Show(Kind kind, const QString &caption, const QString &text) override;
+    int Ask(const QString &caption, const QString &text, bool withCancel) override;
+};
