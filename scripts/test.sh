@@ -25,7 +25,5 @@ echo "test: PostgreSQL $("$pgbin/postgres" --version | awk '{print $3}') on 127.
 
 export KVS_TEST_PG_HOST=127.0.0.1 KVS_TEST_PG_PORT=$port KVS_TEST_PG_USER=postgres
 cd "$root/build"
-status=0
-ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
 echo "test: SQLite leg: $(ctest -N -LE pg | tail -1 | awk '{print $3}') tests; PostgreSQL leg: $(ctest -N -L pg | tail -1 | awk '{print $3}') tests"
-exit $status
+ctest --output-on-failure -j "$(nproc)" --timeout 300
