@@ -1,0 +1,443 @@
+#include "uTDRIs.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+
+Q_DECLARE_LOGGING_CATEGORY(lcImport)
+
+namespace {
+
+#define KVS_DRIS_PTR_I(name) &TDRIs::c##name, nullptr, nullptr
+#define KVS_DRIS_PTR_T(name) nullptr, &TDRIs::c##name, nullptr
+#define KVS_DRIS_PTR_F(name) nullptr, nullptr, &TDRIs::c##name
+#define KVS_DRIS_ENTRY(kind, name) TDRIsColumn{"c" #name, KVS_DRIS_PTR_##kind(name)},
+const TDRIsColumn kColumns[] = {KVS_DRIS_COLUMNS(KVS_DRIS_ENTRY)};
+#undef KVS_DRIS_ENTRY
+
+QString columnList()
+{
+    QStringList names;
+    for (const TDRIsColumn &c : kColumns)
+        names << QLatin1String(c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+//! The text of a query-safe type condition.
+QString typeCondition(int type)
+{
+    return QStringLiteral("cType = %1").arg(type);
+}
+
+//! Whether the database holds a table (names compared without regard to case).
+bool tableExists(TClientConnection *connection, const QString &table)
+{
+    const QStringList tables = connection->Database().tables();
+    return std::any_of(tables.begin(), tables.end(), [&](const QString &t) {
+        return t.compare(table, Qt::CaseInsensitive) == 0 || t.endsWith(QLatin1Char('.') + table.toLower());
+    });
+}
+
+//! The patient's name for a message, when the patients' table is there.
+QString patientName(TClientConnection *connection, int patientId)
+{
+    if (!tableExists(connection, QStringLiteral("TPatientInfo")))
+        return QString();
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT cName FROM TPatientInfo WHERE cID = :id"));
+    ds.SetParam(QStringLiteral("id"), patientId);
+    ds.Open();
+    return ds.Eof() ? QString() : ds.FieldByName(QStringLiteral("cName")).AsString().trimmed();
+}
+
+[[noreturn]] void refuse(const QString &text)
+{
+    throw EDataError(EDataError::Category::InUse, text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TDRIs
+
+TDRIs::TDRIs()
+{
+    SetTableName(QStringLiteral("TDRIs"));
+    cType = -1;
+}
+
+std::span<const TDRIsColumn> TDRIs::Columns()
+{
+    return kColumns;
+}
+
+QString TDRIs::TypeText(int type)
+{
+    switch (type) {
+    case dtMale:
+        return QStringLiteral("男");
+    case dtFemale:
+        return QStringLiteral("女");
+    case dtCustom:
+        return QStringLiteral("自定义");
+    case dtGroup:
+        return QStringLiteral("团体");
+    default:
+        return QString();
+    }
+}
+
+void TDRIs::Clear()
+{
+    ResetState();
+    for (const TDRIsColumn &c : kColumns) {
+        if (c.integer)
+            this->*c.integer = 0;
+        else if (c.text)
+            (this->*c.text).clear();
+        else
+            this->*c.number = 0;
+    }
+    cType = -1;
+}
+
+void TDRIs::ReadFields(TClientDataSet *ds)
+{
+    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
+    for (const TDRIsColumn &c : kColumns) {
+        const TField f = ds->FieldByName(QLatin1String(c.name));
+        if (c.integer == &TDRIs::cType) {
+            bool ok = false;
+            const int n = f.Value().toInt(&ok);
+            cType = ok ? n : -1;
+            if (!ok) {
+                for (int t = dtMale; t <= dtGroup; ++t)
+                    if (f.AsString().trimmed() == TypeText(t))
+                        cType = t;
+            }
+        } else if (c.integer) {
+            this->*c.integer = f.AsInteger();
+        } else if (c.text) {
+            this->*c.text = f.AsString().trimmed();
+        } else {
+            this->*c.number = f.AsFloat();
+        }
+    }
+    SetModified(false);
+}
+
+void TDRIs::Load()
+{
+    OpenSql(QStringLiteral("SELECT * FROM TDRIs WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+    if (DataSet()->Eof())
+        SetID(-1);
+    else
+        ReadFields(DataSet());
+    DataSet()->Close();
+}
+
+void TDRIs::LoadFromDataSet(TClientDataSet *dataSet)
+{
+    if (dataSet->Eof())
+        SetID(-1);
+    else
+        ReadFields(dataSet);
+}
+
+void TDRIs::bindColumns(TClientDataSet *ds) const
+{
+    for (const TDRIsColumn &c : kColumns) {
+        const QString param = QLatin1String(c.name);
+        if (c.integer)
+            ds->SetParam(param, this->*c.integer);
+        else if (c.text)
+            ds->SetParam(param, this->*c.text);
+        else
+            ds->SetParam(param, this->*c.number);
+    }
+}
+
+void TDRIs::Insert()
+{
+    QStringList params;
+    for (const TDRIsColumn &c : kColumns)
+        params << QLatin1Char(':') + QLatin1String(c.name);
+    TClientDataSet *ds = DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("INSERT INTO TDRIs (%1) VALUES (%2)").arg(columnList(), params.join(QStringLiteral(", "))));
+    bindColumns(ds);
+    SetID(int(ds->ExecuteInsert(QStringLiteral("cID"))));
+    WriteLog(QStringLiteral("DRIs标准新增 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType).arg(cPL, cPAL));
+}
+
+void TDRIs::Update()
+{
+    if (!Modified())
+        return;
+    QStringList sets;
+    for (const TDRIsColumn &c : kColumns)
+        sets << QLatin1String(c.name) + QStringLiteral(" = :") + QLatin1String(c.name);
+    TClientDataSet *ds = DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("UPDATE TDRIs SET %1 WHERE cID = :rowId").arg(sets.join(QStringLiteral(", "))));
+    bindColumns(ds);
+    ds->SetParam(QStringLiteral("rowId"), ID());
+    ds->Execute();
+    SetModified(false);
+    WriteLog(QStringLiteral("DRIs标准修改 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType).arg(cPL, cPAL));
+}
+
+void TDRIs::Delete()
+{
+    TTransactionGuard guard(Connection());
+    Load();
+    if (ID() < 0)
+        return;
+    if (cType != dtCustom)
+        refuse(QStringLiteral("当前DRIs标准项目是标准项目，不能删除！\n只有自定义项目才能被删除。"));
+    OpenSql(QStringLiteral("SELECT cPatientID FROM TMenuAssessment WHERE cDRIsID = :id ORDER BY cID"), {{QStringLiteral("id"), ID()}});
+    if (!DataSet()->Eof()) {
+        const int patient = DataSet()->FieldByName(QStringLiteral("cPatientID")).AsInteger();
+        DataSet()->Close();
+        refuse(QStringLiteral("DRIs标准已经分配给病员“%1”使用，不能删除！").arg(patientName(Connection(), patient)));
+    }
+    DataSet()->Close();
+    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+    guard.Commit();
+    WriteLog(QStringLiteral("DRIs标准删除 ID(%1), Type(%2)").arg(ID()).arg(cType));
+}
+
+// ---------------------------------------------------------------- TDRIss
+
+TDRIss::TDRIss()
+{
+    SetTableName(QStringLiteral("TDRIs"));
+}
+
+int TDRIss::GetRecordCount()
+{
+    try {
+        if (DataSet()->Active())
+            return DataSet()->RecordCount();
+        QString sql = QStringLiteral("SELECT Count(cID) AS cRecordCount FROM TDRIs WHERE 1=1");
+        if (!Filter().isEmpty())
+            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
+        OpenSql(sql);
+        const int n = DataSet()->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
+        DataSet()->Close();
+        return n;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return -1;
+    }
+}
+
+int TDRIss::Open()
+{
+    try {
+        QStringList columns;
+        for (const TDRIsColumn &c : TDRIs::Columns())
+            if (c.integer != &TDRIs::cType)
+                columns << QLatin1String(c.name);
+        QString sql = QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
+                                     "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
+                          .arg(columns.join(QStringLiteral(", ")));
+        if (!Filter().isEmpty())
+            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
+        sql += QStringLiteral(" ORDER BY ") + (m_order.isEmpty() ? QStringLiteral("cID") : m_order);
+        OpenSql(sql);
+        return 0;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------- TDRIsManager
+
+TDRIsManager::TDRIsManager() : m_list(std::make_unique<TDRIss>())
+{
+    SetTableName(QStringLiteral("TDRIs"));
+}
+
+void TDRIsManager::Connect()
+{
+    TvxBaseObject::Connect();
+    m_list->SetConnection(Connection());
+    m_list->Connect();
+}
+
+std::unique_ptr<TDRIs> TDRIsManager::NewDRIs() const
+{
+    auto record = std::make_unique<TDRIs>();
+    record->SetConnection(Connection());
+    record->Connect();
+    record->Clear();
+    return record;
+}
+
+void TDRIsManager::DeleteWhere(const QString &condition)
+{
+    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE ") + condition);
+}
+
+std::unique_ptr<TDRIs> TDRIsManager::findFirst(const QString &condition, const QString &order)
+{
+    m_list->SetFilter(condition);
+    m_list->SetOrder(order);
+    const int rc = m_list->Open();
+    m_list->SetOrder(QString());
+    if (rc != 0)
+        return nullptr;
+    auto record = NewDRIs();
+    record->LoadFromDataSet(m_list->DataSet());
+    m_list->DataSet()->Close();
+    return record;
+}
+
+std::unique_ptr<TDRIs> TDRIsManager::FindFirst(const QString &condition)
+{
+    return findFirst(condition, QStringLiteral("cAge_min, cID"));
+}
+
+std::unique_ptr<TDRIs> TDRIsManager::GetByType(int type)
+{
+    return FindFirst(typeCondition(type));
+}
+
+std::unique_ptr<TDRIs> TDRIsManager::FindByTypeAgePAL(int type, int age, const QString &pal)
+{
+    QString condition = typeCondition(type) + QStringLiteral(" AND cAge_min <= %1").arg(age);
+    if (!pal.isEmpty())
+        condition += QStringLiteral(" AND cPAL = ") + SqlQuote(pal);
+    return findFirst(condition, QStringLiteral("cAge_min DESC, cID"));
+}
+
+int TDRIsManager::OpenByTypeAge(int type, int age)
+{
+    m_list->SetFilter(typeCondition(type) + QStringLiteral(" AND cAge_min <= %1").arg(age));
+    m_list->SetOrder(QStringLiteral("cAge_min DESC, cID"));
+    const int rc = m_list->Open();
+    m_list->SetOrder(QString());
+    return rc;
+}
+
+TImportLayout TDRIsManager::ImportLayout(bool male)
+{
+    using K = TImportColumn::Kind;
+    using R = TImportColumn::Rule;
+    TImportLayout layout;
+    layout.configFile = QStringLiteral("ExcelDRIsConfig.cfg");
+    layout.sheetKey = male ? QStringLiteral("SHEETNAME_M") : QStringLiteral("SHEETNAME_F");
+    layout.sheetDefault = male ? QStringLiteral("male$") : QStringLiteral("Female$");
+    layout.keyColDefault = QStringLiteral("4");
+    layout.table = QStringLiteral("TDRIs");
+    for (const TDRIsColumn &c : TDRIs::Columns()) {
+        TImportColumn col{QLatin1String(c.name), c.text ? K::Text : c.integer ? K::Integer : K::Float};
+        if (c.integer == &TDRIs::cType) {
+            col.rule = R::Fixed;
+            col.fixed = male ? int(dtMale) : int(dtFemale);
+        } else if (c.text == &TDRIs::cPL && male) {
+            col.rule = R::Fixed;
+            col.fixed = QString();
+        } else if (c.integer || c.number == &TDRIs::cPCp || c.number == &TDRIs::cPCf || c.number == &TDRIs::cPCc) {
+            // Age bands ("18~") and energy shares ("30%") carry a mark after the number.
+            col.rule = R::CutTrailingMark;
+        }
+        layout.columns << col;
+    }
+    return layout;
+}
+
+int TDRIsManager::ImportFromExcel(const QString &fileName, bool male, const TImportProgress &progress)
+{
+    const TImportLayout layout = ImportLayout(male);
+    const auto prepared = TExcelImport::Prepare(layout, fileName, progress);
+    if (!prepared)
+        return 0;
+    const QList<QVariantList> &rows = *prepared;
+    const int type = male ? dtMale : dtFemale;
+    const int total = int(rows.size());
+    // Positions of the columns that name a population group.
+    const auto indexOf = [&](const char *name) {
+        for (int i = 0; i < layout.columns.size(); ++i)
+            if (layout.columns[i].column == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int iMin = indexOf("cAge_min"), iMax = indexOf("cAge_max"), iPL = indexOf("cPL"), iPAL = indexOf("cPAL");
+    const auto groupKey = [&](const QVariant &min, const QVariant &max, const QVariant &pl, const QVariant &pal) {
+        return QStringLiteral("%1|%2|%3|%4").arg(min.toInt()).arg(max.toInt()).arg(pl.toString().trimmed(), pal.toString().trimmed());
+    };
+
+    TTransactionGuard guard(Connection());
+    TClientDataSet *ds = DataSet();
+
+    // Rows of this sex that menu assessments point to keep their ID: each takes the workbook row
+    // of its own group, which is then written by an update instead of an insert.
+    QHash<int, int> keepRow; // TDRIs.cID -> index of the workbook row
+    {
+        OpenSql(QStringLiteral("SELECT cID, cAge_min, cAge_max, cPL, cPAL FROM TDRIs WHERE cType = :type AND EXISTS "
+                               "(SELECT 1 FROM TMenuAssessment a WHERE a.cDRIsID = TDRIs.cID) ORDER BY cID"),
+                {{QStringLiteral("type"), type}});
+        QHash<QString, QList<int>> byGroup;
+        for (int r = 0; r < total; ++r)
+            byGroup[groupKey(rows[r][iMin], rows[r][iMax], rows[r][iPL], rows[r][iPAL])] << r;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString key = groupKey(ds->FieldByName(QStringLiteral("cAge_min")).Value(),
+                                         ds->FieldByName(QStringLiteral("cAge_max")).Value(),
+                                         ds->FieldByName(QStringLiteral("cPL")).Value(),
+                                         ds->FieldByName(QStringLiteral("cPAL")).Value());
+            QList<int> &candidates = byGroup[key];
+            if (candidates.isEmpty()) {
+                const QString group = QStringLiteral("%1～%2岁 %3 %4")
+                                          .arg(ds->FieldByName(QStringLiteral("cAge_min")).AsInteger())
+                                          .arg(ds->FieldByName(QStringLiteral("cAge_max")).AsInteger())
+                                          .arg(ds->FieldByName(QStringLiteral("cPL")).AsString().trimmed(),
+                                               ds->FieldByName(QStringLiteral("cPAL")).AsString().trimmed())
+                                          .simplified();
+                ds->Close();
+                refuse(QStringLiteral("DRIs标准（%1，%2）已经分配给病员使用，而Excel文件中没有这一组的数据，不能重新导入！")
+                           .arg(TDRIs::TypeText(type), group));
+            }
+            keepRow.insert(ds->FieldByName(QStringLiteral("cID")).AsInteger(), candidates.takeFirst());
+        }
+        ds->Close();
+    }
+
+    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE cType = :type AND NOT EXISTS "
+                           "(SELECT 1 FROM TMenuAssessment a WHERE a.cDRIsID = TDRIs.cID)"),
+            {{QStringLiteral("type"), type}});
+
+    QStringList sets;
+    for (int i = 0; i < layout.columns.size(); ++i)
+        sets << layout.columns[i].column + QStringLiteral(" = :p%1").arg(i);
+    const QString updateSql = QStringLiteral("UPDATE TDRIs SET %1 WHERE cID = :rowId").arg(sets.join(QStringLiteral(", ")));
+    const QString insertSql = TExcelImport::InsertSql(layout);
+    QVector<bool> updated(total, false);
+    for (auto it = keepRow.cbegin(); it != keepRow.cend(); ++it) {
+        ds->Close();
+        ds->SetCommandText(updateSql);
+        for (int i = 0; i < layout.columns.size(); ++i)
+            ds->SetParam(QStringLiteral("p%1").arg(i), rows[it.value()][i]);
+        ds->SetParam(QStringLiteral("rowId"), it.key());
+        ds->Execute();
+        updated[it.value()] = true;
+    }
+    ds->Close();
+    ds->SetCommandText(insertSql);
+    for (int r = 0; r < total; ++r) {
+        if (updated[r])
+            continue;
+        for (int i = 0; i < layout.columns.size(); ++i)
+            ds->SetParam(QStringLiteral("p%1").arg(i), rows[r][i]);
+        ds->Execute();
+        if (progress && r % 500 == 499)
+            progress(r + 1, total);
+    }
+    if (!guard.Commit())
+        throw EDataError(EDataError::Category::Other, QStringLiteral("导入的数据未能提交，原有数据未改动。"));
+    if (progress)
+        progress(total, total);
+    qCInfo(lcImport) << "replaced the DRIs rows of type" << type << "with" << total << "rows," << keepRow.size() << "kept in place";
+    return total;
+}

@@ -1,0 +1,333 @@
+#include "uTExcelImport.h"
+
+#include "uTAppPaths.h"
+#include "uTMessages.h"
+#include "uTWorkbook.h"
+#include "uTqrInifile.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcImport, "kvs.foodref.import")
+
+namespace {
+
+const QString kSystemInfo = QStringLiteral("SystemInfo");
+const QString kDataCol = QStringLiteral("DataCol");
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw EDataError(EDataError::Category::Other, text);
+}
+
+//! "A", "B", ... "AA": the column letters of a 1-based position, for messages.
+QString columnLetters(int position)
+{
+    QString letters;
+    while (position > 0) {
+        const int rem = (position - 1) % 26;
+        letters.prepend(QChar('A' + rem));
+        position = (position - 1) / 26;
+    }
+    return letters;
+}
+
+bool isEmptyCell(const QVariant &cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return true;
+    return cell.typeId() == QMetaType::QString && cell.toString().trimmed().isEmpty();
+}
+
+//! A plain decimal number: optional sign, digits with an optional point, optional exponent.
+bool isDecimalText(QStringView s)
+{
+    int i = 0;
+    const int n = int(s.size());
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            ++i;
+        int exp = 0;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+            ++i;
+            ++exp;
+        }
+        if (exp == 0)
+            return false;
+    }
+    return i == n;
+}
+
+QVariant typedNull(TImportColumn::Kind kind)
+{
+    switch (kind) {
+    case TImportColumn::Kind::Text:
+        return QVariant(QMetaType::fromType<QString>());
+    case TImportColumn::Kind::Integer:
+        return QVariant(QMetaType::fromType<int>());
+    case TImportColumn::Kind::Float:
+        break;
+    }
+    return QVariant(QMetaType::fromType<double>());
+}
+
+struct TCellPlace
+{
+    int row;      // 0-based sheet row
+    int position; // 1-based column
+    QString column;
+};
+
+[[noreturn]] void badCell(const TCellPlace &at, const QVariant &cell, const QString &expected)
+{
+    fail(QStringLiteral("Excel第%1行%2列（%3）的内容“%4”不是%5，数据未导入。")
+             .arg(at.row + 1)
+             .arg(columnLetters(at.position), at.column, cell.toString().trimmed(), expected));
+}
+
+QVariant convertCell(const TImportColumn &col, QVariant cell, const TCellPlace &at)
+{
+    if (col.rule == TImportColumn::Rule::ZeroUnlessNumeric) {
+        double d = 0;
+        return TExcelImport::ToNumber(cell, d) ? d : 0.0;
+    }
+    if (col.rule == TImportColumn::Rule::CutTrailingMark && cell.typeId() == QMetaType::QString)
+        cell = TExcelImport::CutTrailingMark(cell.toString().trimmed());
+    if (isEmptyCell(cell))
+        return typedNull(col.kind);
+    switch (col.kind) {
+    case TImportColumn::Kind::Text:
+        if (cell.typeId() == QMetaType::Double)
+            return QString::number(cell.toDouble(), 'g', 15);
+        return cell.toString().trimmed();
+    case TImportColumn::Kind::Float: {
+        double d = 0;
+        if (!TExcelImport::ToNumber(cell, d))
+            badCell(at, cell, QStringLiteral("数字"));
+        return d;
+    }
+    case TImportColumn::Kind::Integer: {
+        double d = 0;
+        if (!TExcelImport::ToNumber(cell, d) || d != std::trunc(d) || std::fabs(d) > std::numeric_limits<int>::max())
+            badCell(at, cell, QStringLiteral("整数"));
+        return int(d);
+    }
+    }
+    return typedNull(col.kind);
+}
+
+//! A column position from the configuration: a whole number from 1.
+int readPosition(const TIniFile &config, const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QString text = config.ReadString(section, key, defaultValue).trimmed();
+    bool ok = false;
+    const int position = text.toInt(&ok);
+    if (text.isEmpty())
+        fail(QStringLiteral("Excel导入配置文件“%1”的[%2]中没有“%3”，数据未导入。")
+                 .arg(QFileInfo(config.FileName()).fileName(), section, key));
+    if (!ok || position < 1 || position > 16384)
+        fail(QStringLiteral("Excel导入配置文件“%1”中“%2”的列号“%3”无效，数据未导入。")
+                 .arg(QFileInfo(config.FileName()).fileName(), key, text));
+    return position;
+}
+
+} // namespace
+
+QString TExcelImport::LocateConfig(const QString &fileName)
+{
+    const QString own = TAppPaths::ConfigFileNamed(fileName);
+    if (QFileInfo(own).isFile())
+        return own;
+    const QString shipped = TAppPaths::ResourceDir(QStringLiteral("import")) + QLatin1Char('/') + fileName;
+    return QFileInfo(shipped).isFile() ? shipped : QString();
+}
+
+bool TExcelImport::ToNumber(const QVariant &cell, double &value)
+{
+    if (cell.typeId() == QMetaType::Double) {
+        value = cell.toDouble();
+        return std::isfinite(value);
+    }
+    if (cell.typeId() != QMetaType::QString)
+        return false;
+    const QString text = cell.toString().trimmed();
+    if (!isDecimalText(text))
+        return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool TExcelImport::IsNumeric(const QVariant &cell)
+{
+    double d = 0;
+    return ToNumber(cell, d);
+}
+
+QString TExcelImport::CutTrailingMark(const QString &text)
+{
+    if (!text.isEmpty() && !text.back().isDigit())
+        return text.left(text.size() - 1).trimmed();
+    return text;
+}
+
+QString TExcelImport::InsertSql(const TImportLayout &layout)
+{
+    QStringList names;
+    QStringList params;
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        names << layout.columns[i].column;
+        params << QStringLiteral(":p%1").arg(i);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(layout.table, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QString &configPath, const QString &workbookFile)
+{
+    const TIniFile config(configPath);
+    const QString sheetName = config.ReadString(kSystemInfo, layout.sheetKey, layout.sheetDefault).trimmed();
+    try {
+        const TWorkbook book(workbookFile);
+        int index = 0;
+        if (!sheetName.isEmpty()) {
+            index = book.FindSheet(sheetName);
+            if (index < 0) {
+                QString wanted = sheetName;
+                if (wanted.endsWith(QLatin1Char('$')))
+                    wanted.chop(1);
+                fail(QStringLiteral("Excel文件中没有工作表“%1”（文件中的工作表：%2），数据未导入。")
+                         .arg(wanted, book.SheetNames().join(QStringLiteral("、"))));
+            }
+        } else if (book.SheetNames().isEmpty()) {
+            fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
+        }
+        const TWorksheet sheet = book.ReadSheet(index);
+        qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << sheet.rows.size() << "rows";
+        return ConvertRows(layout, config, sheet);
+    } catch (const EWorkbookError &e) {
+        fail(e.Message());
+    }
+}
+
+std::optional<QList<QVariantList>> TExcelImport::Prepare(const TImportLayout &layout, const QString &workbookFile,
+                                                         const TImportProgress &progress)
+{
+    const QString config = LocateConfig(layout.configFile);
+    if (config.isEmpty()) {
+        ShowConfigMissing();
+        return std::nullopt;
+    }
+    if (progress)
+        progress(0, 0);
+    QList<QVariantList> rows = ReadRows(layout, config, workbookFile);
+    if (rows.isEmpty()) {
+        ShowNoRows();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const TIniFile &config, const TWorksheet &sheet)
+{
+    const int keyPosition = readPosition(config, kSystemInfo, QStringLiteral("Key_Col"), layout.keyColDefault);
+    QList<int> positions;
+    int widest = keyPosition;
+    for (const TImportColumn &col : layout.columns) {
+        if (col.rule == TImportColumn::Rule::Fixed) {
+            positions << 0;
+            continue;
+        }
+        const int p = readPosition(config, kDataCol, col.column + QStringLiteral("_Col"), QString());
+        positions << p;
+        widest = std::max(widest, p);
+    }
+
+    // The first row that holds anything is the header row.
+    int header = 0;
+    while (header < int(sheet.rows.size())) {
+        const QVariantList &cells = sheet.rows[size_t(header)];
+        if (std::any_of(cells.begin(), cells.end(), [](const QVariant &c) { return !isEmptyCell(c); }))
+            break;
+        ++header;
+    }
+
+    QList<QVariantList> rows;
+    for (int r = header + 1; r < int(sheet.rows.size()); ++r) {
+        if (!IsNumeric(sheet.Cell(r, keyPosition - 1)))
+            continue;
+        if (rows.isEmpty() && widest > sheet.columnCount)
+            fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。")
+                     .arg(sheet.name).arg(sheet.columnCount).arg(widest));
+        QVariantList values;
+        values.reserve(layout.columns.size());
+        for (int i = 0; i < layout.columns.size(); ++i) {
+            const TImportColumn &col = layout.columns[i];
+            if (col.rule == TImportColumn::Rule::Fixed) {
+                values << col.fixed;
+                continue;
+            }
+            values << convertCell(col, sheet.Cell(r, positions[i] - 1), TCellPlace{r, positions[i], col.column});
+        }
+        rows << values;
+    }
+    return rows;
+}
+
+int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
+                              const QList<QVariantList> &rows, const TImportProgress &progress)
+{
+    const int total = int(rows.size());
+    TTransactionGuard guard(dataSet->Connection());
+    dataSet->Close();
+    dataSet->SetCommandText(deleteSql);
+    dataSet->Execute();
+
+    dataSet->SetCommandText(InsertSql(layout));
+    QStringList params;
+    for (int i = 0; i < layout.columns.size(); ++i)
+        params << QStringLiteral(":p%1").arg(i);
+    for (int r = 0; r < total; ++r) {
+        const QVariantList &values = rows[r];
+        for (int i = 0; i < params.size(); ++i)
+            dataSet->SetParam(params[i], values[i]);
+        dataSet->Execute();
+        if (progress && (r % 500 == 499))
+            progress(r + 1, total);
+    }
+    if (!guard.Commit())
+        fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
+    if (progress)
+        progress(total, total);
+    qCInfo(lcImport) << "replaced" << layout.table << "with" << total << "rows";
+    return total;
+}
+
+void TExcelImport::ShowConfigMissing()
+{
+    Messages().Show(TMessageSink::Kind::Warning, QStringLiteral("提示"), QStringLiteral("Excel导入配置文件不存在！"));
+}
+
+void TExcelImport::ShowNoRows()
+{
+    Messages().Show(TMessageSink::Kind::Warning, QStringLiteral("提示"),
+                    QStringLiteral("Excel文件中没有可导入的数据行，原有数据未改动。"));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Reading the worksheets of the imports in-process: Excel 97-2003 workbooks (.xls, through freexl)
+// and Office Open XML workbooks (.xlsx, through QuaZip and QXmlStreamReader). The kind is told by
+// the file's first bytes, not by its extension.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+//! A workbook that cannot be read: missing, not a workbook, damaged, protected, or without the
+//! asked worksheet. The message is the text shown to the user.
+class EWorkbookError : public std::runtime_error
+{
+public:
+    explicit EWorkbookError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+//! One worksheet's cells: rows[r][c] with r and c counted from 0 from the sheet's cell A1. A cell
+//! holds a double (numbers, booleans, dates as their serial number in .xlsx), a QString (texts,
+//! and dates as text in .xls), or nothing (empty). Rows may be shorter than ColumnCount.
+struct TWorksheet
+{
+    QString name;
+    int columnCount = 0;
+    std::vector<QVariantList> rows;
+
+    QVariant Cell(int row, int column) const
+    {
+        if (row < 0 || row >= int(rows.size()) || column < 0 || column >= rows[size_t(row)].size())
+            return QVariant();
+        return rows[size_t(row)][column];
+    }
+};
+
+class TWorkbook
+{
+public:
+    enum class Format { Xls, Xlsx };
+
+    //! Opens the workbook and reads its sheet names; raises EWorkbookError.
+    explicit TWorkbook(const QString &fileName);
+
+    Format FileFormat() const { return m_format; }
+    QStringList SheetNames() const { return m_sheets; }
+    //! The index of a sheet by name (letter case ignored; a trailing "$", the way the old import
+    //! named sheets, is dropped first), -1 when there is none.
+    int FindSheet(const QString &name) const;
+    //! Reads every cell of the sheet; raises EWorkbookError.
+    TWorksheet ReadSheet(int index) const;
+
+private:
+    TWorksheet readXls(int index) const;
+    TWorksheet readXlsx(int index) const;
+
+    QString m_fileName;
+    Format m_format = Format::Xls;
+    QStringList m_sheets;
+    QStringList m_sheetParts; // .xlsx: the zip entry of each sheet
+};
