@@ -66,20 +66,23 @@ QJsonValue Member(const QJsonObject &object, const QString &name)
     return it.value();
 }
 
-QJsonObject ObjectMember(const QJsonObject &object, const QString &name)
+// A member of the given JSON type; typeName says in the message what was expected.
+QJsonValue TypedMember(const QJsonObject &object, const QString &name, QJsonValue::Type type, const QString &typeName)
 {
     const QJsonValue value = Member(object, name);
-    if (!value.isObject())
-        throw EDiagnosisDataError(QStringLiteral("问卷数据的成员\"%1\"不是对象。").arg(name));
-    return value.toObject();
+    if (value.type() != type)
+        throw EDiagnosisDataError(QStringLiteral("问卷数据的成员\"%1\"不是%2。").arg(name, typeName));
+    return value;
+}
+
+QJsonObject ObjectMember(const QJsonObject &object, const QString &name)
+{
+    return TypedMember(object, name, QJsonValue::Object, QStringLiteral("对象")).toObject();
 }
 
 double NumberMember(const QJsonObject &object, const QString &name)
 {
-    const QJsonValue value = Member(object, name);
-    if (!value.isDouble())
-        throw EDiagnosisDataError(QStringLiteral("问卷数据的成员\"%1\"不是数值。").arg(name));
-    return value.toDouble();
+    return TypedMember(object, name, QJsonValue::Double, QStringLiteral("数值")).toDouble();
 }
 
 // Whole-number fields stored with a fraction are rounded to the nearest whole number.
@@ -93,10 +96,7 @@ int IntegerMember(const QJsonObject &object, const QString &name)
 
 QString StringMember(const QJsonObject &object, const QString &name)
 {
-    const QJsonValue value = Member(object, name);
-    if (!value.isString())
-        throw EDiagnosisDataError(QStringLiteral("问卷数据的成员\"%1\"不是文本。").arg(name));
-    return value.toString();
+    return TypedMember(object, name, QJsonValue::String, QStringLiteral("文本")).toString();
 }
 
 TOrderedJsonObject Diagnosis(const TDiagnosisData &record, const QStringList &keys)
