@@ -74,10 +74,15 @@ QString TRecordState::GetComputerName()
 
 int TvxContainerObject::CountLive(const QString &keyColumn)
 {
+    return CountWithFilter(QStringLiteral("SELECT Count(%1) AS cRecordCount FROM %2 WHERE cDeleteFlag=0").arg(keyColumn, TableName()));
+}
+
+int TvxContainerObject::CountWithFilter(const QString &countSql)
+{
     try {
         if (DataSet()->Active())
             return DataSet()->RecordCount();
-        QString sql = QStringLiteral("SELECT Count(%1) AS cRecordCount FROM %2 WHERE cDeleteFlag=0").arg(keyColumn, TableName());
+        QString sql = countSql;
         if (!Filter().isEmpty())
             sql += QStringLiteral(" AND ") + Filter();
         OpenSql(sql);

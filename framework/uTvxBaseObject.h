@@ -139,6 +139,9 @@ protected:
     int CountLive(const QString &keyColumn = QStringLiteral("cID"));
     //! Opens the query with " AND " + filter appended when a filter is set; -1 on error.
     int OpenWithFilter(const QString &select);
+    //! The open dataset's row count, otherwise the count query (its field cRecordCount) with
+    //! " AND " + filter appended when a filter is set; -1 on error.
+    int CountWithFilter(const QString &countSql);
 
 private:
     QString m_filter;

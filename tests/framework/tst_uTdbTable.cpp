@@ -1,0 +1,471 @@
+// The table family on fixture tables: statements made from a table description, rows addressed by
+// identity, by code and by link columns, the audit columns, the setters' change test, the lists,
+// and the check of a description against the database, on SQLite and on PostgreSQL.
+#include "TestSupport.h"
+#include "uTdbTable.h"
+
+#include <QTest>
+
+namespace {
+
+#define KVS_TDB_FIXTURE(X)                              \
+    X(cID, Identity, _, ro)                             \
+    X(cCode, Text, Code, rw)                            \
+    X(cName, Text, Name, rw)                            \
+    X(cAmount, Float, Amount, rw)                       \
+    X(cCount, Integer, Count, rw)                       \
+    X(cRefID, Integer, RefID, rw)                       \
+    X(cOK, Boolean, OK, rw)                             \
+    X(cWhen, DateTime, When, rw)                        \
+    X(cCreatorID, Integer, CreatorID, rw)               \
+    X(cCreatDatetime, DateTime, CreatDatetime, rw)      \
+    X(cOperatorID, Integer, OperatorID, rw)             \
+    X(cOperatorDatetime, DateTime, OperatorDatetime, rw) \
+    X(cData, Blob, _, ro)
+
+const char *const fixtureDdl =
+    "CREATE TABLE TdbFixture (cID {KEY}, cCode VARCHAR(20), cName VARCHAR(100), cAmount {FLOAT}, cCount INTEGER, "
+    "cRefID INTEGER, cOK {BOOL}, cWhen {DATETIME}, cCreatorID INTEGER, cCreatDatetime {DATETIME}, cOperatorID INTEGER, "
+    "cOperatorDatetime {DATETIME}, cData {BLOB})";
+
+//! The same table described twice: rows addressed by their identity, or by their code.
+const TTdbTableDef &byKey()
+{
+    static const TTdbTableDef def(QStringLiteral("TdbFixture"), {KVS_TDB_FIXTURE(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
+}
+
+const TTdbTableDef &byCode()
+{
+    static const TTdbTableDef def(QStringLiteral("TdbFixture"), {KVS_TDB_FIXTURE(KVS_TDB_COLUMN)}, {QStringLiteral("cCode")});
+    return def;
+}
+
+class TFixture : public TTdbRecord
+{
+public:
+    enum class Col { KVS_TDB_FIXTURE(KVS_TDB_INDEX) };
+    explicit TFixture(const TTdbTableDef &def) : TTdbRecord(def) {}
+    KVS_TDB_FIXTURE(KVS_TDB_ACCESSORS)
+};
+
+class TFixtures : public TTdbList
+{
+public:
+    TFixtures() : TTdbList(byKey()) {}
+};
+
+//! A link table: no identity, a row is addressed by its two link columns.
+#define KVS_TDB_LINK(X)                 \
+    X(cOwnerID, Integer, OwnerID, rw)   \
+    X(cTagID, Integer, TagID, rw)       \
+    X(cOrder, Integer, Order, rw)
+
+const TTdbTableDef &linkDef()
+{
+    static const TTdbTableDef def(QStringLiteral("TdbLink"), {KVS_TDB_LINK(KVS_TDB_COLUMN)},
+                                  {QStringLiteral("cOwnerID"), QStringLiteral("cTagID")});
+    return def;
+}
+
+const TTdbTableDef &linkView()
+{
+    static const TTdbTableDef def(QStringLiteral("TdbLink"), {KVS_TDB_LINK(KVS_TDB_COLUMN)}, {});
+    return def;
+}
+
+class TLink : public TTdbRecord
+{
+public:
+    enum class Col { KVS_TDB_LINK(KVS_TDB_INDEX) };
+    explicit TLink(const TTdbTableDef &def = linkDef()) : TTdbRecord(def) {}
+    KVS_TDB_LINK(KVS_TDB_ACCESSORS)
+};
+
+template <typename T, typename... A>
+std::unique_ptr<T> connected(TClientConnection *c, A &&...args)
+{
+    auto o = std::make_unique<T>(std::forward<A>(args)...);
+    o->SetConnection(c);
+    o->Connect();
+    return o;
+}
+
+const QDateTime someTime(QDate(2024, 5, 10), QTime(8, 30, 0));
+
+} // namespace
+
+class tst_uTdbTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void clearGivesTypedDefaults();
+    void roundTrip_data();
+    void roundTrip();
+    void setterWithSameValueWritesNothing_data();
+    void setterWithSameValueWritesNothing();
+    void creatorColumnsWrittenOnlyByInsert();
+    void changedCodeStillReachesItsRow();
+    void linkRowsAddressedByAllLinkColumns();
+    void viewRefusesWrites();
+    void textsTrimmedOnRead_data();
+    void textsTrimmedOnRead();
+    void listCountAndOpen();
+    void differencesFromDatabase();
+
+private:
+    std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return connected<TFixture>(db->connection(), def); }
+    QVariant column(const QString &col, int id)
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM TdbFixture WHERE cID = %2").arg(col).arg(id));
+    }
+    std::unique_ptr<TTestDatabase> db;
+};
+
+void tst_uTdbTable::initTestCase()
+{
+    qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
+    db = std::make_unique<TTestDatabase>();
+    const TSqlDialect &d = db->connection()->Dialect();
+    db->exec(d.ExpandTypes(QString::fromLatin1(fixtureDdl)));
+    db->exec(QStringLiteral("CREATE TABLE TdbLink (cOwnerID INTEGER, cTagID INTEGER, cOrder INTEGER)"));
+}
+
+void tst_uTdbTable::init()
+{
+    db->exec(QStringLiteral("DELETE FROM TdbFixture"));
+    db->exec(QStringLiteral("DELETE FROM TdbLink"));
+}
+
+void tst_uTdbTable::cleanupTestCase()
+{
+    db.reset();
+}
+
+void tst_uTdbTable::clearGivesTypedDefaults()
+{
+    auto r = fixture();
+    r->SetName(QStringLiteral("x"));
+    r->SetCount(3);
+    r->SetWhen(someTime);
+    r->SetID(9);
+    r->SetDeleteFlag(true);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    r->Clear();
+    QCOMPARE(r->ID(), -1);
+    QVERIFY(!r->Modified());
+    QVERIFY(!r->DeleteFlag());
+    QCOMPARE(r->cName(), QString());
+    QCOMPARE(r->cCount(), 0);          // a plain number
+    QCOMPARE(r->cRefID(), -1);         // a reference ("...ID")
+    QCOMPARE(r->cCreatorID(), -1);
+    QCOMPARE(r->cAmount(), 0.0);
+    QCOMPARE(r->cOK(), false);
+    QVERIFY(r->cWhen() >= before && r->cWhen() <= QDateTime::currentDateTime());
+    QCOMPARE(r->cOperatorDatetime(), r->cWhen());
+}
+
+void tst_uTdbTable::roundTrip_data()
+{
+    QTest::addColumn<bool>("keyedByCode");
+    QTest::newRow("identity") << false;
+    QTest::newRow("code") << true;
+}
+
+void tst_uTdbTable::roundTrip()
+{
+    QFETCH(bool, keyedByCode);
+    const TTdbTableDef &def = keyedByCode ? byCode() : byKey();
+    const QString quoted = QStringLiteral("O'Brien's '早餐'); DROP TABLE TdbFixture; --");
+
+    auto a = fixture(def);
+    a->Clear();
+    a->SetCode(QStringLiteral("6J00001"));
+    a->SetName(quoted);
+    a->SetAmount(12.5);
+    a->SetCount(-7);
+    a->SetOK(true);
+    a->SetWhen(someTime);
+    a->Insert();
+    auto other = fixture(def);
+    other->Clear();
+    other->SetCode(QStringLiteral("6J00002"));
+    other->Insert();
+    QVERIFY(a->ID() > 0);
+    QVERIFY(other->ID() > a->ID());
+    QVERIFY(!a->Modified());
+    QCOMPARE(column(QStringLiteral("cOK"), a->ID()).toInt(), 1);               // true is stored as 1
+    QCOMPARE(column(QStringLiteral("cName"), other->ID()).toString(), QString()); // empty, not NULL
+    QVERIFY(!column(QStringLiteral("cName"), other->ID()).isNull());
+
+    auto b = fixture(def);
+    if (keyedByCode)
+        b->SetCode(QStringLiteral("6J00001"));
+    else
+        b->SetID(a->ID());
+    b->Load();
+    QCOMPARE(b->ID(), a->ID());
+    QCOMPARE(b->cCode(), QStringLiteral("6J00001"));
+    QCOMPARE(b->cName(), quoted);
+    QCOMPARE(b->cAmount(), 12.5);
+    QCOMPARE(b->cCount(), -7);
+    QCOMPARE(b->cOK(), true);
+    QCOMPARE(b->cWhen(), someTime);
+    QVERIFY(!b->Modified());
+
+    b->SetName(QStringLiteral("午餐"));
+    b->SetOK(false);
+    b->Update();
+    QVERIFY(!b->Modified());
+    a->Load();
+    QCOMPARE(a->cName(), QStringLiteral("午餐"));
+    QCOMPARE(a->cOK(), false);
+    QCOMPARE(column(QStringLiteral("cName"), other->ID()).toString(), QString()); // the other row untouched
+
+    a->Delete();
+    QCOMPARE(a->ID(), b->ID()); // Delete leaves the object as it was
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TdbFixture")).toInt(), 1);
+    // Loading the deleted row: the ID becomes -1, the other fields keep the old row's values.
+    b->Load();
+    QCOMPARE(b->ID(), -1);
+    QCOMPARE(b->cName(), QStringLiteral("午餐"));
+    QCOMPARE(b->cCode(), QStringLiteral("6J00001"));
+}
+
+void tst_uTdbTable::setterWithSameValueWritesNothing_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QStringLiteral("cName") << QVariant(QStringLiteral("鸡蛋"));
+    QTest::newRow("float") << QStringLiteral("cAmount") << QVariant(0.1 + 0.2);
+    QTest::newRow("integer") << QStringLiteral("cCount") << QVariant(42);
+    QTest::newRow("boolean") << QStringLiteral("cOK") << QVariant(true);
+    QTest::newRow("date-time") << QStringLiteral("cWhen") << QVariant(someTime);
+}
+
+void tst_uTdbTable::setterWithSameValueWritesNothing()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    auto set = [&](TFixture *r, const QVariant &v) {
+        if (column == QLatin1String("cName"))
+            r->SetName(v.toString());
+        else if (column == QLatin1String("cAmount"))
+            r->SetAmount(v.toDouble());
+        else if (column == QLatin1String("cCount"))
+            r->SetCount(v.toInt());
+        else if (column == QLatin1String("cOK"))
+            r->SetOK(v.toBool());
+        else
+            r->SetWhen(v.toDateTime());
+    };
+    auto r = fixture();
+    r->Clear();
+    set(r.get(), value);
+    QVERIFY(r->Modified());
+    r->Insert();
+    r->Load();
+    // Another writer changes the row; an update without a real change must not overwrite it.
+    db->exec(QStringLiteral("UPDATE TdbFixture SET cCode = 'elsewhere' WHERE cID = %1").arg(r->ID()));
+    set(r.get(), value);
+    QVERIFY(!r->Modified());
+    r->Update();
+    QCOMPARE(this->column(QStringLiteral("cCode"), r->ID()).toString(), QStringLiteral("elsewhere"));
+    // An insert followed at once by an update without a setter writes nothing more either.
+    auto fresh = fixture();
+    fresh->Clear();
+    set(fresh.get(), value);
+    fresh->Insert();
+    db->exec(QStringLiteral("UPDATE TdbFixture SET cCode = 'elsewhere' WHERE cID = %1").arg(fresh->ID()));
+    fresh->Update();
+    QCOMPARE(this->column(QStringLiteral("cCode"), fresh->ID()).toString(), QStringLiteral("elsewhere"));
+}
+
+void tst_uTdbTable::creatorColumnsWrittenOnlyByInsert()
+{
+    auto r = fixture();
+    r->Clear();
+    r->SetCreatorID(7);
+    r->SetOperatorID(7);
+    r->SetCreatDatetime(someTime); // not taken: the insert writes the current time
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    r->Insert();
+    auto stored = fixture();
+    stored->SetID(r->ID());
+    stored->Load();
+    QVERIFY(stored->cCreatDatetime() >= before);
+    QCOMPARE(stored->cOperatorDatetime(), stored->cCreatDatetime());
+    QCOMPARE(r->cCreatDatetime(), stored->cCreatDatetime()); // the record holds what was written
+
+    // Age the stored times so that a rewrite would show, and keep a blob only business code writes.
+    const QDateTime past(QDate(2020, 1, 2), QTime(3, 4, 5));
+    TClientDataSet ds(db->connection());
+    ds.SetCommandText(QStringLiteral("UPDATE TdbFixture SET cCreatDatetime = :t, cOperatorDatetime = :t, cData = :d WHERE cID = :id"));
+    ds.SetParam(QStringLiteral("t"), past);
+    ds.SetParam(QStringLiteral("d"), QByteArray("\x00\x01 attachment", 13));
+    ds.SetParam(QStringLiteral("id"), r->ID());
+    ds.Execute();
+
+    r->SetCreatorID(99);
+    r->SetOperatorID(99);
+    r->SetName(QStringLiteral("改"));
+    r->Update();
+    stored->Load();
+    QCOMPARE(stored->cCreatorID(), 7);
+    QCOMPARE(stored->cCreatDatetime(), past);
+    QCOMPARE(stored->cOperatorID(), 99);
+    QVERIFY(stored->cOperatorDatetime() >= before);
+    QCOMPARE(column(QStringLiteral("cData"), r->ID()).toByteArray(), QByteArray("\x00\x01 attachment", 13));
+}
+
+void tst_uTdbTable::changedCodeStillReachesItsRow()
+{
+    auto r = fixture(byCode());
+    r->Clear();
+    r->SetCode(QStringLiteral("PR00001"));
+    r->Insert();
+    r->SetCode(QStringLiteral("PR00009"));
+    r->Update();
+    QCOMPARE(column(QStringLiteral("cCode"), r->ID()).toString(), QStringLiteral("PR00009"));
+
+    // A record that was never stored reaches its row by the code alone.
+    auto byCodeOnly = fixture(byCode());
+    byCodeOnly->Clear();
+    byCodeOnly->SetCode(QStringLiteral("PR00009"));
+    byCodeOnly->Delete();
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TdbFixture")).toInt(), 0);
+}
+
+void tst_uTdbTable::linkRowsAddressedByAllLinkColumns()
+{
+    auto link = connected<TLink>(db->connection());
+    for (const auto &[owner, tag] : {std::pair{5, 7}, std::pair{5, 8}, std::pair{6, 7}}) {
+        link->Clear();
+        link->SetOwnerID(owner);
+        link->SetTagID(tag);
+        link->Insert();
+        QCOMPARE(link->ID(), -1); // nothing is read back without an identity
+    }
+    link->Clear();
+    link->SetOwnerID(5);
+    link->SetTagID(8);
+    link->SetOrder(3);
+    link->Update();
+    link->Clear();
+    link->SetOwnerID(5);
+    link->SetTagID(7);
+    link->Delete();
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TdbLink")).toInt(), 2);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cOrder FROM TdbLink WHERE cOwnerID = 5 AND cTagID = 8")).toInt(), 3);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cOrder FROM TdbLink WHERE cOwnerID = 6")).toInt(), 0);
+
+    link->Clear();
+    link->SetOwnerID(6);
+    link->SetTagID(7);
+    link->Load();
+    QCOMPARE(link->ID(), -1); // found, but a link table's ID stays as it was
+    QCOMPARE(link->cOrder(), 0);
+    QVERIFY(!link->Modified());
+}
+
+void tst_uTdbTable::viewRefusesWrites()
+{
+    db->exec(QStringLiteral("INSERT INTO TdbLink (cOwnerID, cTagID, cOrder) VALUES (1, 2, 3)"));
+    auto row = connected<TLink>(db->connection(), linkView());
+    row->Clear();
+    QVERIFY_THROWS_EXCEPTION(EDataError, row->Insert());
+    QVERIFY_THROWS_EXCEPTION(EDataError, row->Delete());
+    QVERIFY_THROWS_EXCEPTION(EDataError, row->Load());
+    TTdbList list(linkView());
+    list.SetConnection(db->connection());
+    list.Connect();
+    QCOMPARE(list.Open(), 0);
+    row->LoadFromDataSet(list.DataSet());
+    QCOMPARE(row->cOrder(), 3);
+    list.DataSet()->Next();
+    row->SetID(4);
+    row->LoadFromDataSet(list.DataSet()); // at the end only the ID changes
+    QCOMPARE(row->ID(), -1);
+    QCOMPARE(row->cTagID(), 2);
+}
+
+void tst_uTdbTable::textsTrimmedOnRead_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("blanks") << QStringLiteral("  鸡蛋 ") << QStringLiteral("鸡蛋");
+    QTest::newRow("controls") << QStringLiteral("\t\x01米饭\r\n") << QStringLiteral("米饭");
+    QTest::newRow("inner kept") << QStringLiteral("a \t b") << QStringLiteral("a \t b");
+    QTest::newRow("ideographic space kept") << QStringLiteral("　豆浆　") << QStringLiteral("　豆浆　");
+}
+
+void tst_uTdbTable::textsTrimmedOnRead()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    auto r = fixture();
+    r->Clear();
+    r->SetName(stored);
+    r->Insert();
+    QCOMPARE(column(QStringLiteral("cName"), r->ID()).toString(), stored); // written unchanged
+    r->Load();
+    QCOMPARE(r->cName(), read);
+}
+
+void tst_uTdbTable::listCountAndOpen()
+{
+    for (int i = 0; i < 3; ++i) {
+        auto r = fixture();
+        r->Clear();
+        r->SetCount(i);
+        r->Insert();
+    }
+    // The manager hands its connection on to the list it owns.
+    TTdbManager<TFixtures> manager;
+    manager.SetConnection(db->connection());
+    manager.Connect();
+    TTdbList &list = *manager.List();
+    list.SetFilter(QStringLiteral("cCount > 0"));
+    QCOMPARE(list.GetRecordCount(), 2);
+    QVERIFY(!list.DataSet()->Active());
+    QCOMPARE(list.Open(), 0);
+    QCOMPARE(list.DataSet()->RecordCount(), 2);
+    QVERIFY(list.DataSet()->HasField(QStringLiteral("cOperatorDatetime")));
+    fixture()->Insert();
+    QCOMPARE(list.GetRecordCount(), 2); // the open dataset's rows, without asking the database
+
+    list.DataSet()->Close();
+    list.SetFilter(QStringLiteral("no_such_column = 1"));
+    QCOMPARE(list.GetRecordCount(), -1);
+    QVERIFY(!list.DataSet()->Active());
+    QCOMPARE(list.Open(), -1);
+    QVERIFY(!list.DataSet()->Active());
+}
+
+void tst_uTdbTable::differencesFromDatabase()
+{
+    QCOMPARE(byKey().DifferencesFrom(db->connection()), QStringList());
+    QCOMPARE(linkDef().DifferencesFrom(db->connection()), QStringList());
+
+    const TTdbTableDef wrongKind(QStringLiteral("TdbLink"), {{QStringLiteral("cOwnerID"), TTdbKind::Integer},
+                                                             {QStringLiteral("cTagID"), TTdbKind::Float},
+                                                             {QStringLiteral("cOrder"), TTdbKind::Integer}}, {});
+    const TTdbTableDef wrongOrder(QStringLiteral("TdbLink"), {{QStringLiteral("cTagID"), TTdbKind::Integer},
+                                                              {QStringLiteral("cOwnerID"), TTdbKind::Integer},
+                                                              {QStringLiteral("cOrder"), TTdbKind::Integer}}, {});
+    const TTdbTableDef missingColumn(QStringLiteral("TdbLink"), {{QStringLiteral("cOwnerID"), TTdbKind::Integer},
+                                                                 {QStringLiteral("cTagID"), TTdbKind::Integer}}, {});
+    const TTdbTableDef notIdentity(QStringLiteral("TdbLink"), {{QStringLiteral("cOwnerID"), TTdbKind::Identity},
+                                                               {QStringLiteral("cTagID"), TTdbKind::Integer},
+                                                               {QStringLiteral("cOrder"), TTdbKind::Integer}}, {});
+    const TTdbTableDef noTable(QStringLiteral("NoSuchTable"), {{QStringLiteral("cID"), TTdbKind::Identity}}, {});
+    for (const TTdbTableDef *wrong : {&wrongKind, &wrongOrder, &missingColumn, &notIdentity, &noTable})
+        QVERIFY2(!wrong->DifferencesFrom(db->connection()).isEmpty(), qPrintable(wrong->Columns().first().name));
+}
+
+QTEST_GUILESS_MAIN(tst_uTdbTable)
+#include "tst_uTdbTable.moc"
