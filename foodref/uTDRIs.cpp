@@ -338,7 +338,7 @@ TImportLayout TDRIsManager::ImportLayout(bool male)
             col.fixed = male ? int(dtMale) : int(dtFemale);
         } else if (c.text == &TDRIs::cPL && male) {
             col.rule = R::Fixed;
-            col.fixed = QString();
+            col.fixed = QStringLiteral(""); // an empty text, not NULL
         } else if (c.integer || c.number == &TDRIs::cPCp || c.number == &TDRIs::cPCf || c.number == &TDRIs::cPCc) {
             // Age bands ("18~") and energy shares ("30%") carry a mark after the number.
             col.rule = R::CutTrailingMark;

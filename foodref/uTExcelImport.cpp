@@ -81,7 +81,7 @@ QVariant typedNull(TImportColumn::Kind kind)
 {
     switch (kind) {
     case TImportColumn::Kind::Text:
-        return QVariant(QMetaType::fromType<QString>());
+        return QString(QLatin1String("")); // texts are stored empty, never NULL
     case TImportColumn::Kind::Integer:
         return QVariant(QMetaType::fromType<int>());
     case TImportColumn::Kind::Float:
@@ -111,7 +111,7 @@ QVariant convertCell(const TImportColumn &col, QVariant cell, const TCellPlace &
         return TExcelImport::ToNumber(cell, d) ? d : 0.0;
     }
     if (col.rule == TImportColumn::Rule::CutTrailingMark && cell.typeId() == QMetaType::QString)
-        cell = TExcelImport::CutTrailingMark(cell.toString().trimmed());
+        cell = TExcelImport::CutTrailingMark(cell.toString());
     if (isEmptyCell(cell))
         return typedNull(col.kind);
     switch (col.kind) {
@@ -183,8 +183,9 @@ bool TExcelImport::IsNumeric(const QVariant &cell)
     return ToNumber(cell, d);
 }
 
-QString TExcelImport::CutTrailingMark(const QString &text)
+QString TExcelImport::CutTrailingMark(const QString &value)
 {
+    const QString text = value.trimmed();
     if (!text.isEmpty() && !text.back().isDigit())
         return text.left(text.size() - 1).trimmed();
     return text;

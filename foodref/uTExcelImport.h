@@ -10,9 +10,9 @@
 //   - a column is addressed by its position n (1 = column A), written in DataCol as "<column>_Col";
 //   - a row is imported only when its cell in the SystemInfo Key_Col column is numeric (a number,
 //     or a text that reads as a decimal number); titles, unit rows, notes and blank rows fall away;
-//   - each cell is converted to its table column's type: an empty cell stores NULL, a number cell
-//     in a text column its shortest decimal text, a text cell in a number column must read as a
-//     number, else the import stops naming the cell.
+//   - each cell is converted to its table column's type: an empty cell stores NULL (an empty text in
+//     a text column), a number cell in a text column its shortest decimal text, a text cell in a
+//     number column must read as a number, else the import stops naming the cell.
 // The old rows are deleted and the new ones inserted in one transaction, and only once the whole
 // worksheet has been read and converted: a workbook that cannot be read, a configuration error or
 // a worksheet without rows leaves the table as it was.
@@ -100,8 +100,9 @@ public:
     static bool IsNumeric(const QVariant &cell);
     //! The cell as a number; false when it is empty or not numeric.
     static bool ToNumber(const QVariant &cell, double &value);
-    //! Drops one trailing mark that is not a digit ("30%" -> "30"); a plain "30" stays "30".
-    static QString CutTrailingMark(const QString &text);
+    //! The trimmed text without one trailing mark that is not a digit ("30%" -> "30"); a plain
+    //! "30" stays "30".
+    static QString CutTrailingMark(const QString &value);
 
     //! The two refusals every import shows in a "提示" warning box.
     static void ShowConfigMissing();

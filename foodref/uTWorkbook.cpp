@@ -5,8 +5,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <freexl.h>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 
 namespace {
 
@@ -83,19 +82,69 @@ QStringList xlsSheetNames(const QString &fileName)
 
 // ---------------------------------------------------------------- .xlsx
 
-//! One entry of the zip package, read whole (the small parts) or streamed (the sheets).
-class TZipPart
+//! The zip package of an .xlsx workbook (minizip, the library the .xlsx writer of the reports
+//! links as well).
+class TZipPackage
 {
 public:
-    TZipPart(QuaZip &zip, const QString &name) : m_file(&zip)
+    explicit TZipPackage(const QString &fileName) : m_fileName(fileName)
     {
-        m_found = zip.setCurrentFile(name, QuaZip::csInsensitive) && m_file.open(QIODevice::ReadOnly);
+        m_zip = unzOpen64(QFile::encodeName(fileName).constData());
+        if (!m_zip)
+            throw EWorkbookError(damaged(fileName, QStringLiteral("zip")));
     }
-    bool found() const { return m_found; }
-    QIODevice *device() { return &m_file; }
+    ~TZipPackage()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    TZipPackage(const TZipPackage &) = delete;
+    TZipPackage &operator=(const TZipPackage &) = delete;
+
+    unzFile handle() const { return m_zip; }
+    QString fileName() const { return m_fileName; }
 
 private:
-    QuaZipFile m_file;
+    QString m_fileName;
+    unzFile m_zip = nullptr;
+};
+
+//! One entry of the package as a sequential device, so that the sheets are parsed as they are
+//! inflated instead of being held whole in memory.
+class TZipPart : public QIODevice
+{
+public:
+    TZipPart(const TZipPackage &zip, const QString &name) : m_zip(zip)
+    {
+        // Part names compare without regard to case (2 = case-insensitive).
+        m_found = unzLocateFile(zip.handle(), name.toUtf8().constData(), 2) == UNZ_OK
+            && unzOpenCurrentFile(zip.handle()) == UNZ_OK;
+        if (m_found)
+            open(QIODevice::ReadOnly);
+    }
+    ~TZipPart() override
+    {
+        if (m_found)
+            unzCloseCurrentFile(m_zip.handle());
+    }
+    bool found() const { return m_found; }
+    QIODevice *device() { return this; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int n = unzReadCurrentFile(m_zip.handle(), data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            setErrorString(QStringLiteral("inflate %1").arg(n));
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const TZipPackage &m_zip;
     bool m_found = false;
 };
 
@@ -144,7 +193,7 @@ QString readRichText(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList readSharedStrings(QuaZip &zip, const QString &fileName)
+QStringList readSharedStrings(const TZipPackage &zip, const QString &fileName)
 {
     QStringList strings;
     TZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
@@ -181,9 +230,7 @@ TWorkbook::TWorkbook(const QString &fileName) : m_fileName(fileName)
         throw EWorkbookError(QStringLiteral("文件不是Excel工作簿（.xls或.xlsx）：%1").arg(QFileInfo(fileName).fileName()));
 
     m_format = Format::Xlsx;
-    QuaZip zip(fileName);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw EWorkbookError(damaged(fileName, QStringLiteral("zip %1").arg(zip.getZipError())));
+    const TZipPackage zip(fileName);
 
     // Relationship ids of the workbook part -> the sheet parts they name.
     QHash<QString, QString> targets;
@@ -286,9 +333,7 @@ TWorksheet TWorkbook::readXls(int index) const
 
 TWorksheet TWorkbook::readXlsx(int index) const
 {
-    QuaZip zip(m_fileName);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw EWorkbookError(damaged(m_fileName, QStringLiteral("zip %1").arg(zip.getZipError())));
+    const TZipPackage zip(m_fileName);
     const QStringList shared = readSharedStrings(zip, m_fileName);
     TZipPart part(zip, m_sheetParts[index]);
     if (!part.found())

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading the worksheets of the imports in-process: Excel 97-2003 workbooks (.xls, through freexl)
-// and Office Open XML workbooks (.xlsx, through QuaZip and QXmlStreamReader). The kind is told by
+// and Office Open XML workbooks (.xlsx, through minizip and QXmlStreamReader). The kind is told by
 // the file's first bytes, not by its extension.
 
 #include <QList>

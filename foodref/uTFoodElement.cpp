@@ -1,0 +1,95 @@
+#include "uTFoodElement.h"
+
+#include "uTCompositionRecord.h"
+
+namespace {
+
+QString identity(const Tdb_FoodElement &food)
+{
+    return QStringLiteral("FoodCode(%1),FD_name(%2)").arg(food.cFoodCode(), food.cFD_name());
+}
+
+} // namespace
+
+void TFoodElement::Delete()
+{
+    Tdb_FoodElement::Delete();
+    SetModified(false);
+    WriteLog(QStringLiteral("食物成分表删除 ") + identity(*this));
+}
+
+void TFoodElement::Insert()
+{
+    Tdb_FoodElement::Insert();
+    WriteLog(QStringLiteral("食物成分表新增 ") + identity(*this));
+}
+
+void TFoodElement::Update()
+{
+    Tdb_FoodElement::Update();
+    WriteLog(QStringLiteral("食物成分表修改 ") + identity(*this) + QStringLiteral(",Edible(%1)").arg(cEdible()));
+}
+
+void TFoodElement::LoadFromDataSet(TClientDataSet *dataSet)
+{
+    if (dataSet->Eof()) {
+        SetID(-1);
+        return;
+    }
+    using C = Col;
+    static const C nutrients[] = {C::cWater, C::cEncal, C::cEnJ, C::cPro, C::cFat, C::cCHO, C::cDf, C::cCh,
+                                  C::cAsh, C::cVA, C::cTca, C::cRe, C::cVB1, C::cVB2, C::cNn, C::cVC,
+                                  C::cVE, C::cAVE, C::cFa, C::cCa, C::cP, C::cK, C::cNa, C::cMg,
+                                  C::cFe, C::cZn, C::cSe, C::cCu, C::cMn, C::cI};
+    for (C c : nutrients)
+        StoreValue(int(c), dataSet->FieldByName(Def().ColumnName(int(c))).AsFloat());
+    SetModified(false);
+}
+
+TFoodElementManager::TFoodElementManager() : m_foodElements(std::make_unique<TFoodElements>())
+{
+    SetTableName(uTdb_FoodElement::TableName);
+}
+
+void TFoodElementManager::Connect()
+{
+    Tdb_FoodElementManager::Connect();
+    m_foodElements->SetConnection(Connection());
+    m_foodElements->Connect();
+}
+
+std::unique_ptr<TFoodElement> TFoodElementManager::NewFoodElement() const
+{
+    auto record = std::make_unique<TFoodElement>();
+    record->SetConnection(Connection());
+    record->Connect();
+    record->Clear();
+    return record;
+}
+
+TImportLayout TFoodElementManager::ImportLayout()
+{
+    TImportLayout layout;
+    layout.configFile = QStringLiteral("ExcelFoodElementConfig.cfg");
+    layout.sheetKey = QStringLiteral("SHEETNAME");
+    layout.sheetDefault = QStringLiteral("nutritients$");
+    layout.table = uTdb_FoodElement::TableName;
+    for (const TTdbColumn &c : uTdb_FoodElement::Table().Columns()) {
+        if (c.kind == TTdbKind::Identity)
+            continue;
+        layout.columns << TImportColumn(c.name, c.kind == TTdbKind::Text      ? TImportColumn::Kind::Text
+                                                : c.kind == TTdbKind::Integer ? TImportColumn::Kind::Integer
+                                                                              : TImportColumn::Kind::Float);
+    }
+    return layout;
+}
+
+int TFoodElementManager::ImportFromExcel(const QString &fileName, const TImportProgress &progress)
+{
+    return ImportCompositionTable(DataSet(), ImportLayout(), fileName, progress);
+}
+
+void TFoodElementManager::DeleteAll()
+{
+    ExecSql(QStringLiteral("DELETE FROM TFoodElement"));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Food nutrient composition (table TFoodElement): one row per food, values per 100 g of the edible
+// part of the food as bought raw. Every consumer multiplies a value by the weight in grams / 100:
+// menu and recall lines give their weight in g, recipe lines (TRecipeItems.cYlzl) in kg, which the
+// recipe totals turn into grams (x 1000) first.
+//
+// Units of the columns:
+//   cEdible %            edible part
+//   cWater, cPro, cFat, cCHO, cDf, cAsh   g
+//   cEncal kcal
+//   cEnJ   MJ            energy in megajoules, like TDRIs.cEnJ, TRecipe.cEnJ and the menus' cEnJ,
+//                        which sum the foods' cEnJ and are compared with the DRIs in MJ; a
+//                        composition table that gives kJ is divided by 1000 for the workbook
+//   cCh, cVB1, cVB2, cNn, cVC, cAVE, cCa, cP, cK, cNa, cMg, cFe, cZn, cCu, cMn, cVB6   mg
+//   cVE    mg alpha-tocopherol equivalents
+//   cVA    ug retinol equivalents
+//   cTca, cRe, cFa, cSe, cI, cVB12   ug  (vitamin B12 in ug like TDRIs.cVB12)
+//   cProSource           1 when the food's protein is high-quality protein, else 0
+
+#include "uTExcelImport.h"
+#include "uTdb_FoodElement.h"
+
+class TFoodElement : public Tdb_FoodElement
+{
+public:
+    //! Deletes the row of the ID, then the audit line with the code and name held.
+    void Delete() override;
+    //! Stores a new row, then the audit line.
+    void Insert() override;
+    //! Writes the row when modified; the audit line is written either way.
+    void Update() override;
+    //! Reads only the 30 nutrient values cWater ... cI from the dataset's current row (a recipe's
+    //! per-serving totals carry them); ID, code, name, cEdible, remark, cVB6, cVB12 and cProSource
+    //! keep their values. At the end of the dataset only the ID becomes -1.
+    void LoadFromDataSet(TClientDataSet *dataSet) override;
+};
+
+class TFoodElements : public Tdb_FoodElements
+{
+};
+
+class TFoodElementManager : public Tdb_FoodElementManager
+{
+public:
+    TFoodElementManager();
+    void Connect() override;
+
+    //! The list the manager form and the food picker open.
+    TFoodElements *FoodElements() const { return m_foodElements.get(); }
+    //! A new record on the manager's connection, connected and cleared (ID -1); the caller owns it.
+    std::unique_ptr<TFoodElement> NewFoodElement() const;
+    //! Replaces the whole table from the workbook (ExcelFoodElementConfig.cfg). Answers the rows
+    //! inserted; 0 after a message when the configuration is missing or the worksheet holds no
+    //! rows. Errors raise EDataError; the table is then as it was.
+    int ImportFromExcel(const QString &fileName, const TImportProgress &progress = {});
+    //! Deletes every row (joins an open transaction); no audit line.
+    void DeleteAll();
+    static TImportLayout ImportLayout();
+
+private:
+    std::unique_ptr<TFoodElements> m_foodElements;
+};

@@ -1,0 +1,390 @@
+// The Excel imports of the food composition tables and the DRIs standards, on both workbook formats:
+// every column of every imported row, the rows that must be skipped, and the failures that must
+// leave the old rows in place.
+
+#include "TestSupport.h"
+#include "TestWorkbook.h"
+#include "uTAppPaths.h"
+#include "uTAminoElement.h"
+#include "uTDRIs.h"
+#include "uTFatElement.h"
+#include "uTFoodElement.h"
+#include "uTqrInifile.h"
+
+#include <QFile>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+const QStringList kFood = QStringLiteral(
+    "cFoodCode cFD_name cEdible cWater cEncal cEnJ cPro cFat cCHO cDf cCh cAsh cVA cTca cRe cVB1 cVB2 cNn cVC cVE "
+    "cAVE cFa cCa cP cK cNa cMg cFe cZn cSe cCu cMn cI cRemark cVB6 cVB12 cProSource").split(QLatin1Char(' '));
+const QStringList kAmino = QStringLiteral(
+    "cFoodCode cFD_name cWater cProtein cIle cLeu cLys cMet cCys cSAA cPhe cTyr cAAA cThr cTrp cVal cArg cHis cAla "
+    "cAsp cGlu cGly cPro cSer cRemark").split(QLatin1Char(' '));
+const QStringList kFat = QStringLiteral(
+    "cFoodCode cFD_name cFat cTot_FA cSFA cMUFA cPUFA cUn_k cFA_sat cFA6_0 cFA8_0 cFA10_0 cFA11_0 cFA12_0 cFA13_0 "
+    "cFA14_0 cFA15_0 cFA16_0 cFA17_0 cFA18_0 cFA19_0 cFA20_0 cFA22_0 cFA_mono cFA14_1 cFA15_1 cFA16_1 cFA17_1 "
+    "cFA18_1 cFA20_1 cFA22_1 cFA_poly cFA16_2 cFA18_2 cFA18_3 cFA20_2 cFA20_3 cFA20_4 cFA20_5 cFA22_3 cFA22_4 "
+    "cFA22_5 cFA22_6 cFA_Un cRemark").split(QLatin1Char(' '));
+const QStringList kDRIs = QStringLiteral(
+    "cAge_min cAge_max cPL cPAL cEncal cEnJ cPro cRVp cPCp cFat cPCf cRVf cCHO cPCc cDf cCholesterol cVA cVB1 cVB2 "
+    "cNn cVC cVE cFA cVD cVB6 cVB12 cPA cCholine cBi cCa cP cK cNa cMg cFe cZn cSe cCu cMn cI cF cCr cMo")
+                              .split(QLatin1Char(' '));
+
+QVariant num(double d) { return d; }
+QVariant txt(const char *s) { return QString::fromUtf8(s); }
+
+// The cells written to the fixture workbooks (tests/foodref/data/make_fixture_xls.py writes the
+// same cells to fixture.xls). Data row k (1..3), column col at position p (1 = A).
+QVariant compositionCell(const QString &sheet, int k, const QString &col, int p)
+{
+    if (sheet == QLatin1String("nutritients") && k == 2 && col == QLatin1String("cWater"))
+        return {};
+    if (sheet == QLatin1String("nutritients") && k == 3 && col == QLatin1String("cEncal"))
+        return txt(" 3005.5 ");
+    if (sheet == QLatin1String("aminoacid") && k == 1 && col == QLatin1String("cIle"))
+        return txt("1005.5");
+    if (sheet == QLatin1String("aminoacid") && k == 2 && col == QLatin1String("cSAA"))
+        return txt("—");
+    if (sheet == QLatin1String("aminoacid") && k == 3 && col == QLatin1String("cAAA"))
+        return {};
+    if (sheet == QLatin1String("fat") && k == 2 && col == QLatin1String("cFA6_0"))
+        return {};
+    if (col == QLatin1String("cFoodCode"))
+        return k == 3 ? num(10103) : QVariant(QStringLiteral("01010%1").arg(k));
+    if (col == QLatin1String("cFD_name"))
+        return QStringLiteral("食物%1").arg(k);
+    if (col == QLatin1String("cRemark"))
+        return k == 2 ? QVariant() : QVariant(QStringLiteral("备注%1").arg(k));
+    if (col == QLatin1String("cProSource"))
+        return num(k % 2);
+    return num(k * 1000 + p + 0.5);
+}
+
+QVariant drisCell(bool female, int k, const QString &col, int p)
+{
+    if (col == QLatin1String("cAge_min"))
+        return k == 1 ? txt("18~") : k == 2 ? txt("50~") : num(14);
+    if (col == QLatin1String("cAge_max"))
+        return k == 1 ? num(49) : k == 2 ? txt("64") : txt("17岁");
+    if (col == QLatin1String("cPL"))
+        return !female ? txt("孕早期") : k == 1 ? txt("孕早期") : k == 2 ? txt("乳母") : QVariant();
+    if (col == QLatin1String("cPAL"))
+        return k == 1 ? txt("轻") : k == 2 ? txt("中") : txt("重");
+    if (col == QLatin1String("cRVp"))
+        return QStringLiteral("6%1").arg(k);
+    if (col == QLatin1String("cPCp"))
+        return QStringLiteral("%1%").arg(10 + k);
+    if (col == QLatin1String("cPCf"))
+        return num(20 + k);
+    if (col == QLatin1String("cRVf"))
+        return txt("20~30");
+    if (col == QLatin1String("cPCc"))
+        return QString::number(50 + k);
+    return num(k * 1000 + p + 0.5 + (female ? 500 : 0));
+}
+
+using TCellRule = std::function<QVariant(int k, const QString &col, int p)>;
+
+//! Title, captions, units, data 1, sub-heading, data 2, blank, a row without key, data 3.
+QList<QVariantList> sheetRows(const QStringList &columns, const TCellRule &cell, int key)
+{
+    const auto data = [&](int k) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << cell(k, columns[i], i + 1);
+        return row;
+    };
+    QVariantList captions;
+    QVariantList units{txt("单位")};
+    for (const QString &c : columns) {
+        captions << c;
+        units << txt("g");
+    }
+    units.removeLast();
+    QVariantList heading(columns.size());
+    heading[key - 1] = txt("谷类");
+    QVariantList keyless = data(1);
+    keyless[key - 1] = QVariant();
+    return {QVariantList{txt("测试表")}, captions, units, data(1), heading, data(2), QVariantList(), keyless, data(3)};
+}
+
+QList<TTestSheet> fixtureSheets()
+{
+    const auto composition = [](const QString &sheet) {
+        return [sheet](int k, const QString &col, int p) { return compositionCell(sheet, k, col, p); };
+    };
+    return {
+        {QStringLiteral("nutritients"), sheetRows(kFood, composition(QStringLiteral("nutritients")), 1)},
+        {QStringLiteral("aminoacid"), sheetRows(kAmino, composition(QStringLiteral("aminoacid")), 1)},
+        {QStringLiteral("fat"), sheetRows(kFat, composition(QStringLiteral("fat")), 1)},
+        {QStringLiteral("male"), sheetRows(kDRIs, [](int k, const QString &c, int p) { return drisCell(false, k, c, p); }, 5)},
+        {QStringLiteral("Female"), sheetRows(kDRIs, [](int k, const QString &c, int p) { return drisCell(true, k, c, p); }, 5)},
+    };
+}
+
+//! What the database must hold for a composition cell: the written cell read as its column's type.
+QVariant expectedComposition(const QString &sheet, int k, const QString &col, int p)
+{
+    if (sheet == QLatin1String("aminoacid") && ((k == 2 && col == QLatin1String("cSAA")) || (k == 3 && col == QLatin1String("cAAA"))))
+        return 0.0; // sulphur and aromatic totals that are not numbers import as 0
+    if (col == QLatin1String("cFoodCode"))
+        return k == 3 ? QStringLiteral("10103") : QStringLiteral("01010%1").arg(k);
+    if (col == QLatin1String("cProSource"))
+        return k % 2;
+    if (col == QLatin1String("cRemark") && k == 2)
+        return QString(QLatin1String("")); // an empty text cell stores an empty text
+    const QVariant cell = compositionCell(sheet, k, col, p);
+    const bool textColumn = col == QLatin1String("cFD_name") || col == QLatin1String("cRemark");
+    if (cell.typeId() == QMetaType::QString && !textColumn)
+        return cell.toString().trimmed().toDouble(); // a number written as text
+    return cell;
+}
+
+QVariant expectedDRIs(bool female, int k, const QString &col, int p)
+{
+    if (col == QLatin1String("cAge_min"))
+        return QList<int>{18, 50, 14}[k - 1];
+    if (col == QLatin1String("cAge_max"))
+        return QList<int>{49, 64, 17}[k - 1];
+    if (col == QLatin1String("cPL") && (!female || k == 3))
+        return QString(QLatin1String("")); // the male rows have no stage, whatever the sheet says
+    if (col == QLatin1String("cPCp"))
+        return double(10 + k);
+    if (col == QLatin1String("cPCc"))
+        return double(50 + k); // a plain "51" keeps its last digit
+    if (col == QLatin1String("cPCf"))
+        return double(20 + k);
+    return drisCell(female, k, col, p);
+}
+
+//! Compares every listed column of the k-th row (ordered by cID) with the expected value.
+void checkRows(TClientConnection *connection, const QString &sql, const QStringList &columns, int rows,
+               const std::function<QVariant(int k, const QString &col, int p)> &expected)
+{
+    TClientDataSet ds(connection);
+    ds.SetCommandText(sql);
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), rows);
+    for (int k = 1; k <= rows; ++k, ds.Next()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString &col = columns[i];
+            const TField f = ds.FieldByName(col);
+            const QVariant want = expected(k, col, i + 1);
+            const QString where = QStringLiteral("row %1, %2").arg(k).arg(col);
+            if (!want.isValid()) {
+                QVERIFY2(f.IsNull(), qPrintable(where + QStringLiteral(": ") + f.AsString()));
+            } else if (want.typeId() == QMetaType::Double) {
+                QVERIFY2(!f.IsNull() && qFuzzyCompare(f.AsFloat(), want.toDouble()),
+                         qPrintable(where + QStringLiteral(": %1 != %2").arg(f.AsString()).arg(want.toDouble())));
+            } else if (want.typeId() == QMetaType::Int) {
+                QVERIFY2(f.AsInteger() == want.toInt(), qPrintable(where + QStringLiteral(": ") + f.AsString()));
+            } else {
+                QVERIFY2(!f.IsNull() && f.AsString() == want.toString(),
+                         qPrintable(where + QStringLiteral(": '%1' != '%2'").arg(f.AsString(), want.toString())));
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TestExcelImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TMessageRecorder> m_messages;
+
+    QString workbook(const QString &kind)
+    {
+        if (kind == QLatin1String("xls"))
+            return QFINDTESTDATA("data/fixture.xls");
+        const QString path = m_db->home() + QStringLiteral("/fixture.xlsx");
+        WriteTestXlsx(path, fixtureSheets(), kind == QLatin1String("xlsx inline strings"));
+        return path;
+    }
+    template <typename Manager>
+    std::unique_ptr<Manager> manager()
+    {
+        return m_db->engine()->NewObject<Manager>();
+    }
+    int count(const QString &table) { return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TTestDatabase>();
+        m_messages = std::make_unique<TMessageRecorder>();
+    }
+    void cleanup()
+    {
+        m_messages.reset();
+        m_db.reset();
+    }
+
+    void cellReading_data()
+    {
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("number cell") << num(12.5) << true << QString();
+        QTest::newRow("number text with blanks") << txt(" 12.5 ") << true << QStringLiteral("12.5");
+        QTest::newRow("signed exponent") << txt("-1.5e3") << true << QStringLiteral("-1.5e3");
+        QTest::newRow("plain thirty keeps its digit") << txt("30") << true << QStringLiteral("30");
+        QTest::newRow("per cent mark") << txt("30%") << false << QStringLiteral("30");
+        QTest::newRow("age band mark") << txt("18~") << false << QStringLiteral("18");
+        QTest::newRow("dash") << txt("—") << false << QString();
+        QTest::newRow("trace") << txt("Tr") << false << QStringLiteral("T");
+        QTest::newRow("infinity text") << txt("inf") << false << QStringLiteral("in");
+        QTest::newRow("lone point") << txt(".") << false << QString();
+        QTest::newRow("empty") << QVariant() << false << QString();
+    }
+    void cellReading()
+    {
+        QFETCH(QVariant, cell);
+        QFETCH(bool, numeric);
+        QFETCH(QString, cut);
+        QCOMPARE(TExcelImport::IsNumeric(cell), numeric);
+        if (cell.typeId() == QMetaType::QString)
+            QCOMPARE(TExcelImport::CutTrailingMark(cell.toString()), cut);
+    }
+
+    void importsEveryColumn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("xls") << QStringLiteral("xls");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+        QTest::newRow("xlsx inline strings") << QStringLiteral("xlsx inline strings");
+    }
+    void importsEveryColumn()
+    {
+        QFETCH(QString, kind);
+        const QString file = workbook(kind);
+        TClientConnection *c = m_db->connection();
+
+        QList<QPair<int, int>> progress;
+        const int foods = manager<TFoodElementManager>()->ImportFromExcel(file, [&](int done, int total) { progress << qMakePair(done, total); });
+        QCOMPARE(foods, 3);
+        QCOMPARE(progress.first(), qMakePair(0, 0));
+        QCOMPARE(progress.last(), qMakePair(3, 3));
+        checkRows(c, QStringLiteral("SELECT * FROM TFoodElement ORDER BY cID"), kFood, 3,
+                  [](int k, const QString &col, int p) { return expectedComposition(QStringLiteral("nutritients"), k, col, p); });
+
+        QCOMPARE(manager<TAminoElementManager>()->ImportFromExcel(file), 3);
+        checkRows(c, QStringLiteral("SELECT * FROM TAminoElement ORDER BY cID"), kAmino, 3,
+                  [](int k, const QString &col, int p) { return expectedComposition(QStringLiteral("aminoacid"), k, col, p); });
+
+        QCOMPARE(manager<TFatElementManager>()->ImportFromExcel(file), 3);
+        checkRows(c, QStringLiteral("SELECT * FROM TFatElement ORDER BY cID"), kFat, 3,
+                  [](int k, const QString &col, int p) { return expectedComposition(QStringLiteral("fat"), k, col, p); });
+
+        auto dris = manager<TDRIsManager>();
+        QCOMPARE(dris->ImportFromExcel(file, true), 3);
+        QCOMPARE(dris->ImportFromExcel(file, false), 3);
+        checkRows(c, QStringLiteral("SELECT * FROM TDRIs WHERE cType = 1 ORDER BY cID"), kDRIs, 3,
+                  [](int k, const QString &col, int p) { return expectedDRIs(false, k, col, p); });
+        checkRows(c, QStringLiteral("SELECT * FROM TDRIs WHERE cType = 2 ORDER BY cID"), kDRIs, 3,
+                  [](int k, const QString &col, int p) { return expectedDRIs(true, k, col, p); });
+        QVERIFY(m_messages->texts().isEmpty());
+    }
+
+    void reimportReplacesRows()
+    {
+        const QString file = workbook(QStringLiteral("xlsx"));
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(file), 3);
+        QCOMPARE(foods->ImportFromExcel(file), 3);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
+
+        // Re-importing one sex leaves the other's rows alone.
+        auto dris = manager<TDRIsManager>();
+        QCOMPARE(dris->ImportFromExcel(file, false), 3);
+        QCOMPARE(dris->ImportFromExcel(file, true), 3);
+        QCOMPARE(dris->ImportFromExcel(file, true), 3);
+        QCOMPARE(count(QStringLiteral("TDRIs WHERE cType = 1")), 3);
+        QCOMPARE(count(QStringLiteral("TDRIs WHERE cType = 2")), 3);
+    }
+
+    void failedImportKeepsRows_data()
+    {
+        QTest::addColumn<QString>("workbookKind");
+        QTest::addColumn<QString>("configLine"); // "key=value" written into the user's own copy
+        QTest::addColumn<QString>("message");    // part of the error or message text
+        QTest::newRow("damaged xlsx") << "damaged xlsx" << QString() << QStringLiteral("已损坏");
+        QTest::newRow("truncated xls") << "truncated xls" << QString() << QStringLiteral("已损坏");
+        QTest::newRow("not a workbook") << "text" << QString() << QStringLiteral("不是Excel工作簿");
+        QTest::newRow("missing file") << "missing" << QString() << QStringLiteral("不存在");
+        QTest::newRow("sheet without rows") << "empty" << QString() << QStringLiteral("没有可导入的数据行");
+        QTest::newRow("sheet missing") << "other sheet" << QString() << QStringLiteral("没有工作表“nutritients”");
+        QTest::newRow("text in a number column") << "trace" << QString() << QStringLiteral("第4行G列（cPro）的内容“Tr”不是数字");
+        QTest::newRow("missing column key") << "xlsx" << QStringLiteral("cPro_Col=") << QStringLiteral("没有“cPro_Col”");
+        QTest::newRow("column beyond the sheet") << "xlsx" << QStringLiteral("cI_Col=99") << QStringLiteral("要求第99列");
+    }
+    void failedImportKeepsRows()
+    {
+        QFETCH(QString, workbookKind);
+        QFETCH(QString, configLine);
+        QFETCH(QString, message);
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(workbook(QStringLiteral("xls"))), 3);
+        const QVariant before = m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement"));
+
+        QString file = m_db->home() + QStringLiteral("/bad.xlsx");
+        QList<TTestSheet> sheets = fixtureSheets().mid(0, 1);
+        QFile f(file);
+        if (workbookKind == QLatin1String("damaged xlsx")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x'));
+        } else if (workbookKind == QLatin1String("truncated xls")) {
+            QFile xls(workbook(QStringLiteral("xls")));
+            QVERIFY(xls.open(QIODevice::ReadOnly));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xls.read(1536));
+        } else if (workbookKind == QLatin1String("text")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("cFoodCode,cFD_name\n1,rice\n");
+        } else if (workbookKind == QLatin1String("missing")) {
+            file += QStringLiteral(".gone");
+        } else if (workbookKind == QLatin1String("empty")) {
+            sheets[0].rows = sheets[0].rows.mid(0, 3);
+            WriteTestXlsx(file, sheets);
+        } else if (workbookKind == QLatin1String("other sheet")) {
+            sheets[0].name = QStringLiteral("Sheet1");
+            WriteTestXlsx(file, sheets);
+        } else if (workbookKind == QLatin1String("trace")) {
+            sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
+            WriteTestXlsx(file, sheets);
+        } else {
+            WriteTestXlsx(file, sheets);
+        }
+        f.close();
+        if (!configLine.isEmpty()) {
+            QFile::copy(TExcelImport::LocateConfig(QStringLiteral("ExcelFoodElementConfig.cfg")),
+                        TAppPaths::ConfigFileNamed(QStringLiteral("ExcelFoodElementConfig.cfg")));
+            QFile::setPermissions(TAppPaths::ConfigFileNamed(QStringLiteral("ExcelFoodElementConfig.cfg")),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+            TIniFile own(TAppPaths::ConfigFileNamed(QStringLiteral("ExcelFoodElementConfig.cfg")));
+            own.WriteString(QStringLiteral("DataCol"), configLine.section(QLatin1Char('='), 0, 0), configLine.section(QLatin1Char('='), 1));
+        }
+
+        QString text;
+        int result = -1;
+        try {
+            result = foods->ImportFromExcel(file);
+            text = m_messages->texts().join(QLatin1Char('\n'));
+        } catch (const EDataError &e) {
+            text = e.Message();
+        }
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY(result <= 0);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExcelImport)
+#include "tst_uTExcelImport.moc"
