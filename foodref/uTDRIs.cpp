@@ -198,7 +198,9 @@ void TDRIs::Delete()
     if (!DataSet()->Eof()) {
         const int patient = DataSet()->FieldByName(QStringLiteral("cPatientID")).AsInteger();
         DataSet()->Close();
-        refuse(QStringLiteral("DRIs标准已经分配给病员“%1”使用，不能删除！").arg(patientName(Connection(), patient)));
+        const QString name = patientName(Connection(), patient);
+        refuse(name.isEmpty() ? QStringLiteral("DRIs标准已经分配给病员使用，不能删除！")
+                              : QStringLiteral("DRIs标准已经分配给病员“%1”使用，不能删除！").arg(name));
     }
     DataSet()->Close();
     ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE cID = :id"), {{QStringLiteral("id"), ID()}});

@@ -1,0 +1,126 @@
+// The food composition records as recipes and menus use them: looked up by food code, given a
+// recipe's per-serving totals, and pruned one row at a time.
+
+#include "TestSupport.h"
+#include "uTAminoElement.h"
+#include "uTFatElement.h"
+#include "uTFoodElement.h"
+
+#include <QtTest>
+
+class TestFoodElement : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTestDatabase> m_db;
+
+    std::unique_ptr<TClientDataSet> open(const QString &sql)
+    {
+        auto ds = m_db->engine()->NewDataSet();
+        ds->SetCommandText(sql);
+        ds->Open();
+        return ds;
+    }
+
+private Q_SLOTS:
+    void init() { m_db = std::make_unique<TTestDatabase>(); }
+    void cleanup() { m_db.reset(); }
+
+    void foodByCodeAndTotals()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible, cEncal, cEnJ, cPro, cI, cVB12) "
+                                  "VALUES ('011101', '小麦', 100, 338, 1.414, 11.9, 2.5, 0.4)"));
+        auto manager = m_db->engine()->NewObject<TFoodElementManager>();
+        auto food = manager->NewFoodElement();
+        food->SetFoodCode(QStringLiteral("011101"));
+        food->LoadByFoodCode();
+        QVERIFY(food->ID() > 0);
+        QCOMPARE(food->cFD_name(), QStringLiteral("小麦"));
+        QCOMPARE(food->cEnJ(), 1.414);
+
+        // A recipe's totals carry the nutrient columns only: the food keeps its identity.
+        auto totals = open(QStringLiteral("SELECT 1 AS cRID, 2 AS cWater, 676 AS cEncal, 2.828 AS cEnJ, 23.8 AS cPro, "
+                                          "0 AS cFat, 0 AS cCHO, 0 AS cDf, 0 AS cCh, 0 AS cAsh, 0 AS cVA, 0 AS cTca, "
+                                          "0 AS cRe, 0 AS cVB1, 0 AS cVB2, 0 AS cNn, 0 AS cVC, 0 AS cVE, 0 AS cAVE, "
+                                          "0 AS cFa, 0 AS cCa, 0 AS cP, 0 AS cK, 0 AS cNa, 0 AS cMg, 0 AS cFe, 0 AS cZn, "
+                                          "0 AS cSe, 0 AS cCu, 0 AS cMn, 5 AS cI"));
+        const int id = food->ID();
+        food->LoadFromDataSet(totals.get());
+        QCOMPARE(food->ID(), id);
+        QCOMPARE(food->cFoodCode(), QStringLiteral("011101"));
+        QCOMPARE(food->cEdible(), 100.0);
+        QCOMPARE(food->cVB12(), 0.4);
+        QCOMPARE(food->cEncal(), 676.0);
+        QCOMPARE(food->cI(), 5.0);
+        QVERIFY(!food->Modified());
+
+        // An unknown code leaves the values and marks the record as not found.
+        food->SetFoodCode(QStringLiteral("999999"));
+        food->LoadByFoodCode();
+        QCOMPARE(food->ID(), -1);
+        QCOMPARE(food->cEncal(), 676.0);
+    }
+
+    void compositionRowsByCode()
+    {
+        auto amino = m_db->engine()->NewObject<TAminoElementManager>();
+        for (double lys : {410.0, 420.0}) {
+            auto row = amino->NewAminoElement();
+            row->SetFoodCode(QStringLiteral("011101"));
+            row->cFD_name = QStringLiteral("小麦");
+            row->cWater = 10;
+            row->cLys = lys;
+            row->Insert();
+        }
+        auto other = amino->NewAminoElement();
+        other->SetFoodCode(QStringLiteral("999999"));
+        other->cLys = 7;
+        other->Load();
+        QVERIFY(other->cFoodCode.isEmpty());
+        QCOMPARE(other->cLys, 7.0);
+
+        // Loading by code reads the first row; deleting removes that row only.
+        auto wheat = amino->NewAminoElement();
+        wheat->SetFoodCode(QStringLiteral("011101"));
+        wheat->Load();
+        QCOMPARE(wheat->cLys, 410.0);
+        wheat->Delete();
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TAminoElement")).toInt(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cLys FROM TAminoElement")).toDouble(), 420.0);
+
+        // Joined totals name protein cPro and proline cPro1; water stays as loaded.
+        wheat->Load();
+        auto joined = open(QStringLiteral("SELECT 12.5 AS cPro, 980 AS cPro1, 1 AS cIle, 2 AS cLeu, 3 AS cLys, 4 AS cMet, "
+                                          "5 AS cCys, 6 AS cSAA, 7 AS cPhe, 8 AS cTyr, 9 AS cAAA, 10 AS cThr, 11 AS cTrp, "
+                                          "12 AS cVal, 13 AS cArg, 14 AS cHis, 15 AS cAla, 16 AS cAsp, 17 AS cGlu, "
+                                          "18 AS cGly, 19 AS cSer"));
+        wheat->LoadFromJoinedDataSet(joined.get());
+        QCOMPARE(wheat->cProtein, 12.5);
+        QCOMPARE(wheat->cPro, 980.0);
+        QCOMPARE(wheat->cSer, 19.0);
+        QCOMPARE(wheat->cWater, 10.0);
+
+        auto fats = m_db->engine()->NewObject<TFatElementManager>();
+        auto fat = fats->NewFatElement();
+        fat->SetFoodCode(QStringLiteral("011101"));
+        fat->cFat = 1.3;
+        fat->cFA18_2 = 55;
+        fat->Insert();
+        fat->Insert();
+        fat->Clear();
+        fat->SetFoodCode(QStringLiteral("011101"));
+        fat->Delete();
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFatElement")).toInt(), 1);
+        fat->SetFoodCode(QStringLiteral("011101"));
+        fat->Load();
+        QCOMPARE(fat->cFA18_2, 55.0);
+        fat->cFA18_2 = 60;
+        fat->SetModified(true);
+        fat->Update();
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFA18_2 FROM TFatElement")).toDouble(), 60.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFoodElement)
+#include "tst_uTFoodElement.moc"
