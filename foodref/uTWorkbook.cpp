@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
 #include <freexl.h>
 #include <unzip.h>
 
@@ -23,8 +25,11 @@ void setCell(TWorksheet &sheet, int row, int column, const QVariant &value)
     if (row >= int(sheet.rows.size()))
         sheet.rows.resize(size_t(row) + 1);
     QVariantList &cells = sheet.rows[size_t(row)];
-    if (column >= cells.size())
+    if (column >= cells.size()) {
+        if (cells.capacity() <= column)
+            cells.reserve(std::max<qsizetype>(column + 1, 2 * sheet.columnCount));
         cells.resize(column + 1);
+    }
     cells[column] = value;
     sheet.columnCount = std::max(sheet.columnCount, column + 1);
 }
@@ -170,23 +175,49 @@ bool parseCellRef(QStringView ref, int &row, int &column)
     return true;
 }
 
+//! An element's name without its namespace prefix: the sheets are read without namespace
+//! processing, which takes a large share of the parsing time, so "x:c" must still read as "c".
+QStringView local(QStringView name)
+{
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+//! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
+bool parseNumber(QStringView text, double &value)
+{
+    char buffer[64];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 127)
+            return false;
+        buffer[i] = char(c);
+    }
+    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
+    const auto [end, ec] = std::from_chars(begin, buffer + n, value);
+    return ec == std::errc() && end == buffer + n && std::isfinite(value);
+}
+
 //! The text of an <si> or <is> element: every <t> run outside the phonetic runs (<rPh>).
 QString readRichText(QXmlStreamReader &xml)
 {
-    const QString end = xml.name().toString();
+    const QString end = local(xml.name()).toString();
     QString text;
     int phonetic = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
+            if (local(xml.name()) == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+            else if (local(xml.name()) == QLatin1String("t") && phonetic == 0)
                 text += xml.readElementText();
         } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh"))
+            if (local(xml.name()) == QLatin1String("rPh"))
                 --phonetic;
-            else if (xml.name() == end)
+            else if (local(xml.name()) == end)
                 break;
         }
     }
@@ -342,20 +373,21 @@ TWorksheet TWorkbook::readXlsx(int index) const
     TWorksheet sheet;
     sheet.name = m_sheets[index];
     QXmlStreamReader xml(part.device());
+    xml.setNamespaceProcessing(false);
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == QLatin1String("row")) {
+        if (local(xml.name()) == QLatin1String("row")) {
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
             if (ok && (r < 1 || r > kMaxRows))
                 throw EWorkbookError(damaged(m_fileName, QStringLiteral("row %1").arg(r)));
             row = ok ? r - 1 : row + 1;
             column = -1;
-        } else if (xml.name() == QLatin1String("c")) {
+        } else if (local(xml.name()) == QLatin1String("c")) {
             const QXmlStreamAttributes attrs = xml.attributes();
             const QStringView ref = attrs.value(QLatin1String("r"));
             int r = row;
@@ -366,30 +398,37 @@ TWorksheet TWorkbook::readXlsx(int index) const
             }
             if (r < 0)
                 r = 0;
-            const QString type = attrs.value(QLatin1String("t")).toString();
+            const QStringView type = attrs.value(QLatin1String("t"));
+            const bool sharedString = type == QLatin1String("s");
+            const bool number = type.isEmpty() || type == QLatin1String("n");
             QVariant value;
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                if (xml.isEndElement() && local(xml.name()) == QLatin1String("c"))
                     break;
                 if (!xml.isStartElement())
                     continue;
-                if (xml.name() == QLatin1String("v")) {
-                    const QString text = xml.readElementText();
-                    if (type == QLatin1String("s")) {
-                        bool ok = false;
-                        const int i = text.toInt(&ok);
-                        if (!ok || i < 0 || i >= shared.size())
-                            throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string %1").arg(text)));
-                        value = shared[i];
-                    } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                        value = text;
-                    } else {
-                        bool ok = false;
-                        const double d = text.toDouble(&ok);
-                        value = ok ? QVariant(d) : QVariant(text);
+                if (local(xml.name()) == QLatin1String("v")) {
+                    // Numbers and string indexes are read from the token itself, without a copy.
+                    double d = 0;
+                    if ((sharedString || number) && xml.readNext() == QXmlStreamReader::Characters
+                        && parseNumber(xml.text(), d)) {
+                        if (!sharedString) {
+                            value = d;
+                        } else {
+                            const qsizetype i = qsizetype(d);
+                            if (d != double(i) || i < 0 || i >= shared.size())
+                                throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string %1").arg(d)));
+                            value = shared[i];
+                        }
+                    } else if (sharedString) {
+                        throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string")));
+                    } else if (xml.isCharacters()) {
+                        value = xml.text().toString(); // a formula's text or an error such as #N/A
+                    } else if (xml.isStartElement() || !number) {
+                        value = xml.readElementText();
                     }
-                } else if (xml.name() == QLatin1String("is")) {
+                } else if (local(xml.name()) == QLatin1String("is")) {
                     value = readRichText(xml);
                 }
             }
