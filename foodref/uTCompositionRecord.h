@@ -152,8 +152,8 @@ private:
     }
 };
 
-//! The list of a composition table: every column of the rows that match the filter, in the order
-//! in which they were imported.
+//! The list of a composition table (and the base of the DRIs list): every column of the rows that
+//! match the filter, in the order in which they were imported.
 class TCompositionList : public TvxContainerObject
 {
 public:

@@ -210,28 +210,7 @@ void TDRIs::Delete()
 
 // ---------------------------------------------------------------- TDRIss
 
-TDRIss::TDRIss()
-{
-    SetTableName(QStringLiteral("TDRIs"));
-}
-
-int TDRIss::GetRecordCount()
-{
-    try {
-        if (DataSet()->Active())
-            return DataSet()->RecordCount();
-        QString sql = QStringLiteral("SELECT Count(cID) AS cRecordCount FROM TDRIs WHERE 1=1");
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-        OpenSql(sql);
-        const int n = DataSet()->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
-        DataSet()->Close();
-        return n;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
-}
+TDRIss::TDRIss() : TCompositionList(QStringLiteral("TDRIs")) {}
 
 int TDRIss::Open()
 {

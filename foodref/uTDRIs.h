@@ -14,8 +14,7 @@
 //   cMn mg; cVE mg alpha-TE; cVA ug RE; cFA, cVD, cVB12, cBi, cSe, cI, cCr, cMo ug; cF mg
 //   (selenium and fluorine are compared with the foods' ug of selenium; fluorine is not compared)
 
-#include "uTExcelImport.h"
-#include "uTvxBaseObject.h"
+#include "uTCompositionRecord.h"
 
 #include <QString>
 #include <memory>
@@ -86,11 +85,10 @@ private:
 
 //! The list of DRIs rows: every column, the kind as its text ("男" ...), in the order set (by
 //! default the order of insertion).
-class TDRIss : public TvxContainerObject
+class TDRIss : public TCompositionList
 {
 public:
     TDRIss();
-    int GetRecordCount() override;
     int Open() override;
     //! The ORDER BY terms of the next Open ("cID" unless set).
     void SetOrder(const QString &order) { m_order = order; }
