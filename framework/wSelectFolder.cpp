@@ -30,10 +30,12 @@ bool SelectFolder(QWidget *owner, const QString &caption, const QString &root, Q
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (!start.isEmpty())
+    const QString rootPath = rooted ? QDir::cleanPath(QFileInfo(root).absoluteFilePath()) : QString();
+    // Selecting a folder shows its parent with the folder marked; the root itself is shown open,
+    // since its parent lies outside it.
+    if (!start.isEmpty() && QDir::cleanPath(QFileInfo(start).absoluteFilePath()) != rootPath)
         dialog.selectFile(start);
     if (rooted) {
-        const QString rootPath = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
         QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog, rootPath](const QString &dir) {
             if (!isInside(dir, rootPath))
                 dialog.setDirectory(rootPath);
