@@ -74,19 +74,37 @@ QStringList codesBeginningWith(TClientConnection *connection, const QString &tab
     return codes;
 }
 
-// The next number after the newest row's number; when that one is taken, the highest + 1.
-qint64 nextNumber(std::optional<qint64> newest, const QSet<qint64> &taken, qint64 highest, const QString &what)
+// The numbers of the existing codes, met from the newest row to the oldest. The next number
+// follows the newest; when that one is taken, the highest + 1, so a code never repeats.
+class TNumbering
 {
-    if (!newest)
-        return 1;
-    if (*newest == std::numeric_limits<qint64>::max() || highest == std::numeric_limits<qint64>::max())
-        throw std::runtime_error(QStringLiteral("%1的编号已到上限，无法生成新编号。").arg(what).toStdString());
-    const qint64 next = *newest + 1;
-    if (!taken.contains(next))
-        return next;
-    LogWarningFmt(QStringLiteral("%1的编号 %2 已被使用，改用 %3。"), what, next, highest + 1);
-    return highest + 1;
-}
+public:
+    void Note(qint64 n)
+    {
+        if (!m_newest)
+            m_newest = n;
+        m_taken.insert(n);
+        m_highest = std::max(m_highest, n);
+    }
+
+    qint64 Next(const QString &what) const
+    {
+        if (!m_newest)
+            return 1;
+        if (m_highest == std::numeric_limits<qint64>::max())
+            throw std::runtime_error(QStringLiteral("%1的编号已到上限，无法生成新编号。").arg(what).toStdString());
+        const qint64 next = *m_newest + 1;
+        if (!m_taken.contains(next))
+            return next;
+        LogWarningFmt(QStringLiteral("%1的编号 %2 已被使用，改用 %3。"), what, next, m_highest + 1);
+        return m_highest + 1;
+    }
+
+private:
+    std::optional<qint64> m_newest;
+    QSet<qint64> m_taken;
+    qint64 m_highest = 0;
+};
 
 } // namespace
 
@@ -163,9 +181,7 @@ QString NewSerialCode(TClientConnection *connection, const QString &table, const
                       int width)
 {
     const QStringList codes = codesBeginningWith(connection, table, codeField, prefix, groupField, groupValue, orderField);
-    std::optional<qint64> newest;
-    QSet<qint64> taken;
-    qint64 highest = 0;
+    TNumbering numbering;
     for (qsizetype i = codes.size() - 1; i >= 0; --i) {
         const QStringView rest = QStringView(codes.at(i)).mid(prefix.size());
         if (rest.isEmpty())
@@ -176,12 +192,9 @@ QString NewSerialCode(TClientConnection *connection, const QString &table, const
             LogWarningFmt(QStringLiteral("%1 的编码 %2 不是“前缀+数字”，生成新编码时跳过。"), table, codes.at(i));
             continue;
         }
-        if (!newest)
-            newest = n;
-        taken.insert(*n);
-        highest = std::max(highest, *n);
+        numbering.Note(*n);
     }
-    const qint64 number = nextNumber(newest, taken, highest, table);
+    const qint64 number = numbering.Next(table);
     QString digits = QString::number(number);
     if (width != -1 && prefix.size() + digits.size() < width)
         digits = QString(width - prefix.size() - digits.size(), QLatin1Char('0')) + digits;
@@ -194,9 +207,7 @@ QString NewDatedCode(TClientConnection *connection, const QString &table, const 
 {
     const QString base = prefix + date.toString(QStringLiteral("yyyyMMdd"));
     const QStringList codes = codesBeginningWith(connection, table, codeField, base, groupField, groupValue, orderField);
-    std::optional<qint64> newest;
-    QSet<qint64> taken;
-    qint64 highest = 0;
+    TNumbering numbering;
     for (qsizetype i = codes.size() - 1; i >= 0; --i) {
         // The serial is the run of digits right after the day; a code with a letter behind its
         // serial keeps the digits before the letter.
@@ -205,14 +216,10 @@ QString NewDatedCode(TClientConnection *connection, const QString &table, const 
         while (len < rest.size() && rest.at(len) >= QLatin1Char('0') && rest.at(len) <= QLatin1Char('9'))
             ++len;
         const std::optional<qint64> n = parseNumber(rest.left(len));
-        if (!n)
-            continue;
-        if (!newest)
-            newest = n;
-        taken.insert(*n);
-        highest = std::max(highest, *n);
+        if (n)
+            numbering.Note(*n);
     }
-    const qint64 serial = nextNumber(newest, taken, highest, table);
+    const qint64 serial = numbering.Next(table);
     if (serial == 1000)
         LogWarningFmt(QStringLiteral("%1 在 %2 的编号超过 999，编号增加一位。"), table, base);
     return base + zeroPadded(serial, 3);

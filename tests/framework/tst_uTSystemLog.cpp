@@ -40,6 +40,7 @@ private Q_SLOTS:
     void auditFailureLeavesCallerWorkIntact();
     void auditLineStaysWhenCallerRollsBack();
     void auditWithoutLogDatabaseUsesMainDatabase();
+    void auditTableGoneUnderPreparedInsert();
     void localLogWritesAt3001AndAtDestruction();
     void localLogBlockStandsBeforeBufferedLines();
     void debugThreshold_data();
@@ -109,6 +110,20 @@ void tst_uTSystemLog::auditWithoutLogDatabaseUsesMainDatabase()
     QCOMPARE(audit->QualifyLogTableName(QStringLiteral(" ") + table + QStringLiteral(" ")), table);
     QVERIFY(audit->Log(-1, QStringLiteral("main")));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 1);
+}
+
+// At midnight the insert prepared for the old day meets a table that does not exist yet; here
+// the day table is dropped under the prepared insert, which must not cost the next line.
+void tst_uTSystemLog::auditTableGoneUnderPreparedInsert()
+{
+    TTestDatabase db;
+    TSystemLog_database *audit = db.engine()->AuditLog();
+    const QString table = audit->QualifyLogTableName(TSystemLog_database::DayTableName(QDate::currentDate()));
+    QVERIFY(audit->Log(-1, QStringLiteral("one")));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    QVERIFY(audit->Log(-1, QStringLiteral("two")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cOperateMean FROM %1").arg(table)).toString(),
+             TRecordState::GetComputerName() + QStringLiteral(":two"));
 }
 
 // One write per 3001 lines: 3000 stay in memory, the 3001st writes them all, the destructor
