@@ -78,6 +78,10 @@ QString TSqlDialect::ExpandTypes(QString sql) const
 
 QVariant TSqlDialect::ToDb(const QVariant &value) const
 {
+    // An empty text is stored as '', never as NULL: Qt binds a null QString as NULL, which the
+    // NOT NULL text columns refuse.
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
     if (!value.isValid() || value.isNull())
         return value;
     switch (value.metaType().id()) {

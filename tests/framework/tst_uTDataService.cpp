@@ -77,6 +77,8 @@ void tst_uTDataService::roundTripOfAwkwardText()
         ds.Next();
     }
     QVERIFY(ds.Eof());
+    // The empty text went in as '', not NULL.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE cName IS NULL")).toInt(), 0);
 }
 
 void tst_uTDataService::likeFindsPatternCharactersLiterally()
