@@ -2,6 +2,7 @@
 // records.
 #include "TestSupport.h"
 #include "uTBaseLinkMan.h"
+#include "uTBaseSave.h"
 
 #include <QTest>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void codesSharedAndFreedByDelete();
     void newCodeSkipsUsedCodes();
     void findByCodeOnlyContacts();
+    void failedSaveUnitRollsBackAndResetsKey();
 
 private:
     std::unique_ptr<TBaseLinkMan> person(const QString &code, const QString &show, int type);
@@ -138,6 +140,27 @@ void tst_uTBaseLinkMan::findByCodeOnlyContacts()
     c->Delete();
     QVERIFY(m->FindByCode(QStringLiteral("0010002"))); // found by its deleted code
     QCOMPARE(m->LinkMans()->GetRecordCount(), 0);
+}
+
+// A person saved with a child write that fails: nothing stays, and the object is "new" again so
+// that the next save inserts instead of updating a row that does not exist.
+void tst_uTBaseLinkMan::failedSaveUnitRollsBackAndResetsKey()
+{
+    auto p = db->engine()->NewObject<TBaseLinkMan>();
+    p->SetShow(QStringLiteral("新员工"));
+    p->SetType(lmtEmployee);
+    QString message;
+    const bool ok = RunBaseSave(db->connection(), *p, [&] {
+        p->Insert();
+        db->exec(QStringLiteral("INSERT INTO NoSuchTable (x) VALUES (1)")); // the failing child write
+    }, message);
+    QVERIFY(!ok);
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(p->ID(), -1);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseLinkMan")).toInt(), 0);
+    QVERIFY(RunBaseSave(db->connection(), *p, [&] { p->Insert(); }, message));
+    QVERIFY(p->Stored());
+    QCOMPARE(db->connection()->TransactionDepth(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_uTBaseLinkMan)
