@@ -165,8 +165,11 @@ void TPlaceholderWindows::ShowLoginWindow(const QString &message)
     m_login = w;
     w->resize(420, 260);
     w->show();
+    w->activateWindow();
     if (!account->currentText().isEmpty())
         password->setFocus();
+    else
+        account->setFocus();
 }
 
 void TPlaceholderWindows::ShowHomeWindow()
@@ -225,6 +228,7 @@ void TPlaceholderWindows::ShowHomeWindow()
     }
     m_home->showNormal();
     m_home->showMaximized();
+    m_home->activateWindow();
 }
 
 void TPlaceholderWindows::CloseHomeWindow()
