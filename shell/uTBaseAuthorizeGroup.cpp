@@ -152,9 +152,7 @@ int TBaseAuthorizeGroup::GetGroupPrivilege(int module, int groupID, int &value)
 
 TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 {
-    auto p = std::make_unique<TSystemGroupPrivilege>();
-    p->SetConnection(Connection());
-    p->Connect();
+    auto p = NewConnectedRecord<TSystemGroupPrivilege>(Connection());
     p->SetGroupID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -163,9 +161,7 @@ TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 
 TBaseOperator_Group *TBaseAuthorizeGroup::AddOperator()
 {
-    auto m = std::make_unique<TBaseOperator_Group>();
-    m->SetConnection(Connection());
-    m->Connect();
+    auto m = NewConnectedRecord<TBaseOperator_Group>(Connection());
     m->SetGroupID(ID());
     m->SetModified(false);
     m_operators.push_back(std::move(m));

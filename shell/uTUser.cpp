@@ -449,9 +449,7 @@ void TUser::DeleteGroups()
 
 TBaseOperator_Group *TUser::AddGroup()
 {
-    auto g = std::make_unique<TBaseOperator_Group>();
-    g->SetConnection(Connection());
-    g->Connect();
+    auto g = NewConnectedRecord<TBaseOperator_Group>(Connection());
     g->SetOperatorID(ID());
     g->SetModified(false);
     m_groups.push_back(std::move(g));
@@ -460,9 +458,7 @@ TBaseOperator_Group *TUser::AddGroup()
 
 TSystemOPPrivilege *TUser::AddPrivilege()
 {
-    auto p = std::make_unique<TSystemOPPrivilege>();
-    p->SetConnection(Connection());
-    p->Connect();
+    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -471,9 +467,7 @@ TSystemOPPrivilege *TUser::AddPrivilege()
 
 TSystemOPPrivilege *TUser::AddGroupPrivilege()
 {
-    auto p = std::make_unique<TSystemOPPrivilege>();
-    p->SetConnection(Connection());
-    p->Connect();
+    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_groupPrivileges.push_back(std::move(p));
