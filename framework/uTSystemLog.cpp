@@ -16,10 +16,21 @@ int DebugLogLevel = 3;
 
 // ---------------------------------------------------------------- TSystemLog_localFile
 
+namespace {
+
+QString logTimeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("MM-dd HH:mm:ss"));
+}
+
+const QString kBlockFrame = QStringLiteral("================");
+
+} // namespace
+
 TSystemLog_localFile::TSystemLog_localFile(const QString &prefix)
 {
     const QString dir = TAppPaths::LogDir();
-    if (!QDir(dir).exists())
+    if (!QDir(dir).exists() && !QDir().mkpath(dir))
         throw std::runtime_error(("Cannot create " + dir).toStdString());
     m_fileName = dir + QLatin1Char('/') + prefix + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
         + QStringLiteral(".log");
@@ -29,46 +40,60 @@ TSystemLog_localFile::~TSystemLog_localFile()
 {
     try {
         Flush();
-    } catch (...) {
-        // Nothing sensible remains to be done with a log line at destruction.
+    } catch (const std::exception &e) {
+        // A destructor cannot pass the error on; the lines go to the debug channel instead.
+        qCCritical(lcDebugLog).noquote() << "local log not written:" << e.what();
     }
+}
+
+int TSystemLog_localFile::BufferedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_lines.size());
 }
 
 void TSystemLog_localFile::Add(const QString &text)
 {
-    QMutexLocker lock(&m_mutex);
-    m_lines << QDateTime::currentDateTime().toString(QStringLiteral("MM-dd HH:mm:ss")) + QLatin1Char(' ') + text;
-    if (m_lines.size() > kBufferLimit) {
-        const QString all = m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QString all;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << logTimeStamp() + QLatin1Char(' ') + text;
+        if (m_lines.size() <= kBufferLimit)
+            return;
+        all = m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
         m_lines.clear();
-        WriteToFile(all);
     }
+    WriteToFile(all);
 }
 
 void TSystemLog_localFile::AddBlock(const QString &text)
 {
-    const QString frame = QStringLiteral("================");
-    WriteToFile(frame + QLatin1Char('\n')
-                + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd HH:mm:ss")) + QLatin1Char('\n')
-                + text + QLatin1Char('\n') + frame + QLatin1Char('\n'));
+    WriteToFile(kBlockFrame + QLatin1Char('\n') + logTimeStamp() + QLatin1Char('\n') + text + QLatin1Char('\n')
+                + kBlockFrame + QLatin1Char('\n'));
 }
 
 void TSystemLog_localFile::Flush()
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_lines.isEmpty())
-        return;
-    const QString all = m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    m_lines.clear();
+    QString all;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_lines.isEmpty())
+            return;
+        all = m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        m_lines.clear();
+    }
     WriteToFile(all);
 }
 
 void TSystemLog_localFile::WriteToFile(const QString &text)
 {
+    QMutexLocker lock(&m_fileMutex);
     QFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw std::runtime_error(("Cannot write " + m_fileName).toStdString());
-    f.write(text.toUtf8());
+        throw std::runtime_error(("Cannot write " + m_fileName + ": " + f.errorString()).toStdString());
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error(("Cannot write " + m_fileName + ": " + f.errorString()).toStdString());
     f.close();
 }
 
@@ -125,28 +150,58 @@ void LogError(const QString &text)
 
 // ---------------------------------------------------------------- TSystemLog_database
 
+namespace {
+
+// The audit log must never raise to its caller, and the local log can raise on a full disk.
+void noteAuditFailure(const QString &text)
+{
+    qCWarning(lcDebugLog).noquote() << text;
+    try {
+        LocalLog().Add(text);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 TSystemLog_database::TSystemLog_database() = default;
 
 TSystemLog_database::~TSystemLog_database()
 {
-    if (!m_auxName.isEmpty()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_auxName);
-    }
+    closeConnection();
+}
+
+void TSystemLog_database::closeConnection()
+{
+    m_insert.reset();
+    m_insertTable.clear();
+    if (m_auxName.isEmpty())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_auxName);
+    m_auxName.clear();
 }
 
 void TSystemLog_database::Connect()
 {
     TvxDataObject::Connect();
+    m_computerName = GetComputerName();
     if (!Connection() || !Connection()->Connected() || !m_auxName.isEmpty())
         return;
     try {
         m_db = Connection()->DataService()->OpenAuxConnection(QStringLiteral("audit"));
         m_auxName = m_db.connectionName();
     } catch (const EDataError &e) {
-        LocalLog().Add(QStringLiteral("Error:审计日志连接失败 ") + e.driverText());
+        noteAuditFailure(QStringLiteral("Error:审计日志连接失败 ") + e.driverText());
     }
+}
+
+void TSystemLog_database::SetLogDatabaseName(const QString &name)
+{
+    m_logDatabaseName = name.trimmed();
+    m_insert.reset();
+    m_insertTable.clear();
 }
 
 QString TSystemLog_database::DayTableName(const QDate &date)
@@ -157,46 +212,77 @@ QString TSystemLog_database::DayTableName(const QDate &date)
 QString TSystemLog_database::QualifyLogTableName(const QString &tableName) const
 {
     const QString t = tableName.trimmed();
-    if (m_logDatabaseName.isEmpty() || !Connection())
+    if (m_logDatabaseName.isEmpty())
         return t;
-    return Connection()->Dialect().LogTable(m_logDatabaseName, t);
+    if (Connection())
+        return Connection()->Dialect().LogTable(m_logDatabaseName, t);
+    return m_logDatabaseName + QLatin1Char('.') + t;
 }
 
-bool TSystemLog_database::insertLine(const QString &table, int operatorKey, const QString &line)
+bool TSystemLog_database::insertLine(const QString &table, int operatorKey, const QString &line, QString &error)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO %1 (cOperateID, cOperateDate, cOperateMean) VALUES (:op, :at, :line)").arg(table));
-    q.bindValue(QStringLiteral(":op"), operatorKey);
-    q.bindValue(QStringLiteral(":at"), Connection()->Dialect().ToDb(QDateTime::currentDateTime()));
-    q.bindValue(QStringLiteral(":line"), line);
-    return q.exec();
+    if (!m_insert || m_insertTable != table) {
+        m_insert = std::make_unique<QSqlQuery>(m_db);
+        m_insertTable.clear();
+        // Table names come from the day and the configured catalog (checked as an identifier).
+        if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (cOperateID, cOperateDate, cOperateMean) VALUES (?, ?, ?)").arg(table))) {
+            error = m_insert->lastError().text();
+            m_insert.reset();
+            return false;
+        }
+        m_insertTable = table;
+    }
+    m_insert->bindValue(0, operatorKey);
+    m_insert->bindValue(1, Connection()->Dialect().ToDb(QDateTime::currentDateTime()));
+    m_insert->bindValue(2, line);
+    if (m_insert->exec())
+        return true;
+    error = m_insert->lastError().text();
+    // A statement prepared before its table existed cannot be reused on every driver.
+    m_insert.reset();
+    m_insertTable.clear();
+    return false;
 }
 
 bool TSystemLog_database::Log(int operatorKey, const QString &text)
 {
-    if (!m_db.isValid() || !m_db.isOpen()) {
-        LocalLog().Add(QStringLiteral("Error:审计日志未连接，未写入：") + text.left(40));
-        return false;
+    try {
+        if (!Connection() || !m_db.isValid() || !m_db.isOpen()) {
+            noteAuditFailure(QStringLiteral("Error:审计日志未连接，审计记录未写入。"));
+            return false;
+        }
+        if (m_computerName.isEmpty())
+            m_computerName = GetComputerName();
+        const QString line = m_computerName + QLatin1Char(':') + text;
+        const QString table = QualifyLogTableName(DayTableName(QDate::currentDate()));
+        QString error;
+        if (insertLine(table, operatorKey, line, error))
+            return true;
+        // The first line of a day finds no table: create it and write the same line. The insert
+        // is tried again even when the create failed, since another workstation may just have
+        // created the table.
+        CreateLogTable(table);
+        if (insertLine(table, operatorKey, line, error))
+            return true;
+        noteAuditFailure(QStringLiteral("Error:审计日志写入失败（%1）：%2").arg(table, error));
+    } catch (const std::exception &e) {
+        noteAuditFailure(QStringLiteral("Error:审计日志写入失败：") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        noteAuditFailure(QStringLiteral("Error:审计日志写入失败。"));
     }
-    const QString line = GetComputerName() + QLatin1Char(':') + text;
-    const QString table = QualifyLogTableName(DayTableName(QDate::currentDate()));
-    if (insertLine(table, operatorKey, line))
-        return true;
-    // The first line of a day finds no table: create it and write the same line.
-    if (CreateLogTable(table) && insertLine(table, operatorKey, line))
-        return true;
-    LocalLog().Add(QStringLiteral("Error:审计日志写入失败 ") + m_db.lastError().text());
     return false;
 }
 
 bool TSystemLog_database::CreateLogTable(const QString &qualifiedTableName)
 {
+    if (!Connection() || !m_db.isValid() || !m_db.isOpen())
+        return false;
     const TSqlDialect &d = Connection()->Dialect();
     QSqlQuery q(m_db);
     const bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (cID %2, cOperateID INTEGER NOT NULL, "
                                           "cOperateDate %3 NOT NULL, cOperateMean TEXT NOT NULL)")
-                               .arg(qualifiedTableName, d.KeyColumnType(), d.DateTimeType()));
+                               .arg(qualifiedTableName.trimmed(), d.KeyColumnType(), d.DateTimeType()));
     if (!ok)
-        LocalLog().Add(QStringLiteral("Error:创建审计表失败 ") + q.lastError().text());
+        noteAuditFailure(QStringLiteral("Error:创建审计表 %1 失败：%2").arg(qualifiedTableName, q.lastError().text()));
     return ok;
 }

@@ -2,6 +2,10 @@
 
 #include "uTSystemLog.h"
 
+namespace {
+const QString kSettingTable = QStringLiteral("BaseSystemSetting");
+}
+
 TSystemSettingValue::TSystemSettingValue()
 {
     SetTypeCode(1503);
@@ -10,7 +14,7 @@ TSystemSettingValue::TSystemSettingValue()
 void TSystemSettingValue::Connect()
 {
     TvxDataObject::Connect();
-    SetTableName(QualifyTableName(QStringLiteral("BaseSystemSetting")));
+    SetTableName(QualifyTableName(kSettingTable));
 }
 
 int TSystemSettingValue::AsInteger() const
@@ -29,7 +33,18 @@ void TSystemSettingValue::Update()
     ExecSql(QStringLiteral("UPDATE %1 SET cValue = :v WHERE cCode = :c").arg(TableName()),
             {{QStringLiteral("v"), m_value}, {QStringLiteral("c"), m_code}});
     SetModified(false);
-    WriteLog(QStringLiteral("系统设置修改 Code(") + m_code + QLatin1Char(')'));
+    WriteLog(QStringLiteral("系统设置修改 Code(") + m_code.trimmed() + QLatin1Char(')'));
+}
+
+bool TSystemSettingValue::Save()
+{
+    try {
+        Update();
+        return true;
+    } catch (const std::exception &e) {
+        LocalLog().Add(QStringLiteral("Error:系统设置 Code(%1) 保存失败：%2").arg(m_code, QString::fromUtf8(e.what())));
+        return false;
+    }
 }
 
 TvxSystemSettings::TvxSystemSettings()
@@ -42,18 +57,19 @@ TvxSystemSettings::~TvxSystemSettings() = default;
 void TvxSystemSettings::Connect()
 {
     TvxBaseObject::Connect();
-    SetTableName(QualifyTableName(QStringLiteral("BaseSystemSetting")));
+    SetTableName(QualifyTableName(kSettingTable));
     for (auto &item : m_items) {
         item->SetConnection(Connection());
         item->Connect();
     }
 }
 
-bool TvxSystemSettings::Load()
+bool TvxSystemSettings::Load(QString &message)
 {
+    message.clear();
+    std::vector<std::unique_ptr<TSystemSettingValue>> items;
     try {
-        OpenSql(QStringLiteral("SELECT cID, cCode, cName, cValue FROM %1 ORDER BY cID").arg(TableName()));
-        m_items.clear();
+        OpenSql(QStringLiteral("SELECT cID, cCode, cName, cValue FROM %1 ORDER BY cCode").arg(TableName()));
         for (DataSet()->First(); !DataSet()->Eof(); DataSet()->Next()) {
             auto item = std::make_unique<TSystemSettingValue>();
             item->SetConnection(Connection());
@@ -61,37 +77,81 @@ bool TvxSystemSettings::Load()
             item->SetID(DataSet()->FieldByName(QStringLiteral("cID")).AsInteger());
             item->SetCode(DataSet()->FieldByName(QStringLiteral("cCode")).AsString().trimmed());
             item->SetName(DataSet()->FieldByName(QStringLiteral("cName")).AsString().trimmed());
-            item->SetValue(DataSet()->FieldByName(QStringLiteral("cValue")).AsString());
+            item->SetValue(DataSet()->FieldByName(QStringLiteral("cValue")).AsString().trimmed());
             item->SetModified(false);
-            m_items.push_back(std::move(item));
+            items.push_back(std::move(item));
         }
         DataSet()->Close();
-        m_loaded = true;
+    } catch (const EDataError &e) {
+        DataSet()->Close();
+        message = e.Message();
     } catch (const std::exception &e) {
         DataSet()->Close();
-        LogError(QStringLiteral("系统设置读取失败：") + QString::fromUtf8(e.what()));
-        m_loaded = false;
+        message = QString::fromUtf8(e.what());
     }
-    return m_loaded;
+    if (!message.isEmpty()) {
+        LogError(QStringLiteral("系统设置读取失败：") + message);
+        return false;
+    }
+    m_items = std::move(items);
+    m_loaded = true;
+    return true;
 }
 
-TSystemSettingValue *TvxSystemSettings::Find(const QString &name) const
+bool TvxSystemSettings::Load()
+{
+    QString message;
+    return Load(message);
+}
+
+void TvxSystemSettings::EnsureLoaded()
+{
+    if (!m_loaded)
+        Load();
+}
+
+TSystemSettingValue *TvxSystemSettings::Find(const QString &name)
 {
     const QString key = name.trimmed().toUpper();
+    EnsureLoaded();
     for (const auto &item : m_items)
         if (item->Name() == key)
             return item.get();
     return nullptr;
 }
 
-QString TvxSystemSettings::GetText(const QString &name) const
+void TvxSystemSettings::noteMissing(const QString &name, const QString &what)
+{
+    const QString text = QStringLiteral("系统设置“%1”%2").arg(name.trimmed(), what);
+    LogWarning(text);
+    try {
+        LocalLog().Add(QStringLiteral("Warning:") + text);
+    } catch (...) {
+    }
+}
+
+QString TvxSystemSettings::GetText(const QString &name)
+{
+    if (const TSystemSettingValue *v = Find(name))
+        return v->AsString();
+    noteMissing(name, QStringLiteral("不存在，按空值处理。"));
+    return QString();
+}
+
+int TvxSystemSettings::GetInteger(const QString &name, int defaultValue)
 {
     const TSystemSettingValue *v = Find(name);
     if (!v) {
-        LogWarning(QStringLiteral("系统设置不存在：") + name);
-        return QString();
+        noteMissing(name, QStringLiteral("不存在，按 %1 处理。").arg(defaultValue));
+        return defaultValue;
     }
-    return v->Value();
+    bool ok = false;
+    const int n = v->AsString().toInt(&ok);
+    if (!ok) {
+        noteMissing(name, QStringLiteral("不是整数，按 %1 处理。").arg(defaultValue));
+        return defaultValue;
+    }
+    return n;
 }
 
 bool TvxSystemSettings::SetValue(const QString &name, const QString &value)
@@ -100,6 +160,5 @@ bool TvxSystemSettings::SetValue(const QString &name, const QString &value)
     if (!v)
         return false;
     v->SetValue(value);
-    v->Update();
-    return true;
+    return v->Save();
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,8 @@ TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser)
 TTestDatabase::~TTestDatabase()
 {
     m_engine.reset();
+    // The process-wide local log lives in this database's folder, which goes with it.
+    ShutdownLocalLog();
     if (m_postgres) {
         try {
             pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));

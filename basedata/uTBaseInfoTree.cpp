@@ -1,0 +1,208 @@
+#include "uTBaseInfoTree.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcBaseData)
+
+QString InfoTreeRootCaption(int treeType)
+{
+    switch (treeType) {
+    case ittItems:
+        return QStringLiteral("物料清单");
+    case ittOrganization:
+        return QStringLiteral("公司内部组织结构");
+    case ittCompanies:
+        return QStringLiteral("往来单位");
+    case ittKnowledge:
+        return QStringLiteral("营养知识库");
+    case ittFood:
+        return QStringLiteral("食物");
+    default:
+        return QString();
+    }
+}
+
+// ---------------------------------------------------------------- TBaseInfoTreeItem
+
+TBaseInfoTreeItem::TBaseInfoTreeItem()
+{
+    SetTypeCode(1425);
+    Clear();
+}
+
+void TBaseInfoTreeItem::Clear()
+{
+    ResetState();
+    m_infoID = -1;
+    m_infoName.clear();
+    m_combinedTypeID = -1;
+    m_parentID = 0;
+    m_typeID = 0;
+}
+
+bool TBaseInfoTreeItem::Load()
+{
+    try {
+        OpenSql(QStringLiteral("SELECT * FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+        TClientDataSet *ds = DataSet();
+        if (ds->Eof()) {
+            ds->Close();
+            SetID(-1);
+            return false;
+        }
+        m_parentID = ds->FieldByName(QStringLiteral("cParentID")).AsInteger();
+        m_combinedTypeID = ds->FieldByName(QStringLiteral("cCombinedTypeID")).AsInteger();
+        m_infoID = ds->FieldByName(QStringLiteral("cInfoID")).AsInteger();
+        m_infoName = ds->FieldByName(QStringLiteral("cInfoName")).AsString().trimmed();
+        m_typeID = ds->FieldByName(QStringLiteral("cTypeID")).AsInteger();
+        ds->Close();
+        SetModified(false);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcBaseData) << "tree node could not be loaded:" << e.what();
+        return false;
+    }
+}
+
+bool TBaseInfoTreeItem::Insert()
+{
+    try {
+        SetID(InsertReturningKey(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cCombinedTypeID, cInfoID, cInfoName, cTypeID) "
+                                                "VALUES (:parent, :kind, :info, :name, :tree)"),
+                                 {{QStringLiteral("parent"), m_parentID}, {QStringLiteral("kind"), m_combinedTypeID},
+                                  {QStringLiteral("info"), m_infoID}, {QStringLiteral("name"), m_infoName},
+                                  {QStringLiteral("tree"), m_typeID}}));
+        SetModified(false);
+        WriteLog(QStringLiteral("信息树目录新增 ID(%1)").arg(ID()));
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcBaseData) << "tree node could not be added:" << e.what();
+        return false;
+    }
+}
+
+bool TBaseInfoTreeItem::Update()
+{
+    if (!Modified())
+        return true;
+    try {
+        ExecSql(QStringLiteral("UPDATE BaseInfoTree SET cParentID = :parent, cCombinedTypeID = :kind, cInfoID = :info, "
+                               "cInfoName = :name, cTypeID = :tree WHERE cID = :id"),
+                {{QStringLiteral("parent"), m_parentID}, {QStringLiteral("kind"), m_combinedTypeID},
+                 {QStringLiteral("info"), m_infoID}, {QStringLiteral("name"), m_infoName},
+                 {QStringLiteral("tree"), m_typeID}, {QStringLiteral("id"), ID()}});
+        SetModified(false);
+        WriteLog(QStringLiteral("信息树型目录修改 ID(%1)").arg(ID()));
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcBaseData) << "tree node could not be changed:" << e.what();
+        return false;
+    }
+}
+
+bool TBaseInfoTreeItem::Delete()
+{
+    try {
+        ExecSql(QStringLiteral("DELETE FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+        WriteLog(QStringLiteral("信息树型目录删除 ID(%1)").arg(ID()));
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcBaseData) << "tree node could not be deleted:" << e.what();
+        return false;
+    }
+}
+
+void TBaseInfoTreeItem::deleteSubtree(int id)
+{
+    TClientDataSet children(Connection());
+    children.SetCommandText(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cParentID = :id"));
+    children.SetParam(QStringLiteral("id"), id);
+    children.Open();
+    QList<int> keys;
+    for (; !children.Eof(); children.Next())
+        keys << children.FieldByName(QStringLiteral("cID")).AsInteger();
+    children.Close();
+    for (int child : keys)
+        deleteSubtree(child);
+    ExecSql(QStringLiteral("DELETE FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), id}});
+    WriteLog(QStringLiteral("信息树型目录删除 ID(%1)").arg(id));
+}
+
+bool TBaseInfoTreeItem::DeleteWithChildren()
+{
+    TTransactionGuard guard(Connection());
+    deleteSubtree(ID());
+    return guard.Commit();
+}
+
+// ---------------------------------------------------------------- TBaseInfoTreeItems
+
+TBaseInfoTreeItems::TBaseInfoTreeItems()
+{
+    SetTypeCode(2429);
+}
+
+void TBaseInfoTreeItems::Connect()
+{
+    TvxContainerObject::Connect();
+    SetTableName(QualifyTableName(QStringLiteral("BaseInfoTree")));
+}
+
+int TBaseInfoTreeItems::Open()
+{
+    try {
+        QString sql = QStringLiteral("SELECT * FROM %1").arg(TableName());
+        if (!Filter().trimmed().isEmpty())
+            sql += QStringLiteral(" WHERE  ") + Filter();
+        OpenSql(sql + QStringLiteral(" ORDER BY cID"));
+        return 0;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return -1;
+    }
+}
+
+int TBaseInfoTreeItems::GetRecordCount()
+{
+    try {
+        if (DataSet()->Active())
+            return DataSet()->RecordCount();
+        QString sql = QStringLiteral("SELECT count(*) AS n FROM %1").arg(TableName());
+        if (!Filter().trimmed().isEmpty())
+            sql += QStringLiteral(" WHERE  ") + Filter();
+        OpenSql(sql);
+        const int n = DataSet()->FieldByName(QStringLiteral("n")).AsInteger();
+        DataSet()->Close();
+        return n;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return -1;
+    }
+}
+
+bool TBaseInfoTreeItems::OpenSQL(const QString &sql)
+{
+    if (sql.trimmed().isEmpty())
+        return false;
+    try {
+        OpenSql(sql);
+        return true;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- TBaseInfoTreeManager
+
+TBaseInfoTreeManager::TBaseInfoTreeManager() : m_items(std::make_unique<TBaseInfoTreeItems>())
+{
+    SetTypeCode(2428);
+}
+
+void TBaseInfoTreeManager::Connect()
+{
+    TBaseObject::Connect();
+    m_items->SetConnection(Connection());
+    m_items->Connect();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+//! Rounds to two decimals as the nutrient analysis always has: Trunc(x / 0.01 + 0.5) x 0.01.
+//! A value that lies on the half cent in decimal (1.005) rounds up even where its binary
+//! double lies a hair below it.
+double RoundTo2(double x);
+
+//! The meals of a day as the meal dictionary (type "Cb") names them, in the order of the day.
+enum class TMeal { Breakfast, Lunch, Dinner, Snack, None };
+//! "早餐", "午餐", "晚餐", "加餐"; any other text belongs to no meal (it still counts in the day).
+TMeal MealOf(const QString &mealText);
+QString MealName(TMeal meal);
+
+//! The running nutrient analysis of a menu, a recall or a recipe: every line adds its values to
+//! the day's sums (rounded to two decimals after each step), the four meals keep their energy,
+//! protein, fat and carbohydrate, and the energy shares follow from 4 kcal per g of protein and
+//! of carbohydrate and 9 kcal per g of fat.
+class TNutrientAnalysis
+{
+public:
+    //! Nutrient columns of the food table that the analysis sums ("cEncal", "cPro", ...).
+    static const QStringList &FoodColumns();
+
+    //! A food line: values per 100 g of the food, the line's weight in g.
+    void AddFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource = -1);
+    //! The same line taken out again (every addition a subtraction).
+    void RemoveFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource = -1);
+    //! A nutrition-menu line: portions of a recipe whose values are per portion.
+    void AddPortions(const QString &mealText, const QHash<QString, double> &perPortion, double portions);
+    void Reset();
+
+    //! The day's sum of a nutrient column (0 when no line had it).
+    double Total(const QString &column) const;
+    //! A meal's energy (kcal), protein, fat or carbohydrate (g).
+    double MealValue(TMeal meal, const QString &column) const;
+    //! Energy in MJ: kcal x 0.004183, rounded to two decimals.
+    double EnergyMJ() const;
+    //! Shares of the day's energy in %, from protein (x4), fat (x9), carbohydrate (x4); empty
+    //! while the day has no energy.
+    std::optional<double> ProteinEnergyShare() const;
+    std::optional<double> FatEnergyShare() const;
+    std::optional<double> CarbohydrateEnergyShare() const;
+    //! A meal's share of the day's energy in % (the stored meal columns cZc_encal, cWuc_encal,
+    //! cWanc_encal, cJc_encal); empty while the day has no energy.
+    std::optional<double> MealEnergyShare(TMeal meal) const;
+    //! A meal's share of the day's protein, fat or carbohydrate in %; empty while that is 0.
+    std::optional<double> MealShare(TMeal meal, const QString &column) const;
+    //! Protein of animal/plant source (cProSource 1 / 0) and its share of the day's protein.
+    double ProteinBySource(int source) const;
+    std::optional<double> ProteinSourceShare(int source) const;
+
+    //! The stored meal energy-share column of a meal ("cZc_encal" ...).
+    static QString MealShareColumn(TMeal meal);
+
+private:
+    void add(const QString &mealText, const QHash<QString, double> &values, double factor, int proteinSource);
+    static std::optional<double> share(double part, double whole);
+
+    QHash<QString, double> m_totals;
+    QHash<int, QHash<QString, double>> m_meals;
+    QHash<int, double> m_proteinBySource;
+};

@@ -1,0 +1,157 @@
+-- Data dictionaries: types and their items. The types below are asked for by name across the
+-- system and cannot be deleted; the meals are coded in the order of the day.
+CREATE TABLE BaseSystemDictionaries (
+  cID {KEY},
+  cTypeName VARCHAR(100) NOT NULL DEFAULT '',
+  cType VARCHAR(50) NOT NULL,
+  cIsSystem {BOOL} NOT NULL DEFAULT 0
+);
+CREATE TABLE BaseSystemDictionary (
+  cID {KEY},
+  cCode VARCHAR(20) NOT NULL DEFAULT '',
+  cMemo VARCHAR(500) NOT NULL DEFAULT '',
+  cName VARCHAR(100) NOT NULL DEFAULT '',
+  cType VARCHAR(50) NOT NULL DEFAULT ''
+);
+CREATE INDEX IX_BaseSystemDictionary_Type ON BaseSystemDictionary (cType);
+
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('职务', 'Duty', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('行业', 'Trade', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('单位', 'Unit', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('物料类别', 'Sort', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('分值模板', 'Templet', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('烹调方法', 'CookMethod', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('烹调设备', 'Equipment', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('民族', 'nation', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('籍贯', 'homeplace', 1);
+INSERT INTO BaseSystemDictionaries (cTypeName, cType, cIsSystem) VALUES ('餐次', 'Cb', 1);
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '早餐', 'Cb');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '午餐', 'Cb');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '晚餐', 'Cb');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '加餐', 'Cb');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '科主任', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '主任医师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '副主任医师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '主治医师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '住院医师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '营养师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('007', '', '护士', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('008', '', '厨师', 'Duty');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '医疗', 'Trade');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '食品', 'Trade');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '餐饮', 'Trade');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '药品', 'Trade');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '克', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '千克', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '毫升', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '升', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '个', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '份', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('007', '', '碗', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('008', '', '杯', 'Unit');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '蒸', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '煮', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '炖', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '炒', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '煎', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '炸', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('007', '', '烤', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('008', '', '凉拌', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('009', '', '焖', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('010', '', '汆', 'CookMethod');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '蒸锅', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '炒锅', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '汤锅', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '烤箱', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '微波炉', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '电饭煲', 'Equipment');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '汉族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '蒙古族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '回族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '藏族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '维吾尔族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '苗族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('007', '', '彝族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('008', '', '壮族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('009', '', '布依族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('010', '', '朝鲜族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('011', '', '满族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('012', '', '侗族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('013', '', '瑶族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('014', '', '白族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('015', '', '土家族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('016', '', '哈尼族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('017', '', '哈萨克族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('018', '', '傣族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('019', '', '黎族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('020', '', '傈僳族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('021', '', '佤族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('022', '', '畲族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('023', '', '高山族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('024', '', '拉祜族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('025', '', '水族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('026', '', '东乡族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('027', '', '纳西族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('028', '', '景颇族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('029', '', '柯尔克孜族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('030', '', '土族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('031', '', '达斡尔族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('032', '', '仫佬族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('033', '', '羌族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('034', '', '布朗族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('035', '', '撒拉族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('036', '', '毛南族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('037', '', '仡佬族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('038', '', '锡伯族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('039', '', '阿昌族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('040', '', '普米族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('041', '', '塔吉克族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('042', '', '怒族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('043', '', '乌孜别克族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('044', '', '俄罗斯族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('045', '', '鄂温克族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('046', '', '德昂族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('047', '', '保安族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('048', '', '裕固族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('049', '', '京族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('050', '', '塔塔尔族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('051', '', '独龙族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('052', '', '鄂伦春族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('053', '', '赫哲族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('054', '', '门巴族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('055', '', '珞巴族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('056', '', '基诺族', 'nation');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('001', '', '北京', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('002', '', '天津', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('003', '', '河北', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('004', '', '山西', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('005', '', '内蒙古', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('006', '', '辽宁', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('007', '', '吉林', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('008', '', '黑龙江', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('009', '', '上海', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('010', '', '江苏', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('011', '', '浙江', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('012', '', '安徽', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('013', '', '福建', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('014', '', '江西', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('015', '', '山东', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('016', '', '河南', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('017', '', '湖北', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('018', '', '湖南', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('019', '', '广东', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('020', '', '广西', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('021', '', '海南', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('022', '', '重庆', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('023', '', '四川', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('024', '', '贵州', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('025', '', '云南', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('026', '', '西藏', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('027', '', '陕西', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('028', '', '甘肃', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('029', '', '青海', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('030', '', '宁夏', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('031', '', '新疆', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('032', '', '台湾', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('033', '', '香港', 'homeplace');
+INSERT INTO BaseSystemDictionary (cCode, cMemo, cName, cType) VALUES ('034', '', '澳门', 'homeplace');

@@ -1,0 +1,60 @@
+// The date line of the home window: weekday and the Chinese lunar date.
+#include "uTDateText.h"
+
+#include <QLocale>
+#include <QTest>
+
+class tst_uTDateText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lunarDate_data();
+    void lunarDate();
+    void dateWithWeekday_data();
+    void dateWithWeekday();
+};
+
+void tst_uTDateText::lunarDate_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("lunar");
+    QTest::newRow("Spring Festival 2024") << QDate(2024, 2, 10) << "农历正月初一";
+    QTest::newRow("Spring Festival 2025") << QDate(2025, 1, 29) << "农历正月初一";
+    QTest::newRow("Spring Festival 2026") << QDate(2026, 2, 17) << "农历正月初一";
+    QTest::newRow("eve 2024, a month of 30 days") << QDate(2024, 2, 9) << "农历十二月三十";
+    QTest::newRow("eve 2025, a month of 29 days") << QDate(2025, 1, 28) << "农历十二月廿九";
+    QTest::newRow("leap second month 2023") << QDate(2023, 3, 22) << "农历闰二月初一";
+    QTest::newRow("leap sixth month 2025") << QDate(2025, 7, 25) << "农历闰六月初一";
+    QTest::newRow("Mid-Autumn 2024") << QDate(2024, 9, 17) << "农历八月十五";
+    QTest::newRow("Dragon Boat 2025") << QDate(2025, 5, 31) << "农历五月初五";
+    QTest::newRow("eleventh month, day 20") << QDate(2024, 12, 20) << "农历十一月二十";
+}
+
+void tst_uTDateText::lunarDate()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, lunar);
+    QCOMPARE(LunarDateText(date), lunar);
+}
+
+void tst_uTDateText::dateWithWeekday_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("withLunar");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("Saturday with lunar date") << QDate(2024, 2, 10) << true << " 星期六 农历正月初一";
+    QTest::newRow("Sunday without") << QDate(2024, 2, 11) << false << " 星期日";
+    QTest::newRow("Wednesday") << QDate(2025, 1, 29) << true << " 星期三 农历正月初一";
+}
+
+void tst_uTDateText::dateWithWeekday()
+{
+    QFETCH(QDate, date);
+    QFETCH(bool, withLunar);
+    QFETCH(QString, tail);
+    QCOMPARE(FormatDateWithWeekday(withLunar, date), QLocale::system().toString(date, QLocale::ShortFormat) + tail);
+}
+
+QTEST_GUILESS_MAIN(tst_uTDateText)
+#include "tst_uTDateText.moc"
