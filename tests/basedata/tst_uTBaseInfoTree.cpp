@@ -60,6 +60,7 @@ void tst_uTBaseInfoTree::addRenameMove()
 
 void tst_uTBaseInfoTree::deleteSubtreeRemovesAllBelow()
 {
+    db->exec(QStringLiteral("DELETE FROM BaseInfoTree WHERE cTypeID = 8")); // the seeded food categories
     const int top = addNode(0, QStringLiteral("谷类"), ittFood);
     const int sub = addNode(top, QStringLiteral("稻米"), ittFood);
     addNode(sub, QStringLiteral("粳米"), ittFood, 7, 2);
@@ -74,6 +75,7 @@ void tst_uTBaseInfoTree::deleteSubtreeRemovesAllBelow()
 
 void tst_uTBaseInfoTree::failedSubtreeDeleteLeavesEverything()
 {
+    db->exec(QStringLiteral("DELETE FROM BaseInfoTree WHERE cTypeID = 8")); // the seeded food categories
     const int top = addNode(0, QStringLiteral("谷类"), ittFood);
     const int sub = addNode(top, QStringLiteral("稻米"), ittFood);
     addNode(sub, QStringLiteral("粳米"), ittFood, 7, 2);
