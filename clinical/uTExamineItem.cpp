@@ -409,19 +409,10 @@ int TExamineItems::GetRecordCount()
 
 int TExamineItems::Open()
 {
-    try {
-        QString sql = QStringLiteral("SELECT %1.*, CASE cIsPercent WHEN 0 THEN '' WHEN 1 THEN '√' END AS cIsPercentShow "
-                                     "FROM %1 WHERE 1=1")
-                          .arg(TableName());
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        sql += QStringLiteral(" ORDER BY cID");
-        OpenSql(sql);
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return OpenWithFilter(QStringLiteral("SELECT %1.*, CASE cIsPercent WHEN 0 THEN '' WHEN 1 THEN '√' END AS cIsPercentShow "
+                                         "FROM %1 WHERE 1=1")
+                              .arg(TableName()),
+                          QStringLiteral("cID"));
 }
 
 // ---------------------------------------------------------------- TExamineItemManager

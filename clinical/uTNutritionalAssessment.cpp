@@ -316,17 +316,7 @@ int TNutritionalAssessments::GetRecordCount()
 
 int TNutritionalAssessments::Open()
 {
-    try {
-        QString sql = sheetSelect() + QStringLiteral(" WHERE 1=1");
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        sql += QStringLiteral(" ORDER BY TNutritionalAssessment.cNA_ID");
-        OpenSql(sql);
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return OpenWithFilter(sheetSelect() + QStringLiteral(" WHERE 1=1"), QStringLiteral("TNutritionalAssessment.cNA_ID"));
 }
 
 // ---------------------------------------------------------------- TNutritionalAssessmentManager
