@@ -525,7 +525,7 @@ void TNutritionalAssessmentCalc::grade(const QString &keyword)
         // A measurement left at 0 was not taken.
         graded = e.value;
     }
-    if (!graded) {
+    if (!graded || !m_grader) {
         e.grade.clear();
         e.reference.clear();
         return;

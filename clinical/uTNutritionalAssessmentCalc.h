@@ -114,6 +114,7 @@ const TAssessmentCatalogueEntry *FindSystemItem(const QString &keyword);
 //! Reference afterwards; filling from a stored sheet computes and grades nothing.
 //!
 //! Setters that grade ask the grader, which may raise EDataError; the values are updated first.
+//! Without a grader nothing is graded.
 class TNutritionalAssessmentCalc
 {
 public:
