@@ -149,7 +149,7 @@ void tst_uTPatientInfo::roundTripWithTags()
 
 void tst_uTPatientInfo::nextCode_data()
 {
-    QTest::addColumn<QStringList>("codes"); // inserted in this order
+    QTest::addColumn<QStringList>("codes"); // inserted in this order; "-" deletes the newest patient
     QTest::addColumn<QString>("next");
     QTest::newRow("first patient") << QStringList{} << QStringLiteral("0000000001");
     QTest::newRow("in order") << QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002")} << QStringLiteral("0000000003");
@@ -160,6 +160,8 @@ void tst_uTPatientInfo::nextCode_data()
         << QStringLiteral("0000000006");
     QTest::newRow("newest without code passed over")
         << QStringList{QStringLiteral("0000000041"), QString()} << QStringLiteral("0000000042");
+    QTest::newRow("deleted newest number is given again")
+        << QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002"), QStringLiteral("-")} << QStringLiteral("0000000002");
     QTest::newRow("eleven digits are not cut") << QStringList{QStringLiteral("99999999999")} << QStringLiteral("100000000000");
 }
 
@@ -169,6 +171,10 @@ void tst_uTPatientInfo::nextCode()
     QFETCH(QString, next);
     auto p = manager->NewPatientInfo();
     for (const QString &code : codes) {
+        if (code == QLatin1String("-")) {
+            p->Delete();
+            continue;
+        }
         p->Clear();
         p->SetPatientCode(code);
         p->Insert();
