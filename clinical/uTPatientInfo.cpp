@@ -74,88 +74,81 @@ void TPatientInfo::Clear()
     m_tags->Clear();
 }
 
-void TPatientInfo::Insert()
+QList<std::pair<QString, QVariant>> TPatientInfo::writtenValues(const QDateTime &now) const
+{
+    return {{QStringLiteral("add"), m_add},
+            {QStringLiteral("birth"), m_birth},
+            {QStringLiteral("caseNo"), m_caseNo},
+            {QStringLiteral("disease"), m_disease},
+            {QStringLiteral("gender"), m_gender},
+            {QStringLiteral("height"), m_height},
+            {QStringLiteral("homeplace"), m_homeplace},
+            {QStringLiteral("idCard"), m_idCard},
+            {QStringLiteral("name"), m_name},
+            {QStringLiteral("nation"), m_nation},
+            {QStringLiteral("now"), now},
+            {QStringLiteral("operatorID"), m_operatorID},
+            {QStringLiteral("code"), m_patientCode},
+            {QStringLiteral("tel"), m_tel},
+            {QStringLiteral("weight"), m_weight},
+            {QStringLiteral("inUse"), m_inUse},
+            {QStringLiteral("pinyin"), uTPatientInfo::PinyinInitials(m_name)}};
+}
+
+void TPatientInfo::save(const QString &sql, bool inserting)
 {
     const QDateTime now = nowToSecond();
     QList<TTagCacheManager::TWrittenChange> tagChanges;
+    int id = ID();
     {
         TTransactionGuard transaction(Connection());
-        const int id = InsertReturningKey(
-            QStringLiteral("INSERT INTO TPatientInfo (cAdd,cBirth,cCaseNo,cCreatDatetime,cCreatorID,cDisease,cGender,"
-                           "cHeight,cHomeplace,cIDCard,cName,cNation,cOperatorDatetime,cOperatorID,cPatientCode,cTel,"
-                           "cWeight,cInUse,cPinyin) VALUES (:add,:birth,:caseNo,:now,:creatorID,:disease,:gender,"
-                           ":height,:homeplace,:idCard,:name,:nation,:now,:operatorID,:code,:tel,:weight,:inUse,:pinyin)"),
-            {{QStringLiteral("add"), m_add},
-             {QStringLiteral("birth"), m_birth},
-             {QStringLiteral("caseNo"), m_caseNo},
-             {QStringLiteral("now"), now},
-             {QStringLiteral("creatorID"), m_creatorID},
-             {QStringLiteral("disease"), m_disease},
-             {QStringLiteral("gender"), m_gender},
-             {QStringLiteral("height"), m_height},
-             {QStringLiteral("homeplace"), m_homeplace},
-             {QStringLiteral("idCard"), m_idCard},
-             {QStringLiteral("name"), m_name},
-             {QStringLiteral("nation"), m_nation},
-             {QStringLiteral("operatorID"), m_operatorID},
-             {QStringLiteral("code"), m_patientCode},
-             {QStringLiteral("tel"), m_tel},
-             {QStringLiteral("weight"), m_weight},
-             {QStringLiteral("inUse"), m_inUse},
-             {QStringLiteral("pinyin"), uTPatientInfo::PinyinInitials(m_name)}});
+        TClientDataSet *ds = DataSet();
+        ds->Close();
+        ds->SetCommandText(sql);
+        for (const auto &[name, value] : writtenValues(now))
+            ds->SetParam(name, value);
+        if (inserting) {
+            ds->SetParam(QStringLiteral("creatorID"), m_creatorID);
+            id = int(ds->ExecuteInsert(QStringLiteral("cID")));
+        } else {
+            ds->SetParam(QStringLiteral("id"), id);
+            ds->Execute();
+        }
+        // The owner is set on every save: a patient read by Load has not set it.
         m_tags->SetOwner(toPatient, id);
         tagChanges = m_tags->WriteChanges();
         if (!transaction.Commit())
             throw EDataError(EDataError::Category::Other, QStringLiteral("病员信息保存失败，请重试。"));
-        SetID(id);
     }
+    // Only a committed save changes the object, so that a failed one can be tried again as it is.
+    SetID(id);
     m_tags->AcceptChanges(tagChanges);
-    m_creatDatetime = now;
+    if (inserting)
+        m_creatDatetime = now;
     m_operatorDatetime = now;
     SetModified(false);
-    WriteLog(QStringLiteral("病员信息新增 ID(%1)").arg(ID()));
+    WriteLog((inserting ? QStringLiteral("病员信息新增 ID(%1)") : QStringLiteral("病员信息修改 ID(%1)")).arg(ID()));
+}
+
+void TPatientInfo::Insert()
+{
+    save(QStringLiteral("INSERT INTO TPatientInfo (cAdd,cBirth,cCaseNo,cCreatDatetime,cCreatorID,cDisease,cGender,"
+                        "cHeight,cHomeplace,cIDCard,cName,cNation,cOperatorDatetime,cOperatorID,cPatientCode,cTel,"
+                        "cWeight,cInUse,cPinyin) VALUES (:add,:birth,:caseNo,:now,:creatorID,:disease,:gender,"
+                        ":height,:homeplace,:idCard,:name,:nation,:now,:operatorID,:code,:tel,:weight,:inUse,:pinyin)"),
+         true);
 }
 
 void TPatientInfo::Update()
 {
     if (!Modified())
         return;
-    const QDateTime now = nowToSecond();
-    QList<TTagCacheManager::TWrittenChange> tagChanges;
-    {
-        TTransactionGuard transaction(Connection());
-        ExecSql(QStringLiteral("UPDATE TPatientInfo SET cAdd=:add,cBirth=:birth,cCaseNo=:caseNo,cDisease=:disease,"
-                               "cGender=:gender,cHeight=:height,cHomeplace=:homeplace,cIDCard=:idCard,cName=:name,"
-                               "cNation=:nation,cOperatorDatetime=:now,cOperatorID=:operatorID,cPatientCode=:code,"
-                               "cTel=:tel,cWeight=:weight,cInUse=:inUse,cPinyin=:pinyin WHERE cID = :id"),
-                {{QStringLiteral("add"), m_add},
-                 {QStringLiteral("birth"), m_birth},
-                 {QStringLiteral("caseNo"), m_caseNo},
-                 {QStringLiteral("disease"), m_disease},
-                 {QStringLiteral("gender"), m_gender},
-                 {QStringLiteral("height"), m_height},
-                 {QStringLiteral("homeplace"), m_homeplace},
-                 {QStringLiteral("idCard"), m_idCard},
-                 {QStringLiteral("name"), m_name},
-                 {QStringLiteral("nation"), m_nation},
-                 {QStringLiteral("now"), now},
-                 {QStringLiteral("operatorID"), m_operatorID},
-                 {QStringLiteral("code"), m_patientCode},
-                 {QStringLiteral("tel"), m_tel},
-                 {QStringLiteral("weight"), m_weight},
-                 {QStringLiteral("inUse"), m_inUse},
-                 {QStringLiteral("pinyin"), uTPatientInfo::PinyinInitials(m_name)},
-                 {QStringLiteral("id"), ID()}});
-        // The owner is set again: a patient read by Load has not set it.
-        m_tags->SetOwner(toPatient, ID());
-        tagChanges = m_tags->WriteChanges();
-        if (!transaction.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("病员信息保存失败，请重试。"));
-    }
-    m_tags->AcceptChanges(tagChanges);
-    m_operatorDatetime = now;
-    SetModified(false);
-    WriteLog(QStringLiteral("病员信息修改 ID(%1)").arg(ID()));
+    // The creator columns are written by the insert only.
+    save(QStringLiteral("UPDATE TPatientInfo SET cAdd=:add,cBirth=:birth,cCaseNo=:caseNo,cDisease=:disease,"
+                        "cGender=:gender,cHeight=:height,cHomeplace=:homeplace,cIDCard=:idCard,cName=:name,"
+                        "cNation=:nation,cOperatorDatetime=:now,cOperatorID=:operatorID,cPatientCode=:code,"
+                        "cTel=:tel,cWeight=:weight,cInUse=:inUse,cPinyin=:pinyin WHERE cID = :id"),
+         false);
 }
 
 void TPatientInfo::refuseDeleteWhen(const QString &sql, const QString &reason)

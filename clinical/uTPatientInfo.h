@@ -119,6 +119,10 @@ public:
     void SetDisease(const QString &v) { Assign(m_disease, v); }
 
 private:
+    //! The values both the insert and the update write.
+    QList<std::pair<QString, QVariant>> writtenValues(const QDateTime &now) const;
+    //! Runs the insert or update and writes the tag changes in one transaction.
+    void save(const QString &sql, bool inserting);
     void readRow(TClientDataSet *dataSet);
     void refuseDeleteWhen(const QString &sql, const QString &reason);
 

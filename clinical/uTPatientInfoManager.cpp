@@ -1,5 +1,7 @@
 #include "uTPatientInfoManager.h"
 
+#include "uTObjectHelpers.h"
+
 namespace {
 
 constexpr int kCodeWidth = 10;
@@ -40,9 +42,7 @@ void TPatientInfoManager::Connect()
 
 std::unique_ptr<TPatientInfo> TPatientInfoManager::NewPatientInfo() const
 {
-    auto patient = std::make_unique<TPatientInfo>();
-    patient->SetConnection(Connection());
-    patient->Connect();
+    auto patient = NewConnectedObject<TPatientInfo>(Connection());
     patient->Clear();
     return patient;
 }

@@ -4,18 +4,6 @@
 #include "uTTagManger.h"
 #include "uTvxEngine.h"
 
-namespace {
-
-std::unique_ptr<TvTerm_relationship> newRow(TClientConnection *connection)
-{
-    auto row = std::make_unique<TvTerm_relationship>();
-    row->SetConnection(connection);
-    row->Connect();
-    return row;
-}
-
-} // namespace
-
 TTagCacheManager::TTagCacheManager(TClientConnection *connection) : m_connection(connection)
 {
     if (!m_connection && TvxEngine::Current())
@@ -52,7 +40,7 @@ void TTagCacheManager::LoadFromDataSet(TClientDataSet *dataSet)
     if (!dataSet)
         return;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-        auto row = newRow(m_connection);
+        auto row = NewConnectedObject<TvTerm_relationship>(m_connection);
         row->LoadFromDataSet(dataSet);
         const QString name = row->name();
         Add(name, std::make_unique<TTagCacheObject>(std::move(row), tsStored));
@@ -66,7 +54,7 @@ void TTagCacheManager::AddTag(const QString &name)
             entry->State = tsStored;
         return;
     }
-    auto row = newRow(m_connection);
+    auto row = NewConnectedObject<TvTerm_relationship>(m_connection);
     row->SetID(-1);
     row->SetName(name);
     Add(name, std::make_unique<TTagCacheObject>(std::move(row), tsAdded));

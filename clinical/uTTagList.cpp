@@ -1,5 +1,6 @@
 #include "uTTagList.h"
 
+#include "uTObjectHelpers.h"
 #include "uTSqlUtils.h"
 
 void TTagList::checkName()
@@ -47,9 +48,7 @@ void TTagListManager::Connect()
 
 std::unique_ptr<TTagList> TTagListManager::NewTagList() const
 {
-    auto tag = std::make_unique<TTagList>();
-    tag->SetConnection(Connection());
-    tag->Connect();
+    auto tag = NewConnectedObject<TTagList>(Connection());
     tag->Clear();
     return tag;
 }

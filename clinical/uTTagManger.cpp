@@ -2,19 +2,6 @@
 
 #include "uTvxEngine.h"
 
-namespace {
-
-template <typename T>
-std::unique_ptr<T> connected(TClientConnection *connection)
-{
-    auto obj = std::make_unique<T>();
-    obj->SetConnection(connection);
-    obj->Connect();
-    return obj;
-}
-
-} // namespace
-
 TTagManger::TTagManger(TClientConnection *connection) : m_connection(connection)
 {
     if (!m_connection && TvxEngine::Current())
@@ -27,12 +14,12 @@ void TTagManger::EnsureObjects()
 {
     if (m_term)
         return;
-    m_term = connected<TTerm>(m_connection);
-    m_taxonomy = connected<TTerm_taxonomy>(m_connection);
-    m_link = connected<TTerm_relationship>(m_connection);
-    m_taxonomyManager = connected<TTerm_taxonomyManager>(m_connection);
-    m_linkManager = connected<TTerm_relationshipManager>(m_connection);
-    m_viewManager = connected<TvTerm_relationshipManager>(m_connection);
+    m_term = NewConnectedObject<TTerm>(m_connection);
+    m_taxonomy = NewConnectedObject<TTerm_taxonomy>(m_connection);
+    m_link = NewConnectedObject<TTerm_relationship>(m_connection);
+    m_taxonomyManager = NewConnectedObject<TTerm_taxonomyManager>(m_connection);
+    m_linkManager = NewConnectedObject<TTerm_relationshipManager>(m_connection);
+    m_viewManager = NewConnectedObject<TvTerm_relationshipManager>(m_connection);
 }
 
 int TTagManger::AddTag(int objectType, int objectId, const QString &name)

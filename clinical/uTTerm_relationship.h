@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTSecondListManager.h"
+#include "uTObjectHelpers.h"
 #include "uTdb_Term_relationship.h"
 
 //! The kinds of record that carry tags (TTerm_relationships.object_type).

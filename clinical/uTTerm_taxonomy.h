@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTSecondListManager.h"
+#include "uTObjectHelpers.h"
 #include "uTdb_Term_taxonomy.h"
 
 namespace uTTerm_taxonomy {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTSecondListManager.h"
+#include "uTObjectHelpers.h"
 #include "uTdb_vTerm_relationship.h"
 
 //! One row of the view vTerm_relationships: a link with its taxonomy entry and term; the entry
