@@ -1,15 +1,92 @@
+#include "uTAppController.h"
 #include "uTEngine.h"
+#include "uTFirstAdministrator.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
+#include "uTSystemUtilities.h"
 #include "wDialogMessages.h"
+#include "wFirstAdministrator.h"
+#include "wPlaceholderWindows.h"
+#include "wSubBaseService.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QTextStream>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QTranslator>
+
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+//! One line from standard input; with echo off when it is a terminal and the line is secret.
+bool readLine(const char *prompt, bool secret, QString &out)
+{
+    std::cerr << prompt << std::flush;
+    const bool tty = isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty && secret) {
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+    if (tty && secret) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << std::endl;
+    }
+    out = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return ok;
+}
+
+//! "kvs --init-database": creates the first administrator from what the installer types.
+int runInitDatabase(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kvs"));
+    DebugLogLevel = 2;
+    QTextStream err(stderr);
+    int rc = 0;
+    {
+        TEngine engine;
+        if (!engine.Connection()->Connected()) {
+            err << "数据库连接失败，未创建管理员。" << Qt::endl;
+            rc = 2;
+        } else {
+            engine.InitServices();
+            if (!FirstAdministrator::IsNeeded(engine.Connection())) {
+                err << "数据库中已有操作员帐号，未创建管理员。" << Qt::endl;
+                rc = 1;
+            } else {
+                QString account, password, confirmation;
+                if (!readLine("管理员帐号: ", false, account) || !readLine("密码: ", true, password)
+                    || !readLine("再次输入密码: ", true, confirmation)) {
+                    err << "输入不完整，未创建管理员。" << Qt::endl;
+                    rc = 1;
+                } else if (const QString problem = FirstAdministrator::Validate(account, password, confirmation); !problem.isEmpty()) {
+                    err << problem << Qt::endl;
+                    rc = 1;
+                } else {
+                    try {
+                        FirstAdministrator::Create(engine.Connection(), account, password);
+                        err << "系统管理员“" << account.trimmed() << "”已创建。" << Qt::endl;
+                    } catch (const EDataError &e) {
+                        err << e.Message() << Qt::endl;
+                        rc = 1;
+                    }
+                }
+            }
+        }
+    }
+    ShutdownLocalLog();
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,35 +95,44 @@ int main(int argc, char *argv[])
             QTextStream(stdout) << "kvs " << KVS_VERSION << Qt::endl;
             return 0;
         }
+        if (qstrcmp(argv[i], "--init-database") == 0)
+            return runInitDatabase(argc, argv);
     }
 
     DebugLogLevel = 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
+    // Between two states no window may be shown; the program ends only through Quit.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own Chinese texts, so that standard buttons read 是/否/取消.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
+    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
+    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
 
     int rc = 0;
     {
-        TEngine engine;
-        engine.InitServices();
-        SetAppTitle(QStringLiteral("%1 V%2(%3)").arg(QStringLiteral("临床营养工作站"), QStringLiteral(KVS_VERSION), QStringLiteral("单机版")));
-
-        QWidget window;
-        window.setWindowTitle(AppTitle());
-        auto *layout = new QVBoxLayout(&window);
-        auto *label = new QLabel(engine.Connection()->Connected()
-                                     ? QStringLiteral("数据库已连接：") + engine.Connection()->ServerCaption()
-                                     : engine.ConnectError());
-        layout->addWidget(label);
-        window.resize(480, 200);
-        window.show();
-        rc = QApplication::exec();
+        auto controller = std::make_unique<TAppController>();
+        controller->Initialize();
+        TClientConnection *connection = Engine->Connection();
+        bool goOn = true;
+        if (connection->Connected() && FirstAdministrator::IsNeeded(connection)) {
+            if (!connection->Dialect().isPostgres()) {
+                TfmFirstAdministrator first(connection);
+                goOn = first.exec() == QDialog::Accepted;
+            } else {
+                Messages().Show(TMessageSink::Kind::Information, AppTitle(),
+                                QStringLiteral("数据库中还没有操作员帐号，请先在服务器上运行 kvs --init-database 创建系统管理员。"));
+            }
+        }
+        if (goOn) {
+            controller->toState(asStateStart);
+            rc = QApplication::exec();
+        }
     }
     ShutdownLocalLog();
     return rc;

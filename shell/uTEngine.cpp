@@ -1,11 +1,14 @@
 #include "uTEngine.h"
 
+#include "uTBaseAuthorizeManager.h"
 #include "uTBaseInfoTree.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseSystemDictionary.h"
+#include "uTUser.h"
 #include "uTqrInifile.h"
 
-TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile) : TvxEngine({}, std::move(iniFile))
+TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile)
+    : TvxEngine([] { return std::make_unique<TUser>(); }, std::move(iniFile))
 {
     // The type-code table: 14xx single records, 24xx lists and managers, 2501 the report
     // manager. Codes without a class answer nothing.
@@ -20,4 +23,11 @@ TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile) : TvxEngine({}, std::move(
     make(2422, std::type_identity<TBaseSystemDictionarysManager>{});
     make(2428, std::type_identity<TBaseInfoTreeManager>{});
     make(2429, std::type_identity<TBaseInfoTreeItems>{});
+    make(1421, std::type_identity<TUser>{});
+    make(2430, std::type_identity<TBaseAuthorizeManager>{});
+}
+
+TUser *TEngine::CurrentUser() const
+{
+    return static_cast<TUser *>(User());
 }

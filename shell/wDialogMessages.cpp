@@ -3,18 +3,29 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace {
+
+//! Messages are plain text: a text from the database or a server must never be read as markup.
+int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+} // namespace
+
 void TDialogMessageSink::Show(Kind kind, const QString &caption, const QString &text)
 {
-    QWidget *parent = QApplication::activeWindow();
     switch (kind) {
     case Kind::Information:
-        QMessageBox::information(parent, caption, text);
+        run(QMessageBox::Information, caption, text, QMessageBox::Ok);
         break;
     case Kind::Warning:
-        QMessageBox::warning(parent, caption, text);
+        run(QMessageBox::Warning, caption, text, QMessageBox::Ok);
         break;
     default:
-        QMessageBox::critical(parent, caption, text);
+        run(QMessageBox::Critical, caption, text, QMessageBox::Ok);
         break;
     }
 }
@@ -23,7 +34,7 @@ int TDialogMessageSink::Ask(const QString &caption, const QString &text, bool wi
 {
     const auto buttons = withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                                     : (QMessageBox::Yes | QMessageBox::No);
-    switch (QMessageBox::question(QApplication::activeWindow(), caption, text, buttons)) {
+    switch (run(QMessageBox::Question, caption, text, buttons)) {
     case QMessageBox::Yes:
         return Yes;
     case QMessageBox::No:

@@ -1,12 +1,14 @@
--- Persons: employees (cType 1) and contact persons (cType 2). The key is what every table stores
--- as operator, creator or account person.
+-- Base data: every person the system knows (employees cType 1, contact persons cType 2). Its key
+-- is the person key stored as cOperatorID, cCreatorID and BaseAuthorization.cLinkmanID; cShow is
+-- the name shown wherever a person is named. Dates without a value are NULL.
+
 CREATE TABLE BaseLinkMan (
   cID {KEY},
   cCode VARCHAR(20) NOT NULL DEFAULT '',
   cMnemonicCode VARCHAR(50) NOT NULL DEFAULT '',
   cSurname VARCHAR(50) NOT NULL DEFAULT '',
   cName VARCHAR(50) NOT NULL DEFAULT '',
-  cShow VARCHAR(100) NOT NULL DEFAULT '',
+  cShow VARCHAR(100) NOT NULL,
   cEnglishTitle VARCHAR(50) NOT NULL DEFAULT '',
   cChinaTitle VARCHAR(50) NOT NULL DEFAULT '',
   cWorkTel VARCHAR(50) NOT NULL DEFAULT '',

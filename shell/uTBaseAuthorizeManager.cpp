@@ -1,0 +1,62 @@
+#include "uTBaseAuthorizeManager.h"
+
+TBaseAuthorizes::TBaseAuthorizes()
+{
+    SetTypeCode(2431);
+}
+
+void TBaseAuthorizes::Connect()
+{
+    TvxContainerObject::Connect();
+    SetTableName(QualifyTableName(QStringLiteral("BaseAuthorization")));
+}
+
+int TBaseAuthorizes::GetRecordCount()
+{
+    return CountLive();
+}
+
+bool TBaseAuthorizes::OpenAccounts()
+{
+    QString sql = QStringLiteral("SELECT BA.cID, BA.cLinkmanID, BA.cAccount, BA.cRole, BA.cState, BA.cRemark, BA.cDeleteFlag, "
+                                 "LM.cID AS cEmployeeID, LM.cCode AS cEmployeeCode, LM.cShow AS cEmployeeName "
+                                 "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
+                                 "WHERE BA.cDeleteFlag = 0")
+                      .arg(TableName());
+    if (!Filter().trimmed().isEmpty())
+        sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
+    sql += QStringLiteral(" ORDER BY BA.cAccount");
+    try {
+        OpenSql(sql);
+        return true;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return false;
+    }
+}
+
+TBaseAuthorizeManager::TBaseAuthorizeManager() : m_list(std::make_unique<TBaseAuthorizes>())
+{
+    SetTypeCode(2430);
+}
+
+TBaseAuthorizeManager::~TBaseAuthorizeManager() = default;
+
+void TBaseAuthorizeManager::Connect()
+{
+    TvxBaseObject::Connect();
+    m_list->SetConnection(Connection());
+    m_list->Connect();
+}
+
+std::unique_ptr<TUser> TBaseAuthorizeManager::NewUser()
+{
+    try {
+        auto user = std::make_unique<TUser>();
+        user->SetConnection(Connection());
+        user->Connect();
+        return user;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,121 @@
+#include "uTFirstAdministrator.h"
+
+#include "uTBaseAuthorizeGroup.h"
+#include "uTBaseOperator_Group.h"
+#include "uTPasswordHash.h"
+#include "uTPrivilege.h"
+#include "uTUser.h"
+
+#include <QDate>
+
+namespace FirstAdministrator {
+
+bool IsNeeded(TClientConnection *connection)
+{
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT count(cID) AS n FROM BaseAuthorization WHERE cDeleteFlag = 0"));
+    ds.Open();
+    return ds.FieldByName(QStringLiteral("n")).AsInteger() == 0;
+}
+
+QString Validate(const QString &account, const QString &password, const QString &confirmation)
+{
+    try {
+        TUser::CheckAccountName(account);
+    } catch (const EDataError &e) {
+        return e.Message();
+    }
+    if (PasswordHash::NormalizePassword(password).isEmpty())
+        return QStringLiteral("密码不能为空，请输入密码。");
+    if (PasswordHash::NormalizePassword(password) != PasswordHash::NormalizePassword(confirmation))
+        return QStringLiteral("两次输入的密码不一致，请重新输入。");
+    return QString();
+}
+
+namespace {
+
+//! A person code and a display name no live person holds yet.
+void freePerson(TClientConnection *connection, QString &code, QString &show)
+{
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT count(cID) AS n FROM BaseLinkMan WHERE cDeleteFlag = 0"));
+    ds.Open();
+    int n = ds.FieldByName(QStringLiteral("n")).AsInteger();
+    ds.SetCommandText(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cDeleteFlag = 0 AND cCode = :c"));
+    do {
+        code = QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
+        ds.SetParam(QStringLiteral("c"), code);
+        ds.Open();
+    } while (!ds.Eof());
+    const QString base = show;
+    ds.SetCommandText(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cDeleteFlag = 0 AND cShow = :s"));
+    for (int i = 2;; ++i) {
+        ds.SetParam(QStringLiteral("s"), show);
+        ds.Open();
+        if (ds.Eof())
+            break;
+        show = QStringLiteral("%1%2").arg(base).arg(i);
+    }
+}
+
+} // namespace
+
+int Create(TClientConnection *connection, const QString &account, const QString &password, const QString &personName)
+{
+    const QString problem = Validate(account, password, password);
+    if (!problem.isEmpty())
+        throw EDataError(EDataError::Category::Other, problem);
+    TTransactionGuard guard(connection);
+    if (!IsNeeded(connection))
+        throw EDataError(EDataError::Category::Duplicate, QStringLiteral("数据库中已有操作员帐号，未创建管理员。"));
+
+    QString code;
+    QString show = personName.trimmed().isEmpty() ? QStringLiteral("系统管理员") : personName.trimmed();
+    freePerson(connection, code, show);
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cMnemonicCode, cShow, cType, cDeleteFlag, cOperatorID, cOperateDate) "
+                                     "VALUES (:c, :m, :s, 1, 0, -1, :d)"));
+    ds.SetParam(QStringLiteral("c"), code);
+    ds.SetParam(QStringLiteral("m"), QStringLiteral("XTGLY"));
+    ds.SetParam(QStringLiteral("s"), show);
+    ds.SetParam(QStringLiteral("d"), QDate::currentDate());
+    const int personKey = int(ds.ExecuteInsert(QStringLiteral("cID")));
+
+    TUser user;
+    user.SetConnection(connection);
+    user.Connect();
+    user.SetAccount(account.trimmed());
+    user.SetPassword(password);
+    user.SetLinkmanID(personKey);
+    user.SetEmployeeCode(code);
+    user.SetEmployeeName(show);
+    user.SetRoleValue(kAllRoles);
+    user.SetState(1);
+    user.SetRemark(QStringLiteral("安装时创建的系统管理员"));
+    user.Insert();
+
+    TBaseAuthorizeGroup group;
+    group.SetConnection(connection);
+    group.Connect();
+    group.SetGroupName(QStringLiteral("系统管理员组"));
+    group.SetGroupDesc(QStringLiteral("拥有全部模块的全部权限"));
+    group.Insert();
+    for (int module = kFirstModule; module <= kLastModule; ++module) {
+        TSystemGroupPrivilege *p = group.AddPrivilege();
+        p->SetModuleID(module);
+        p->SetPrivilege(kAllPrivileges);
+    }
+    group.SavePrivileges();
+
+    TBaseOperator_Group membership;
+    membership.SetConnection(connection);
+    membership.Connect();
+    membership.SetOperatorID(user.ID());
+    membership.SetGroupID(group.ID());
+    membership.Insert();
+
+    guard.Commit();
+    return user.ID();
+}
+
+} // namespace FirstAdministrator

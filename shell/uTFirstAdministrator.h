@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class TClientConnection;
+
+//! The first administrator of a new database: there is no built-in account, so the installer
+//! names one. It gets a person, every role bit, and membership of an administrators' group that
+//! holds every privilege on every module.
+namespace FirstAdministrator {
+
+//! True when the database holds no live operator account.
+bool IsNeeded(TClientConnection *connection);
+//! Refuses what cannot become a usable first account: answers the text for the installer, or an
+//! empty text when account and password are acceptable.
+QString Validate(const QString &account, const QString &password, const QString &confirmation);
+//! Creates person, account, group and membership in one transaction; answers the account key.
+//! Raises EDataError (with the text for the installer) on failure, also when an account exists.
+int Create(TClientConnection *connection, const QString &account, const QString &password,
+           const QString &personName = QString());
+
+} // namespace FirstAdministrator

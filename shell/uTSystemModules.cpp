@@ -1,0 +1,44 @@
+#include "uTSystemModules.h"
+
+void TSystemModules::Connect()
+{
+    TvxContainerObject::Connect();
+    SetTableName(QualifyTableName(QStringLiteral("SystemModules")));
+}
+
+bool TSystemModules::OpenPrivilegeTypes()
+{
+    try {
+        OpenSql(QStringLiteral("SELECT cSPTName, cSPTValue FROM SystemPrivilegeType ORDER BY cSPTValue"));
+        return true;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return false;
+    }
+}
+
+void TSystemModules::OpenCategories()
+{
+    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cSMModuleFlag = 0 ORDER BY cSMLCode").arg(TableName()));
+}
+
+bool TSystemModules::OpenModules(const QString &condition)
+{
+    try {
+        OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cSMModuleFlag = 1 %2 ORDER BY cSMLCode").arg(TableName(), condition));
+        return true;
+    } catch (const std::exception &) {
+        DataSet()->Close();
+        return false;
+    }
+}
+
+TSystemModuleManager::TSystemModuleManager() : m_modules(std::make_unique<TSystemModules>()) {}
+TSystemModuleManager::~TSystemModuleManager() = default;
+
+void TSystemModuleManager::Connect()
+{
+    TvxBaseObject::Connect();
+    m_modules->SetConnection(Connection());
+    m_modules->Connect();
+}

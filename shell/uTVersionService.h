@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+//! Formatting shared by the version texts.
+class TVersionServiceBase
+{
+public:
+    //! "%d.%d.%d.%d".
+    static QString FormatVersion(int major, int minor, int release, int build);
+    //! 1 "Alpha", 2 "Beta", 9 "RC"; any other code an empty label.
+    static QString GetReleaseLabel(int releaseCode);
+    //! "%s %s(%s)": the version, the release label and the build date.
+    static QString FormatBuildText(const QString &version, int releaseCode, const QString &date);
+};
+
+//! The program's version numbers and the texts that show them (window title, version labels,
+//! about box) and the version ID of the client-version check.
+class TVersionService : public TVersionServiceBase
+{
+public:
+    static constexpr int Major = 4;
+    static constexpr int Minor = 0;
+    static constexpr int Release = 3;
+    static constexpr int Build = 3;
+    static constexpr int ReleaseCode = 9;
+
+    static QString ProductTitle();
+    static QString Edition();
+    static QString BuildDate();
+
+    //! "%s V%s(%s)": product title, version, edition — the window title.
+    static QString GetFullTitle();
+    //! "%s(%s)": product title and edition.
+    static QString GetShortTitle();
+    //! "%s V%s %s": edition, version, release label.
+    static QString GetEditionVersionText();
+    //! The version, the release label and the build date.
+    static QString GetBuildText();
+    static QString GetVersion();
+    static int GetVersionID() { return Build; }
+};

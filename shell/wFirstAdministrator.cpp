@@ -1,0 +1,37 @@
+#include "wFirstAdministrator.h"
+
+#include "ui_wFirstAdministrator.h"
+#include "uTDataService.h"
+#include "uTFirstAdministrator.h"
+#include "uTMessages.h"
+
+TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmFirstAdministrator>()), m_connection(connection)
+{
+    ui->setupUi(this);
+    setWindowTitle(AppTitle().isEmpty() ? windowTitle() : AppTitle() + QStringLiteral(" - ") + windowTitle());
+    ui->btnOk->setDefault(true);
+    connect(ui->btnOk, &QPushButton::clicked, this, &TfmFirstAdministrator::btnOkClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmFirstAdministrator::~TfmFirstAdministrator() = default;
+
+void TfmFirstAdministrator::btnOkClick()
+{
+    const QString problem = FirstAdministrator::Validate(ui->edtAccount->text(), ui->edtPassword->text(), ui->edtPassword2->text());
+    if (!problem.isEmpty()) {
+        ui->lblStatus->setText(problem);
+        return;
+    }
+    try {
+        FirstAdministrator::Create(m_connection, ui->edtAccount->text(), ui->edtPassword->text());
+    } catch (const EDataError &e) {
+        ui->lblStatus->setText(e.Message());
+        return;
+    }
+    m_created = ui->edtAccount->text().trimmed();
+    Messages().Show(TMessageSink::Kind::Information, AppTitle(),
+                    QStringLiteral("系统管理员“%1”已创建，请用它登录。").arg(m_created));
+    accept();
+}
