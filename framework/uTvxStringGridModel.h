@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTControls.h"
 #include "uTCurrency.h"
 
 #include <QAbstractTableModel>
@@ -10,15 +11,6 @@
 #include <stdexcept>
 
 class TClientDataSet;
-
-//! The failure of a keyed control operation (a key no column has, a caption already shown, a
-//! node that may not be deleted); its text is shown to the operator as it stands.
-class EControlError : public std::runtime_error
-{
-public:
-    explicit EControlError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
-};
 
 //! Appends the pieces of the text between delimiters to the list, each trimmed.
 void SplitTrimmed(const QString &text, QChar delimiter, QStringList &list);

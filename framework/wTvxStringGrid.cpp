@@ -1,6 +1,6 @@
 #include "wTvxStringGrid.h"
 
-#include "uTControlTag.h"
+#include "uTControls.h"
 #include "uTDataService.h"
 #include "wTvxCurEdit.h"
 
