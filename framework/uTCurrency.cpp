@@ -145,6 +145,8 @@ void roundTo(const TPicture &p, QString &integerDigits, QString &fractionDigits)
     }
     while (fractionDigits.size() > p.fractionMin && fractionDigits.endsWith(QLatin1Char('0')))
         fractionDigits.chop(1);
+    if (fractionDigits.size() < p.fractionMin)
+        fractionDigits += QString(p.fractionMin - fractionDigits.size(), QLatin1Char('0'));
     integerDigits = stripLeadingZeros(integerDigits);
 }
 

@@ -72,6 +72,11 @@ void TqrCustomTagLabel::SetTagSpacing(int spacing)
     AdjustBounds();
 }
 
+void TqrCustomTagLabel::placeButton()
+{
+    m_button->setGeometry(width() - m_button->width() - 5, 0, m_button->width(), qMax(1, height() - 5));
+}
+
 void TqrCustomTagLabel::SetAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;
@@ -81,23 +86,21 @@ void TqrCustomTagLabel::SetAutoSize(bool autoSize)
 
 void TqrCustomTagLabel::AdjustBounds()
 {
+    // However it is sized, the label keeps room for some text beside its button.
+    setMinimumWidth(m_button->width() + m_tagSpacing + 15);
     if (!m_autoSize)
         return;
     const QRect extent = fontMetrics().boundingRect(text());
     const int w = 4 * kBorder + fontMetrics().horizontalAdvance(text()) + m_button->width() + m_tagSpacing;
     const int h = qMax(22, 4 * kBorder + extent.height());
     resize(w, h);
+    placeButton();
 }
 
 void TqrCustomTagLabel::resizeEvent(QResizeEvent *event)
 {
-    const int minimum = m_button->width() + m_tagSpacing + 15;
-    if (event->size().width() < minimum) {
-        resize(minimum, event->size().height());
-        return;
-    }
     QLabel::resizeEvent(event);
-    m_button->setGeometry(width() - m_button->width() - 5, 0, m_button->width(), qMax(1, height() - 5));
+    placeButton();
 }
 
 void TqrCustomTagLabel::changeEvent(QEvent *event)

@@ -31,6 +31,7 @@ protected:
     void AdjustBounds();
 
 private:
+    void placeButton();
     QToolButton *m_button;
     int m_tagSpacing = 1;
     bool m_autoSize = true;
