@@ -35,7 +35,7 @@ namespace {
 void setUp(TvxStringGridModel &m)
 {
     m.SetColCount(5);
-    m.SetColumnSpecs({QStringLiteral("ID=@cID,100"), QStringLiteral("姓名=cName,80"), QStringLiteral("下限=#cMin,90"),
+    m.SetColumnSpecs({QStringLiteral("ID=@cID,100"), QStringLiteral("姓名=cName,80"), QStringLiteral("下限=#cLow,90"),
                       QStringLiteral("金额=$cAmount,70")});
 }
 
@@ -46,14 +46,14 @@ void tst_uTvxStringGridModel::initTestCase()
     qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
     m_db = std::make_unique<TTestDatabase>();
     const TSqlDialect &d = m_db->connection()->Dialect();
-    m_db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE GridT (cID {KEY}, cName VARCHAR(20), cMin {FLOAT}, cAmount {FLOAT})")));
-    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cMin, cAmount) VALUES ('张三', 0, 12.5)"));
-    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cMin, cAmount) VALUES (' 李四 ', 2.5, 0)"));
-    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cMin, cAmount) VALUES ('王五', 10, 1234.5)"));
-    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cMin, cAmount) VALUES ('赵六', 9, 3)"));
-    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cMin, cAmount) VALUES ('阿七', -1, 7)"));
+    m_db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE GridT (cID {KEY}, cName VARCHAR(20), cLow {FLOAT}, cAmount {FLOAT})")));
+    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cLow, cAmount) VALUES ('张三', 0, 12.5)"));
+    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cLow, cAmount) VALUES (' 李四 ', 2.5, 0)"));
+    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cLow, cAmount) VALUES ('王五', 10, 1234.5)"));
+    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cLow, cAmount) VALUES ('赵六', 9, 3)"));
+    m_db->exec(QStringLiteral("INSERT INTO GridT (cName, cLow, cAmount) VALUES ('阿七', -1, 7)"));
     m_ds = std::make_unique<TClientDataSet>(m_db->connection());
-    m_ds->SetCommandText(QStringLiteral("SELECT cID, cName, cMin, cAmount FROM GridT ORDER BY cID"));
+    m_ds->SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT ORDER BY cID"));
     m_ds->Open();
 }
 
@@ -61,13 +61,13 @@ void tst_uTvxStringGridModel::columnSpecs()
 {
     TvxStringGridModel m;
     setUp(m);
-    const QList<TvxColumnSpec> specs = TvxStringGridModel().SetColumnSpecs({QStringLiteral("ID=@cID,100"), QStringLiteral("下限=#cMin,90")});
+    const QList<TvxColumnSpec> specs = TvxStringGridModel().SetColumnSpecs({QStringLiteral("ID=@cID,100"), QStringLiteral("下限=#cLow,90")});
     QCOMPARE(specs[0].width, -1); // hidden whatever width is given
     QCOMPARE(specs[1].width, 90);
     QCOMPARE(specs[1].kind, TvxColumnKind::Number);
     const int keyRow = m.RowCount() - 1;
     QCOMPARE(m.Cell(1, keyRow), QStringLiteral("@CID"));
-    QCOMPARE(m.Cell(3, keyRow), QStringLiteral("#CMIN"));
+    QCOMPARE(m.Cell(3, keyRow), QStringLiteral("#CLOW"));
     QCOMPARE(m.Cell(2, 0), QStringLiteral("姓名"));
     QCOMPARE(m.GetColumnKey(4), QStringLiteral("CAMOUNT"));
     TvxGridHeadConfigs configs;
@@ -79,11 +79,11 @@ void tst_uTvxStringGridModel::keyLookup_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("column");
-    QTest::newRow("as specified") << "#cMin" << 3;
-    QTest::newRow("capitals") << "#CMIN" << 3;
-    QTest::newRow("lower case") << "#cmin" << 3;
+    QTest::newRow("as specified") << "#cLow" << 3;
+    QTest::newRow("capitals") << "#CLOW" << 3;
+    QTest::newRow("lower case") << "#clow" << 3;
     QTest::newRow("hidden") << "@cid" << 1;
-    QTest::newRow("marker missing") << "cMin" << -1;
+    QTest::newRow("marker missing") << "cLow" << -1;
     QTest::newRow("unknown") << "cNothing" << -1;
 }
 
@@ -134,7 +134,7 @@ void tst_uTvxStringGridModel::loadFromDataSet()
     m.SetKeepBlankRow(keepBlank);
     m.LoadFromDataSet(m_ds.get(), blankZero, blankZero);
     QCOMPARE(m.RowCount(), rows);
-    QCOMPARE(m.Cell(3, m.RowCount() - 1), QStringLiteral("#CMIN")); // key row still last
+    QCOMPARE(m.Cell(3, m.RowCount() - 1), QStringLiteral("#CLOW")); // key row still last
     QCOMPARE(m.Cell(2, 2), QStringLiteral("李四"));                   // trimmed
     QCOMPARE(m.Cell(3, 1), zeroNumber);
     QCOMPARE(m.Cell(4, 2), zeroNumber);
@@ -145,7 +145,7 @@ void tst_uTvxStringGridModel::loadFromDataSet()
     QCOMPARE(m.rowCount(), rows - 2);
 
     TClientDataSet empty(m_db->connection());
-    empty.SetCommandText(QStringLiteral("SELECT cID, cName, cMin, cAmount FROM GridT WHERE cID < 0"));
+    empty.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT WHERE cID < 0"));
     empty.Open();
     m.SetKeepBlankRow(0);
     m.LoadFromDataSet(&empty, true, true);
@@ -254,7 +254,7 @@ void tst_uTvxStringGridModel::displayFormats()
 void tst_uTvxStringGridModel::datasetOrder()
 {
     TClientDataSet ds(m_db->connection());
-    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cMin FROM GridT ORDER BY cID"));
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow FROM GridT ORDER BY cID"));
     ds.Open();
     ds.SetRecNo(2); // 王五
     auto column = [&](const QString &field) {
@@ -263,11 +263,11 @@ void tst_uTvxStringGridModel::datasetOrder()
             out << ds.Value(r, ds.FieldIndex(field)).toString().trimmed();
         return out;
     };
-    ds.SetIndexFieldNames(QStringLiteral("cMin"));
-    QCOMPARE(column(QStringLiteral("cMin")), QStringList({"-1", "0", "2.5", "9", "10"})); // not "10" before "2.5"
+    ds.SetIndexFieldNames(QStringLiteral("cLow"));
+    QCOMPARE(column(QStringLiteral("cLow")), QStringList({"-1", "0", "2.5", "9", "10"})); // not "10" before "2.5"
     QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("王五")); // cursor kept its record
-    ds.SetIndexFieldNames(QStringLiteral("cMin"), true);
-    QCOMPARE(column(QStringLiteral("cMin")).first(), QStringLiteral("10"));
+    ds.SetIndexFieldNames(QStringLiteral("cLow"), true);
+    QCOMPARE(column(QStringLiteral("cLow")).first(), QStringLiteral("10"));
     ds.SetIndexFieldNames(QStringLiteral("cName"));
     // Pinyin order; " 李四 " is stored with a leading blank, which sorts first.
     QCOMPARE(column(QStringLiteral("cName")), QStringList({"李四", "阿七", "王五", "张三", "赵六"}));
