@@ -156,7 +156,15 @@ void roundTo(const TPicture &p, QString &integerDigits, QString &fractionDigits)
 
 TCurrency TCurrency::FromDouble(double value)
 {
-    // Going through the decimal digits keeps a value such as 1234.5 or 0.1 at its written value.
+    // Most amounts already have four decimals or fewer: scaled, they sit right next to a whole
+    // number, which is then the amount. Others go through their 15 significant digits, so that a
+    // value such as 1.00005 rounds as written and not as its binary neighbour.
+    const double scaled = value * double(Scale);
+    if (std::fabs(scaled) < 1e14) {
+        const double whole = std::round(scaled);
+        if (std::fabs(scaled - whole) < 1e-6)
+            return FromUnits(qint64(whole));
+    }
     QString i, f;
     doubleDigits(value, i, f);
     TCurrency c;
