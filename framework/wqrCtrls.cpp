@@ -60,7 +60,9 @@ TqrCustomTagLabel::TqrCustomTagLabel(QWidget *parent) : QLabel(parent), m_button
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->resize(kButtonWidth, 20);
     setAutoFillBackground(true);
-    setFrameShape(QFrame::StyledPanel);
+    // A light chip with a thin border, so that neighbouring tags read apart.
+    setStyleSheet(QStringLiteral("TqrCustomTagLabel, TqrTagLabel { background: #eef5fb; border: 1px solid #b8cfe6; "
+                                 "border-radius: 3px; padding-left: 2px; }"));
     setContentsMargins(kBorder, 0, kButtonWidth, 0);
     connect(m_button, &QToolButton::clicked, this, [this] { Q_EMIT OnButtonClick(this); });
     AdjustBounds();
