@@ -1,6 +1,5 @@
 #include "wBaseForm.h"
 
-#include "uTDataService.h"
 #include "uTMessages.h"
 #include "uTvxBaseObject.h"
 #include "wTvxCurEdit.h"
@@ -187,9 +186,7 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
         message = entity + QStringLiteral("保存成功！");
         NotifyCallback(record);
         return 0;
-    } catch (const EDataError &e) {
-        message = e.Message();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &e) { // a data error's text is its message for the user
         message = QString::fromUtf8(e.what());
     }
     return -1;
@@ -206,9 +203,6 @@ bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const st
         return false;
     try {
         doDelete();
-    } catch (const EDataError &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
-        return false;
     } catch (const std::exception &e) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
         return false;

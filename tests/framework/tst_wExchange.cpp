@@ -29,6 +29,19 @@ void setUp(TvxStringGrid &grid)
     grid.ResizeRows(5);
 }
 
+//! A detail grid with its wrapper and an exchange bound to it.
+struct TFixture
+{
+    TvxStringGrid grid;
+    TWapperGrid wrapper{&grid};
+    TGridFormExchange exchange;
+    TFixture()
+    {
+        setUp(grid);
+        exchange.SetGrid(&wrapper);
+    }
+};
+
 } // namespace
 
 void tst_wExchange::columnByKey()
@@ -50,11 +63,9 @@ void tst_wExchange::columnByKey()
 
 void tst_wExchange::formToGridAndBack()
 {
-    TvxStringGrid grid;
-    setUp(grid);
-    TWapperGrid wrapper(&grid);
-    TGridFormExchange exchange;
-    exchange.SetGrid(&wrapper);
+    TFixture f;
+    TvxStringGrid &grid = f.grid;
+    TGridFormExchange &exchange = f.exchange;
     QLineEdit code;
     TvxCurEdit portion;
     QPlainTextEdit memo;
@@ -78,7 +89,7 @@ void tst_wExchange::formToGridAndBack()
     QPlainTextEdit memo2;
     QDateEdit date2;
     TGridFormExchange back;
-    back.SetGrid(&wrapper);
+    back.SetGrid(&f.wrapper);
     back.Add(&code2, QStringLiteral("CRECIPECODE"), false);
     back.Add(&code2, QStringLiteral("@CRECIPEID"), true);
     back.Add(&portion2, QStringLiteral("#CMFFS"), false);
@@ -94,11 +105,9 @@ void tst_wExchange::formToGridAndBack()
 
 void tst_wExchange::tagCellThatIsNotANumber()
 {
-    TvxStringGrid grid;
-    setUp(grid);
-    TWapperGrid wrapper(&grid);
-    TGridFormExchange exchange;
-    exchange.SetGrid(&wrapper);
+    TFixture f;
+    TvxStringGrid &grid = f.grid;
+    TGridFormExchange &exchange = f.exchange;
     QLineEdit code;
     SetControlTag(&code, 5);
     exchange.Add(&code, QStringLiteral("@cRecipeID"), true);
@@ -109,11 +118,9 @@ void tst_wExchange::tagCellThatIsNotANumber()
 
 void tst_wExchange::valueCellThatIsNotANumberStopsTheRest()
 {
-    TvxStringGrid grid;
-    setUp(grid);
-    TWapperGrid wrapper(&grid);
-    TGridFormExchange exchange;
-    exchange.SetGrid(&wrapper);
+    TFixture f;
+    TvxStringGrid &grid = f.grid;
+    TGridFormExchange &exchange = f.exchange;
     TvxCurEdit portion;
     QLineEdit memo;
     memo.setText(QStringLiteral("unchanged"));
