@@ -31,6 +31,8 @@ void tst_wTreeUtils::initTestCase()
 {
     qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
     m_db = std::make_unique<TTestDatabase>();
+    // The tests build their own trees: start without the seeded food categories.
+    m_db->exec(QStringLiteral("DELETE FROM BaseInfoTree"));
 }
 
 TTreeUtils *tst_wTreeUtils::makeUtils(QTreeWidget &view, int type)
