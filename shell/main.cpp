@@ -1,6 +1,7 @@
 #include "uTEngine.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
+#include "wReportPreview.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
+
+    InstallReportPreview();
 
     int rc = 0;
     {
