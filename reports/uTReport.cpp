@@ -24,6 +24,12 @@ const QString kGridSettingSep = QStringLiteral("<GRIDSETTING>");
 const QString kRequired = QStringLiteral("是");
 const QString kNotRequired = QStringLiteral("否");
 
+// A text bound as a value: the columns are NOT NULL, and a null string binds as NULL.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // A template larger than this is no template of ours.
 constexpr qint64 kMaxTemplateFile = 64 * 1024 * 1024;
 
@@ -199,15 +205,15 @@ QString TReport::selectSql() const
 
 void TReport::LoadFromDataSet(TClientDataSet *ds, bool trimTexts)
 {
-    const auto text = [ds](const char *name) { return ds->FieldByName(QString::fromLatin1(name)).AsString(); };
+    const auto field = [ds](const char *name) { return ds->FieldByName(QString::fromLatin1(name)).AsString(); };
     SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    m_key = text("cKey").trimmed();
+    m_key = field("cKey").trimmed();
     SetDeleteFlag(ds->FieldByName(QStringLiteral("cDeleteFlag")).AsBoolean());
-    m_reportName = text("cReportName").trimmed();
-    m_reportDesc = text("cReportDesc").trimmed();
-    m_sqlStatement = text("cSqlStatement");
-    m_condition = text("cCondition");
-    m_gridTitle = text("cGridTitle");
+    m_reportName = field("cReportName").trimmed();
+    m_reportDesc = field("cReportDesc").trimmed();
+    m_sqlStatement = field("cSqlStatement");
+    m_condition = field("cCondition");
+    m_gridTitle = field("cGridTitle");
     if (trimTexts) {
         m_sqlStatement = m_sqlStatement.trimmed();
         m_condition = m_condition.trimmed();
@@ -215,7 +221,7 @@ void TReport::LoadFromDataSet(TClientDataSet *ds, bool trimTexts)
     }
     m_reportType = ds->FieldByName(QStringLiteral("cReportType")).AsInteger();
     m_operateDate = ds->FieldByName(QStringLiteral("cOperateDate")).AsDateTime();
-    m_operator = text("cOperator").trimmed();
+    m_operator = field("cOperator").trimmed();
     m_operatorID = ds->FieldByName(QStringLiteral("cOperatorID")).AsInteger();
     m_right = ds->FieldByName(QStringLiteral("cRight")).AsInteger();
     m_actived = ds->FieldByName(QStringLiteral("cActived")).AsBoolean();
@@ -235,7 +241,7 @@ void TReport::Load()
 int TReport::LoadByKey()
 {
     OpenSql(selectSql() + QStringLiteral("WHERE SystemReports.cKey = :key AND SystemReports.cDeleteFlag = 0 ORDER BY SystemReports.cID"),
-            {{QStringLiteral("key"), m_key}});
+            {{QStringLiteral("key"), text(m_key)}});
     const int n = DataSet()->RecordCount();
     if (n == 0) {
         SetID(-1);
@@ -255,18 +261,18 @@ void TReport::Insert()
         QStringLiteral("INSERT INTO SystemReports (cReportName, cReportDesc, cSqlStatement, cCondition, cReportType, cDeleteFlag, "
                        "cOperatorID, cOperateDate, cRight, cActived, cKey, cGridTitle) VALUES (:name, :desc, :sql, :cond, :type, "
                        ":deleted, :op, :date, :right, :actived, :key, :grid)"),
-        {{QStringLiteral("name"), m_reportName},
-         {QStringLiteral("desc"), m_reportDesc},
-         {QStringLiteral("sql"), m_sqlStatement},
-         {QStringLiteral("cond"), m_condition},
+        {{QStringLiteral("name"), text(m_reportName)},
+         {QStringLiteral("desc"), text(m_reportDesc)},
+         {QStringLiteral("sql"), text(m_sqlStatement)},
+         {QStringLiteral("cond"), text(m_condition)},
          {QStringLiteral("type"), m_reportType},
          {QStringLiteral("deleted"), DeleteFlag()},
          {QStringLiteral("op"), m_operatorID},
          {QStringLiteral("date"), m_operateDate.date()},
          {QStringLiteral("right"), m_right},
          {QStringLiteral("actived"), m_actived},
-         {QStringLiteral("key"), m_key},
-         {QStringLiteral("grid"), m_gridTitle}});
+         {QStringLiteral("key"), text(m_key)},
+         {QStringLiteral("grid"), text(m_gridTitle)}});
     SetID(id);
     SetModified(false);
 }
@@ -279,18 +285,18 @@ void TReport::Update()
                            "cCondition = :cond, cReportType = :type, cDeleteFlag = :deleted, cOperatorID = :op, "
                            "cOperateDate = :date, cRight = :right, cActived = :actived, cKey = :key, cGridTitle = :grid "
                            "WHERE cID = :id"),
-            {{QStringLiteral("name"), m_reportName},
-             {QStringLiteral("desc"), m_reportDesc},
-             {QStringLiteral("sql"), m_sqlStatement},
-             {QStringLiteral("cond"), m_condition},
+            {{QStringLiteral("name"), text(m_reportName)},
+             {QStringLiteral("desc"), text(m_reportDesc)},
+             {QStringLiteral("sql"), text(m_sqlStatement)},
+             {QStringLiteral("cond"), text(m_condition)},
              {QStringLiteral("type"), m_reportType},
              {QStringLiteral("deleted"), DeleteFlag()},
              {QStringLiteral("op"), m_operatorID},
              {QStringLiteral("date"), QDate::currentDate()},
              {QStringLiteral("right"), m_right},
              {QStringLiteral("actived"), m_actived},
-             {QStringLiteral("key"), m_key},
-             {QStringLiteral("grid"), m_gridTitle},
+             {QStringLiteral("key"), text(m_key)},
+             {QStringLiteral("grid"), text(m_gridTitle)},
              {QStringLiteral("id"), ID()}});
     SetModified(false);
 }

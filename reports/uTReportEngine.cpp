@@ -660,6 +660,7 @@ private:
             if (m_pageFooter && a.scopeBand == m_pageFooter->index)
                 a.reset();
         m_inPageStart = true;
+        m_rowsOnPage = false;
         if (first && m_title)
             placeBand(*m_title);
         if (m_pageHeader && (m_pageNo > 1 || m_pageHeader->band->printOnFirstPage))
@@ -780,7 +781,9 @@ private:
         double height = stretch(b, placed);
         if (!m_inPageStart) {
             bool broke = false;
-            if (b.band->startNewPage && pageHasBody()) {
+            // A band that starts a new page does so only after rows: the headers above it
+            // belong with it.
+            if (b.band->startNewPage && m_rowsOnPage) {
                 newPage();
                 broke = true;
             } else if (m_y + height + keepWithNext > m_bottom + 0.001 && pageHasBody()) {
@@ -792,12 +795,20 @@ private:
                 height = stretch(b, placed);
             }
         }
+        if (!isHeader(b.band->type))
+            m_rowsOnPage = true;
         if (m_inPageStart || m_y + height <= m_bottom + 0.001 || !b.hasStretch) {
             put(placed, b, 0, height);
             m_y += height;
             return;
         }
         split(b, placed, height);
+    }
+
+    static bool isHeader(TBandType t)
+    {
+        return t == TBandType::Title || t == TBandType::PageHeader || t == TBandType::MasterHeader || t == TBandType::GroupHeader
+            || t == TBandType::DetailHeader || t == TBandType::GatherHeader;
     }
 
     bool needsReevaluation(const CBand &b) const
@@ -961,6 +972,7 @@ private:
     double m_bodyTop = 0;
     bool m_inPageStart = false;
     bool m_repeating = false;
+    bool m_rowsOnPage = false;
 };
 
 TPreparedReport TReportEngine::PrepareReport() const

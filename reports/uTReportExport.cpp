@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QSet>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextDocument>
@@ -17,6 +19,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <map>
+
+#include <dlfcn.h>
 
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -396,6 +400,173 @@ void writeJpeg(const QImage &page, const QString &fileName, int quality)
         cannotWrite(fileName);
 }
 
+// ------------------------------------------------------------------ PDF text
+
+// The CJK fonts draw a radical and its ideograph with one glyph (⽶ and 米, ⻝ and 食). The PDF
+// writer names each glyph's text by the lowest code point that uses it, the radical, so that
+// searching or copying "米饭" from the file fails. This maps every such radical back to the
+// ideograph that shares its glyph in the report's fonts.
+QHash<ushort, ushort> radicalsToIdeographs(const TPreparedReport &report)
+{
+    QHash<ushort, ushort> map;
+    QSet<QString> seen;
+    for (const TItemStyle &s : report.styles) {
+        const QFont font = ReportFont(s.font, 1, nullptr);
+        const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+        if (!raw.isValid() || seen.contains(raw.familyName() + raw.styleName()))
+            continue;
+        seen.insert(raw.familyName() + raw.styleName());
+        QString radicals;
+        for (ushort u = 0x2E80; u <= 0x2FDF; ++u)
+            radicals += QChar(u);
+        const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+        QHash<quint32, ushort> radicalOfGlyph;
+        for (int i = 0; i < radicalGlyphs.size(); ++i)
+            if (radicalGlyphs[i] != 0)
+                radicalOfGlyph.insert(radicalGlyphs[i], radicals[i].unicode());
+        QString ideographs;
+        for (ushort u = 0x4E00; u <= 0x9FFF; ++u)
+            ideographs += QChar(u);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
+        for (int i = 0; i < glyphs.size(); ++i) {
+            const auto it = radicalOfGlyph.constFind(glyphs[i]);
+            if (it != radicalOfGlyph.constEnd() && !map.contains(*it))
+                map.insert(*it, ideographs[i].unicode());
+        }
+    }
+    return map;
+}
+
+// Rewrites the text maps of a written PDF in place: every code keeps its four hex digits, so
+// no offset in the file changes.
+void fixPdfTextMaps(const QString &fileName, const TPreparedReport &report)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    QByteArray pdf = f.readAll();
+    if (!pdf.contains("beginbfrange") && !pdf.contains("beginbfchar"))
+        return;
+    const QHash<ushort, ushort> map = radicalsToIdeographs(report);
+    if (map.isEmpty())
+        return;
+    bool changed = false;
+    const auto fixCode = [&](qsizetype at) {
+        // at: the first of four hex digits of a destination code.
+        bool ok = false;
+        const ushort code = ushort(pdf.mid(at, 4).toUInt(&ok, 16));
+        if (!ok || pdf.at(at + 4) != '>')
+            return;
+        const auto it = map.constFind(code);
+        if (it == map.constEnd())
+            return;
+        pdf.replace(at, 4, QByteArray::number(*it, 16).toUpper().rightJustified(4, '0'));
+        changed = true;
+    };
+    for (const char *block : {"bfrange", "bfchar"}) {
+        const QByteArray begin = QByteArray("begin") + block;
+        const QByteArray end = QByteArray("end") + block;
+        qsizetype pos = 0;
+        while ((pos = pdf.indexOf(begin, pos)) >= 0) {
+            const qsizetype stop = pdf.indexOf(end, pos);
+            if (stop < 0)
+                break;
+            qsizetype line = pdf.indexOf('\n', pos) + 1;
+            while (line > 0 && line < stop) {
+                const qsizetype eol = pdf.indexOf('\n', line);
+                const QByteArray text = pdf.mid(line, eol - line);
+                if (block[2] == 'r') {
+                    // "<lo> <hi> [<u> <u> ...]" or "<lo> <hi> <u>" (only a one-glyph range is safe to change)
+                    const qsizetype bracket = text.indexOf('[');
+                    if (bracket >= 0) {
+                        for (qsizetype i = bracket; i < text.size(); ++i)
+                            if (text[i] == '<' && i + 5 < text.size())
+                                fixCode(line + i + 1);
+                    } else {
+                        const QList<QByteArray> parts = text.split(' ');
+                        if (parts.size() == 3 && parts[0] == parts[1] && parts[2].size() == 6)
+                            fixCode(line + text.lastIndexOf('<') + 1);
+                    }
+                } else {
+                    const QList<QByteArray> parts = text.split(' ');
+                    if (parts.size() == 2 && parts[1].size() == 6)
+                        fixCode(line + text.lastIndexOf('<') + 1);
+                }
+                line = eol + 1;
+            }
+            pos = stop;
+        }
+    }
+    if (changed) {
+        f.seek(0);
+        f.write(pdf);
+    }
+}
+
+// ------------------------------------------------------------------ xlsx library
+
+// libxlsxwriter writes its zip through the system minizip, and QuaZip (the xlsx reader of the
+// imports) exports functions of the same names with other signatures: linked into one program,
+// the writer would call QuaZip's and crash. The writer is therefore loaded on its own with
+// its dependencies bound first (RTLD_DEEPBIND).
+struct XlsxApi
+{
+    bool loaded = false;
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_font_name) format_set_font_name = nullptr;
+    decltype(&::format_set_font_size) format_set_font_size = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_italic) format_set_italic = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::format_set_text_wrap) format_set_text_wrap = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+const XlsxApi &xlsxApi()
+{
+    static const XlsxApi api = [] {
+        XlsxApi a;
+        void *lib = nullptr;
+        for (const char *name : {KVS_XLSXWRITER_SONAME, "libxlsxwriter.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND)))
+                break;
+        if (!lib) {
+            qCWarning(lcReports) << "xlsx export: cannot load libxlsxwriter:" << dlerror();
+            return a;
+        }
+        bool ok = true;
+        const auto get = [&](auto &fn, const char *symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            ok = ok && fn;
+        };
+        get(a.workbook_new, "workbook_new");
+        get(a.workbook_add_worksheet, "workbook_add_worksheet");
+        get(a.workbook_add_format, "workbook_add_format");
+        get(a.format_set_font_name, "format_set_font_name");
+        get(a.format_set_font_size, "format_set_font_size");
+        get(a.format_set_bold, "format_set_bold");
+        get(a.format_set_italic, "format_set_italic");
+        get(a.format_set_align, "format_set_align");
+        get(a.format_set_text_wrap, "format_set_text_wrap");
+        get(a.format_set_num_format, "format_set_num_format");
+        get(a.worksheet_write_number, "worksheet_write_number");
+        get(a.worksheet_write_string, "worksheet_write_string");
+        get(a.worksheet_set_column, "worksheet_set_column");
+        get(a.workbook_close, "workbook_close");
+        get(a.lxw_strerror, "lxw_strerror");
+        a.loaded = ok;
+        return a;
+    }();
+    return api;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ public
@@ -488,6 +659,7 @@ void ReportExport::ToPdf(const TPreparedReport &report, const QString &fileName)
     }
     if (!painter.end())
         cannotWrite(fileName);
+    fixPdfTextMaps(fileName, report);
 }
 
 void ReportExport::ToHtml(const TPreparedReport &report, const QString &fileName)
@@ -672,11 +844,16 @@ void ReportExport::ToText(const TPreparedReport &report, const QString &fileName
         // several lines; the row is as tall as its tallest cell.
         std::vector<QStringList> cellLines;
         std::vector<int> starts;
+        std::vector<int> widths;
+        std::vector<int> aligns;
         int height = 1;
         for (const GridCell &c : row.cells) {
-            const int width = std::max(1, int(std::floor(c.width / kTextColumnMm)));
+            const TItemStyle &s = report.styles[size_t(c.style)];
+            const int width = std::max(1, int(std::floor((c.width - 2 * s.padding) / kTextColumnMm)));
             cellLines.push_back(wrapColumns(c.text, width));
-            starts.push_back(int(std::lround(c.left / kTextColumnMm)));
+            starts.push_back(int(std::lround((c.left + s.padding) / kTextColumnMm)));
+            widths.push_back(width);
+            aligns.push_back(s.align & Qt::AlignHorizontal_Mask);
             height = std::max(height, int(cellLines.back().size()));
         }
         for (int l = 0; l < height; ++l) {
@@ -688,7 +865,13 @@ void ReportExport::ToText(const TPreparedReport &report, const QString &fileName
                 const QString &part = cellLines[c][l];
                 if (part.isEmpty())
                     continue;
-                const int pad = starts[c] - width;
+                int start = starts[c];
+                const int room = widths[c] - displayWidth(part);
+                if (room > 0 && (aligns[c] & Qt::AlignHCenter))
+                    start += room / 2;
+                else if (room > 0 && (aligns[c] & Qt::AlignRight))
+                    start += room;
+                const int pad = start - width;
                 if (pad > 0) {
                     line += QString(pad, QLatin1Char(' '));
                     width += pad;
@@ -726,13 +909,16 @@ void ReportExport::ToCsv(const TPreparedReport &report, const QString &fileName,
 
 void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName)
 {
+    const XlsxApi &x = xlsxApi();
+    if (!x.loaded)
+        throw EReportError(QStringLiteral("无法加载 Excel 导出所需的库（libxlsxwriter）。"));
     const Grid grid = buildGrid(report, true);
     {
         QFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))
             cannotWrite(fileName, probe.errorString());
     }
-    lxw_workbook *wb = workbook_new(QFile::encodeName(fileName).constData());
+    lxw_workbook *wb = x.workbook_new(QFile::encodeName(fileName).constData());
     if (!wb)
         cannotWrite(fileName);
     QString sheet = report.title;
@@ -741,32 +927,32 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
     sheet = sheet.left(31).trimmed();
     if (sheet.isEmpty() || sheet.startsWith(QLatin1Char('\'')))
         sheet = QStringLiteral("报表");
-    lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.toUtf8().constData());
+    lxw_worksheet *ws = x.workbook_add_worksheet(wb, sheet.toUtf8().constData());
     if (!ws)
-        ws = workbook_add_worksheet(wb, nullptr);
+        ws = x.workbook_add_worksheet(wb, nullptr);
     std::map<std::pair<int, bool>, lxw_format *> formats;
     const auto formatFor = [&](int style, bool number) {
         auto &f = formats[{style, number}];
         if (f)
             return f;
         const TItemStyle &s = report.styles[size_t(style)];
-        f = workbook_add_format(wb);
-        format_set_font_name(f, s.font.family.toUtf8().constData());
-        format_set_font_size(f, s.font.size);
+        f = x.workbook_add_format(wb);
+        x.format_set_font_name(f, s.font.family.toUtf8().constData());
+        x.format_set_font_size(f, s.font.size);
         if (s.font.bold)
-            format_set_bold(f);
+            x.format_set_bold(f);
         if (s.font.italic)
-            format_set_italic(f);
+            x.format_set_italic(f);
         const int h = s.align & Qt::AlignHorizontal_Mask;
         if (h & Qt::AlignHCenter)
-            format_set_align(f, LXW_ALIGN_CENTER);
+            x.format_set_align(f, LXW_ALIGN_CENTER);
         else if (h & Qt::AlignRight)
-            format_set_align(f, LXW_ALIGN_RIGHT);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+            x.format_set_align(f, LXW_ALIGN_RIGHT);
+        x.format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         if (s.wordWrap)
-            format_set_text_wrap(f);
+            x.format_set_text_wrap(f);
         if (number && !s.format.isEmpty())
-            format_set_num_format(f, s.format.toUtf8().constData());
+            x.format_set_num_format(f, s.format.toUtf8().constData());
         return f;
     };
     lxw_error err = LXW_NO_ERROR;
@@ -778,9 +964,9 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
             previousCol = c.col;
             const bool number = isNumber(c.value) && !c.text.isEmpty();
             if (number)
-                err = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.col), c.value.toDouble(), formatFor(c.style, true));
+                err = x.worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.col), c.value.toDouble(), formatFor(c.style, true));
             else if (!c.text.isEmpty())
-                err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.col), c.text.toUtf8().constData(), formatFor(c.style, false));
+                err = x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.col), c.text.toUtf8().constData(), formatFor(c.style, false));
             if (err != LXW_NO_ERROR)
                 break;
         }
@@ -788,11 +974,11 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
     // Column widths follow the distances between the left edges (about 2 mm per character).
     for (size_t c = 0; c < grid.columns.size(); ++c) {
         const double right = c + 1 < grid.columns.size() ? grid.columns[c + 1] : grid.columns[c] + 30;
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp((right - grid.columns[c]) / 2.0, 2.0, 80.0), nullptr);
+        x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp((right - grid.columns[c]) / 2.0, 2.0, 80.0), nullptr);
     }
-    const lxw_error closed = workbook_close(wb);
+    const lxw_error closed = x.workbook_close(wb);
     if (err != LXW_NO_ERROR || closed != LXW_NO_ERROR)
-        cannotWrite(fileName, QString::fromUtf8(lxw_strerror(err != LXW_NO_ERROR ? err : closed)));
+        cannotWrite(fileName, QString::fromUtf8(x.lxw_strerror(err != LXW_NO_ERROR ? err : closed)));
 }
 
 QStringList ReportExport::ToJpeg(const TPreparedReport &report, const QString &fileName, double dpi, int quality)

@@ -6,7 +6,7 @@
 
 TReportManager::TReportManager()
 {
-    SetTypeCode(TypeCode);
+    SetTypeCode(ClassTypeCode);
 }
 
 TReportManager::~TReportManager() = default;

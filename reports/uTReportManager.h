@@ -13,7 +13,7 @@ class TvxEngine;
 class TReportManager : public TvxBaseObject
 {
 public:
-    static constexpr int TypeCode = 2501;
+    static constexpr int ClassTypeCode = 2501;
 
     TReportManager();
     ~TReportManager() override;

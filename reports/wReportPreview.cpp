@@ -145,6 +145,7 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
             SetZoomMode(ZoomFixed, ui->cboZoom->itemData(index).toDouble());
     });
     connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfmReportPreview::scrolled);
+    ui->scrollArea->viewport()->installEventFilter(this);
     resize(1000, 760);
     applyZoom();
     updateNavigation();
@@ -199,14 +200,15 @@ void TfmReportPreview::applyZoom()
     }
 }
 
-void TfmReportPreview::resizeEvent(QResizeEvent *event)
+bool TfmReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (m_zoomMode != ZoomFixed) {
+    // The fitting zooms follow the visible area, whose size is known only once it is laid out.
+    if (watched == ui->scrollArea->viewport() && event->type() == QEvent::Resize && m_zoomMode != ZoomFixed) {
         const int page = m_page;
         applyZoom();
         GoToPage(page);
     }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmReportPreview::scrolled()

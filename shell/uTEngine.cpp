@@ -7,5 +7,5 @@ TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile) : TvxEngine({}, std::move(
 {
     // The type-code table: 14xx single records, 24xx lists and managers, 2501 the report
     // manager. Codes without a class answer nothing.
-    RegisterClass(TReportManager::TypeCode, MakeReportManager);
+    RegisterClass(TReportManager::ClassTypeCode, MakeReportManager);
 }

@@ -65,3 +65,16 @@ inline TReportBand Band(TBandType type, double height, QList<TReportObject> obje
     b.name = name;
     return b;
 }
+
+#include "TestSupport.h"
+
+//! Report definitions read the operator's name from the persons table of the base data; a
+//! database without that table yet gets the two columns the join reads.
+inline void EnsureLinkManTable(TTestDatabase &db)
+{
+    try {
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM BaseLinkMan"));
+    } catch (const EDataError &) {
+        db.exec(db.connection()->Dialect().ExpandTypes(QStringLiteral("CREATE TABLE BaseLinkMan (cID {KEY}, cShow VARCHAR(50))")));
+    }
+}
