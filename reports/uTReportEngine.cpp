@@ -772,7 +772,15 @@ private:
             p.rect.translate(0, shift);
             grow = std::max(grow, p.rect.bottom() - p.c->obj->rect.bottom());
         }
-        return height + std::max(0.0, grow);
+        height += std::max(0.0, grow);
+        // Objects that fill the band from top to bottom (the cells of a table row) keep filling
+        // it, so that a row whose one cell grew stays a row.
+        for (Placed &p : placed) {
+            const QRectF &o = p.c->obj->rect;
+            if (o.top() <= 0.001 && std::abs(o.bottom() - b.band->height) <= 0.001 && p.c->obj->kind != TObjectKind::Line)
+                p.rect.setBottom(std::max(p.rect.bottom(), height));
+        }
+        return height;
     }
 
     void placeBand(CBand &b, double keepWithNext = 0)

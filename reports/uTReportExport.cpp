@@ -416,22 +416,24 @@ QHash<ushort, ushort> radicalsToIdeographs(const TPreparedReport &report)
         if (!raw.isValid() || seen.contains(raw.familyName() + raw.styleName()))
             continue;
         seen.insert(raw.familyName() + raw.styleName());
-        QString radicals;
-        for (ushort u = 0x2E80; u <= 0x2FDF; ++u)
-            radicals += QChar(u);
-        const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
-        QHash<quint32, ushort> radicalOfGlyph;
-        for (int i = 0; i < radicalGlyphs.size(); ++i)
-            if (radicalGlyphs[i] != 0)
-                radicalOfGlyph.insert(radicalGlyphs[i], radicals[i].unicode());
+        // Several radicals can share one glyph (⻝ and ⾷ both draw 食): look each radical up in
+        // the glyphs of the ideographs, the lowest ideograph per glyph.
         QString ideographs;
         for (ushort u = 0x4E00; u <= 0x9FFF; ++u)
             ideographs += QChar(u);
         const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
-        for (int i = 0; i < glyphs.size(); ++i) {
-            const auto it = radicalOfGlyph.constFind(glyphs[i]);
-            if (it != radicalOfGlyph.constEnd() && !map.contains(*it))
-                map.insert(*it, ideographs[i].unicode());
+        QHash<quint32, ushort> ideographOfGlyph;
+        for (int i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] != 0 && !ideographOfGlyph.contains(glyphs[i]))
+                ideographOfGlyph.insert(glyphs[i], ideographs[i].unicode());
+        QString radicals;
+        for (ushort u = 0x2E80; u <= 0x2FDF; ++u)
+            radicals += QChar(u);
+        const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+        for (int i = 0; i < radicalGlyphs.size(); ++i) {
+            const auto it = ideographOfGlyph.constFind(radicalGlyphs[i]);
+            if (radicalGlyphs[i] != 0 && it != ideographOfGlyph.constEnd() && !map.contains(radicals[i].unicode()))
+                map.insert(radicals[i].unicode(), *it);
         }
     }
     return map;

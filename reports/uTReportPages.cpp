@@ -56,6 +56,7 @@ struct PxLine
     int length;
     double top;
     double height;
+    double ascent;
 };
 
 // Lays a text out in lines on a device; "\n" always breaks.
@@ -70,7 +71,7 @@ std::vector<PxLine> layoutLines(QTextLayout &layout, double widthPx)
             break;
         line.setLineWidth(widthPx);
         line.setPosition(QPointF(0, y));
-        lines.push_back({line.textStart(), line.textLength(), y, line.height()});
+        lines.push_back({line.textStart(), line.textLength(), y, line.height(), line.ascent()});
         y += line.height();
     }
     layout.endLayout();
@@ -117,7 +118,7 @@ QFont ReportFont(const TReportFont &f, double pxPerMm, const QPaintDevice *devic
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferNoShaping));
     return font;
 }
 
@@ -130,7 +131,7 @@ std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &st
     std::vector<TTextLine> lines;
     lines.reserve(px.size());
     for (const PxLine &l : px)
-        lines.push_back({l.start, l.length, l.top / kMeasurePxPerMm, l.height / kMeasurePxPerMm});
+        lines.push_back({l.start, l.length, l.top / kMeasurePxPerMm, l.height / kMeasurePxPerMm, l.ascent / kMeasurePxPerMm});
     return lines;
 }
 
@@ -221,31 +222,53 @@ void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageI
             painter.setPen(s.color);
             const double pad = s.padding * pxPerMm;
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-            QTextLayout layout(layoutText(item.text), font, const_cast<QPaintDevice *>(device));
-            layout.setTextOption(textOption(s));
-            const auto lines = layoutLines(layout, std::max(1.0, inner.width()));
-            const double total = lines.empty() ? 0 : lines.back().top + lines.back().height;
-            double y = inner.top();
-            if (s.align & Qt::AlignVCenter)
-                y += (inner.height() - total) / 2;
-            else if (s.align & Qt::AlignBottom)
-                y += inner.height() - total;
             painter.save();
             painter.setClipRect(r);
-            if (!s.wordWrap) {
-                // A line that does not wrap is placed by its own width.
-                for (int i = 0; i < layout.lineCount(); ++i) {
-                    QTextLine line = layout.lineAt(i);
-                    const double w = line.naturalTextWidth();
+            if (s.wordWrap || item.text.contains(QLatin1Char('\n'))) {
+                // Lines where the measurement put them; each device only draws them.
+                const QString text = layoutText(item.text);
+                const auto lines = LayoutTextLines(item.text, s, item.rect.width() - 2 * s.padding);
+                const double total = lines.empty() ? 0 : (lines.back().top + lines.back().height) * pxPerMm;
+                double y = inner.top();
+                if (s.align & Qt::AlignVCenter)
+                    y += (inner.height() - total) / 2;
+                else if (s.align & Qt::AlignBottom)
+                    y += inner.height() - total;
+                const QFontMetricsF fm(font, const_cast<QPaintDevice *>(device));
+                for (const TTextLine &l : lines) {
+                    QString part = text.mid(l.start, l.length);
+                    while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
+                        part.chop(1);
+                    if (part.isEmpty())
+                        continue;
                     double x = inner.left();
+                    const double w = fm.horizontalAdvance(part);
                     if (s.align & Qt::AlignHCenter)
                         x += (inner.width() - w) / 2;
                     else if (s.align & Qt::AlignRight)
                         x += inner.width() - w;
-                    line.setPosition(QPointF(x - inner.left(), line.y()));
+                    painter.drawText(QPointF(x, y + (l.top + l.ascent) * pxPerMm), part);
                 }
+            } else {
+                // One line, placed by its own width and the device's metrics.
+                QTextLayout layout(item.text, font, const_cast<QPaintDevice *>(device));
+                layout.setTextOption(textOption(s));
+                layoutLines(layout, std::max(1.0, inner.width()));
+                QTextLine line = layout.lineAt(0);
+                double y = inner.top();
+                if (s.align & Qt::AlignVCenter)
+                    y += (inner.height() - line.height()) / 2;
+                else if (s.align & Qt::AlignBottom)
+                    y += inner.height() - line.height();
+                const double w = line.naturalTextWidth();
+                double x = inner.left();
+                if (s.align & Qt::AlignHCenter)
+                    x += (inner.width() - w) / 2;
+                else if (s.align & Qt::AlignRight)
+                    x += inner.width() - w;
+                line.setPosition(QPointF(0, 0));
+                layout.draw(&painter, QPointF(x, y));
             }
-            layout.draw(&painter, QPointF(inner.left(), y));
             painter.restore();
         }
         if (s.frame) {

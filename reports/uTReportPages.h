@@ -75,12 +75,15 @@ struct TTextLine
     int length = 0;
     double top = 0;
     double height = 0;
+    double ascent = 0;
 };
 
 //! The font of a style for a paint device, scaled so that its size in millimetres on the
 //! device is pxPerMm times the style's size.
 QFont ReportFont(const TReportFont &font, double pxPerMm, const QPaintDevice *device);
-//! The lines of a text wrapped to a width (mm), as any device prints them.
+//! The lines of a text wrapped to a width (mm), as every device prints them: line breaks and
+//! line positions come from this one measurement, so that a screen, a printer and a PDF break
+//! and space the lines alike.
 std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm);
 //! The height (mm) and the line bottoms (mm) of rich text laid out at a width.
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms = nullptr);

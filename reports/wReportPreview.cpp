@@ -168,6 +168,12 @@ void TfmReportPreview::SetZoomMode(ZoomMode mode, double zoom)
 {
     m_zoomMode = mode;
     m_fixedZoom = zoom;
+    // The zoom box shows the mode, also when it was set from code.
+    int index = mode == ZoomPageWidth ? 0 : mode == ZoomWholePage ? 1 : ui->cboZoom->findData(zoom);
+    if (index >= 0 && index != ui->cboZoom->currentIndex()) {
+        const QSignalBlocker block(ui->cboZoom);
+        ui->cboZoom->setCurrentIndex(index);
+    }
     const int page = m_page;
     applyZoom();
     GoToPage(page);

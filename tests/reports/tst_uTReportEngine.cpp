@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "uTReportEngine.h"
+#include "uTReportExport.h"
 
 #include <QTest>
 
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void initTestCase();
     void masterDetailGroupsAndTotalsAcrossAPageBreak();
     void longTextContinuesOnTheNextPage();
+    void aTableRowGrowsAsOne();
     void closedDatasetsPrintTheStaticParts();
     void aFieldTheRowsLackIsNamed();
 
@@ -172,6 +174,51 @@ void tst_uTReportEngine::longTextContinuesOnTheNextPage()
     QVERIFY(signature);
     const TPageItem *lastPiece = FindText(r, r.PageCount() - 1, QStringLiteral("第"));
     QVERIFY(signature->rect.top() >= lastPiece->rect.bottom() - 0.001);
+
+    // Every device draws the lines where the layout put them: on a coarse screen or a fine
+    // printer the note's last line ends above the bottom edge, not pushed past it and cut.
+    const double bottom = lastPiece->rect.bottom();
+    for (double dpi : {96.0, 300.0}) {
+        const QImage img = RenderReportPage(r, r.PageCount() - 1, dpi);
+        const double px = dpi / 25.4;
+        const auto ink = [&](double fromMm, double toMm) {
+            int n = 0;
+            for (int y = int(fromMm * px); y < int(toMm * px); ++y)
+                for (int x = int(lastPiece->rect.left() * px); x < int(lastPiece->rect.right() * px); ++x)
+                    n += qGray(img.pixel(x, y)) < 160;
+            return n;
+        };
+        QVERIFY2(ink(bottom - 4.5, bottom - 0.6) > 0, qPrintable(QStringLiteral("%1 dpi: no last line").arg(dpi)));
+        QVERIFY2(ink(bottom - 0.5, bottom) == 0, qPrintable(QStringLiteral("%1 dpi: text runs past the bottom").arg(dpi)));
+    }
+}
+
+void tst_uTReportEngine::aTableRowGrowsAsOne()
+{
+    // One cell of a row holds a long reference text: the row grows, every cell of it takes
+    // the new height, and the next row starts below it.
+    TMemorySource rows({QStringLiteral("cItem"), QStringLiteral("cRef")},
+                       {{QStringLiteral("三头肌皮褶厚度"), QStringLiteral("男 8.3 mm，女 15.3 mm（标准值的 90% 以上为正常，80%～90% 为轻度营养不良）")},
+                        {QStringLiteral("BMI"), QStringLiteral("18.5～23.9")}});
+    TReportObject item = TextObject(0, 0, 40, 7, QStringLiteral("[cItem]"));
+    TReportObject ref = TextObject(40, 0, 40, 7, QStringLiteral("[cRef]"));
+    for (TReportObject *o : {&item, &ref}) {
+        o->frame = FrameAll;
+        o->wordWrap = true;
+        o->stretch = true;
+    }
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 7, {item, ref});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport r = engine.PrepareReport();
+    const TPageItem *longItem = FindText(r, 0, QStringLiteral("三头肌"));
+    const TPageItem *longRef = FindText(r, 0, QStringLiteral("男 8.3"));
+    QVERIFY(longRef->rect.height() > 10);
+    QCOMPARE(longItem->rect.height(), longRef->rect.height());
+    QCOMPARE(FindText(r, 0, QStringLiteral("BMI"))->rect.top(), longRef->rect.bottom());
+    QCOMPARE(FindText(r, 0, QStringLiteral("18.5"))->rect.height(), 7.0);
 }
 
 void tst_uTReportEngine::closedDatasetsPrintTheStaticParts()

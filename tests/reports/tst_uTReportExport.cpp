@@ -211,12 +211,15 @@ void tst_uTReportExport::pdfOpensWithItsPages()
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("(A4)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("配餐单")));
-    // The Chinese text is real text in the file, not shapes.
+    // The text of the file reads as printed: Chinese characters whose glyph a radical shares
+    // (米, 牛, 页) and digits next to Latin letters come back as themselves.
     QProcess toText;
     toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
     QVERIFY(toText.waitForFinished(30000));
     const QString body = QString::fromUtf8(toText.readAllStandardOutput());
-    QVERIFY2(body.contains(QStringLiteral("营养科 配餐单")) && body.contains(QStringLiteral("鸡蛋;牛奶")), qPrintable(body));
+    for (const QString &s : {QStringLiteral("营养科 配餐单"), QStringLiteral("米饭"), QStringLiteral("鸡蛋;牛奶"), QStringLiteral("重量(g)"),
+                             QStringLiteral("合计 430.5 g"), QStringLiteral("第2页")})
+        QVERIFY2(body.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + body));
 }
 
 void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
