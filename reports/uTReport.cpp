@@ -194,7 +194,7 @@ void TReport::Connect()
     SetTableName(QStringLiteral("SystemReports"));
 }
 
-QString TReport::selectSql() const
+QString TReport::SelectSql()
 {
     return QStringLiteral("SELECT SystemReports.cID, SystemReports.cKey, SystemReports.cReportName, SystemReports.cReportDesc, "
                           "SystemReports.cSqlStatement, SystemReports.cCondition, SystemReports.cGridTitle, "
@@ -230,7 +230,7 @@ void TReport::LoadFromDataSet(TClientDataSet *ds, bool trimTexts)
 
 void TReport::Load()
 {
-    OpenSql(selectSql() + QStringLiteral("WHERE SystemReports.cID = :id"), {{QStringLiteral("id"), ID()}});
+    OpenSql(SelectSql() + QStringLiteral("WHERE SystemReports.cID = :id"), {{QStringLiteral("id"), ID()}});
     if (DataSet()->Eof())
         SetID(-1);
     else
@@ -240,7 +240,7 @@ void TReport::Load()
 
 int TReport::LoadByKey()
 {
-    OpenSql(selectSql() + QStringLiteral("WHERE SystemReports.cKey = :key AND SystemReports.cDeleteFlag = 0 ORDER BY SystemReports.cID"),
+    OpenSql(SelectSql() + QStringLiteral("WHERE SystemReports.cKey = :key AND SystemReports.cDeleteFlag = 0 ORDER BY SystemReports.cID"),
             {{QStringLiteral("key"), text(m_key)}});
     const int n = DataSet()->RecordCount();
     if (n == 0) {
@@ -255,25 +255,32 @@ int TReport::LoadByKey()
     return n;
 }
 
+void TReport::bindColumns(const QDate &operateDate)
+{
+    TClientDataSet *ds = DataSet();
+    ds->SetParam(QStringLiteral("name"), text(m_reportName));
+    ds->SetParam(QStringLiteral("desc"), text(m_reportDesc));
+    ds->SetParam(QStringLiteral("sql"), text(m_sqlStatement));
+    ds->SetParam(QStringLiteral("cond"), text(m_condition));
+    ds->SetParam(QStringLiteral("type"), m_reportType);
+    ds->SetParam(QStringLiteral("deleted"), DeleteFlag());
+    ds->SetParam(QStringLiteral("op"), m_operatorID);
+    ds->SetParam(QStringLiteral("date"), operateDate);
+    ds->SetParam(QStringLiteral("right"), m_right);
+    ds->SetParam(QStringLiteral("actived"), m_actived);
+    ds->SetParam(QStringLiteral("key"), text(m_key));
+    ds->SetParam(QStringLiteral("grid"), text(m_gridTitle));
+}
+
 void TReport::Insert()
 {
-    const int id = InsertReturningKey(
-        QStringLiteral("INSERT INTO SystemReports (cReportName, cReportDesc, cSqlStatement, cCondition, cReportType, cDeleteFlag, "
-                       "cOperatorID, cOperateDate, cRight, cActived, cKey, cGridTitle) VALUES (:name, :desc, :sql, :cond, :type, "
-                       ":deleted, :op, :date, :right, :actived, :key, :grid)"),
-        {{QStringLiteral("name"), text(m_reportName)},
-         {QStringLiteral("desc"), text(m_reportDesc)},
-         {QStringLiteral("sql"), text(m_sqlStatement)},
-         {QStringLiteral("cond"), text(m_condition)},
-         {QStringLiteral("type"), m_reportType},
-         {QStringLiteral("deleted"), DeleteFlag()},
-         {QStringLiteral("op"), m_operatorID},
-         {QStringLiteral("date"), m_operateDate.date()},
-         {QStringLiteral("right"), m_right},
-         {QStringLiteral("actived"), m_actived},
-         {QStringLiteral("key"), text(m_key)},
-         {QStringLiteral("grid"), text(m_gridTitle)}});
-    SetID(id);
+    TClientDataSet *ds = DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("INSERT INTO SystemReports (cReportName, cReportDesc, cSqlStatement, cCondition, cReportType, "
+                                      "cDeleteFlag, cOperatorID, cOperateDate, cRight, cActived, cKey, cGridTitle) VALUES (:name, :desc, "
+                                      ":sql, :cond, :type, :deleted, :op, :date, :right, :actived, :key, :grid)"));
+    bindColumns(m_operateDate.date());
+    SetID(int(ds->ExecuteInsert(QStringLiteral("cID"))));
     SetModified(false);
 }
 
@@ -281,23 +288,15 @@ void TReport::Update()
 {
     if (!Modified())
         return;
-    ExecSql(QStringLiteral("UPDATE SystemReports SET cReportName = :name, cReportDesc = :desc, cSqlStatement = :sql, "
-                           "cCondition = :cond, cReportType = :type, cDeleteFlag = :deleted, cOperatorID = :op, "
-                           "cOperateDate = :date, cRight = :right, cActived = :actived, cKey = :key, cGridTitle = :grid "
-                           "WHERE cID = :id"),
-            {{QStringLiteral("name"), text(m_reportName)},
-             {QStringLiteral("desc"), text(m_reportDesc)},
-             {QStringLiteral("sql"), text(m_sqlStatement)},
-             {QStringLiteral("cond"), text(m_condition)},
-             {QStringLiteral("type"), m_reportType},
-             {QStringLiteral("deleted"), DeleteFlag()},
-             {QStringLiteral("op"), m_operatorID},
-             {QStringLiteral("date"), QDate::currentDate()},
-             {QStringLiteral("right"), m_right},
-             {QStringLiteral("actived"), m_actived},
-             {QStringLiteral("key"), text(m_key)},
-             {QStringLiteral("grid"), text(m_gridTitle)},
-             {QStringLiteral("id"), ID()}});
+    TClientDataSet *ds = DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("UPDATE SystemReports SET cReportName = :name, cReportDesc = :desc, cSqlStatement = :sql, "
+                                      "cCondition = :cond, cReportType = :type, cDeleteFlag = :deleted, cOperatorID = :op, "
+                                      "cOperateDate = :date, cRight = :right, cActived = :actived, cKey = :key, cGridTitle = :grid "
+                                      "WHERE cID = :id"));
+    bindColumns(QDate::currentDate());
+    ds->SetParam(QStringLiteral("id"), ID());
+    ds->Execute();
     SetModified(false);
 }
 

@@ -134,8 +134,12 @@ public:
     //! cannot hold.
     QString FileBaseName() const;
 
+    //! The query of report rows with the operator's name, to which a WHERE clause is added.
+    static QString SelectSql();
+
 private:
-    QString selectSql() const;
+    //! Binds the columns an insert and an update write.
+    void bindColumns(const QDate &operateDate);
 
     bool m_actived = true;
     QString m_condition;

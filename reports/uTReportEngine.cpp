@@ -363,13 +363,7 @@ private:
                 case TObjectKind::Picture:
                     if (!o.text.trimmed().isEmpty())
                         co.text = TReportText::ParseExpression(o.text, this);
-                    if (!o.picture.isEmpty()) {
-                        const QImage img = QImage::fromData(o.picture);
-                        if (!img.isNull()) {
-                            m_out.pictures.push_back(img);
-                            co.picture = int(m_out.pictures.size()) - 1;
-                        }
-                    }
+                    co.picture = addPicture(o.picture);
                     break;
                 default:
                     break;
@@ -388,6 +382,16 @@ private:
         for (Aggregate &a : m_aggs)
             if (a.dataSet < 0 && a.scopeBand >= 0)
                 a.dataSet = m_bands[size_t(a.scopeBand)].dataSet;
+    }
+
+    // An image of the report's pictures; -1 for bytes that are no image.
+    int addPicture(const QByteArray &bytes)
+    {
+        const QImage img = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+        if (img.isNull())
+            return -1;
+        m_out.pictures.push_back(img);
+        return int(m_out.pictures.size()) - 1;
     }
 
     int addStyle(const TReportObject &o)
@@ -710,12 +714,9 @@ private:
             case TObjectKind::Picture:
                 p.picture = c.picture;
                 if (!c.text.Expressions().isEmpty()) {
-                    const QVariant v = c.text.Expressions().first().Evaluate(*this);
-                    const QImage img = QImage::fromData(v.toByteArray());
-                    if (!img.isNull()) {
-                        m_out.pictures.push_back(img);
-                        p.picture = int(m_out.pictures.size()) - 1;
-                    }
+                    const int fromField = addPicture(c.text.Expressions().first().Evaluate(*this).toByteArray());
+                    if (fromField >= 0)
+                        p.picture = fromField;
                 }
                 break;
             default:

@@ -63,17 +63,7 @@ QString itemPlainText(const TPageItem &i)
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return std::isfinite(v.toDouble());
-    default:
-        return false;
-    }
+    return ReportValueIsNumber(v) && std::isfinite(v.toDouble());
 }
 
 // ------------------------------------------------------------------ rows and columns

@@ -774,6 +774,11 @@ bool TReportText::UsesVariable(const QString &name) const
 
 // ------------------------------------------------------------------ values
 
+bool ReportValueIsNumber(const QVariant &value)
+{
+    return isNumericType(value);
+}
+
 bool ReportValueToNumber(const QVariant &value, double *number)
 {
     if (isNull(value))

@@ -42,12 +42,7 @@ bool TReportManager::LoadReports()
 {
     try {
         m_reports.clear();
-        OpenSql(QStringLiteral("SELECT SystemReports.cID, SystemReports.cKey, SystemReports.cReportName, SystemReports.cReportDesc, "
-                               "SystemReports.cSqlStatement, SystemReports.cCondition, SystemReports.cGridTitle, "
-                               "SystemReports.cReportType, SystemReports.cRight, SystemReports.cActived, SystemReports.cDeleteFlag, "
-                               "SystemReports.cOperatorID, SystemReports.cOperateDate, BaseLinkMan.cShow AS cOperator "
-                               "FROM SystemReports LEFT OUTER JOIN BaseLinkMan ON SystemReports.cOperatorID = BaseLinkMan.cID "
-                               "WHERE SystemReports.cDeleteFlag = 0 ORDER BY ")
+        OpenSql(TReport::SelectSql() + QStringLiteral("WHERE SystemReports.cDeleteFlag = 0 ORDER BY ")
                 + Connection()->Dialect().PinyinOrder(QStringLiteral("SystemReports.cReportName")) + QStringLiteral(", SystemReports.cID"));
         TClientDataSet *ds = DataSet();
         for (ds->First(); !ds->Eof(); ds->Next()) {

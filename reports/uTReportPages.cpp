@@ -208,13 +208,19 @@ void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageI
                 painter.drawImage(target, img);
             }
         } else if (item.kind == TObjectKind::RichText) {
+            // Laid out once at the measuring resolution and drawn scaled, so that the lines sit
+            // where the layout cut the pages on every device.
             QTextDocument doc;
             const double pad = s.padding * pxPerMm;
-            richDocument(doc, item.text, s, std::max(1.0, r.width() - 2 * pad), device, pxPerMm);
+            const double scale = pxPerMm / kMeasurePxPerMm;
+            richDocument(doc, item.text, s, std::max(1.0, item.rect.width() - 2 * s.padding) * kMeasurePxPerMm, &measureDevice(),
+                         kMeasurePxPerMm);
             painter.save();
             painter.setClipRect(r);
-            painter.translate(r.left() + pad, r.top() - item.clipTop * pxPerMm);
-            doc.drawContents(&painter, QRectF(0, item.clipTop * pxPerMm, r.width(), r.height()));
+            painter.translate(r.left() + pad, r.top());
+            painter.scale(scale, scale);
+            painter.translate(0, -item.clipTop * kMeasurePxPerMm);
+            doc.drawContents(&painter, QRectF(0, item.clipTop * kMeasurePxPerMm, doc.textWidth(), item.rect.height() * kMeasurePxPerMm));
             painter.restore();
         } else if (!item.text.isEmpty()) {
             const QFont font = ReportFont(s.font, pxPerMm, device);

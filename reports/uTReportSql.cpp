@@ -27,6 +27,31 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
+// Steps over a quoted run that starts at i (the opening quote); a doubled closing quote stands
+// for itself, and with backslash a backslash escapes the next character. False when the run
+// does not end.
+bool skipQuoted(const QString &sql, int &i, QChar close, bool doubled, bool backslash)
+{
+    const int n = int(sql.size());
+    ++i;
+    while (i < n) {
+        if (backslash && sql[i] == QLatin1Char('\\')) {
+            i += 2;
+            continue;
+        }
+        if (sql[i] == close) {
+            if (doubled && i + 1 < n && sql[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
 
 QString ReportQueryRefusal(const QString &sql, const TSqlDialect &dialect)
@@ -77,24 +102,7 @@ QString ReportQueryRefusal(const QString &sql, const TSqlDialect &dialect)
             // PostgreSQL's E'...' strings take backslash escapes.
             const bool backslash = pg && i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
                 && (i < 2 || !isWordChar(sql[i - 2]));
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (backslash && sql[i] == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (sql[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
+            const bool closed = skipQuoted(sql, i, QLatin1Char('\''), true, backslash);
             if (!closed)
                 return unterminated;
             if (words.isEmpty() && !firstTokenParen)
@@ -105,20 +113,7 @@ QString ReportQueryRefusal(const QString &sql, const TSqlDialect &dialect)
             : (!pg && c == QLatin1Char('`')) ? QLatin1Char('`')
             : (!pg && c == QLatin1Char('[')) ? QLatin1Char(']') : QChar();
         if (!close.isNull()) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
+            const bool closed = skipQuoted(sql, i, close, close != QLatin1Char(']'), false);
             if (!closed)
                 return unterminated;
             if (words.isEmpty() && !firstTokenParen)

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void initTestCase();
     void masterDetailGroupsAndTotalsAcrossAPageBreak();
     void longTextContinuesOnTheNextPage();
+    void richTextContinuesBetweenLines();
     void aTableRowGrowsAsOne();
     void closedDatasetsPrintTheStaticParts();
     void aFieldTheRowsLackIsNamed();
@@ -190,6 +191,63 @@ void tst_uTReportEngine::longTextContinuesOnTheNextPage()
         };
         QVERIFY2(ink(bottom - 4.5, bottom - 0.6) > 0, qPrintable(QStringLiteral("%1 dpi: no last line").arg(dpi)));
         QVERIFY2(ink(bottom - 0.5, bottom) == 0, qPrintable(QStringLiteral("%1 dpi: text runs past the bottom").arg(dpi)));
+    }
+}
+
+void tst_uTReportEngine::richTextContinuesBetweenLines()
+{
+    // A knowledge article longer than a page: each page shows the next part of the same
+    // document, starting where the previous page stopped, at a line boundary.
+    QString html;
+    for (int i = 1; i <= 60; ++i)
+        html += QStringLiteral("<p>第%1段：<b>膳食纤维</b>有助于控制血糖，建议每日摄入 25～30 克。</p>").arg(i);
+    TMemorySource rows({QStringLiteral("cContent")}, {{html}});
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, 0, 180, 10);
+    article.text = QStringLiteral("[cContent]");
+    article.stretch = true;
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 10, {article});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport r = engine.PrepareReport();
+    QVERIFY(r.PageCount() >= 2);
+    std::vector<double> lineBottoms;
+    TItemStyle style;
+    style.wordWrap = true;
+    const double total = RichTextHeight(html, style, 180 - 2 * style.padding, &lineBottoms);
+    double shown = 0;
+    for (int p = 0; p < r.PageCount(); ++p) {
+        const TPageItem &piece = r.pages[size_t(p)].items.front();
+        QCOMPARE(piece.kind, TObjectKind::RichText);
+        QCOMPARE(piece.continuation, p > 0);
+        QVERIFY(std::abs(piece.clipTop - shown) < 0.001);
+        if (p > 0) // a cut falls between two lines
+            QVERIFY(std::any_of(lineBottoms.begin(), lineBottoms.end(), [&](double b) { return std::abs(b - shown) < 0.001; }));
+        shown += piece.rect.height();
+    }
+    QVERIFY(std::abs(shown - (total + 0.6)) < 0.001);
+
+    // On a screen or a printer too, a page starts with a whole line and the article ends
+    // inside its piece.
+    for (double dpi : {72.0, 150.0, 300.0}) {
+        const double px = dpi / 25.4;
+        for (int p = 1; p < r.PageCount(); ++p) {
+            const QRectF piece = r.pages[size_t(p)].items.front().rect;
+            const QImage img = RenderReportPage(r, p, dpi);
+            const auto ink = [&](double top) {
+                int n = 0;
+                for (int y = int(top * px); y < int((top + 0.5) * px); ++y)
+                    for (int x = int(piece.left() * px); x < int(piece.right() * px); ++x)
+                        n += qGray(img.pixel(x, y)) < 160;
+                return n;
+            };
+            QVERIFY2(ink(piece.top()) == 0, qPrintable(QStringLiteral("%1 dpi: page %2 starts with a cut line").arg(dpi).arg(p + 1)));
+            if (p == r.PageCount() - 1)
+                QVERIFY2(ink(piece.bottom() - 0.5) == 0, qPrintable(QStringLiteral("%1 dpi: the article runs past its end").arg(dpi)));
+        }
     }
 }
 

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void xlsxReadsBackWithNumbersAsNumbers();
     void imagesDecode();
     void rtfAndTextCarryTheText();
+    void richTextLosesScriptsInHtml();
     void anUnwritableFileIsReported();
 
 private:
@@ -311,6 +312,28 @@ void tst_uTReportExport::rtfAndTextCarryTheText()
     const QString li = lineWith(QStringLiteral("李四"));
     QCOMPARE(columnOf(zhang, QStringLiteral("张三")), columnOf(lineWith(QStringLiteral("姓名")), QStringLiteral("姓名")));
     QCOMPARE(columnOf(zhang, QStringLiteral("150.0")) + 5, columnOf(li, QStringLiteral("80.5")) + 4);
+}
+
+void tst_uTReportExport::richTextLosesScriptsInHtml()
+{
+    // Article text from the database goes into a file a browser opens: its formatting stays,
+    // anything that would run does not.
+    TPreparedReport r;
+    r.styles.push_back(TItemStyle());
+    TReportPage page;
+    TPageItem item;
+    item.kind = TObjectKind::RichText;
+    item.rect = QRectF(10, 10, 100, 20);
+    item.text = QStringLiteral("<script>alert(1)</script><p onclick=\"steal()\">少盐<b>少油</b></p><img src=\"x\" onerror=\"steal()\">");
+    page.items.push_back(item);
+    r.pages.push_back(page);
+    const QString out = dir.filePath(QStringLiteral("article.html"));
+    ExportReport(r, TReportExportFormat::Html, out);
+    const QString html = QString::fromUtf8(readFile(out));
+    QVERIFY(html.contains(QStringLiteral("少盐")));
+    QVERIFY(html.contains(QStringLiteral("少油")));
+    for (const char *active : {"<script", "alert(", "onclick", "onerror", "steal("})
+        QVERIFY2(!html.contains(QLatin1String(active), Qt::CaseInsensitive), active);
 }
 
 void tst_uTReportExport::anUnwritableFileIsReported()
