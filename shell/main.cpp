@@ -7,6 +7,7 @@
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
 #include "wPlaceholderWindows.h"
+#include "wReportPreview.h"
 #include "wSubBaseService.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ int main(int argc, char *argv[])
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+
+    InstallReportPreview();
 
     int rc = 0;
     {
