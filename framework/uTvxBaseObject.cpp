@@ -95,12 +95,14 @@ int TvxContainerObject::CountWithFilter(const QString &countSql)
     }
 }
 
-int TvxContainerObject::OpenWithFilter(const QString &select)
+int TvxContainerObject::OpenWithFilter(const QString &select, const QString &orderBy)
 {
     try {
         QString sql = select;
         if (!Filter().isEmpty())
             sql += QStringLiteral(" AND ") + Filter();
+        if (!orderBy.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + orderBy;
         OpenSql(sql);
         return 0;
     } catch (const std::exception &) {

@@ -137,8 +137,10 @@ protected:
     //! The shared list protocol: count of "cID" rows with cDeleteFlag=0 (and the filter) unless
     //! the dataset is open; -1 on error.
     int CountLive(const QString &keyColumn = QStringLiteral("cID"));
-    //! Opens the query with " AND " + filter appended when a filter is set; -1 on error.
-    int OpenWithFilter(const QString &select);
+    //! Opens the query with " AND " + filter appended when a filter is set, then " ORDER BY " +
+    //! orderBy when one is given (a list walked by previous/next needs an order both engines
+    //! keep); -1 on error.
+    int OpenWithFilter(const QString &select, const QString &orderBy = QString());
     //! The open dataset's row count, otherwise the count query (its field cRecordCount) with
     //! " AND " + filter appended when a filter is set; -1 on error.
     int CountWithFilter(const QString &countSql);

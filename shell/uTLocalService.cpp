@@ -3,9 +3,11 @@
 #include "uTAppController.h"
 #include "uTAppPaths.h"
 #include "uTMessages.h"
+#include "uTPatientInfoManager.h"
 #include "uTShellWindows.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
+#include "uTTagManger.h"
 #include "uTUser.h"
 
 #include <QCoreApplication>
@@ -45,7 +47,28 @@ TLocalService::~TLocalService()
     m_timer.stop();
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
+    ReleaseSharedObjects();
+}
+
+void TLocalService::ReleaseSharedObjects()
+{
+    m_tagManager.reset();
+    m_patientInfoManager.reset();
     m_objectCache.clear();
+}
+
+TTagManger *TLocalService::GetTagManager()
+{
+    if (!m_tagManager && TvxEngine::Current())
+        m_tagManager = std::make_unique<TTagManger>(TvxEngine::Current()->Connection());
+    return m_tagManager.get();
+}
+
+TPatientInfoManager *TLocalService::GetPatientInfoManager()
+{
+    if (!m_patientInfoManager && TvxEngine::Current())
+        m_patientInfoManager = TvxEngine::Current()->NewObject<TPatientInfoManager>();
+    return m_patientInfoManager.get();
 }
 
 qint64 TLocalService::now() const
@@ -366,9 +389,8 @@ TSystemLog_localFile *TLocalService::GetLocalLog()
 
 void TLocalService::ShowPatientManagement()
 {
-    // The patient manager arrives with the patient records; until then the window gets none.
     if (TShellWindows *w = windows())
-        w->ShowMedicalPatientForm(nullptr);
+        w->ShowMedicalPatientForm(GetPatientInfoManager());
 }
 
 void TLocalService::ShowRecipeModule()

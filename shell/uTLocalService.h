@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 
+class TPatientInfoManager;
 class TSystemLog_localFile;
+class TTagManger;
 class TUser;
 
 //! The result of a login: Code 0 success, -1 failure, with the message for the login window.
@@ -98,8 +100,12 @@ public:
         }
         return static_cast<T *>(it->second.get());
     }
+    //! The tag service every tag box and tagged record shares, made on first use.
+    TTagManger *GetTagManager();
+    //! The patient manager of the patient window, made through the engine on first use.
+    TPatientInfoManager *GetPatientInfoManager();
     //! Frees the shared managers (before the connection they run on goes away).
-    void ReleaseSharedObjects() { m_objectCache.clear(); }
+    void ReleaseSharedObjects();
 
     // Launchers of the application states 4 to 11.
     void ShowPatientManagement();
@@ -136,4 +142,6 @@ private:
     qint64 m_lastInput = 0;
     qint64 m_idleTimeout = kIdleTimeoutMs;
     std::map<QString, std::unique_ptr<TDataObjectRoot>> m_objectCache;
+    std::unique_ptr<TTagManger> m_tagManager;
+    std::unique_ptr<TPatientInfoManager> m_patientInfoManager;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+class TClientConnection;
+
+//! A new object of the class on a connection, connected: what the engine's NewObject does, for
+//! objects that must share the connection of the object that makes them.
+template <typename T>
+std::unique_ptr<T> NewConnectedObject(TClientConnection *connection)
+{
+    auto obj = std::make_unique<T>();
+    obj->SetConnection(connection);
+    obj->Connect();
+    return obj;
+}
+
+//! A manager of the table family that owns, besides its generated list, a second list of the
+//! hand-written list class, connected on the manager's connection; the tag service reads through
+//! the second list so that the first stays free for the lists a window shows.
+template <typename TManagerBase, typename TSecondList>
+class TSecondListManager : public TManagerBase
+{
+public:
+    TSecondListManager() : m_second(std::make_unique<TSecondList>()) {}
+
+    void Connect() override
+    {
+        TManagerBase::Connect();
+        m_second->SetConnection(this->Connection());
+        m_second->Connect();
+    }
+
+    TSecondList *SecondList() const { return m_second.get(); }
+
+private:
+    std::unique_ptr<TSecondList> m_second;
+};
