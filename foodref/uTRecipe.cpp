@@ -173,38 +173,44 @@ void TRecipe::writeLine(const QString &action)
                  .arg(cOperatorDatetime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
-void TRecipe::Insert()
+void TRecipe::writeUnit(bool insert)
 {
-    std::vector<int> lineKeys;
+    // A unit that is rolled back leaves the recipe and its lines as they were before it, so that
+    // the next save writes all of them again.
+    const int keyBefore = ID();
+    const bool modifiedBefore = Modified();
+    std::vector<std::pair<int, bool>> lineStates;
     for (const auto &item : m_items)
-        lineKeys.push_back(item->ID());
+        lineStates.emplace_back(item->ID(), item->Modified());
     try {
         TTransactionGuard guard(Connection());
         checkCode();
-        TTdbRecord::Insert();
+        if (insert)
+            TTdbRecord::Insert();
+        else
+            TTdbRecord::Update();
         SaveItems();
         guard.Commit();
     } catch (...) {
-        // Nothing was stored: the recipe and its lines are new again.
-        SetID(-1);
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_items[i]->SetID(lineKeys[i]);
-        SetModified(true);
+        SetID(keyBefore);
+        SetModified(insert ? true : modifiedBefore);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            m_items[i]->SetID(lineStates[i].first);
+            m_items[i]->SetModified(lineStates[i].second);
+        }
         throw;
     }
-    writeLine(QStringLiteral("新增"));
+    writeLine(insert ? QStringLiteral("新增") : QStringLiteral("修改"));
+}
+
+void TRecipe::Insert()
+{
+    writeUnit(true);
 }
 
 void TRecipe::Update()
 {
-    {
-        TTransactionGuard guard(Connection());
-        checkCode();
-        TTdbRecord::Update();
-        SaveItems();
-        guard.Commit();
-    }
-    writeLine(QStringLiteral("修改"));
+    writeUnit(false);
 }
 
 void TRecipe::Delete()

@@ -135,6 +135,7 @@ public:
 
 private:
     void checkCode();
+    void writeUnit(bool insert);
     void readNames(TClientDataSet *ds);
     void writeLine(const QString &action);
     QString m_creator;
