@@ -324,12 +324,18 @@ void TClientDataSet::Open()
     q.finish();
     m_row = 0;
     m_active = true;
+    m_naturalRows.clear();
+    m_naturalIndex.clear();
+    if (!m_indexFields.isEmpty())
+        applyIndex();
 }
 
 void TClientDataSet::Close()
 {
     m_active = false;
     m_rows.clear();
+    m_naturalRows.clear();
+    m_naturalIndex.clear();
     m_row = 0;
 }
 
@@ -406,6 +412,143 @@ bool TClientDataSet::Locate(const QString &field, const QVariant &value)
         }
     }
     return false;
+}
+
+namespace {
+
+icu::Collator *pinyinCollator();
+
+//! One value of a row reduced to what ordering needs: its kind, and its number or sort key.
+struct TSortKey
+{
+    int kind = 0; // 0 empty, 1 number, 2 date-time, 3 text
+    double number = 0;
+    QByteArray text;
+};
+
+TSortKey sortKeyOf(const QVariant &v)
+{
+    TSortKey k;
+    if (!v.isValid() || v.isNull())
+        return k;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        k.kind = 1;
+        k.number = v.toDouble();
+        return k;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        k.kind = 2;
+        k.number = double(v.toDateTime().toMSecsSinceEpoch());
+        return k;
+    default:
+        break;
+    }
+    k.kind = 3;
+    const QString s = v.toString();
+    if (icu::Collator *coll = pinyinCollator()) {
+        const icu::UnicodeString u(reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()));
+        k.text.resize(64);
+        int32_t n = coll->getSortKey(u, reinterpret_cast<uint8_t *>(k.text.data()), int32_t(k.text.size()));
+        if (n > k.text.size()) {
+            k.text.resize(n);
+            n = coll->getSortKey(u, reinterpret_cast<uint8_t *>(k.text.data()), n);
+        }
+        k.text.resize(qMax(0, n - 1)); // without the closing zero byte
+    }
+    k.text += '\0';
+    k.text += s.toUtf8(); // equal under the collation: by code points, as the database does
+    return k;
+}
+
+int compareKeys(const TSortKey &a, const TSortKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1 || a.kind == 2)
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    if (a.kind == 3) {
+        const int c = a.text.compare(b.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+void TClientDataSet::SetIndexFieldNames(const QString &fields, bool descending)
+{
+    const QString previous = m_indexFields;
+    const bool previousDescending = m_indexDescending;
+    m_indexFields = fields.trimmed();
+    m_indexDescending = descending;
+    try {
+        applyIndex();
+    } catch (...) {
+        m_indexFields = previous;
+        m_indexDescending = previousDescending;
+        throw;
+    }
+}
+
+void TClientDataSet::applyIndex()
+{
+    if (!m_active)
+        return;
+    QList<int> columns;
+    for (const QString &name : m_indexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString f = name.trimmed();
+        if (f.isEmpty())
+            continue;
+        const int c = FieldIndex(f);
+        if (c < 0)
+            throw EDataError(EDataError::Category::Other, QStringLiteral("字段 '%1' 不存在").arg(f));
+        columns << c;
+    }
+    if (m_naturalRows.isEmpty() && !m_rows.isEmpty()) {
+        m_naturalRows = m_rows;
+        m_naturalIndex.resize(m_rows.size());
+        for (int i = 0; i < m_naturalIndex.size(); ++i)
+            m_naturalIndex[i] = i;
+    }
+    const int current = (m_row >= 0 && m_row < m_naturalIndex.size()) ? m_naturalIndex[m_row] : -1;
+    const int n = int(m_naturalRows.size());
+    QList<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    if (!columns.isEmpty()) {
+        // Keys are made once per row; the sort then compares numbers and byte strings only.
+        QList<QList<TSortKey>> keys(columns.size());
+        for (int f = 0; f < columns.size(); ++f) {
+            keys[f].resize(n);
+            for (int i = 0; i < n; ++i)
+                keys[f][i] = sortKeyOf(m_naturalRows[i].value(columns[f]));
+        }
+        const bool desc = m_indexDescending;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (int f = 0; f < keys.size(); ++f) {
+                const int c = compareKeys(keys[f][a], keys[f][b]);
+                if (c != 0)
+                    return desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    QList<QVariantList> rows;
+    rows.reserve(n);
+    for (int i : order)
+        rows.append(m_naturalRows[i]);
+    m_rows = rows;
+    m_naturalIndex = order;
+    m_row = current < 0 ? qMin(m_row, int(m_rows.size())) : int(order.indexOf(current));
 }
 
 // ---------------------------------------------------------------- TDbSettings

@@ -121,12 +121,22 @@ public:
     //! moves the cursor there.
     bool Locate(const QString &field, const QVariant &value);
 
+    //! Orders the rows in memory by the fields (names separated by ";"): empty values first, then
+    //! numbers by value, date-times by time and text in pinyin order, as the database orders them.
+    //! Descending reverses every field. The order also holds for later Opens; an empty list gives
+    //! back the query's own order. The cursor stays on its record. A field the rows do not have
+    //! raises, leaving the order as it was.
+    void SetIndexFieldNames(const QString &fields, bool descending = false);
+    QString IndexFieldNames() const { return m_indexFields; }
+    bool IndexDescending() const { return m_indexDescending; }
+
 private:
     friend class TField;
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
     [[noreturn]] void raise(const QSqlQuery &q);
+    void applyIndex();
 
     TClientConnection *m_connection = nullptr;
     QString m_commandText;
@@ -138,6 +148,10 @@ private:
     QHash<QString, int> m_fieldIndex;
     QList<QVariantList> m_rows;
     int m_row = 0;
+    QString m_indexFields;
+    bool m_indexDescending = false;
+    QList<QVariantList> m_naturalRows; // the rows in the query's order while an index orders m_rows
+    QList<int> m_naturalIndex;         // for each ordered row, its position in the query's order
 };
 
 //! The database settings of one connection, from the [db] section of the configuration file.

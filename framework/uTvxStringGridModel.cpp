@@ -1,0 +1,538 @@
+#include "uTvxStringGridModel.h"
+
+#include "uTDataService.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString notFound(const QString &key)
+{
+    return QStringLiteral("not Found column: ") + key;
+}
+
+//! Splits a plain decimal text into its digits; false for anything else (exponents, letters).
+bool decimalParts(const QString &text, bool &negative, QString &whole, QString &fraction)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return false;
+    negative = m.captured(1) == QLatin1String("-");
+    whole = m.captured(2);
+    fraction = m.captured(3);
+    return true;
+}
+
+} // namespace
+
+void SplitTrimmed(const QString &text, QChar delimiter, QStringList &list)
+{
+    const QStringList pieces = text.split(delimiter);
+    for (const QString &p : pieces)
+        list << p.trimmed();
+}
+
+TvxColumnKind ColumnKindOfKey(const QString &key)
+{
+    if (key.startsWith(QLatin1Char('@')))
+        return TvxColumnKind::Hidden;
+    if (key.startsWith(QLatin1Char('#')))
+        return TvxColumnKind::Number;
+    if (key.startsWith(QLatin1Char('$')))
+        return TvxColumnKind::Money;
+    return TvxColumnKind::Text;
+}
+
+QString FieldNameOfKey(const QString &key)
+{
+    return ColumnKindOfKey(key) == TvxColumnKind::Text ? key : key.mid(1);
+}
+
+TvxColumnSpec TvxColumnSpec::Parse(const QString &spec)
+{
+    TvxColumnSpec s;
+    const qsizetype eq = spec.indexOf(QLatin1Char('='));
+    s.caption = eq < 0 ? spec : spec.left(eq);
+    QStringList pieces;
+    SplitTrimmed(eq < 0 ? QString() : spec.mid(eq + 1), QLatin1Char(','), pieces);
+    s.key = pieces.value(0).toUpper();
+    s.kind = ColumnKindOfKey(s.key);
+    s.width = s.kind == TvxColumnKind::Hidden ? -1 : pieces.value(1).toInt();
+    return s;
+}
+
+void TvxGridHeadConfigs::AddColumn(const QString &caption, const QString &key, int width)
+{
+    append(QStringLiteral("%1=%2,%3").arg(caption, key).arg(width));
+}
+
+// ---------------------------------------------------------------- TvxGridColumnCells
+
+TvxGridColumnCells::Cell::operator QString() const
+{
+    return m_model->Cell(m_column, m_row);
+}
+
+TvxGridColumnCells::Cell &TvxGridColumnCells::Cell::operator=(const QString &text)
+{
+    m_model->SetCell(m_column, m_row, text);
+    return *this;
+}
+
+int TvxGridColumnCells::Count() const
+{
+    return m_model->RowCount();
+}
+
+QString TvxGridColumnCells::Get(int row) const
+{
+    if (row < 0 || row >= m_model->RowCount())
+        throw EControlError(QStringLiteral("行号越界：%1").arg(row));
+    return m_model->Cell(m_column, row);
+}
+
+void TvxGridColumnCells::Set(int row, const QString &text) const
+{
+    m_model->SetCell(m_column, row, text);
+}
+
+// ---------------------------------------------------------------- TvxStringGridModel
+
+TvxStringGridModel::TvxStringGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_title.resize(5);
+    m_keys.resize(5);
+    m_readOnly.fill(true, 5);
+    m_rows.append(QVector<QString>(5));
+    UpdateRowNumbers();
+}
+
+void TvxStringGridModel::SetColCount(int count)
+{
+    count = qMax(1, count);
+    const int old = ColCount();
+    if (count == old)
+        return;
+    if (count > old)
+        beginInsertColumns(QModelIndex(), old - 1, count - 2);
+    else
+        beginRemoveColumns(QModelIndex(), count - 1, old - 2);
+    m_title.resize(count);
+    m_keys.resize(count);
+    m_readOnly.resize(count);
+    for (int c = old; c < count; ++c)
+        m_readOnly[c] = true;
+    for (auto &row : m_rows)
+        row.resize(count);
+    for (auto it = m_keyMap.begin(); it != m_keyMap.end();) {
+        if (it.value() >= count)
+            it = m_keyMap.erase(it);
+        else
+            ++it;
+    }
+    if (count > old)
+        endInsertColumns();
+    else
+        endRemoveColumns();
+}
+
+QString TvxStringGridModel::Cell(int column, int row) const
+{
+    if (column < 0 || column >= ColCount() || row < 0 || row >= RowCount())
+        return QString();
+    if (row == 0)
+        return m_title[column];
+    if (row == RowCount() - 1)
+        return m_keys[column];
+    return m_rows[row - 1][column];
+}
+
+QString &TvxStringGridModel::cellRef(int column, int row)
+{
+    if (row == 0)
+        return m_title[column];
+    if (row == RowCount() - 1)
+        return m_keys[column];
+    return m_rows[row - 1][column];
+}
+
+void TvxStringGridModel::notifyCell(int column, int row)
+{
+    if (row == 0) {
+        if (column > 0)
+            Q_EMIT headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+    } else if (row < RowCount() - 1) {
+        if (column == 0) {
+            Q_EMIT headerDataChanged(Qt::Vertical, row - 1, row - 1);
+        } else {
+            const QModelIndex i = index(row - 1, column - 1);
+            Q_EMIT dataChanged(i, i);
+        }
+    }
+}
+
+void TvxStringGridModel::notifyAll()
+{
+    if (ColCount() > 1)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColCount() - 2);
+    if (!m_rows.isEmpty()) {
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
+        if (ColCount() > 1)
+            Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColCount() - 2));
+    }
+}
+
+void TvxStringGridModel::SetCell(int column, int row, const QString &text)
+{
+    if (column < 0 || column >= ColCount() || row < 0 || row >= RowCount())
+        throw EControlError(QStringLiteral("单元格越界：列 %1 行 %2").arg(column).arg(row));
+    QString &cell = cellRef(column, row);
+    if (cell == text)
+        return;
+    cell = text;
+    notifyCell(column, row);
+}
+
+QList<TvxColumnSpec> TvxStringGridModel::SetColumnSpecs(const QStringList &specs)
+{
+    QList<TvxColumnSpec> parsed;
+    for (int i = 0; i < specs.size(); ++i) {
+        const int c = i + 1;
+        const TvxColumnSpec s = TvxColumnSpec::Parse(specs[i]);
+        parsed << s;
+        if (c >= ColCount())
+            continue; // the caller sized the grid; specifications beyond it have no column
+        m_title[c] = s.caption;
+        m_keys[c] = s.key;
+    }
+    ++m_specGeneration;
+    BuildKeyMap();
+    UpdateRowNumbers();
+    notifyAll();
+    Q_EMIT ColumnSpecsChanged();
+    return parsed;
+}
+
+void TvxStringGridModel::BuildKeyMap()
+{
+    m_keyMap.clear();
+    for (int c = 1; c < ColCount(); ++c)
+        if (!m_keyMap.contains(m_keys[c]))
+            m_keyMap.insert(m_keys[c], c);
+}
+
+int TvxStringGridModel::IndexOfKey(const QString &key) const
+{
+    if (m_keyMap.isEmpty())
+        throw EControlError(QStringLiteral("错误：列还没有初始化。"));
+    const int c = m_keyMap.value(key.toUpper(), -1);
+    if (c < 0)
+        throw EControlError(notFound(key));
+    return c;
+}
+
+TvxGridColumnCells TvxStringGridModel::ColumnByKey(const QString &key)
+{
+    return TvxGridColumnCells(this, IndexOfKey(key));
+}
+
+QString TvxStringGridModel::GetCellByKey(const QString &key, int row) const
+{
+    const QString upper = key.toUpper();
+    for (int c = 0; c < ColCount(); ++c)
+        if (m_keys[c] == upper)
+            return Cell(c, row);
+    throw EControlError(notFound(key));
+}
+
+QString TvxStringGridModel::GetColumnKey(int column) const
+{
+    return FieldNameOfKey(Cell(column, RowCount() - 1));
+}
+
+TvxColumnKind TvxStringGridModel::ColumnKind(int column) const
+{
+    return ColumnKindOfKey(m_keys.value(column));
+}
+
+void TvxStringGridModel::ClearCells()
+{
+    if (RowCount() < 3)
+        return;
+    for (auto &row : m_rows)
+        for (int c = 1; c < row.size(); ++c)
+            row[c].clear();
+    notifyAll();
+}
+
+int TvxStringGridModel::AddBlankRows(int count)
+{
+    const int first = RowCount() - 1;
+    resizeDataRows(int(m_rows.size()) + qMax(1, count));
+    UpdateRowNumbers();
+    return first;
+}
+
+int TvxStringGridModel::FindBlankRowInColumn(int column)
+{
+    if (column < 0 || column >= ColCount())
+        return -1;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r][column].isEmpty())
+            return r + 1;
+    return AddBlankRows(m_keepBlankRow + 1);
+}
+
+int TvxStringGridModel::FindBlankRow(const QString &key)
+{
+    return FindBlankRowInColumn(IndexOfKey(key));
+}
+
+void TvxStringGridModel::DeleteRow(int testColumn, int row, int firstColumn)
+{
+    if (testColumn < 0 || testColumn >= ColCount() || row < 0 || row > RowCount() - 2)
+        return;
+    firstColumn = qMax(0, firstColumn);
+    int start = row;
+    if (row == 0) {
+        start = 1;
+    } else {
+        for (int c = firstColumn; c < ColCount(); ++c)
+            m_rows[row - 1][c].clear();
+    }
+    const int last = RowCount() - 2;
+    for (int r = start; r <= last; ++r) {
+        if (!m_rows[r - 1][testColumn].isEmpty())
+            continue;
+        int s = r + 1;
+        while (s <= last && m_rows[s - 1][testColumn].isEmpty())
+            ++s;
+        if (s > last)
+            break;
+        for (int c = firstColumn; c < ColCount(); ++c) {
+            m_rows[r - 1][c] = std::move(m_rows[s - 1][c]);
+            m_rows[s - 1][c].clear();
+        }
+    }
+    notifyAll();
+}
+
+void TvxStringGridModel::DeleteRowByKey(const QString &key, int row, int firstColumn)
+{
+    DeleteRow(IndexOfKey(key), row, firstColumn);
+}
+
+void TvxStringGridModel::resizeDataRows(int count)
+{
+    const int old = int(m_rows.size());
+    if (count == old)
+        return;
+    if (count > old) {
+        beginInsertRows(QModelIndex(), old, count - 1);
+        m_rows.reserve(count);
+        for (int r = old; r < count; ++r)
+            m_rows.append(QVector<QString>(ColCount()));
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), count, old - 1);
+        m_rows.resize(count);
+        endRemoveRows();
+    }
+}
+
+void TvxStringGridModel::ResizeRows(int count)
+{
+    if (count == RowCount())
+        return;
+    resizeDataRows(qMax(0, count - 2));
+    UpdateRowNumbers();
+}
+
+void TvxStringGridModel::UpdateRowNumbers()
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        m_rows[r][0] = m_showRowNumber ? QString::number(r + 1) : QString();
+    if (!m_keys.isEmpty())
+        m_keys[0] = m_showRowNumber ? QString::number(m_rows.size() + 1) : QString();
+    if (!m_rows.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
+}
+
+void TvxStringGridModel::SetShowRowNumber(bool show)
+{
+    m_showRowNumber = show;
+    UpdateRowNumbers();
+}
+
+void TvxStringGridModel::SetNumberFormat(const QString &format)
+{
+    m_numberFormat = format;
+    notifyAll();
+}
+
+void TvxStringGridModel::SetCurrencyFormat(const QString &format)
+{
+    m_currencyFormat = format;
+    notifyAll();
+}
+
+void TvxStringGridModel::SetHideZero(bool hide)
+{
+    m_hideZero = hide;
+    notifyAll();
+}
+
+void TvxStringGridModel::SetColumnReadOnly(int column, bool readOnly)
+{
+    if (column >= 0 && column < m_readOnly.size())
+        m_readOnly[column] = readOnly;
+}
+
+void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney)
+{
+    // Resolve every column's field first, so that a wrong key leaves the grid as it was.
+    struct Source
+    {
+        int column;
+        int field;
+        TvxColumnKind kind;
+    };
+    QList<Source> sources;
+    for (int c = 1; c < ColCount(); ++c) {
+        const QString field = FieldNameOfKey(m_keys[c]);
+        if (field.isEmpty())
+            continue;
+        const int f = dataSet->FieldIndex(field);
+        if (f < 0)
+            dataSet->FieldByName(field); // raises the dataset's own field-not-found error
+        sources.append({c, f, ColumnKindOfKey(m_keys[c])});
+    }
+
+    const int n = dataSet->Active() ? dataSet->RecordCount() : 0;
+    const int k = m_keepBlankRow;
+    const int dataRows = n <= 0 ? (k <= 0 ? 1 : k) : n + k;
+    const int cursor = dataSet->RecNo();
+
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(dataRows);
+    const int cols = ColCount();
+    for (int r = 0; r < dataRows; ++r)
+        m_rows.append(QVector<QString>(cols));
+    for (int r = 0; r < n; ++r) {
+        dataSet->SetRecNo(r);
+        QVector<QString> &row = m_rows[r];
+        for (const Source &s : sources) {
+            const TField field = dataSet->Field(s.field);
+            switch (s.kind) {
+            case TvxColumnKind::Number: {
+                const double v = field.AsFloat();
+                row[s.column] = v != 0.0 ? FloatToText(v) : (blankZeroNumbers ? QString() : QStringLiteral("0"));
+                break;
+            }
+            case TvxColumnKind::Money: {
+                const double v = field.AsFloat();
+                if (v == 0.0) {
+                    row[s.column] = blankZeroMoney ? QString() : QStringLiteral("0");
+                } else {
+                    try {
+                        row[s.column] = TCurrency::FromDouble(v).ToString();
+                    } catch (const EConvertError &) {
+                        row[s.column] = FloatToText(v);
+                    }
+                }
+                break;
+            }
+            default:
+                row[s.column] = field.AsString().trimmed();
+            }
+        }
+    }
+    dataSet->SetRecNo(cursor);
+    UpdateRowNumbers();
+    endResetModel();
+}
+
+QString TvxStringGridModel::DisplayText(int column, int row) const
+{
+    const QString text = Cell(column, row);
+    const TvxColumnKind kind = ColumnKind(column);
+    if (text.isEmpty() || (kind != TvxColumnKind::Number && kind != TvxColumnKind::Money) || row == 0
+        || row == RowCount() - 1)
+        return text;
+    const QString &picture = kind == TvxColumnKind::Money ? m_currencyFormat : m_numberFormat;
+    bool negative = false;
+    QString whole, fraction;
+    if (decimalParts(text, negative, whole, fraction)) {
+        const bool zero = whole.count(QLatin1Char('0')) == whole.size() && fraction.count(QLatin1Char('0')) == fraction.size();
+        if (zero && m_hideZero)
+            return QString();
+        return FormatDecimal(picture, negative, whole, fraction);
+    }
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return text; // not a number: shown as it stands
+    if (v == 0.0 && m_hideZero)
+        return QString();
+    return FormatFloat(picture, v);
+}
+
+int TvxStringGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TvxStringGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColCount() - 1;
+}
+
+QVariant TvxStringGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int c = index.column() + 1;
+    const int r = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(c, r);
+    case Qt::EditRole:
+        return Cell(c, r);
+    case Qt::TextAlignmentRole: {
+        const TvxColumnKind kind = ColumnKind(c);
+        const bool right = kind == TvxColumnKind::Number || kind == TvxColumnKind::Money;
+        return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool TvxStringGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    SetCell(index.column() + 1, index.row() + 1, value.toString());
+    return true;
+}
+
+QVariant TvxStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return Cell(section + 1, 0);
+    return Cell(0, section + 1);
+}
+
+Qt::ItemFlags TvxStringGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && !m_readOnly.value(index.column() + 1, true))
+        f |= Qt::ItemIsEditable;
+    return f;
+}

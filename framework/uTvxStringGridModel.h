@@ -1,0 +1,179 @@
+#pragma once
+
+#include "uTControls.h"
+#include "uTCurrency.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+#include <stdexcept>
+
+class TClientDataSet;
+
+//! Appends the pieces of the text between delimiters to the list, each trimmed.
+void SplitTrimmed(const QString &text, QChar delimiter, QStringList &list);
+
+//! How a column shows its cells, from the first character of its key.
+enum class TvxColumnKind { Text, Hidden, Number, Money };
+TvxColumnKind ColumnKindOfKey(const QString &key);
+//! The key without its "@", "#" or "$" marker: the name of the dataset field of the column.
+QString FieldNameOfKey(const QString &key);
+
+//! One column specification "caption=key,width" read apart; the key is upper-cased and keeps its
+//! marker, a hidden column has the width -1.
+struct TvxColumnSpec
+{
+    QString caption;
+    QString key;
+    int width = -1;
+    TvxColumnKind kind = TvxColumnKind::Text;
+
+    static TvxColumnSpec Parse(const QString &spec);
+};
+
+//! The column specifications of a grid, built one column at a time.
+class TvxGridHeadConfigs : public QStringList
+{
+public:
+    void AddColumn(const QString &caption, const QString &key, int width);
+};
+
+class TvxStringGridModel;
+
+//! The cells of one grid column, read and written by row index (0 is the title row).
+class TvxGridColumnCells
+{
+public:
+    //! One cell: reads as its text, takes a text by assignment.
+    class Cell
+    {
+    public:
+        Cell(TvxStringGridModel *model, int column, int row) : m_model(model), m_column(column), m_row(row) {}
+        operator QString() const;
+        Cell &operator=(const QString &text);
+        Cell &operator=(const Cell &other) { return *this = QString(other); }
+
+    private:
+        TvxStringGridModel *m_model;
+        int m_column;
+        int m_row;
+    };
+
+    TvxGridColumnCells(TvxStringGridModel *model, int column) : m_model(model), m_column(column) {}
+    int Column() const { return m_column; }
+    int Count() const;
+    QString Get(int row) const;
+    void Set(int row, const QString &text) const;
+    QString operator[](int row) const { return Get(row); }
+    Cell operator[](int row) { return Cell(m_model, m_column, row); }
+
+private:
+    TvxStringGridModel *m_model;
+    int m_column;
+};
+
+//! The cells of a keyed string grid, free of widgets. Cells are addressed as in a string grid,
+//! (column, row): row 0 holds the titles, column 0 the row numbers, and the last row the
+//! upper-cased column keys, which every operation that changes the number of rows keeps last.
+//! As an item model it shows the data rows and data columns only; the titles and row numbers
+//! are its header data and the key row is never shown.
+class TvxStringGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TvxStringGridModel(QObject *parent = nullptr);
+
+    int RowCount() const { return int(m_rows.size()) + 2; }
+    int ColCount() const { return int(m_keys.size()); }
+    //! Changes the number of columns (at least 1); the cells of dropped columns are emptied.
+    void SetColCount(int count);
+    QString Cell(int column, int row) const;
+    //! Raises EControlError for a cell outside the grid.
+    void SetCell(int column, int row, const QString &text);
+
+    //! Applies the specifications to columns 1, 2, ...; answers them read apart.
+    QList<TvxColumnSpec> SetColumnSpecs(const QStringList &specs);
+    //! Raised by every SetColumnSpecs, so that holders of a key map know it went stale.
+    int SpecGeneration() const { return m_specGeneration; }
+    void BuildKeyMap();
+    bool KeyMapEmpty() const { return m_keyMap.isEmpty(); }
+    //! Column index of a key (marker included, letter case ignored). Raises
+    //! "错误：列还没有初始化。" before any specification and "not Found column: " + key.
+    int IndexOfKey(const QString &key) const;
+    TvxGridColumnCells ColumnByKey(const QString &key);
+    //! The cell of the key's column at the row; "not Found column: " + key when no column has it.
+    QString GetCellByKey(const QString &key, int row) const;
+    QString GetColumnKey(int column) const;
+    TvxColumnKind ColumnKind(int column) const;
+
+    void ClearCells();
+    //! The first data row whose cell in the column is empty; when every data row is filled, adds
+    //! KeepBlankRow + 1 rows and answers the first new one; -1 on any failure.
+    int FindBlankRowInColumn(int column);
+    int FindBlankRow(const QString &key);
+    //! Adds empty data rows after the last one (the key row stays last); answers the first.
+    int AddBlankRows(int count);
+    //! Empties the row from the first column on and moves later filled rows up so that the rows
+    //! whose test-column cell is filled stay contiguous; row 0 only compacts.
+    void DeleteRow(int testColumn, int row, int firstColumn);
+    void DeleteRowByKey(const QString &key, int row, int firstColumn);
+    //! Sets the number of rows (at least the title and key rows), keeping the key row last.
+    void ResizeRows(int count);
+    void UpdateRowNumbers();
+    //! Fills the grid from the dataset's rows: one row per record, each column from the field its
+    //! key names; number and money columns as plain numeric text, zeros blank when asked. The
+    //! dataset's cursor stays where it was. A key that names no field raises before anything changes.
+    void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);
+
+    //! The text a number or money cell shows (formatted, zero hidden when HideZero); other cells
+    //! show their text.
+    QString DisplayText(int column, int row) const;
+
+    int KeepBlankRow() const { return m_keepBlankRow; }
+    void SetKeepBlankRow(int rows) { m_keepBlankRow = rows; }
+    bool ShowRowNumber() const { return m_showRowNumber; }
+    void SetShowRowNumber(bool show);
+    QString NumberFormat() const { return m_numberFormat; }
+    void SetNumberFormat(const QString &format);
+    QString CurrencyFormat() const { return m_currencyFormat; }
+    void SetCurrencyFormat(const QString &format);
+    bool HideZero() const { return m_hideZero; }
+    void SetHideZero(bool hide);
+    //! Cells of columns not marked read-only can be edited in place when the grid allows editing.
+    void SetEditable(bool editable) { m_editable = editable; }
+    void SetColumnReadOnly(int column, bool readOnly);
+
+    // The item model: data rows 1 .. RowCount - 2 and columns 1 .. ColCount - 1.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    //! The key row or the key map changed (new specifications).
+    void ColumnSpecsChanged();
+
+private:
+    QString &cellRef(int column, int row);
+    void notifyCell(int column, int row);
+    void notifyAll();
+    void resizeDataRows(int count);
+
+    QVector<QString> m_title;
+    QList<QVector<QString>> m_rows;
+    QVector<QString> m_keys;
+    QHash<QString, int> m_keyMap;
+    QVector<bool> m_readOnly;
+    int m_specGeneration = 0;
+    int m_keepBlankRow = 0;
+    bool m_showRowNumber = true;
+    bool m_hideZero = false;
+    bool m_editable = false;
+    QString m_numberFormat = QStringLiteral("###0.########");
+    QString m_currencyFormat = QStringLiteral("#,##0.00######");
+};

@@ -1,0 +1,219 @@
+#include "wBaseForm.h"
+
+#include "uTDataService.h"
+#include "uTMessages.h"
+#include "uTvxBaseObject.h"
+#include "wTvxCurEdit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+
+namespace {
+
+bool isMemo(QWidget *w)
+{
+    return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+//! True when every row (or column) after the given one is hidden: moving on would leave the
+//! visible part of the grid.
+bool nothingVisibleAfter(QAbstractItemView *view, int from, bool rows)
+{
+    QAbstractItemModel *m = view->model();
+    auto *table = qobject_cast<QTableView *>(view);
+    if (!m || !table)
+        return false;
+    const int count = rows ? m->rowCount(view->rootIndex()) : m->columnCount(view->rootIndex());
+    if (from + 1 >= count)
+        return false;
+    for (int i = from + 1; i < count; ++i)
+        if (!(rows ? table->isRowHidden(i) : table->isColumnHidden(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TBaseForm::TBaseForm(QWidget *owner) : QDialog(owner)
+{
+    setUp();
+}
+
+TBaseForm::TBaseForm(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
+                     TPatientInfo *patient)
+    : QDialog(owner), m_manager(manager), m_callback(std::move(callback)), m_rowIndex(rowIndex), m_patient(patient)
+{
+    setUp();
+}
+
+TBaseForm::~TBaseForm() = default;
+
+void TBaseForm::setUp()
+{
+    setWindowTitle(QStringLiteral("BaseForm"));
+    resize(693, 479);
+    QFont f = font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(12);
+    setFont(f);
+    // The form sees every key before the focused control does.
+    qApp->installEventFilter(this);
+}
+
+void TBaseForm::FormCreate()
+{
+    m_created = true;
+    // A form may carry input-method restrictions on its edits; clearing them leaves the
+    // operator's own (Chinese) input method in force. Password and numeric edits keep theirs.
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *e : edits) {
+        if (qobject_cast<TvxCurEdit *>(e) || e->echoMode() != QLineEdit::Normal)
+            continue;
+        e->setInputMethodHints(Qt::ImhNone);
+        e->setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+    const auto combos = findChildren<QComboBox *>();
+    for (QComboBox *c : combos) {
+        c->setInputMethodHints(Qt::ImhNone);
+        c->setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+}
+
+TBaseForm *TBaseForm::owningForm(QWidget *widget) const
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *form = qobject_cast<TBaseForm *>(w))
+            return form;
+    return nullptr;
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || m_deliveringEnter)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    // Only the first delivery, to the focused control, and only for this form's own controls
+    // (an embedded form handles the keys of its controls itself).
+    if (!widget || widget != QApplication::focusWidget() || owningForm(widget) != this)
+        return false;
+    return FormKeyDown(widget, static_cast<QKeyEvent *>(event));
+}
+
+bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(sender)) {
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid() && key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Down && nothingVisibleAfter(view, current.row(), true))
+                return true;
+            if (key->key() == Qt::Key_Right && nothingVisibleAfter(view, current.column(), false))
+                return true;
+        }
+    }
+    if (!isEnter(key))
+        return false;
+    const bool memo = isMemo(sender);
+    if (memo && (key->modifiers() & Qt::ShiftModifier))
+        return false; // a line break, and the focus stays
+    if (!memo) {
+        // The control still gets its Enter (an edit finishes, a button clicks); the form's own
+        // key handling swallows it afterwards so the default button is never pressed.
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        m_deliveringEnter = true;
+        QApplication::sendEvent(sender, &copy);
+        m_deliveringEnter = false;
+    }
+    if (isVisible())
+        focusNextChild();
+    return true;
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TBaseForm::showEvent(QShowEvent *event)
+{
+    if (!m_created)
+        FormCreate();
+    QDialog::showEvent(event);
+}
+
+void TBaseForm::ShowResult(int result, const QString &message)
+{
+    if (result != 0)
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    else if (!message.isEmpty())
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
+}
+
+void TBaseForm::NotifyCallback(TDataObjectRoot *record)
+{
+    if (m_callback)
+        m_callback(record, m_rowIndex);
+}
+
+int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *state, TDataObjectRoot *record,
+                         const std::function<void()> &insert, const std::function<void()> &update)
+{
+    try {
+        ReadControls();
+        if (state->ID() < 0) {
+            insert();
+            if (state->ID() <= 0) {
+                message = entity + QStringLiteral("保存失败！");
+                return -1;
+            }
+            FillControls();
+        } else {
+            update();
+        }
+        message = entity + QStringLiteral("保存成功！");
+        NotifyCallback(record);
+        return 0;
+    } catch (const EDataError &e) {
+        message = e.Message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    return -1;
+}
+
+bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete)
+{
+    if (!state || state->ID() < 1) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
+        return false;
+    }
+    if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
+        != TMessageSink::Yes)
+        return false;
+    try {
+        doDelete();
+    } catch (const EDataError &e) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
+        return false;
+    } catch (const std::exception &e) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        return false;
+    }
+    NotifyCallback(nullptr);
+    close();
+    return true;
+}

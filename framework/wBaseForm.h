@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QKeyEvent;
+class TDataObjectRoot;
+class TRecordState;
+//! The patient record of the clinical layer; per-patient editors receive one. The framework
+//! only passes it on.
+class TPatientInfo;
+
+//! The list form's method that an editor calls after a save, with the saved record and, by
+//! reference, the row the record has in the list (-1 for a new record: the list takes a blank
+//! row and writes its index back), and after a delete with a null record.
+using TEditorCallback = std::function<void(TDataObjectRoot *record, int &rowIndex)>;
+
+//! The base of the program's dialogs, editors, lists, pickers and module windows: Enter moves to
+//! the next control and never presses the default button, a grid never moves into a hidden row
+//! or column, edits keep the operator's input method, and the editor hooks through which a form
+//! shows a data object, reads it back, saves, prints and applies the operator's rights.
+class TBaseForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TBaseForm(QWidget *owner = nullptr);
+    //! The editor convention: the list's manager (or the record), the list's callback, the row
+    //! of the record in the list (-1 new) and, for per-patient editors, the patient. Editors call
+    //! InitForm as the last step of their own constructor.
+    TBaseForm(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
+              TPatientInfo *patient = nullptr);
+    ~TBaseForm() override;
+
+    //! Runs once when the form's controls exist: derived forms that set themselves up here call
+    //! the base first. Called by the derived constructor after its controls are made, or at the
+    //! latest before the form is first shown.
+    virtual void FormCreate();
+    //! Every key the form's controls receive comes here first; true when the key was handled.
+    virtual bool FormKeyDown(QWidget *sender, QKeyEvent *key);
+
+    // The editor hooks, in their fixed order.
+    virtual void ClearControls() {}
+    virtual int ReservedIntHook1() { return -1; }
+    //! Object to controls.
+    virtual void FillControls() {}
+    virtual int ReservedIntHook2() { return -1; }
+    //! Controls to object.
+    virtual void ReadControls() {}
+    virtual void InitForm() {}
+    //! 0 printed; otherwise failed, with the reason in message.
+    virtual int PrintRecord(QString &message) { return -1; }
+    //! The Save button's action.
+    virtual void SaveWithMessage() {}
+    virtual void ReservedHook() {}
+    //! 0 saved; -1 failed, with the reason in message.
+    virtual int SaveRecord(QString &message) { return 1; }
+    virtual int ReservedIntHook3() { return -1; }
+    virtual int ReservedIntHook4() { return -1; }
+    virtual int ReservedIntHook5() { return -1; }
+    //! Enables the form's buttons from the operator's privileges.
+    virtual void ApplyRights() {}
+
+    TDataObjectRoot *Manager() const { return m_manager; }
+    const TEditorCallback &Callback() const { return m_callback; }
+    int RowIndex() const { return m_rowIndex; }
+    TPatientInfo *Patient() const { return m_patient; }
+
+protected:
+    //! Shows the message of a save or print: a warning captioned with the window title on
+    //! failure, information on success when there is a text.
+    void ShowResult(int result, const QString &message);
+    //! The save steps every editor shares: read the controls, insert a record without a key
+    //! (an insert that yields no key fails) and show its new key, or update a stored one; on
+    //! success the entity text and "保存成功！" go into message and the list's callback runs
+    //! with the record and the row index, which the callback may set. Errors give -1 and their text.
+    int SaveSteps(QString &message, const QString &entity, TRecordState *state, TDataObjectRoot *record,
+                  const std::function<void()> &insert, const std::function<void()> &update);
+    template <typename TRecord>
+    int SaveSteps(QString &message, const QString &entity, TRecord *record, const std::function<void()> &insert,
+                  const std::function<void()> &update)
+    {
+        return SaveSteps(message, entity, record, record, insert, update);
+    }
+    //! The Delete button: an unsaved record is refused, otherwise the operator is asked; on Yes
+    //! the record is deleted, the list's callback runs with no record and the form closes.
+    bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete);
+    //! Calls the list's callback when one is set.
+    void NotifyCallback(TDataObjectRoot *record);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setUp();
+    TBaseForm *owningForm(QWidget *widget) const;
+
+    TDataObjectRoot *m_manager = nullptr;
+    TEditorCallback m_callback;
+    int m_rowIndex = -1;
+    TPatientInfo *m_patient = nullptr;
+    bool m_created = false;
+    bool m_deliveringEnter = false;
+};

@@ -1,0 +1,125 @@
+#include "wTvxCurEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+TvxCurEdit::TvxCurEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Copy and paste shortcuts are refused like any other control character; the menu would
+    // otherwise be a way around that.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    resize(80, sizeHint().height());
+    connect(this, &QLineEdit::textChanged, this, &TvxCurEdit::Change);
+    setText(QStringLiteral("0"));
+}
+
+TCurrency TvxCurEdit::Value() const
+{
+    TCurrency v;
+    if (!CurEdit::ReadValue(text(), m_sign, v))
+        return TCurrency(); // cannot happen: Change refuses texts out of range
+    return v;
+}
+
+void TvxCurEdit::SetValue(const TCurrency &value)
+{
+    setText(value.ToString());
+    m_sign = value.IsNegative() ? -1 : 1;
+    applyColors();
+}
+
+void TvxCurEdit::SetAsFloat(double value)
+{
+    SetValue(TCurrency::FromDouble(value));
+}
+
+void TvxCurEdit::SetDisplyFormat(const QString &format)
+{
+    m_displayFormat = format;
+    Change();
+}
+
+void TvxCurEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        QLineEdit::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty()) { // caret movement, function keys, modifiers
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QChar c = typed.size() == 1 ? typed[0] : QChar();
+    if (plain && ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('.') || c == QLatin1Char('-'))) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT OnInputError(this);
+}
+
+void TvxCurEdit::Change()
+{
+    if (m_changing)
+        return;
+    m_changing = true;
+    const int caret = cursorPosition();
+    const int oldLength = int(text().size());
+    const CurEdit::TNormalized n = CurEdit::Normalize(text(), m_displayFormat);
+    TCurrency probe;
+    if (!CurEdit::ReadValue(n.text, n.sign, probe)) {
+        // Too many digits for the value to hold: the change is taken back.
+        setText(m_lastGood);
+        setCursorPosition(qMax(0, caret - 1));
+        m_changing = false;
+        Q_EMIT OnInputError(this);
+        return;
+    }
+    m_sign = n.sign;
+    if (n.text != text()) {
+        setText(n.text);
+        setCursorPosition(qBound(0, caret + int(n.text.size()) - oldLength, int(n.text.size())));
+    }
+    m_lastGood = n.text;
+    applyColors();
+    m_changing = false;
+    Q_EMIT OnChange(this);
+}
+
+void TvxCurEdit::applyColors()
+{
+    const QPalette standard = QApplication::palette(this);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, m_sign < 0 ? QColor(Qt::red) : standard.color(QPalette::Text));
+    const bool highlight = m_focused && m_showFocus && !isReadOnly() && focusPolicy() != Qt::NoFocus;
+    p.setColor(QPalette::Base, highlight ? QColor(Qt::yellow) : standard.color(QPalette::Base));
+    setPalette(p);
+}
+
+void TvxCurEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    m_focused = true;
+    applyColors();
+    if (m_showFocus && !isReadOnly())
+        selectAll();
+}
+
+void TvxCurEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    m_focused = false;
+    applyColors();
+}

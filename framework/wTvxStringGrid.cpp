@@ -1,0 +1,859 @@
+#include "wTvxStringGrid.h"
+
+#include "uTControls.h"
+#include "uTDataService.h"
+#include "wTvxCurEdit.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+
+namespace {
+
+const QString kArrowUp = QStringLiteral("↑");
+const QString kArrowDown = QStringLiteral("↓");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+//! Silver lines between data cells, whatever the desktop style draws.
+class TGridLineStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_Table_GridLineColor)
+            return int(QColor(192, 192, 192).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+//! Paints data cells: banded odd rows, the selection colour, number and money cells formatted
+//! and right-aligned, then the form's own drawing.
+class TvxGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TvxGridDelegate(TvxStringGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int c = index.column() + 1;
+        const int r = index.row() + 1;
+        TvxStringGridColumn &column = m_grid->Columns()[c];
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor background = column.Color();
+        if (selected)
+            background = m_grid->SelectedColor();
+        else if (r % 2 == 1 && !column.ColorAssigned())
+            background = m_grid->RowColor();
+        painter->fillRect(option.rect, background);
+
+        TvxStringGridModel *model = m_grid->Model();
+        const TvxColumnKind kind = model->ColumnKind(c);
+        const bool numeric = kind == TvxColumnKind::Number || kind == TvxColumnKind::Money;
+        const QString raw = model->Cell(c, r);
+        painter->save();
+        painter->setFont(column.Font());
+        painter->setPen(m_grid->palette().color(QPalette::Text));
+        const QRect textRect = option.rect.adjusted(2, 0, -2, 0);
+        if (numeric) {
+            if (!raw.isEmpty())
+                painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, model->DisplayText(c, r));
+        } else {
+            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, raw);
+        }
+        painter->restore();
+        if ((!numeric || !raw.isEmpty()) && m_grid->OnDrawCell)
+            m_grid->OnDrawCell(painter, c, r, option.rect, selected);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = background;
+            m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_grid);
+        }
+    }
+
+private:
+    TvxStringGrid *m_grid;
+};
+
+QDate readDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, kDateFormat);
+    if (!d.isValid())
+        d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODate).date();
+    if (!d.isValid())
+        throw EConvertError(QStringLiteral("“%1”不是有效的日期").arg(text));
+    return d;
+}
+
+TCurrency readValue(const QString &text)
+{
+    TCurrency v;
+    if (TCurrency::TryParse(text, v))
+        return v;
+    return TCurrency::FromDouble(TextToFloat(text));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- control exchange
+
+bool ControlToCellText(QWidget *control, bool useTag, QString &text)
+{
+    if (!control)
+        return false;
+    if (useTag) {
+        text = QString::number(ControlTag(control));
+        return true;
+    }
+    if (auto *cur = qobject_cast<TvxCurEdit *>(control)) {
+        text = cur->Value().ToString();
+        return true;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        text = edit->text();
+        return true;
+    }
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        text = memo->toPlainText();
+        return true;
+    }
+    if (auto *memo = qobject_cast<QTextEdit *>(control)) {
+        text = memo->toPlainText();
+        return true;
+    }
+    if (auto *date = qobject_cast<QDateTimeEdit *>(control)) {
+        text = date->date().toString(kDateFormat);
+        return true;
+    }
+    return false;
+}
+
+void CellTextToControl(QWidget *control, bool useTag, const QString &text)
+{
+    if (!control)
+        return;
+    if (useTag) {
+        bool ok = false;
+        const int tag = text.trimmed().toInt(&ok);
+        SetControlTag(control, ok ? tag : 0);
+    } else if (auto *cur = qobject_cast<TvxCurEdit *>(control)) {
+        cur->SetValue(readValue(text));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(text);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        memo->setPlainText(text);
+    } else if (auto *memo = qobject_cast<QTextEdit *>(control)) {
+        memo->setPlainText(text);
+    } else if (auto *date = qobject_cast<QDateTimeEdit *>(control)) {
+        date->setDate(readDate(text));
+    }
+}
+
+void TControlBindings::Add(QWidget *control, const QString &key, bool useTag)
+{
+    m_bindings.append({useTag ? key + QStringLiteral("|tag") : key, QPointer<QWidget>(control)});
+}
+
+void TControlBindings::ToRow(const TColumnFinder &column, int row) const
+{
+    for (const Binding &b : m_bindings) {
+        const bool useTag = b.entry.contains(QLatin1String("|tag"));
+        const QString key = useTag ? b.entry.chopped(4) : b.entry;
+        QString text;
+        if (ControlToCellText(b.control, useTag, text))
+            column(key).Set(row, text);
+    }
+}
+
+void TControlBindings::FromRow(const TColumnFinder &column, int row) const
+{
+    for (const Binding &b : m_bindings) {
+        const bool useTag = b.entry.contains(QLatin1String("|tag"));
+        const QString key = useTag ? b.entry.chopped(4) : b.entry;
+        CellTextToControl(b.control, useTag, column(key).Get(row));
+    }
+}
+
+// ---------------------------------------------------------------- columns
+
+QString TvxStringGridColumnTitle::Caption() const
+{
+    return m_grid->Cells(m_column, 0);
+}
+
+void TvxStringGridColumnTitle::SetCaption(const QString &caption)
+{
+    m_grid->SetCells(m_column, 0, caption);
+}
+
+void TvxStringGridColumnTitle::SetAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    m_grid->titlesChanged();
+}
+
+QFont TvxStringGridColumnTitle::Font() const
+{
+    return m_fontAssigned ? m_font : m_grid->font();
+}
+
+void TvxStringGridColumnTitle::SetFont(const QFont &font)
+{
+    m_font = font;
+    m_fontAssigned = true;
+    m_grid->titlesChanged();
+}
+
+void TvxStringGridColumnTitle::RestoreDefaults()
+{
+    m_alignment = Qt::AlignHCenter;
+    m_fontAssigned = false;
+    m_grid->titlesChanged();
+}
+
+int TvxStringGridColumn::Width() const
+{
+    return m_visible ? m_grid->ColWidths(m_column) : -1;
+}
+
+void TvxStringGridColumn::SetWidth(int width)
+{
+    if (!m_visible) {
+        m_storedWidth = width;
+        return;
+    }
+    m_grid->SetColWidths(m_column, width);
+}
+
+void TvxStringGridColumn::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    if (!visible) {
+        const int w = m_grid->ColWidths(m_column);
+        if (w > 0)
+            m_storedWidth = w;
+        m_visible = false;
+        m_grid->SetColWidths(m_column, -1);
+    } else {
+        m_visible = true;
+        m_grid->SetColWidths(m_column, m_storedWidth);
+    }
+}
+
+QColor TvxStringGridColumn::Color() const
+{
+    return m_colorAssigned ? m_color : m_grid->Color();
+}
+
+void TvxStringGridColumn::SetColor(const QColor &color)
+{
+    m_color = color;
+    m_colorAssigned = color != m_grid->Color();
+    m_grid->viewport()->update();
+}
+
+QFont TvxStringGridColumn::Font() const
+{
+    return m_fontAssigned ? m_font : m_grid->font();
+}
+
+void TvxStringGridColumn::SetFont(const QFont &font)
+{
+    m_font = font;
+    m_fontAssigned = true;
+    m_grid->viewport()->update();
+}
+
+bool TvxStringGridColumn::ReadOnly() const
+{
+    return m_readOnlyAssigned ? m_readOnly : !m_grid->Editing();
+}
+
+void TvxStringGridColumn::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_readOnlyAssigned = true;
+    m_grid->Model()->SetColumnReadOnly(m_column, readOnly);
+}
+
+void TvxStringGridColumn::RestoreDefaults()
+{
+    m_colorAssigned = false;
+    m_fontAssigned = false;
+    m_readOnlyAssigned = false;
+    m_hAlign = Qt::AlignLeft;
+    m_vAlign = Qt::AlignVCenter;
+    m_title.RestoreDefaults();
+    m_grid->Model()->SetColumnReadOnly(m_column, ReadOnly());
+    m_grid->viewport()->update();
+}
+
+// ---------------------------------------------------------------- TvxGridHeader
+
+TvxGridHeader::TvxGridHeader(TvxStringGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionResized, this, [this] { UpdateLayout(); });
+}
+
+QStringList TvxGridHeader::levelsOf(int column) const
+{
+    const QString caption = m_grid->Cells(column, 0);
+    if (!m_grid->UseMultiTitle() || !caption.contains(QLatin1Char('|')))
+        return {caption};
+    return caption.split(QLatin1Char('|'));
+}
+
+QPair<int, int> TvxGridHeader::LevelSpan(int column, int level) const
+{
+    const QStringList levels = levelsOf(column);
+    if (level >= levels.size() - 1)
+        return {column, column};
+    const QString prefix = QStringList(levels.mid(0, level + 1)).join(QLatin1Char('|')) + QLatin1Char('|');
+    auto shares = [&](int c) {
+        return m_grid->UseMultiTitle() && m_grid->Cells(c, 0).startsWith(prefix);
+    };
+    int first = column;
+    for (int c = column - 1; c >= 1; --c) {
+        if (m_grid->ColWidths(c) < 0)
+            continue; // hidden columns do not break a span
+        if (!shares(c))
+            break;
+        first = c;
+    }
+    int last = column;
+    for (int c = column + 1; c < m_grid->ColCount(); ++c) {
+        if (m_grid->ColWidths(c) < 0)
+            continue;
+        if (!shares(c))
+            break;
+        last = c;
+    }
+    return {first, last};
+}
+
+void TvxGridHeader::UpdateLayout()
+{
+    m_levels.clear();
+    int height = m_grid->TitleHeight();
+    if (m_grid->UseMultiTitle()) {
+        for (int c = 1; c < m_grid->ColCount(); ++c) {
+            if (m_grid->ColWidths(c) < 0)
+                continue;
+            const QStringList levels = levelsOf(c);
+            const QFontMetrics fm(m_grid->Columns()[c].Title().Font());
+            QList<int> heights;
+            int total = 0;
+            for (int i = 0; i < levels.size(); ++i) {
+                const auto span = LevelSpan(c, i);
+                int width = 0;
+                for (int s = span.first; s <= span.second; ++s)
+                    width += qMax(0, m_grid->ColWidths(s));
+                const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, width - 4), 10000),
+                                                Qt::TextWordWrap | Qt::AlignHCenter, levels[i]);
+                const int h = qMax(r.height() + 4, m_grid->DefaultRowHeight());
+                heights << h;
+                total += h + 1;
+            }
+            m_levels.insert(c, heights);
+            height = qMax(height, total);
+        }
+    }
+    if (height != m_height) {
+        m_height = height;
+        updateGeometry();
+        m_grid->updateGeometries();
+    }
+    viewport()->update();
+}
+
+QSize TvxGridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(m_height);
+    return s;
+}
+
+void TvxGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    const int c = logicalIndex + 1;
+    if (c >= m_grid->ColCount() || m_grid->ColWidths(c) <= 0)
+        return;
+    const TvxStringGridColumnTitle &title = m_grid->Columns()[c].Title();
+    const QStringList levels = levelsOf(c);
+    const QList<int> heights = m_levels.value(c);
+    const bool raised = m_grid->OptionExs() & goTitle3D;
+    const QColor outer = m_grid->Flat() ? palette().color(QPalette::Dark) : QColor(Qt::black);
+
+    painter->save();
+    painter->setClipRect(rect);
+    int y = rect.top();
+    for (int i = 0; i < levels.size(); ++i) {
+        const bool lastLevel = i == levels.size() - 1;
+        const int h = lastLevel ? rect.bottom() - y + 1 : heights.value(i, m_grid->DefaultRowHeight());
+        const auto span = LevelSpan(c, i);
+        const int left = sectionViewportPosition(span.first - 1);
+        const int right = sectionViewportPosition(span.second - 1) + sectionSize(span.second - 1);
+        const QRect cell(left, y, right - left, h);
+        painter->fillRect(cell, m_grid->TitleColor());
+        painter->setPen(outer);
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        painter->drawLine(cell.topRight(), cell.bottomRight());
+        if (raised) {
+            painter->setPen(palette().color(QPalette::Light));
+            painter->drawLine(cell.topLeft(), cell.topRight() - QPoint(1, 0));
+            painter->drawLine(cell.topLeft(), cell.bottomLeft() - QPoint(0, 1));
+            painter->setPen(palette().color(QPalette::Mid));
+            painter->drawLine(cell.bottomLeft() + QPoint(1, -1), cell.bottomRight() - QPoint(1, 1));
+            painter->drawLine(cell.topRight() + QPoint(-1, 1), cell.bottomRight() - QPoint(1, 1));
+        }
+        painter->setFont(title.Font());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        const Qt::Alignment align = levels.size() > 1 ? Qt::AlignHCenter : (title.Alignment() & Qt::AlignHorizontal_Mask);
+        painter->drawText(cell.adjusted(2, 2, -2, -2), int(align | Qt::AlignVCenter | Qt::TextWordWrap), levels[i]);
+        y += h + 1;
+    }
+    painter->restore();
+    if (m_grid->OnDrawCell)
+        m_grid->OnDrawCell(painter, c, 0, rect, false);
+}
+
+// ---------------------------------------------------------------- TvxStringGrid
+
+TvxStringGrid::TvxStringGrid(QWidget *parent)
+    : QTableView(parent), m_model(new TvxStringGridModel(this)), m_header(new TvxGridHeader(this))
+{
+    auto *lines = new TGridLineStyle;
+    lines->setParent(this);
+    setStyle(lines);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(new TvxGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    m_color = palette().color(QPalette::Base);
+    m_fixedColor = palette().color(QPalette::Button);
+    m_defaultRowHeight = qMax(17, fontMetrics().height() + 2);
+    m_titleHeight = m_defaultRowHeight;
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultSectionSize(m_defaultColWidth);
+    horizontalHeader()->setHighlightSections(false);
+    // A double click on a title border sizes the column to its widest text (our rule, not Qt's).
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            &TvxStringGrid::headerHandleDoubleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (QApplication::mouseButtons() & ~Qt::LeftButton)
+            return;
+        TitleClick(logical + 1);
+    });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+        if (o == Qt::Horizontal)
+            titlesChanged();
+    });
+    syncColumns();
+    m_model->ResizeRows(qMax(3, m_model->KeepBlankRow() + 2));
+}
+
+TvxStringGrid::~TvxStringGrid() = default;
+
+void TvxStringGrid::syncColumns()
+{
+    const int n = ColCount();
+    while (m_columns.Count() > n)
+        m_columns.m_items.pop_back();
+    while (m_columns.Count() < n) {
+        const int c = m_columns.Count();
+        m_columns.m_items.push_back(std::make_unique<TvxStringGridColumn>(this, c));
+        m_model->SetColumnReadOnly(c, !m_editing);
+    }
+}
+
+void TvxStringGrid::SetColCount(int count)
+{
+    m_model->SetColCount(count);
+    syncColumns();
+    titlesChanged();
+}
+
+int TvxStringGrid::Row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int TvxStringGrid::Col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void TvxStringGrid::SetCurrentCell(int column, int row)
+{
+    setCurrentIndex(m_model->index(row - 1, column - 1));
+}
+
+int TvxStringGrid::ColWidths(int column) const
+{
+    if (column == 0)
+        return verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    if (column < 0 || column >= ColCount() || isColumnHidden(column - 1))
+        return -1;
+    return columnWidth(column - 1);
+}
+
+void TvxStringGrid::SetColWidths(int column, int width)
+{
+    if (column <= 0 || column >= ColCount())
+        return;
+    if (width < 0) {
+        setColumnHidden(column - 1, true);
+    } else {
+        setColumnHidden(column - 1, false);
+        setColumnWidth(column - 1, width);
+    }
+    titlesChanged();
+}
+
+int TvxStringGrid::RowHeights(int row) const
+{
+    if (row == 0)
+        return m_header->height();
+    if (row < 0 || row >= RowCount() - 1 || isRowHidden(row - 1))
+        return -1;
+    return rowHeight(row - 1);
+}
+
+void TvxStringGrid::SetColumnSpecs(const QStringList &specs)
+{
+    const QList<TvxColumnSpec> parsed = m_model->SetColumnSpecs(specs);
+    syncColumns();
+    for (int i = 0; i < parsed.size() && i + 1 < ColCount(); ++i) {
+        const TvxColumnSpec &s = parsed[i];
+        TvxStringGridColumn &col = m_columns[i + 1];
+        if (s.kind == TvxColumnKind::Hidden) {
+            col.SetVisible(false);
+            col.SetExported(false);
+        } else {
+            col.SetVisible(true);
+            col.SetExported(true);
+            col.SetWidth(s.width);
+        }
+        if (s.kind == TvxColumnKind::Money) {
+            col.SetHAlign(Qt::AlignRight);
+            col.SetDataType(TvxFieldType::Currency);
+        } else if (s.kind == TvxColumnKind::Number) {
+            col.SetHAlign(Qt::AlignRight);
+            col.SetDataType(TvxFieldType::Float);
+        } else {
+            col.SetDataType(TvxFieldType::String);
+        }
+        col.SetField(s.key);
+    }
+    titlesChanged();
+    viewport()->update();
+}
+
+void TvxStringGrid::SetDataSet(TClientDataSet *dataSet)
+{
+    m_dataSet = dataSet;
+}
+
+void TvxStringGrid::LoadGridFromDataSet(TvxStringGrid *grid, TClientDataSet *dataSet, bool blankZeroNumbers,
+                                        bool blankZeroMoney)
+{
+    grid->m_model->LoadFromDataSet(dataSet, blankZeroNumbers, blankZeroMoney);
+    grid->focusTopLeft();
+}
+
+void TvxStringGrid::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney)
+{
+    LoadGridFromDataSet(this, dataSet, blankZeroNumbers, blankZeroMoney);
+}
+
+void TvxStringGrid::focusTopLeft()
+{
+    for (int c = 1; c < ColCount(); ++c) {
+        if (!isColumnHidden(c - 1) && m_model->rowCount() > 0) {
+            setCurrentIndex(m_model->index(0, c - 1));
+            scrollToTop();
+            return;
+        }
+    }
+}
+
+void TvxStringGrid::Reload(bool blankZeroNumbers, bool blankZeroMoney)
+{
+    if (m_dataSet)
+        LoadGridFromDataSet(this, m_dataSet, blankZeroNumbers, blankZeroMoney);
+    else
+        ClearCells();
+    if (m_sortedColumn > 0 && m_sortedColumn < ColCount()) {
+        QString caption = Cells(m_sortedColumn, 0);
+        if (caption.endsWith(kArrowUp) || caption.endsWith(kArrowDown))
+            caption.chop(1);
+        SetCells(m_sortedColumn, 0, caption);
+    }
+    m_sortedColumn = 0;
+}
+
+void TvxStringGrid::Refresh()
+{
+    if (m_dataSet)
+        LoadGridFromDataSet(this, m_dataSet, true, false);
+}
+
+void TvxStringGrid::TitleClick(int column)
+{
+    if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
+        return;
+    const QString field = GetColumnKey(column);
+    const int f = m_dataSet->FieldIndex(field);
+    if (field.isEmpty() || f < 0)
+        return;
+    // Binary (memo and blob) fields have no order.
+    for (int r = 0; r < m_dataSet->RecordCount(); ++r) {
+        const QVariant v = m_dataSet->Value(r, f);
+        if (!v.isNull()) {
+            if (v.metaType().id() == QMetaType::QByteArray)
+                return;
+            break;
+        }
+    }
+    if (field.compare(m_lastSortField, Qt::CaseInsensitive) != 0)
+        m_lastAscending = false;
+    const bool descending = m_lastAscending;
+    m_dataSet->SetIndexFieldNames(field, descending);
+    m_lastAscending = !descending;
+    m_lastSortField = field;
+    Refresh();
+
+    const QString arrow = descending ? kArrowDown : kArrowUp;
+    if (column == m_sortedColumn) {
+        QString caption = Cells(column, 0);
+        caption.chop(1);
+        SetCells(column, 0, caption + arrow);
+    } else {
+        if (m_sortedColumn > 0 && m_sortedColumn < ColCount()) {
+            QString old = Cells(m_sortedColumn, 0);
+            old.chop(1);
+            SetCells(m_sortedColumn, 0, old);
+        }
+        m_sortedColumn = column;
+        SetCells(column, 0, Cells(column, 0) + kArrowUp);
+    }
+}
+
+void TvxStringGrid::AutoSizeColumn(int column, int margin)
+{
+    if (column <= 0 || column >= ColCount())
+        return; // the row-number column sizes itself to its numbers
+    const QFontMetrics fm(font());
+    const bool money = m_model->ColumnKind(column) == TvxColumnKind::Money;
+    int widest = 0;
+    for (int r = 0; r <= RowCount() - 2; ++r) {
+        QString text = Cells(column, r);
+        if (text.isEmpty())
+            continue;
+        if (money && r > 0)
+            text = m_model->DisplayText(column, r);
+        widest = qMax(widest, fm.horizontalAdvance(text));
+    }
+    SetColWidths(column, widest > 0 ? widest + margin + 4 : m_defaultColWidth);
+    if (!m_columns[column].m_visible)
+        m_columns[column].m_visible = true;
+}
+
+void TvxStringGrid::AutoSizeColumns(const QString &skipKeys, int margin)
+{
+    QStringList skip;
+    SplitTrimmed(skipKeys.toUpper(), QLatin1Char(','), skip);
+    for (int c = 1; c < ColCount(); ++c)
+        if (!skip.contains(m_model->Cell(c, RowCount() - 1)))
+            AutoSizeColumn(c, margin);
+}
+
+void TvxStringGrid::headerHandleDoubleClicked(int logicalIndex)
+{
+    if (m_options & goDblClickOptimizeColWidth)
+        AutoSizeColumn(logicalIndex + 1, 10);
+}
+
+void TvxStringGrid::BindControl(QWidget *control, const QString &key, bool useTag)
+{
+    m_bindings.Add(control, key, useTag);
+}
+
+void TvxStringGrid::ControlsToRow(int row)
+{
+    m_bindings.ToRow([this](const QString &key) { return ColumnByKey(key); }, row);
+}
+
+void TvxStringGrid::RowToControls(int row)
+{
+    m_bindings.FromRow([this](const QString &key) { return ColumnByKey(key); }, row);
+}
+
+void TvxStringGrid::SetOptionExs(TGridOptionExs options)
+{
+    m_options = options;
+    titlesChanged();
+}
+
+void TvxStringGrid::SetEditing(bool editing)
+{
+    m_editing = editing;
+    m_model->SetEditable(editing);
+    for (int c = 0; c < m_columns.Count(); ++c)
+        m_model->SetColumnReadOnly(c, m_columns[c].ReadOnly());
+    setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  | QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+}
+
+void TvxStringGrid::SetKeepBlankRow(int rows)
+{
+    m_model->SetKeepBlankRow(rows);
+    if (RowCount() < rows + 2)
+        m_model->ResizeRows(rows + 2);
+}
+
+void TvxStringGrid::SetFlat(bool flat)
+{
+    m_flat = flat;
+    m_header->viewport()->update();
+}
+
+void TvxStringGrid::SetColor(const QColor &color)
+{
+    for (auto &col : m_columns.m_items)
+        if (col->m_colorAssigned && col->m_color == m_color)
+            col->m_colorAssigned = false;
+    m_color = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+    viewport()->update();
+}
+
+void TvxStringGrid::SetFixedColor(const QColor &color)
+{
+    m_fixedColor = color;
+    QPalette p = verticalHeader()->palette();
+    p.setColor(QPalette::Button, color);
+    p.setColor(QPalette::Window, color);
+    verticalHeader()->setPalette(p);
+    m_header->viewport()->update();
+}
+
+void TvxStringGrid::SetRowColor(const QColor &color)
+{
+    m_rowColor = color;
+    viewport()->update();
+}
+
+void TvxStringGrid::SetSelectedColor(const QColor &color)
+{
+    m_selectedColor = color;
+    viewport()->update();
+}
+
+void TvxStringGrid::SetTitleColor(const QColor &color)
+{
+    m_titleColor = color == m_fixedColor ? QColor() : color;
+    m_header->viewport()->update();
+}
+
+void TvxStringGrid::SetTitleHeight(int height)
+{
+    m_titleHeight = height;
+    titlesChanged();
+}
+
+void TvxStringGrid::SetUseMultiTitle(bool use)
+{
+    m_useMultiTitle = use;
+    titlesChanged();
+}
+
+void TvxStringGrid::titlesChanged()
+{
+    m_header->UpdateLayout();
+}
+
+void TvxStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    // Only a left press inside a cell selects; other buttons leave the selection as it is.
+    if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
+        event->ignore();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TvxStringGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_defaultRowHeight = qMax(17, fontMetrics().height() + 2);
+        verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
+        if (m_titleHeight < m_defaultRowHeight)
+            m_titleHeight = m_defaultRowHeight;
+        titlesChanged();
+    }
+}
+
+// ---------------------------------------------------------------- plain-grid helpers
+
+void SetupGridColumns(const QStringList &specs, TvxStringGrid *grid)
+{
+    grid->SetColCount(int(specs.size()) + 1);
+    grid->SetColumnSpecs(specs);
+}
+
+void ClearGridCells(TvxStringGrid *grid)
+{
+    grid->ClearCells();
+}
+
+int GetFreeGridRow(TvxStringGrid *grid, int keyColumn)
+{
+    try {
+        if (keyColumn < 0 || keyColumn >= grid->ColCount())
+            return -1;
+        for (int r = 1; r <= grid->RowCount() - 2; ++r)
+            if (grid->Cells(keyColumn, r).isEmpty())
+                return r;
+        return grid->Model()->AddBlankRows(5);
+    } catch (...) {
+        return -1;
+    }
+}
+
+void RemoveGridRow(TvxStringGrid *grid, int keyColumn, int row, int firstColumn)
+{
+    grid->DeleteRow(keyColumn, row, firstColumn);
+}
+
+void FillGridFromDataSet(TvxStringGrid *grid, TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney)
+{
+    TvxStringGrid::LoadGridFromDataSet(grid, dataSet, blankZeroNumbers, blankZeroMoney);
+}

@@ -1,0 +1,348 @@
+#pragma once
+
+#include "uTvxStringGridModel.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TClientDataSet;
+class TvxStringGrid;
+
+//! Controls bound to grid columns by key, each for its text or for its Tag, copied into one row
+//! and back in the order they were bound.
+class TControlBindings
+{
+public:
+    using TColumnFinder = std::function<TvxGridColumnCells(const QString &key)>;
+
+    void Add(QWidget *control, const QString &key, bool useTag);
+    void ToRow(const TColumnFinder &column, int row) const;
+    //! Raises EConvertError for a cell its control cannot take; later bindings are then not applied.
+    void FromRow(const TColumnFinder &column, int row) const;
+
+private:
+    struct Binding
+    {
+        QString entry; // the key, or the key followed by "|tag"
+        QPointer<QWidget> control;
+    };
+    QList<Binding> m_bindings;
+};
+
+//! Extra behaviours of the keyed grid. goData3D and goEnterAsTab are kept for the forms that set
+//! them and change nothing.
+enum TGridOptionEx {
+    goTitle3D = 0x01,
+    goFixed3D = 0x02,
+    goData3D = 0x04,
+    goEnterAsTab = 0x08,
+    goDblClickOptimizeColWidth = 0x10,
+    goIndicator = 0x20,
+    goDblClickTitleFixed = 0x40,
+    goClickTitleSort = 0x80,
+};
+Q_DECLARE_FLAGS(TGridOptionExs, TGridOptionEx)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptionExs)
+
+//! The data kind of a column's values.
+enum class TvxFieldType { String, Float, Currency };
+
+//! The title of one column: its caption (the cell of the title row), alignment and font.
+class TvxStringGridColumnTitle
+{
+public:
+    TvxStringGridColumnTitle(TvxStringGrid *grid, int column) : m_grid(grid), m_column(column) {}
+    virtual ~TvxStringGridColumnTitle() = default;
+
+    QString Caption() const;
+    virtual void SetCaption(const QString &caption);
+    Qt::Alignment Alignment() const { return m_alignment; }
+    void SetAlignment(Qt::Alignment alignment);
+    QFont Font() const;
+    void SetFont(const QFont &font);
+    virtual void RestoreDefaults();
+
+private:
+    TvxStringGrid *m_grid;
+    int m_column;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
+    QFont m_font;
+    bool m_fontAssigned = false;
+};
+
+//! One column of the keyed grid: title, key, width and visibility, colours, alignment and kind.
+//! Colour, font, alignments and read-only follow the grid until they are assigned.
+class TvxStringGridColumn
+{
+public:
+    TvxStringGridColumn(TvxStringGrid *grid, int column) : m_title(grid, column), m_grid(grid), m_column(column) {}
+    virtual ~TvxStringGridColumn() = default;
+
+    TvxStringGridColumnTitle &Title() { return m_title; }
+    const TvxStringGridColumnTitle &Title() const { return m_title; }
+    //! The upper-cased key with its marker.
+    QString Field() const { return m_field; }
+    void SetField(const QString &field) { m_field = field; }
+    //! -1 while hidden.
+    int Width() const;
+    //! On a hidden column the width is only remembered for when it is shown.
+    void SetWidth(int width);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    QColor Color() const;
+    void SetColor(const QColor &color);
+    bool ColorAssigned() const { return m_colorAssigned; }
+    QFont Font() const;
+    void SetFont(const QFont &font);
+    Qt::Alignment HAlign() const { return m_hAlign; }
+    void SetHAlign(Qt::Alignment align) { m_hAlign = align; }
+    Qt::Alignment VAlign() const { return m_vAlign; }
+    void SetVAlign(Qt::Alignment align) { m_vAlign = align; }
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool wrap) { m_wordWrap = wrap; }
+    bool AutoColWidth() const { return !m_wordWrap; }
+    void SetAutoColWidth(bool autoWidth) { m_wordWrap = !autoWidth; }
+    TvxFieldType DataType() const { return m_dataType; }
+    void SetDataType(TvxFieldType type) { m_dataType = type; }
+    bool Exported() const { return m_exported; }
+    void SetExported(bool exported) { m_exported = exported; }
+    virtual void RestoreDefaults();
+
+private:
+    friend class TvxStringGrid;
+    TvxStringGridColumnTitle m_title;
+    TvxStringGrid *m_grid;
+    int m_column;
+    QString m_field;
+    int m_storedWidth = 64;
+    bool m_visible = true;
+    QColor m_color;
+    bool m_colorAssigned = false;
+    QFont m_font;
+    bool m_fontAssigned = false;
+    Qt::Alignment m_hAlign = Qt::AlignLeft;
+    Qt::Alignment m_vAlign = Qt::AlignVCenter;
+    bool m_readOnly = true;
+    bool m_readOnlyAssigned = false;
+    bool m_wordWrap = false;
+    TvxFieldType m_dataType = TvxFieldType::String;
+    bool m_exported = true;
+};
+
+//! The columns of a grid, one item per grid column (column 0 is the row-number column).
+class TvxStringGridColumns
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TvxStringGridColumn &operator[](int column) { return *m_items.at(size_t(column)); }
+    const TvxStringGridColumn &operator[](int column) const { return *m_items.at(size_t(column)); }
+
+private:
+    friend class TvxStringGrid;
+    std::vector<std::unique_ptr<TvxStringGridColumn>> m_items;
+};
+
+//! The title row of the keyed grid: raised title cells, captions word-wrapped, and with
+//! multi-level titles on, captions "a|b" drawn as levels whose common upper levels span their
+//! neighbouring columns.
+class TvxGridHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit TvxGridHeader(TvxStringGrid *grid);
+    QSize sizeHint() const override;
+    //! Recomputes the level heights and the title height.
+    void UpdateLayout();
+    //! Level heights of a column (top to bottom) as laid out.
+    QList<int> LevelHeights(int column) const { return m_levels.value(column); }
+    //! First and last column spanned by a level of a column's title.
+    QPair<int, int> LevelSpan(int column, int level) const;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    QStringList levelsOf(int column) const;
+    TvxStringGrid *m_grid;
+    QHash<int, QList<int>> m_levels; // by grid column
+    int m_height = 17;
+};
+
+//! The keyed string grid behind every list and detail table: columns declared by specifications
+//! "caption=key,width" and addressed by key ("@" hidden, "#" number, "$" money), filled from a
+//! dataset, rows found, deleted and compacted by key, number and money cells drawn formatted,
+//! odd rows banded, sorted by a click on a title. Cells are addressed (column, row) as in a string
+//! grid: row 0 the titles, column 0 the row numbers, the last row the hidden keys.
+class TvxStringGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    //! The form's drawing after the grid's own (column, row, cell rectangle, selected).
+    using TDrawCellEvent = std::function<void(QPainter *, int, int, const QRect &, bool)>;
+
+    explicit TvxStringGrid(QWidget *parent = nullptr);
+    ~TvxStringGrid() override;
+
+    TvxStringGridModel *Model() const { return m_model; }
+    TvxStringGridColumns &Columns() { return m_columns; }
+
+    int RowCount() const { return m_model->RowCount(); }
+    int ColCount() const { return m_model->ColCount(); }
+    //! Empties the cells of dropped columns before shrinking.
+    void SetColCount(int count);
+    QString Cells(int column, int row) const { return m_model->Cell(column, row); }
+    void SetCells(int column, int row, const QString &text) { m_model->SetCell(column, row, text); }
+    //! The current cell (grid coordinates); 0 when there is none.
+    int Row() const;
+    int Col() const;
+    void SetCurrentCell(int column, int row);
+    //! -1 for a hidden column.
+    int ColWidths(int column) const;
+    void SetColWidths(int column, int width);
+    //! -1 for the key row and hidden rows.
+    int RowHeights(int row) const;
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    int DefaultColWidth() const { return m_defaultColWidth; }
+
+    void SetColumnSpecs(const QStringList &specs);
+    int IndexOfKey(const QString &key) const { return m_model->IndexOfKey(key); }
+    TvxGridColumnCells ColumnByKey(const QString &key) { return m_model->ColumnByKey(key); }
+    QString GetCellByKey(const QString &key, int row) const { return m_model->GetCellByKey(key, row); }
+    QString GetColumnKey(int column) const { return m_model->GetColumnKey(column); }
+    void BuildKeyMap() { m_model->BuildKeyMap(); }
+    void ClearCells() { m_model->ClearCells(); }
+    int FindBlankRowInColumn(int column) { return m_model->FindBlankRowInColumn(column); }
+    int FindBlankRow(const QString &key) { return m_model->FindBlankRow(key); }
+    void DeleteRow(int testColumn, int row, int firstColumn) { m_model->DeleteRow(testColumn, row, firstColumn); }
+    void DeleteRowByKey(const QString &key, int row, int firstColumn) { m_model->DeleteRowByKey(key, row, firstColumn); }
+    void ResizeRows(int count) { m_model->ResizeRows(count); }
+    void UpdateRowNumbers() { m_model->UpdateRowNumbers(); }
+
+    //! Binds the dataset that Reload, Refresh and title sorting use (not owned).
+    void SetDataSet(TClientDataSet *dataSet);
+    TClientDataSet *DataSet() const { return m_dataSet; }
+    static void LoadGridFromDataSet(TvxStringGrid *grid, TClientDataSet *dataSet, bool blankZeroNumbers,
+                                    bool blankZeroMoney);
+    void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);
+    //! Refills from the bound dataset (or clears) and drops the sort mark.
+    void Reload(bool blankZeroNumbers, bool blankZeroMoney);
+    //! Refills from the bound dataset keeping the sort mark (zero numbers blank, zero money "0").
+    void Refresh();
+
+    //! Width of the widest text of rows 0 .. RowCount - 2 plus margin + 4 (DefaultColWidth when empty).
+    void AutoSizeColumn(int column, int margin);
+    //! Sizes every column whose key (with marker) is not in the comma list; hidden columns that
+    //! are not listed become visible.
+    void AutoSizeColumns(const QString &skipKeys, int margin);
+
+    //! Binds a control to a column for ControlsToRow and RowToControls (its Tag when useTag).
+    void BindControl(QWidget *control, const QString &key, bool useTag);
+    void ControlsToRow(int row);
+    //! Raises EConvertError for a cell its control cannot take; later bindings are then not applied.
+    void RowToControls(int row);
+
+    //! The title click: sorts the bound dataset by the column's field, ascending, then descending
+    //! on the next click of the same title, and marks the title with an arrow.
+    void TitleClick(int column);
+    //! The sorted column, 0 when none.
+    int SortedColumn() const { return m_sortedColumn; }
+
+    TGridOptionExs OptionExs() const { return m_options; }
+    void SetOptionExs(TGridOptionExs options);
+    //! Allows editing cells in place (columns not marked read-only).
+    void SetEditing(bool editing);
+    bool Editing() const { return m_editing; }
+    QString CurrencyFormat() const { return m_model->CurrencyFormat(); }
+    void SetCurrencyFormat(const QString &format) { m_model->SetCurrencyFormat(format); }
+    QString NumberFormat() const { return m_model->NumberFormat(); }
+    void SetNumberFormat(const QString &format) { m_model->SetNumberFormat(format); }
+    bool HideZero() const { return m_model->HideZero(); }
+    void SetHideZero(bool hide) { m_model->SetHideZero(hide); }
+    int KeepBlankRow() const { return m_model->KeepBlankRow(); }
+    void SetKeepBlankRow(int rows);
+    bool ShowRowNumber() const { return m_model->ShowRowNumber(); }
+    void SetShowRowNumber(bool show) { m_model->SetShowRowNumber(show); }
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool flat);
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor &color);
+    QColor FixedColor() const { return m_fixedColor; }
+    void SetFixedColor(const QColor &color);
+    QColor RowColor() const { return m_rowColor; }
+    void SetRowColor(const QColor &color);
+    QColor SelectedColor() const { return m_selectedColor; }
+    void SetSelectedColor(const QColor &color);
+    QColor TitleColor() const { return m_titleColor.isValid() ? m_titleColor : m_fixedColor; }
+    void SetTitleColor(const QColor &color);
+    QColor IndicatorColor() const { return m_indicatorColor.isValid() ? m_indicatorColor : m_fixedColor; }
+    void SetIndicatorColor(const QColor &color) { m_indicatorColor = color == m_fixedColor ? QColor() : color; }
+    int TitleHeight() const { return m_titleHeight; }
+    void SetTitleHeight(int height);
+    bool UseMultiTitle() const { return m_useMultiTitle; }
+    void SetUseMultiTitle(bool use);
+    TvxGridHeader *Header() const { return m_header; }
+
+    TDrawCellEvent OnDrawCell;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class TvxStringGridColumn;
+    friend class TvxStringGridColumnTitle;
+    friend class TvxGridHeader;
+    void syncColumns();
+    void focusTopLeft();
+    void titlesChanged();
+    void headerHandleDoubleClicked(int logicalIndex);
+
+    TvxStringGridModel *m_model;
+    TvxGridHeader *m_header;
+    TvxStringGridColumns m_columns;
+    TClientDataSet *m_dataSet = nullptr;
+    TControlBindings m_bindings;
+    TGridOptionExs m_options = TGridOptionExs(goTitle3D) | goFixed3D | goDblClickOptimizeColWidth;
+    bool m_editing = false;
+    bool m_flat = true;
+    bool m_useMultiTitle = false;
+    int m_titleHeight = 17;
+    int m_defaultRowHeight = 17;
+    int m_defaultColWidth = 64;
+    QColor m_color;
+    QColor m_fixedColor;
+    QColor m_rowColor = QColor(238, 247, 255);
+    QColor m_selectedColor = QColor(202, 223, 225);
+    QColor m_titleColor;
+    QColor m_indicatorColor;
+    int m_sortedColumn = 0;
+    QString m_lastSortField;
+    bool m_lastAscending = false;
+};
+
+//! The text a bound control gives its cell: its Tag when useTag, a numeric edit's value, an edit's
+//! or memo's text, a date picker's date. False for other kinds of control.
+bool ControlToCellText(QWidget *control, bool useTag, QString &text);
+//! The reverse: a Tag from a whole number (0 when the cell holds none), a numeric edit's value
+//! (rounded to four decimals), texts, dates. Raises EConvertError for a value or date it cannot
+//! read.
+void CellTextToControl(QWidget *control, bool useTag, const QString &text);
+
+// The column set-up and row helpers of plain string grids, on the keyed grid.
+void SetupGridColumns(const QStringList &specs, TvxStringGrid *grid);
+void ClearGridCells(TvxStringGrid *grid);
+//! The first data row whose key-column cell is empty; when none, 5 rows are added and the first
+//! new one is answered; -1 on failure.
+int GetFreeGridRow(TvxStringGrid *grid, int keyColumn);
+void RemoveGridRow(TvxStringGrid *grid, int keyColumn, int row, int firstColumn);
+void FillGridFromDataSet(TvxStringGrid *grid, TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);

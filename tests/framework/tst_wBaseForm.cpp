@@ -1,0 +1,275 @@
+// The base form: Enter moves on and never presses the default button, memos keep Shift+Enter,
+// grids stay in their visible part, input-method hints are cleared, and the shared save and
+// delete steps of the editors.
+#include "TestSupport.h"
+#include "uTvxBaseObject.h"
+#include "wBaseForm.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+//! A record whose insert hands out keys from a counter and counts the calls.
+class TFakeRecord : public TvxDataObject
+{
+public:
+    void Insert() override
+    {
+        ++inserts;
+        SetID(giveKey ? 40 + inserts : -1);
+    }
+    void Update() override { ++updates; }
+    void Delete() override { ++deletes; }
+    int inserts = 0;
+    int updates = 0;
+    int deletes = 0;
+    bool giveKey = true;
+};
+
+//! A small editor over the fake record, built the way the program's editors are.
+class TFakeEditor : public TBaseForm
+{
+public:
+    TFakeEditor(TFakeRecord *record, TEditorCallback callback, int row)
+        : TBaseForm(nullptr, record, std::move(callback), row), m_record(record)
+    {
+        setWindowTitle(QStringLiteral("测试编辑"));
+        auto *layout = new QVBoxLayout(this);
+        first = new QLineEdit(this);
+        first->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhDigitsOnly);
+        second = new QLineEdit(this);
+        memo = new QPlainTextEdit(this);
+        value = new TvxCurEdit(this);
+        value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        combo = new QComboBox(this);
+        combo->setEditable(true);
+        combo->setInputMethodHints(Qt::ImhPreferLatin);
+        password = new QLineEdit(this);
+        password->setEchoMode(QLineEdit::Password);
+        grid = new TvxStringGrid(this);
+        ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->setDefault(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, ok})
+            layout->addWidget(w);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        FormCreate();
+    }
+    int SaveRecord(QString &message) override
+    {
+        return SaveSteps(message, QStringLiteral("测试记录"), m_record, [this] { m_record->Insert(); },
+                         [this] { m_record->Update(); });
+    }
+    void SaveWithMessage() override
+    {
+        QString message;
+        ShowResult(SaveRecord(message), message);
+    }
+    bool Delete()
+    {
+        return DeleteSteps(QStringLiteral("测试记录"), m_record, [this] { m_record->Delete(); });
+    }
+    void FillControls() override { ++fills; }
+
+    TFakeRecord *m_record;
+    QLineEdit *first;
+    QLineEdit *second;
+    QPlainTextEdit *memo;
+    TvxCurEdit *value;
+    QComboBox *combo;
+    QLineEdit *password;
+    TvxStringGrid *grid;
+    QPushButton *ok;
+    int fills = 0;
+};
+
+} // namespace
+
+class tst_wBaseForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void enterMovesFocusAndNeverCloses();
+    void memoEnter_data();
+    void memoEnter();
+    void gridStaysInVisiblePart();
+    void inputMethodHintsCleared();
+    void savingTwiceInsertsOnce();
+    void failedSaveShowsWarning();
+    void deleteOfUnsavedRecordIsRefused();
+    void deleteAsksAndTellsTheList();
+};
+
+void tst_wBaseForm::enterMovesFocusAndNeverCloses()
+{
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QSignalSpy accepted(&form, &QDialog::accepted);
+    QSignalSpy returned(form.first, &QLineEdit::returnPressed);
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), form.second);
+    QCOMPARE(returned.count(), 1); // the edit still saw its Enter
+    QTest::keyClick(form.second, Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), form.memo);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(form.isVisible());
+}
+
+void tst_wBaseForm::memoEnter_data()
+{
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Shift+Enter breaks the line") << true << true << "ab\ncd";
+    QTest::newRow("Enter moves on") << false << false << "abcd";
+}
+
+void tst_wBaseForm::memoEnter()
+{
+    QFETCH(bool, shift);
+    QFETCH(bool, stays);
+    QFETCH(QString, text);
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.memo->setFocus();
+    QTest::keyClicks(form.memo, QStringLiteral("ab"));
+    QTest::keyClick(form.memo, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget() == form.memo, stays);
+    if (!stays) {
+        form.memo->setFocus();
+        form.memo->moveCursor(QTextCursor::End);
+    }
+    QTest::keyClicks(form.memo, QStringLiteral("cd"));
+    // A soft line break (Shift+Enter) reads as a new line in the plain text.
+    QCOMPARE(form.memo->toPlainText().replace(QChar(0x2028), QLatin1Char('\n')), text);
+}
+
+void tst_wBaseForm::gridStaysInVisiblePart()
+{
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    TvxStringGrid *grid = form.grid;
+    grid->SetColCount(4);
+    grid->SetColumnSpecs({QStringLiteral("名称=cName,80"), QStringLiteral("ID=@cID,60"), QStringLiteral("数量=#cQty,60")});
+    grid->ResizeRows(4); // two data rows and the hidden key row
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    grid->SetCurrentCell(3, 2);
+    QTest::keyClick(grid, Qt::Key_Down); // the next row is the key row
+    QCOMPARE(grid->Row(), 2);
+    QTest::keyClick(grid, Qt::Key_Right); // nothing visible to the right
+    QCOMPARE(grid->Col(), 3);
+    QTest::keyClick(grid, Qt::Key_Left); // over the hidden column to the first one
+    QCOMPARE(grid->Col(), 1);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->Row(), 1);
+    grid->setRowHidden(1, true);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->Row(), 1);
+}
+
+void tst_wBaseForm::inputMethodHintsCleared()
+{
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.first->setText(QStringLiteral("保持"));
+    form.FormCreate();
+    QCOMPARE(form.first->inputMethodHints(), Qt::ImhNone);
+    QCOMPARE(form.first->text(), QStringLiteral("保持"));
+    QCOMPARE(form.combo->inputMethodHints(), Qt::ImhNone);
+    QCOMPARE(form.value->inputMethodHints(), Qt::ImhFormattedNumbersOnly); // numeric edits keep theirs
+    QVERIFY(form.password->inputMethodHints() & Qt::ImhHiddenText);         // passwords stay hidden from it
+}
+
+void tst_wBaseForm::savingTwiceInsertsOnce()
+{
+    TMessageRecorder messages;
+    TFakeRecord record;
+    QStringList listRows; // the list form's grid, one text per row
+    TEditorCallback callback = [&](TDataObjectRoot *saved, int &row) {
+        QVERIFY(saved == &record);
+        if (row < 0) {
+            listRows << QString();
+            row = int(listRows.size()) - 1;
+        }
+        listRows[row] = QString::number(record.ID());
+    };
+    TFakeEditor form(&record, callback, -1);
+    form.SaveWithMessage();
+    form.SaveWithMessage();
+    QCOMPARE(record.inserts, 1);
+    QCOMPARE(record.updates, 1);
+    QCOMPARE(form.fills, 1); // the new key is shown after the insert
+    QCOMPARE(listRows, QStringList{QStringLiteral("41")});
+    QCOMPARE(form.RowIndex(), 0);
+    QCOMPARE(messages.sink().entries.size(), 2);
+    QCOMPARE(messages.sink().entries[0].kind, TMessageSink::Kind::Information);
+    QCOMPARE(messages.sink().entries[0].caption, QStringLiteral("测试编辑"));
+    QCOMPARE(messages.sink().entries[0].text, QStringLiteral("测试记录保存成功！"));
+}
+
+void tst_wBaseForm::failedSaveShowsWarning()
+{
+    TMessageRecorder messages;
+    TFakeRecord record;
+    record.giveKey = false;
+    int calls = 0;
+    TFakeEditor form(&record, [&](TDataObjectRoot *, int &) { ++calls; }, -1);
+    form.show();
+    form.SaveWithMessage();
+    QCOMPARE(calls, 0);
+    QCOMPARE(messages.sink().entries.size(), 1);
+    QCOMPARE(messages.sink().entries[0].kind, TMessageSink::Kind::Warning);
+    QCOMPARE(messages.sink().entries[0].caption, QStringLiteral("测试编辑"));
+    QVERIFY(form.isVisible()); // the form stays open
+}
+
+void tst_wBaseForm::deleteOfUnsavedRecordIsRefused()
+{
+    TMessageRecorder messages;
+    TFakeRecord record;
+    int calls = 0;
+    TFakeEditor form(&record, [&](TDataObjectRoot *, int &) { ++calls; }, -1);
+    QVERIFY(!form.Delete());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("测试记录未保存，不能执行删除操作！")});
+    QCOMPARE(calls, 0);
+    QCOMPARE(record.deletes, 0);
+}
+
+void tst_wBaseForm::deleteAsksAndTellsTheList()
+{
+    TMessageRecorder messages;
+    messages.sink().answers = {TMessageSink::No, TMessageSink::Yes};
+    TFakeRecord record;
+    record.SetID(7);
+    QList<QPair<TDataObjectRoot *, int>> calls;
+    TFakeEditor form(&record, [&](TDataObjectRoot *r, int &row) { calls.append({r, row}); }, 3);
+    form.show();
+    QVERIFY(!form.Delete()); // answered No
+    QCOMPARE(record.deletes, 0);
+    QVERIFY(form.Delete());
+    QCOMPARE(record.deletes, 1);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].first, nullptr);
+    QCOMPARE(calls[0].second, 3);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(messages.texts().first(), QStringLiteral("确定删除当前测试记录吗？"));
+}
+
+QTEST_MAIN(tst_wBaseForm)
+#include "tst_wBaseForm.moc"

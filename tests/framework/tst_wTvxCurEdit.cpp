@@ -1,0 +1,106 @@
+// The numeric edit as the operator types into it: grouping, sign, refused characters, focus
+// colour and the value read back.
+#include "wTvxCurEdit.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_wTvxCurEdit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typing_data();
+    void typing();
+    void refusedCharacterFiresInputError();
+    void setValueShowsGroupedAndRed();
+    void focusColour();
+};
+
+void tst_wTvxCurEdit::typing_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("grouping while typing") << "" << "1234" << "1,234" << "1234" << false;
+    QTest::newRow("point into empty") << "" << "." << "" << "0" << false;
+    QTest::newRow("zero point five") << "" << "0.5" << "0.5" << "0.5" << false;
+    QTest::newRow("minus anywhere") << "123" << "-" << "-123" << "-123" << true;
+    QTest::newRow("minus twice") << "123" << "--" << "123" << "123" << false;
+    QTest::newRow("minus alone") << "" << "-" << "-" << "0" << true;
+    QTest::newRow("second point does not break the value") << "" << "12.5.7" << "12.5.7" << "12.5" << false;
+    QTest::newRow("more than four decimals rounds") << "" << "1.23456" << "1.23456" << "1.2346" << false;
+    QTest::newRow("too many digits are taken back") << "" << "1234567890123456" << "123,456,789,012,345" << "123456789012345" << false;
+}
+
+void tst_wTvxCurEdit::typing()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, value);
+    QFETCH(bool, red);
+    TvxCurEdit edit;
+    edit.setText(start);
+    edit.show();
+    edit.setFocus();
+    edit.setCursorPosition(int(edit.text().size()));
+    QTest::keyClicks(&edit, keys);
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.Value().ToString(), value);
+    QCOMPARE(edit.palette().color(QPalette::Text) == QColor(Qt::red), red);
+    QCOMPARE(edit.cursorPosition(), int(shown.size())); // the caret follows the regrouping
+}
+
+void tst_wTvxCurEdit::refusedCharacterFiresInputError()
+{
+    TvxCurEdit edit;
+    edit.SetValue(TCurrency::Parse(QStringLiteral("12")));
+    QSignalSpy errors(&edit, &TvxCurEdit::OnInputError);
+    edit.setCursorPosition(2);
+    QTest::keyClick(&edit, Qt::Key_A);
+    QCOMPARE(errors.count(), 1);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier); // paste is refused too
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(edit.text(), QStringLiteral("12"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QStringLiteral("1"));
+    QCOMPARE(errors.count(), 2);
+}
+
+void tst_wTvxCurEdit::setValueShowsGroupedAndRed()
+{
+    TvxCurEdit edit;
+    QCOMPARE(edit.text(), QStringLiteral("0"));
+    edit.SetValue(TCurrency::Parse(QStringLiteral("-1234.5")));
+    QCOMPARE(edit.text(), QStringLiteral("-1,234.5"));
+    QCOMPARE(edit.palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(edit.Value().Units(), qint64(-12345000));
+    edit.SetAsFloat(0.1 + 0.2);
+    QCOMPARE(edit.text(), QStringLiteral("0.3"));
+    QVERIFY(edit.palette().color(QPalette::Text) != QColor(Qt::red));
+}
+
+void tst_wTvxCurEdit::focusColour()
+{
+    QWidget window;
+    auto *edit = new TvxCurEdit(&window);
+    auto *readOnly = new TvxCurEdit(&window);
+    readOnly->setReadOnly(true);
+    readOnly->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    QTRY_COMPARE(edit->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QCOMPARE(edit->selectedText(), QStringLiteral("0"));
+    readOnly->setFocus();
+    QTRY_VERIFY(readOnly->hasFocus());
+    QVERIFY(readOnly->palette().color(QPalette::Base) != QColor(Qt::yellow));
+    QVERIFY(edit->palette().color(QPalette::Base) != QColor(Qt::yellow));
+}
+
+QTEST_MAIN(tst_wTvxCurEdit)
+#include "tst_wTvxCurEdit.moc"

@@ -1,0 +1,205 @@
+// The keyed grid as a widget: title-click sorting with numbers sorted as numbers, the sort
+// mark, multi-level titles, drawing order, column sizing and the bound controls.
+#include "TestSupport.h"
+#include "uTControls.h"
+#include "uTDataService.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+class tst_wTvxStringGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void titleClickSorts();
+    void reloadDropsSortMark();
+    void multiLevelTitlesSpan();
+    void drawCellOrder();
+    void autoSizeShowsUnskippedHiddenColumns();
+    void boundControlsRoundTrip();
+    void freeRowHelperGrowsByFive();
+
+private:
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TClientDataSet> m_ds;
+    void fill(TvxStringGrid &grid);
+};
+
+void tst_wTvxStringGrid::initTestCase()
+{
+    qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
+    m_db = std::make_unique<TTestDatabase>();
+    const TSqlDialect &d = m_db->connection()->Dialect();
+    m_db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE SortT (cID {KEY}, cName VARCHAR(20), cWeight {FLOAT}, cPrice {FLOAT})")));
+    const QStringList rows = {"'张三', 10, 1234.5", "'李四', 9, 0", "'王五', 100, 2.25", "'赵六', 2.5, 12"};
+    for (const QString &r : rows)
+        m_db->exec(QStringLiteral("INSERT INTO SortT (cName, cWeight, cPrice) VALUES (%1)").arg(r));
+    m_ds = std::make_unique<TClientDataSet>(m_db->connection());
+    m_ds->SetCommandText(QStringLiteral("SELECT cID, cName, cWeight, cPrice FROM SortT ORDER BY cID"));
+}
+
+void tst_wTvxStringGrid::fill(TvxStringGrid &grid)
+{
+    m_ds->SetIndexFieldNames(QString());
+    m_ds->Open();
+    SetupGridColumns({QStringLiteral("姓名=cName,80"), QStringLiteral("体重=#cWeight,60"), QStringLiteral("价格=$cPrice,80"),
+                      QStringLiteral("ID=@cID,40")},
+                     &grid);
+    grid.SetDataSet(m_ds.get());
+    grid.Reload(true, false);
+}
+
+void tst_wTvxStringGrid::titleClickSorts()
+{
+    TvxStringGrid grid;
+    grid.SetOptionExs(grid.OptionExs() | goClickTitleSort);
+    fill(grid);
+    auto column = [&](int c) {
+        QStringList out;
+        for (int r = 1; r <= grid.RowCount() - 2; ++r)
+            out << grid.Cells(c, r);
+        return out;
+    };
+    grid.TitleClick(2);
+    QCOMPARE(column(2), QStringList({"2.5", "9", "10", "100"})); // as numbers, not as text
+    QCOMPARE(grid.Cells(2, 0), QStringLiteral("体重↑"));
+    grid.TitleClick(2);
+    QCOMPARE(column(2), QStringList({"100", "10", "9", "2.5"}));
+    QCOMPARE(grid.Cells(2, 0), QStringLiteral("体重↓"));
+    grid.TitleClick(2);
+    QCOMPARE(grid.Cells(2, 0), QStringLiteral("体重↑"));
+    grid.TitleClick(1); // another column: the first loses its mark
+    QCOMPARE(grid.Cells(2, 0), QStringLiteral("体重"));
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("姓名↑"));
+    QCOMPARE(column(1), QStringList({"李四", "王五", "张三", "赵六"})); // pinyin order
+    QCOMPARE(grid.Cells(3, 1), QStringLiteral("0")); // a refresh shows zero money as "0"
+    QCOMPARE(grid.SortedColumn(), 1);
+
+    TvxStringGrid plain; // without the option a click sorts nothing
+    fill(plain);
+    plain.TitleClick(2);
+    QCOMPARE(plain.Cells(2, 0), QStringLiteral("体重"));
+}
+
+void tst_wTvxStringGrid::reloadDropsSortMark()
+{
+    TvxStringGrid grid;
+    grid.SetOptionExs(grid.OptionExs() | goClickTitleSort);
+    fill(grid);
+    grid.TitleClick(3);
+    QCOMPARE(grid.Cells(3, 0), QStringLiteral("价格↑"));
+    grid.Reload(true, true);
+    QCOMPARE(grid.Cells(3, 0), QStringLiteral("价格"));
+    QCOMPARE(grid.SortedColumn(), 0);
+    QCOMPARE(grid.Cells(2, 1), QStringLiteral("9")); // the dataset keeps its order
+    QVERIFY(grid.Cells(3, 1).isEmpty());              // zero money blank as asked
+}
+
+void tst_wTvxStringGrid::multiLevelTitlesSpan()
+{
+    TvxStringGrid grid;
+    grid.SetUseMultiTitle(true);
+    SetupGridColumns({QStringLiteral("名称=cName,80"), QStringLiteral("能量|千卡=#cKcal,60"), QStringLiteral("能量|千焦=#cKj,60"),
+                      QStringLiteral("蛋白质=#cProtein,60")},
+                     &grid);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const TvxGridHeader *h = grid.Header();
+    QCOMPARE(h->LevelSpan(2, 0), qMakePair(2, 3));
+    QCOMPARE(h->LevelSpan(3, 0), qMakePair(2, 3));
+    QCOMPARE(h->LevelSpan(2, 1), qMakePair(2, 2));
+    QCOMPARE(h->LevelSpan(4, 0), qMakePair(4, 4));
+    QCOMPARE(h->LevelHeights(2).size(), 2);
+    // Two levels make the title row taller than one.
+    QVERIFY(h->height() >= 2 * grid.DefaultRowHeight());
+    grid.SetUseMultiTitle(false);
+    QCOMPARE(h->LevelSpan(2, 0), qMakePair(2, 2));
+}
+
+void tst_wTvxStringGrid::drawCellOrder()
+{
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("名称=cName,80"), QStringLiteral("金额=$cMoney,80")}, &grid);
+    grid.ResizeRows(4);
+    grid.SetCells(1, 1, QStringLiteral("甲"));
+    grid.SetCells(2, 1, QStringLiteral("1234.5"));
+    grid.SetCells(1, 2, QStringLiteral("乙"));
+    QList<QPair<int, int>> drawn;
+    grid.OnDrawCell = [&](QPainter *, int c, int r, const QRect &, bool) { drawn.append({c, r}); };
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTRY_VERIFY(drawn.contains(qMakePair(2, 1)));
+    QVERIFY(drawn.contains(qMakePair(1, 0)));    // titles reach the form's drawing
+    QVERIFY(!drawn.contains(qMakePair(2, 2)));   // an empty money cell does not
+    QCOMPARE(grid.model()->data(grid.model()->index(0, 1)).toString(), QStringLiteral("1,234.50"));
+}
+
+void tst_wTvxStringGrid::autoSizeShowsUnskippedHiddenColumns()
+{
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("名称=cName,20"), QStringLiteral("ID=@cID,40"), QStringLiteral("键=@cKey,40")}, &grid);
+    grid.SetCells(1, 1, QStringLiteral("一个很长的食物名称"));
+    grid.SetCells(2, 1, QStringLiteral("12"));
+    QCOMPARE(grid.ColWidths(2), -1);
+    grid.AutoSizeColumns(QStringLiteral("@cKey"), 10);
+    QCOMPARE(grid.ColWidths(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("一个很长的食物名称")) + 14);
+    QVERIFY(grid.ColWidths(2) > 0); // not listed: shown with its content width
+    QCOMPARE(grid.ColWidths(3), -1);
+}
+
+void tst_wTvxStringGrid::boundControlsRoundTrip()
+{
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("编码=cRecipeCode,80"), QStringLiteral("ID=@cRecipeID,40"), QStringLiteral("重量=#cWeight,60"),
+                      QStringLiteral("日期=cDate,80")},
+                     &grid);
+    QLineEdit code;
+    TvxCurEdit weight;
+    QDateEdit date;
+    grid.BindControl(&code, QStringLiteral("cRecipeCode"), false);
+    grid.BindControl(&code, QStringLiteral("@cRecipeID"), true);
+    grid.BindControl(&weight, QStringLiteral("#cWeight"), false);
+    grid.BindControl(&date, QStringLiteral("cDate"), false);
+    code.setText(QStringLiteral("R001"));
+    SetControlTag(&code, 57);
+    weight.SetValue(TCurrency::Parse(QStringLiteral("123.4567")));
+    date.setDate(QDate(2024, 2, 10));
+    grid.ControlsToRow(1);
+    QCOMPARE(grid.Cells(1, 1), QStringLiteral("R001"));
+    QCOMPARE(grid.Cells(2, 1), QStringLiteral("57"));
+    QCOMPARE(grid.Cells(3, 1), QStringLiteral("123.4567"));
+    QCOMPARE(grid.Cells(4, 1), QStringLiteral("2024-02-10"));
+
+    code.clear();
+    SetControlTag(&code, 0);
+    weight.SetValue(TCurrency());
+    date.setDate(QDate(2000, 1, 1));
+    grid.RowToControls(1);
+    QCOMPARE(code.text(), QStringLiteral("R001"));
+    QCOMPARE(ControlTag(&code), 57);
+    QCOMPARE(weight.Value().ToString(), QStringLiteral("123.4567"));
+    QCOMPARE(date.date(), QDate(2024, 2, 10));
+}
+
+void tst_wTvxStringGrid::freeRowHelperGrowsByFive()
+{
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("名称=cName,80")}, &grid);
+    grid.ResizeRows(4);
+    grid.SetCells(1, 1, QStringLiteral("a"));
+    grid.SetCells(1, 2, QStringLiteral("b"));
+    QCOMPARE(GetFreeGridRow(&grid, 1), 3);
+    QCOMPARE(grid.RowCount(), 9);
+    QCOMPARE(grid.Cells(1, 8), QStringLiteral("CNAME"));
+    QCOMPARE(grid.RowHeights(8), -1);
+    QVERIFY(grid.RowHeights(3) > 0);
+    QCOMPARE(GetFreeGridRow(&grid, 9), -1);
+}
+
+QTEST_MAIN(tst_wTvxStringGrid)
+#include "tst_wTvxStringGrid.moc"
