@@ -6,7 +6,7 @@
 #include "uTSystemUtilities.h"
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
-#include "wPlaceholderWindows.h"
+#include "wLocalUIService.h"
 #include "wSubBaseService.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
+    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
 
     int rc = 0;
