@@ -30,7 +30,6 @@ public:
     //! Checks the edits; OK only when they make a usable connection.
     void btnOKClick();
     void btnCancelClick();
-    Ui::TfmDataServerSetup *Form() const { return ui.get(); }
 
 private:
     void driverChanged();

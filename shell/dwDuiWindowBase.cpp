@@ -239,7 +239,7 @@ QMenu *TqrDuiWindowBase::PopupMenu(const QPoint &point, const QString &menuFile,
     menu->setObjectName(QFileInfo(menuFile).completeBaseName());
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto name = xml.name();
         if (name == QLatin1String("item")) {
@@ -289,7 +289,10 @@ void TqrDuiWindowBase::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // The window manager's close box: the window asks as its own close button does.
+    // The window manager's close box: the window asks as its own close button does. A close
+    // it agrees to happens inside this event, where a second close() would be ignored.
     event->ignore();
     CloseRequested();
+    if (m_closingByProgram)
+        event->accept();
 }

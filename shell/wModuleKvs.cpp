@@ -200,7 +200,7 @@ void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)
 void TfmModuleKvs::embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *))
 {
     SoundController().PlayCancelSound();
-    TUIServicesObject *service = LocalUIService();
+    TUIServicesObject *service = TLocalUIService::Instance();
     if (!service)
         return;
     // The list form receives its manager from here once the manager's records are part of
@@ -256,21 +256,21 @@ void TfmModuleKvs::organizationMenuManagerClick()
 void TfmModuleKvs::knowledgeManageClick()
 {
     SoundController().PlayCancelSound();
-    if (TUIServicesObject *service = LocalUIService())
+    if (TUIServicesObject *service = TLocalUIService::Instance())
         SetModuleCaption(service->EmbedKnowledgeManageForm(this, ui->pnlRight));
 }
 
 void TfmModuleKvs::organizationMemberClick()
 {
     SoundController().PlayCancelSound();
-    if (TUIServicesObject *service = LocalUIService())
+    if (TUIServicesObject *service = TLocalUIService::Instance())
         SetModuleCaption(service->EmbedOrganizationMemberForm(this, ui->pnlRight));
 }
 
 void TfmModuleKvs::organizationDRIsClick()
 {
     SoundController().PlayCancelSound();
-    if (TUIServicesObject *service = LocalUIService())
+    if (TUIServicesObject *service = TLocalUIService::Instance())
         SetModuleCaption(service->EmbedOrganizationDRIsForm(this, ui->pnlRight));
 }
 
@@ -296,7 +296,7 @@ void TfmModuleKvs::dictionaryClick()
 void TfmModuleKvs::tagManageClick()
 {
     SoundController().PlayCancelSound();
-    if (TUIServicesObject *service = LocalUIService())
+    if (TUIServicesObject *service = TLocalUIService::Instance())
         service->ShowTagManageForm();
 }
 

@@ -61,6 +61,7 @@ public:
         u->SetLinkmanID(person);
         u->SetEmployeeName(QStringLiteral("李营养"));
         u->SetRoleValue(role);
+        u->SetState(1); // enabled
         u->Insert();
         for (auto it = privileges.cbegin(); it != privileges.cend(); ++it) {
             TSystemOPPrivilege *p = u->AddPrivilege();
