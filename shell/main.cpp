@@ -101,6 +101,8 @@ int main(int argc, char *argv[])
 
     DebugLogLevel = 2;
     QApplication app(argc, argv);
+    // One look on every desktop, whatever style the desktop would lend the dialogs.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
     // Between two states no window may be shown; the program ends only through Quit.

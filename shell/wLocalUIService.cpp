@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -171,8 +172,12 @@ void TLocalUIService::ShowLoginWindow(const QString &message)
 
 void TLocalUIService::ShowHomeWindow()
 {
-    if (!m_home)
+    if (!m_home) {
         m_home = new TdwHome;
+        // Where no window manager maximises windows, the screen's work area is the next best.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            m_home->setGeometry(screen->availableGeometry());
+    }
     m_home->showNormal();
     m_home->showMaximized();
     m_home->raise();
@@ -270,6 +275,8 @@ int TLocalUIService::showModule(int kind)
             m_formCache.Add(QString::fromLatin1(kReportModuleKey), window);
         else
             m_modules[kind] = window;
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
     }
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return window->exec();
