@@ -408,13 +408,8 @@ bool TLocalUIService::OpenDocumentFile(const QString &path)
 
 QString TLocalUIService::embedKept(QPointer<QWidget> &field, const QString &function, QWidget *moduleWindow, QWidget *panel)
 {
-    if (!field) {
-        auto *form = new TfmNotAvailable(function);
-        EmbedForm(form, moduleWindow, panel);
-        if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
-            close->hide();
-        field = form;
-    }
+    if (!field)
+        field = EmbedNewForm(new TfmNotAvailable(function), moduleWindow, panel);
     field->raise();
     field->show();
     return field->windowTitle();
@@ -423,11 +418,15 @@ QString TLocalUIService::embedKept(QPointer<QWidget> &field, const QString &func
 QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &function, QWidget *hostForm, QWidget *panel)
 {
     delete field.data();
-    auto *form = new TfmNotAvailable(function);
+    field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
+    return field;
+}
+
+QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
     EmbedForm(form, hostForm, panel);
     if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
         close->hide();
-    field = form;
     form->raise();
     form->show();
     return form;
@@ -438,14 +437,8 @@ QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &fun
 QWidget *TLocalUIService::EmbedMedicalPatientInfoForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
 {
     // A new form each call; the newest is kept and survives a logout.
-    auto *form = new TfmNotAvailable(QStringLiteral("病员信息"));
-    EmbedForm(form, hostForm, panel);
-    if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
-        close->hide();
-    m_medicalPatientInfoForm = form;
-    form->raise();
-    form->show();
-    return form;
+    m_medicalPatientInfoForm = EmbedNewForm(new TfmNotAvailable(QStringLiteral("病员信息")), hostForm, panel);
+    return m_medicalPatientInfoForm;
 }
 
 void TLocalUIService::EmbedMedicalRecordForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel, TPatientInfo *)

@@ -143,6 +143,9 @@ public:
 
     //! Tells the operator that a function is not part of this installation.
     static void NotAvailable(const QString &function);
+    //! Embeds a new form in the panel (or the host), hides its own Close button and brings it
+    //! to the front; returns it.
+    static QWidget *EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel);
 
 private:
     //! The forms that a logout closes: every field but the patient record form, the login and

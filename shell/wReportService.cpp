@@ -3,7 +3,6 @@
 #include "uTvxBaseObject.h"
 #include "wLocalUIService.h"
 
-#include <QAbstractButton>
 
 TReportService::TReportService() = default;
 
@@ -24,14 +23,8 @@ QString TReportService::show(QPointer<QWidget> &field, std::unique_ptr<TDataObje
     delete field.data();
     // The form works on the manager while it lives; the previous form went with its manager.
     manager = std::move(reportManager);
-    QWidget *form = createReportForm(mode, manager.get());
-    TUIServicesObject::EmbedForm(form, moduleWindow, panel);
-    if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
-        close->hide();
-    field = form;
-    form->raise();
-    form->show();
-    return form->windowTitle();
+    field = TLocalUIService::EmbedNewForm(createReportForm(mode, manager.get()), moduleWindow, panel);
+    return field->windowTitle();
 }
 
 QString TReportService::ShowReportManager(std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel)
