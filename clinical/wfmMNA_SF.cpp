@@ -10,7 +10,7 @@
 // ---- the short form ----
 
 TfmMNA_SF::TfmMNA_SF(QWidget *owner, TMNA_SF &record)
-    : TQuestionnaireForm(owner, QStringLiteral("微型营养评价简表(MNA-SF)\n"),
+    : TQuestionnaireForm(owner, QStringLiteral("微型营养评价简表(MNA-SF)"),
                          QStringLiteral("微型营养评价简表(MNA-SF)还没有完成。")),
       m_record(record), m_score(record)
 {
@@ -104,7 +104,11 @@ TfmMNA::TfmMNA(QWidget *owner, double bmi, double armCircumference)
                 auto *row = new QHBoxLayout(box);
                 auto *checks = new QVBoxLayout;
                 for (int i = 0; i < 3; ++i) {
-                    auto *chk = new QCheckBox(it.options.value(i));
+                    // The printed form draws its own box before each source; the check box is that box.
+                    QString text = it.options.value(i);
+                    if (text.startsWith(QStringLiteral("□")))
+                        text = text.mid(1).trimmed();
+                    auto *chk = new QCheckBox(text);
                     chk->setObjectName(QStringLiteral("chkItemH%1").arg(i + 1));
                     checks->addWidget(chk);
                     m_protein << chk;

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString Answer(const TNRS2002 &record, const QString &key)
 {
@@ -30,7 +32,9 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
     auto *disease = new QGroupBox;
     auto *grid = new QGridLayout(disease);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
     m_severityGroup = new QButtonGroup(disease);
+    int row = 0;
     for (int s = 0; s <= 3; ++s) {
         auto *rb = new QRadioButton(NRS2002::SeverityCaptions().at(s));
         rb->setObjectName(QStringLiteral("rb1_%1").arg(s));
@@ -41,24 +45,22 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
             MakeReadOnly(rb); // shows the highest ticked severity
         QLabel *score = NewScoreLabel(QStringLiteral("lblResult1_%1").arg(s));
         m_severityScore << score;
-        grid->addWidget(rb, s, 0, Qt::AlignTop);
-        grid->addWidget(score, s, 2, Qt::AlignTop);
-        if (s == 0)
-            continue;
-        auto *boxes = new QGridLayout;
+        grid->addWidget(rb, row, 0, Qt::AlignTop);
+        grid->addWidget(score, row, 3, Qt::AlignTop);
+        // The diagnoses of a severity follow its option, two to a line, in one set of columns.
         int n = 0;
         for (int i = 0; i < NRS2002::Diagnoses().size(); ++i) {
-            if (NRS2002::Diagnoses().at(i).severity != s)
+            if (s == 0 || NRS2002::Diagnoses().at(i).severity != s)
                 continue;
             auto *chk = new QCheckBox(NRS2002::Diagnoses().at(i).caption);
             chk->setObjectName(QStringLiteral("chk%1").arg(i + 1));
             chk->setProperty("Tag", s);
-            boxes->addWidget(chk, n / 2, n % 2);
+            grid->addWidget(chk, row + n / 2, 1 + n % 2);
             ++n;
             m_diagnoses << chk;
             connect(chk, &QCheckBox::clicked, this, &TfmNRS2002::_check_checkbox);
         }
-        grid->addLayout(boxes, s, 1);
+        row += std::max(1, (n + 1) / 2);
     }
     // Diagnoses were added by severity; keep them in the order of their indexes.
     std::sort(m_diagnoses.begin(), m_diagnoses.end(), [](QCheckBox *a, QCheckBox *b) {

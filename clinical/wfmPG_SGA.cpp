@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -89,7 +90,9 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
             cell->addWidget(chk);
             edtTtbw = new QLineEdit;
             edtTtbw->setObjectName(QStringLiteral("edtTtbw"));
-            cell->addWidget(edtTtbw, 1);
+            edtTtbw->setMaximumWidth(120);
+            cell->addWidget(edtTtbw);
+            cell->addStretch(1);
             symptomGrid->addLayout(cell, i / 3, i % 3);
         } else {
             symptomGrid->addWidget(chk, i / 3, i % 3);
@@ -156,7 +159,9 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
         edit->setMaximumWidth(90);
         m_stressEdits[s] = edit;
         row->addWidget(edit);
-        row->addWidget(new QLabel(stressRows[s].unit));
+        auto *unit = new QLabel(stressRows[s].unit);
+        unit->setMinimumWidth(32);
+        row->addWidget(unit);
         auto *column = new QVBoxLayout;
         m_stressGroups[s] = AddChoices(column, QString::fromLatin1(stressRows[s].group), {}, PG_SGA::StressCaptions(), 4, {}, true);
         row->addLayout(column, 1);
@@ -167,23 +172,50 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
 
     // 7. Physical examination: each site graded, the worst grade of each kind summarised.
     AddHeading(m_items, QStringLiteral("7.体格检查"));
+    // One table: a site per line with its four grades, the worst grade of each kind below its sites.
     static const char *const summaryNames[] = {"rgQ7_zf", "rgQ7_jr", "rgQ7_ty"};
-    static const char *const summaryCaptions[] = {"脂肪储备", "肌肉情况", "液体情况"};
+    static const char *const summaryCaptions[] = {"脂肪储备（总评）", "肌肉情况（总评）", "液体情况（总评）"};
+    auto *exam = new QGroupBox;
+    exam->setObjectName(QStringLiteral("plQ7"));
+    auto *examGrid = new QGridLayout(exam);
+    examGrid->setColumnStretch(0, 1);
+    examGrid->setHorizontalSpacing(14);
+    int line = 0;
+    const auto addGrades = [&](const QString &name, const QString &caption, bool summary) {
+        auto *label = new QLabel(caption);
+        auto *group = new QButtonGroup(exam);
+        group->setObjectName(name);
+        examGrid->addWidget(label, line, 0);
+        for (int g = 0; g < PG_SGA::WastingCaptions().size(); ++g) {
+            auto *rb = new QRadioButton(PG_SGA::WastingCaptions().at(g));
+            group->addButton(rb, g);
+            examGrid->addWidget(rb, line, g + 1);
+            if (summary)
+                MakeReadOnly(rb);
+        }
+        if (summary) {
+            QFont f = label->font();
+            f.setBold(true);
+            label->setFont(f);
+            label->setStyleSheet(QStringLiteral("color:#1f3b63;"));
+        }
+        ++line;
+        return group;
+    };
     for (int row = 0; row < PG_SGA::GradingRowCount; ++row) {
-        m_grading[row] = AddChoices(m_items, QStringLiteral("rgQ7_%1").arg(row + 1), GradingRowCaptions().at(row),
-                                    PG_SGA::WastingCaptions(), 4);
-        m_grading[row].box->setProperty("Tag", PG_SGA::KindTag(PG_SGA::GradingRowKind(row)));
-        connect(m_grading[row].group, &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q7);
-        const bool lastOfKind = row + 1 == PG_SGA::GradingRowCount
-                                || PG_SGA::GradingRowKind(row + 1) != PG_SGA::GradingRowKind(row);
-        if (lastOfKind) {
-            const int kind = PG_SGA::GradingRowKind(row);
-            m_summaries[kind] = AddChoices(m_items, QString::fromLatin1(summaryNames[kind]),
-                                           QStringLiteral("%1（总评）").arg(QString::fromUtf8(summaryCaptions[kind])),
-                                           PG_SGA::WastingCaptions(), 4, {}, true);
-            m_summaries[kind].box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+        const PG_SGA::TKind kind = PG_SGA::GradingRowKind(row);
+        m_grading[row] = addGrades(QStringLiteral("rgQ7_%1").arg(row + 1), GradingRowCaptions().at(row), false);
+        m_grading[row]->setProperty("Tag", PG_SGA::KindTag(kind));
+        connect(m_grading[row], &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q7);
+        if (row + 1 == PG_SGA::GradingRowCount || PG_SGA::GradingRowKind(row + 1) != kind) {
+            m_summaries[kind] = addGrades(QString::fromLatin1(summaryNames[kind]), QString::fromUtf8(summaryCaptions[kind]), true);
+            auto *rule = new QFrame;
+            rule->setFrameShape(QFrame::HLine);
+            rule->setFrameShadow(QFrame::Sunken);
+            examGrid->addWidget(rule, line++, 0, 1, 5);
         }
     }
+    m_items->addWidget(exam);
     TChoiceBlock kinds = AddChoices(m_items, QStringLiteral("rgQ7_kind"), QStringLiteral("评分依据"), PG_SGA::KindCaptions(), 3, {}, true);
     SelectChoice(kinds.group, 0);
     AddNote(m_items, QStringLiteral("肌肉缺乏比脂肪缺乏更能影响评分。默认肌肉。"));
@@ -238,10 +270,8 @@ void TfmPG_SGA::FillControls()
         udWeight_6m->setValue(m_score.SixMonthWeight());
     }
     chkQ5_age65->setChecked(m_score.IsAgeTicked());
-    for (TvxCurEdit *edit : m_stressEdits) {
-        const QSignalBlocker block(edit);
-        edit->SetAsFloat(0);
-    }
+    // The stress edits start at 0 as built: item 6 of a reopened record keeps its stored score
+    // until the operator enters a value.
     ShowScores();
 }
 
@@ -294,7 +324,7 @@ void TfmPG_SGA::check_q6(TvxCurEdit *sender)
 void TfmPG_SGA::check_q7()
 {
     for (int row = 0; row < PG_SGA::GradingRowCount; ++row)
-        m_score.SetGrading(row, Chosen(m_grading[row].group));
+        m_score.SetGrading(row, Chosen(m_grading[row]));
     ShowScores();
 }
 
@@ -303,7 +333,7 @@ void TfmPG_SGA::ShowScores()
     for (int s = 0; s < PG_SGA::StressCount; ++s)
         SelectChoice(m_stressGroups[s].group, m_score.StressGrade(PG_SGA::TStress(s)));
     for (int kind = 0; kind < PG_SGA::KindCount; ++kind)
-        SelectChoice(m_summaries[kind].group, m_score.Summary(PG_SGA::TKind(kind)));
+        SelectChoice(m_summaries[kind], m_score.Summary(PG_SGA::TKind(kind)));
     for (int item = 1; item <= 7; ++item)
         m_itemScores[item]->setText(AnswerText(m_record.GetAnswer(ItemKey(item))));
     lblResult->setText(ScoreText(m_record.Value));

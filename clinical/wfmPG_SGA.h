@@ -5,6 +5,7 @@
 
 #include <array>
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -56,8 +57,8 @@ private:
     QLineEdit *edtTtbw = nullptr;
     std::array<TvxCurEdit *, PG_SGA::StressCount> m_stressEdits{};
     std::array<TChoiceBlock, PG_SGA::StressCount> m_stressGroups;
-    std::array<TChoiceBlock, PG_SGA::GradingRowCount> m_grading;
-    std::array<TChoiceBlock, PG_SGA::KindCount> m_summaries;
+    std::array<QButtonGroup *, PG_SGA::GradingRowCount> m_grading{};
+    std::array<QButtonGroup *, PG_SGA::KindCount> m_summaries{};
     std::array<QLabel *, 8> m_itemScores{}; // lblResult1 to lblResult7 at 1 to 7
     QLabel *lblResult = nullptr;
     QLabel *lblResultAdvice = nullptr;
