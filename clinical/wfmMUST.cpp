@@ -121,7 +121,8 @@ void TfmMUST::edtWeightChange(int kg)
 void TfmMUST::ShowScores()
 {
     const auto loss = m_score.WeightLossPercent();
-    lblMUST_tzdsbfl->setText(QStringLiteral("体重丢失百分率（％）＝%1%").arg(loss ? Fixed2(*loss) : QString()));
+    const QString lossCaption = QStringLiteral("体重丢失百分率（％）＝");
+    lblMUST_tzdsbfl->setText(loss ? lossCaption + Fixed2(*loss) + QLatin1Char('%') : lossCaption);
     lblResult1->setText(AnswerText(m_record.GetAnswer(QStringLiteral("MUST_1"))));
     lblResult2->setText(AnswerText(m_record.GetAnswer(QStringLiteral("MUST_2"))));
     rg3.score->setText(AnswerText(m_record.GetAnswer(kAcuteDisease)));
