@@ -1,5 +1,7 @@
 // The program end to end on the stand-in windows: login refused and accepted, a module window
-// and back, the idle logout that closes an open module window, and the logout button.
+// and back, the idle logout that closes an open module window, the logout button, and the base-data
+// service's dictionary combo, quick add and node-name dialog.
+#include "TestModal.h"
 #include "TestSupport.h"
 #include "uTAppController.h"
 #include "uTEngine.h"
@@ -8,6 +10,8 @@
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
+#include "wBaseInfoTree.h"
+#include "wBaseSystemDictionary.h"
 #include "wPlaceholderWindows.h"
 #include "wSubBaseService.h"
 
@@ -30,7 +34,7 @@ private Q_SLOTS:
     void cleanup();
     void loginModuleAndLogout();
     void idleLogoutClosesTheModuleWindow();
-    void baseDataServiceAnswersNotAvailable();
+    void baseDataService();
 
 private:
     QWidget *window(const QString &name) const;
@@ -137,21 +141,50 @@ void tst_wPlaceholderWindows::idleLogoutClosesTheModuleWindow()
     QVERIFY(window(QStringLiteral("PlaceholderHome")));
 }
 
-void tst_wPlaceholderWindows::baseDataServiceAnswersNotAvailable()
+// Would break if the combo missed the type's items, a quick-added item were not added and chosen,
+// a cancelled quick add left the caption line chosen, the node-name dialog lost its default or
+// answered a name after Cancel, or an operation without its window stayed silent.
+void tst_wPlaceholderWindows::baseDataService()
 {
     auto *service = SystemUtilities->GetSubBaseService();
     QVERIFY(service);
     QComboBox combo;
-    service->FillDictionaryCombo(&combo, QStringLiteral("CookMethod"), QStringLiteral("烹调方法"));
-    QCOMPARE(combo.count(), 1);
-    QCOMPARE(combo.itemText(0), QStringLiteral("-烹调方法-"));
+    service->FillDictionaryCombo(&combo, QStringLiteral("Cb"), QStringLiteral("餐次"));
+    QCOMPARE(combo.count(), 5);
+    QCOMPARE(combo.itemText(0), QStringLiteral("-餐次-"));
+    QCOMPARE(combo.currentText(), QStringLiteral("早餐"));
+
+    QString proposed;
+    WhenModal<TfmBaseSystemDictionary>([&](TfmBaseSystemDictionary *dialog) {
+        proposed = dialog->findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("夜宵"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
     combo.setCurrentIndex(0);
-    service->DictionaryComboSelect(&combo, QStringLiteral("CookMethod"));
-    QVERIFY(!service->SelectEmployee(nullptr));
+    service->DictionaryComboSelect(&combo, QStringLiteral("Cb"));
+    QCOMPARE(proposed, QStringLiteral("005"));
+    QCOMPARE(combo.count(), 6);
+    QCOMPARE(combo.currentText(), QStringLiteral("夜宵"));
+    QVERIFY(combo.currentData().toInt() > 0);
+
+    WhenModal<TfmBaseSystemDictionary>([](TfmBaseSystemDictionary *dialog) { dialog->reject(); });
+    combo.setCurrentIndex(0);
+    service->DictionaryComboSelect(&combo, QStringLiteral("Cb"));
+    QCOMPARE(combo.currentIndex(), 1);
+    QCOMPARE(combo.count(), 6);
+
+    QString shownDefault;
+    WhenModal<TfmBaseInfoTree>([&](TfmBaseInfoTree *dialog) {
+        shownDefault = dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->text();
+        dialog->reject();
+    });
     QString name = QStringLiteral("x");
     service->InputTreeNodeName(QStringLiteral("新节点"), name);
+    QCOMPARE(shownDefault, QStringLiteral("新节点"));
     QVERIFY(name.isEmpty());
-    QCOMPARE(messages->texts().size(), 3);
+
+    QVERIFY(!service->SelectEmployee(nullptr));
+    QCOMPARE(messages->texts().size(), 1);
 }
 
 QTEST_MAIN(tst_wPlaceholderWindows)
