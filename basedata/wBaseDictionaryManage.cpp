@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBaseData)
@@ -131,6 +132,30 @@ void TfmBaseDictionaryManage::edtValueCodeEnter()
     edit->resize(kCodeWidth, edit->height());
     edit->setPalette(QPalette());
     edit->clear();
+}
+
+void TfmBaseDictionaryManage::alignEdits()
+{
+    TvxStringGrid *grid = ui->grdDicValues;
+    if (grid->ColCount() <= m_colIndex)
+        return;
+    const int left = grid->x() + grid->frameWidth() + grid->verticalHeader()->width();
+    const int nameWidth = grid->ColWidths(m_colName);
+    const int memoWidth = qMax(100, grid->viewport()->width() - kCodeWidth - nameWidth);
+    grid->SetColWidths(m_colMemo, memoWidth);
+    const int y = ui->edtValueCode->y(), h = ui->edtValueCode->height();
+    if (!m_codePrompt)
+        ui->edtValueCode->setGeometry(left, y, kCodeWidth, h);
+    else
+        ui->edtValueCode->move(left, y);
+    ui->edtValueName->setGeometry(left + kCodeWidth, y, nameWidth, h);
+    ui->edtValueMemo->setGeometry(left + kCodeWidth + nameWidth, y, memoWidth, h);
+}
+
+void TfmBaseDictionaryManage::showEvent(QShowEvent *event)
+{
+    TBaseForm::showEvent(event);
+    alignEdits();
 }
 
 bool TfmBaseDictionaryManage::eventFilter(QObject *watched, QEvent *event)

@@ -42,9 +42,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void clearEdits();
+    //! Puts the edits under the grid columns they fill, the memo column taking the rest of the width.
+    void alignEdits();
     void endEditing();
     void writeRow(int row, int index);
     //! The stored, not deleted item a grid row shows; nullptr for a blank row.
