@@ -113,6 +113,7 @@ int main(int argc, char *argv[])
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+    InstallDictionaryLookup();
 
     int rc = 0;
     {

@@ -8,6 +8,9 @@
 #include "wBaseDictionarysManage.h"
 #include "wBaseInfoTree.h"
 #include "wBaseSystemDictionary.h"
+#include "wTvxSelectObject.h"
+#include "uTAppController.h"
+#include "uTSystemUtilities.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,6 +83,37 @@ void TvxBaseService::ShowDictionarysManageForm(TDataObjectRoot *dictionarysManag
     form.OnShowItems = [this](TBaseSystemDictionaryManager *type) { ShowDictionaryManageForm(type); };
     form.SetManager(types);
     form.exec();
+}
+
+void InstallDictionaryLookup()
+{
+    TDictionaryLookup lookup;
+    lookup.Items = [](const QString &type) {
+        QList<TDictionaryLookup::Item> out;
+        if (auto types = dictionaryTypes()) {
+            for (const auto &item : types->GetItemsOfType(type))
+                out.append({item->ID(), item->Name()});
+        }
+        return out;
+    };
+    lookup.NewItem = [](const QString &type) -> std::optional<TDictionaryLookup::Item> {
+        auto *service = SystemUtilities ? SystemUtilities->GetSubBaseService() : nullptr;
+        auto created = service ? service->NewDictionaryItem(type) : nullptr;
+        if (auto *item = dynamic_cast<TBaseSystemDictionary *>(created.get()))
+            return TDictionaryLookup::Item{item->ID(), item->Name()};
+        return std::nullopt;
+    };
+    lookup.Load = [](int id) -> std::unique_ptr<TDataObjectRoot> {
+        TvxEngine *engine = TvxEngine::Current();
+        if (!engine)
+            return nullptr;
+        auto item = engine->NewObject<TBaseSystemDictionary>();
+        item->SetID(id);
+        if (id != -1)
+            item->Load();
+        return item;
+    };
+    SetDictionaryLookup(std::move(lookup));
 }
 
 void TvxBaseService::ShowUpdatePasswordForm(TUser *)

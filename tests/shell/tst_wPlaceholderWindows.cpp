@@ -10,10 +10,12 @@
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
+#include "uTBaseSystemDictionary.h"
 #include "wBaseInfoTree.h"
 #include "wBaseSystemDictionary.h"
 #include "wPlaceholderWindows.h"
 #include "wSubBaseService.h"
+#include "wTvxSelectObject.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,7 +145,8 @@ void tst_wPlaceholderWindows::idleLogoutClosesTheModuleWindow()
 
 // Would break if the combo missed the type's items, a quick-added item were not added and chosen,
 // a cancelled quick add left the caption line chosen, the node-name dialog lost its default or
-// answered a name after Cancel, or an operation without its window stayed silent.
+// answered a name after Cancel, the dictionary picker missed the items or the chosen one,
+// or an operation without its window stayed silent.
 void tst_wPlaceholderWindows::baseDataService()
 {
     auto *service = SystemUtilities->GetSubBaseService();
@@ -182,6 +185,17 @@ void tst_wPlaceholderWindows::baseDataService()
     service->InputTreeNodeName(QStringLiteral("新节点"), name);
     QCOMPARE(shownDefault, QStringLiteral("新节点"));
     QVERIFY(name.isEmpty());
+
+    // The framework's dictionary picker reads the same items through the installed look-up.
+    InstallDictionaryLookup();
+    QComboBox meals;
+    TvxComboBox_SystemDictionary picker(&meals, QStringLiteral("Cb"), 0);
+    QCOMPARE(meals.count(), 5);
+    QCOMPARE(meals.itemText(4), QStringLiteral("夜宵"));
+    auto chosen = picker.GetObject();
+    auto *meal = dynamic_cast<TBaseSystemDictionary *>(chosen.get());
+    QVERIFY(meal);
+    QCOMPARE(meal->Name(), QStringLiteral("早餐"));
 
     QVERIFY(!service->SelectEmployee(nullptr));
     QCOMPARE(messages->texts().size(), 1);
