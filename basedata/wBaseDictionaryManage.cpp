@@ -160,7 +160,7 @@ void TfmBaseDictionaryManage::showEvent(QShowEvent *event)
 
 bool TfmBaseDictionaryManage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->edtValueCode) {
+    if (ui && watched == ui->edtValueCode) {
         if (event->type() == QEvent::FocusIn)
             edtValueCodeEnter();
         else if (event->type() == QEvent::FocusOut)
