@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+    InstallDictionaryLookup();
 
     InstallReportPreview();
 
