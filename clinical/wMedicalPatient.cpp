@@ -40,8 +40,10 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
       m_clinicPatient(std::make_unique<TPatientInfo>()), m_filter(std::make_unique<TPatientListFilter>())
 {
     ui->setupUi(this);
-    ui->splitter->setStretchFactor(0, 3);
-    ui->splitter->setStretchFactor(1, 2);
+    // The list needs room for its columns; the patient form reads well at about 480 pixels.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
+    ui->splitter->setSizes({800, 480});
     EmbedInfoFormHook = embedInPanel;
     connect(ui->btnAdd, &QToolButton::clicked, this, &TfmMedicalPatient::NewPatient);
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);

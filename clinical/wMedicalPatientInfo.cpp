@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
-#include <cmath>
 
 namespace {
 
@@ -130,16 +129,19 @@ void TfmMedicalPatientInfo::PreparePatient()
 
 void TfmMedicalPatientInfo::ShowPatient()
 {
+    ui->pnlEdit->setVisible(m_editMode);
+    ui->pnlActions->setVisible(m_editMode);
+    ui->pnlView->setVisible(!m_editMode);
     if (m_editMode) {
         FillControls();
     } else {
         if (!m_boardBuilt)
             BuildBoard();
+        // The board draws its divider lines across the panel: the panel needs its width first.
+        layout()->activate();
+        ui->scrollContents->layout()->activate();
         FillView();
     }
-    ui->pnlEdit->setVisible(m_editMode);
-    ui->pnlActions->setVisible(m_editMode);
-    ui->pnlView->setVisible(!m_editMode);
     ApplyRights();
 }
 
@@ -175,8 +177,7 @@ void TfmMedicalPatientInfo::BuildBoard()
           {QStringLiteral("年龄"),
            [this](QString &out) {
                const QDate b = m_patient->pBirth();
-               out = b.isValid() ? QString::number(int(std::trunc(std::abs(b.daysTo(QDate::currentDate())) / 365.25)))
-                                 : QString();
+               out = b.isValid() ? QString::number(AgeOn(b, QDate::currentDate())) : QString();
            }},
           {QStringLiteral("出生年月"),
            [this](QString &out) {
@@ -297,7 +298,20 @@ int TfmMedicalPatientInfo::AgeFromBirth() const
 {
     if (!ui->chkBirth->isChecked())
         return 0;
-    return int(std::trunc(std::abs(ui->DtpBirth->date().daysTo(QDate::currentDate())) / 365.25));
+    return AgeOn(ui->DtpBirth->date(), QDate::currentDate());
+}
+
+int TfmMedicalPatientInfo::AgeOn(const QDate &birth, const QDate &day)
+{
+    // Counted by the calendar, not as days / 365.25, which falls a year short on the birthday
+    // itself and would disagree with the age the operator typed.
+    if (!birth.isValid() || !day.isValid() || birth > day)
+        return 0;
+    const int years = day.year() - birth.year();
+    QDate birthday(day.year(), birth.month(), birth.day());
+    if (!birthday.isValid())
+        birthday = QDate(day.year(), 2, 28);
+    return day < birthday ? years - 1 : years;
 }
 
 QDate TfmMedicalPatientInfo::BirthFromAge(int age, const QDate &today)
@@ -469,6 +483,14 @@ void TfmMedicalPatientInfo::wheelEvent(QWheelEvent *event)
     const int step = bar->pageStep();
     bar->setValue(bar->value() + (event->angleDelta().y() > 0 ? -step : step));
     event->accept();
+}
+
+void TfmMedicalPatientInfo::resizeEvent(QResizeEvent *event)
+{
+    TBaseForm::resizeEvent(event);
+    // The board's divider lines span the panel's width, known only once the form is laid out.
+    if (m_boardBuilt && !m_editMode)
+        m_board->Layout();
 }
 
 void TfmMedicalPatientInfo::btnClose1Click()

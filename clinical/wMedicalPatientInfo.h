@@ -56,6 +56,9 @@ public:
     void DeletePatient();
     //! Whole years from the ticked birth date to today; 0 without a birth date.
     int AgeFromBirth() const;
+    //! Whole years of life on a day: one more on each birthday (29 February counts on
+    //! 28 February in other years); 0 for a birth date after the day or none.
+    static int AgeOn(const QDate &birth, const QDate &day);
     //! The birth date that gives the age on today's month and day (28 February for a 29 February
     //! that the target year lacks).
     static QDate BirthFromAge(int age, const QDate &today);
@@ -66,6 +69,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void PreparePatient();

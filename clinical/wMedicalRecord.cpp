@@ -45,10 +45,11 @@ TfmMedicalRecord::~TfmMedicalRecord() = default;
 
 QString TfmMedicalRecord::TimeStamp(const QString &operatorName)
 {
-    const QLocale locale = QLocale::system();
+    // The notes are written in Chinese whatever the desktop's language is.
+    const QLocale locale(QLocale::Chinese, QLocale::China);
     const QDateTime now = QDateTime::currentDateTime();
     return locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
-           + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral("\n记录：") + operatorName
+           + now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\n记录：") + operatorName
            + QLatin1Char('\n');
 }
 

@@ -20,6 +20,8 @@ TfmTagManage::TfmTagManage(QWidget *owner) : TBaseForm(owner), ui(std::make_uniq
     else
         m_manager = std::make_unique<TTagListManager>();
     m_tag = m_manager->NewTagList();
+    ui->edtValueMemo->setPlaceholderText(QStringLiteral("说明"));
+    ui->edtValueMemo->setMinimumWidth(240);
     connect(ui->btnSave, &QToolButton::clicked, this, &TfmTagManage::btnSaveClick);
     connect(ui->btnEdit, &QToolButton::clicked, this, &TfmTagManage::ToggleEdit);
     connect(ui->btnDelete, &QToolButton::clicked, this, &TfmTagManage::btnDeleteClick);

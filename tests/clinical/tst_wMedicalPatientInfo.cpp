@@ -29,6 +29,8 @@ private Q_SLOTS:
     void clearedBirthDateStoresNone();
     void birthFromAge_data();
     void birthFromAge();
+    void ageOn_data();
+    void ageOn();
     void removedTagAloneIsSaved();
 
 private:
@@ -207,6 +209,26 @@ void tst_wMedicalPatientInfo::birthFromAge()
     QFETCH(QDate, today);
     QFETCH(QDate, birth);
     QCOMPARE(TfmMedicalPatientInfo::BirthFromAge(age, today), birth);
+}
+
+void tst_wMedicalPatientInfo::ageOn_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("age");
+    QTest::newRow("on the birthday") << QDate(1964, 12, 12) << QDate(2026, 12, 12) << 62;
+    QTest::newRow("day before") << QDate(1964, 12, 12) << QDate(2026, 12, 11) << 61;
+    QTest::newRow("29 February born, 28 February") << QDate(2012, 2, 29) << QDate(2015, 2, 28) << 3;
+    QTest::newRow("no birth date") << QDate() << QDate(2026, 12, 12) << 0;
+}
+
+// Breaks when the age shown differs from the age typed (the birth date it made gives it back).
+void tst_wMedicalPatientInfo::ageOn()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QDate, day);
+    QFETCH(int, age);
+    QCOMPARE(TfmMedicalPatientInfo::AgeOn(birth, day), age);
 }
 
 // Breaks when removing a tag is not seen as a change, so the removal is never written.
