@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
 #include "wMedicalPatientInfo.h"
+#include "wUIServicesObject.h"
 
 #include <QPainter>
 #include <QToolTip>
@@ -27,8 +28,7 @@ TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host,
                                     QWidget *panel)
 {
     auto *form = new TfmMedicalPatientInfo(host, manager, std::move(callback), row);
-    form->setWindowFlags(Qt::Widget);
-    panel->layout()->addWidget(form);
+    TUIServicesObject::EmbedForm(form, host, panel);
     form->show();
     return form;
 }
@@ -163,6 +163,10 @@ void TfmMedicalPatient::EnsureInfoForm(int row)
     if (!m_infoForm && EmbedInfoFormHook) {
         TEditorCallback saved = [this](TDataObjectRoot *patient, int &rowIndex) { PatientSaved(patient, rowIndex); };
         m_infoForm = EmbedInfoFormHook(m_manager, this, saved, row, ui->pnlRight_client);
+        // The panel's layout keeps the form at the panel's size as the window is resized.
+        if (m_infoForm && m_infoForm->parentWidget() == ui->pnlRight_client && ui->pnlRight_client->layout()
+            && ui->pnlRight_client->layout()->indexOf(m_infoForm) < 0)
+            ui->pnlRight_client->layout()->addWidget(m_infoForm);
         return;
     }
     if (m_infoForm && !m_infoForm->isVisible())
@@ -271,4 +275,11 @@ void TfmMedicalPatient::btnNAClick()
         ShowClinicHook(m_clinicPatient.get());
     else
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("营养门诊视图尚未安装。"));
+}
+
+void TfmMedicalPatient::resizeEvent(QResizeEvent *event)
+{
+    TBaseForm::resizeEvent(event);
+    // A view embedded over the whole window (the clinic view) follows the window's size.
+    TUIServicesObject::FitChildForms(this);
 }

@@ -51,6 +51,9 @@ public:
     void btnNAClick();
     TfmMedicalPatientInfo *InfoForm() const { return m_infoForm; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void SetupGrid();
     bool OpenList();
