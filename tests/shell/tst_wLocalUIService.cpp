@@ -261,9 +261,9 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QCOMPARE(patientInfo->size(), QSize(500, 320));
 
     f->local()->Logout(QString());
-    QList<TfmNotAvailable *> left = panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(left.size(), 1);
-    QCOMPARE(left.first(), patientInfo.data());
+    QVERIFY(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(patientInfo);
+    QCOMPARE(patientInfo->parentWidget(), &panel);
 }
 
 // Would break if an idle logout left an editor open over the closed module window, or dropped
