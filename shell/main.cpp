@@ -110,6 +110,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
     // Between two states no window may be shown; the program ends only through Quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Qt's own Chinese texts, so that standard buttons read 是/否/取消.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
