@@ -289,20 +289,7 @@ TRecipes::TRecipes() : TTdbList(uTRecipe::RecipeTable()) {}
 
 int TRecipes::GetRecordCount()
 {
-    try {
-        if (DataSet()->Active())
-            return DataSet()->RecordCount();
-        QString sql = QStringLiteral("SELECT Count(cRID) AS cRecordCount FROM TRecipe WHERE 1=1");
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        OpenSql(sql);
-        const int n = DataSet()->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
-        DataSet()->Close();
-        return n;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return CountWithFilter(QStringLiteral("SELECT Count(cRID) AS cRecordCount FROM TRecipe WHERE 1=1"));
 }
 
 int TRecipes::Open()

@@ -13,7 +13,7 @@ void numberRows(TGridAccess &grid)
         grid.SetCell(0, r, QString::number(r));
 }
 
-// Grows the grid by rows, keeping the spec row last and hidden; the rows that became data rows
+// Grows the grid by rows, keeping the key row last and hidden; the rows that became data rows
 // are emptied. Answers the first of them.
 int growKeepingSpecRow(TGridAccess &grid, int newRowCount)
 {

@@ -21,7 +21,7 @@ TvxColumnKind ColumnKindOfKey(const QString &key);
 //! The key without its "@", "#" or "$" marker: the name of the dataset field of the column.
 QString FieldNameOfKey(const QString &key);
 
-//! One column specification "caption=key,width" read apart; the key is upper-cased and keeps its
+//! One column description "caption=key,width" read apart; the key is upper-cased and keeps its
 //! marker, a hidden column has the width -1.
 struct TvxColumnSpec
 {
@@ -101,7 +101,7 @@ public:
     void BuildKeyMap();
     bool KeyMapEmpty() const { return m_keyMap.isEmpty(); }
     //! Column index of a key (marker included, letter case ignored). Raises
-    //! "错误：列还没有初始化。" before any specification and "not Found column: " + key.
+    //! "错误：列还没有初始化。" before any column is described and "not Found column: " + key.
     int IndexOfKey(const QString &key) const;
     TvxGridColumnCells ColumnByKey(const QString &key);
     //! The cell of the key's column at the row; "not Found column: " + key when no column has it.

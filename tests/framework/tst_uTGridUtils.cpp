@@ -66,7 +66,7 @@ void tst_uTGridUtils::initTestCase()
     qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
 }
 
-// Growing keeps the spec row last and hidden; "#" and "$" columns blank their zeros on request.
+// Growing keeps the key row last and hidden; "#" and "$" columns blank their zeros on request.
 void tst_uTGridUtils::setupAndFill()
 {
     TTestDatabase db;
