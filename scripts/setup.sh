@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config python3
   # Qt 6: Widgets, Sql, PrintSupport, Network (qt6-base-dev), Charts, Multimedia,
   # UiTools (qt6-tools-dev), Core5Compat, the SQL drivers, platform plugins, translations
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-multimedia-dev
