@@ -9,6 +9,7 @@
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
 #include "uTVersionService.h"
+#include "wAdminForms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -314,47 +315,7 @@ int TPlaceholderWindows::ShowReportModule()
 
 void TPlaceholderWindows::ShowChangePasswordForm(TUser *user)
 {
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("用户帐号密码设置"));
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("设置用户帐号密码。"), &dialog));
-    auto *form = new QFormLayout;
-    auto *oldPw = new QLineEdit(&dialog);
-    auto *new1 = new QLineEdit(&dialog);
-    auto *new2 = new QLineEdit(&dialog);
-    oldPw->setObjectName(QStringLiteral("edOldPassword"));
-    new1->setObjectName(QStringLiteral("edNewPassword1"));
-    new2->setObjectName(QStringLiteral("edNewPassword2"));
-    for (QLineEdit *e : {oldPw, new1, new2})
-        e->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("原密码:"), oldPw);
-    form->addRow(QStringLiteral("新密码:"), new1);
-    form->addRow(QStringLiteral("再次输入新密码:"), new2);
-    layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), &dialog);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), &dialog);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-        if (new1->text().trimmed().isEmpty()) {
-            Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
-            return;
-        }
-        if (new1->text() != new2->text()) {
-            Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
-            return;
-        }
-        dialog.accept();
-    });
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString message;
-    const bool done = user->ChangePassword(oldPw->text(), new1->text(), message);
-    Messages().Show(done ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning, AppTitle(), message);
+    AdminForms::ChangePassword(user, m_home);
 }
 
 bool TPlaceholderWindows::OpenDocumentFile(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "uTMessages.h"
 #include "uTvxBaseObject.h"
+#include "wAdminForms.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -50,9 +51,9 @@ void TvxBaseService::ShowDictionarysManageForm(TDataObjectRoot *)
     NotAvailable(QStringLiteral("数据字典"));
 }
 
-void TvxBaseService::ShowUpdatePasswordForm(TUser *)
+void TvxBaseService::ShowUpdatePasswordForm(TUser *user)
 {
-    NotAvailable(QStringLiteral("设置密码"));
+    AdminForms::ShowUpdatePasswordForm(user);
 }
 
 void TBaseService::InputTreeNodeName(const QString &, QString &name)

@@ -1,0 +1,112 @@
+#include "wSystemSetting.h"
+
+#include "ui_wLocalDBSetting.h"
+#include "ui_wSystemSetting.h"
+#include "uTMessages.h"
+#include "uTqrInifile.h"
+#include "uTvxEngine.h"
+#include "uTvxSystemSettings.h"
+#include "wAdminForms.h"
+
+TfmLocalDBSetting::TfmLocalDBSetting(TLocalDBConnection *connection, QWidget *owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TfmLocalDBSetting>()), m_connection(connection)
+{
+    ui->setupUi(this);
+    ui->edtCatalog->setText(connection->Catalog);
+    ui->edtUserName->setText(connection->UserName);
+    ui->edtPassword->clear();
+    ui->edtPassword->setPlaceholderText(connection->Password.isEmpty() ? QString() : QStringLiteral("（已保存）"));
+    ui->lblPasswordNote->setStyleSheet(QStringLiteral("color: #777777;"));
+    ui->btnOK->setDefault(true);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfmLocalDBSetting::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmLocalDBSetting::~TfmLocalDBSetting() = default;
+
+void TfmLocalDBSetting::btnOKClick()
+{
+    const QString catalog = ui->edtCatalog->text().trimmed();
+    if (catalog.isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("数据库名不能为空。"));
+        ui->edtCatalog->setFocus();
+        return;
+    }
+    const QString typed = ui->edtPassword->text();
+    const QString password = typed.isEmpty() ? m_connection->Password : typed;
+    m_connection->WriteSettings(catalog, ui->edtUserName->text().trimmed(), password);
+    m_connection->ReadSettings();
+    accept();
+}
+
+TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner)
+    : TBaseForm(owner), ui(std::make_unique<Ui::TfmSystemSetting>()),
+      m_localDB(std::make_unique<TLocalDBConnection>(configFileName))
+{
+    ui->setupUi(this);
+    QFont f = ui->lblHeading->font();
+    f.setBold(true);
+    ui->lblHeading->setFont(f);
+    connect(ui->btnLocalDB, &QPushButton::clicked, this, &TfmSystemSetting::btnLocalDBClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfmSystemSetting::btnSaveClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+TfmSystemSetting::~TfmSystemSetting() = default;
+
+void TfmSystemSetting::FormCreate()
+{
+    TBaseForm::FormCreate();
+    m_localDB->ApplyConnectionString();
+    ui->lbLocalDBName->setText(m_localDB->Server);
+    TvxSystemSettings *settings = TvxEngine::Current() ? TvxEngine::Current()->Settings() : nullptr;
+    if (settings)
+        settings->EnsureLoaded();
+    if (settings && settings->Find(QStringLiteral("url"))) {
+        ui->edtURL->setText(settings->GetText(QStringLiteral("url")));
+        ui->edtInfofile->setText(settings->GetText(QStringLiteral("info_file")));
+    } else {
+        ui->edtURL->clear();
+        ui->edtInfofile->clear();
+    }
+}
+
+void TfmSystemSetting::btnLocalDBClick()
+{
+    TfmLocalDBSetting dialog(m_localDB.get(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_localDB->ApplyConnectionString();
+        ui->lbLocalDBName->setText(m_localDB->Server);
+    }
+}
+
+void TfmSystemSetting::btnSaveClick()
+{
+    QString url = ui->edtURL->text().trimmed();
+    if (url.isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("更新地址没有输入。"));
+        ui->edtURL->setFocus();
+        return;
+    }
+    const QString infoFile = ui->edtInfofile->text();
+    if (infoFile.trimmed().isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("信息文件没有输入。"));
+        ui->edtInfofile->setFocus();
+        return;
+    }
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    // Only settings that exist are changed; a database without them keeps its rows as they are.
+    if (TvxSystemSettings *settings = TvxEngine::Current() ? TvxEngine::Current()->Settings() : nullptr) {
+        settings->SetValue(QStringLiteral("url"), url);
+        settings->SetValue(QStringLiteral("info_file"), infoFile);
+    }
+    accept();
+}
+
+int AdminForms::ShowSystemSettingForm(const QString &configFileName, QWidget *owner)
+{
+    TfmSystemSetting form(configFileName, owner);
+    return form.exec();
+}
