@@ -31,8 +31,8 @@ TfmBaseAuthorizeManage::TfmBaseAuthorizeManage(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseAuthorizeManage>())
 {
     ui->setupUi(this);
-    new QHBoxLayout(ui->plChecks);
-    ui->plChecks->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *checks = new QHBoxLayout(ui->plChecks);
+    checks->setContentsMargins(0, 0, 0, 0);
     ui->tvBaseOP_Group->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tvBaseOP_Group->setContextMenuPolicy(Qt::CustomContextMenu);
     buildMenus();
