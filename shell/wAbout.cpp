@@ -31,7 +31,7 @@ TfmAbout::TfmAbout(QWidget *owner, const QString &company) : QDialog(owner), ui(
     m_panel2->setText(lines.join(QLatin1Char('\n')));
     m_panel2->setFixedWidth(ui->Panel1->minimumWidth() - 8);
     m_panel2->adjustSize();
-    m_panel2->move(4, ui->Panel1->minimumHeight());
+    m_panel2->move(4, 4);
 
     ui->Panel1->setMouseTracking(true);
     m_panel2->setMouseTracking(true);
