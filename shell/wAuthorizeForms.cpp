@@ -150,74 +150,83 @@ void TfmAuthorizeGroupProperty::btnOKClick()
 
 // ---------------------------------------------------------------- pickers
 
+namespace {
+//! The pickers' shared wiring: several items may be chosen on the left; "添加" copies them right.
+void wirePicker(QDialog *form, QListWidget *left, QListWidget *right, QPushButton *add, QPushButton *ok, QPushButton *cancel)
+{
+    left->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QObject::connect(add, &QPushButton::clicked, form, [left, right] { copySelected(left, right); });
+    QObject::connect(ok, &QPushButton::clicked, form, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
+}
+
+void fillList(QListWidget *list, TClientDataSet *ds, const QString &captionField, const QString &keyField)
+{
+    for (ds->First(); !ds->Eof(); ds->Next())
+        addItem(list, ds->FieldByName(captionField).AsString().trimmed(), ds->FieldByName(keyField).AsInteger());
+    ds->Close();
+}
+
+//! One membership per item of the list, filled by the setter with the item's key and caption.
+void collect(QListWidget *list, AdminForms::TMembershipList &chosen,
+             const std::function<void(TBaseOperator_Group &, int, const QString &)> &fill)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        auto m = std::make_unique<TBaseOperator_Group>();
+        fill(*m, list->item(i)->data(Qt::UserRole).toInt(), list->item(i)->text().trimmed());
+        chosen.push_back(std::move(m));
+    }
+}
+} // namespace
+
 TfmGroupAddOperator::TfmGroupAddOperator(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmGroupAddOperator>())
 {
     ui->setupUi(this);
-    ui->lvOperator->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(ui->btnAdd, &QPushButton::clicked, this, &TfmGroupAddOperator::btnAddClick);
-    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    wirePicker(this, ui->lvOperator, ui->lvGroupOperator, ui->btnAdd, ui->btnOK, ui->btnCancel);
     auto manager = TvxEngine::Current()->NewObject<TBaseAuthorizeManager>();
-    if (manager->Authorizes()->OpenAccounts()) {
-        TClientDataSet *ds = manager->Authorizes()->DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            addItem(ui->lvOperator, ds->FieldByName(QStringLiteral("cAccount")).AsString().trimmed(),
-                    ds->FieldByName(QStringLiteral("cID")).AsInteger());
-        ds->Close();
-    }
+    if (manager->Authorizes()->OpenAccounts())
+        fillList(ui->lvOperator, manager->Authorizes()->DataSet(), QStringLiteral("cAccount"), QStringLiteral("cID"));
 }
 
 TfmGroupAddOperator::~TfmGroupAddOperator() = default;
 
 void TfmGroupAddOperator::btnAddClick()
 {
-    copySelected(ui->lvOperator, ui->lvGroupOperator);
+    ui->btnAdd->click();
 }
 
 void TfmGroupAddOperator::Collect(AdminForms::TMembershipList &chosen) const
 {
-    for (int i = 0; i < ui->lvGroupOperator->count(); ++i) {
-        auto m = std::make_unique<TBaseOperator_Group>();
-        m->SetOperatorID(ui->lvGroupOperator->item(i)->data(Qt::UserRole).toInt());
-        m->SetOperatorName(ui->lvGroupOperator->item(i)->text().trimmed());
-        chosen.push_back(std::move(m));
-    }
+    collect(ui->lvGroupOperator, chosen, [](TBaseOperator_Group &m, int key, const QString &caption) {
+        m.SetOperatorID(key);
+        m.SetOperatorName(caption);
+    });
 }
 
 TfmOperatorAddGroup::TfmOperatorAddGroup(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmOperatorAddGroup>())
 {
     ui->setupUi(this);
-    ui->lvGroup->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(ui->btnAdd, &QPushButton::clicked, this, &TfmOperatorAddGroup::btnAddClick);
-    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    wirePicker(this, ui->lvGroup, ui->lvOperatorGroup, ui->btnAdd, ui->btnOK, ui->btnCancel);
     auto manager = TvxEngine::Current()->NewObject<TBaseAuthorizeGroupManager>();
-    if (manager->Groups()->OpenGroups()) {
-        TClientDataSet *ds = manager->Groups()->DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            addItem(ui->lvGroup, ds->FieldByName(QStringLiteral("cAGName")).AsString().trimmed(),
-                    ds->FieldByName(QStringLiteral("cAGID")).AsInteger());
-        ds->Close();
-    }
+    if (manager->Groups()->OpenGroups())
+        fillList(ui->lvGroup, manager->Groups()->DataSet(), QStringLiteral("cAGName"), QStringLiteral("cAGID"));
 }
 
 TfmOperatorAddGroup::~TfmOperatorAddGroup() = default;
 
 void TfmOperatorAddGroup::btnAddClick()
 {
-    copySelected(ui->lvGroup, ui->lvOperatorGroup);
+    ui->btnAdd->click();
 }
 
 void TfmOperatorAddGroup::Collect(AdminForms::TMembershipList &chosen) const
 {
-    for (int i = 0; i < ui->lvOperatorGroup->count(); ++i) {
-        auto m = std::make_unique<TBaseOperator_Group>();
-        m->SetGroupID(ui->lvOperatorGroup->item(i)->data(Qt::UserRole).toInt());
-        m->SetGroupName(ui->lvOperatorGroup->item(i)->text().trimmed());
-        chosen.push_back(std::move(m));
-    }
+    collect(ui->lvOperatorGroup, chosen, [](TBaseOperator_Group &m, int key, const QString &caption) {
+        m.SetGroupID(key);
+        m.SetGroupName(caption);
+    });
 }
 
 // ---------------------------------------------------------------- account

@@ -110,3 +110,10 @@ int AdminForms::ShowSystemSettingForm(const QString &configFileName, QWidget *ow
     TfmSystemSetting form(configFileName, owner);
     return form.exec();
 }
+
+int AdminForms::ShowLocalDBSettingForm(const QString &configFileName, QWidget *owner)
+{
+    TLocalDBConnection connection(configFileName);
+    TfmLocalDBSetting dialog(&connection, owner);
+    return dialog.exec();
+}
