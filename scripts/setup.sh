@@ -18,6 +18,8 @@ PACKAGES=(
   libxlsxwriter-dev libjpeg-dev libtiff-dev
   # running the windows headless, Chinese fonts
   xvfb xauth fonts-noto-cjk
+  # reading exported PDF files back in the report tests (pdfinfo, pdftotext)
+  poppler-utils
   # the server option, and the throw-away cluster of the tests
   postgresql
 )

@@ -6,7 +6,8 @@
 #include "uTSystemUtilities.h"
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
-#include "wPlaceholderWindows.h"
+#include "wLocalUIService.h"
+#include "wReportPreview.h"
 #include "wSubBaseService.h"
 
 #include <QApplication>
@@ -101,6 +102,8 @@ int main(int argc, char *argv[])
 
     DebugLogLevel = 2;
     QApplication app(argc, argv);
+    // One look on every desktop, whatever style the desktop would lend the dialogs.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
     // Between two states no window may be shown; the program ends only through Quit.
@@ -111,8 +114,11 @@ int main(int argc, char *argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
+    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+    InstallDictionaryLookup();
+
+    InstallReportPreview();
 
     int rc = 0;
     {

@@ -205,6 +205,8 @@ void TAppController::Quit()
     if (SystemUtilities)
         SystemUtilities->GetLocalService()->LogLogout();
     m_quitRequested = true;
+    // exit, not quit: a quit would first ask every open window to close, and a window that
+    // asks the operator before closing would hold the program open.
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

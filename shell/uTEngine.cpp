@@ -4,6 +4,7 @@
 #include "uTBaseInfoTree.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseSystemDictionary.h"
+#include "uTReportManager.h"
 #include "uTUser.h"
 #include "uTqrInifile.h"
 
@@ -25,6 +26,7 @@ TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile)
     make(2429, std::type_identity<TBaseInfoTreeItems>{});
     make(1421, std::type_identity<TUser>{});
     make(2430, std::type_identity<TBaseAuthorizeManager>{});
+    RegisterClass(TReportManager::ClassTypeCode, MakeReportManager);
 }
 
 TUser *TEngine::CurrentUser() const

@@ -265,7 +265,8 @@ QString TLocalService::FormatDuration(quint64 ms)
 
 QString TLocalService::ColorText(const QString &text, const QString &color)
 {
-    return QStringLiteral("<c %1>%2</c>").arg(color, text);
+    // Rich text of the status lines: the text itself is always shown as written.
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(color, text.toHtmlEscaped());
 }
 
 QString TLocalService::RedText(const QString &text)

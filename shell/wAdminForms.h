@@ -35,7 +35,5 @@ int ShowUpdatePasswordForm(TUser *user, QWidget *owner = nullptr);
 void ShowAboutForm(const QString &company, QWidget *owner = nullptr);
 //! The settings of the update check and of the local import database.
 int ShowSystemSettingForm(const QString &configFileName, QWidget *owner = nullptr);
-//! The connection settings of the local import database (section "local_db" of the file).
-int ShowLocalDBSettingForm(const QString &configFileName, QWidget *owner = nullptr);
 
 } // namespace AdminForms

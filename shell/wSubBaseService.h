@@ -64,3 +64,7 @@ public:
 class TSubBaseService : public TBaseService
 {
 };
+
+//! Hands the framework's dictionary picker its look-up of dictionary items: the items of a type,
+//! the quick add through the base-data service, and the stored item of a key.
+void InstallDictionaryLookup();

@@ -1,43 +1,12 @@
 #include "wSystemSetting.h"
 
-#include "ui_wLocalDBSetting.h"
 #include "ui_wSystemSetting.h"
 #include "uTMessages.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
-
-TfmLocalDBSetting::TfmLocalDBSetting(TLocalDBConnection *connection, QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TfmLocalDBSetting>()), m_connection(connection)
-{
-    ui->setupUi(this);
-    ui->edtCatalog->setText(connection->Catalog);
-    ui->edtUserName->setText(connection->UserName);
-    ui->edtPassword->clear();
-    ui->edtPassword->setPlaceholderText(connection->Password.isEmpty() ? QString() : QStringLiteral("（已保存）"));
-    ui->lblPasswordNote->setStyleSheet(QStringLiteral("color: #777777;"));
-    ui->btnOK->setDefault(true);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmLocalDBSetting::btnOKClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-TfmLocalDBSetting::~TfmLocalDBSetting() = default;
-
-void TfmLocalDBSetting::btnOKClick()
-{
-    const QString catalog = ui->edtCatalog->text().trimmed();
-    if (catalog.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("数据库名不能为空。"));
-        ui->edtCatalog->setFocus();
-        return;
-    }
-    const QString typed = ui->edtPassword->text();
-    const QString password = typed.isEmpty() ? m_connection->Password : typed;
-    m_connection->WriteSettings(catalog, ui->edtUserName->text().trimmed(), password);
-    m_connection->ReadSettings();
-    accept();
-}
+#include "wDataServerSetup.h"
 
 TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmSystemSetting>()),
@@ -74,8 +43,8 @@ void TfmSystemSetting::FormCreate()
 
 void TfmSystemSetting::btnLocalDBClick()
 {
-    TfmLocalDBSetting dialog(m_localDB.get(), this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (ShowLocalDBSetupDialog(m_localDB.get(), this) == QDialog::Accepted) {
+        m_localDB->ReadSettings();
         m_localDB->ApplyConnectionString();
         ui->lbLocalDBName->setText(m_localDB->Server);
     }
@@ -109,11 +78,4 @@ int AdminForms::ShowSystemSettingForm(const QString &configFileName, QWidget *ow
 {
     TfmSystemSetting form(configFileName, owner);
     return form.exec();
-}
-
-int AdminForms::ShowLocalDBSettingForm(const QString &configFileName, QWidget *owner)
-{
-    TLocalDBConnection connection(configFileName);
-    TfmLocalDBSetting dialog(&connection, owner);
-    return dialog.exec();
 }

@@ -1,23 +1,16 @@
-// The administrator's work from end to end on the program's own windows: a group with some
+// The administrator's work from end to end on the login and home windows: a group with some
 // module privileges, an operator in it, the operator's login showing exactly those modules,
 // and his password change followed by a login with the new password. With KVS_SHOT_DIR set,
 // each step leaves a picture of its window there.
 #include "AdminFixture.h"
-#include "TestSupport.h"
-#include "uTAppController.h"
+#include "ShellFixture.h"
+#include "dwHome.h"
+#include "dwLogin.h"
 #include "uTBaseAuthorizeManager.h"
-#include "uTEngine.h"
-#include "uTFirstAdministrator.h"
-#include "uTLocalService.h"
-#include "uTSystemLog.h"
-#include "uTSystemUtilities.h"
 #include "wBaseAuthorizeManage.h"
-#include "wPlaceholderWindows.h"
-#include "wSubBaseService.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
@@ -34,47 +27,24 @@ private Q_SLOTS:
     void groupOperatorLoginAndPasswordChange();
 
 private:
-    QWidget *window(const QString &name) const;
     void logIn(const QString &account, const QString &password);
     void logOut();
     QStringList homeTiles() const;
     //! Runs the step on the next modal window of that class once it is up.
     void onModal(const char *className, std::function<void(QWidget *)> step);
     void shot(QWidget *w, const QString &name);
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<TMessageRecorder> messages;
-    std::unique_ptr<TAppController> controller;
+    std::unique_ptr<TShellFixture> f;
 };
-
-QWidget *tst_wAdminScenario::window(const QString &name) const
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
 
 void tst_wAdminScenario::init()
 {
-    home = std::make_unique<QTemporaryDir>();
-    qputenv("KVS_HOME", home->path().toLocal8Bit());
-    QApplication::setQuitOnLastWindowClosed(false);
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TPlaceholderWindows>(); });
-    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
-    messages = std::make_unique<TMessageRecorder>();
-    controller = std::make_unique<TAppController>();
-    controller->Initialize();
-    FirstAdministrator::Create(Engine->Connection(), QStringLiteral("admin"), QStringLiteral("admin-pw"));
-    controller->toState(asStateStart);
+    f = std::make_unique<TShellFixture>();
+    f->controller->toState(asStateStart);
 }
 
 void tst_wAdminScenario::cleanup()
 {
-    controller.reset();
-    ShutdownLocalLog();
-    messages.reset();
-    home.reset();
+    f.reset();
 }
 
 void tst_wAdminScenario::shot(QWidget *w, const QString &name)
@@ -86,29 +56,26 @@ void tst_wAdminScenario::shot(QWidget *w, const QString &name)
 
 void tst_wAdminScenario::logIn(const QString &account, const QString &password)
 {
-    QWidget *login = window(QStringLiteral("PlaceholderLogin"));
+    TdwLogin *login = f->ui()->LoginWindow();
     QVERIFY(login);
-    login->findChild<QComboBox *>(QStringLiteral("edtAccount"))->setEditText(account);
-    login->findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(password);
-    QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    login->AccountEdit()->setText(account);
+    login->PasswordEdit()->setText(password);
+    login->DoLogin();
 }
 
 void tst_wAdminScenario::logOut()
 {
-    SystemUtilities->GetLocalService()->SetTickInterval(10);
-    QTest::mouseClick(window(QStringLiteral("PlaceholderHome"))->findChild<QPushButton *>(QStringLiteral("btnLogout")), Qt::LeftButton);
+    f->local()->Logout(QString());
     QTRY_COMPARE(int(CurrentState), int(asStateLogin));
-    QTRY_VERIFY(window(QStringLiteral("PlaceholderLogin")));
+    QTRY_VERIFY(f->ui()->LoginWindow());
 }
 
 QStringList tst_wAdminScenario::homeTiles() const
 {
     QStringList tiles;
-    if (QWidget *w = window(QStringLiteral("PlaceholderHome"))) {
-        for (QPushButton *b : w->findChildren<QPushButton *>()) {
-            if (b->objectName().startsWith(QLatin1String("btnTile_")))
-                tiles << b->text();
-        }
+    if (TdwHome *home = f->ui()->HomeWindow()) {
+        for (QWidget *tile : home->Tiles())
+            tiles << tile->findChild<QLabel *>(QStringLiteral("title"))->text();
     }
     tiles.sort();
     return tiles;
@@ -135,9 +102,9 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     person.SetCommandText(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow, cType) VALUES ('0102', '李营养', 1)"));
     person.Execute();
 
-    logIn(QStringLiteral("admin"), QStringLiteral("admin-pw"));
+    logIn(QStringLiteral("admin"), QStringLiteral("pw-1"));
     QCOMPARE(int(CurrentState), int(asStateHome));
-    shot(window(QStringLiteral("PlaceholderHome")), QStringLiteral("01_admin_home"));
+    shot(f->ui()->HomeWindow(), QStringLiteral("01_admin_home"));
 
     auto manager = Engine->NewObject<TBaseAuthorizeManager>();
     TfmBaseAuthorizeManage form;
@@ -168,7 +135,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
         QVERIFY(form.ToggleCell(form.ColumnOfBit(pvAccess), form.RowOfModule(module)));
     QVERIFY(form.ToggleCell(form.ColumnOfBit(pvAdd), form.RowOfModule(smNutritionClinic)));
     Child<QPushButton>(&form, "btnApply")->click();
-    QCOMPARE(messages->texts().last(), QStringLiteral("保存成功！"));
+    QCOMPARE(f->messages->texts().last(), QStringLiteral("保存成功！"));
     shot(&form, QStringLiteral("03_group_privileges"));
 
     // A new operator, then his membership through the account form and the group picker.
@@ -217,7 +184,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     QStringList expected{QStringLiteral("营养门诊"), QStringLiteral("营养知识库"), QStringLiteral("统计报表")};
     expected.sort();
     QCOMPARE(homeTiles(), expected);
-    shot(window(QStringLiteral("PlaceholderHome")), QStringLiteral("08_operator_home"));
+    shot(f->ui()->HomeWindow(), QStringLiteral("08_operator_home"));
 
     // He changes his password and logs in with the new one.
     onModal("TfmUserPasswordChange", [this](QWidget *dialog) {
@@ -227,15 +194,15 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
         shot(dialog, QStringLiteral("09_password_change"));
         Child<QPushButton>(dialog, "btnOK")->click();
     });
-    QTest::mouseClick(window(QStringLiteral("PlaceholderHome"))->findChild<QPushButton *>(QStringLiteral("btnChangePassword")), Qt::LeftButton);
-    QCOMPARE(messages->texts().last(), QStringLiteral("密码已成功更该！"));
+    f->local()->ChangePassword();
+    QCOMPARE(f->messages->texts().last(), QStringLiteral("密码已成功更该！"));
     logOut();
     logIn(QStringLiteral("li"), QStringLiteral("li-pw 1"));
     QCOMPARE(int(CurrentState), int(asStateLogin));
     logIn(QStringLiteral("li"), QStringLiteral("li-new 2"));
     QCOMPARE(int(CurrentState), int(asStateHome));
     QCOMPARE(homeTiles(), expected);
-    shot(window(QStringLiteral("PlaceholderHome")), QStringLiteral("10_operator_home_new_password"));
+    shot(f->ui()->HomeWindow(), QStringLiteral("10_operator_home_new_password"));
 }
 
 QTEST_MAIN(tst_wAdminScenario)

@@ -1,10 +1,9 @@
-// The system settings dialog: the update address gets its trailing "/", a database without the
-// update settings stores nothing, and the local database's password is never shown back.
+// The system settings dialog: the update address gets its trailing "/" and a database without
+// the update settings stores nothing; the about box shows the build's version.
 #include "TestSupport.h"
 #include "AdminFixture.h"
 #include "uTSystemLog.h"
 #include "uTUser.h"
-#include "uTqrInifile.h"
 #include "uTvxSystemSettings.h"
 #include "wAbout.h"
 #include "wSystemSetting.h"
@@ -22,8 +21,6 @@ private Q_SLOTS:
     void updateSettings_data();
     void updateSettings();
     void missingSettingsStoreNothing();
-    void localDatabasePassword_data();
-    void localDatabasePassword();
     void aboutShowsTheBuildVersion();
 
 private:
@@ -99,35 +96,6 @@ void tst_wSystemSetting::missingSettingsStoreNothing()
     form.btnSaveClick();
     QVERIFY(!form.isVisible());
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')")).toInt(), 0);
-}
-
-void tst_wSystemSetting::localDatabasePassword_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("empty keeps the stored one") << "" << "stored secret";
-    QTest::newRow("typing replaces it") << "new secret" << "new secret";
-}
-
-void tst_wSystemSetting::localDatabasePassword()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, stored);
-    {
-        TLocalDBConnection seed(config);
-        seed.WriteSettings(QStringLiteral("import"), QStringLiteral("kvs"), QStringLiteral("stored secret"));
-    }
-    TLocalDBConnection connection(config);
-    TfmLocalDBSetting dialog(&connection);
-    QCOMPARE(Child<QLineEdit>(&dialog, "edtCatalog")->text(), QStringLiteral("import"));
-    QVERIFY(Child<QLineEdit>(&dialog, "edtPassword")->text().isEmpty());
-    QVERIFY(!Child<QLineEdit>(&dialog, "edtPassword")->placeholderText().contains(QStringLiteral("secret")));
-    Child<QLineEdit>(&dialog, "edtPassword")->setText(typed);
-    dialog.btnOKClick();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    TLocalDBConnection reread(config);
-    QCOMPARE(reread.Password, stored);
-    QCOMPARE(reread.UserName, QStringLiteral("kvs"));
 }
 
 void tst_wSystemSetting::aboutShowsTheBuildVersion()

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDataObjectRoot;
+
+//! How the dictionary picker reaches the dictionary items, which live in a higher layer: the
+//! shell installs it at start-up.
+struct TDictionaryLookup
+{
+    struct Item
+    {
+        int id = -1;
+        QString name;
+    };
+    //! The items of a dictionary type, in the order they were entered.
+    std::function<QList<Item>(const QString &type)> Items;
+    //! The quick add of an item of the type; nothing when cancelled or failed.
+    std::function<std::optional<Item>(const QString &type)> NewItem;
+    //! The stored item of a key as a new data object (the caller owns it); nullptr for none.
+    std::function<std::unique_ptr<TDataObjectRoot>(int id)> Load;
+};
+void SetDictionaryLookup(TDictionaryLookup lookup);
+const TDictionaryLookup &DictionaryLookup();
+
+//! Root of the controllers that turn ordinary controls into choosers of base-data records.
+class TvxSelectObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    //! The chosen record as a new data object; nullptr in the base.
+    virtual std::unique_ptr<TDataObjectRoot> GetObject() { return nullptr; }
+    //! Runs when the choice changes.
+    std::function<void(QObject *sender)> OnChange;
+};
+
+//! A combo box filled with records, each item holding its record's key; style 1 appends an item
+//! that adds a record on the spot, style 2 puts an "all" item first and allows no typing.
+class TvxComboBox : public TvxSelectObject
+{
+    Q_OBJECT
+
+public:
+    //! The key of the special items.
+    static constexpr int SpecialItem = -2;
+
+    TvxComboBox(QComboBox *combo, int style);
+    QComboBox *Combo() const { return m_combo; }
+    int Style() const { return m_style; }
+
+    virtual void FillList() {}
+    virtual void ComboSelect();
+    //! The key of the chosen item; -1 when nothing (or a special item) is chosen.
+    int SelectedKey() const;
+
+protected:
+    //! Constructors of subclasses call this once their own state is set.
+    void takeOver();
+
+private:
+    QPointer<QComboBox> m_combo;
+    int m_style;
+};
+
+//! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first.
+class TvxComboBox_SystemDictionary : public TvxComboBox
+{
+    Q_OBJECT
+
+public:
+    TvxComboBox_SystemDictionary(QComboBox *combo, const QString &dictType, int style);
+    void FillList() override;
+    void ComboSelect() override;
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+
+private:
+    QString m_dictType;
+};

@@ -1,0 +1,112 @@
+#include "wUIServicesObject.h"
+
+#include "uTMessages.h"
+#include "wqrCtrls.h"
+
+#include <QDialog>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+TUIServicesObject *installedService = nullptr;
+
+//! An embedded form is a child widget that was built as a window of its own (a dialog or a
+//! form with its own objectName); plain layout children of the panel are not forms.
+bool isEmbeddedForm(QObject *child)
+{
+    auto *w = qobject_cast<QWidget *>(child);
+    return w && (qobject_cast<QDialog *>(w) || w->property("kvsEmbeddedForm").toBool());
+}
+} // namespace
+
+TUIServicesObject *LocalUIService()
+{
+    return installedService;
+}
+
+void SetLocalUIService(TUIServicesObject *service)
+{
+    installedService = service;
+}
+
+void TUIServicesObject::EmbedForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
+    if (!form)
+        return;
+    QWidget *parent = panel ? panel : hostForm;
+    form->setProperty("kvsEmbeddedForm", true);
+    // A dialog keeps its window flags when reparented; as a child it must be a plain widget.
+    form->setParent(parent, Qt::Widget);
+    form->setWindowFlags(Qt::Widget);
+    if (parent)
+        form->setGeometry(0, 0, parent->width(), parent->height());
+    else
+        form->move(0, 0);
+}
+
+void TUIServicesObject::CloseDockedForms(QWidget *panel)
+{
+    if (!panel)
+        return;
+    const QObjectList children = panel->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (isEmbeddedForm(*it))
+            static_cast<QWidget *>(*it)->close();
+    }
+}
+
+void TUIServicesObject::FitChildForms(QWidget *control)
+{
+    if (!control)
+        return;
+    for (QObject *child : control->children()) {
+        if (isEmbeddedForm(child))
+            static_cast<QWidget *>(child)->resize(control->width(), control->height());
+    }
+}
+
+void TUIServicesObject::ShowInfoMessage(const QString &text)
+{
+    Messages().Show(TMessageSink::Kind::Information, AppTitle(), text);
+}
+
+void TUIServicesObject::ShowInfoMessageFmt(const QString &format, const QStringList &args)
+{
+    // One pass over the format, so that an argument holding "%2" is not filled in again.
+    QString text;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size() && format[i + 1].isDigit()) {
+            const int n = format[i + 1].digitValue();
+            if (n >= 1 && n <= args.size()) {
+                text += args[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        text += format[i];
+    }
+    ShowInfoMessage(text);
+}
+
+void TUIServicesObject::ShowWarningMessage(const QString &text)
+{
+    Messages().Show(TMessageSink::Kind::Warning, AppTitle(), text);
+}
+
+void TUIServicesObject::ShowErrorMessage(const QString &text)
+{
+    Messages().Show(TMessageSink::Kind::Error, AppTitle(), text);
+}
+
+int TUIServicesObject::AskQuestion(const QString &text, bool withCancel)
+{
+    return Messages().Ask(AppTitle(), text, withCancel);
+}
+
+void TUIServicesObject::SetupTagBox(TqrCustomTagBox *tagBox)
+{
+    if (!tagBox || !tagBox->AddButton())
+        return;
+    tagBox->AddButton()->setAutoRaise(true);
+    tagBox->AddButton()->setToolTip(QStringLiteral("添加标签"));
+}

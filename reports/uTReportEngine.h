@@ -1,0 +1,92 @@
+#pragma once
+
+#include "uTReportPages.h"
+#include "uTReportTemplate.h"
+
+#include <QHash>
+#include <QVariant>
+#include <memory>
+
+class TClientDataSet;
+
+//! The rows a report reads under one dataset name.
+class TReportDataSource
+{
+public:
+    virtual ~TReportDataSource() = default;
+    //! A closed source has no rows and no fields; a report over it prints its static parts.
+    virtual bool IsOpen() const = 0;
+    virtual int RowCount() const = 0;
+    //! The column of a field (letter case ignored), -1 when there is none.
+    virtual int FieldIndex(const QString &name) const = 0;
+    virtual QVariant Value(int row, int column) const = 0;
+};
+
+//! A client dataset as a report's rows (not owned; read while the report is prepared).
+class TDataSetReportSource : public TReportDataSource
+{
+public:
+    explicit TDataSetReportSource(const TClientDataSet *dataSet) : m_dataSet(dataSet) {}
+    bool IsOpen() const override;
+    int RowCount() const override;
+    int FieldIndex(const QString &name) const override;
+    QVariant Value(int row, int column) const override;
+
+private:
+    const TClientDataSet *m_dataSet;
+};
+
+//! The report component: a template, the three datasets "frDBDataSetMaster",
+//! "frDBDataSetDetail" and "frDBDataSetGather", the report variables, and the layout pass that
+//! turns them into the page model.
+class TReportEngine
+{
+public:
+    TReportEngine();
+    ~TReportEngine();
+    TReportEngine(const TReportEngine &) = delete;
+    TReportEngine &operator=(const TReportEngine &) = delete;
+
+    void SetTemplate(const TReportTemplate &report) { m_template = report; }
+    const TReportTemplate &Template() const { return m_template; }
+    //! Reads a stored template; raises EReportError for one that is not ours.
+    void LoadFromBytes(const QByteArray &bytes);
+    QByteArray SaveToBytes() const { return m_template.ToXml(); }
+
+    //! The rows under a dataset name (one of the three); nullptr makes it closed.
+    void SetDataSource(const QString &name, const TReportDataSource *source);
+    void SetDataSet(const QString &name, const TClientDataSet *dataSet);
+
+    void SetVariable(const QString &name, const QVariant &value);
+    QVariant Variable(const QString &name) const;
+    //! Publishes the name as "@REPORT_COMPANYNAME".
+    void SetCompanyName(const QString &name) { SetVariable(ReportNames::CompanyName, name); }
+
+    //! Lays the report out. Raises EReportError for a template that refers to a field its
+    //! datasets do not have, or an expression that cannot be read.
+    TPreparedReport PrepareReport() const;
+
+    //! The index of a dataset name (0 master, 1 detail, 2 gather), -1 for another name.
+    static int DataSetIndex(const QString &name);
+
+private:
+    friend class TReportLayout;
+    TReportTemplate m_template;
+    const TReportDataSource *m_sources[3] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<TDataSetReportSource> m_owned[3];
+    QHash<QString, QVariant> m_variables; // upper-cased names
+};
+
+//! Where a report goes once prepared: the preview window or the printer. The program installs
+//! the one with windows; without one a report cannot be shown.
+class TReportOutput
+{
+public:
+    virtual ~TReportOutput() = default;
+    virtual void Preview(const TPreparedReport &report) = 0;
+    virtual void Print(const TPreparedReport &report) = 0;
+};
+
+TReportOutput *ReportOutput();
+//! Installs the output; answers the previous one.
+std::unique_ptr<TReportOutput> InstallReportOutput(std::unique_ptr<TReportOutput> output);

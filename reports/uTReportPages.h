@@ -1,0 +1,94 @@
+#pragma once
+
+#include "uTReportTemplate.h"
+
+#include <QFont>
+#include <QImage>
+#include <QVariant>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+//! How one template object looks; every item it produces shares it.
+struct TItemStyle
+{
+    TReportFont font;
+    QColor color = QColor(Qt::black);
+    QColor fill;
+    int align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wordWrap = false;
+    int frame = 0;
+    double frameWidth = 0.2; // mm
+    double padding = 0.5;    // mm
+    bool keepAspect = true;
+    QString format; // the object's value format (spreadsheets keep numbers with it)
+};
+
+//! One thing printed on a page. Geometry in millimetres from the page's top-left corner; a
+//! line runs from the rectangle's top-left to its bottom-right corner.
+struct TPageItem
+{
+    TObjectKind kind = TObjectKind::Text;
+    TBandType band = TBandType::MasterData;
+    int style = 0;
+    //! The band instance the item belongs to, counted through the whole report: the exports
+    //! that write rows keep one band's items together.
+    int line = 0;
+    QRectF rect;
+    QString text;
+    //! The typed value of an object that shows one expression (numbers stay numbers in xlsx).
+    QVariant value;
+    int picture = -1;
+    //! Rich text continued from the previous page: where in the text this piece starts (mm).
+    double clipTop = 0;
+    //! A piece of text continued from the previous page.
+    bool continuation = false;
+    //! A header printed again at the top of a following page (the data exports skip it).
+    bool repeated = false;
+};
+
+struct TReportPage
+{
+    double width = 210;
+    double height = 297;
+    std::vector<TPageItem> items;
+};
+
+//! The page model: what a laid-out report prints, page by page. The preview, the printer and
+//! every export read this one model.
+class TPreparedReport
+{
+public:
+    QString title;
+    std::vector<TReportPage> pages;
+    std::vector<TItemStyle> styles;
+    std::vector<QImage> pictures;
+
+    int PageCount() const { return int(pages.size()); }
+};
+
+//! A line of wrapped text, in millimetres.
+struct TTextLine
+{
+    int start = 0;
+    int length = 0;
+    double top = 0;
+    double height = 0;
+    double ascent = 0;
+};
+
+//! The font of a style for a paint device, scaled so that its size in millimetres on the
+//! device is pxPerMm times the style's size.
+QFont ReportFont(const TReportFont &font, double pxPerMm, const QPaintDevice *device);
+//! The lines of a text wrapped to a width (mm), as every device prints them: line breaks and
+//! line positions come from this one measurement, so that a screen, a printer and a PDF break
+//! and space the lines alike.
+std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm);
+//! The height (mm) and the line bottoms (mm) of rich text laid out at a width.
+double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms = nullptr);
+//! Rich text as plain text (the text exports).
+QString RichTextToPlain(const QString &html);
+
+//! Paints one page: origin is where the page's top-left corner goes, in device pixels.
+void PaintReportPage(QPainter &painter, const TPreparedReport &report, int page, const QPointF &origin, double pxPerMm);

@@ -1,0 +1,358 @@
+#include "wReportPreview.h"
+
+#include "ui_wReportPreview.h"
+#include "uTMessages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kGap = 12; // pixels between pages and around them
+
+QPageSize paperOf(const TReportPage &page)
+{
+    return QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ page view
+
+TReportPageView::TReportPageView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageView"));
+    setAutoFillBackground(false);
+}
+
+void TReportPageView::SetReport(const TPreparedReport *report)
+{
+    m_report = report;
+    relayout();
+}
+
+void TReportPageView::SetZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    relayout();
+}
+
+double TReportPageView::PixelsPerMm() const
+{
+    return m_zoom * logicalDpiX() / 25.4;
+}
+
+void TReportPageView::relayout()
+{
+    m_tops.clear();
+    int y = kGap;
+    int width = 0;
+    if (m_report) {
+        const double px = PixelsPerMm();
+        for (const TReportPage &p : m_report->pages) {
+            m_tops.push_back(y);
+            y += int(std::ceil(p.height * px)) + kGap;
+            width = std::max(width, int(std::ceil(p.width * px)));
+        }
+    }
+    m_size = QSize(width + 2 * kGap, y);
+    resize(m_size);
+    update();
+}
+
+int TReportPageView::PageTop(int page) const
+{
+    return page >= 0 && page < int(m_tops.size()) ? m_tops[size_t(page)] : 0;
+}
+
+int TReportPageView::PageAt(int y) const
+{
+    int page = 0;
+    for (size_t i = 0; i < m_tops.size(); ++i)
+        if (m_tops[i] - kGap / 2 <= y)
+            page = int(i);
+    return page;
+}
+
+QSize TReportPageView::sizeHint() const
+{
+    return m_size;
+}
+
+void TReportPageView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
+    if (!m_report)
+        return;
+    const double px = PixelsPerMm();
+    for (int i = 0; i < m_report->PageCount(); ++i) {
+        const TReportPage &p = m_report->pages[size_t(i)];
+        const QRect paper(int((width() - p.width * px) / 2), m_tops[size_t(i)], int(std::ceil(p.width * px)), int(std::ceil(p.height * px)));
+        if (!paper.adjusted(0, 0, 4, 4).intersects(event->rect()))
+            continue;
+        painter.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        painter.fillRect(paper, Qt::white);
+        painter.save();
+        painter.setClipRect(paper);
+        PaintReportPage(painter, *m_report, i, paper.topLeft(), px);
+        painter.restore();
+    }
+}
+
+// ------------------------------------------------------------------ preview window
+
+TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(report)
+{
+    ui->setupUi(this);
+    setWindowTitle(report.title.isEmpty() ? QStringLiteral("报表预览") : report.title + QStringLiteral(" - 报表预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    m_view = new TReportPageView;
+    m_view->SetReport(&m_report);
+    ui->scrollArea->setWidget(m_view);
+    ui->scrollArea->setBackgroundRole(QPalette::Dark);
+    ui->edtPage->setRange(1, std::max(1, report.PageCount()));
+    ui->lblPageCount->setText(QStringLiteral("/ %1 页").arg(report.PageCount()));
+    ui->cboZoom->addItem(QStringLiteral("页宽"));
+    ui->cboZoom->addItem(QStringLiteral("整页"));
+    for (int percent : {50, 75, 100, 150, 200})
+        ui->cboZoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+
+    connect(ui->btnFirst, &QToolButton::clicked, this, &TfmReportPreview::btnFirstClick);
+    connect(ui->btnPrior, &QToolButton::clicked, this, &TfmReportPreview::btnPriorClick);
+    connect(ui->btnNext, &QToolButton::clicked, this, &TfmReportPreview::btnNextClick);
+    connect(ui->btnLast, &QToolButton::clicked, this, &TfmReportPreview::btnLastClick);
+    connect(ui->btnPrint, &QToolButton::clicked, this, &TfmReportPreview::btnPrintClick);
+    connect(ui->btnExport, &QToolButton::clicked, this, &TfmReportPreview::btnExportClick);
+    connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::accept);
+    connect(ui->edtPage, &QSpinBox::valueChanged, this, [this](int page) {
+        if (!m_syncing)
+            GoToPage(page - 1);
+    });
+    connect(ui->cboZoom, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == 0)
+            SetZoomMode(ZoomPageWidth);
+        else if (index == 1)
+            SetZoomMode(ZoomWholePage);
+        else
+            SetZoomMode(ZoomFixed, ui->cboZoom->itemData(index).toDouble());
+    });
+    connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfmReportPreview::scrolled);
+    ui->scrollArea->viewport()->installEventFilter(this);
+    resize(1000, 760);
+    applyZoom();
+    updateNavigation();
+}
+
+TfmReportPreview::~TfmReportPreview() = default;
+
+void TfmReportPreview::GoToPage(int page)
+{
+    if (m_report.PageCount() == 0)
+        return;
+    m_page = std::clamp(page, 0, m_report.PageCount() - 1);
+    m_syncing = true;
+    ui->scrollArea->verticalScrollBar()->setValue(m_view->PageTop(m_page) - kGap / 2);
+    m_syncing = false;
+    updateNavigation();
+}
+
+void TfmReportPreview::SetZoomMode(ZoomMode mode, double zoom)
+{
+    m_zoomMode = mode;
+    m_fixedZoom = zoom;
+    // The zoom box shows the mode, also when it was set from code.
+    int index = mode == ZoomPageWidth ? 0 : mode == ZoomWholePage ? 1 : ui->cboZoom->findData(zoom);
+    if (index >= 0 && index != ui->cboZoom->currentIndex()) {
+        const QSignalBlocker block(ui->cboZoom);
+        ui->cboZoom->setCurrentIndex(index);
+    }
+    const int page = m_page;
+    applyZoom();
+    GoToPage(page);
+}
+
+double TfmReportPreview::Zoom() const
+{
+    return m_view->Zoom();
+}
+
+void TfmReportPreview::applyZoom()
+{
+    if (m_report.PageCount() == 0)
+        return;
+    const TReportPage &p = m_report.pages[size_t(m_page)];
+    const double screenPxPerMm = m_view->logicalDpiX() / 25.4;
+    const QSize area = ui->scrollArea->viewport()->size();
+    const double byWidth = (area.width() - 2 * kGap) / (p.width * screenPxPerMm);
+    const double byHeight = (area.height() - 2 * kGap) / (p.height * screenPxPerMm);
+    switch (m_zoomMode) {
+    case ZoomPageWidth:
+        m_view->SetZoom(byWidth);
+        break;
+    case ZoomWholePage:
+        m_view->SetZoom(std::min(byWidth, byHeight));
+        break;
+    case ZoomFixed:
+        m_view->SetZoom(m_fixedZoom);
+        break;
+    }
+}
+
+bool TfmReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // The fitting zooms follow the visible area, whose size is known only once it is laid out.
+    if (watched == ui->scrollArea->viewport() && event->type() == QEvent::Resize && m_zoomMode != ZoomFixed) {
+        const int page = m_page;
+        applyZoom();
+        GoToPage(page);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmReportPreview::scrolled()
+{
+    if (m_syncing)
+        return;
+    m_page = m_view->PageAt(ui->scrollArea->verticalScrollBar()->value() + ui->scrollArea->viewport()->height() / 3);
+    updateNavigation();
+}
+
+void TfmReportPreview::updateNavigation()
+{
+    const int count = m_report.PageCount();
+    m_syncing = true;
+    ui->edtPage->setValue(m_page + 1);
+    m_syncing = false;
+    ui->btnFirst->setEnabled(m_page > 0);
+    ui->btnPrior->setEnabled(m_page > 0);
+    ui->btnNext->setEnabled(m_page + 1 < count);
+    ui->btnLast->setEnabled(m_page + 1 < count);
+    ui->btnPrint->setEnabled(count > 0);
+    ui->btnExport->setEnabled(count > 0);
+}
+
+void TfmReportPreview::btnFirstClick()
+{
+    GoToPage(0);
+}
+
+void TfmReportPreview::btnPriorClick()
+{
+    GoToPage(m_page - 1);
+}
+
+void TfmReportPreview::btnNextClick()
+{
+    GoToPage(m_page + 1);
+}
+
+void TfmReportPreview::btnLastClick()
+{
+    GoToPage(m_report.PageCount() - 1);
+}
+
+void TfmReportPreview::btnPrintClick()
+{
+    PrintPreparedReportWithDialog(m_report, this);
+}
+
+void TfmReportPreview::btnExportClick()
+{
+    const auto filters = ReportExportFilters();
+    QStringList names;
+    for (const auto &f : filters)
+        names << f.filter;
+    QString selected = names.first();
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出报表"), m_report.title, names.join(QStringLiteral(";;")), &selected);
+    if (file.isEmpty())
+        return;
+    const auto &filter = filters[std::max<qsizetype>(0, names.indexOf(selected))];
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + filter.suffix;
+    ExportTo(filter.format, file);
+}
+
+bool TfmReportPreview::ExportTo(TReportExportFormat format, const QString &fileName)
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QStringList files = ExportReport(m_report, format, fileName);
+        QApplication::restoreOverrideCursor();
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("报表已导出到：\n") + files.join(QLatin1Char('\n')));
+        return true;
+    } catch (const EReportError &e) {
+        QApplication::restoreOverrideCursor();
+        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), e.Message());
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ printing
+
+bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int fromPage, int toPage)
+{
+    const int count = report.PageCount();
+    if (count == 0)
+        return false;
+    const int first = fromPage > 0 ? std::min(fromPage, count) - 1 : 0;
+    const int last = toPage > 0 ? std::min(toPage, count) - 1 : count - 1;
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(paperOf(report.pages[size_t(first)]), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double pxPerMm = printer.resolution() / 25.4;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer.setPageSize(paperOf(report.pages[size_t(i)]));
+            if (!printer.newPage())
+                break;
+        }
+        PaintReportPage(painter, report, i, QPointF(0, 0), pxPerMm);
+    }
+    return painter.end();
+}
+
+bool PrintPreparedReportWithDialog(const TPreparedReport &report, QWidget *parent)
+{
+    if (report.PageCount() == 0)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.title);
+    printer.setPageSize(paperOf(report.pages.front()));
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    dialog.setMinMax(1, report.PageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const bool ok = PrintPreparedReport(report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    if (!ok)
+        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), QStringLiteral("打印机无法开始打印，请检查打印机设置。"));
+    return ok;
+}
+
+void TReportPreviewOutput::Preview(const TPreparedReport &report)
+{
+    TfmReportPreview preview(report, QApplication::activeWindow());
+    preview.exec();
+}
+
+void TReportPreviewOutput::Print(const TPreparedReport &report)
+{
+    PrintPreparedReportWithDialog(report, QApplication::activeWindow());
+}
+
+void InstallReportPreview()
+{
+    InstallReportOutput(std::make_unique<TReportPreviewOutput>());
+}

@@ -1,0 +1,641 @@
+#include "wLocalUIService.h"
+
+#include "dwHome.h"
+#include "dwLogin.h"
+#include "uTAppController.h"
+#include "uTEngine.h"
+#include "uTLocalService.h"
+#include "uTMessages.h"
+#include "uTSystemLog.h"
+#include "uTSystemUtilities.h"
+#include "uTUser.h"
+#include "uTqrInifile.h"
+#include "uTvxSystemSettings.h"
+#include "wAdminForms.h"
+#include "wDataServerSetup.h"
+#include "wModuleKvs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- TfmNotAvailable
+
+TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBaseForm(owner), m_function(function)
+{
+    setObjectName(QStringLiteral("TfmNotAvailable"));
+    setWindowTitle(function);
+    setStyleSheet(QStringLiteral("#TfmNotAvailable { background: #f4f7fa; }"
+                                 "#lblFunction { color: #1f5f8b; font-size: 20px; font-weight: bold; }"
+                                 "#lblNotice { color: #667788; font-size: 14px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(2);
+    auto *title = new QLabel(function, this);
+    title->setObjectName(QStringLiteral("lblFunction"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    auto *notice = new QLabel(NoticeText(function), this);
+    notice->setObjectName(QStringLiteral("lblNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+    layout->addWidget(notice);
+    layout->addStretch(3);
+    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    FormCreate();
+}
+
+QString TfmNotAvailable::NoticeText(const QString &function)
+{
+    return QStringLiteral("“%1”尚未安装，暂时不能使用。").arg(function);
+}
+
+// ---------------------------------------------------------------- service
+
+TLocalUIService::TLocalUIService()
+{
+    SetLocalUIService(this);
+}
+
+TLocalUIService::~TLocalUIService()
+{
+    if (LocalUIService() == this)
+        SetLocalUIService(nullptr);
+    QList<QPointer<QWidget>> forms;
+    auto collect = [&forms](QWidget *w) {
+        if (w)
+            forms << QPointer<QWidget>(w);
+    };
+    for (QPointer<QWidget> *field : logoutFields())
+        collect(*field);
+    collect(m_medicalPatientInfoForm);
+    collect(m_login);
+    collect(m_home);
+    for (int i = 0; i < m_formCache.GetCount(); ++i)
+        collect(m_formCache.ItemAt(i));
+    for (const QPointer<QWidget> &w : std::as_const(m_retired))
+        collect(w);
+    m_formCache.Clear();
+    // Embedded forms first, then the windows (which would take their embedded forms along).
+    for (const QPointer<QWidget> &w : std::as_const(forms)) {
+        if (w && !w->isWindow())
+            delete w.data();
+    }
+    for (const QPointer<QWidget> &w : std::as_const(forms)) {
+        if (w)
+            delete w.data();
+    }
+}
+
+TLocalUIService *TLocalUIService::Instance()
+{
+    return SystemUtilities ? dynamic_cast<TLocalUIService *>(SystemUtilities->GetLocalUIService()) : nullptr;
+}
+
+void TLocalUIService::NotAvailable(const QString &function)
+{
+    Messages().Show(TMessageSink::Kind::Information, AppTitle(), TfmNotAvailable::NoticeText(function));
+}
+
+TdwLogin *TLocalUIService::LoginWindow() const
+{
+    return qobject_cast<TdwLogin *>(m_login.data());
+}
+
+TdwHome *TLocalUIService::HomeWindow() const
+{
+    return qobject_cast<TdwHome *>(m_home.data());
+}
+
+TfmModuleKvs *TLocalUIService::ModuleWindow(int kind) const
+{
+    if (kind >= 0 && kind < kKeptModuleKinds)
+        return qobject_cast<TfmModuleKvs *>(m_modules[kind].data());
+    if (kind == TfmModuleKvs::kReport)
+        return qobject_cast<TfmModuleKvs *>(m_formCache.GetForm(QString::fromLatin1(kReportModuleKey)));
+    return nullptr;
+}
+
+QList<QPointer<QWidget> *> TLocalUIService::logoutFields()
+{
+    QList<QPointer<QWidget> *> fields = {
+        &m_aminoElementManagerForm, &m_briefnessMenuManagerForm, &m_24hDietaryRecallForm, &m_drisManagerForm,
+        &m_examineItemForm, &m_examineItemManagerForm, &m_fatElementManagerForm, &m_foodElementManagerForm,
+        &m_knowledgeManageForm, &m_medicalPatientForm, &m_medicalRecordForm, &m_menuManagerForm,
+        &m_nutritionalAssessmentForm, &m_nutritionalAssessmentManagerForm, &m_patientKnowledgeForm,
+        &m_recipeManagerForm};
+    for (QPointer<QWidget> &m : m_modules)
+        fields << &m;
+    fields << &m_organizationMemberForm << &m_organizationDRIsForm << &m_organizationMenuManagerForm << &m_knowledgeForm;
+    return fields;
+}
+
+// ---------------------------------------------------------------- login and home windows
+
+void TLocalUIService::ShowLoginWindow(const QString &message)
+{
+    // Nothing of the previous login runs any more: the forms it left can go now.
+    purgeRetired();
+    if (auto *old = LoginWindow()) {
+        old->CloseWindow();
+        old->deleteLater();
+    }
+    QString text = message;
+    if (!m_discarded.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("；")) +
+                QStringLiteral("注销时关闭了有未保存内容的窗口：%1").arg(m_discarded.join(QStringLiteral("、")));
+        m_discarded.clear();
+    }
+    auto *login = new TdwLogin(text);
+    m_login = login;
+    if (!login->SkinLoaded()) {
+        // Without its skin nobody can log in: the window has said why, and the program ends.
+        if (AppController)
+            AppController->Quit();
+        return;
+    }
+    login->show();
+    login->raise();
+    login->activateWindow();
+}
+
+void TLocalUIService::ShowHomeWindow()
+{
+    if (!m_home) {
+        m_home = new TdwHome;
+        // Where no window manager maximises windows, the screen's work area is the next best.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            m_home->setGeometry(screen->availableGeometry());
+    }
+    m_home->showNormal();
+    m_home->showMaximized();
+    m_home->raise();
+    m_home->activateWindow();
+}
+
+void TLocalUIService::CloseHomeWindow()
+{
+    if (auto *home = HomeWindow()) {
+        home->CloseWindow();
+        home->deleteLater();
+    }
+    m_home = nullptr;
+}
+
+// ---------------------------------------------------------------- logout
+
+void TLocalUIService::noteUnsaved(QWidget *form)
+{
+    auto *unsaved = dynamic_cast<TUnsavedInput *>(form);
+    if (unsaved && unsaved->HasUnsavedInput()) {
+        const QString caption = form->windowTitle();
+        LogWarning(QStringLiteral("logout closes a form with unsaved input: %1").arg(QString::fromLatin1(form->metaObject()->className())));
+        if (!m_discarded.contains(caption))
+            m_discarded << caption;
+    }
+}
+
+void TLocalUIService::closeModalDialogs()
+{
+    // Editors, pickers and message boxes opened over a module window: each ends its modal
+    // loop, the topmost first, so that nothing stays usable after the logout.
+    QList<QWidget *> kept;
+    for (QPointer<QWidget> *field : logoutFields())
+        kept << field->data();
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top || kept.contains(top))
+            break;
+        noteUnsaved(top);
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialog->reject();
+        else
+            top->close();
+        if (QApplication::activeModalWidget() == top)
+            top->hide();
+    }
+}
+
+void TLocalUIService::CloseEmbeddedForm(QPointer<QWidget> &field)
+{
+    QWidget *form = field.data();
+    field = nullptr;
+    if (!form)
+        return;
+    noteUnsaved(form);
+    // A module window ends its modal loop here, and its close returns the application to the
+    // home state.
+    form->close();
+    if (!form->isWindow())
+        form->setParent(nullptr);
+    retire(form);
+}
+
+void TLocalUIService::CloseAllEmbeddedForms()
+{
+    closeModalDialogs();
+    for (QPointer<QWidget> *field : logoutFields())
+        CloseEmbeddedForm(*field);
+}
+
+void TLocalUIService::retire(QWidget *form)
+{
+    form->hide();
+    m_retired << QPointer<QWidget>(form);
+}
+
+void TLocalUIService::purgeRetired()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_retired)) {
+        if (w)
+            w->deleteLater();
+    }
+    m_retired.clear();
+}
+
+// ---------------------------------------------------------------- module windows
+
+int TLocalUIService::showModule(int kind)
+{
+    TfmModuleKvs *window = ModuleWindow(kind);
+    if (!window) {
+        window = new TfmModuleKvs(nullptr, kind);
+        if (kind == TfmModuleKvs::kReport)
+            m_formCache.Add(QString::fromLatin1(kReportModuleKey), window);
+        else
+            m_modules[kind] = window;
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
+    }
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return window->exec();
+}
+
+int TLocalUIService::ShowMedicalPatientForm(TDataObjectRoot *)
+{
+    NotAvailable(QStringLiteral("营养门诊"));
+    // No window opened, so nothing closes to take the application back home.
+    if (AppController)
+        AppController->toState(asStateHome);
+    return QDialog::Rejected;
+}
+
+int TLocalUIService::ShowRecipeModule()
+{
+    return showModule(TfmModuleKvs::kRecipe);
+}
+
+int TLocalUIService::ShowBriefnessMenuModule()
+{
+    return showModule(TfmModuleKvs::kBriefnessMenu);
+}
+
+int TLocalUIService::ShowBaseInfoModule()
+{
+    return showModule(TfmModuleKvs::kBaseInfo);
+}
+
+int TLocalUIService::ShowSystemModule()
+{
+    return showModule(TfmModuleKvs::kSystem);
+}
+
+int TLocalUIService::ShowKnowledgeModule()
+{
+    return showModule(TfmModuleKvs::kKnowledge);
+}
+
+int TLocalUIService::ShowOrganizationModule()
+{
+    return showModule(TfmModuleKvs::kOrganization);
+}
+
+int TLocalUIService::ShowReportModule()
+{
+    return showModule(TfmModuleKvs::kReport);
+}
+
+// ---------------------------------------------------------------- shell dialogs
+
+void TLocalUIService::ShowAboutForm()
+{
+    TvxSystemSettings *settings = Engine ? Engine->Settings() : nullptr;
+    AdminForms::ShowAboutForm(settings ? settings->GetText(QStringLiteral("COMPANY")) : QString(), QApplication::activeWindow());
+}
+
+void TLocalUIService::ShowSystemSettingForm()
+{
+    AdminForms::ShowSystemSettingForm(SystemUtilities->GetLocalService()->GetConfigFileShortName(), QApplication::activeWindow());
+}
+
+int TLocalUIService::ShowDataServerSetupForm()
+{
+    TLocalService *local = SystemUtilities->GetLocalService();
+    TLocalDBConnection connection(local->GetConfigFileShortName());
+    return ShowLocalDBSetupDialog(&connection, QApplication::activeWindow());
+}
+
+void TLocalUIService::ShowConnectionSetup()
+{
+    TClientConnection *connection = Engine ? Engine->Connection() : nullptr;
+    if (!connection)
+        return;
+    if (ShowDataServiceSetupDialog(connection->DataService(), QApplication::activeWindow()) == QDialog::Accepted)
+        ShowInfoMessage(QStringLiteral("更改数据库连接参数后，需要重启客户端才能生效。\n\r请退出当前客户端并重新运行。"));
+}
+
+void TLocalUIService::ShowChangePasswordForm(TUser *user)
+{
+    AdminForms::ChangePassword(user, QApplication::activeWindow());
+}
+
+bool TLocalUIService::OpenDocumentFile(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---------------------------------------------------------------- embedding
+
+QString TLocalUIService::embedKept(QPointer<QWidget> &field, const QString &function, QWidget *moduleWindow, QWidget *panel)
+{
+    if (!field)
+        field = EmbedNewForm(new TfmNotAvailable(function), moduleWindow, panel);
+    field->raise();
+    field->show();
+    return field->windowTitle();
+}
+
+QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &function, QWidget *hostForm, QWidget *panel)
+{
+    delete field.data();
+    field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
+    return field;
+}
+
+QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
+    EmbedForm(form, hostForm, panel);
+    if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+        close->hide();
+    form->raise();
+    form->show();
+    return form;
+}
+
+// ---------------------------------------------------------------- patients and clinical assessment
+
+QWidget *TLocalUIService::EmbedMedicalPatientInfoForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
+{
+    // A new form each call; the newest is kept and survives a logout.
+    m_medicalPatientInfoForm = EmbedNewForm(new TfmNotAvailable(QStringLiteral("病员信息")), hostForm, panel);
+    return m_medicalPatientInfoForm;
+}
+
+void TLocalUIService::EmbedMedicalRecordForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel, TPatientInfo *)
+{
+    embedAnew(m_medicalRecordForm, QStringLiteral("就诊记录"), hostForm, panel);
+}
+
+void TLocalUIService::ShowSelectPatientForm(TPatientInfo *&patient)
+{
+    NotAvailable(QStringLiteral("选择病员"));
+    patient = nullptr;
+}
+
+void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
+{
+    NotAvailable(QStringLiteral("营养评价"));
+}
+
+void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel,
+                                                     TPatientInfo *)
+{
+    embedAnew(m_nutritionalAssessmentForm, QStringLiteral("营养评价"), hostForm, panel);
+}
+
+QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel, TPatientInfo *)
+{
+    return embedAnew(m_nutritionalAssessmentManagerForm, QStringLiteral("病员门诊记录"), hostForm, panel)->windowTitle();
+}
+
+void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
+{
+    embedAnew(m_examineItemForm, QStringLiteral("评价项目"), hostForm, panel);
+}
+
+QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_examineItemManagerForm, QStringLiteral("评价项目"), moduleWindow, panel);
+}
+
+bool TLocalUIService::ShowNRS2002Form(TNRS2002 *)
+{
+    NotAvailable(QStringLiteral("NRS 2002 营养风险筛查"));
+    return false;
+}
+
+bool TLocalUIService::ShowMNA_SFForm(TMNA_SF *)
+{
+    NotAvailable(QStringLiteral("MNA-SF 微型营养评定简表"));
+    return false;
+}
+
+bool TLocalUIService::ShowMUSTForm(TMUST *)
+{
+    NotAvailable(QStringLiteral("MUST 营养不良通用筛查"));
+    return false;
+}
+
+bool TLocalUIService::ShowPG_SGAForm(TPG_SGA *)
+{
+    NotAvailable(QStringLiteral("PG-SGA 患者参与的主观全面评定"));
+    return false;
+}
+
+bool TLocalUIService::ShowMNAForm(double, double, double &, QString &)
+{
+    NotAvailable(QStringLiteral("MNA 微型营养评定"));
+    return false;
+}
+
+QString TLocalUIService::ShowSGAForm()
+{
+    NotAvailable(QStringLiteral("SGA 主观全面评定"));
+    return QString();
+}
+
+double TLocalUIService::ShowSelectCreatinineStandardForm(int)
+{
+    NotAvailable(QStringLiteral("肌酐身高指数标准"));
+    return -1;
+}
+
+QString TLocalUIService::EmbedKnowledgeManageForm(QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_knowledgeManageForm, QStringLiteral("营养知识库"), moduleWindow, panel);
+}
+
+QWidget *TLocalUIService::EmbedKnowledgeForm(QWidget *hostForm, QWidget *panel, TEditorCallback, QString &caption)
+{
+    caption = embedKept(m_knowledgeForm, QStringLiteral("知识条目"), hostForm, panel);
+    return m_knowledgeForm;
+}
+
+QWidget *TLocalUIService::ShowKnowledgeForm(int)
+{
+    NotAvailable(QStringLiteral("知识条目"));
+    return nullptr;
+}
+
+void TLocalUIService::ShowSelectKnowledgeForm(TKnowledge *&knowledge)
+{
+    NotAvailable(QStringLiteral("选择知识条目"));
+    knowledge = nullptr;
+}
+
+void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel)
+{
+    embedKept(m_patientKnowledgeForm, QStringLiteral("病员宣教知识"), hostForm, panel);
+}
+
+QString TLocalUIService::ShowTagInputForm()
+{
+    NotAvailable(QStringLiteral("添加标签"));
+    return QString();
+}
+
+void TLocalUIService::ShowTagManageForm()
+{
+    NotAvailable(QStringLiteral("标签管理"));
+}
+
+// ---------------------------------------------------------------- food composition, DRIs and recipes
+
+QString TLocalUIService::EmbedFoodElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_foodElementManagerForm, QStringLiteral("食物成分标准表-营养素"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedAminoElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_aminoElementManagerForm, QStringLiteral("食物成分标准表-氨基酸"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedFatElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_fatElementManagerForm, QStringLiteral("食物成分标准表-脂肪酸"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedDRIsManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_drisManagerForm, QStringLiteral("营养评价标准DRIs"), moduleWindow, panel);
+}
+
+void TLocalUIService::ShowSelectFoodForm(TFoodElement *)
+{
+    NotAvailable(QStringLiteral("选择食物"));
+}
+
+void TLocalUIService::ShowRecipeForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("标准食谱"));
+}
+
+// ---------------------------------------------------------------- menus and diet evaluation
+
+QString TLocalUIService::EmbedRecipeManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_recipeManagerForm, QStringLiteral("标准食谱"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_menuManagerForm, QStringLiteral("营养食谱"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedBriefnessMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_briefnessMenuManagerForm, QStringLiteral("一日食谱"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedOrganizationMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_organizationMenuManagerForm, QStringLiteral("团体膳食食谱"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedOrganizationMemberForm(QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_organizationMemberForm, QStringLiteral("团体人员管理"), moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedOrganizationDRIsForm(QWidget *moduleWindow, QWidget *panel)
+{
+    return embedKept(m_organizationDRIsForm, QStringLiteral("团体平均DRIs标准"), moduleWindow, panel);
+}
+
+void TLocalUIService::Embed24hDietaryRecallForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel,
+                                                TPatientInfo *)
+{
+    embedAnew(m_24hDietaryRecallForm, QStringLiteral("24小时膳食回顾"), hostForm, panel);
+}
+
+void TLocalUIService::Show24hDietaryRecallForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
+{
+    NotAvailable(QStringLiteral("24小时膳食回顾"));
+}
+
+void TLocalUIService::Show24hDietaryRecallItemForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("24小时膳食回顾明细"));
+}
+
+void TLocalUIService::ShowMenuForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("营养食谱"));
+}
+
+void TLocalUIService::ShowBriefnessMenuForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("一日食谱"));
+}
+
+void TLocalUIService::ShowOrganizationMenuForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("团体膳食食谱"));
+}
+
+void TLocalUIService::ShowOrgannizationMemberItemForm(TDataObjectRoot *, int, TEditorCallback)
+{
+    NotAvailable(QStringLiteral("团体人员"));
+}
+
+void TLocalUIService::ShowBriefnessMenuPatientForm(int, int, TEditorCallback, int)
+{
+    NotAvailable(QStringLiteral("病员一日食谱"));
+}
+
+void TLocalUIService::ShowSelectBriefnessMenuForm(TDataObjectRoot *, int)
+{
+    NotAvailable(QStringLiteral("选择一日食谱"));
+}
+
+void TLocalUIService::ShowSelectRecipeForm(TDataObjectRoot *)
+{
+    NotAvailable(QStringLiteral("选择标准食谱"));
+}
+
+double TLocalUIService::ShowRecipePrintSetupForm(double)
+{
+    NotAvailable(QStringLiteral("食谱打印设置"));
+    return -1;
+}

@@ -1,0 +1,350 @@
+#include "wModuleKvs.h"
+
+#include "uTAppController.h"
+#include "uTEngine.h"
+#include "uTPrivilege.h"
+#include "uTSystemLog.h"
+#include "uTSystemUtilities.h"
+#include "uTUser.h"
+#include "ui_wModuleKvs.h"
+#include "wAuthorizeService.h"
+#include "wLocalUIService.h"
+#include "wReportService.h"
+#include "wSubBaseService.h"
+#include "wqrFuntionPanel.h"
+#include "wqrSound.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+struct TfmModuleKvs::FunctionDef
+{
+    int kind;
+    const char16_t *caption;
+    int image;
+    int module;
+    void (TfmModuleKvs::*handler)();
+};
+
+// The function buttons of each kind, in their order; a button shows when the operator holds
+// the access bit on its module.
+const TfmModuleKvs::FunctionDef TfmModuleKvs::kFunctions[] = {
+    {kRecipe, u"   标准食谱", 0, smRecipe, &TfmModuleKvs::recipeManagerClick},
+    {kRecipe, u"   营养食谱", 1, smMenu, &TfmModuleKvs::menuManagerClick},
+    {kBriefnessMenu, u"   一日食谱", 2, smBriefnessMenu, &TfmModuleKvs::briefnessMenuManagerClick},
+    {kBaseInfo, u"食物成分标准表-营养素", 5, smFoodElement, &TfmModuleKvs::foodElementManagerClick},
+    {kBaseInfo, u"食物成分标准表-氨基酸", 6, smAminoElement, &TfmModuleKvs::aminoElementManagerClick},
+    {kBaseInfo, u"食物成分标准表-脂肪酸", 7, smFatElement, &TfmModuleKvs::fatElementManagerClick},
+    {kBaseInfo, u"  营养评价标准DRIs  ", 8, smDRIs, &TfmModuleKvs::drisManagerClick},
+    {kBaseInfo, u"    评 价 项 目     ", 8, smExamineItem, &TfmModuleKvs::examineItemManagerClick},
+    {kBaseInfo, u"    数 据 字 典     ", 9, smDictionary, &TfmModuleKvs::dictionaryClick},
+    {kBaseInfo, u"    部门和员工     ", 10, smOrganization, &TfmModuleKvs::organizationClick},
+    {kBaseInfo, u"    标 签 管 理     ", 4, smTag, &TfmModuleKvs::tagManageClick},
+    {kSystem, u"   帐号管理(&U)   ", 3, smAccount, &TfmModuleKvs::authorizeManageClick},
+    {kSystem, u"   系统设置(&S)...", 3, smAccount, &TfmModuleKvs::systemSettingClick},
+    {kKnowledge, u"   营养知识库", 4, smKnowledge, &TfmModuleKvs::knowledgeManageClick},
+    {kOrganization, u"   人员管理(&P)   ", 3, smOrganizationMember, &TfmModuleKvs::organizationMemberClick},
+    {kOrganization, u"  平均DRIs标准(&D)", 3, smOrganizationDRIs, &TfmModuleKvs::organizationDRIsClick},
+    {kOrganization, u"   膳食食谱(&M)  ", 3, smOrganizationMenu, &TfmModuleKvs::organizationMenuManagerClick},
+    {kReport, u"   统计报表(&R)   ", 8, smReport, &TfmModuleKvs::reportListClick},
+};
+
+namespace {
+constexpr int kImageCount = 11;
+
+QList<QPixmap> functionImages()
+{
+    QList<QPixmap> images;
+    for (int i = 0; i < kImageCount; ++i)
+        images << QPixmap(QStringLiteral(":/images/module/il1_%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    return images;
+}
+
+TUser *currentUser()
+{
+    return Engine ? Engine->CurrentUser() : nullptr;
+}
+} // namespace
+
+TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), ui(std::make_unique<Ui::TfmModuleKvs>()), m_kind(kind)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmModuleKvs"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    ui->fpFunction->SetImages(functionImages());
+    ui->fpFunction->SetGroup(0);
+    ui->spl1->setStretchFactor(1, 1);
+    connect(ui->btnClose, &QToolButton::clicked, this, &TfmModuleKvs::btnCloseClick);
+    connect(this, &QDialog::finished, this, &TfmModuleKvs::FormClose);
+    ui->pnlRight->installEventFilter(this);
+    FormCreate();
+    InitForm();
+}
+
+TfmModuleKvs::~TfmModuleKvs() = default;
+
+TqrFuntionPanel *TfmModuleKvs::FunctionPanel() const
+{
+    return ui->fpFunction;
+}
+
+QWidget *TfmModuleKvs::RightPanel() const
+{
+    return ui->pnlRight;
+}
+
+QString TfmModuleKvs::CaptionFormat(int kind)
+{
+    switch (kind) {
+    case kRecipe:
+        return QStringLiteral("%1 - 食谱");
+    case kBriefnessMenu:
+        return QStringLiteral("%1");
+    case kBaseInfo:
+        return QStringLiteral("%1 - 基础信息");
+    case kSystem:
+        return QStringLiteral("%1 - 系统管理");
+    case kKnowledge:
+        return QStringLiteral("%1 - 营养知识库");
+    case kOrganization:
+        return QStringLiteral("%1 - 团体膳食管理");
+    case kReport:
+        return QStringLiteral("%1 - 统计报表");
+    default:
+        return QStringLiteral("%1");
+    }
+}
+
+void TfmModuleKvs::BuildFunctionButtons()
+{
+    TUser *user = currentUser();
+    TqrFuntionPanel *panel = ui->fpFunction;
+    for (const FunctionDef &f : kFunctions) {
+        if (f.kind != m_kind || !user)
+            continue;
+        int value = 0;
+        user->GetPrivilege(f.module, value, 1);
+        if (!HasPrivilege(value, pvAccess))
+            continue;
+        const auto handler = f.handler;
+        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] { (this->*handler)(); });
+    }
+    panel->SetGroup(1);
+    panel->CenterCaptions();
+    panel->Layout();
+}
+
+void TfmModuleKvs::InitModuleCaption()
+{
+    m_captionFormat = CaptionFormat(m_kind);
+}
+
+void TfmModuleKvs::SetModuleCaption(const QString &functionCaption)
+{
+    if (functionCaption.isEmpty())
+        return;
+    setWindowTitle(m_captionFormat.arg(functionCaption));
+}
+
+void TfmModuleKvs::FirstActivate()
+{
+    TqrFuntionPanel *panel = ui->fpFunction;
+    if (panel->GetButtonCount() == 0)
+        return;
+    TqrFuntionSpeedButton *first = panel->GetButton(0);
+    first->setChecked(true);
+    first->click();
+}
+
+void TfmModuleKvs::btnCloseClick()
+{
+    SoundController().PlayCancelSound();
+    close();
+}
+
+void TfmModuleKvs::pnlRightResize()
+{
+    TUIServicesObject::FitChildForms(ui->pnlRight);
+}
+
+bool TfmModuleKvs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->pnlRight && event->type() == QEvent::Resize)
+        pnlRightResize();
+    return TModuleBaseForm::eventFilter(watched, event);
+}
+
+void TfmModuleKvs::FormClose()
+{
+    if (m_kind == kReport)
+        TUIServicesObject::CloseDockedForms(ui->pnlRight);
+    LogDebug(QStringLiteral("[%1]FormClose - asStateHome").arg(windowTitle()));
+    if (AppController)
+        AppController->toState(asStateHome);
+    HideApplicationWindow();
+}
+
+void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_kind == kSystem && event->key() == Qt::Key_F8 && (event->modifiers() & Qt::ControlModifier)) {
+        OpenReportDesigner();
+        event->accept();
+        return;
+    }
+    TModuleBaseForm::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------- function handlers
+
+void TfmModuleKvs::embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *))
+{
+    SoundController().PlayCancelSound();
+    TUIServicesObject *service = TLocalUIService::Instance();
+    if (!service)
+        return;
+    // The list form receives its manager from here once the manager's records are part of
+    // the program; until then the form stands alone.
+    SetModuleCaption((service->*embed)(nullptr, this, ui->pnlRight));
+}
+
+void TfmModuleKvs::recipeManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedRecipeManagerForm);
+}
+
+void TfmModuleKvs::menuManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedMenuManagerForm);
+}
+
+void TfmModuleKvs::briefnessMenuManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedBriefnessMenuManagerForm);
+}
+
+void TfmModuleKvs::foodElementManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedFoodElementManagerForm);
+}
+
+void TfmModuleKvs::aminoElementManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedAminoElementManagerForm);
+}
+
+void TfmModuleKvs::fatElementManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedFatElementManagerForm);
+}
+
+void TfmModuleKvs::drisManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedDRIsManagerForm);
+}
+
+void TfmModuleKvs::examineItemManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedExamineItemManagerForm);
+}
+
+void TfmModuleKvs::organizationMenuManagerClick()
+{
+    embedManager(&TUIServicesObject::EmbedOrganizationMenuManagerForm);
+}
+
+void TfmModuleKvs::knowledgeManageClick()
+{
+    SoundController().PlayCancelSound();
+    if (TUIServicesObject *service = TLocalUIService::Instance())
+        SetModuleCaption(service->EmbedKnowledgeManageForm(this, ui->pnlRight));
+}
+
+void TfmModuleKvs::organizationMemberClick()
+{
+    SoundController().PlayCancelSound();
+    if (TUIServicesObject *service = TLocalUIService::Instance())
+        SetModuleCaption(service->EmbedOrganizationMemberForm(this, ui->pnlRight));
+}
+
+void TfmModuleKvs::organizationDRIsClick()
+{
+    SoundController().PlayCancelSound();
+    if (TUIServicesObject *service = TLocalUIService::Instance())
+        SetModuleCaption(service->EmbedOrganizationDRIsForm(this, ui->pnlRight));
+}
+
+void TfmModuleKvs::organizationClick()
+{
+    SoundController().PlayCancelSound();
+    if (!m_organizationManager && Engine)
+        m_organizationManager = Engine->CreateObject(2428);
+    QString caption;
+    if (auto *base = SystemUtilities->GetSubBaseService())
+        base->ShowOrganizationForm(m_organizationManager.get(), this, ui->pnlRight, caption);
+    SetModuleCaption(caption);
+}
+
+void TfmModuleKvs::dictionaryClick()
+{
+    SoundController().PlayCancelSound();
+    std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2422) : nullptr;
+    if (auto *base = SystemUtilities->GetSubBaseService())
+        base->ShowDictionarysManageForm(manager.get());
+}
+
+void TfmModuleKvs::tagManageClick()
+{
+    SoundController().PlayCancelSound();
+    if (TUIServicesObject *service = TLocalUIService::Instance())
+        service->ShowTagManageForm();
+}
+
+void TfmModuleKvs::authorizeManageClick()
+{
+    SoundController().PlayCancelSound();
+    std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2430) : nullptr;
+    TAuthorizeService::ShowAuthorizeManageForm(manager.get());
+}
+
+void TfmModuleKvs::systemSettingClick()
+{
+    SoundController().PlayCancelSound();
+    if (TLocalUIService *service = TLocalUIService::Instance())
+        service->ShowSystemSettingForm();
+}
+
+std::unique_ptr<TDataObjectRoot> TfmModuleKvs::newReportManager()
+{
+    // The report manager takes the operator's person key, name and roles once it is part of
+    // the program; the factory answers nothing for its code until then.
+    return Engine ? Engine->CreateObject(2501) : nullptr;
+}
+
+TReportService *TfmModuleKvs::reportService()
+{
+    if (!m_reportService)
+        m_reportService = std::make_unique<TReportService>();
+    return m_reportService.get();
+}
+
+void TfmModuleKvs::reportListClick()
+{
+    SoundController().PlayCancelSound();
+    OpenReportManager();
+}
+
+void TfmModuleKvs::OpenReportManager()
+{
+    std::unique_ptr<TDataObjectRoot> manager = newReportManager();
+    SetModuleCaption(reportService()->ShowReportManager(std::move(manager), this, ui->pnlRight));
+}
+
+void TfmModuleKvs::OpenReportDesigner()
+{
+    TUser *user = currentUser();
+    if (!user || !(user->Role() & rlAdministrator))
+        return;
+    std::unique_ptr<TDataObjectRoot> manager = newReportManager();
+    reportService()->ShowReportDesigner(std::move(manager), this, ui->pnlRight);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "wModuleBaseForm.h"
+
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class TfmModuleKvs;
+}
+class TDataObjectRoot;
+class TqrFuntionPanel;
+class TReportService;
+class TUIServicesObject;
+
+//! The module window of one area of the system: the function buttons the operator's privileges
+//! allow on the left, the chosen function's form in the right panel. Closing it returns the
+//! application to the home window.
+class TfmModuleKvs : public TModuleBaseForm
+{
+    Q_OBJECT
+
+public:
+    enum Kind : int {
+        kRecipe = 0,
+        kBriefnessMenu = 1,
+        kBaseInfo = 2,
+        kSystem = 3,
+        kKnowledge = 4,
+        kOrganization = 5,
+        kReport = 6,
+    };
+
+    TfmModuleKvs(QWidget *owner, int kind);
+    ~TfmModuleKvs() override;
+
+    int ModuleKind() const { return m_kind; }
+    //! The caption format of the kind ("%1 - 食谱", ...).
+    static QString CaptionFormat(int kind);
+
+    //! The window's function buttons from the operator's privileges.
+    void ApplyRights() override { BuildFunctionButtons(); }
+    void BuildFunctionButtons();
+    void InitForm() override { InitModuleCaption(); }
+    void InitModuleCaption();
+    //! The window's caption becomes the kind's format filled with the function's caption.
+    void SetModuleCaption(const QString &functionCaption);
+    //! Presses and runs the first function button.
+    void FirstActivate() override;
+    void btnCloseClick();
+    void pnlRightResize();
+    //! The window closed: the application returns to the home window.
+    void FormClose();
+    void OpenReportManager();
+    //! Ctrl+F8 in the system window, for the administrator role only.
+    void OpenReportDesigner();
+
+    TqrFuntionPanel *FunctionPanel() const;
+    QWidget *RightPanel() const;
+    TReportService *ReportService() const { return m_reportService.get(); }
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct FunctionDef;
+    static const FunctionDef kFunctions[];
+
+    void embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *));
+    void recipeManagerClick();
+    void menuManagerClick();
+    void briefnessMenuManagerClick();
+    void foodElementManagerClick();
+    void aminoElementManagerClick();
+    void fatElementManagerClick();
+    void drisManagerClick();
+    void examineItemManagerClick();
+    void dictionaryClick();
+    void organizationClick();
+    void tagManageClick();
+    void authorizeManageClick();
+    void systemSettingClick();
+    void knowledgeManageClick();
+    void organizationMemberClick();
+    void organizationDRIsClick();
+    void organizationMenuManagerClick();
+    void reportListClick();
+    TReportService *reportService();
+    std::unique_ptr<TDataObjectRoot> newReportManager();
+
+    std::unique_ptr<Ui::TfmModuleKvs> ui;
+    int m_kind;
+    QString m_captionFormat;
+    std::unique_ptr<TReportService> m_reportService;
+    //! The organisation form works on this tree manager for the window's life.
+    std::unique_ptr<TDataObjectRoot> m_organizationManager;
+};

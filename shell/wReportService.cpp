@@ -1,0 +1,38 @@
+#include "wReportService.h"
+
+#include "uTvxBaseObject.h"
+#include "wLocalUIService.h"
+
+
+TReportService::TReportService() = default;
+
+TReportService::~TReportService()
+{
+    delete m_listForm.data();
+    delete m_designerForm.data();
+}
+
+QWidget *TReportService::createReportForm(Mode mode, TDataObjectRoot *)
+{
+    return new TfmNotAvailable(mode == ReportList ? QStringLiteral("统计报表") : QStringLiteral("报表设计"));
+}
+
+QString TReportService::show(QPointer<QWidget> &field, std::unique_ptr<TDataObjectRoot> &manager, Mode mode,
+                             std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel)
+{
+    delete field.data();
+    // The form works on the manager while it lives; the previous form went with its manager.
+    manager = std::move(reportManager);
+    field = TLocalUIService::EmbedNewForm(createReportForm(mode, manager.get()), moduleWindow, panel);
+    return field->windowTitle();
+}
+
+QString TReportService::ShowReportManager(std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel)
+{
+    return show(m_listForm, m_listManager, ReportList, std::move(reportManager), moduleWindow, panel);
+}
+
+QString TReportService::ShowReportDesigner(std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel)
+{
+    return show(m_designerForm, m_designerManager, ReportDesigner, std::move(reportManager), moduleWindow, panel);
+}

@@ -1,0 +1,80 @@
+// Small helpers the report tests share: rows held in memory and readers of the page model.
+#pragma once
+
+#include "uTReportEngine.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+//! Rows in memory under field names, for reports that need no database.
+class TMemorySource : public TReportDataSource
+{
+public:
+    TMemorySource(const QStringList &fields, const QList<QVariantList> &rows) : m_fields(fields), m_rows(rows) {}
+    bool IsOpen() const override { return true; }
+    int RowCount() const override { return int(m_rows.size()); }
+    int FieldIndex(const QString &name) const override
+    {
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QVariant Value(int row, int column) const override { return m_rows.value(row).value(column); }
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+//! The texts of a page in the order they were placed.
+inline QStringList PageTexts(const TPreparedReport &r, int page)
+{
+    QStringList out;
+    for (const TPageItem &i : r.pages[size_t(page)].items)
+        if (i.kind == TObjectKind::Text || i.kind == TObjectKind::RichText)
+            out << i.text;
+    return out;
+}
+
+//! The first item of a page whose text starts with the prefix, or nullptr.
+inline const TPageItem *FindText(const TPreparedReport &r, int page, const QString &prefix)
+{
+    for (const TPageItem &i : r.pages[size_t(page)].items)
+        if (i.kind == TObjectKind::Text && i.text.startsWith(prefix))
+            return &i;
+    return nullptr;
+}
+
+inline TReportObject TextObject(double x, double y, double w, double h, const QString &text, const QString &format = QString())
+{
+    TReportObject o;
+    o.kind = TObjectKind::Text;
+    o.rect = QRectF(x, y, w, h);
+    o.text = text;
+    o.format = format;
+    return o;
+}
+
+inline TReportBand Band(TBandType type, double height, QList<TReportObject> objects, const QString &name = QString())
+{
+    TReportBand b;
+    b.type = type;
+    b.height = height;
+    b.objects = objects;
+    b.name = name;
+    return b;
+}
+
+#include "TestSupport.h"
+
+//! Report definitions read the operator's name from the persons table of the base data; a
+//! database without that table yet gets the two columns the join reads.
+inline void EnsureLinkManTable(TTestDatabase &db)
+{
+    try {
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM BaseLinkMan"));
+    } catch (const EDataError &) {
+        db.exec(db.connection()->Dialect().ExpandTypes(QStringLiteral("CREATE TABLE BaseLinkMan (cID {KEY}, cShow VARCHAR(50))")));
+    }
+}

@@ -1,0 +1,317 @@
+// The layout pass: template plus rows become pages. Asserts on the page model (pages, breaks,
+// repeated headers, totals, key cells) over rows read from the database, so that the types each
+// engine hands back (dates, doubles) print the same way.
+#include "ReportFixtures.h"
+#include "TestSupport.h"
+#include "uTReportEngine.h"
+#include "uTReportExport.h"
+
+#include <QTest>
+
+class tst_uTReportEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void masterDetailGroupsAndTotalsAcrossAPageBreak();
+    void longTextContinuesOnTheNextPage();
+    void richTextContinuesBetweenLines();
+    void aTableRowGrowsAsOne();
+    void closedDatasetsPrintTheStaticParts();
+    void aFieldTheRowsLackIsNamed();
+
+private:
+    std::unique_ptr<TTestDatabase> db;
+};
+
+void tst_uTReportEngine::initTestCase()
+{
+    qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
+    db = std::make_unique<TTestDatabase>();
+    const TSqlDialect &d = db->connection()->Dialect();
+    db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE TRptOrder (cID {KEY}, cWard VARCHAR(20), cPatient VARCHAR(40), cDate {DATE})")));
+    db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE TRptLine (cID {KEY}, cOrderID INTEGER, cFood VARCHAR(40), cWeight {FLOAT})")));
+    const QStringList wards = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"),
+                               QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("C")};
+    TClientDataSet ins(db->connection());
+    for (int k = 1; k <= 8; ++k) {
+        ins.SetCommandText(QStringLiteral("INSERT INTO TRptOrder (cWard, cPatient, cDate) VALUES (:w, :p, :d)"));
+        ins.SetParam(QStringLiteral("w"), wards[k - 1]);
+        ins.SetParam(QStringLiteral("p"), QStringLiteral("病人%1").arg(k));
+        ins.SetParam(QStringLiteral("d"), QDate(2024, 3, k));
+        ins.Execute();
+        // Lines are inserted in reverse so that the link, not the insert order, groups them.
+        for (int j = 5; j >= 1; --j) {
+            ins.SetCommandText(QStringLiteral("INSERT INTO TRptLine (cOrderID, cFood, cWeight) VALUES (:o, :f, :w)"));
+            ins.SetParam(QStringLiteral("o"), k);
+            ins.SetParam(QStringLiteral("f"), QStringLiteral("食物%1-%2").arg(k).arg(j));
+            ins.SetParam(QStringLiteral("w"), double(k * 10 + j));
+            ins.Execute();
+        }
+    }
+}
+
+void tst_uTReportEngine::masterDetailGroupsAndTotalsAcrossAPageBreak()
+{
+    TClientDataSet master(db->connection());
+    master.SetCommandText(QStringLiteral("SELECT cID, cWard, cPatient, cDate FROM TRptOrder ORDER BY cWard, cID"));
+    master.Open();
+    TClientDataSet detail(db->connection());
+    detail.SetCommandText(QStringLiteral("SELECT cOrderID, cFood, cWeight FROM TRptLine ORDER BY cOrderID, cFood"));
+    detail.Open();
+
+    TReportTemplate t;
+    t.page = {210, 297, 15, 10, 15, 10};
+    TReportBand masterHeader = Band(TBandType::MasterHeader, 8, {TextObject(0, 0, 40, 8, QStringLiteral("病区/病人"))});
+    masterHeader.reprintOnNewPage = true;
+    TReportBand group = Band(TBandType::GroupHeader, 8, {TextObject(0, 0, 60, 8, QStringLiteral("病区：[cWard]"))}, QStringLiteral("Ward"));
+    group.condition = QStringLiteral("cWard");
+    group.reprintOnNewPage = true;
+    TReportBand detailBand = Band(TBandType::DetailData, 6, {TextObject(10, 0, 40, 6, QStringLiteral("[cFood]")),
+                                                             TextObject(60, 0, 30, 6, QStringLiteral("[cWeight]"), QStringLiteral("0.0"))});
+    detailBand.masterField = QStringLiteral("cID");
+    detailBand.detailField = QStringLiteral("cOrderID");
+    t.bands << Band(TBandType::Title, 20, {TextObject(0, 0, 180, 20, QStringLiteral("[@REPORT_COMPANYNAME] 配餐单"))})
+            << Band(TBandType::PageHeader, 10, {TextObject(0, 0, 180, 10, QStringLiteral("页眉 第[PAGE#]页"))})
+            << masterHeader << group
+            << Band(TBandType::MasterData, 8, {TextObject(0, 0, 40, 8, QStringLiteral("[cPatient]")),
+                                               TextObject(40, 0, 40, 8, QStringLiteral("[cDate]"), QStringLiteral("yyyy-MM-dd"))})
+            << detailBand
+            << Band(TBandType::GroupFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("小计 [COUNT()] 人 [SUM(frDBDataSetDetail.cWeight)] g"))})
+            << Band(TBandType::Summary, 10, {TextObject(0, 0, 180, 10, QStringLiteral("合计 [SUM(frDBDataSetDetail.cWeight)] g，[COUNT()] 人"))})
+            << Band(TBandType::PageFooter, 10, {TextObject(0, 0, 180, 10, QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页 本页 [SUM(frDBDataSetDetail.cWeight)] g"))});
+
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSet(ReportNames::Master, &master);
+    engine.SetDataSet(ReportNames::Detail, &detail);
+    engine.SetCompanyName(QStringLiteral("第一医院"));
+    const TPreparedReport r = engine.PrepareReport();
+
+    // Page 1 holds wards A and B up to the first line of the sixth order (the band heights
+    // are fixed, so this is arithmetic, not font metrics).
+    QCOMPARE(r.PageCount(), 2);
+    const QStringList p1 = PageTexts(r, 0);
+    const QStringList p2 = PageTexts(r, 1);
+    QCOMPARE(p1.first(), QStringLiteral("第一医院 配餐单"));
+    QVERIFY(p1.contains(QStringLiteral("小计 3 人 345 g")));
+    QCOMPARE(p1[p1.size() - 3], QStringLiteral("食物6-1"));
+    QCOMPARE(p1[p1.size() - 2], QStringLiteral("61.0"));
+    QCOMPARE(p1.last(), QStringLiteral("第1页/共2页 本页 886 g"));
+    QCOMPARE(p1.count(QStringLiteral("病人1")), 1);
+    QCOMPARE(p1.indexOf(QStringLiteral("病人1")) + 1, p1.indexOf(QStringLiteral("2024-03-01")));
+    // The detail rows of an order are its own, in query order.
+    const int a1 = int(p1.indexOf(QStringLiteral("2024-03-01")));
+    QCOMPARE(p1.mid(a1 + 1, 10), (QStringList{QStringLiteral("食物1-1"), QStringLiteral("11.0"), QStringLiteral("食物1-2"), QStringLiteral("12.0"),
+                                              QStringLiteral("食物1-3"), QStringLiteral("13.0"), QStringLiteral("食物1-4"), QStringLiteral("14.0"),
+                                              QStringLiteral("食物1-5"), QStringLiteral("15.0")}));
+
+    // Page 2 repeats the page header, the column header and the open group's header, then
+    // goes on with the second line of the sixth order.
+    QCOMPARE(p2.mid(0, 4), (QStringList{QStringLiteral("页眉 第2页"), QStringLiteral("病区/病人"), QStringLiteral("病区：B"), QStringLiteral("食物6-2")}));
+    QVERIFY(!p2.contains(QStringLiteral("第一医院 配餐单")));
+    const TPageItem *repeated = FindText(r, 1, QStringLiteral("病区：B"));
+    QVERIFY(repeated && repeated->repeated);
+    QVERIFY(!FindText(r, 0, QStringLiteral("病区：B"))->repeated);
+    // The group that crossed the page counts and sums over both pages.
+    QVERIFY(p2.contains(QStringLiteral("小计 4 人 1160 g")));
+    QVERIFY(p2.contains(QStringLiteral("小计 1 人 415 g")));
+    QVERIFY(p2.contains(QStringLiteral("合计 1920 g，8 人")));
+    QCOMPARE(p2.last(), QStringLiteral("第2页/共2页 本页 1034 g"));
+
+    // Geometry: the repeated headers start right under the page header; the page footer sits
+    // on the bottom margin; the body never runs into it.
+    QCOMPARE(FindText(r, 1, QStringLiteral("病区/病人"))->rect.top(), 20.0);
+    QCOMPARE(FindText(r, 1, QStringLiteral("第2页/"))->rect.top(), 277.0);
+    for (int p = 0; p < 2; ++p)
+        for (const TPageItem &i : r.pages[size_t(p)].items)
+            if (i.band != TBandType::PageFooter)
+                QVERIFY2(i.rect.bottom() <= 277.001, qPrintable(i.text));
+    // Numbers keep their type for the spreadsheet export.
+    QCOMPARE(FindText(r, 0, QStringLiteral("11.0"))->value.toDouble(), 11.0);
+}
+
+void tst_uTReportEngine::longTextContinuesOnTheNextPage()
+{
+    // A visit note far longer than a page: the text goes on over the following pages, cut
+    // between lines, and the line under it lands after its end.
+    QString note;
+    for (int i = 1; i <= 120; ++i)
+        note += QStringLiteral("第%1行：患者食欲良好，建议增加优质蛋白摄入。\n").arg(i);
+    note.chop(1);
+    TMemorySource rows({QStringLiteral("cContent")}, {{note}});
+    TReportTemplate t;
+    TReportObject memo = TextObject(0, 10, 180, 10, QStringLiteral("[cContent]"));
+    memo.stretch = true;
+    memo.wordWrap = true;
+    memo.align = Qt::AlignLeft | Qt::AlignTop;
+    t.bands << Band(TBandType::MasterData, 30, {TextObject(0, 0, 180, 10, QStringLiteral("记录内容")), memo,
+                                                TextObject(0, 22, 180, 8, QStringLiteral("签名：王医生"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport r = engine.PrepareReport();
+
+    QVERIFY2(r.PageCount() >= 3, qPrintable(QString::number(r.PageCount())));
+    QString joined;
+    int pieces = 0;
+    for (int p = 0; p < r.PageCount(); ++p) {
+        for (const TPageItem &i : r.pages[size_t(p)].items) {
+            if (!i.text.startsWith(QStringLiteral("第")))
+                continue;
+            QCOMPARE(i.continuation, p > 0);
+            QVERIFY(i.rect.bottom() <= 297 - 12 + 0.001);
+            if (!joined.isEmpty())
+                joined += QLatin1Char('\n');
+            joined += i.text;
+            ++pieces;
+        }
+    }
+    QCOMPARE(pieces, r.PageCount());
+    QCOMPARE(joined, note);
+    // The signature follows the end of the note on the last page.
+    const TPageItem *signature = FindText(r, r.PageCount() - 1, QStringLiteral("签名"));
+    QVERIFY(signature);
+    const TPageItem *lastPiece = FindText(r, r.PageCount() - 1, QStringLiteral("第"));
+    QVERIFY(signature->rect.top() >= lastPiece->rect.bottom() - 0.001);
+
+    // Every device draws the lines where the layout put them: on a coarse screen or a fine
+    // printer the note's last line ends above the bottom edge, not pushed past it and cut.
+    const double bottom = lastPiece->rect.bottom();
+    for (double dpi : {96.0, 300.0}) {
+        const QImage img = RenderReportPage(r, r.PageCount() - 1, dpi);
+        const double px = dpi / 25.4;
+        const auto ink = [&](double fromMm, double toMm) {
+            int n = 0;
+            for (int y = int(fromMm * px); y < int(toMm * px); ++y)
+                for (int x = int(lastPiece->rect.left() * px); x < int(lastPiece->rect.right() * px); ++x)
+                    n += qGray(img.pixel(x, y)) < 160;
+            return n;
+        };
+        QVERIFY2(ink(bottom - 4.5, bottom - 0.6) > 0, qPrintable(QStringLiteral("%1 dpi: no last line").arg(dpi)));
+        QVERIFY2(ink(bottom - 0.5, bottom) == 0, qPrintable(QStringLiteral("%1 dpi: text runs past the bottom").arg(dpi)));
+    }
+}
+
+void tst_uTReportEngine::richTextContinuesBetweenLines()
+{
+    // A knowledge article longer than a page: each page shows the next part of the same
+    // document, starting where the previous page stopped, at a line boundary.
+    QString html;
+    for (int i = 1; i <= 60; ++i)
+        html += QStringLiteral("<p>第%1段：<b>膳食纤维</b>有助于控制血糖，建议每日摄入 25～30 克。</p>").arg(i);
+    TMemorySource rows({QStringLiteral("cContent")}, {{html}});
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, 0, 180, 10);
+    article.text = QStringLiteral("[cContent]");
+    article.stretch = true;
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 10, {article});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport r = engine.PrepareReport();
+    QVERIFY(r.PageCount() >= 2);
+    std::vector<double> lineBottoms;
+    TItemStyle style;
+    style.wordWrap = true;
+    const double total = RichTextHeight(html, style, 180 - 2 * style.padding, &lineBottoms);
+    double shown = 0;
+    for (int p = 0; p < r.PageCount(); ++p) {
+        const TPageItem &piece = r.pages[size_t(p)].items.front();
+        QCOMPARE(piece.kind, TObjectKind::RichText);
+        QCOMPARE(piece.continuation, p > 0);
+        QVERIFY(std::abs(piece.clipTop - shown) < 0.001);
+        if (p > 0) // a cut falls between two lines
+            QVERIFY(std::any_of(lineBottoms.begin(), lineBottoms.end(), [&](double b) { return std::abs(b - shown) < 0.001; }));
+        shown += piece.rect.height();
+    }
+    QVERIFY(std::abs(shown - (total + 0.6)) < 0.001);
+
+    // On a screen or a printer too, a page starts with a whole line and the article ends
+    // inside its piece.
+    for (double dpi : {72.0, 150.0, 300.0}) {
+        const double px = dpi / 25.4;
+        for (int p = 1; p < r.PageCount(); ++p) {
+            const QRectF piece = r.pages[size_t(p)].items.front().rect;
+            const QImage img = RenderReportPage(r, p, dpi);
+            const auto ink = [&](double top) {
+                int n = 0;
+                for (int y = int(top * px); y < int((top + 0.5) * px); ++y)
+                    for (int x = int(piece.left() * px); x < int(piece.right() * px); ++x)
+                        n += qGray(img.pixel(x, y)) < 160;
+                return n;
+            };
+            QVERIFY2(ink(piece.top()) == 0, qPrintable(QStringLiteral("%1 dpi: page %2 starts with a cut line").arg(dpi).arg(p + 1)));
+            if (p == r.PageCount() - 1)
+                QVERIFY2(ink(piece.bottom() - 0.5) == 0, qPrintable(QStringLiteral("%1 dpi: the article runs past its end").arg(dpi)));
+        }
+    }
+}
+
+void tst_uTReportEngine::aTableRowGrowsAsOne()
+{
+    // One cell of a row holds a long reference text: the row grows, every cell of it takes
+    // the new height, and the next row starts below it.
+    TMemorySource rows({QStringLiteral("cItem"), QStringLiteral("cRef")},
+                       {{QStringLiteral("三头肌皮褶厚度"), QStringLiteral("男 8.3 mm，女 15.3 mm（标准值的 90% 以上为正常，80%～90% 为轻度营养不良）")},
+                        {QStringLiteral("BMI"), QStringLiteral("18.5～23.9")}});
+    TReportObject item = TextObject(0, 0, 40, 7, QStringLiteral("[cItem]"));
+    TReportObject ref = TextObject(40, 0, 40, 7, QStringLiteral("[cRef]"));
+    for (TReportObject *o : {&item, &ref}) {
+        o->frame = FrameAll;
+        o->wordWrap = true;
+        o->stretch = true;
+    }
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 7, {item, ref});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport r = engine.PrepareReport();
+    const TPageItem *longItem = FindText(r, 0, QStringLiteral("三头肌"));
+    const TPageItem *longRef = FindText(r, 0, QStringLiteral("男 8.3"));
+    QVERIFY(longRef->rect.height() > 10);
+    QCOMPARE(longItem->rect.height(), longRef->rect.height());
+    QCOMPARE(FindText(r, 0, QStringLiteral("BMI"))->rect.top(), longRef->rect.bottom());
+    QCOMPARE(FindText(r, 0, QStringLiteral("18.5"))->rect.height(), 7.0);
+}
+
+void tst_uTReportEngine::closedDatasetsPrintTheStaticParts()
+{
+    TClientDataSet closed(db->connection());
+    TReportTemplate t;
+    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, QStringLiteral("标题 [@REPORT_COMPANYNAME]"))})
+            << Band(TBandType::MasterData, 8, {TextObject(0, 0, 100, 8, QStringLiteral("[frDBDataSetMaster.cName]"))})
+            << Band(TBandType::Summary, 8, {TextObject(0, 0, 100, 8, QStringLiteral("共 [COUNT()] 条"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSet(ReportNames::Master, &closed);
+    engine.SetCompanyName(QStringLiteral("营养科"));
+    const TPreparedReport r = engine.PrepareReport();
+    QCOMPARE(r.PageCount(), 1);
+    QCOMPARE(PageTexts(r, 0), (QStringList{QStringLiteral("标题 营养科"), QStringLiteral("共 0 条")}));
+}
+
+void tst_uTReportEngine::aFieldTheRowsLackIsNamed()
+{
+    TClientDataSet master(db->connection());
+    master.SetCommandText(QStringLiteral("SELECT cID, cPatient FROM TRptOrder"));
+    master.Open();
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 8, {TextObject(0, 0, 100, 8, QStringLiteral("[cPatient] [cCaseNo]"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSet(ReportNames::Master, &master);
+    try {
+        engine.PrepareReport();
+        QFAIL("a template with an unknown field was laid out");
+    } catch (const EReportError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("报表模板引用的字段或变量不存在：cCaseNo"));
+    }
+}
+
+QTEST_MAIN(tst_uTReportEngine)
+#include "tst_uTReportEngine.moc"

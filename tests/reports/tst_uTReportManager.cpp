@@ -1,0 +1,271 @@
+// Printing by key: the stored definition and template are found by key, the caller's queries
+// fill the datasets (read-only, one statement each), and the page model reaches the installed
+// preview or printer. Also the report list, the factory entry and the seeded defaults.
+#include "ReportFixtures.h"
+#include "TestSupport.h"
+#include "uTReportManager.h"
+#include "uTvxSystemSettings.h"
+
+#include <QTest>
+
+namespace {
+
+class TRecordingOutput : public TReportOutput
+{
+public:
+    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
+    void Print(const TPreparedReport &r) override { prints.push_back(r); }
+    std::vector<TPreparedReport> previews;
+    std::vector<TPreparedReport> prints;
+};
+
+const QStringList kKeys = {QStringLiteral("MedicalRecord"), QStringLiteral("NutritionalAssessment"), QStringLiteral("Knowledge"),
+                           QStringLiteral("PatientKnowledge"), QStringLiteral("Recipe"), QStringLiteral("Menu"),
+                           QStringLiteral("BriefnessMenu"), QStringLiteral("BriefnessMenuLabel"), QStringLiteral("OrganizationMenu"),
+                           QStringLiteral("MenuNA"), QStringLiteral("BriefnessMenuNA"), QStringLiteral("OrganizationMenuNA"),
+                           QStringLiteral("24hDietaryRecall")};
+
+} // namespace
+
+class tst_uTReportManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void printByKeyShowsTheStoredReport();
+    void printByKeyRefusals_data();
+    void printByKeyRefusals();
+    void reportQueriesCannotWrite();
+    void reportListIsLiveAndByName();
+    void factoryGivesTheCompanyName();
+    void everyPrintedKeyHasADefaultTemplate();
+    void medicalRecordDefaultPrintsAPatient();
+
+private:
+    std::unique_ptr<TReportManager> manager();
+    int addReport(const QString &key, const QString &name, const QByteArray &templ);
+
+    std::unique_ptr<TTestDatabase> db;
+    TRecordingOutput *output = nullptr;
+    std::unique_ptr<TReportOutput> previous;
+};
+
+void tst_uTReportManager::initTestCase()
+{
+    qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
+    db = std::make_unique<TTestDatabase>();
+    EnsureLinkManTable(*db);
+    const TSqlDialect &d = db->connection()->Dialect();
+    db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE TRptItem (cID {KEY}, cGroupID INTEGER, cName VARCHAR(40), cAmount {FLOAT})")));
+    db->exec(QStringLiteral("INSERT INTO TRptItem (cGroupID, cName, cAmount) VALUES (1, '米饭', 150)"));
+    db->exec(QStringLiteral("INSERT INTO TRptItem (cGroupID, cName, cAmount) VALUES (1, '青菜', 100.5)"));
+    db->exec(QStringLiteral("INSERT INTO TRptItem (cGroupID, cName, cAmount) VALUES (2, '牛奶', 250)"));
+    // Reports the refusal cases look up: one without a template and one deleted.
+    TReportTemplate t;
+    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, QStringLiteral("静态"))});
+    addReport(QStringLiteral("Static"), QStringLiteral("静态"), t.ToXml());
+    addReport(QStringLiteral("Bare"), QStringLiteral("未设计"), QByteArray());
+    TReport deleted(db->connection());
+    deleted.SetID(addReport(QStringLiteral("Deleted"), QStringLiteral("已删除"), t.ToXml()));
+    deleted.Delete();
+    auto out = std::make_unique<TRecordingOutput>();
+    output = out.get();
+    previous = InstallReportOutput(std::move(out));
+}
+
+void tst_uTReportManager::cleanupTestCase()
+{
+    InstallReportOutput(std::move(previous));
+}
+
+void tst_uTReportManager::init()
+{
+    output->previews.clear();
+    output->prints.clear();
+}
+
+std::unique_ptr<TReportManager> tst_uTReportManager::manager()
+{
+    auto m = TReportManager::CreateWithCompanyName(QStringLiteral("市第一人民医院"));
+    m->SetConnection(db->connection());
+    m->Connect();
+    return m;
+}
+
+int tst_uTReportManager::addReport(const QString &key, const QString &name, const QByteArray &templ)
+{
+    TReport r(db->connection());
+    r.SetKey(key);
+    r.SetReportName(name);
+    r.Save();
+    if (!templ.isEmpty())
+        r.SaveTemplate(templ);
+    return r.ID();
+}
+
+void tst_uTReportManager::printByKeyShowsTheStoredReport()
+{
+    TReportTemplate t;
+    TReportBand detail = Band(TBandType::DetailData, 6, {TextObject(10, 0, 50, 6, QStringLiteral("[cName] [cAmount]"), QStringLiteral("0.0"))});
+    detail.masterField = QStringLiteral("cGroupID");
+    detail.detailField = QStringLiteral("cGroupID");
+    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, QStringLiteral("[@REPORT_COMPANYNAME]"))})
+            << Band(TBandType::MasterData, 8, {TextObject(0, 0, 100, 8, QStringLiteral("组 [cGroupID]"))}) << detail
+            << Band(TBandType::Summary, 8, {TextObject(0, 0, 100, 8, QStringLiteral("共 [SUM(frDBDataSetDetail.cAmount)]"), QStringLiteral("0.0"))});
+    addReport(QStringLiteral("Groups"), QStringLiteral("分组清单"), t.ToXml());
+
+    auto m = manager();
+    m->PrintByKey(QStringLiteral("Groups"), TReportQuery(QStringLiteral("SELECT DISTINCT cGroupID FROM TRptItem WHERE cGroupID <= :last ORDER BY cGroupID"),
+                                                         {{QStringLiteral("last"), 2}}),
+                  TReportPrintMode::Preview, QStringLiteral("SELECT cGroupID, cName, cAmount FROM TRptItem ORDER BY cID"));
+    QCOMPARE(output->previews.size(), size_t(1));
+    QVERIFY(output->prints.empty());
+    const TPreparedReport &r = output->previews.front();
+    QCOMPARE(r.title, QStringLiteral("分组清单"));
+    QCOMPARE(PageTexts(r, 0), (QStringList{QStringLiteral("市第一人民医院"), QStringLiteral("组 1"), QStringLiteral("米饭 150.0"),
+                                           QStringLiteral("青菜 100.5"), QStringLiteral("组 2"), QStringLiteral("牛奶 250.0"),
+                                           QStringLiteral("共 500.5")}));
+
+    // Print mode goes to the printer; an empty master query prints the static parts.
+    m->PrintByKey(QStringLiteral("Groups"), QString(), TReportPrintMode::Print);
+    QCOMPARE(output->prints.size(), size_t(1));
+    QCOMPARE(PageTexts(output->prints.front(), 0), (QStringList{QStringLiteral("市第一人民医院"), QStringLiteral("共 0.0")}));
+}
+
+void tst_uTReportManager::printByKeyRefusals_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("master");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown key") << "NoSuchKey" << "SELECT 1 AS n" << "指定关键字的报表不存在";
+    QTest::newRow("deleted report") << "Deleted" << "SELECT 1 AS n" << "指定关键字的报表不存在";
+    QTest::newRow("no template yet") << "Bare" << "SELECT 1 AS n" << "报表“未设计”还没有设计模板，无法打印。";
+    QTest::newRow("second statement") << "Static" << "SELECT cName FROM TRptItem; DELETE FROM TRptItem" << "不能包含第二条语句";
+    QTest::newRow("write statement") << "Static" << "DELETE FROM TRptItem" << "只能是 SELECT 语句";
+}
+
+void tst_uTReportManager::printByKeyRefusals()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, master);
+    QFETCH(QString, message);
+    auto m = manager();
+    try {
+        m->PrintByKey(key, master);
+        QFAIL("the report was printed");
+    } catch (const EReportError &e) {
+        QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+    }
+    QVERIFY(output->previews.empty());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRptItem")).toInt(), 3);
+}
+
+void tst_uTReportManager::reportQueriesCannotWrite()
+{
+    TClientDataSet ds(db->connection());
+    OpenReportQuery(ds, QStringLiteral("SELECT cName FROM TRptItem ORDER BY cID"));
+    QCOMPARE(ds.RecordCount(), 3);
+    // The connection is writable again afterwards and no transaction is left open.
+    QCOMPARE(db->connection()->TransactionDepth(), 0);
+    db->exec(QStringLiteral("UPDATE TRptItem SET cAmount = cAmount WHERE cID = 1"));
+    if (db->isPostgres()) {
+        // A function with a side effect passes the text check; the read-only transaction stops it.
+        db->exec(QStringLiteral("CREATE FUNCTION rpt_sneak() RETURNS integer AS 'DELETE FROM TRptItem RETURNING 1' LANGUAGE sql"));
+        QVERIFY_THROWS_EXCEPTION(EDataError, OpenReportQuery(ds, QStringLiteral("SELECT rpt_sneak()")));
+        QCOMPARE(db->connection()->TransactionDepth(), 0);
+    }
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRptItem")).toInt(), 3);
+}
+
+void tst_uTReportManager::reportListIsLiveAndByName()
+{
+    db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 1"));
+    auto m = manager();
+    QVERIFY(m->LoadReports());
+    QVERIFY(m->ReportList().empty());
+    for (const QString &name : {QStringLiteral("晚餐"), QStringLiteral("早餐"), QStringLiteral("午餐")})
+        addReport(QStringLiteral("List"), name, QByteArray());
+    QVERIFY(m->LoadReports());
+    QStringList names;
+    for (const auto &r : m->ReportList())
+        names << r->ReportName();
+    // Chinese names in pinyin order (wan, wu, zao).
+    QCOMPARE(names, (QStringList{QStringLiteral("晚餐"), QStringLiteral("午餐"), QStringLiteral("早餐")}));
+    db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 0 WHERE cKey <> 'Deleted'"));
+}
+
+void tst_uTReportManager::factoryGivesTheCompanyName()
+{
+    TvxEngine *engine = db->engine();
+    engine->Settings()->Load();
+    QVERIFY(engine->Settings()->SetValue(QStringLiteral("COMPANY"), QStringLiteral("临床营养科")));
+    engine->RegisterClass(TReportManager::ClassTypeCode, MakeReportManager);
+    std::unique_ptr<TDataObjectRoot> obj = engine->CreateObject(2501);
+    auto *m = dynamic_cast<TReportManager *>(obj.get());
+    QVERIFY(m);
+    QCOMPARE(m->TypeCode(), 2501);
+    QCOMPARE(m->CompanyName(), QStringLiteral("临床营养科"));
+    QCOMPARE(m->Connection(), db->connection());
+}
+
+void tst_uTReportManager::everyPrintedKeyHasADefaultTemplate()
+{
+    for (const QString &key : kKeys) {
+        TReport r(db->connection());
+        r.SetKey(key);
+        QVERIFY2(r.LoadByKey() >= 1, qPrintable(key));
+        QVERIFY(r.Actived());
+        const TReportTemplate t = TReportTemplate::FromXml(r.ReadTemplate());
+        QVERIFY2(!t.bands.isEmpty(), qPrintable(key));
+        // Over closed datasets every default lays out (its expressions all compile).
+        TReportEngine engine;
+        engine.SetTemplate(t);
+        engine.SetCompanyName(QStringLiteral("医院"));
+        QVERIFY2(engine.PrepareReport().PageCount() >= 1, qPrintable(key));
+    }
+}
+
+void tst_uTReportManager::medicalRecordDefaultPrintsAPatient()
+{
+    // The columns the visit record editor's query hands over, from a fixture table.
+    const TSqlDialect &d = db->connection()->Dialect();
+    db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE TRptVisit (cID {KEY}, cName VARCHAR(40), cGender VARCHAR(4), cBirth {DATE}, "
+                                          "cPatientCode VARCHAR(20), cCaseNo VARCHAR(20), cHeight {FLOAT}, cWeight {FLOAT}, cTel VARCHAR(20), "
+                                          "cAdd VARCHAR(100), cTitle VARCHAR(100), cContent TEXT, cCreatDatetime {DATETIME}, cCreator VARCHAR(40))")));
+    TClientDataSet ins(db->connection());
+    ins.SetCommandText(QStringLiteral("INSERT INTO TRptVisit (cName, cGender, cBirth, cPatientCode, cCaseNo, cHeight, cWeight, cTel, cAdd, cTitle, "
+                                      "cContent, cCreatDatetime, cCreator) VALUES (:n, :g, :b, :p, :c, :h, :w, :t, :a, :ti, :co, :cd, :cr)"));
+    ins.SetParam(QStringLiteral("n"), QStringLiteral("张三丰"));
+    ins.SetParam(QStringLiteral("g"), QStringLiteral("男"));
+    ins.SetParam(QStringLiteral("b"), QDate(1950, 8, 20));
+    ins.SetParam(QStringLiteral("p"), QStringLiteral("0000000012"));
+    ins.SetParam(QStringLiteral("c"), QStringLiteral("ZY2024-0356"));
+    ins.SetParam(QStringLiteral("h"), 172.5);
+    ins.SetParam(QStringLiteral("w"), 58.0);
+    ins.SetParam(QStringLiteral("t"), QStringLiteral("13800000000"));
+    ins.SetParam(QStringLiteral("a"), QStringLiteral("北京市海淀区学院路 38 号"));
+    ins.SetParam(QStringLiteral("ti"), QStringLiteral("20240614-001 营养门诊复诊"));
+    ins.SetParam(QStringLiteral("co"), QStringLiteral("主诉：近一月食欲下降，体重减轻约 3 kg。\n建议：少量多餐，每日增加优质蛋白（鸡蛋、牛奶、鱼肉）摄入。"));
+    ins.SetParam(QStringLiteral("cd"), QDateTime(QDate(2024, 6, 14), QTime(9, 30)));
+    ins.SetParam(QStringLiteral("cr"), QStringLiteral("李营养师"));
+    ins.Execute();
+
+    auto m = manager();
+    m->PrintByKey(QStringLiteral("MedicalRecord"), QStringLiteral("SELECT * FROM TRptVisit"));
+    QCOMPARE(output->previews.size(), size_t(1));
+    const TPreparedReport &r = output->previews.front();
+    QCOMPARE(r.PageCount(), 1);
+    const QStringList texts = PageTexts(r, 0);
+    for (const QString &expected : {QStringLiteral("市第一人民医院"), QStringLiteral("就诊记录"), QStringLiteral("张三丰"), QStringLiteral("73 岁"),
+                                    QStringLiteral("2024-06-14"), QStringLiteral("172.5 cm"), QStringLiteral("58 kg"),
+                                    QStringLiteral("20240614-001 营养门诊复诊"), QStringLiteral("第 1 页 / 共 1 页")})
+        QVERIFY2(texts.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + texts.join(QLatin1Char('|'))));
+    QVERIFY(FindText(r, 0, QStringLiteral("营养师：李营养师")));
+    QVERIFY(FindText(r, 0, QStringLiteral("主诉：近一月")));
+}
+
+QTEST_MAIN(tst_uTReportManager)
+#include "tst_uTReportManager.moc"

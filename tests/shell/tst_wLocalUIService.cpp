@@ -1,0 +1,249 @@
+// The program end to end on its real windows: login refused and accepted, a module window and
+// back, the idle logout that closes an open module window, the logout from the home window, and
+// which forms the window service keeps and which it forgets at a logout.
+#include "ShellFixture.h"
+#include "dwHome.h"
+#include "dwLogin.h"
+#include "wModuleKvs.h"
+#include "wqrFuntionPanel.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+//! An editor holding typed input that nobody saved.
+class TDirtyEditor : public QDialog, public TUnsavedInput
+{
+public:
+    TDirtyEditor() { setWindowTitle(QStringLiteral("病员信息编辑")); }
+    bool HasUnsavedInput() const override { return true; }
+};
+
+QAbstractButton *tileButton(TdwHome *home, int appCode)
+{
+    for (QWidget *tile : home->Tiles()) {
+        auto *b = tile->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"));
+        if (b && b->property("tag").toInt() == appCode)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_wLocalUIService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loginModuleAndLogout();
+    void idleLogoutClosesTheModuleWindow();
+    void baseDataServiceAnswersNotAvailable();
+    void moduleWindowsKeptUntilLogout();
+    void embeddedFormsKeptOrMadeAnew();
+    void logoutClosesEditorsAndReportsUnsavedInput();
+
+private:
+    void logIn(const QString &password);
+    //! Enters the state of a module window and closes the window once it is up; the window.
+    TfmModuleKvs *visitModule(quint8 state, int kind);
+    std::unique_ptr<TShellFixture> f;
+};
+
+void tst_wLocalUIService::init()
+{
+    f = std::make_unique<TShellFixture>();
+    f->controller->toState(asStateStart);
+}
+
+void tst_wLocalUIService::cleanup()
+{
+    f.reset();
+}
+
+void tst_wLocalUIService::logIn(const QString &password)
+{
+    TdwLogin *login = f->ui()->LoginWindow();
+    QVERIFY(login && login->isVisible());
+    login->AccountEdit()->clear();
+    QTest::keyClicks(login->AccountEdit(), QStringLiteral("admin"));
+    login->PasswordEdit()->clear();
+    QTest::keyClicks(login->PasswordEdit(), password);
+    QTest::mouseClick(login->LoginButton(), Qt::LeftButton);
+}
+
+TfmModuleKvs *tst_wLocalUIService::visitModule(quint8 state, int kind)
+{
+    QPointer<TfmModuleKvs> seen;
+    QTimer::singleShot(0, [this, kind, &seen] {
+        seen = f->ui()->ModuleWindow(kind);
+        if (seen)
+            seen->close();
+    });
+    f->controller->toState(state);
+    return seen;
+}
+
+// Would break if a refused login moved on, a good one did not reach the home window, a module
+// window's close opened a second home window, or the logout left the home window up.
+void tst_wLocalUIService::loginModuleAndLogout()
+{
+    QCOMPARE(int(CurrentState), int(asStateLogin));
+    logIn(QStringLiteral("wrong"));
+    QCOMPARE(int(CurrentState), int(asStateLogin));
+    QCOMPARE(f->ui()->LoginWindow()->StatusText(), TLocalService::RedText(QStringLiteral("帐号或密码错误，验证失败!")));
+
+    logIn(QStringLiteral(" pw-1 "));
+    QCOMPARE(int(CurrentState), int(asStateHome));
+    TdwHome *homeWindow = f->ui()->HomeWindow();
+    QVERIFY(homeWindow && homeWindow->isVisible());
+    QVERIFY(!f->ui()->LoginWindow()->isVisible());
+    QCOMPARE(f->local()->LoadInfoList(), QStringList{QStringLiteral("admin")});
+
+    QTimer::singleShot(0, [this] {
+        if (TfmModuleKvs *m = f->ui()->ModuleWindow(TfmModuleKvs::kRecipe))
+            QTest::mouseClick(m->findChild<QAbstractButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    });
+    QAbstractButton *recipes = tileButton(homeWindow, -3);
+    QVERIFY(recipes);
+    QTest::mouseClick(recipes, Qt::LeftButton);
+    QCOMPARE(int(CurrentState), int(asStateHome));
+    QCOMPARE(f->ui()->HomeWindow(), homeWindow);
+
+    f->local()->SetTickInterval(10);
+    homeWindow->LogoutClick();
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QVERIFY(!f->ui()->HomeWindow());
+    QVERIFY(f->ui()->LoginWindow()->isVisible());
+    QVERIFY(!Engine->CurrentUser()->LoggedIn());
+}
+
+// Would break if an idle logout left a module window open and usable without a new login.
+void tst_wLocalUIService::idleLogoutClosesTheModuleWindow()
+{
+    logIn(QStringLiteral("pw-1"));
+    f->local()->SetIdleTimeout(150);
+    f->local()->SetTickInterval(20);
+    QTest::mouseClick(tileButton(f->ui()->HomeWindow(), -6), Qt::LeftButton);
+    // The click returns once the module window has been closed by the idle logout.
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QVERIFY(!f->ui()->ModuleWindow(TfmModuleKvs::kSystem));
+    QVERIFY(!f->ui()->HomeWindow());
+    TdwLogin *login = f->ui()->LoginWindow();
+    QVERIFY(login && login->isVisible());
+    QCOMPARE(login->StatusText(), QStringLiteral("150毫秒无操作已自动注销，请重新登录"));
+
+    logIn(QStringLiteral("pw-1"));
+    QCOMPARE(int(CurrentState), int(asStateHome));
+    QVERIFY(f->ui()->HomeWindow());
+}
+
+void tst_wLocalUIService::baseDataServiceAnswersNotAvailable()
+{
+    auto *service = SystemUtilities->GetSubBaseService();
+    QVERIFY(service);
+    QComboBox combo;
+    service->FillDictionaryCombo(&combo, QStringLiteral("CookMethod"), QStringLiteral("烹调方法"));
+    QCOMPARE(combo.count(), 1);
+    QCOMPARE(combo.itemText(0), QStringLiteral("-烹调方法-"));
+    combo.setCurrentIndex(0);
+    service->DictionaryComboSelect(&combo, QStringLiteral("CookMethod"));
+    QVERIFY(!service->SelectEmployee(nullptr));
+    QString name = QStringLiteral("x");
+    service->InputTreeNodeName(QStringLiteral("新节点"), name);
+    QVERIFY(name.isEmpty());
+    QCOMPARE(f->messages->texts().size(), 3);
+}
+
+// Would break if a module window were rebuilt on every visit (losing its forms), survived a
+// logout with the previous operator's buttons, or if the statistics window were not kept for
+// the whole run.
+void tst_wLocalUIService::moduleWindowsKeptUntilLogout()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    TfmModuleKvs *system = visitModule(asStateSystem, TfmModuleKvs::kSystem);
+    TfmModuleKvs *report = visitModule(asStateReport, TfmModuleKvs::kReport);
+    QVERIFY(system && report);
+    QCOMPARE(visitModule(asStateSystem, TfmModuleKvs::kSystem), system);
+    QCOMPARE(int(CurrentState), int(asStateHome));
+
+    f->local()->Logout(QString());
+    QVERIFY(!f->ui()->ModuleWindow(TfmModuleKvs::kSystem));
+    QCOMPARE(f->ui()->ModuleWindow(TfmModuleKvs::kReport), report);
+
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    QPointer<TfmModuleKvs> old(system);
+    TfmModuleKvs *again = visitModule(asStateSystem, TfmModuleKvs::kSystem);
+    QVERIFY(again && again != old.data());
+    QCOMPARE(visitModule(asStateReport, TfmModuleKvs::kReport), report);
+}
+
+// Would break if a kept list form were made twice in one login, an "anew" editor kept its old
+// instance, a logout left a manager form in its panel, or took the patient record form down.
+void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    QWidget host;
+    QWidget panel(&host);
+    panel.resize(400, 300);
+    TLocalUIService *ui = f->ui();
+    QCOMPARE(ui->EmbedDRIsManagerForm(nullptr, &host, &panel), QStringLiteral("营养评价标准DRIs"));
+    QCOMPARE(ui->EmbedDRIsManagerForm(nullptr, &host, &panel), QStringLiteral("营养评价标准DRIs"));
+    QCOMPARE(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).size(), 1);
+    QWidget *kept = panel.findChild<TfmNotAvailable *>();
+    QCOMPARE(kept->size(), panel.size());
+    QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
+
+    QPointer<QWidget> patientInfo = ui->EmbedMedicalPatientInfoForm(nullptr, &host, {}, -1, &panel);
+    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    QPointer<TfmNotAvailable> firstEditor;
+    for (TfmNotAvailable *w : panel.findChildren<TfmNotAvailable *>())
+        if (w->Function() == QStringLiteral("评价项目"))
+            firstEditor = w;
+    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    QVERIFY(!firstEditor);
+
+    panel.resize(500, 320);
+    TUIServicesObject::FitChildForms(&panel);
+    QCOMPARE(patientInfo->size(), QSize(500, 320));
+
+    f->local()->Logout(QString());
+    QList<TfmNotAvailable *> left = panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first(), patientInfo.data());
+}
+
+// Would break if an idle logout left an editor open over the closed module window, or dropped
+// its typed input without telling the operator.
+void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    f->local()->SetTickInterval(10);
+    QPointer<TDirtyEditor> editor;
+    QTimer::singleShot(0, [&] {
+        // Inside the module window: an editor opens modally, and the operator walks away.
+        TDirtyEditor dialog;
+        editor = &dialog;
+        QTimer::singleShot(0, [this] { f->local()->Logout(QStringLiteral("5分钟无操作已自动注销，请重新登录")); });
+        dialog.exec();
+    });
+    f->controller->toState(asStateBaseInfo);
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QVERIFY(!editor);
+    QCOMPARE(f->ui()->LoginWindow()->StatusText(),
+             QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：病员信息编辑"));
+}
+
+QTEST_MAIN(tst_wLocalUIService)
+#include "tst_wLocalUIService.moc"

@@ -1,0 +1,129 @@
+// Module windows: the function buttons an operator's privileges allow, their captions, the
+// first function opened at once, and the report designer key of the system window.
+#include "ShellFixture.h"
+#include "wModuleKvs.h"
+#include "wReportService.h"
+#include "wqrFuntionPanel.h"
+
+#include <QTest>
+
+using Privileges = QMap<int, int>;
+
+class tst_wModuleKvs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void functionButtons_data();
+    void functionButtons();
+    void designerKey_data();
+    void designerKey();
+
+private:
+    std::unique_ptr<TShellFixture> f;
+};
+
+void tst_wModuleKvs::init()
+{
+    f = std::make_unique<TShellFixture>();
+}
+
+void tst_wModuleKvs::cleanup()
+{
+    f.reset();
+}
+
+void tst_wModuleKvs::functionButtons_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Privileges>("privileges");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("title");
+    Privileges all;
+    for (int m = kFirstModule; m <= kLastModule; ++m)
+        all[m] = pvAccess;
+    QTest::addRow("no access anywhere") << int(TfmModuleKvs::kKnowledge) << Privileges{{smKnowledge, pvBrowse}} << QStringList{}
+                                        << QStringLiteral("模块");
+    QTest::addRow("evaluation items alone") << int(TfmModuleKvs::kBaseInfo) << Privileges{{smExamineItem, pvAccess}}
+                                            << QStringList{QStringLiteral("    评 价 项 目     ")}
+                                            << QStringLiteral("评价项目 - 基础信息");
+    QTest::addRow("base information, all") << int(TfmModuleKvs::kBaseInfo) << all
+                                           << QStringList{QStringLiteral("食物成分标准表-营养素"), QStringLiteral("食物成分标准表-氨基酸"),
+                                                          QStringLiteral("食物成分标准表-脂肪酸"), QStringLiteral("  营养评价标准DRIs  "),
+                                                          QStringLiteral("    评 价 项 目     "), QStringLiteral("    数 据 字 典     "),
+                                                          QStringLiteral("     部门和员工      "), QStringLiteral("    标 签 管 理     ")}
+                                           << QStringLiteral("食物成分标准表-营养素 - 基础信息");
+    QTest::addRow("system, both on one module") << int(TfmModuleKvs::kSystem) << Privileges{{smAccount, pvAccess}}
+                                                << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
+                                                << QStringLiteral("模块");
+    QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
+                                << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱 - 食谱");
+    QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
+                                   << QStringList{QStringLiteral("   一日食谱")} << QStringLiteral("一日食谱");
+    QTest::addRow("group diet without DRIs") << int(TfmModuleKvs::kOrganization)
+                                             << Privileges{{smOrganizationMember, pvAccess}, {smOrganizationMenu, pvAccess}}
+                                             << QStringList{QStringLiteral("   人员管理(&P)   "), QStringLiteral("   膳食食谱(&M)  ")}
+                                             << QStringLiteral("团体人员管理 - 团体膳食管理");
+    QTest::addRow("reports") << int(TfmModuleKvs::kReport) << Privileges{{smReport, pvAccess}}
+                             << QStringList{QStringLiteral("   统计报表(&R)   ")} << QStringLiteral("统计报表 - 统计报表");
+}
+
+// Would break if a button showed without the access bit of its module, the order or captions
+// changed, or the first permitted function did not open at once.
+void tst_wModuleKvs::functionButtons()
+{
+    QFETCH(int, kind);
+    QFETCH(Privileges, privileges);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, title);
+    f->addOperator(QStringLiteral("li"), QStringLiteral("pw-2"), privileges);
+    QVERIFY(f->logIn(QStringLiteral("li"), QStringLiteral("pw-2")));
+    TfmModuleKvs window(nullptr, kind);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QStringList shown;
+    for (int i = 0; i < panel->GetButtonCount(); ++i)
+        shown << panel->GetButton(i)->text();
+    QCOMPARE(shown, captions);
+
+    window.show();
+    QTRY_VERIFY(window.Activated());
+    QCOMPARE(window.windowTitle(), title);
+    if (!captions.isEmpty())
+        QVERIFY(panel->GetButton(0)->isChecked());
+    // Kinds whose first function is a list form show it in the right panel.
+    const bool embeds = kind != TfmModuleKvs::kSystem && !captions.isEmpty();
+    QCOMPARE(window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty(), !embeds);
+}
+
+void tst_wModuleKvs::designerKey_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::addRow("administrator, Ctrl+F8") << int(rlAdministrator | rlDietitian) << int(Qt::ControlModifier) << true;
+    QTest::addRow("administrator, F8") << int(rlAdministrator) << int(Qt::NoModifier) << false;
+    QTest::addRow("section chief, Ctrl+F8") << int(rlSectionChief | rlDirector) << int(Qt::ControlModifier) << false;
+}
+
+// Would break if the report designer opened for an operator without the administrator role.
+void tst_wModuleKvs::designerKey()
+{
+    QFETCH(int, role);
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    f->addOperator(QStringLiteral("li"), QStringLiteral("pw-2"), {{smAccount, pvAccess}}, role);
+    QVERIFY(f->logIn(QStringLiteral("li"), QStringLiteral("pw-2")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kSystem);
+    window.show();
+    QTRY_VERIFY(window.Activated());
+    QTest::keyRelease(&window, Qt::Key_F8, Qt::KeyboardModifiers(modifiers));
+    const bool opened = window.ReportService() && window.ReportService()->ReportDesignerForm();
+    QCOMPARE(opened, opens);
+    if (opens)
+        QCOMPARE(window.ReportService()->ReportDesignerForm()->parentWidget(), window.RightPanel());
+}
+
+QTEST_MAIN(tst_wModuleKvs)
+#include "tst_wModuleKvs.moc"

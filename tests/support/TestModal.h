@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+//! Runs an action on the next modal dialog of the given class once it is shown, so that a test
+//! can drive a dialog that the code under test opens with exec(). Gives up after about 5 s.
+template <typename TDialog>
+void WhenModal(std::function<void(TDialog *)> action, int attempts = 500)
+{
+    QTimer::singleShot(10, [action, attempts] {
+        if (auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            action(dialog);
+            return;
+        }
+        if (attempts > 0)
+            WhenModal<TDialog>(action, attempts - 1);
+    });
+}
