@@ -389,7 +389,8 @@ void TvxStringGridModel::SetColumnReadOnly(int column, bool readOnly)
         m_readOnly[column] = readOnly;
 }
 
-void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney)
+void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+                                         const QList<int> *onlyRows)
 {
     // Resolve every column's field first, so that a wrong key leaves the grid as it was.
     struct Source
@@ -409,7 +410,7 @@ void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZero
         sources.append({c, f, ColumnKindOfKey(m_keys[c])});
     }
 
-    const int n = dataSet->Active() ? dataSet->RecordCount() : 0;
+    const int n = !dataSet->Active() ? 0 : onlyRows ? int(onlyRows->size()) : dataSet->RecordCount();
     const int k = m_keepBlankRow;
     const int dataRows = n <= 0 ? (k <= 0 ? 1 : k) : n + k;
     const int cursor = dataSet->RecNo();
@@ -421,7 +422,7 @@ void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZero
     for (int r = 0; r < dataRows; ++r)
         m_rows.append(QVector<QString>(cols));
     for (int r = 0; r < n; ++r) {
-        dataSet->SetRecNo(r);
+        dataSet->SetRecNo(onlyRows ? onlyRows->at(r) : r);
         QVector<QString> &row = m_rows[r];
         for (const Source &s : sources) {
             const TField field = dataSet->Field(s.field);

@@ -126,7 +126,10 @@ public:
     //! Fills the grid from the dataset's rows: one row per record, each column from the field its
     //! key names; number and money columns as plain numeric text, zeros blank when asked. The
     //! dataset's cursor stays where it was. A key that names no field raises before anything changes.
-    void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);
+    //! With onlyRows, just those dataset rows (0-based), in that order: a filtered view of a list
+    //! that stays loaded.
+    void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+                         const QList<int> *onlyRows = nullptr);
 
     //! The text a number or money cell shows (formatted, zero hidden when HideZero); other cells
     //! show their text.

@@ -589,6 +589,12 @@ void TvxStringGrid::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbe
     LoadGridFromDataSet(this, dataSet, blankZeroNumbers, blankZeroMoney);
 }
 
+void TvxStringGrid::LoadRowsFromDataSet(TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers)
+{
+    m_model->LoadFromDataSet(dataSet, blankZeroNumbers, false, &rows);
+    focusTopLeft();
+}
+
 void TvxStringGrid::focusTopLeft()
 {
     for (int c = 1; c < ColCount(); ++c) {

@@ -234,6 +234,8 @@ public:
     static void LoadGridFromDataSet(TvxStringGrid *grid, TClientDataSet *dataSet, bool blankZeroNumbers,
                                     bool blankZeroMoney);
     void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);
+    //! Only the listed dataset rows (0-based), in that order.
+    void LoadRowsFromDataSet(TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers);
     //! Refills from the bound dataset (or clears) and drops the sort mark.
     void Reload(bool blankZeroNumbers, bool blankZeroMoney);
     //! Refills from the bound dataset keeping the sort mark (zero numbers blank, zero money "0").

@@ -1,6 +1,8 @@
 #include "uTAppController.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
+#include "uTFormContext.h"
+#include "uTReportManager.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
@@ -108,6 +110,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
     // Between two states no window may be shown; the program ends only through Quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Qt's own Chinese texts, so that standard buttons read 是/否/取消.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -119,6 +123,22 @@ int main(int argc, char *argv[])
     InstallDictionaryLookup();
 
     InstallReportPreview();
+    // The clinical windows print by report key through the report manager of the engine.
+    ClinicalReports::SetPrinter([](const QString &key, const QString &masterSql, QString &message) {
+        try {
+            std::unique_ptr<TDataObjectRoot> made = Engine->CreateObject(TReportManager::ClassTypeCode);
+            auto *manager = dynamic_cast<TReportManager *>(made.get());
+            if (!manager) {
+                message = QStringLiteral("报表模块不可用。");
+                return -1;
+            }
+            manager->PrintByKey(key, TReportQuery(masterSql), TReportPrintMode::Preview);
+            return 0;
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+            return -1;
+        }
+    });
 
     int rc = 0;
     {

@@ -13,7 +13,15 @@
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
 #include "wDataServerSetup.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "wMedicalRecord.h"
 #include "wModuleKvs.h"
+#include "wSelectPatient.h"
+#include "wTagInput.h"
+#include "wTagManage.h"
+#include "uTFormContext.h"
+#include "uTPatientInfoManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,6 +73,13 @@ QString TfmNotAvailable::NoticeText(const QString &function)
 TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
+    // The clinical forms ask for the logged-in operator's rights through this provider: they sit
+    // below the shell and cannot read the account themselves.
+    ClinicalRights::SetProvider([](int module) {
+        TvxEngine *engine = TvxEngine::Current();
+        const auto *user = engine ? dynamic_cast<const TUser *>(engine->User()) : nullptr;
+        return user && user->LoggedIn() ? user->Privilege(module) : 0;
+    });
 }
 
 TLocalUIService::~TLocalUIService()
@@ -281,13 +296,30 @@ int TLocalUIService::showModule(int kind)
     return window->exec();
 }
 
-int TLocalUIService::ShowMedicalPatientForm(TDataObjectRoot *)
+int TLocalUIService::ShowMedicalPatientForm(TDataObjectRoot *patientManager)
 {
-    NotAvailable(QStringLiteral("营养门诊"));
-    // No window opened, so nothing closes to take the application back home.
+    auto *window = qobject_cast<TfmMedicalPatient *>(m_medicalPatientForm.data());
+    if (!window) {
+        window = new TfmMedicalPatient(nullptr);
+        window->EmbedInfoFormHook = [this](TPatientInfoManager *manager, QWidget *host, TEditorCallback callback,
+                                           int row, QWidget *panel) {
+            return qobject_cast<TfmMedicalPatientInfo *>(
+                EmbedMedicalPatientInfoForm(manager, host, std::move(callback), row, panel));
+        };
+        window->ShowClinicHook = [this, window](TPatientInfo *patient) {
+            // The clinic view covers the whole patient window.
+            EmbedNutritionalAssessmentManagerForm(nullptr, window, nullptr, patient);
+        };
+        m_medicalPatientForm = window;
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
+    }
+    window->SetManager(dynamic_cast<TPatientInfoManager *>(patientManager));
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    const int result = window->exec();
     if (AppController)
         AppController->toState(asStateHome);
-    return QDialog::Rejected;
+    return result;
 }
 
 int TLocalUIService::ShowRecipeModule()
@@ -394,22 +426,31 @@ QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget
 
 // ---------------------------------------------------------------- patients and clinical assessment
 
-QWidget *TLocalUIService::EmbedMedicalPatientInfoForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
+QWidget *TLocalUIService::EmbedMedicalPatientInfoForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
+                                                      int rowIndex, QWidget *panel)
 {
     // A new form each call; the newest is kept and survives a logout.
-    m_medicalPatientInfoForm = EmbedNewForm(new TfmNotAvailable(QStringLiteral("病员信息")), hostForm, panel);
+    auto *form = new TfmMedicalPatientInfo(nullptr, manager, std::move(callback), rowIndex);
+    form->TagInputHook = [this] { return ShowTagInputForm(); };
+    m_medicalPatientInfoForm = EmbedNewForm(form, hostForm, panel);
     return m_medicalPatientInfoForm;
 }
 
-void TLocalUIService::EmbedMedicalRecordForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel, TPatientInfo *)
+void TLocalUIService::EmbedMedicalRecordForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
+                                             int rowIndex, QWidget *panel, TPatientInfo *patient)
 {
-    embedAnew(m_medicalRecordForm, QStringLiteral("就诊记录"), hostForm, panel);
+    delete m_medicalRecordForm.data();
+    m_medicalRecordForm =
+        EmbedNewForm(new TfmMedicalRecord(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel);
 }
 
 void TLocalUIService::ShowSelectPatientForm(TPatientInfo *&patient)
 {
-    NotAvailable(QStringLiteral("选择病员"));
-    patient = nullptr;
+    TfmSelectPatient picker;
+    picker.SetPatient(patient);
+    picker.LoadPatients();
+    if (!patient || picker.exec() != QDialog::Accepted)
+        patient = nullptr;
 }
 
 void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
@@ -510,13 +551,14 @@ void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *, QWidget *host
 
 QString TLocalUIService::ShowTagInputForm()
 {
-    NotAvailable(QStringLiteral("添加标签"));
-    return QString();
+    TfmTagInput dialog;
+    return dialog.exec() == QDialog::Accepted ? dialog.TagText() : QString();
 }
 
 void TLocalUIService::ShowTagManageForm()
 {
-    NotAvailable(QStringLiteral("标签管理"));
+    TfmTagManage dialog;
+    dialog.exec();
 }
 
 // ---------------------------------------------------------------- food composition, DRIs and recipes

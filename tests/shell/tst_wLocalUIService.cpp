@@ -2,6 +2,12 @@
 // back, the idle logout that closes an open module window, the logout from the home window, and
 // which forms the window service keeps and which it forgets at a logout.
 #include "ShellFixture.h"
+#include "TestModal.h"
+#include "uTBaseSystemDictionary.h"
+#include "wBaseInfoTree.h"
+#include "wBaseSystemDictionary.h"
+#include "wSubBaseService.h"
+#include "wTvxSelectObject.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "wModuleKvs.h"
@@ -47,7 +53,7 @@ private Q_SLOTS:
     void cleanup();
     void loginModuleAndLogout();
     void idleLogoutClosesTheModuleWindow();
-    void baseDataServiceAnswersNotAvailable();
+    void baseDataService();
     void moduleWindowsKeptUntilLogout();
     void embeddedFormsKeptOrMadeAnew();
     void logoutClosesEditorsAndReportsUnsavedInput();
@@ -147,21 +153,58 @@ void tst_wLocalUIService::idleLogoutClosesTheModuleWindow()
     QVERIFY(f->ui()->HomeWindow());
 }
 
-void tst_wLocalUIService::baseDataServiceAnswersNotAvailable()
+void tst_wLocalUIService::baseDataService()
 {
     auto *service = SystemUtilities->GetSubBaseService();
     QVERIFY(service);
     QComboBox combo;
-    service->FillDictionaryCombo(&combo, QStringLiteral("CookMethod"), QStringLiteral("烹调方法"));
-    QCOMPARE(combo.count(), 1);
-    QCOMPARE(combo.itemText(0), QStringLiteral("-烹调方法-"));
+    service->FillDictionaryCombo(&combo, QStringLiteral("Cb"), QStringLiteral("餐次"));
+    QCOMPARE(combo.count(), 5);
+    QCOMPARE(combo.itemText(0), QStringLiteral("-餐次-"));
+    QCOMPARE(combo.currentText(), QStringLiteral("早餐"));
+
+    QString proposed;
+    WhenModal<TfmBaseSystemDictionary>([&](TfmBaseSystemDictionary *dialog) {
+        proposed = dialog->findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("夜宵"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
     combo.setCurrentIndex(0);
-    service->DictionaryComboSelect(&combo, QStringLiteral("CookMethod"));
-    QVERIFY(!service->SelectEmployee(nullptr));
+    service->DictionaryComboSelect(&combo, QStringLiteral("Cb"));
+    QCOMPARE(proposed, QStringLiteral("005"));
+    QCOMPARE(combo.count(), 6);
+    QCOMPARE(combo.currentText(), QStringLiteral("夜宵"));
+    QVERIFY(combo.currentData().toInt() > 0);
+
+    WhenModal<TfmBaseSystemDictionary>([](TfmBaseSystemDictionary *dialog) { dialog->reject(); });
+    combo.setCurrentIndex(0);
+    service->DictionaryComboSelect(&combo, QStringLiteral("Cb"));
+    QCOMPARE(combo.currentIndex(), 1);
+    QCOMPARE(combo.count(), 6);
+
+    QString shownDefault;
+    WhenModal<TfmBaseInfoTree>([&](TfmBaseInfoTree *dialog) {
+        shownDefault = dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->text();
+        dialog->reject();
+    });
     QString name = QStringLiteral("x");
     service->InputTreeNodeName(QStringLiteral("新节点"), name);
+    QCOMPARE(shownDefault, QStringLiteral("新节点"));
     QVERIFY(name.isEmpty());
-    QCOMPARE(f->messages->texts().size(), 3);
+
+    // The framework's dictionary picker reads the same items through the installed look-up.
+    InstallDictionaryLookup();
+    QComboBox meals;
+    TvxComboBox_SystemDictionary picker(&meals, QStringLiteral("Cb"), 0);
+    QCOMPARE(meals.count(), 5);
+    QCOMPARE(meals.itemText(4), QStringLiteral("夜宵"));
+    auto chosen = picker.GetObject();
+    auto *meal = dynamic_cast<TBaseSystemDictionary *>(chosen.get());
+    QVERIFY(meal);
+    QCOMPARE(meal->Name(), QStringLiteral("早餐"));
+
+    QVERIFY(!service->SelectEmployee(nullptr));
+    QCOMPARE(f->messages->texts().size(), 1);
 }
 
 // Would break if a module window were rebuilt on every visit (losing its forms), survived a
@@ -218,9 +261,9 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QCOMPARE(patientInfo->size(), QSize(500, 320));
 
     f->local()->Logout(QString());
-    QList<TfmNotAvailable *> left = panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(left.size(), 1);
-    QCOMPARE(left.first(), patientInfo.data());
+    QVERIFY(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(patientInfo);
+    QCOMPARE(patientInfo->parentWidget(), &panel);
 }
 
 // Would break if an idle logout left an editor open over the closed module window, or dropped

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "wBaseForm.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfmMedicalPatient;
+}
+class TPatientInfo;
+class TPatientInfoManager;
+class TPatientListFilter;
+class TfmMedicalPatientInfo;
+
+//! The patient register: the patient list with a quick search on the left, the chosen patient's
+//! form on the right, and the way into the patient's nutrition clinic view.
+class TfmMedicalPatient : public TBaseForm
+{
+    Q_OBJECT
+
+public:
+    //! The window service's opener passes a spare callback value, which the window keeps unused.
+    explicit TfmMedicalPatient(QWidget *owner = nullptr, TEditorCallback spare = {});
+    ~TfmMedicalPatient() override;
+
+    //! Shows the manager's list; nothing when that manager is shown already.
+    void SetManager(TPatientInfoManager *manager);
+    //! The save callback handed to the patient form: adds or refreshes the grid row of a saved
+    //! patient (writing a new row's index back) or removes the row of a deleted one.
+    void PatientSaved(TDataObjectRoot *patient, int &rowIndex);
+
+    //! Embeds the patient form in the right panel; the window service sets its own embedding.
+    //! Arguments: manager, this window, save callback, row index, panel.
+    std::function<TfmMedicalPatientInfo *(TPatientInfoManager *, QWidget *, TEditorCallback, int, QWidget *)>
+        EmbedInfoFormHook;
+    //! Shows the nutrition clinic view of the patient over this window; set by the window
+    //! service. Without it the button explains that the view is not available.
+    std::function<void(TPatientInfo *patient)> ShowClinicHook;
+
+    //! Add follows the add right, Edit the browse or modify right, the clinic view the special right.
+    void ApplyRights() override;
+    void FormCreate() override;
+
+    // The window's actions, as its buttons and grid run them.
+    void NewPatient();
+    void ToggleEdit();
+    void ApplyFilter();
+    void btnViewClick();
+    void btnNAClick();
+    TfmMedicalPatientInfo *InfoForm() const { return m_infoForm; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SetupGrid();
+    bool OpenList();
+    void EnsureInfoForm(int row);
+    void ShowRow(int row);
+    void UpdateEditCaption();
+    void SyncEditButton();
+    void DrawFrozenCell(QPainter *painter, int column, int row, const QRect &rect, bool selected);
+    bool LocateRow(int row);
+
+    std::unique_ptr<Ui::TfmMedicalPatient> ui;
+    TEditorCallback m_spare;
+    TPatientInfoManager *m_manager = nullptr;
+    std::unique_ptr<TPatientInfo> m_clinicPatient;
+    std::unique_ptr<TPatientListFilter> m_filter;
+    QPointer<TfmMedicalPatientInfo> m_infoForm;
+};

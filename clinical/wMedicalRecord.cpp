@@ -1,0 +1,238 @@
+#include "wMedicalRecord.h"
+#include "ui_wMedicalRecord.h"
+
+#include "uTFormContext.h"
+#include "uTMedicalRecord.h"
+#include "uTMessages.h"
+#include "uTPatientInfo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QShortcut>
+
+namespace {
+const QString kEntity = QStringLiteral("就诊记录信息");
+const QString kReportKey = QStringLiteral("MedicalRecord");
+
+QString stampText(const QString &name, const QDateTime &time)
+{
+    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
+                                   TPatientInfo *patient)
+    : TBaseForm(owner, manager, std::move(callback), rowIndex, patient), ui(std::make_unique<Ui::TfmMedicalRecord>()),
+      m_manager(dynamic_cast<TMedicalRecordManager *>(manager)), m_rowIndex(rowIndex)
+{
+    ui->setupUi(this);
+    m_record = m_manager ? m_manager->NewMedicalRecord() : std::make_unique<TMedicalRecord>();
+    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, &TfmMedicalRecord::SaveWithMessage);
+    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmMedicalRecord::DeleteRecord);
+    connect(ui->btnPrint, &QToolButton::clicked, this, &TfmMedicalRecord::btnPrintClick);
+    connect(ui->btnNext, &QToolButton::clicked, this, &TfmMedicalRecord::NextRecord);
+    connect(ui->btnPre, &QToolButton::clicked, this, &TfmMedicalRecord::PriorRecord);
+    connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
+    connect(ui->btnCurrentDatetime, &QToolButton::clicked, this, &TfmMedicalRecord::btnCurrentDatetimeClick);
+    auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(f4, &QShortcut::activated, this, &TfmMedicalRecord::btnPrintClick);
+    FormCreate();
+    InitForm();
+}
+
+TfmMedicalRecord::~TfmMedicalRecord() = default;
+
+QString TfmMedicalRecord::TimeStamp(const QString &operatorName)
+{
+    // The notes are written in Chinese whatever the desktop's language is.
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
+           + now.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\n记录：") + operatorName
+           + QLatin1Char('\n');
+}
+
+void TfmMedicalRecord::InitForm()
+{
+    TBaseForm::InitForm();
+    if (m_rowIndex < 0) {
+        const TCurrentOperator op = CurrentOperator(m_manager ? m_manager->Connection() : nullptr);
+        m_record->Clear();
+        if (m_manager)
+            m_record->SetTitle(m_manager->GetNewTitle());
+        m_record->SetCreatorID(op.personKey);
+        m_record->SetCreator(op.name);
+        m_record->SetOperatorID(op.personKey);
+        m_record->SetOperator(op.name);
+        m_record->SetOperatorDatetime(m_record->CreatDatetime());
+        if (TPatientInfo *patient = Patient()) {
+            m_record->SetPatientName(patient->pName());
+            m_record->SetPatientID(patient->ID());
+        }
+        m_record->SetContent(TimeStamp(op.name));
+    } else if (m_manager) {
+        m_record->LoadFromDataSet(m_manager->MedicalRecords()->DataSet());
+    }
+    FillControls();
+    ApplyRights();
+}
+
+void TfmMedicalRecord::FillControls()
+{
+    ui->mmoContent->setPlainText(m_record->Content());
+    ui->edtCreator->setText(stampText(m_record->Creator(), m_record->CreatDatetime()));
+    ui->edtOperator->setText(stampText(m_record->Operator(), m_record->OperatorDatetime()));
+    ui->edtPatientName->setProperty("Tag", m_record->PatientID());
+    ui->edtPatientName->setText(m_record->PatientName());
+    ui->edtTitle->setText(m_record->Title());
+}
+
+void TfmMedicalRecord::ReadControls()
+{
+    m_record->SetContent(ui->mmoContent->toPlainText());
+    m_record->SetOperatorID(CurrentOperator(m_manager ? m_manager->Connection() : nullptr).personKey);
+    m_record->SetPatientID(ui->edtPatientName->property("Tag").toInt());
+    m_record->SetPatientName(ui->edtPatientName->text());
+    m_record->SetTitle(ui->edtTitle->text().trimmed());
+}
+
+bool TfmMedicalRecord::SaveAllowed() const
+{
+    return ClinicalRights::Has(ClinicalRights::NutritionClinicModule,
+                               m_record->ID() > 0 ? ClinicalRights::Modify : ClinicalRights::Add);
+}
+
+int TfmMedicalRecord::SaveRecord(QString &message)
+{
+    if (!SaveAllowed()) {
+        message = QStringLiteral("您没有保存就诊记录的权限。");
+        return -1;
+    }
+    try {
+        ReadControls();
+        if (m_record->ID() < 0) {
+            m_record->Insert();
+            if (m_record->ID() <= 0) {
+                message = kEntity + QStringLiteral("保存失败！");
+                return -1;
+            }
+            m_record->Load();
+            FillControls();
+        } else {
+            m_record->Update();
+            m_record->Load();
+            FillControls();
+        }
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("保存成功！"));
+        if (Callback())
+            Callback()(m_record.get(), m_rowIndex);
+        ApplyRights();
+        return 0;
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    return -1;
+}
+
+void TfmMedicalRecord::SaveWithMessage()
+{
+    QString message;
+    if (SaveRecord(message) != 0)
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+}
+
+int TfmMedicalRecord::PrintRecord(QString &message)
+{
+    // A print saves the shown text first when the operator may save it; otherwise only a stored
+    // record can be printed, as it is stored.
+    if (SaveAllowed()) {
+        QString saveMessage;
+        if (SaveRecord(saveMessage) != 0) {
+            message = kEntity + QStringLiteral("保存失败！") + saveMessage;
+            return -1;
+        }
+    } else if (m_record->ID() <= 0) {
+        message = kEntity + QStringLiteral("未保存，不能打印！");
+        return -1;
+    }
+    return ClinicalReports::Print(kReportKey, m_record->GetPrintSQL(), message);
+}
+
+void TfmMedicalRecord::btnPrintClick()
+{
+    if (!ui->btnPrint->isEnabled())
+        return;
+    QString message;
+    if (PrintRecord(message) != 0 && !message.isEmpty())
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+}
+
+void TfmMedicalRecord::DeleteRecord()
+{
+    if (m_record->ID() < 1) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
+        return;
+    }
+    if (!ClinicalRights::Has(ClinicalRights::NutritionClinicModule, ClinicalRights::Delete))
+        return;
+    if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + kEntity + QStringLiteral("吗？"), false)
+        != TMessageSink::Yes)
+        return;
+    try {
+        m_record->Delete();
+    } catch (const std::exception &e) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (Callback())
+        Callback()(nullptr, m_rowIndex);
+    close();
+}
+
+void TfmMedicalRecord::NextRecord()
+{
+    TClientDataSet *list = m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr;
+    if (!list || !list->Active() || list->RecNo() >= list->RecordCount() - 1) {
+        ui->btnNext->setEnabled(false);
+        return;
+    }
+    list->Next();
+    m_record->LoadFromDataSet(list);
+    FillControls();
+    ++m_rowIndex;
+    ui->btnPre->setEnabled(true);
+    ApplyRights();
+}
+
+void TfmMedicalRecord::PriorRecord()
+{
+    TClientDataSet *list = m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr;
+    if (!list || !list->Active() || m_rowIndex <= 1 || list->RecNo() <= 0) {
+        ui->btnPre->setEnabled(false);
+        return;
+    }
+    list->Prior();
+    m_record->LoadFromDataSet(list);
+    FillControls();
+    --m_rowIndex;
+    ui->btnNext->setEnabled(true);
+    ApplyRights();
+}
+
+void TfmMedicalRecord::btnCurrentDatetimeClick()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString kept = clipboard->text();
+    clipboard->setText(TimeStamp(CurrentOperator(m_manager ? m_manager->Connection() : nullptr).name));
+    ui->mmoContent->paste();
+    clipboard->setText(kept);
+}
+
+void TfmMedicalRecord::ApplyRights()
+{
+    using namespace ClinicalRights;
+    ui->btnSaveAndClose->setEnabled(SaveAllowed());
+    ui->btnDelete->setEnabled(Has(NutritionClinicModule, Delete));
+    ui->btnPrint->setEnabled(Has(NutritionClinicModule, Print));
+}

@@ -1,0 +1,222 @@
+#include "wTagManage.h"
+#include "ui_wTagManage.h"
+
+#include "uTMessages.h"
+#include "uTTagList.h"
+#include "uTvxEngine.h"
+
+#include <QEvent>
+
+namespace {
+const QString kPlaceholder = QStringLiteral("单击此处添加新标签");
+const QString kEntity = QStringLiteral("标签");
+} // namespace
+
+TfmTagManage::TfmTagManage(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmTagManage>())
+{
+    ui->setupUi(this);
+    if (TvxEngine *engine = TvxEngine::Current())
+        m_manager = engine->NewObject<TTagListManager>();
+    else
+        m_manager = std::make_unique<TTagListManager>();
+    m_tag = m_manager->NewTagList();
+    ui->edtValueMemo->setPlaceholderText(QStringLiteral("说明"));
+    ui->edtValueMemo->setMinimumWidth(240);
+    connect(ui->btnSave, &QToolButton::clicked, this, &TfmTagManage::btnSaveClick);
+    connect(ui->btnEdit, &QToolButton::clicked, this, &TfmTagManage::ToggleEdit);
+    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmTagManage::btnDeleteClick);
+    connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
+    connect(ui->grdTagList, &QAbstractItemView::doubleClicked, this, &TfmTagManage::ToggleEdit);
+    ui->edtValueName->installEventFilter(this);
+    FormCreate();
+    InitForm();
+}
+
+TfmTagManage::~TfmTagManage() = default;
+
+bool TfmTagManage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edtValueName) {
+        if (event->type() == QEvent::FocusIn)
+            edtValueNameEnter();
+        else if (event->type() == QEvent::FocusOut)
+            edtValueNameExit();
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TfmTagManage::InitForm()
+{
+    SetupGrid();
+    ClearEdits();
+    LoadList();
+    setWindowTitle(QStringLiteral("标签管理"));
+}
+
+void TfmTagManage::SetupGrid()
+{
+    ui->grdTagList->SetColCount(5);
+    ui->grdTagList->SetColumnSpecs({QStringLiteral("名称=cName,%1").arg(qMax(153, ui->edtValueName->width())),
+                                    QStringLiteral("说明=cDesc,%1").arg(qMax(300, ui->edtValueMemo->width())),
+                                    QStringLiteral("使用数=#cCount,60"), QStringLiteral("Index=@cID,100")});
+}
+
+void TfmTagManage::LoadList()
+{
+    TTagLists *list = m_manager->TagLists();
+    list->SetFilter(QString());
+    if (list->Open() < 0)
+        return;
+    ui->grdTagList->ClearCells();
+    if (list->DataSet()->RecordCount() > 0) {
+        ui->grdTagList->SetDataSet(list->DataSet());
+        ui->grdTagList->Reload(false, false);
+    }
+}
+
+void TfmTagManage::edtValueNameExit()
+{
+    QLineEdit *e = ui->edtValueName;
+    if (!e->text().trimmed().isEmpty())
+        return;
+    e->setMinimumWidth(500);
+    e->setStyleSheet(QStringLiteral("background: silver; color: gray;"));
+    e->setText(kPlaceholder);
+}
+
+void TfmTagManage::edtValueNameEnter()
+{
+    QLineEdit *e = ui->edtValueName;
+    if (e->text().trimmed() != kPlaceholder)
+        return;
+    e->setMinimumWidth(153);
+    e->setStyleSheet(QString());
+    e->clear();
+}
+
+void TfmTagManage::ClearEdits()
+{
+    ui->edtValueName->clear();
+    ui->edtValueMemo->clear();
+    edtValueNameExit();
+}
+
+void TfmTagManage::ReadEdits()
+{
+    m_tag->SetName(ui->edtValueName->text().trimmed());
+    m_tag->SetDesc(ui->edtValueMemo->text().trimmed());
+}
+
+void TfmTagManage::btnSaveClick()
+{
+    const QString name = ui->edtValueName->text().trimmed();
+    if (name.isEmpty() || name == kPlaceholder) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请填写信息。"));
+        ui->edtValueName->setFocus();
+        return;
+    }
+    SaveTag();
+}
+
+void TfmTagManage::SaveTag()
+{
+    const QString oldName = m_editing ? m_tag->cName() : QString();
+    ReadEdits();
+    if (!m_editing)
+        m_tag->SetID(-1);
+    if (m_manager->NameUsedByOther(m_tag->cName(), m_tag->ID())) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(),
+                        QStringLiteral("标签“%1”已存在。").arg(m_tag->cName()));
+        return;
+    }
+    try {
+        m_manager->SaveTag(m_tag.get(), m_editing ? oldName : m_tag->cName());
+    } catch (const std::exception &e) {
+        Messages().Show(TMessageSink::Kind::Error, windowTitle(),
+                        QStringLiteral("保存%1时出现错误，请重试！\r\n%2").arg(kEntity, QString::fromUtf8(e.what())));
+        return;
+    }
+    ClearEdits();
+    UpdateRow();
+    if (m_editing)
+        EndEdit();
+    else
+        ui->grdTagList->setFocus();
+}
+
+void TfmTagManage::UpdateRow()
+{
+    TvxStringGrid *grid = ui->grdTagList;
+    if (m_row < 0)
+        m_row = GetFreeGridRow(grid, grid->IndexOfKey(QStringLiteral("cName")));
+    if (m_row < 0)
+        return;
+    grid->ColumnByKey(QStringLiteral("cName"))[m_row] = m_tag->cName();
+    grid->ColumnByKey(QStringLiteral("cDesc"))[m_row] = m_tag->cDesc();
+    grid->ColumnByKey(QStringLiteral("@cID"))[m_row] = QString::number(m_tag->ID());
+    if (!m_editing)
+        m_row = -1;
+}
+
+void TfmTagManage::EndEdit()
+{
+    m_row = -1;
+    ui->btnEdit->setText(QStringLiteral("修改"));
+    m_editing = false;
+    ui->btnDelete->setEnabled(true);
+}
+
+void TfmTagManage::LoadRowToEdit(int row)
+{
+    TvxStringGrid *grid = ui->grdTagList;
+    m_tag->SetName(grid->GetCellByKey(QStringLiteral("cName"), row));
+    m_tag->SetDesc(grid->GetCellByKey(QStringLiteral("cDesc"), row));
+    m_tag->SetID(grid->GetCellByKey(QStringLiteral("@cID"), row).trimmed().toInt());
+    m_tag->SetModified(false);
+}
+
+void TfmTagManage::ToggleEdit()
+{
+    if (m_editing) {
+        ClearEdits();
+        EndEdit();
+        return;
+    }
+    TvxStringGrid *grid = ui->grdTagList;
+    const int row = grid->Row();
+    if (row < 1 || grid->GetCellByKey(QStringLiteral("cName"), row).trimmed().isEmpty())
+        return;
+    m_row = row;
+    LoadRowToEdit(row);
+    edtValueNameEnter();
+    ui->edtValueName->setText(m_tag->cName());
+    ui->edtValueMemo->setText(m_tag->cDesc());
+    ui->btnEdit->setText(QStringLiteral("取消"));
+    m_editing = true;
+    ui->btnDelete->setEnabled(false);
+}
+
+void TfmTagManage::btnDeleteClick()
+{
+    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前") + kEntity + QStringLiteral("吗？"), true)
+        == TMessageSink::Yes)
+        DeleteCurrent();
+}
+
+void TfmTagManage::DeleteCurrent()
+{
+    TvxStringGrid *grid = ui->grdTagList;
+    const int row = grid->Row();
+    const QString name = row > 0 ? grid->GetCellByKey(QStringLiteral("cName"), row).trimmed() : QString();
+    if (name.isEmpty())
+        return;
+    LoadRowToEdit(row);
+    try {
+        m_manager->DeleteByName(name);
+    } catch (const std::exception &) {
+        Messages().Show(TMessageSink::Kind::Error, windowTitle(),
+                        QStringLiteral("删除") + kEntity + QStringLiteral("时出现错误，请重试！"));
+        return;
+    }
+    grid->DeleteRowByKey(QStringLiteral("cName"), row, 1);
+}

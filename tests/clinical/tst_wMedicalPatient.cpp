@@ -1,0 +1,182 @@
+// The patient window: its quick search, the buttons its rights allow, and the rows that follow
+// the patient form's saves and deletes.
+#include "ClinicalFormFixture.h"
+#include "uTPatientInfoManager.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+class tst_wMedicalPatient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void quickSearch_data();
+    void quickSearch();
+    void buttonsFollowRights_data();
+    void buttonsFollowRights();
+    void savedAndDeletedPatientsFollowInTheGrid();
+
+private:
+    template <typename T>
+    T *child(QWidget *w, const char *name) const
+    {
+        return w->findChild<T *>(QLatin1String(name));
+    }
+    void addPatient(const QString &code, const QString &name, int inUse);
+    QStringList shownCodes() const;
+
+    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TPatientInfoManager> manager;
+    std::unique_ptr<TfmMedicalPatient> window;
+};
+
+void tst_wMedicalPatient::init()
+{
+    fx = std::make_unique<TClinicalFormFixture>();
+    fx->rights[ClinicalRights::PatientModule] = 0x7f;
+    manager = fx->db->engine()->NewObject<TPatientInfoManager>();
+}
+
+void tst_wMedicalPatient::cleanup()
+{
+    window.reset();
+    manager.reset();
+    fx.reset();
+}
+
+void tst_wMedicalPatient::addPatient(const QString &code, const QString &name, int inUse)
+{
+    auto p = manager->NewPatientInfo();
+    p->SetPatientCode(code);
+    p->SetName(name);
+    p->SetInUse(inUse);
+    p->Insert();
+}
+
+QStringList tst_wMedicalPatient::shownCodes() const
+{
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QStringList codes;
+    for (int r = 1; r < grid->RowCount() - 1; ++r) {
+        const QString code = grid->GetCellByKey(QStringLiteral("cPatientCode"), r);
+        if (!code.isEmpty())
+            codes.append(code);
+    }
+    return codes;
+}
+
+void tst_wMedicalPatient::quickSearch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("frozenToo");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("all in use") << QString() << false << QStringList{"0000000001", "0000000002", "ZS00000003"};
+    QTest::newRow("frozen too") << QString() << true
+                                << QStringList{"0000000001", "0000000002", "ZS00000003", "0000000004"};
+    QTest::newRow("initials and number start") << QStringLiteral("ZS") << false
+                                               << QStringList{"0000000001", "ZS00000003"};
+    QTest::newRow("lower case") << QStringLiteral("zs") << false << QStringList{"0000000001", "ZS00000003"};
+    QTest::newRow("number start only") << QStringLiteral("00000000") << false
+                                       << QStringList{"0000000001", "0000000002"};
+    QTest::newRow("inner digits no match") << QStringLiteral("00000003") << false << QStringList{};
+    QTest::newRow("frozen by name") << QStringLiteral("赵") << true << QStringList{"0000000004"};
+}
+
+// Breaks when the search misses initials or letter case, matches numbers in the middle, or
+// shows frozen patients unasked.
+void tst_wMedicalPatient::quickSearch()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, frozenToo);
+    QFETCH(QStringList, codes);
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("李四"), 0);
+    addPatient(QStringLiteral("ZS00000003"), QStringLiteral("王五"), 0);
+    addPatient(QStringLiteral("0000000004"), QStringLiteral("赵六"), 1);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    child<QCheckBox>(window.get(), "cbInUse")->setChecked(frozenToo);
+    child<QLineEdit>(window.get(), "edtQueryKey")->setText(key);
+    QCOMPARE(shownCodes(), codes);
+}
+
+void tst_wMedicalPatient::buttonsFollowRights_data()
+{
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("clinic");
+    using namespace ClinicalRights;
+    QTest::newRow("none") << 1 << false << false << false;
+    QTest::newRow("browse") << Browse << false << true << false;
+    QTest::newRow("modify") << Modify << false << true << false;
+    QTest::newRow("add and special") << (Add | Special) << true << false << true;
+}
+
+// Breaks when a button is offered without its right.
+void tst_wMedicalPatient::buttonsFollowRights()
+{
+    QFETCH(int, rights);
+    QFETCH(bool, add);
+    QFETCH(bool, edit);
+    QFETCH(bool, clinic);
+    fx->rights[ClinicalRights::PatientModule] = rights;
+    window = std::make_unique<TfmMedicalPatient>();
+    QCOMPARE(child<QToolButton>(window.get(), "btnAdd")->isEnabled(), add);
+    QCOMPARE(child<QToolButton>(window.get(), "btnModifie")->isEnabled(), edit);
+    QCOMPARE(child<QToolButton>(window.get(), "btnNA")->isEnabled(), clinic);
+}
+
+// Breaks when a saved patient does not get (or gets a second) grid row, or a deleted one keeps it.
+void tst_wMedicalPatient::savedAndDeletedPatientsFollowInTheGrid()
+{
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->NewPatient();
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info);
+    child<QLineEdit>(info, "edtName")->setText(QStringLiteral("刘备"));
+    child<QComboBox>(info, "cmbGender")->setCurrentIndex(0);
+    child<TvxCurEdit>(info, "edtAge")->SetValue(TCurrency::FromDouble(50));
+    info->edtAgeExit();
+    info->SaveChecked();
+    QCOMPARE(shownCodes(), (QStringList{"0000000001", "0000000002"}));
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cName"), grid->Row()), QStringLiteral("刘备"));
+
+    // Found by its initials, opened for editing, saved again: still one row.
+    child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("lb"));
+    QCOMPARE(shownCodes(), QStringList{"0000000002"});
+    grid->SetCurrentCell(1, 1);
+    window->btnViewClick();
+    auto *edit = child<QToolButton>(window.get(), "btnModifie");
+    edit->setChecked(true);
+    window->ToggleEdit();
+    QVERIFY(info->EditMode());
+    QCOMPARE(edit->text(), QStringLiteral("取消"));
+    child<QLineEdit>(info, "edtCaseNo")->setText(QStringLiteral("ZY001"));
+    info->SaveChecked();
+    QCOMPARE(shownCodes(), QStringList{"0000000002"});
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cCaseNo"), 1), QStringLiteral("ZY001"));
+    QCOMPARE(edit->text(), QStringLiteral("编辑"));
+
+    fx->messages.sink().answers = {TMessageSink::Yes};
+    info->DeletePatient();
+    QCOMPARE(shownCodes(), QStringList{});
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 1);
+}
+
+QTEST_MAIN(tst_wMedicalPatient)
+#include "tst_wMedicalPatient.moc"

@@ -1,0 +1,257 @@
+// The patient record form: saving new and changed patients, refusals by input and rights, the
+// birth date and age, the tags.
+#include "ClinicalFormFixture.h"
+#include "uTPatientInfoManager.h"
+#include "uTTagCacheManager.h"
+#include "wMedicalPatientInfo.h"
+#include "wTvxCurEdit.h"
+#include "wqrCtrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class tst_wMedicalPatientInfo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void saveNewThenChanged();
+    void saveRefused_data();
+    void saveRefused();
+    void buttonsFollowRights_data();
+    void buttonsFollowRights();
+    void clearedBirthDateStoresNone();
+    void birthFromAge_data();
+    void birthFromAge();
+    void ageOn_data();
+    void ageOn();
+    void removedTagAloneIsSaved();
+
+private:
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    void newForm(int row = -1);
+    void fill(const QString &name, const QString &gender, int age);
+
+    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TPatientInfoManager> manager;
+    std::unique_ptr<TfmMedicalPatientInfo> form;
+    QList<std::pair<bool, int>> callbacks; // (with a patient, row passed in)
+    int nextRow = 1;
+};
+
+void tst_wMedicalPatientInfo::init()
+{
+    fx = std::make_unique<TClinicalFormFixture>();
+    fx->rights[ClinicalRights::PatientModule] = 0x7f;
+    manager = fx->db->engine()->NewObject<TPatientInfoManager>();
+    callbacks.clear();
+    nextRow = 1;
+}
+
+void tst_wMedicalPatientInfo::cleanup()
+{
+    form.reset();
+    manager.reset();
+    fx.reset();
+}
+
+void tst_wMedicalPatientInfo::newForm(int row)
+{
+    form = std::make_unique<TfmMedicalPatientInfo>(nullptr, manager.get(),
+                                                   [this](TDataObjectRoot *p, int &r) {
+                                                       callbacks.append({p != nullptr, r});
+                                                       if (r < 0)
+                                                           r = nextRow++;
+                                                   },
+                                                   row);
+}
+
+void tst_wMedicalPatientInfo::fill(const QString &name, const QString &gender, int age)
+{
+    child<QLineEdit>("edtName")->setText(name);
+    child<QComboBox>("cmbGender")->setCurrentIndex(child<QComboBox>("cmbGender")->findText(gender));
+    child<TvxCurEdit>("edtAge")->SetValue(TCurrency::FromDouble(age));
+    form->edtAgeExit();
+}
+
+// Breaks when a new patient gets no number or no operator, the second save inserts again, the
+// patient window is not told the row, or the form stays on the edit face.
+void tst_wMedicalPatientInfo::saveNewThenChanged()
+{
+    newForm();
+    QVERIFY(form->EditMode());
+    QCOMPARE(child<QLineEdit>("edtPatientCode")->text(), QStringLiteral("0000000001"));
+    fill(QStringLiteral("张三"), QStringLiteral("男"), 30);
+    form->PatientInfo()->Tags()->AddTagsText(QStringLiteral("糖尿病,高血压"));
+    form->SaveChecked();
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
+    QVERIFY(!form->EditMode());
+    const int id = form->PatientInfo()->ID();
+    QVERIFY(id > 0);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cCreatorID FROM TPatientInfo WHERE cID = %1").arg(id)), fx->op->key);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTerm_relationships WHERE object_id = %1").arg(id)), 2);
+    QCOMPARE(callbacks, (QList<std::pair<bool, int>>{{true, -1}}));
+
+    form->SetEditMode(true);
+    child<QLineEdit>("edtTel")->setText(QStringLiteral("13800000000"));
+    form->SaveChecked();
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 1);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cTel FROM TPatientInfo")).toString(), QStringLiteral("13800000000"));
+    QCOMPARE(callbacks.last(), (std::pair<bool, int>{true, 1}));
+}
+
+void tst_wMedicalPatientInfo::saveRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("gender");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("男") << 30 << 0x7f << QStringLiteral("请输入姓名。");
+    QTest::newRow("no gender") << QStringLiteral("李四") << QString() << 30 << 0x7f << QStringLiteral("请输入性别。");
+    QTest::newRow("under one year") << QStringLiteral("李四") << QStringLiteral("女") << 0 << 0x7f
+                                    << QStringLiteral("请输入年龄。");
+    QTest::newRow("modify right only") << QStringLiteral("李四") << QStringLiteral("女") << 5
+                                       << (ClinicalRights::Browse | ClinicalRights::Modify)
+                                       << QStringLiteral("您没有保存病员信息的权限。");
+}
+
+// Breaks when a rule is skipped or an operator without the add right can store a patient.
+void tst_wMedicalPatientInfo::saveRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, gender);
+    QFETCH(int, age);
+    QFETCH(int, rights);
+    QFETCH(QString, message);
+    fx->rights[ClinicalRights::PatientModule] = rights;
+    newForm();
+    child<QComboBox>("cmbGender")->setCurrentIndex(-1);
+    fill(name, gender, age);
+    form->SaveChecked();
+    QCOMPARE(fx->messages.texts(), QStringList{message});
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 0);
+    QVERIFY(callbacks.isEmpty());
+}
+
+void tst_wMedicalPatientInfo::buttonsFollowRights_data()
+{
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("remove");
+    using namespace ClinicalRights;
+    QTest::newRow("new, add") << Add << false << true << false;
+    QTest::newRow("new, modify only") << Modify << false << false << false;
+    QTest::newRow("stored, add only") << (Add | Delete) << true << false << true;
+    QTest::newRow("stored, modify") << Modify << true << true << false;
+}
+
+// Breaks when Save or Delete is offered against the operator's rights on that patient.
+void tst_wMedicalPatientInfo::buttonsFollowRights()
+{
+    QFETCH(int, rights);
+    QFETCH(bool, stored);
+    QFETCH(bool, save);
+    QFETCH(bool, remove);
+    int row = -1;
+    if (stored) {
+        auto p = manager->NewPatientInfo();
+        p->SetName(QStringLiteral("王五"));
+        p->Insert();
+        manager->PatientInfos()->SetFilter(QString());
+        manager->PatientInfos()->Open();
+        row = 1;
+    }
+    fx->rights[ClinicalRights::PatientModule] = rights;
+    newForm(row);
+    form->SetEditMode(true);
+    QCOMPARE(child<QPushButton>("btnSave1")->isEnabled(), save);
+    QCOMPARE(child<QPushButton>("btn1")->isEnabled(), remove);
+}
+
+// Breaks when a cleared birth-date box still stores the picker's date.
+void tst_wMedicalPatientInfo::clearedBirthDateStoresNone()
+{
+    newForm();
+    fill(QStringLiteral("赵六"), QStringLiteral("女"), 40);
+    QVERIFY(child<QCheckBox>("chkBirth")->isChecked());
+    child<QCheckBox>("chkBirth")->setChecked(false);
+    form->SaveChecked();
+    QVERIFY(form->PatientInfo()->ID() > 0);
+    QVERIFY(fx->db->scalar(QStringLiteral("SELECT cBirth FROM TPatientInfo")).isNull());
+}
+
+void tst_wMedicalPatientInfo::birthFromAge_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("birth");
+    QTest::newRow("plain") << 30 << QDate(2016, 3, 15) << QDate(1986, 3, 15);
+    QTest::newRow("29 February, no leap year") << 3 << QDate(2016, 2, 29) << QDate(2013, 2, 28);
+    QTest::newRow("29 February, leap year") << 4 << QDate(2016, 2, 29) << QDate(2012, 2, 29);
+}
+
+// Breaks when the age gives a birth date off by a year or an invalid date on 29 February.
+void tst_wMedicalPatientInfo::birthFromAge()
+{
+    QFETCH(int, age);
+    QFETCH(QDate, today);
+    QFETCH(QDate, birth);
+    QCOMPARE(TfmMedicalPatientInfo::BirthFromAge(age, today), birth);
+}
+
+void tst_wMedicalPatientInfo::ageOn_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("age");
+    QTest::newRow("on the birthday") << QDate(1964, 12, 12) << QDate(2026, 12, 12) << 62;
+    QTest::newRow("day before") << QDate(1964, 12, 12) << QDate(2026, 12, 11) << 61;
+    QTest::newRow("29 February born, 28 February") << QDate(2012, 2, 29) << QDate(2015, 2, 28) << 3;
+    QTest::newRow("no birth date") << QDate() << QDate(2026, 12, 12) << 0;
+}
+
+// Breaks when the age shown differs from the age typed (the birth date it made gives it back).
+void tst_wMedicalPatientInfo::ageOn()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QDate, day);
+    QFETCH(int, age);
+    QCOMPARE(TfmMedicalPatientInfo::AgeOn(birth, day), age);
+}
+
+// Breaks when removing a tag is not seen as a change, so the removal is never written.
+void tst_wMedicalPatientInfo::removedTagAloneIsSaved()
+{
+    auto p = manager->NewPatientInfo();
+    p->SetName(QStringLiteral("孙七"));
+    p->SetGender(QStringLiteral("男"));
+    p->SetBirth(QDate(1970, 1, 1));
+    p->Tags()->AddTagsText(QStringLiteral("痛风,肥胖"));
+    p->Insert();
+    manager->PatientInfos()->SetFilter(QString());
+    manager->PatientInfos()->Open();
+    newForm(1);
+    form->SetEditMode(true);
+    auto *box = child<TqrTagBox>("tagBoxDisease");
+    QCOMPARE(box->TagCount(), 2);
+    form->tagBoxDiseaseTagDeleteButtonClick(box->GetTag(box->IndexOfTag(QStringLiteral("痛风"))));
+    QCOMPARE(box->TagCount(), 1);
+    form->SaveChecked();
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTerm_relationships WHERE object_id = %1").arg(p->ID())), 1);
+}
+
+QTEST_MAIN(tst_wMedicalPatientInfo)
+#include "tst_wMedicalPatientInfo.moc"
