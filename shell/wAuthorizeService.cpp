@@ -1,28 +1,35 @@
 #include "wAuthorizeService.h"
 
-#include "wLocalUIService.h"
+#include "uTBaseAuthorizeGroup.h"
+#include "uTBaseAuthorizeManager.h"
+#include "uTUser.h"
 
-void TAuthorizeService::ShowGroupPropertyForm(TDataObjectRoot *)
+#include <QApplication>
+
+void TAuthorizeService::ShowGroupPropertyForm(TDataObjectRoot *group)
 {
-    TLocalUIService::NotAvailable(QStringLiteral("权限组属性"));
+    if (auto *g = dynamic_cast<TBaseAuthorizeGroup *>(group))
+        AdminForms::ShowGroupPropertyForm(g, QApplication::activeWindow());
 }
 
-void TAuthorizeService::ShowAuthorizeManageForm(TDataObjectRoot *)
+void TAuthorizeService::ShowAuthorizeManageForm(TDataObjectRoot *accountManager)
 {
-    TLocalUIService::NotAvailable(QStringLiteral("帐号管理"));
+    if (auto *manager = dynamic_cast<TBaseAuthorizeManager *>(accountManager))
+        AdminForms::ShowAuthorizeManageForm(manager, QApplication::activeWindow());
 }
 
-void TAuthorizeService::ShowGroupAddOperatorForm(QList<int> &)
+void TAuthorizeService::ShowGroupAddOperatorForm(AdminForms::TMembershipList &operators)
 {
-    TLocalUIService::NotAvailable(QStringLiteral("选择操作员"));
+    AdminForms::ShowGroupAddOperatorForm(operators, QApplication::activeWindow());
 }
 
-void TAuthorizeService::ShowOperatorAddGroupForm(QList<int> &)
+void TAuthorizeService::ShowOperatorAddGroupForm(AdminForms::TMembershipList &groups)
 {
-    TLocalUIService::NotAvailable(QStringLiteral("选择权限组"));
+    AdminForms::ShowOperatorAddGroupForm(groups, QApplication::activeWindow());
 }
 
-void TAuthorizeService::ShowAuthorizeForm(TUser *)
+void TAuthorizeService::ShowAuthorizeForm(TUser *user)
 {
-    TLocalUIService::NotAvailable(QStringLiteral("操作员权限"));
+    if (user)
+        AdminForms::ShowAuthorizeForm(user, QApplication::activeWindow());
 }

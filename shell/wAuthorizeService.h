@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include "wAdminForms.h"
 
 class TDataObjectRoot;
 class TUser;
@@ -12,9 +12,9 @@ class TAuthorizeService
 public:
     static void ShowGroupPropertyForm(TDataObjectRoot *group);
     static void ShowAuthorizeManageForm(TDataObjectRoot *accountManager);
-    //! Fills the list with the keys of the operators chosen.
-    static void ShowGroupAddOperatorForm(QList<int> &operators);
-    //! Fills the list with the keys of the groups chosen.
-    static void ShowOperatorAddGroupForm(QList<int> &groups);
+    //! Appends one membership (operator key and account) per operator chosen.
+    static void ShowGroupAddOperatorForm(AdminForms::TMembershipList &operators);
+    //! Appends one membership (group key and name) per group chosen.
+    static void ShowOperatorAddGroupForm(AdminForms::TMembershipList &groups);
     static void ShowAuthorizeForm(TUser *user);
 };

@@ -10,6 +10,8 @@
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
 #include "uTqrInifile.h"
+#include "uTvxSystemSettings.h"
+#include "wAdminForms.h"
 #include "wDataServerSetup.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
@@ -25,10 +27,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -362,12 +361,13 @@ int TLocalUIService::ShowReportModule()
 
 void TLocalUIService::ShowAboutForm()
 {
-    NotAvailable(QStringLiteral("关于"));
+    TvxSystemSettings *settings = Engine ? Engine->Settings() : nullptr;
+    AdminForms::ShowAboutForm(settings ? settings->GetText(QStringLiteral("COMPANY")) : QString(), QApplication::activeWindow());
 }
 
 void TLocalUIService::ShowSystemSettingForm()
 {
-    NotAvailable(QStringLiteral("系统设置"));
+    AdminForms::ShowSystemSettingForm(SystemUtilities->GetLocalService()->GetConfigFileShortName(), QApplication::activeWindow());
 }
 
 int TLocalUIService::ShowDataServerSetupForm()
@@ -388,47 +388,7 @@ void TLocalUIService::ShowConnectionSetup()
 
 void TLocalUIService::ShowChangePasswordForm(TUser *user)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("用户帐号密码设置"));
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("设置用户帐号密码。"), &dialog));
-    auto *form = new QFormLayout;
-    auto *oldPw = new QLineEdit(&dialog);
-    auto *new1 = new QLineEdit(&dialog);
-    auto *new2 = new QLineEdit(&dialog);
-    oldPw->setObjectName(QStringLiteral("edOldPassword"));
-    new1->setObjectName(QStringLiteral("edNewPassword1"));
-    new2->setObjectName(QStringLiteral("edNewPassword2"));
-    for (QLineEdit *e : {oldPw, new1, new2})
-        e->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("原密码:"), oldPw);
-    form->addRow(QStringLiteral("新密码:"), new1);
-    form->addRow(QStringLiteral("再次输入新密码:"), new2);
-    layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), &dialog);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), &dialog);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-        if (new1->text().trimmed().isEmpty()) {
-            ShowInfoMessage(QStringLiteral("新密码不能为空，请重新输入！"));
-            return;
-        }
-        if (new1->text() != new2->text()) {
-            ShowInfoMessage(QStringLiteral("新密码输入不一致，请重新输入！"));
-            return;
-        }
-        dialog.accept();
-    });
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString message;
-    const bool done = user->ChangePassword(oldPw->text(), new1->text(), message);
-    Messages().Show(done ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning, AppTitle(), message);
+    AdminForms::ChangePassword(user, QApplication::activeWindow());
 }
 
 bool TLocalUIService::OpenDocumentFile(const QString &path)

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
+#include "wAdminForms.h"
 #include "wBaseDictionaryManage.h"
 #include "wBaseDictionarysManage.h"
 #include "wBaseInfoTree.h"
@@ -116,9 +117,9 @@ void InstallDictionaryLookup()
     SetDictionaryLookup(std::move(lookup));
 }
 
-void TvxBaseService::ShowUpdatePasswordForm(TUser *)
+void TvxBaseService::ShowUpdatePasswordForm(TUser *user)
 {
-    NotAvailable(QStringLiteral("设置密码"));
+    AdminForms::ShowUpdatePasswordForm(user, QApplication::activeWindow());
 }
 
 void TBaseService::InputTreeNodeName(const QString &defaultName, QString &name)

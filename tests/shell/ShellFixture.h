@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TShellFixture
 {
@@ -35,6 +36,17 @@ public:
         controller = std::make_unique<TAppController>();
         controller->Initialize();
         FirstAdministrator::Create(Engine->Connection(), QStringLiteral("admin"), QStringLiteral("pw-1"), QStringLiteral("王主任"));
+        // The system module opens the privilege manager, a modal form, as soon as it shows:
+        // close it so that a test moving through the modules goes on.
+        modalCloser.setInterval(20);
+        QObject::connect(&modalCloser, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->inherits("TfmBaseAuthorizeManage") && modal->isVisible()) {
+                closedManagers << modal;
+                modal->close();
+            }
+        });
+        modalCloser.start();
     }
     ~TShellFixture()
     {
@@ -80,4 +92,6 @@ public:
     std::unique_ptr<TMessageRecorder> messages;
     std::unique_ptr<TAppController> controller;
     QStringList sounds;
+    QTimer modalCloser;
+    QList<QWidget *> closedManagers;
 };

@@ -4,6 +4,7 @@
 #include "dwLogin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -199,8 +201,20 @@ void tst_dwLogin::menuItemsReachTheirHandlers()
         if (!a->isSeparator())
             names << a->objectName();
     QCOMPARE(names, (QStringList{QStringLiteral("mnuSetup"), QStringLiteral("mnuHelp"), QStringLiteral("mnuAbout")}));
+    // The about box is modal: close it once it is up.
+    QString opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start();
     menu->actions().last()->trigger();
-    QCOMPARE(f->messages->texts(), QStringList{TfmNotAvailable::NoticeText(QStringLiteral("关于"))});
+    closer.stop();
+    QCOMPARE(opened, QStringLiteral("TfmAbout"));
     QCOMPARE(f->sounds, QStringList{QStringLiteral("Audio_Button_cancel.wav")});
 }
 

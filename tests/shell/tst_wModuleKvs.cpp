@@ -95,6 +95,9 @@ void tst_wModuleKvs::functionButtons()
     // Kinds whose first function is a list form show it in the right panel.
     const bool embeds = kind != TfmModuleKvs::kSystem && !captions.isEmpty();
     QCOMPARE(window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty(), !embeds);
+    // The system module's first function is the privilege manager, a modal form.
+    if (kind == TfmModuleKvs::kSystem && !captions.isEmpty())
+        QTRY_COMPARE(f->closedManagers.size(), 1);
 }
 
 void tst_wModuleKvs::designerKey_data()

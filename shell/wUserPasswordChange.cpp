@@ -1,0 +1,113 @@
+#include "wUserPasswordChange.h"
+
+#include "ui_wBaseUpdatePassword.h"
+#include "ui_wUserPasswordChange.h"
+#include "uTDataService.h"
+#include "uTMessages.h"
+#include "uTUser.h"
+
+TfmUserPasswordChange::TfmUserPasswordChange(QWidget *owner, bool allowEmpty)
+    : QDialog(owner), ui(std::make_unique<Ui::TfmUserPasswordChange>()), m_allowEmpty(allowEmpty)
+{
+    ui->setupUi(this);
+    ui->btnOK->setDefault(true);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfmUserPasswordChange::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmUserPasswordChange::~TfmUserPasswordChange() = default;
+
+void TfmUserPasswordChange::btnOKClick()
+{
+    if (!m_allowEmpty && ui->edNewPassword1->text().trimmed().isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
+        return;
+    }
+    if (ui->edNewPassword1->text() != ui->edNewPassword2->text()) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
+        return;
+    }
+    accept();
+}
+
+QString TfmUserPasswordChange::OldPassword() const
+{
+    return ui->edOldPassword->text();
+}
+
+QString TfmUserPasswordChange::NewPassword() const
+{
+    return ui->edNewPassword1->text();
+}
+
+bool TUserService::ApplyChange(TUser *user, const TfmUserPasswordChange &dialog)
+{
+    // The account object trims and hashes both passwords the way the login check does.
+    QString message;
+    const bool done = user->ChangePassword(dialog.OldPassword(), dialog.NewPassword(), message);
+    Messages().Show(done ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning, dialog.windowTitle(), message);
+    return done;
+}
+
+void TUserService::ChangePassword(TUser *user, QWidget *owner)
+{
+    if (!user)
+        return;
+    TfmUserPasswordChange dialog(owner, false);
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyChange(user, dialog);
+}
+
+TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::TfmBaseUpdatePassword>())
+{
+    ui->setupUi(this);
+    ui->btnOK->setDefault(true);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfmBaseUpdatePassword::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmBaseUpdatePassword::~TfmBaseUpdatePassword() = default;
+
+void TfmBaseUpdatePassword::SetUser(TUser *user)
+{
+    m_user = user;
+    ui->lblHeading->setText(QStringLiteral("设置帐号“%1”的密码。").arg(user->Account().trimmed()));
+}
+
+void TfmBaseUpdatePassword::btnOKClick()
+{
+    const QString first = ui->edtPasswordFirst->text();
+    if (first.trimmed().isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
+        return;
+    }
+    if (first != ui->edtPasswordSecond->text()) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
+        return;
+    }
+    try {
+        if (!m_user || !m_user->ResetPassword(m_user->Account(), first)) {
+            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该帐号不存在或已删除，密码没有设置。"));
+            return;
+        }
+    } catch (const EDataError &e) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
+        return;
+    }
+    Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("密码设置成功！"));
+    accept();
+}
+
+void AdminForms::ChangePassword(TUser *user, QWidget *owner)
+{
+    TUserService::ChangePassword(user, owner);
+}
+
+int AdminForms::ShowUpdatePasswordForm(TUser *user, QWidget *owner)
+{
+    if (!user)
+        return QDialog::Rejected;
+    TfmBaseUpdatePassword form(owner);
+    form.SetUser(user);
+    return form.exec();
+}

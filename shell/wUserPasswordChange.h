@@ -1,0 +1,56 @@
+#pragma once
+
+#include "wAdminForms.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TfmUserPasswordChange;
+class TfmBaseUpdatePassword;
+} // namespace Ui
+
+//! The logged-in operator's password change: old password and the new one twice. OK closes
+//! only when the new password is given (unless empty ones are allowed) and typed twice alike.
+class TfmUserPasswordChange : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfmUserPasswordChange(QWidget *owner = nullptr, bool allowEmpty = false);
+    ~TfmUserPasswordChange() override;
+    void btnOKClick();
+    QString OldPassword() const;
+    QString NewPassword() const;
+
+private:
+    std::unique_ptr<Ui::TfmUserPasswordChange> ui;
+    bool m_allowEmpty;
+};
+
+//! Asks for the password change and applies it to the operator's account.
+class TUserService
+{
+public:
+    static void ChangePassword(TUser *user, QWidget *owner = nullptr);
+    //! The answer of an accepted dialog: the account's password is changed when the old one is
+    //! right; the operator sees the outcome.
+    static bool ApplyChange(TUser *user, const TfmUserPasswordChange &dialog);
+};
+
+//! An administrator sets the password of another account (without knowing the old one).
+class TfmBaseUpdatePassword : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfmBaseUpdatePassword(QWidget *owner = nullptr);
+    ~TfmBaseUpdatePassword() override;
+    void SetUser(TUser *user);
+    //! Sets the password and closes; refuses an empty or mistyped one.
+    void btnOKClick();
+
+private:
+    std::unique_ptr<Ui::TfmBaseUpdatePassword> ui;
+    TUser *m_user = nullptr;
+};

@@ -1,0 +1,180 @@
+// The group property form, the two pickers and the account form: memberships written at
+// once and never twice, the last member kept, and the checks before an account is saved.
+#include "AdminFixture.h"
+#include "TestSupport.h"
+#include "uTSystemLog.h"
+#include "wAuthorizeForms.h"
+
+#include <QTest>
+
+class tst_wAuthorizeForms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void groupMembers();
+    void pickerListsLiveAccounts();
+    void newAccountChecks_data();
+    void newAccountChecks();
+    void existingAccount();
+
+private:
+    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TMessageRecorder> messages;
+    int admin = -1, nurse = -1;
+};
+
+void tst_wAuthorizeForms::init()
+{
+    messages = std::make_unique<TMessageRecorder>();
+    db = std::make_unique<TTestDatabase>([] { return std::make_unique<TUser>(); });
+    admin = AddAccount(*db, QStringLiteral("admin"), QStringLiteral("pw1"), QStringLiteral("0001"));
+    nurse = AddAccount(*db, QStringLiteral("nurse"), QStringLiteral("pw2"), QStringLiteral("0002"));
+}
+
+void tst_wAuthorizeForms::cleanup()
+{
+    ShutdownLocalLog();
+    db.reset();
+    messages.reset();
+}
+
+void tst_wAuthorizeForms::groupMembers()
+{
+    auto group = db->engine()->NewObject<TBaseAuthorizeGroup>();
+    group->SetID(-1);
+    TfmAuthorizeGroupProperty form;
+    form.SetGroup(group.get());
+    // A new group gets members only once it is stored.
+    QVERIFY(!Child<QPushButton>(&form, "btnAdd")->isEnabled());
+    QVERIFY(!Child<QPushButton>(&form, "btnDelete")->isEnabled());
+    Child<QPushButton>(&form, "btnOK")->click();
+    QCOMPARE(messages->texts().last(), QStringLiteral("权限组名称没填写，请填写权限组名称"));
+    Child<QLineEdit>(&form, "edtAGName")->setText(QStringLiteral(" 营养师组 "));
+    Child<QPushButton>(&form, "btnOK")->click();
+    QCOMPARE(messages->texts().last(), QStringLiteral("权限组保存成功！"));
+    QVERIFY(group->ID() > 0);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cAGName FROM BaseAuthorizeGroup WHERE cAGID = %1").arg(group->ID())).toString(),
+             QStringLiteral("营养师组"));
+
+    TfmAuthorizeGroupProperty again;
+    again.SetGroup(group.get());
+    QVERIFY(Child<QPushButton>(&again, "btnAdd")->isEnabled());
+    // The same operator picked twice, and one who already is a member, are added once.
+    AdminForms::TMembershipList picked;
+    for (int id : {nurse, nurse}) {
+        picked.push_back(std::make_unique<TBaseOperator_Group>());
+        picked.back()->SetOperatorID(id);
+    }
+    again.AddOperators(picked);
+    again.AddOperators(picked);
+    QCOMPARE(Child<QListWidget>(&again, "lvOperator")->count(), 1);
+    QCOMPARE(Child<QListWidget>(&again, "lvOperator")->item(0)->text(), QStringLiteral("员工nurse(nurse)"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseOP_Group WHERE cOGGroupID = %1").arg(group->ID())).toInt(), 1);
+
+    // The last member stays.
+    Child<QListWidget>(&again, "lvOperator")->setCurrentRow(0);
+    again.btnDeleteClick();
+    QCOMPARE(messages->texts().last(), QStringLiteral("为了系统管理需要，管理员组必须保留一位操作员。"));
+    QCOMPARE(Child<QListWidget>(&again, "lvOperator")->count(), 1);
+
+    picked.front()->SetOperatorID(admin);
+    again.AddOperators(picked);
+    Child<QListWidget>(&again, "lvOperator")->setCurrentRow(0);
+    again.btnDeleteClick();
+    QCOMPARE(Child<QListWidget>(&again, "lvOperator")->count(), 1);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cOGOPID FROM BaseOP_Group WHERE cOGGroupID = %1").arg(group->ID())).toInt(), admin);
+}
+
+void tst_wAuthorizeForms::pickerListsLiveAccounts()
+{
+    db->exec(QStringLiteral("UPDATE BaseAuthorization SET cDeleteFlag = 1 WHERE cID = %1").arg(nurse));
+    TfmGroupAddOperator picker;
+    QCOMPARE(Child<QListWidget>(&picker, "lvOperator")->count(), 1);
+    Child<QListWidget>(&picker, "lvOperator")->setCurrentRow(0);
+    picker.btnAddClick();
+    picker.btnAddClick();
+    AdminForms::TMembershipList chosen;
+    picker.Collect(chosen);
+    QCOMPARE(int(chosen.size()), 2);
+    QCOMPARE(chosen.front()->OperatorID(), admin);
+    QCOMPARE(chosen.front()->OperatorName(), QStringLiteral("admin"));
+}
+
+void tst_wAuthorizeForms::newAccountChecks_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password1");
+    QTest::addColumn<QString>("password2");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("passwords differ") << "0009" << "abc" << "abd" << "密码不一致，请确认密码！";
+    QTest::newRow("no employee") << "9999" << "abc" << "abc" << "没有选择一位员工，请选择一位员工后重试！";
+    QTest::newRow("saved, blanks trimmed as at the login") << "0009" << " abc " << "abc" << "操作员保存成功！";
+}
+
+void tst_wAuthorizeForms::newAccountChecks()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password1);
+    QFETCH(QString, password2);
+    QFETCH(QString, message);
+    AddPerson(*db, QStringLiteral("0009"), QStringLiteral("王营养"));
+    auto user = db->engine()->NewObject<TUser>();
+    user->SetID(-1);
+    TfmBaseAuthorize form;
+    form.SetUser(user.get());
+    QCOMPARE(form.windowTitle(), QStringLiteral("未命名-员工权限"));
+    QVERIFY(!Child<QGroupBox>(&form, "grpPassword")->isHidden());
+    Child<QLineEdit>(&form, "edtEmployeeCode")->setText(code);
+    form.FindEmployee();
+    Child<QLineEdit>(&form, "edtAccount")->setText(QStringLiteral(" wang "));
+    Child<QLineEdit>(&form, "edtPasswordFirst")->setText(password1);
+    Child<QLineEdit>(&form, "edtPasswordSecond")->setText(password2);
+    Child<QListWidget>(&form, "chLstInfor")->item(2)->setCheckState(Qt::Checked);
+    QString text;
+    const bool saved = form.SaveRecord(text) == 0;
+    QCOMPARE(messages->texts().last(), message);
+    QCOMPARE(saved, message == QStringLiteral("操作员保存成功！"));
+    auto login = db->engine()->NewObject<TUser>();
+    QCOMPARE(login->CheckLogin(QStringLiteral("wang"), QStringLiteral("abc")) == TUser::LoginAccepted, saved);
+    if (saved) {
+        QCOMPARE(login->Role(), int(rlDietitian));
+        QCOMPARE(login->EmployeeName(), QStringLiteral("王营养"));
+    }
+}
+
+void tst_wAuthorizeForms::existingAccount()
+{
+    const int group = AddGroup(*db, QStringLiteral("护士组"));
+    auto user = db->engine()->NewObject<TUser>();
+    user->SetID(nurse);
+    user->Load();
+    TfmBaseAuthorize form;
+    form.SetUser(user.get());
+    QCOMPARE(form.windowTitle(), QStringLiteral("员工nurse-员工权限"));
+    QVERIFY(Child<QGroupBox>(&form, "grpPassword")->isHidden());
+    QVERIFY(Child<QPushButton>(&form, "btnAddGroup")->isEnabled());
+    AdminForms::TMembershipList picked;
+    picked.push_back(std::make_unique<TBaseOperator_Group>());
+    picked.back()->SetGroupID(group);
+    form.AddGroups(picked);
+    form.AddGroups(picked);
+    QCOMPARE(Child<QListWidget>(&form, "lvGroup")->count(), 1);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseOP_Group WHERE cOGOPID = %1").arg(nurse)).toInt(), 1);
+    Child<QListWidget>(&form, "lvGroup")->setCurrentRow(0);
+    form.btnDeleteGroupClick();
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseOP_Group WHERE cOGOPID = %1").arg(nurse)).toInt(), 0);
+
+    // Saving an existing account keeps its password.
+    Child<QLineEdit>(&form, "edtRemark")->setText(QStringLiteral("夜班"));
+    QString text;
+    QCOMPARE(form.SaveRecord(text), 0);
+    auto login = db->engine()->NewObject<TUser>();
+    QCOMPARE(login->CheckLogin(QStringLiteral("nurse"), QStringLiteral("pw2")), int(TUser::LoginAccepted));
+    QCOMPARE(login->Remark(), QStringLiteral("夜班"));
+}
+
+QTEST_MAIN(tst_wAuthorizeForms)
+#include "tst_wAuthorizeForms.moc"

@@ -1,0 +1,116 @@
+// The system settings dialog: the update address gets its trailing "/" and a database without
+// the update settings stores nothing; the about box shows the build's version.
+#include "TestSupport.h"
+#include "AdminFixture.h"
+#include "uTSystemLog.h"
+#include "uTUser.h"
+#include "uTvxSystemSettings.h"
+#include "wAbout.h"
+#include "wSystemSetting.h"
+
+#include <QLabel>
+#include <QTest>
+
+class tst_wSystemSetting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void updateSettings_data();
+    void updateSettings();
+    void missingSettingsStoreNothing();
+    void aboutShowsTheBuildVersion();
+
+private:
+    QString storedSetting(const QString &name);
+    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TMessageRecorder> messages;
+    const QString config = QStringLiteral("kvs.ini");
+};
+
+void tst_wSystemSetting::init()
+{
+    messages = std::make_unique<TMessageRecorder>();
+    db = std::make_unique<TTestDatabase>([] { return std::make_unique<TUser>(); });
+}
+
+void tst_wSystemSetting::cleanup()
+{
+    ShutdownLocalLog();
+    db.reset();
+    messages.reset();
+}
+
+QString tst_wSystemSetting::storedSetting(const QString &name)
+{
+    return db->scalar(QStringLiteral("SELECT cValue FROM BaseSystemSetting WHERE cName = '%1'").arg(name)).toString();
+}
+
+void tst_wSystemSetting::updateSettings_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("infoFile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedUrl");
+    QTest::newRow("without slash") << "http://update.example/kvs" << "kvs.xml" << "" << "http://update.example/kvs/";
+    QTest::newRow("with slash") << "http://update.example/kvs/" << "kvs.xml" << "" << "http://update.example/kvs/";
+    QTest::newRow("no address") << "  " << "kvs.xml" << "更新地址没有输入。" << "";
+    QTest::newRow("no file") << "http://update.example/kvs" << "" << "信息文件没有输入。" << "";
+}
+
+void tst_wSystemSetting::updateSettings()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, infoFile);
+    QFETCH(QString, message);
+    QFETCH(QString, storedUrl);
+    TfmSystemSetting form(config);
+    form.show();
+    QVERIFY(Child<QLineEdit>(&form, "edtURL")->text().isEmpty());
+    Child<QLineEdit>(&form, "edtURL")->setText(url);
+    Child<QLineEdit>(&form, "edtInfofile")->setText(infoFile);
+    form.btnSaveClick();
+    QCOMPARE(form.isVisible(), !message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(messages->texts().last(), message);
+    QCOMPARE(storedSetting(QStringLiteral("url")), storedUrl);
+    QCOMPARE(storedSetting(QStringLiteral("info_file")), message.isEmpty() ? infoFile : QString());
+    if (message.isEmpty()) {
+        TfmSystemSetting reopened(config);
+        QCOMPARE(Child<QLineEdit>(&reopened, "edtURL")->text(), storedUrl);
+        QCOMPARE(Child<QLineEdit>(&reopened, "edtInfofile")->text(), infoFile);
+    }
+}
+
+void tst_wSystemSetting::missingSettingsStoreNothing()
+{
+    db->exec(QStringLiteral("DELETE FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')"));
+    db->engine()->Settings()->Load();
+    TfmSystemSetting form(config);
+    form.show();
+    QVERIFY(Child<QLineEdit>(&form, "edtURL")->text().isEmpty());
+    Child<QLineEdit>(&form, "edtURL")->setText(QStringLiteral("http://update.example"));
+    Child<QLineEdit>(&form, "edtInfofile")->setText(QStringLiteral("kvs.xml"));
+    form.btnSaveClick();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')")).toInt(), 0);
+}
+
+void tst_wSystemSetting::aboutShowsTheBuildVersion()
+{
+    TfmAbout about(nullptr, QStringLiteral("市第一人民医院"));
+    QVERIFY(TfmAbout::VersionText().endsWith(QStringLiteral("内部版本号:") + QStringLiteral(KVS_VERSION)));
+    QVERIFY(about.TextPanel()->text().contains(QStringLiteral("市第一人民医院")));
+    // The text scrolls up one step per tick and starts again below the frame once it has left.
+    const int top = about.TextPanel()->y();
+    about.Timer1Timer();
+    QCOMPARE(about.TextPanel()->y(), top - 1);
+    about.TextPanel()->move(about.TextPanel()->x(), -about.TextPanel()->height());
+    about.Timer1Timer();
+    QVERIFY(about.TextPanel()->y() > 0);
+}
+
+QTEST_MAIN(tst_wSystemSetting)
+#include "tst_wSystemSetting.moc"

@@ -1,0 +1,136 @@
+// The operator's own password change through its dialog, and the administrator's password
+// setting: the dialog's refusals and the new password working at the next login.
+#include "AdminFixture.h"
+#include "TestSupport.h"
+#include "uTSystemLog.h"
+#include "wUserPasswordChange.h"
+
+#include <QTest>
+
+class tst_wUserPasswordChange : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void okRules_data();
+    void okRules();
+    void changeThroughTheForm_data();
+    void changeThroughTheForm();
+    void administratorSetsPassword();
+
+private:
+    bool canLogIn(const QString &password);
+    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TMessageRecorder> messages;
+};
+
+void tst_wUserPasswordChange::init()
+{
+    messages = std::make_unique<TMessageRecorder>();
+    db = std::make_unique<TTestDatabase>([] { return std::make_unique<TUser>(); });
+    AddAccount(*db, QStringLiteral("dietitian"), QStringLiteral("old pw"), QStringLiteral("0001"));
+}
+
+void tst_wUserPasswordChange::cleanup()
+{
+    ShutdownLocalLog();
+    db.reset();
+    messages.reset();
+}
+
+bool tst_wUserPasswordChange::canLogIn(const QString &password)
+{
+    auto user = db->engine()->NewObject<TUser>();
+    return user->CheckLogin(QStringLiteral("dietitian"), password) == TUser::LoginAccepted;
+}
+
+void tst_wUserPasswordChange::okRules_data()
+{
+    QTest::addColumn<bool>("allowEmpty");
+    QTest::addColumn<QString>("new1");
+    QTest::addColumn<QString>("new2");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("only spaces") << false << "   " << "   " << "新密码不能为空，请重新输入！";
+    QTest::newRow("empty") << false << "" << "" << "新密码不能为空，请重新输入！";
+    QTest::newRow("empty allowed") << true << "" << "" << "";
+    QTest::newRow("differ by a trailing space") << false << "abc1" << "abc1 " << "新密码输入不一致，请重新输入！";
+    QTest::newRow("alike") << false << "abc1" << "abc1" << "";
+}
+
+void tst_wUserPasswordChange::okRules()
+{
+    QFETCH(bool, allowEmpty);
+    QFETCH(QString, new1);
+    QFETCH(QString, new2);
+    QFETCH(QString, message);
+    TfmUserPasswordChange dialog(nullptr, allowEmpty);
+    dialog.show();
+    Child<QLineEdit>(&dialog, "edNewPassword1")->setText(new1);
+    Child<QLineEdit>(&dialog, "edNewPassword2")->setText(new2);
+    Child<QPushButton>(&dialog, "btnOK")->click();
+    if (message.isEmpty()) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(messages->texts().isEmpty());
+    } else {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(messages->sink().entries.last().caption, dialog.windowTitle());
+    }
+}
+
+void tst_wUserPasswordChange::changeThroughTheForm_data()
+{
+    QTest::addColumn<QString>("oldTyped");
+    QTest::addColumn<QString>("newTyped");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("loginWith");
+    QTest::newRow("right old password") << "old pw" << "new pw 2" << true << "new pw 2";
+    QTest::newRow("blanks around, as at the login") << "  old pw " << " new pw 2  " << true << "new pw 2";
+    QTest::newRow("wrong old password") << "old" << "new pw 2" << false << "old pw";
+}
+
+void tst_wUserPasswordChange::changeThroughTheForm()
+{
+    QFETCH(QString, oldTyped);
+    QFETCH(QString, newTyped);
+    QFETCH(bool, changed);
+    QFETCH(QString, loginWith);
+    auto user = db->engine()->NewObject<TUser>();
+    QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
+
+    TfmUserPasswordChange dialog(nullptr, false);
+    dialog.show();
+    Child<QLineEdit>(&dialog, "edOldPassword")->setText(oldTyped);
+    Child<QLineEdit>(&dialog, "edNewPassword1")->setText(newTyped);
+    Child<QLineEdit>(&dialog, "edNewPassword2")->setText(newTyped);
+    Child<QPushButton>(&dialog, "btnOK")->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(TUserService::ApplyChange(user.get(), dialog), changed);
+    QCOMPARE(messages->sink().entries.last().kind, changed ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning);
+    QVERIFY(canLogIn(loginWith));
+    if (changed)
+        QVERIFY(!canLogIn(QStringLiteral("old pw")));
+}
+
+void tst_wUserPasswordChange::administratorSetsPassword()
+{
+    auto user = db->engine()->NewObject<TUser>();
+    QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
+    TfmBaseUpdatePassword dialog;
+    dialog.SetUser(user.get());
+    dialog.show();
+    Child<QLineEdit>(&dialog, "edtPasswordFirst")->setText(QStringLiteral("reset 1"));
+    Child<QLineEdit>(&dialog, "edtPasswordSecond")->setText(QStringLiteral("reset 2"));
+    Child<QPushButton>(&dialog, "btnOK")->click();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(canLogIn(QStringLiteral("old pw")));
+    Child<QLineEdit>(&dialog, "edtPasswordSecond")->setText(QStringLiteral("reset 1"));
+    Child<QPushButton>(&dialog, "btnOK")->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(canLogIn(QStringLiteral("reset 1")));
+}
+
+QTEST_MAIN(tst_wUserPasswordChange)
+#include "tst_wUserPasswordChange.moc"
