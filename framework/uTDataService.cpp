@@ -1,7 +1,6 @@
 #include "uTDataService.h"
 
 #include "uTAppPaths.h"
-#include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
@@ -764,22 +763,26 @@ bool TClientConnection::Connect()
 {
     try {
         m_dataService->Open();
-        m_connected = true; // the guard of the datasets needs it during the schema check
-        TSchema::Migrate(this);
-        ProbeDatabase();
+        m_connected = true;
         return true;
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        LogError(text);
-        try {
-            LocalLog().Add(QStringLiteral("Error:%1").arg(text));
-        } catch (...) {
-        }
-        m_connected = false;
-        const auto *schemaError = dynamic_cast<const ESchemaError *>(&e);
-        RaiseConnectionError(schemaError ? QStringLiteral("数据库连接失败！") + QStringLiteral("\r\n") + schemaError->Message()
-                                         : QStringLiteral("数据库连接失败！"));
+        ConnectFailed(e);
     }
+}
+
+void TClientConnection::ConnectFailed(const std::exception &reason, const QString &operatorText)
+{
+    const QString text = QString::fromUtf8(reason.what());
+    LogError(text);
+    try {
+        LocalLog().Add(QStringLiteral("Error:%1").arg(text));
+    } catch (...) {
+    }
+    Disconnect();
+    QString message = QStringLiteral("数据库连接失败！");
+    if (!operatorText.isEmpty())
+        message += QStringLiteral("\r\n") + operatorText;
+    RaiseConnectionError(message);
 }
 
 void TClientConnection::Disconnect()

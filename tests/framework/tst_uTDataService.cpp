@@ -214,15 +214,11 @@ void tst_uTDataService::newerDatabaseIsRefused()
     TTestDatabase db;
     QCOMPARE(TSchema::DatabaseVersion(db.connection()), TSchema::ProgramVersion());
     db.exec(QStringLiteral("UPDATE SystemSchemaVersion SET cVersion = 99999"));
-    TClientConnection again(db.engine()->IniFile());
-    try {
-        again.Connect();
-        QFAIL("a newer database was opened");
-    } catch (const EDataError &e) {
-        QVERIFY2(e.Message().startsWith(QStringLiteral("数据库连接失败！")), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(QStringLiteral("99999")), qPrintable(e.Message()));
-    }
-    QVERIFY(!again.Connected());
+    TMessageRecorder messages;
+    TvxEngine again({}, std::make_unique<TqrInifile>(db.home() + QStringLiteral("/kvs.cfg")));
+    QVERIFY(!again.Connection()->Connected());
+    QVERIFY2(again.ConnectError().startsWith(QStringLiteral("数据库连接失败！\r\n")), qPrintable(again.ConnectError()));
+    QVERIFY2(again.ConnectError().contains(QStringLiteral("99999")), qPrintable(again.ConnectError()));
 }
 
 void tst_uTDataService::logDatabaseName()
