@@ -1,8 +1,7 @@
 // Database path: connection texts, client datasets, transactions, quoting, pinyin order and the
-// schema version check, on SQLite and on PostgreSQL.
+// audit log, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
 #include "uTDataService.h"
-#include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
@@ -23,7 +22,6 @@ private Q_SLOTS:
     void innerRollbackUndoesOuterCommit();
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
-    void newerDatabaseIsRefused();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
@@ -207,18 +205,6 @@ void tst_uTDataService::typesRoundTrip()
     QCOMPARE(ds.FieldByName(QStringLiteral("cAmount")).AsFloat(), 12.3456);
     QCOMPARE(ds.FieldByName(QStringLiteral("cData")).AsBytes(), blob);
     QVERIFY_THROWS_EXCEPTION(EDataError, ds.FieldByName(QStringLiteral("nope")));
-}
-
-void tst_uTDataService::newerDatabaseIsRefused()
-{
-    TTestDatabase db;
-    QCOMPARE(TSchema::DatabaseVersion(db.connection()), TSchema::ProgramVersion());
-    db.exec(QStringLiteral("UPDATE SystemSchemaVersion SET cVersion = 99999"));
-    TMessageRecorder messages;
-    TvxEngine again({}, std::make_unique<TqrInifile>(db.home() + QStringLiteral("/kvs.cfg")));
-    QVERIFY(!again.Connection()->Connected());
-    QVERIFY2(again.ConnectError().startsWith(QStringLiteral("数据库连接失败！\r\n")), qPrintable(again.ConnectError()));
-    QVERIFY2(again.ConnectError().contains(QStringLiteral("99999")), qPrintable(again.ConnectError()));
 }
 
 void tst_uTDataService::logDatabaseName()

@@ -63,11 +63,17 @@ TTestCatalog::~TTestCatalog()
     }
 }
 
-TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser)
+TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser, const Prepare &prepare)
 {
     qputenv("KVS_HOME", m_dir.path().toLocal8Bit());
     auto ini = std::make_unique<TqrInifile>(m_dir.path() + QStringLiteral("/kvs.cfg"));
     m_catalog = std::make_unique<TTestCatalog>(*ini);
+    if (prepare) {
+        TClientConnection bare(ini.get());
+        bare.Connect();
+        prepare(&bare);
+        bare.Disconnect();
+    }
     m_engine = std::make_unique<TvxEngine>(std::move(makeUser), std::move(ini));
     if (!m_engine->Connection()->Connected())
         throw std::runtime_error("test database did not connect: " + m_engine->ConnectError().toStdString());

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 //! A fresh, empty database for one test and the configuration that names it: an embedded
@@ -32,7 +33,11 @@ private:
 class TTestDatabase
 {
 public:
-    explicit TTestDatabase(TvxEngine::UserFactory makeUser = {});
+    //! Runs on a bare connection to the still empty database, before the engine opens (and
+    //! upgrades) it: a test's database as an older program left it.
+    using Prepare = std::function<void(TClientConnection *)>;
+
+    explicit TTestDatabase(TvxEngine::UserFactory makeUser = {}, const Prepare &prepare = {});
     ~TTestDatabase();
 
     TvxEngine *engine() const { return m_engine.get(); }
