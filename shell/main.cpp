@@ -51,13 +51,14 @@ int runInitDatabase(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvs"));
+    InstallLocalLogHandler();
     DebugLogLevel = 2;
     QTextStream err(stderr);
     int rc = 0;
     {
         TEngine engine;
         if (!engine.Connection()->Connected()) {
-            err << "数据库连接失败，未创建管理员。" << Qt::endl;
+            err << "数据库连接失败，未创建管理员。" << Qt::endl << engine.ConnectError() << Qt::endl;
             rc = 2;
         } else {
             engine.InitServices();
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
 
     DebugLogLevel = 2;
     QApplication app(argc, argv);
+    InstallLocalLogHandler();
     // One look on every desktop, whatever style the desktop would lend the dialogs.
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));

@@ -106,6 +106,8 @@ private:
 
 void tst_uTAppController::initTestCase()
 {
+    // As at the program's start: the connection's login lines reach the local log through it.
+    InstallLocalLogHandler();
     TSystemUtilities::SetWindowServiceFactory([] {
         auto w = std::make_unique<TFakeWindows>();
         fake = w.get();
