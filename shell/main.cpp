@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
             manager->PrintByKey(key, TReportQuery(masterSql), TReportPrintMode::Preview);
             return 0;
         } catch (const std::exception &e) {
-            message = QString::fromUtf8(e.what());
+            message = DescribeError(QStringLiteral("打印报表"), e).text;
             return -1;
         }
     });

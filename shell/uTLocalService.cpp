@@ -37,7 +37,7 @@ TLocalService::TLocalService(QObject *parent) : QObject(parent)
 {
     m_elapsed.start();
     m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, &TLocalService::Tick);
+    connect(&m_timer, &QTimer::timeout, this, Guarded(this, &TLocalService::Tick));
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }
