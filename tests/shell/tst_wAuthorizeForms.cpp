@@ -115,6 +115,7 @@ void tst_wAuthorizeForms::newAccountChecks_data()
     QTest::newRow("passwords differ") << "0009" << "abc" << "abd" << "密码不一致，请确认密码！";
     QTest::newRow("no employee") << "9999" << "abc" << "abc" << "没有选择一位员工，请选择一位员工后重试！";
     QTest::newRow("saved, blanks trimmed as at the login") << "0009" << " abc " << "abc" << "操作员保存成功！";
+    QTest::newRow("blank password") << "0009" << "   " << "   " << "密码不能为空，请输入密码。";
 }
 
 void tst_wAuthorizeForms::newAccountChecks()
