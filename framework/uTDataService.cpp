@@ -962,7 +962,8 @@ bool TClientConnection::Connect()
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         const auto *appError = dynamic_cast<const EAppError *>(&e);
-        qCCritical(lcData).noquote() << "Error:" << text << (appError ? appError->Details() : QString());
+        const QString details = appError ? appError->Details() : QString();
+        qCCritical(lcData).noquote() << text + (details.isEmpty() ? QString() : QStringLiteral(" | ") + details);
         m_connected = false;
         // A schema the program cannot use and a damaged configuration are the operator's to
         // mend: their text says how. A driver's text stays in the log.
@@ -1025,7 +1026,7 @@ void TClientConnection::RaiseConnectionError(const QString &message)
     if (!m_connected && text.isEmpty())
         text = QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
     text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + m_serverCaption;
-    qCWarning(lcData).noquote() << "Error:" << text;
+    qCWarning(lcData).noquote() << text;
     throw EDataError(EDataError::Category::Connection, text);
 }
 
