@@ -128,10 +128,8 @@ std::unique_ptr<TSystemLog_localFile> &localLogInstance()
 
 QtMessageHandler previousHandler = nullptr;
 
-void localLogHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void writeToLocalLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (previousHandler)
-        previousHandler(type, context, message);
     // A failure to write the log must not log itself again.
     thread_local bool inside = false;
     if (inside || type == QtDebugMsg || localLogGone)
@@ -149,6 +147,14 @@ void localLogHandler(QtMsgType type, const QMessageLogContext &context, const QS
     } catch (...) {
     }
     inside = false;
+}
+
+void localLogHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The file first: the handler before may end the program on a fatal message.
+    writeToLocalLog(type, context, message);
+    if (previousHandler)
+        previousHandler(type, context, message);
 }
 
 } // namespace
