@@ -1,20 +1,20 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <climits>
 #include <functional>
-#include <stdexcept>
 
 class TClientConnection;
 
 //! A database whose schema this program cannot use (a step it does not know, a failed step).
-class ESchemaError : public std::runtime_error
+class ESchemaError : public EAppError
 {
 public:
-    explicit ESchemaError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! The numbered schema steps and the record of the steps a database has applied. The steps are
