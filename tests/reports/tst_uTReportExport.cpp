@@ -1,8 +1,10 @@
 // Exports of the page model: each file opens in its reader (the PDF in poppler, the xlsx read
-// back with QuaZip, JPEG and TIFF decoded), and the CSV and HTML equal small expected files.
+// back by the imports' workbook reader, JPEG and TIFF decoded), and the CSV and HTML equal small
+// expected files.
 #include "ReportFixtures.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "uTWorkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <tiffio.h>
 
 namespace {
@@ -64,45 +63,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray zipEntry(QuaZip &zip, const QString &name)
-{
-    if (!zip.setCurrentFile(name))
-        return QByteArray();
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-// The cells of the first sheet: "A1" -> text (shared strings resolved) or number text.
-QHash<QString, QString> xlsxCells(const QString &path, QHash<QString, QString> *types)
-{
-    QHash<QString, QString> cells;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return cells;
-    QStringList shared;
-    QXmlStreamReader ss(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml")));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
-            shared << ss.readElementText();
-    QXmlStreamReader sheet(zipEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value(QLatin1String("r")).toString();
-            type = sheet.attributes().value(QLatin1String("t")).toString();
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
-            (*types)[ref] = type;
-        }
-    }
-    return cells;
 }
 
 // The text an RTF file shows: control words dropped, \uN characters decoded.
@@ -227,16 +187,18 @@ void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
 {
     const QString out = dir.filePath(QStringLiteral("报表.xlsx"));
     ExportReport(report, TReportExportFormat::Xlsx, out);
-    QHash<QString, QString> types;
-    const QHash<QString, QString> cells = xlsxCells(out, &types);
-    QCOMPARE(cells.value(QStringLiteral("A1")), QStringLiteral("营养科 配餐单"));
-    QCOMPARE(cells.value(QStringLiteral("B2")), QStringLiteral("食物"));
-    QCOMPARE(cells.value(QStringLiteral("A4")), QStringLiteral("张三"));
-    QCOMPARE(cells.value(QStringLiteral("C5")), QStringLiteral("80.5"));
-    QCOMPARE(types.value(QStringLiteral("C5")), QString()); // a number cell, not a text
-    QCOMPARE(cells.value(QStringLiteral("A7")), QStringLiteral("王\"五\""));
-    QCOMPARE(cells.value(QStringLiteral("A8")), QStringLiteral("合计 430.5 g"));
-    QVERIFY(!cells.contains(QStringLiteral("A9"))); // page footers are not data
+    const TWorkbook book(out);
+    QCOMPARE(book.SheetNames(), QStringList{QStringLiteral("配餐单")});
+    const TWorksheet sheet = book.ReadSheet(0);
+    QCOMPARE(sheet.Cell(0, 0), QVariant(QStringLiteral("营养科 配餐单")));
+    QCOMPARE(sheet.Cell(1, 1), QVariant(QStringLiteral("食物")));
+    QCOMPARE(sheet.Cell(3, 0), QVariant(QStringLiteral("张三")));
+    // A number cell, not the text of a number.
+    QCOMPARE(sheet.Cell(4, 2).typeId(), int(QMetaType::Double));
+    QCOMPARE(sheet.Cell(4, 2).toDouble(), 80.5);
+    QCOMPARE(sheet.Cell(6, 0), QVariant(QStringLiteral("王\"五\"")));
+    QCOMPARE(sheet.Cell(7, 0), QVariant(QStringLiteral("合计 430.5 g")));
+    QCOMPARE(int(sheet.rows.size()), 8); // page footers are not data
 }
 
 void tst_uTReportExport::imagesDecode()
