@@ -191,11 +191,29 @@ public:
         }
     }
 
-    TPreparedReport run()
+    //! Reads the template against the datasets; raises EReportError.
+    void compileTemplate()
     {
         m_out.title = m_t.name;
         compile();
         buildLevels();
+    }
+
+    bool printsTotalPages() const
+    {
+        for (const CBand &b : m_bands)
+            for (const CObject &c : b.objects)
+                if (c.usesTotalPages)
+                    return true;
+        return false;
+    }
+
+    //! Pages go to the sink as they are finished, or, without one, stay in the report that
+    //! run answers. totalPages: the count a first layout found, -1 when not known yet.
+    TPreparedReport run(TReportPageSink *sink = nullptr, int totalPages = -1)
+    {
+        m_sink = sink;
+        m_totalPages = totalPages;
         newPage(true);
         if (m_top)
             printLevel(*m_top, allRows(m_top->dataSet));
@@ -204,13 +222,16 @@ public:
         if (m_summary)
             placeBand(*m_summary);
         finishPage();
-        const QString total = QString::number(m_out.PageCount());
+        handOver();
+        const QString total = QString::number(m_pageNo);
         for (const auto &[page, item] : m_totalPageItems) {
             QString &text = m_out.pages[size_t(page)].items[size_t(item)].text;
             text.replace(kTotalPagesMark, total);
         }
         return std::move(m_out);
     }
+
+    int pageCount() const { return m_pageNo; }
 
     // ---- resolver
     bool ResolveField(const QString &dataSet, const QString &field, int *dataSetIndex, int *column) override
@@ -272,7 +293,7 @@ public:
         if (name == QLatin1String("PAGE#"))
             return m_pageNo;
         if (name == QLatin1String("TOTALPAGES"))
-            return kTotalPagesMark;
+            return m_totalPages >= 0 ? QString::number(m_totalPages) : kTotalPagesMark;
         if (name == QLatin1String("LINE#"))
             return m_lineNo;
         if (name == QLatin1String("DATE"))
@@ -651,8 +672,10 @@ private:
 
     void newPage(bool first = false)
     {
-        if (!first)
+        if (!first) {
             finishPage();
+            handOver();
+        }
         TReportPage page;
         page.width = m_t.page.width;
         page.height = m_t.page.height;
@@ -678,6 +701,16 @@ private:
         m_repeating = false;
         m_inPageStart = false;
         m_bodyTop = m_y;
+    }
+
+    // A finished page goes to the sink and out of memory.
+    void handOver()
+    {
+        if (!m_sink)
+            return;
+        for (const TReportPage &p : m_out.pages)
+            m_sink->AddPage(m_out, p);
+        m_out.pages.clear();
     }
 
     void finishPage()
@@ -939,7 +972,7 @@ private:
                 }
             }
             page.items.push_back(std::move(item));
-            if (p.c->usesTotalPages)
+            if (p.c->usesTotalPages && m_totalPages < 0 && !m_sink)
                 m_totalPageItems.push_back({int(m_out.pages.size()) - 1, int(page.items.size()) - 1});
         }
     }
@@ -954,6 +987,8 @@ private:
 
     const TReportEngine &m_e;
     const TReportTemplate &m_t;
+    TReportPageSink *m_sink = nullptr;
+    int m_totalPages = -1;
     const TReportDataSource *m_src[3] = {nullptr, nullptr, nullptr};
     int m_row[3] = {0, 0, 0};
     TPreparedReport m_out;
@@ -987,5 +1022,30 @@ private:
 TPreparedReport TReportEngine::PrepareReport() const
 {
     TReportLayout layout(*this);
+    layout.compileTemplate();
     return layout.run();
+}
+
+namespace {
+class TPageCounter : public TReportPageSink
+{
+public:
+    void AddPage(const TPreparedReport &, const TReportPage &) override {}
+};
+} // namespace
+
+int TReportEngine::PrepareReport(TReportPageSink &sink) const
+{
+    TReportLayout layout(*this);
+    layout.compileTemplate();
+    int total = -1;
+    if (layout.printsTotalPages()) {
+        TReportLayout counting(*this);
+        counting.compileTemplate();
+        TPageCounter counter;
+        counting.run(&counter);
+        total = counting.pageCount();
+    }
+    layout.run(&sink, total);
+    return layout.pageCount();
 }

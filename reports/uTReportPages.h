@@ -91,6 +91,17 @@ double RichTextHeight(const QString &html, const TItemStyle &style, double width
 //! Rich text as plain text (the text exports).
 QString RichTextToPlain(const QString &html);
 
+//! Receives the pages of a report one by one as they are laid out, so that a long report is
+//! never held whole in memory.
+class TReportPageSink
+{
+public:
+    virtual ~TReportPageSink() = default;
+    //! A finished page. The report holds the title, the styles and the pictures the page's
+    //! items refer to; its own list of pages is not the whole report.
+    virtual void AddPage(const TPreparedReport &report, const TReportPage &page) = 0;
+};
+
 //! Paints the pages of a report on one painter at one scale. It keeps what it has measured and
 //! laid out (fonts, lines of text) for the items and pages that follow, so that a long report
 //! lays out each distinct text once; frames are stroked band by band, each edge once.

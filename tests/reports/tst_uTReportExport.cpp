@@ -18,7 +18,7 @@
 namespace {
 
 // Two wards, one per page; texts with the CSV delimiter and a double quote.
-TPreparedReport sampleReport()
+void setUpSample(TReportEngine &engine)
 {
     static TMemorySource rows({QStringLiteral("cWard"), QStringLiteral("cName"), QStringLiteral("cFood"), QStringLiteral("cWeight")},
                               {{QStringLiteral("A"), QStringLiteral("张三"), QStringLiteral("米饭"), 150.0},
@@ -53,9 +53,14 @@ TPreparedReport sampleReport()
             << Band(TBandType::MasterData, 7, {TextObject(0, 0, 40, 7, QStringLiteral("[cName]")), TextObject(40, 0, 60, 7, QStringLiteral("[cFood]")), weight, box})
             << Band(TBandType::Summary, 8, {TextObject(0, 0, 130, 8, QStringLiteral("合计 [SUM(cWeight)] g"), QStringLiteral("0.0"))})
             << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第[PAGE#]页"))});
-    TReportEngine engine;
     engine.SetTemplate(t);
     engine.SetDataSource(ReportNames::Master, &rows);
+}
+
+TPreparedReport sampleReport()
+{
+    TReportEngine engine;
+    setUpSample(engine);
     return engine.PrepareReport();
 }
 
@@ -119,12 +124,14 @@ private Q_SLOTS:
     void initTestCase();
     void csvAndHtmlMatchTheExpectedFiles_data();
     void csvAndHtmlMatchTheExpectedFiles();
+    void pdfOpensWithItsPages_data();
     void pdfOpensWithItsPages();
     void xlsxReadsBackWithNumbersAsNumbers();
     void imagesDecode();
     void rtfAndTextCarryTheText();
     void richTextLosesScriptsInHtml();
     void anUnwritableFileIsReported();
+    void aReportThatFailsLeavesNoFile();
 
 private:
     TPreparedReport report;
@@ -160,10 +167,24 @@ void tst_uTReportExport::csvAndHtmlMatchTheExpectedFiles()
     }
 }
 
+void tst_uTReportExport::pdfOpensWithItsPages_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("from the page model (the preview's export)") << false;
+    QTest::newRow("page by page from the layout") << true;
+}
+
 void tst_uTReportExport::pdfOpensWithItsPages()
 {
+    QFETCH(bool, streamed);
     const QString out = dir.filePath(QStringLiteral("报表.pdf"));
-    ExportReport(report, TReportExportFormat::Pdf, out);
+    if (streamed) {
+        TReportEngine engine;
+        setUpSample(engine);
+        ReportExport::ToPdf(engine, out);
+    } else {
+        ExportReport(report, TReportExportFormat::Pdf, out);
+    }
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {out});
     QVERIFY2(info.waitForFinished(30000), "pdfinfo did not run (poppler-utils)");
@@ -310,6 +331,20 @@ void tst_uTReportExport::anUnwritableFileIsReported()
             QVERIFY2(e.Message().startsWith(QStringLiteral("无法写入文件：")), qPrintable(e.Message()));
         }
     }
+}
+
+void tst_uTReportExport::aReportThatFailsLeavesNoFile()
+{
+    // Written page by page, a PDF whose layout fails leaves no file that could pass for the
+    // report.
+    TReportEngine engine;
+    setUpSample(engine);
+    TReportTemplate t = engine.Template();
+    t.bands.last().objects << TextObject(0, 0, 10, 8, QStringLiteral("[cNoSuchField]"));
+    engine.SetTemplate(t);
+    const QString out = dir.filePath(QStringLiteral("失败.pdf"));
+    QVERIFY_THROWS_EXCEPTION(EReportError, ReportExport::ToPdf(engine, out));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_MAIN(tst_uTReportExport)
