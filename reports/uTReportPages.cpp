@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -302,6 +303,52 @@ private:
     std::map<double, Edges> m_edges;
 };
 
+// Texts that follow one another, gathered into one glyph run per font and colour: a PDF
+// writes each drawn run with its own saved state, colour and font selection.
+class TextBatch
+{
+public:
+    void add(const QGlyphRun &run, const QPointF &origin, const QColor &color)
+    {
+        Pending *p = nullptr;
+        for (Pending &q : m_pending)
+            if (q.color == color && q.flags == run.flags() && q.font == run.rawFont())
+                p = &q;
+        if (!p) {
+            m_pending.push_back({color, run.rawFont(), run.flags(), {}, {}});
+            p = &m_pending.back();
+        }
+        p->glyphs += run.glyphIndexes();
+        for (const QPointF &pos : run.positions())
+            p->positions << pos + origin;
+    }
+
+    void flush(QPainter &painter)
+    {
+        for (const Pending &p : m_pending) {
+            QGlyphRun run;
+            run.setRawFont(p.font);
+            run.setFlags(p.flags);
+            run.setGlyphIndexes(p.glyphs);
+            run.setPositions(p.positions);
+            painter.setPen(p.color);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        m_pending.clear();
+    }
+
+private:
+    struct Pending
+    {
+        QColor color;
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Pending> m_pending;
+};
+
 } // namespace
 
 struct TReportPainter::Private
@@ -312,6 +359,7 @@ struct TReportPainter::Private
     size_t styleCount = 0;
     std::vector<std::optional<QFont>> fonts;
     QHash<TextKey, LaidOutText> texts;
+    TextBatch pendingText;
     FrameBatch frames;
 
     Private(QPainter &p, double px) : painter(p), pxPerMm(px) {}
@@ -407,17 +455,20 @@ struct TReportPainter::Private
         }
         // A clip costs a saved state and a path in every page of a PDF: set it only for the
         // text that would run out of its box.
-        const bool clip = !ink.isEmpty() && !r.contains(ink);
-        if (clip) {
-            painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
+        if (ink.isEmpty() || r.contains(ink)) {
+            for (size_t i = 0; i < t.lines.size(); ++i)
+                for (const QGlyphRun &run : t.lines[i].runs)
+                    pendingText.add(run, origins[qsizetype(i)], s.color);
+            return;
         }
+        pendingText.flush(painter);
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
         painter.setPen(s.color);
         for (size_t i = 0; i < t.lines.size(); ++i)
             for (const QGlyphRun &run : t.lines[i].runs)
                 painter.drawGlyphRun(origins[qsizetype(i)], run);
-        if (clip)
-            painter.restore();
+        painter.restore();
     }
 
     void paintRichText(const TPageItem &item, const TItemStyle &s, const QRectF &r)
@@ -441,6 +492,9 @@ struct TReportPainter::Private
     void paintItem(const TPageItem &item, const QRectF &r)
     {
         const TItemStyle &s = report->styles[size_t(item.style)];
+        // What an item draws besides plain text goes over the texts before it, as it always did.
+        if (item.kind != TObjectKind::Text || s.fill.isValid())
+            pendingText.flush(painter);
         switch (item.kind) {
         case TObjectKind::Line:
             painter.setPen(framePen(s, pxPerMm, s.color));
@@ -502,8 +556,10 @@ void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage 
         const QRectF &m = item.rect;
         d->paintItem(item, QRectF(origin.x() + m.left() * px, origin.y() + m.top() * px, m.width() * px, m.height() * px));
         // A band's frames go on top of its cells, all at once, before the next band.
-        if (i + 1 == page.items.size() || page.items[i + 1].line != item.line)
+        if (i + 1 == page.items.size() || page.items[i + 1].line != item.line) {
+            d->pendingText.flush(painter);
             d->frames.flush(painter);
+        }
     }
     painter.restore();
 }
