@@ -233,6 +233,15 @@ public:
 
     int pageCount() const { return m_pageNo; }
 
+    //! Lays the report out only to learn its page count: no page keeps anything, and a band
+    //! whose height does not depend on its texts is not even evaluated.
+    int countPages()
+    {
+        m_countOnly = true;
+        run();
+        return m_pageNo;
+    }
+
     // ---- resolver
     bool ResolveField(const QString &dataSet, const QString &field, int *dataSetIndex, int *column) override
     {
@@ -706,6 +715,8 @@ private:
     // A finished page goes to the sink and out of memory.
     void handOver()
     {
+        if (m_countOnly)
+            m_out.pages.clear();
         if (!m_sink)
             return;
         for (const TReportPage &p : m_out.pages)
@@ -730,6 +741,8 @@ private:
 
     std::vector<Placed> evaluate(const CBand &b)
     {
+        if (m_countOnly && !b.hasStretch)
+            return {};
         std::vector<Placed> out;
         out.reserve(b.objects.size());
         for (const CObject &c : b.objects) {
@@ -912,6 +925,8 @@ private:
     // Puts the part [from, to) of a band (band coordinates) on the page at the cursor.
     void put(const std::vector<Placed> &placed, const CBand &b, double from, double to)
     {
+        if (m_countOnly)
+            return;
         TReportPage &page = m_out.pages.back();
         const int line = ++m_bandInstance;
         const double dy = m_y - from;
@@ -989,6 +1004,7 @@ private:
     const TReportTemplate &m_t;
     TReportPageSink *m_sink = nullptr;
     int m_totalPages = -1;
+    bool m_countOnly = false;
     const TReportDataSource *m_src[3] = {nullptr, nullptr, nullptr};
     int m_row[3] = {0, 0, 0};
     TPreparedReport m_out;
@@ -1026,14 +1042,6 @@ TPreparedReport TReportEngine::PrepareReport() const
     return layout.run();
 }
 
-namespace {
-class TPageCounter : public TReportPageSink
-{
-public:
-    void AddPage(const TPreparedReport &, const TReportPage &) override {}
-};
-} // namespace
-
 int TReportEngine::PrepareReport(TReportPageSink &sink) const
 {
     TReportLayout layout(*this);
@@ -1042,9 +1050,7 @@ int TReportEngine::PrepareReport(TReportPageSink &sink) const
     if (layout.printsTotalPages()) {
         TReportLayout counting(*this);
         counting.compileTemplate();
-        TPageCounter counter;
-        counting.run(&counter);
-        total = counting.pageCount();
+        total = counting.countPages();
     }
     layout.run(&sink, total);
     return layout.pageCount();

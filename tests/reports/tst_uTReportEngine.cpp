@@ -62,6 +62,7 @@ class tst_uTReportEngine : public QObject
 private Q_SLOTS:
     void initTestCase();
     void masterDetailGroupsAndTotalsAcrossAPageBreak();
+    void streamedPagesEqualTheHeldOnes_data();
     void streamedPagesEqualTheHeldOnes();
     void longTextContinuesOnTheNextPage();
     void richTextContinuesBetweenLines();
@@ -149,13 +150,37 @@ void tst_uTReportEngine::masterDetailGroupsAndTotalsAcrossAPageBreak()
     QCOMPARE(FindText(r, 0, QStringLiteral("11.0"))->value.toDouble(), 11.0);
 }
 
+void tst_uTReportEngine::streamedPagesEqualTheHeldOnes_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::newRow("orders in groups, fixed bands") << false;
+    QTest::newRow("a note that stretches over pages") << true;
+}
+
 void tst_uTReportEngine::streamedPagesEqualTheHeldOnes()
 {
     // Handed page by page to a sink (the PDF writer of a long report), the report is the one
-    // the page model holds, the total page count included on the first page, and the layout
-    // keeps no page it has handed over.
+    // the page model holds, the total page count included from the first page on (the count
+    // comes from a first layout that only measures), and the layout keeps no page it has
+    // handed over.
+    QFETCH(bool, note);
     OrderReport order(db->connection());
-    const TPreparedReport held = order.engine.PrepareReport();
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("第%1行：患者食欲良好，建议增加优质蛋白摄入。\n").arg(i);
+    TMemorySource noteRows({QStringLiteral("cContent")}, {{text}});
+    TReportEngine noteReport;
+    TReportTemplate t;
+    TReportObject memo = TextObject(0, 10, 180, 10, QStringLiteral("[cContent]"));
+    memo.stretch = true;
+    t.bands << Band(TBandType::MasterData, 30, {TextObject(0, 0, 180, 10, QStringLiteral("记录内容")), memo,
+                                                TextObject(0, 22, 180, 8, QStringLiteral("签名：王医生"))})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页"))});
+    noteReport.SetTemplate(t);
+    noteReport.SetDataSource(ReportNames::Master, &noteRows);
+    const TReportEngine &engine = note ? noteReport : order.engine;
+
+    const TPreparedReport held = engine.PrepareReport();
     struct Sink : TReportPageSink
     {
         std::vector<TReportPage> pages;
@@ -166,7 +191,8 @@ void tst_uTReportEngine::streamedPagesEqualTheHeldOnes()
             pages.push_back(page);
         }
     } sink;
-    QCOMPARE(order.engine.PrepareReport(sink), held.PageCount());
+    QCOMPARE(engine.PrepareReport(sink), held.PageCount());
+    QVERIFY(held.PageCount() >= 2);
     QCOMPARE(sink.pages.size(), held.pages.size());
     QCOMPARE(sink.mostHeld, size_t(1));
     for (size_t p = 0; p < held.pages.size(); ++p) {
@@ -178,7 +204,8 @@ void tst_uTReportEngine::streamedPagesEqualTheHeldOnes()
             QCOMPARE(got[i].rect, want[i].rect);
         }
     }
-    QCOMPARE(sink.pages.front().items.back().text, QStringLiteral("第1页/共2页 本页 886 g"));
+    QVERIFY2(sink.pages.front().items.back().text.contains(QStringLiteral("/共%1页").arg(held.PageCount())),
+             qPrintable(sink.pages.front().items.back().text));
 }
 
 void tst_uTReportEngine::longTextContinuesOnTheNextPage()
