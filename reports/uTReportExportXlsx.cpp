@@ -1,8 +1,9 @@
 // The xlsx writer: the rows and columns of the report's data through libxlsxwriter, numbers
 // kept as numbers.
 #include "uTReportExport.h"
+
+#include "uTDataService.h"
 #include "uTReportExportCommon.h"
-#include "uTReportExpr.h"
 
 #include <QFile>
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace {
 
 bool isNumber(const QVariant &v)
 {
-    return ReportValueIsNumber(v) && std::isfinite(v.toDouble());
+    return IsNumberValue(v) && std::isfinite(v.toDouble());
 }
 
 } // namespace
