@@ -372,7 +372,7 @@ struct TReportPainter::Private
         return *f;
     }
 
-    // One line on the device, as the old single-line drawing placed it.
+    // One line laid out on the painting device, without wrapping.
     LaidOutLine layOutLine(const QString &text, const QFont &f)
     {
         QTextLayout layout(text, f, painter.device());
@@ -492,7 +492,7 @@ struct TReportPainter::Private
     void paintItem(const TPageItem &item, const QRectF &r)
     {
         const TItemStyle &s = report->styles[size_t(item.style)];
-        // What an item draws besides plain text goes over the texts before it, as it always did.
+        // What an item draws besides plain text goes over the texts placed before it.
         if (item.kind != TObjectKind::Text || s.fill.isValid())
             pendingText.flush(painter);
         switch (item.kind) {
