@@ -57,6 +57,52 @@ QString userTextFor(const QSqlError &error)
     }
 }
 
+//! The SQLite connection under a Qt connection; null for any other driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+//! Binds one value (already converted by the dialect) the way Qt's SQLite driver binds it. Texts
+//! and blobs are bound without a copy: the value must live until the statement has run.
+int bindSqlite(sqlite3_stmt *stmt, int index, QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::QByteArray: {
+        // A null text or byte array is NULL, an empty one is not.
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        if (bytes->isNull())
+            return sqlite3_bind_null(stmt, index);
+        return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::QString:
+        break;
+    default:
+        value = value.toString();
+        break;
+    }
+    const auto *text = static_cast<const QString *>(value.constData());
+    if (text->isNull())
+        return sqlite3_bind_null(stmt, index);
+    return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TField
@@ -294,6 +340,56 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
         key = q.value(0).toLongLong();
     q.finish();
     return key;
+}
+
+int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress)
+{
+    Close();
+    QSqlQuery &q = prepared();
+    const TSqlDialect &d = m_connection->Dialect();
+    const auto runQt = [&](const QVariantList &row) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, d.ToDb(row[i]));
+        if (!q.exec())
+            raise(q);
+    };
+
+    // Qt's driver spends most of an insert in its own bookkeeping; a bulk write on the embedded
+    // engine goes to its statement API on the same connection, so it stays in the transaction.
+    sqlite3 *h = sqliteHandle(m_connection->Database());
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray sql = m_commandText.toUtf8();
+    if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        raw = nullptr;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+
+    QVariantList values;
+    int done = 0;
+    for (const QVariantList &row : rows) {
+        if (!stmt) {
+            runQt(row);
+        } else {
+            values.resize(row.size());
+            bool bound = sqlite3_bind_parameter_count(stmt.get()) == row.size();
+            for (int i = 0; bound && i < row.size(); ++i) {
+                values[i] = d.ToDb(row[i]);
+                bound = bindSqlite(stmt.get(), i + 1, values[i]) == SQLITE_OK;
+            }
+            const bool ok = bound && sqlite3_step(stmt.get()) == SQLITE_DONE;
+            sqlite3_reset(stmt.get());
+            // A failing row runs again through Qt, which reports it as every other statement is
+            // reported (category, driver text, log).
+            if (!ok)
+                runQt(row);
+        }
+        ++done;
+        if (progress)
+            progress(done);
+    }
+    q.finish();
+    return done;
 }
 
 void TClientDataSet::Open()
@@ -641,10 +737,7 @@ void TDataService::SaveSettings(const TDbSettings &s)
 
 void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *h = sqliteHandle(db);
     if (h && pinyinCollator())
         sqlite3_create_collation(h, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
 }
