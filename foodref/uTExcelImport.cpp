@@ -221,7 +221,9 @@ QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QS
         } else if (book.SheetNames().isEmpty()) {
             fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
         }
-        const TWorksheet sheet = book.ReadSheet(index);
+        // Only the configured columns are kept: a crafted sheet may hold a cell far to the right
+        // on every row.
+        const TWorksheet sheet = book.ReadSheet(index, SourceColumns(layout, config));
         qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << sheet.rows.size() << "rows";
         return ConvertRows(layout, config, sheet);
     } catch (const EWorkbookError &e) {
@@ -247,17 +249,24 @@ std::optional<QList<QVariantList>> TExcelImport::Prepare(const TImportLayout &la
     return rows;
 }
 
+QList<int> TExcelImport::SourceColumns(const TImportLayout &layout, const TIniFile &config)
+{
+    QList<int> columns{readPosition(config, kSystemInfo, QStringLiteral("Key_Col"), layout.keyColDefault) - 1};
+    for (const TImportColumn &col : layout.columns)
+        if (col.rule != TImportColumn::Rule::Fixed)
+            columns << readPosition(config, kDataCol, col.column + QStringLiteral("_Col"), QString()) - 1;
+    return columns;
+}
+
 QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const TIniFile &config, const TWorksheet &sheet)
 {
-    const int keyPosition = readPosition(config, kSystemInfo, QStringLiteral("Key_Col"), layout.keyColDefault);
+    // The key's position first, then one for each column that reads the sheet.
+    const QList<int> source = SourceColumns(layout, config);
+    const int keyPosition = source[0] + 1;
     QList<int> positions;
     int widest = keyPosition;
-    for (const TImportColumn &col : layout.columns) {
-        if (col.rule == TImportColumn::Rule::Fixed) {
-            positions << 0;
-            continue;
-        }
-        const int p = readPosition(config, kDataCol, col.column + QStringLiteral("_Col"), QString());
+    for (qsizetype i = 0, next = 1; i < layout.columns.size(); ++i) {
+        const int p = layout.columns[i].rule == TImportColumn::Rule::Fixed ? 0 : source[next++] + 1;
         positions << p;
         widest = std::max(widest, p);
     }

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <expat.h>
 #include <freexl.h>
+#include <memory>
+#include <string>
 #include <unzip.h>
+#include <vector>
 
 namespace {
 
@@ -15,22 +20,60 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
+// What one read of a workbook may keep. The import tables hold some ten thousand rows of a few
+// dozen columns with short texts; these leave ample room for them and for the program's own
+// exports, and keep a crafted file to a few hundred megabytes at most.
+constexpr qsizetype kMaxSharedStrings = 1 << 20;
+constexpr qint64 kMaxTextChars = 1 << 24; // UTF-16 units of all texts kept
+constexpr qint64 kMaxCells = 1 << 22;     // cell slots of the kept rows, empty ones included
+
+// The blocks in which parts are inflated and parsed.
+constexpr int kBlock = 256 * 1024;
+
 QString damaged(const QString &fileName, const QString &detail)
 {
     return QStringLiteral("Excel文件已损坏，无法读取：%1（%2）").arg(QFileInfo(fileName).fileName(), detail);
 }
 
-void setCell(TWorksheet &sheet, int row, int column, const QVariant &value)
+//! What the reads of one workbook may still keep: texts are counted in UTF-16 code units.
+struct TReadBudget
+{
+    qint64 texts = kMaxTextChars;
+    qint64 cells = kMaxCells;
+};
+
+[[noreturn]] void overCap(const QString &fileName, const QString &what)
+{
+    throw EWorkbookError(QStringLiteral("Excel文件内容超出可读取的上限，无法读取：%1（%2）")
+                             .arg(QFileInfo(fileName).fileName(), what));
+}
+
+void takeText(TReadBudget &budget, qsizetype length, const QString &fileName)
+{
+    budget.texts -= length;
+    if (budget.texts < 0)
+        overCap(fileName, QStringLiteral("文本超过%1个字符").arg(kMaxTextChars));
+}
+
+//! Stores a non-empty cell; the row's slots are taken from the budget as they are allocated.
+void storeCell(TWorksheet &sheet, int row, int column, QVariant &&value, TReadBudget &budget, const QString &fileName)
 {
     if (row >= int(sheet.rows.size()))
         sheet.rows.resize(size_t(row) + 1);
     QVariantList &cells = sheet.rows[size_t(row)];
     if (column >= cells.size()) {
-        if (cells.capacity() <= column)
-            cells.reserve(std::max<qsizetype>(column + 1, 2 * sheet.columnCount));
+        const qsizetype before = cells.capacity();
+        if (before <= column) {
+            // Rows are mostly as wide as the one before them.
+            const qsizetype previous = row > 0 ? sheet.rows[size_t(row) - 1].size() : 0;
+            cells.reserve(std::max<qsizetype>(column + 1, previous));
+        }
+        budget.cells -= std::max<qsizetype>(cells.capacity(), column + 1) - before;
+        if (budget.cells < 0)
+            overCap(fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));
         cells.resize(column + 1);
     }
-    cells[column] = value;
+    cells[column] = std::move(value);
     sheet.columnCount = std::max(sheet.columnCount, column + 1);
 }
 
@@ -114,9 +157,8 @@ private:
     unzFile m_zip = nullptr;
 };
 
-//! One entry of the package as a sequential device, so that the sheets are parsed as they are
-//! inflated instead of being held whole in memory.
-class TZipPart : public QIODevice
+//! One entry of the package, inflated as it is read.
+class TZipPart
 {
 public:
     TZipPart(const TZipPackage &zip, const QString &name) : m_zip(zip)
@@ -124,122 +166,460 @@ public:
         // Part names compare without regard to case (2 = case-insensitive).
         m_found = unzLocateFile(zip.handle(), name.toUtf8().constData(), 2) == UNZ_OK
             && unzOpenCurrentFile(zip.handle()) == UNZ_OK;
-        if (m_found)
-            open(QIODevice::ReadOnly);
     }
-    ~TZipPart() override
+    ~TZipPart()
     {
         if (m_found)
             unzCloseCurrentFile(m_zip.handle());
     }
-    bool found() const { return m_found; }
-    QIODevice *device() { return this; }
-    bool isSequential() const override { return true; }
+    TZipPart(const TZipPart &) = delete;
+    TZipPart &operator=(const TZipPart &) = delete;
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const int n = unzReadCurrentFile(m_zip.handle(), data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
-        if (n < 0) {
-            setErrorString(QStringLiteral("inflate %1").arg(n));
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    bool found() const { return m_found; }
+    //! Up to size bytes; 0 at the end, negative for a damaged entry.
+    int read(char *data, int size) { return unzReadCurrentFile(m_zip.handle(), data, unsigned(size)); }
 
 private:
     const TZipPackage &m_zip;
     bool m_found = false;
 };
 
-//! "AB12" -> column 27 (0-based: 27), row 11; false for a malformed reference.
-bool parseCellRef(QStringView ref, int &row, int &column)
+//! The name without its namespace prefix: parts are parsed without namespace processing (which
+//! would cost a large share of the time), so "x:c" must still read as "c".
+const char *local(const char *name)
 {
-    int i = 0;
+    const char *local = name;
+    for (const char *p = name; *p; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
+}
+
+bool is(const char *name, const char *wanted)
+{
+    return std::strcmp(name, wanted) == 0;
+}
+
+//! The value of an attribute by its local name; null when there is none.
+const char *attribute(const char **attributes, const char *name)
+{
+    for (const char **a = attributes; *a; a += 2)
+        if (is(local(a[0]), name))
+            return a[1];
+    return nullptr;
+}
+
+QString text(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+//! Streams one part of the package through expat, calling the element and text handlers. A
+//! handler may throw: the exception is held while expat unwinds (it must not cross expat's C
+//! frames) and raised once the parser has returned.
+class TXmlPartReader
+{
+public:
+    explicit TXmlPartReader(const TZipPackage &zip) : m_zip(zip) {}
+    virtual ~TXmlPartReader() = default;
+    TXmlPartReader(const TXmlPartReader &) = delete;
+    TXmlPartReader &operator=(const TXmlPartReader &) = delete;
+
+    //! Parses the part; false when the package has no such part. Raises EWorkbookError.
+    bool parse(const QString &partName)
+    {
+        TZipPart part(m_zip, partName);
+        if (!part.found())
+            return false;
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        if (!parser)
+            throw std::bad_alloc();
+        m_parser = parser.get();
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(m_parser, onText);
+        // A workbook part never declares a document type; one that does could define entities.
+        XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+        for (;;) {
+            void *buffer = XML_GetBuffer(m_parser, kBlock);
+            if (!buffer)
+                throw std::bad_alloc();
+            const int n = part.read(static_cast<char *>(buffer), kBlock);
+            if (n < 0)
+                throw EWorkbookError(damaged(m_zip.fileName(), QStringLiteral("%1: inflate %2").arg(partName).arg(n)));
+            if (XML_ParseBuffer(m_parser, n, n == 0) != XML_STATUS_OK) {
+                if (m_error)
+                    std::rethrow_exception(m_error);
+                throw EWorkbookError(damaged(m_zip.fileName(), QStringLiteral("%1 %2:%3: %4")
+                                                                   .arg(partName)
+                                                                   .arg(XML_GetCurrentLineNumber(m_parser))
+                                                                   .arg(XML_GetCurrentColumnNumber(m_parser))
+                                                                   .arg(QLatin1String(XML_ErrorString(XML_GetErrorCode(m_parser))))));
+            }
+            if (n == 0)
+                return true;
+        }
+    }
+
+protected:
+    virtual void startElement(const char *name, const char **attributes) = 0;
+    virtual void endElement(const char *) {}
+    virtual void characters(const char *, int) {}
+    QString fileName() const { return m_zip.fileName(); }
+
+private:
+    template <typename F>
+    static void guarded(void *self, F &&f)
+    {
+        auto *reader = static_cast<TXmlPartReader *>(self);
+        if (reader->m_error)
+            return; // expat may still call while it stops
+        try {
+            f(reader);
+        } catch (...) {
+            reader->m_error = std::current_exception();
+            XML_StopParser(reader->m_parser, XML_FALSE);
+        }
+    }
+    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->startElement(local(name), attributes); });
+    }
+    static void XMLCALL onEnd(void *self, const XML_Char *name)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->endElement(local(name)); });
+    }
+    static void XMLCALL onText(void *self, const XML_Char *text, int length)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->characters(text, length); });
+    }
+    static void XMLCALL onDoctype(void *self, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        guarded(self, [](TXmlPartReader *r) { throw EWorkbookError(damaged(r->fileName(), QStringLiteral("DOCTYPE"))); });
+    }
+
+    const TZipPackage &m_zip;
+    XML_Parser m_parser = nullptr;
+    std::exception_ptr m_error;
+};
+
+//! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
+bool parseNumber(const std::string &text, double &value)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
+        return false;
+    const auto [stop, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && stop == end && std::isfinite(value);
+}
+
+//! "AB12" -> row 11, column 27 (both 0-based); false for a malformed reference.
+bool parseCellRef(const char *ref, int &row, int &column)
+{
     int col = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    const char *p = ref;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        col = col * 26 + ((*p & ~0x20) - 'A' + 1);
         if (col > kMaxColumns)
             return false;
-        ++i;
     }
-    if (i == 0)
+    if (p == ref)
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > kMaxRows)
+    int r = 0;
+    const char *end = p + std::strlen(p);
+    const auto [stop, ec] = std::from_chars(p, end, r);
+    if (ec != std::errc() || stop != end || r < 1 || r > kMaxRows)
         return false;
     row = r - 1;
     column = col - 1;
     return true;
 }
 
-//! An element's name without its namespace prefix: the sheets are read without namespace
-//! processing, which takes a large share of the parsing time, so "x:c" must still read as "c".
-QStringView local(QStringView name)
+//! The shared string table: every <si>'s text runs (<t>) outside the phonetic runs (<rPh>).
+class TSharedStringsReader : public TXmlPartReader
 {
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
-}
+public:
+    TSharedStringsReader(const TZipPackage &zip, TReadBudget &budget) : TXmlPartReader(zip), m_budget(budget) {}
+    QStringList strings;
 
-//! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
-bool parseNumber(QStringView text, double &value)
-{
-    char buffer[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= qsizetype(sizeof buffer))
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > 127)
-            return false;
-        buffer[i] = char(c);
-    }
-    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
-    const auto [end, ec] = std::from_chars(begin, buffer + n, value);
-    return ec == std::errc() && end == buffer + n && std::isfinite(value);
-}
-
-//! The text of an <si> or <is> element: every <t> run outside the phonetic runs (<rPh>).
-QString readRichText(QXmlStreamReader &xml)
-{
-    const QString end = local(xml.name()).toString();
-    QString text;
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (local(xml.name()) == QLatin1String("rPh"))
-                ++phonetic;
-            else if (local(xml.name()) == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText();
-        } else if (xml.isEndElement()) {
-            if (local(xml.name()) == QLatin1String("rPh"))
-                --phonetic;
-            else if (local(xml.name()) == end)
-                break;
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (is(name, "si")) {
+            if (strings.size() >= kMaxSharedStrings)
+                overCap(fileName(), QStringLiteral("共享文本超过%1条").arg(kMaxSharedStrings));
+            m_inItem = true;
+            m_text.clear();
+        } else if (is(name, "t")) {
+            m_inText = m_inItem && m_phonetic == 0;
+        } else if (is(name, "rPh")) {
+            ++m_phonetic;
+        } else if (is(name, "sst")) {
+            // The declared count is only a hint, but one beyond the cap needs no further reading.
+            const char *unique = attribute(attributes, "uniqueCount");
+            if (unique && std::strtoll(unique, nullptr, 10) > kMaxSharedStrings)
+                overCap(fileName(), QStringLiteral("共享文本超过%1条").arg(kMaxSharedStrings));
         }
     }
-    return text;
-}
-
-QStringList readSharedStrings(const TZipPackage &zip, const QString &fileName)
-{
-    QStringList strings;
-    TZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
-    if (!part.found())
-        return strings;
-    QXmlStreamReader xml(part.device());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << readRichText(xml);
+    void endElement(const char *name) override
+    {
+        if (is(name, "t")) {
+            m_inText = false;
+        } else if (is(name, "rPh")) {
+            --m_phonetic;
+        } else if (is(name, "si")) {
+            strings.append(QString::fromUtf8(m_text.data(), qsizetype(m_text.size())));
+            takeText(m_budget, strings.constLast().size(), fileName());
+            m_inItem = false;
+        }
     }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(fileName, xml.errorString()));
-    return strings;
-}
+    void characters(const char *text, int length) override
+    {
+        if (!m_inText)
+            return;
+        m_text.append(text, size_t(length));
+        // A UTF-8 byte makes at most one UTF-16 unit: this stops a huge string before it is whole.
+        if (qint64(m_text.size()) > m_budget.texts * 3)
+            takeText(m_budget, qsizetype(m_text.size()) / 3, fileName());
+    }
+
+private:
+    TReadBudget &m_budget;
+    std::string m_text;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+//! The cells of one worksheet part.
+class TSheetReader : public TXmlPartReader
+{
+public:
+    TSheetReader(const TZipPackage &zip, TWorksheet &sheet, const QStringList &shared, const std::vector<char> &keep,
+                 TReadBudget &budget)
+        : TXmlPartReader(zip), m_sheet(sheet), m_shared(shared), m_keep(keep), m_budget(budget)
+    {
+    }
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        switch (name[0]) {
+        case 'c':
+            if (name[1] == 0)
+                startCell(attributes);
+            break;
+        case 'v':
+            if (name[1] == 0 && m_inCell) {
+                m_collect = true;
+                m_text.clear();
+            }
+            break;
+        case 'i':
+            if (is(name, "is") && m_inCell) {
+                m_inline = true;
+                m_text.clear();
+            }
+            break;
+        case 't':
+            if (name[1] == 0 && m_inline && m_phonetic == 0)
+                m_collect = true;
+            break;
+        case 'r':
+            if (is(name, "row"))
+                startRow(attributes);
+            else if (is(name, "rPh") && m_inline)
+                ++m_phonetic;
+            break;
+        default:
+            break;
+        }
+    }
+    void endElement(const char *name) override
+    {
+        switch (name[0]) {
+        case 'c':
+            if (name[1] == 0 && m_inCell)
+                endCell();
+            break;
+        case 'v':
+        case 't':
+            if (name[1] == 0)
+                m_collect = false;
+            break;
+        case 'r':
+            if (is(name, "rPh") && m_inline)
+                --m_phonetic;
+            break;
+        case 'i':
+            if (is(name, "is") && m_inCell) {
+                m_inline = false;
+                m_isInline = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    void characters(const char *text, int length) override
+    {
+        if (!m_collect)
+            return;
+        m_hasText = true;
+        if (!m_kept)
+            return;
+        m_text.append(text, size_t(length));
+        if (qint64(m_text.size()) > m_budget.texts * 3)
+            takeText(m_budget, qsizetype(m_text.size()) / 3, fileName());
+    }
+
+private:
+    enum class Type { Number, Shared, Boolean, Text };
+
+    void startRow(const char **attributes)
+    {
+        const char *r = attribute(attributes, "r");
+        if (r) {
+            int n = 0;
+            const char *end = r + std::strlen(r);
+            const auto [stop, ec] = std::from_chars(r, end, n);
+            if (ec != std::errc() || stop != end || n < 1 || n > kMaxRows)
+                throw EWorkbookError(damaged(fileName(), QStringLiteral("row %1").arg(text(r))));
+            m_row = n - 1;
+        } else {
+            ++m_row;
+        }
+        m_column = -1;
+    }
+    void startCell(const char **attributes)
+    {
+        const char *ref = nullptr;
+        const char *type = nullptr;
+        for (const char **a = attributes; *a; a += 2) {
+            const char *n = local(a[0]);
+            if (n[0] == 'r' && n[1] == 0)
+                ref = a[1];
+            else if (n[0] == 't' && n[1] == 0)
+                type = a[1];
+        }
+        m_cellRow = std::max(m_row, 0);
+        if (!ref) {
+            ++m_column;
+        } else if (!parseCellRef(ref, m_cellRow, m_column)) {
+            throw EWorkbookError(damaged(fileName(), text(ref)));
+        }
+        if (m_column >= kMaxColumns)
+            throw EWorkbookError(damaged(fileName(), QStringLiteral("column %1").arg(m_column + 1)));
+        if (!type || is(type, "n"))
+            m_type = Type::Number;
+        else if (is(type, "s"))
+            m_type = Type::Shared;
+        else if (is(type, "b"))
+            m_type = Type::Boolean;
+        else
+            m_type = Type::Text;
+        // Before the header row every column is kept, so that the header is found as in a full read.
+        m_kept = m_keep.empty() || m_keep[size_t(m_column)] || m_headerRow < 0 || m_cellRow <= m_headerRow;
+        m_inCell = true;
+        m_inline = false;
+        m_isInline = false;
+        m_hasText = false;
+        m_phonetic = 0;
+        m_text.clear();
+    }
+    void endCell()
+    {
+        m_inCell = false;
+        m_collect = false;
+        if (!m_kept) {
+            if (m_hasText)
+                m_sheet.columnCount = std::max(m_sheet.columnCount, m_column + 1);
+            return;
+        }
+        if (!m_hasText && !m_isInline)
+            return;
+        QVariant value;
+        double d = 0;
+        if (m_type == Type::Shared && !m_isInline) {
+            qint64 i = -1;
+            const auto [stop, ec] = std::from_chars(m_text.data(), m_text.data() + m_text.size(), i);
+            if (ec != std::errc() || stop != m_text.data() + m_text.size() || i < 0 || i >= m_shared.size())
+                throw EWorkbookError(damaged(fileName(), QStringLiteral("shared string %1").arg(text(m_text.c_str()))));
+            if (m_shared[i].isEmpty())
+                return;
+            value = m_shared[i];
+        } else if ((m_type == Type::Number || m_type == Type::Boolean) && !m_isInline && parseNumber(m_text, d)) {
+            value = d;
+        } else {
+            // Inline strings, a formula's text, an error such as #N/A, a date written as text.
+            if (m_text.empty())
+                return;
+            QString s = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+            takeText(m_budget, s.size(), fileName());
+            value = std::move(s);
+        }
+        if (m_headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
+            m_headerRow = m_cellRow;
+        storeCell(m_sheet, m_cellRow, m_column, std::move(value), m_budget, fileName());
+    }
+
+    TWorksheet &m_sheet;
+    const QStringList &m_shared;
+    const std::vector<char> &m_keep;
+    TReadBudget &m_budget;
+    std::string m_text;
+    int m_row = -1;
+    int m_column = -1;
+    int m_cellRow = 0;
+    int m_headerRow = -1;
+    Type m_type = Type::Number;
+    bool m_inCell = false;
+    bool m_kept = false;
+    bool m_collect = false;
+    bool m_inline = false;
+    bool m_isInline = false;
+    bool m_hasText = false;
+    int m_phonetic = 0;
+};
+
+//! The relationships of the workbook part: id -> the part it names.
+class TRelationshipsReader : public TXmlPartReader
+{
+public:
+    using TXmlPartReader::TXmlPartReader;
+    QHash<QString, QString> targets;
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (!is(name, "Relationship"))
+            return;
+        QString target = text(attribute(attributes, "Target"));
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        targets.insert(text(attribute(attributes, "Id")), target);
+    }
+};
+
+//! The sheets the workbook part lists, in order: name and relationship id.
+class TWorkbookPartReader : public TXmlPartReader
+{
+public:
+    using TXmlPartReader::TXmlPartReader;
+    QStringList names;
+    QStringList ids;
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (!is(name, "sheet"))
+            return;
+        names << text(attribute(attributes, "name"));
+        ids << text(attribute(attributes, "id"));
+    }
+};
 
 } // namespace
 
@@ -262,42 +642,15 @@ TWorkbook::TWorkbook(const QString &fileName) : m_fileName(fileName)
 
     m_format = Format::Xlsx;
     const TZipPackage zip(fileName);
-
-    // Relationship ids of the workbook part -> the sheet parts they name.
-    QHash<QString, QString> targets;
-    {
-        TZipPart rels(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (!rels.found())
-            throw EWorkbookError(damaged(fileName, QStringLiteral("xl/_rels/workbook.xml.rels")));
-        QXmlStreamReader xml(rels.device());
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
-                QString target = xml.attributes().value(QLatin1String("Target")).toString();
-                target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
-            }
-        }
-        if (xml.hasError())
-            throw EWorkbookError(damaged(fileName, xml.errorString()));
-    }
-    TZipPart book(zip, QStringLiteral("xl/workbook.xml"));
-    if (!book.found())
+    TRelationshipsReader rels(zip);
+    if (!rels.parse(QStringLiteral("xl/_rels/workbook.xml.rels")))
+        throw EWorkbookError(damaged(fileName, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    TWorkbookPartReader book(zip);
+    if (!book.parse(QStringLiteral("xl/workbook.xml")))
         throw EWorkbookError(damaged(fileName, QStringLiteral("xl/workbook.xml")));
-    QXmlStreamReader xml(book.device());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-            QString rid;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            m_sheets << xml.attributes().value(QLatin1String("name")).toString();
-            m_sheetParts << targets.value(rid);
-        }
-    }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(fileName, xml.errorString()));
+    m_sheets = book.names;
+    for (const QString &id : book.ids)
+        m_sheetParts << rels.targets.value(id);
 }
 
 int TWorkbook::FindSheet(const QString &name) const
@@ -315,10 +668,23 @@ TWorksheet TWorkbook::ReadSheet(int index) const
 {
     if (index < 0 || index >= m_sheets.size())
         throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
-    return m_format == Format::Xls ? readXls(index) : readXlsx(index);
+    const std::vector<char> all;
+    return m_format == Format::Xls ? readXls(index, all) : readXlsx(index, all);
 }
 
-TWorksheet TWorkbook::readXls(int index) const
+TWorksheet TWorkbook::ReadSheet(int index, const QList<int> &columns) const
+{
+    if (index < 0 || index >= m_sheets.size())
+        throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
+    // An empty list keeps nothing but the leading rows; a list is never "all".
+    std::vector<char> keep(size_t(kMaxColumns) + 1, 0);
+    for (const int c : columns)
+        if (c >= 0 && c < kMaxColumns)
+            keep[size_t(c)] = 1;
+    return m_format == Format::Xls ? readXls(index, keep) : readXlsx(index, keep);
+}
+
+TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
 {
     TXlsHandle xls(m_fileName, false);
     xls.check(freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)), "select sheet");
@@ -327,10 +693,14 @@ TWorksheet TWorkbook::readXls(int index) const
     xls.check(freexl_worksheet_dimensions(xls.get(), &rows, &columns), "dimensions");
     TWorksheet sheet;
     sheet.name = m_sheets[index];
-    sheet.rows.resize(rows);
+    TReadBudget budget;
+    int headerRow = -1;
     for (unsigned int r = 0; r < rows; ++r) {
-        QVariantList &cells = sheet.rows[r];
         for (unsigned short c = 0; c < columns; ++c) {
+            // Cells outside the kept columns count only for the sheet's width.
+            const bool kept = keep.empty() || keep[c] || headerRow < 0 || int(r) <= headerRow;
+            if (!kept && c < sheet.columnCount)
+                continue;
             FreeXL_CellValue v;
             xls.check(freexl_get_cell_value(xls.get(), r, c, &v), "cell");
             QVariant value;
@@ -351,92 +721,32 @@ TWorksheet TWorkbook::readXls(int index) const
             default:
                 break;
             }
-            if (value.isValid()) {
-                if (cells.size() <= c)
-                    cells.resize(c + 1);
-                cells[c] = value;
+            if (!value.isValid())
+                continue;
+            if (!kept) {
                 sheet.columnCount = std::max(sheet.columnCount, c + 1);
+                continue;
             }
+            if (value.typeId() == QMetaType::QString)
+                takeText(budget, value.toString().size(), m_fileName);
+            if (headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
+                headerRow = int(r);
+            storeCell(sheet, int(r), c, std::move(value), budget, m_fileName);
         }
     }
     return sheet;
 }
 
-TWorksheet TWorkbook::readXlsx(int index) const
+TWorksheet TWorkbook::readXlsx(int index, const std::vector<char> &keep) const
 {
     const TZipPackage zip(m_fileName);
-    const QStringList shared = readSharedStrings(zip, m_fileName);
-    TZipPart part(zip, m_sheetParts[index]);
-    if (!part.found())
-        throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
+    TReadBudget budget;
+    TSharedStringsReader shared(zip, budget);
+    shared.parse(QStringLiteral("xl/sharedStrings.xml"));
 
     TWorksheet sheet;
     sheet.name = m_sheets[index];
-    QXmlStreamReader xml(part.device());
-    xml.setNamespaceProcessing(false);
-    int row = -1;
-    int column = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (local(xml.name()) == QLatin1String("row")) {
-            bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            if (ok && (r < 1 || r > kMaxRows))
-                throw EWorkbookError(damaged(m_fileName, QStringLiteral("row %1").arg(r)));
-            row = ok ? r - 1 : row + 1;
-            column = -1;
-        } else if (local(xml.name()) == QLatin1String("c")) {
-            const QXmlStreamAttributes attrs = xml.attributes();
-            const QStringView ref = attrs.value(QLatin1String("r"));
-            int r = row;
-            if (ref.isEmpty()) {
-                ++column;
-            } else if (!parseCellRef(ref, r, column)) {
-                throw EWorkbookError(damaged(m_fileName, ref.toString()));
-            }
-            if (r < 0)
-                r = 0;
-            const QStringView type = attrs.value(QLatin1String("t"));
-            const bool sharedString = type == QLatin1String("s");
-            const bool number = type.isEmpty() || type == QLatin1String("n");
-            QVariant value;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isEndElement() && local(xml.name()) == QLatin1String("c"))
-                    break;
-                if (!xml.isStartElement())
-                    continue;
-                if (local(xml.name()) == QLatin1String("v")) {
-                    // Numbers and string indexes are read from the token itself, without a copy.
-                    double d = 0;
-                    if ((sharedString || number) && xml.readNext() == QXmlStreamReader::Characters
-                        && parseNumber(xml.text(), d)) {
-                        if (!sharedString) {
-                            value = d;
-                        } else {
-                            const qsizetype i = qsizetype(d);
-                            if (d != double(i) || i < 0 || i >= shared.size())
-                                throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string %1").arg(d)));
-                            value = shared[i];
-                        }
-                    } else if (sharedString) {
-                        throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string")));
-                    } else if (xml.isCharacters()) {
-                        value = xml.text().toString(); // a formula's text or an error such as #N/A
-                    } else if (xml.isStartElement() || !number) {
-                        value = xml.readElementText();
-                    }
-                } else if (local(xml.name()) == QLatin1String("is")) {
-                    value = readRichText(xml);
-                }
-            }
-            if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-                setCell(sheet, r, column, value);
-        }
-    }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(m_fileName, xml.errorString()));
+    if (!TSheetReader(zip, sheet, shared.strings, keep, budget).parse(m_sheetParts[index]))
+        throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
     return sheet;
 }
