@@ -5,12 +5,17 @@
 #include <QHash>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <expat.h>
 #include <freexl.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unzip.h>
 #include <vector>
 
@@ -195,6 +200,12 @@ const char *local(const char *name)
     return local;
 }
 
+//! White space as XML defines it.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
 bool is(const char *name, const char *wanted)
 {
     return std::strcmp(name, wanted) == 0;
@@ -213,6 +224,8 @@ QString text(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
+
+class TPlainXmlScanner;
 
 //! Streams one part of the package through expat, calling the element and text handlers. A
 //! handler may throw: the exception is held while expat unwinds (it must not cross expat's C
@@ -261,6 +274,14 @@ public:
         }
     }
 
+    //! The same through the purpose-built scanner, several times faster than expat on the plain
+    //! XML the usual writers produce: elements, attributes, text, the predefined and numeric
+    //! character references, a UTF-8 XML declaration. Anything else (a comment, CDATA, a
+    //! processing instruction, another encoding, a mismatched or unclosed element, an unknown
+    //! reference) raises TOutsideSubset, and the caller parses the part again with expat, which
+    //! reads or refuses it. The handlers see the same calls as from expat.
+    bool scan(const QString &partName);
+
 protected:
     virtual void startElement(const char *name, const char **attributes) = 0;
     virtual void endElement(const char *) {}
@@ -268,6 +289,8 @@ protected:
     QString fileName() const { return m_zip.fileName(); }
 
 private:
+    friend class TPlainXmlScanner;
+
     template <typename F>
     static void guarded(void *self, F &&f)
     {
@@ -302,6 +325,364 @@ private:
     XML_Parser m_parser = nullptr;
     std::exception_ptr m_error;
 };
+
+//! Inflates a part on a thread of its own, a few blocks ahead of its reader: inflating is about a
+//! third of the time a large sheet takes, and the two then overlap. Only this thread touches the
+//! package until the object is gone.
+class TReadAhead
+{
+public:
+    explicit TReadAhead(TZipPart &part) : m_part(part), m_thread([this] { run(); }) {}
+    ~TReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    TReadAhead(const TReadAhead &) = delete;
+    TReadAhead &operator=(const TReadAhead &) = delete;
+
+    //! Appends the next block to the buffer: its size, 0 at the end, negative for a damaged entry.
+    int read(std::string &buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty(); });
+        TBlock block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        buffer.append(block.data);
+        return block.result;
+    }
+
+private:
+    struct TBlock
+    {
+        int result;
+        std::string data;
+    };
+    static constexpr size_t kAhead = 4;
+
+    void run()
+    {
+        for (;;) {
+            TBlock block{-1, {}};
+            try {
+                block.data.resize(size_t(kBlock));
+                block.result = m_part.read(block.data.data(), kBlock);
+                block.data.resize(size_t(std::max(block.result, 0)));
+            } catch (const std::bad_alloc &) {
+                block = TBlock{-1, {}}; // reported as a part that cannot be inflated
+            }
+            const bool last = block.result <= 0;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_blocks.size() < kAhead; });
+            if (m_stop)
+                return;
+            m_blocks.push_back(std::move(block));
+            lock.unlock();
+            m_changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    TZipPart &m_part;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<TBlock> m_blocks;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once everything above is ready
+};
+
+//! The part met something the scanner leaves to expat.
+struct TOutsideSubset
+{
+};
+
+//! Tokenises a part in a buffer of its own, writing the ends of names and values into it in place
+//! so that the handlers get the NUL-terminated strings expat would give them.
+class TPlainXmlScanner
+{
+public:
+    TPlainXmlScanner(TXmlPartReader &reader, TZipPart &part, const QString &partName)
+        : m_reader(reader), m_part(part), m_partName(partName)
+    {
+    }
+
+    void run()
+    {
+        fill();
+        if (m_buffer.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            m_pos = 3;
+        declaration();
+        for (;;) {
+            const char *begin = m_buffer.data() + m_pos;
+            const char *lt = static_cast<const char *>(std::memchr(begin, '<', m_buffer.size() - m_pos));
+            if (!lt) {
+                if (m_eof) {
+                    text(begin, m_buffer.size() - m_pos);
+                    break;
+                }
+                // A long text goes to the handler in pieces, never cutting a reference.
+                const size_t length = m_buffer.size() - m_pos;
+                const char *amp = static_cast<const char *>(memrchr(begin, '&', length));
+                const size_t whole = amp && !std::memchr(amp, ';', size_t(begin + length - amp)) ? size_t(amp - begin) : length;
+                text(begin, whole);
+                m_pos += whole;
+                fill();
+                continue;
+            }
+            text(begin, size_t(lt - begin));
+            m_pos = size_t(lt - m_buffer.data());
+            markup();
+        }
+        if (!m_open.empty() || !m_rootSeen)
+            throw TOutsideSubset();
+    }
+
+private:
+    static constexpr size_t kMaxMarkup = 1 << 20;
+
+    //! Drops what was read and appends the next inflated block; false at the end of the part.
+    bool fill()
+    {
+        if (m_eof)
+            return false;
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+        const int n = m_part.read(m_buffer);
+        if (n < 0)
+            throw EWorkbookError(damaged(m_reader.fileName(), QStringLiteral("%1: inflate %2").arg(m_partName).arg(n)));
+        m_eof = n == 0;
+        return n > 0;
+    }
+
+    //! An XML declaration, if any, must name UTF-8 (or no encoding).
+    void declaration()
+    {
+        while (m_buffer.size() - m_pos < 6 && fill()) {
+        }
+        if (m_buffer.compare(m_pos, 5, "<?xml") != 0)
+            return;
+        size_t end;
+        while ((end = m_buffer.find("?>", m_pos)) == std::string::npos)
+            if (m_buffer.size() > kMaxMarkup || !fill())
+                throw TOutsideSubset();
+        const std::string decl = m_buffer.substr(m_pos, end - m_pos);
+        const size_t at = decl.find("encoding");
+        if (at != std::string::npos) {
+            const size_t quote = decl.find_first_of("\"'", at);
+            if (quote == std::string::npos || QByteArray::fromStdString(decl.substr(quote + 1, 5)).toLower() != "utf-8")
+                throw TOutsideSubset();
+        }
+        m_pos = end + 2;
+    }
+
+    void text(const char *data, size_t length)
+    {
+        if (length == 0)
+            return;
+        if (m_open.empty()) {
+            // Only white space may stand outside the root element.
+            for (size_t i = 0; i < length; ++i)
+                if (!isSpace(data[i]))
+                    throw TOutsideSubset();
+            return;
+        }
+        if (!std::memchr(data, '&', length)) {
+            m_reader.characters(data, int(length));
+            return;
+        }
+        m_decoded.assign(data, length);
+        m_decoded.resize(decode(m_decoded.data(), m_decoded.size()));
+        m_reader.characters(m_decoded.data(), int(m_decoded.size()));
+    }
+
+    //! Replaces the references in place (the result is never longer); answers the new length.
+    static size_t decode(char *data, size_t length)
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < length;) {
+            if (data[i] != '&') {
+                data[out++] = data[i++];
+                continue;
+            }
+            const char *semi = static_cast<const char *>(std::memchr(data + i, ';', std::min<size_t>(length - i, 12)));
+            if (!semi)
+                throw TOutsideSubset();
+            const std::string_view name(data + i + 1, size_t(semi - data - i - 1));
+            char32_t c = 0;
+            if (name == "lt")
+                c = '<';
+            else if (name == "gt")
+                c = '>';
+            else if (name == "amp")
+                c = '&';
+            else if (name == "quot")
+                c = '"';
+            else if (name == "apos")
+                c = '\'';
+            else if (name.size() > 1 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const char *first = name.data() + (hex ? 2 : 1);
+                unsigned long v = 0;
+                const auto [stop, ec] = std::from_chars(first, name.data() + name.size(), v, hex ? 16 : 10);
+                if (ec != std::errc() || stop != name.data() + name.size() || first == stop || v == 0 || v > 0x10FFFF
+                    || (v >= 0xD800 && v <= 0xDFFF))
+                    throw TOutsideSubset();
+                c = char32_t(v);
+            } else {
+                throw TOutsideSubset();
+            }
+            if (c < 0x80) {
+                data[out++] = char(c);
+            } else if (c < 0x800) {
+                data[out++] = char(0xC0 | (c >> 6));
+                data[out++] = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                data[out++] = char(0xE0 | (c >> 12));
+                data[out++] = char(0x80 | ((c >> 6) & 0x3F));
+                data[out++] = char(0x80 | (c & 0x3F));
+            } else {
+                data[out++] = char(0xF0 | (c >> 18));
+                data[out++] = char(0x80 | ((c >> 12) & 0x3F));
+                data[out++] = char(0x80 | ((c >> 6) & 0x3F));
+                data[out++] = char(0x80 | (c & 0x3F));
+            }
+            i = size_t(semi - data) + 1;
+        }
+        return out;
+    }
+
+    //! The markup at m_pos ('<'): a start, empty or end tag.
+    void markup()
+    {
+        // The end of the tag: the first '>' outside a quoted value.
+        size_t end = m_pos + 1;
+        for (;;) {
+            const char *const data = m_buffer.data();
+            const size_t size = m_buffer.size();
+            size_t gt = end;
+            while (gt < size && data[gt] != '>' && data[gt] != '"' && data[gt] != '\'')
+                ++gt;
+            if (gt < size && data[gt] == '>') {
+                end = gt;
+                break;
+            }
+            if (gt < size) {
+                const void *close = std::memchr(data + gt + 1, data[gt], size - gt - 1);
+                if (close) {
+                    end = size_t(static_cast<const char *>(close) - data) + 1;
+                    continue;
+                }
+            }
+            // The tag runs on into the next block: read it and look again from its start.
+            if (m_buffer.size() - m_pos > kMaxMarkup)
+                throw TOutsideSubset();
+            const size_t from = end - m_pos;
+            if (!fill())
+                throw TOutsideSubset();
+            end = m_pos + from;
+        }
+        char *tag = m_buffer.data() + m_pos + 1;
+        char *const stop = m_buffer.data() + end;
+        m_pos = end + 1;
+        if (*tag == '!' || *tag == '?')
+            throw TOutsideSubset();
+        if (*tag == '/') {
+            char *name = tag + 1;
+            char *e = name;
+            while (e < stop && !isSpace(*e))
+                ++e;
+            for (char *w = e; w < stop; ++w)
+                if (!isSpace(*w))
+                    throw TOutsideSubset();
+            if (m_open.empty() || m_open.back() != std::string_view(name, size_t(e - name)))
+                throw TOutsideSubset();
+            *e = '\0';
+            m_open.pop_back();
+            m_reader.endElement(local(name));
+            return;
+        }
+        const bool empty = stop > tag && stop[-1] == '/';
+        char *const last = empty ? stop - 1 : stop;
+        char *p = tag;
+        while (p < last && !isSpace(*p))
+            ++p;
+        if (p == tag || (m_open.empty() && m_rootSeen))
+            throw TOutsideSubset();
+        const std::string_view name(tag, size_t(p - tag));
+        m_attributes.clear();
+        while (p < last) {
+            if (!isSpace(*p))
+                throw TOutsideSubset();
+            *p++ = '\0';
+            while (p < last && isSpace(*p))
+                ++p;
+            if (p == last)
+                break;
+            char *attr = p;
+            while (p < last && *p != '=' && !isSpace(*p))
+                ++p;
+            char *attrEnd = p;
+            while (p < last && isSpace(*p))
+                ++p;
+            if (attrEnd == attr || p == last || *p != '=')
+                throw TOutsideSubset();
+            ++p;
+            while (p < last && isSpace(*p))
+                ++p;
+            if (p == last || (*p != '"' && *p != '\''))
+                throw TOutsideSubset();
+            const char quote = *p++;
+            char *value = p;
+            char *valueEnd = static_cast<char *>(std::memchr(p, quote, size_t(last - p)));
+            if (!valueEnd || std::memchr(value, '<', size_t(valueEnd - value)))
+                throw TOutsideSubset();
+            *attrEnd = '\0';
+            if (std::memchr(value, '&', size_t(valueEnd - value)))
+                value[decode(value, size_t(valueEnd - value))] = '\0';
+            else
+                *valueEnd = '\0';
+            m_attributes.push_back(attr);
+            m_attributes.push_back(value);
+            p = valueEnd + 1;
+        }
+        *(tag + name.size()) = '\0';
+        m_attributes.push_back(nullptr);
+        m_rootSeen = true;
+        const char *localName = local(tag);
+        m_reader.startElement(localName, m_attributes.data());
+        if (empty)
+            m_reader.endElement(localName);
+        else
+            m_open.emplace_back(name);
+    }
+
+    TXmlPartReader &m_reader;
+    TReadAhead m_part;
+    QString m_partName;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_eof = false;
+    bool m_rootSeen = false;
+    std::vector<std::string> m_open;
+    std::vector<const char *> m_attributes;
+    std::string m_decoded;
+};
+
+bool TXmlPartReader::scan(const QString &partName)
+{
+    TZipPart part(m_zip, partName);
+    if (!part.found())
+        return false;
+    TPlainXmlScanner(*this, part, partName).run();
+    return true;
+}
 
 //! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
 bool parseNumber(const std::string &text, double &value)
@@ -744,9 +1125,20 @@ TWorksheet TWorkbook::readXlsx(int index, const std::vector<char> &keep) const
     TSharedStringsReader shared(zip, budget);
     shared.parse(QStringLiteral("xl/sharedStrings.xml"));
 
+    // The sheet through the fast scanner, or through expat when it holds more than plain XML.
+    const TReadBudget left = budget;
     TWorksheet sheet;
     sheet.name = m_sheets[index];
-    if (!TSheetReader(zip, sheet, shared.strings, keep, budget).parse(m_sheetParts[index]))
+    bool found = false;
+    try {
+        found = TSheetReader(zip, sheet, shared.strings, keep, budget).scan(m_sheetParts[index]);
+    } catch (const TOutsideSubset &) {
+        sheet = TWorksheet();
+        sheet.name = m_sheets[index];
+        budget = left;
+        found = TSheetReader(zip, sheet, shared.strings, keep, budget).parse(m_sheetParts[index]);
+    }
+    if (!found)
         throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
     return sheet;
 }

@@ -398,6 +398,62 @@ private Q_SLOTS:
         }
     }
 
+    void readsEveryXmlForm_data()
+    {
+        // The sheets go through a purpose-built scanner, which hands anything but plain markup to
+        // expat: both must read the same cells, and refuse the same damage.
+        QTest::addColumn<int>("foods");
+        QTest::addColumn<QByteArray>("nameCell"); // %1 is the row
+        QTest::addColumn<QByteArray>("prolog");
+        QTest::addColumn<QString>("name"); // of every food; empty when the sheet is refused
+        const QByteArray prolog("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+        QTest::newRow("plain") << 3 << inlineName("食物") << prolog << QStringLiteral("食物");
+        QTest::newRow("references") << 3 << inlineName("&#x98DF;&#29289;&lt;&amp;&gt;&quot;&apos;") << prolog
+                                    << QStringLiteral("食物<&>\"'");
+        QTest::newRow("text longer than a read block, references throughout")
+            << 1 << inlineName(QByteArray("&amp;x").repeated(130'000)) << prolog << QStringLiteral("&x").repeated(130'000);
+        QTest::newRow("rows across many read blocks") << 3000 << inlineName("食物") << prolog << QStringLiteral("食物");
+        QTest::newRow("single quotes and spaces") << 3 << QByteArray("<c  r = 'B%1'\tt='inlineStr' ><is ><t >食物</t ></is ></c >") << QByteArray()
+                                                  << QStringLiteral("食物");
+        QTest::newRow("namespace prefixes") << 3 << QByteArray("<x:c r=\"B%1\" t=\"inlineStr\" xmlns:x=\"urn:x\"><x:is><x:t>食物</x:t></x:is></x:c>")
+                                            << prolog << QStringLiteral("食物");
+        QTest::newRow("runs and a phonetic run")
+            << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><r><t>食</t></r><r><rPr><b/></rPr><t>物</t></r><rPh sb=\"0\" eb=\"1\"><t>shi</t></rPh></is></c>")
+            << prolog << QStringLiteral("食物");
+        QTest::newRow("formula text") << 3 << QByteArray("<c r=\"B%1\" t=\"str\"><f>A%1&amp;\"x\"</f><v>食物</v></c>") << prolog
+                                      << QStringLiteral("食物");
+        QTest::newRow("CDATA") << 3 << inlineName("<![CDATA[食物<&>]]>") << prolog << QStringLiteral("食物<&>");
+        QTest::newRow("comment") << 3 << inlineName("食<!-- note -->物") << prolog << QStringLiteral("食物");
+        QTest::newRow("other encoding") << 3 << inlineName("Fisch") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+                                        << QStringLiteral("Fisch");
+        QTest::newRow("mismatched tags") << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><t>食物</is></t></c>") << prolog << QString();
+        QTest::newRow("undefined entity") << 3 << inlineName("&nbsp;") << prolog << QString();
+        QTest::newRow("document type") << 3 << inlineName("&a;") << QByteArray("<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>") << QString();
+        QTest::newRow("unclosed sheet") << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><t>食物") << prolog << QString();
+    }
+    void readsEveryXmlForm()
+    {
+        QFETCH(int, foods);
+        QFETCH(QByteArray, nameCell);
+        QFETCH(QByteArray, prolog);
+        QFETCH(QString, name);
+        const QString file = m_db->home() + QStringLiteral("/forms.xlsx");
+        writeXlsxParts(file, foodSheet(foods, nameCell, "<c r=\"A1\" t=\"inlineStr\"><is><t>code</t></is></c>", prolog));
+        try {
+            const TWorksheet sheet = TWorkbook(file).ReadSheet(0, {0, 1, 6});
+            QVERIFY2(!name.isEmpty(), "a damaged sheet was read");
+            QCOMPARE(int(sheet.rows.size()), foods + 1);
+            for (int k = 1; k <= foods; ++k) {
+                QCOMPARE(sheet.Cell(k, 0), QVariant(double(k)));
+                QCOMPARE(sheet.Cell(k, 1).toString(), name);
+                QCOMPARE(sheet.Cell(k, 6), QVariant(k + 0.5));
+            }
+        } catch (const EWorkbookError &e) {
+            QVERIFY2(name.isEmpty(), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("已损坏")), qPrintable(e.Message()));
+        }
+    }
+
     void failedImportKeepsRows_data()
     {
         QTest::addColumn<QString>("workbookKind");
