@@ -94,7 +94,7 @@ struct TCellPlace
 {
     int row;      // 0-based sheet row
     int position; // 1-based column
-    QString column;
+    const QString &column;
 };
 
 [[noreturn]] void badCell(const TCellPlace &at, const QVariant &cell, const QString &expected)
@@ -104,14 +104,15 @@ struct TCellPlace
              .arg(columnLetters(at.position), at.column, cell.toString().trimmed(), expected));
 }
 
-QVariant convertCell(const TImportColumn &col, QVariant cell, const TCellPlace &at)
+QVariant convertCell(const TImportColumn &col, const QVariant &sheetCell, const TCellPlace &at)
 {
     if (col.rule == TImportColumn::Rule::ZeroUnlessNumeric) {
         double d = 0;
-        return TExcelImport::ToNumber(cell, d) ? d : 0.0;
+        return TExcelImport::ToNumber(sheetCell, d) ? d : 0.0;
     }
-    if (col.rule == TImportColumn::Rule::CutTrailingMark && cell.typeId() == QMetaType::QString)
-        cell = TExcelImport::CutTrailingMark(cell.toString());
+    const bool cut = col.rule == TImportColumn::Rule::CutTrailingMark && sheetCell.typeId() == QMetaType::QString;
+    const QVariant cutCell = cut ? QVariant(TExcelImport::CutTrailingMark(sheetCell.toString())) : QVariant();
+    const QVariant &cell = cut ? cutCell : sheetCell;
     if (isEmptyCell(cell))
         return typedNull(col.kind);
     switch (col.kind) {
@@ -287,6 +288,8 @@ QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const
         if (rows.isEmpty() && widest > sheet.columnCount)
             fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。")
                      .arg(sheet.name).arg(sheet.columnCount).arg(widest));
+        const QVariantList &cells = sheet.rows[size_t(r)];
+        static const QVariant kEmpty;
         QVariantList values;
         values.reserve(layout.columns.size());
         for (int i = 0; i < layout.columns.size(); ++i) {
@@ -295,7 +298,8 @@ QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const
                 values << col.fixed;
                 continue;
             }
-            values << convertCell(col, sheet.Cell(r, positions[i] - 1), TCellPlace{r, positions[i], col.column});
+            const qsizetype c = positions[i] - 1;
+            values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, positions[i], col.column});
         }
         rows << values;
     }
@@ -312,17 +316,10 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
     dataSet->Execute();
 
     dataSet->SetCommandText(InsertSql(layout));
-    QStringList params;
-    for (int i = 0; i < layout.columns.size(); ++i)
-        params << QStringLiteral(":p%1").arg(i);
-    for (int r = 0; r < total; ++r) {
-        const QVariantList &values = rows[r];
-        for (int i = 0; i < params.size(); ++i)
-            dataSet->SetParam(params[i], values[i]);
-        dataSet->Execute();
-        if (progress && (r % 500 == 499))
-            progress(r + 1, total);
-    }
+    dataSet->ExecuteRows(rows, [&](int done) {
+        if (progress && done % 500 == 0)
+            progress(done, total);
+    });
     if (!guard.Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
     if (progress)

@@ -92,7 +92,7 @@ public:
                                            const TWorksheet &sheet);
 
     //! In one transaction on the dataset's connection: runs the delete statement, then inserts
-    //! every row into the layout's table. Answers the number of rows inserted; on any error the
+    //! every row into the layout's table (one prepared statement, values bound by position). Answers the number of rows inserted; on any error the
     //! transaction is rolled back and the error raised.
     static int ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                            const QList<QVariantList> &rows, const TImportProgress &progress = {});
