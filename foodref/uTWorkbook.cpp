@@ -60,6 +60,15 @@ void takeText(TReadBudget &budget, qsizetype length, const QString &fileName)
         overCap(fileName, QStringLiteral("文本超过%1个字符").arg(kMaxTextChars));
 }
 
+//! Collects a text as it arrives. A UTF-8 byte makes at most one UTF-16 unit, so a text far over
+//! the budget is stopped long before it is whole; the exact count is taken once it is.
+void collectText(std::string &collected, const char *text, int length, TReadBudget &budget, const QString &fileName)
+{
+    collected.append(text, size_t(length));
+    if (qint64(collected.size()) > budget.texts * 3)
+        takeText(budget, qsizetype(collected.size()) / 3, fileName);
+}
+
 //! Stores a non-empty cell; the row's slots are taken from the budget as they are allocated.
 void storeCell(TWorksheet &sheet, int row, int column, QVariant &&value, TReadBudget &budget, const QString &fileName)
 {
@@ -759,12 +768,8 @@ protected:
     }
     void characters(const char *text, int length) override
     {
-        if (!m_inText)
-            return;
-        m_text.append(text, size_t(length));
-        // A UTF-8 byte makes at most one UTF-16 unit: this stops a huge string before it is whole.
-        if (qint64(m_text.size()) > m_budget.texts * 3)
-            takeText(m_budget, qsizetype(m_text.size()) / 3, fileName());
+        if (m_inText)
+            collectText(m_text, text, length, m_budget, fileName());
     }
 
 private:
@@ -850,11 +855,8 @@ protected:
         if (!m_collect)
             return;
         m_hasText = true;
-        if (!m_kept)
-            return;
-        m_text.append(text, size_t(length));
-        if (qint64(m_text.size()) > m_budget.texts * 3)
-            takeText(m_budget, qsizetype(m_text.size()) / 3, fileName());
+        if (m_kept)
+            collectText(m_text, text, length, m_budget, fileName());
     }
 
 private:
