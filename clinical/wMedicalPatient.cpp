@@ -1,9 +1,9 @@
 #include "wMedicalPatient.h"
 #include "ui_wMedicalPatient.h"
 
-#include "uTFormContext.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
+#include "uTSession.h"
 #include "wMedicalPatientInfo.h"
 #include "wUIServicesObject.h"
 
@@ -86,10 +86,9 @@ void TfmMedicalPatient::ApplyRights()
 {
     if (!ui)
         return;
-    using namespace ClinicalRights;
-    ui->btnAdd->setEnabled(Has(PatientModule, Add));
-    ui->btnModifie->setEnabled(Has(PatientModule, Browse) || Has(PatientModule, Modify));
-    ui->btnNA->setEnabled(Has(PatientModule, Special));
+    ui->btnAdd->setEnabled(Rights::Has(smPatient, pvAdd));
+    ui->btnModifie->setEnabled(Rights::Has(smPatient, pvBrowse) || Rights::Has(smPatient, pvModify));
+    ui->btnNA->setEnabled(Rights::Has(smPatient, pvSpecial));
 }
 
 void TfmMedicalPatient::SetManager(TPatientInfoManager *manager)

@@ -5,6 +5,7 @@
 #include "uTFormContext.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
+#include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wTagInput.h"
 #include "wqrLayouts.h"
@@ -361,8 +362,7 @@ bool TfmMedicalPatientInfo::CheckInput(QString &message)
 
 bool TfmMedicalPatientInfo::SaveAllowed() const
 {
-    return ClinicalRights::Has(ClinicalRights::PatientModule,
-                               m_patient->ID() > 0 ? ClinicalRights::Modify : ClinicalRights::Add);
+    return Rights::Has(smPatient, m_patient->ID() > 0 ? pvModify : pvAdd);
 }
 
 void TfmMedicalPatientInfo::SaveChecked()
@@ -420,7 +420,7 @@ void TfmMedicalPatientInfo::DeletePatient()
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
         return;
     }
-    if (!ClinicalRights::Has(ClinicalRights::PatientModule, ClinicalRights::Delete))
+    if (!Rights::Has(smPatient, pvDelete))
         return;
     const QString question = QStringLiteral("删除\"%1(%2)\"？\r\n确定要删除选择的%3？")
                                  .arg(m_patient->pName(), m_patient->pPatientCode(), kEntity);
@@ -445,7 +445,7 @@ void TfmMedicalPatientInfo::ApplyRights()
         return;
     ui->btnSave1->setEnabled(SaveAllowed());
     ui->btn1->setEnabled(m_patient->ID() > 0
-                         && ClinicalRights::Has(ClinicalRights::PatientModule, ClinicalRights::Delete));
+                         && Rights::Has(smPatient, pvDelete));
 }
 
 void TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick()

@@ -1,10 +1,10 @@
 #include "wMedicalRecord.h"
 #include "ui_wMedicalRecord.h"
 
-#include "uTFormContext.h"
 #include "uTMedicalRecord.h"
 #include "uTMessages.h"
 #include "uTPatientInfo.h"
+#include "uTSession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -99,8 +99,7 @@ void TfmMedicalRecord::ReadControls()
 
 bool TfmMedicalRecord::SaveAllowed() const
 {
-    return ClinicalRights::Has(ClinicalRights::NutritionClinicModule,
-                               m_record->ID() > 0 ? ClinicalRights::Modify : ClinicalRights::Add);
+    return Rights::Has(smNutritionClinic, m_record->ID() > 0 ? pvModify : pvAdd);
 }
 
 int TfmMedicalRecord::SaveRecord(QString &message)
@@ -156,7 +155,7 @@ int TfmMedicalRecord::PrintRecord(QString &message)
         message = kEntity + QStringLiteral("未保存，不能打印！");
         return -1;
     }
-    return ClinicalReports::Print(kReportKey, m_record->GetPrintSQL(), message);
+    return ReportPrinting::Print(kReportKey, m_record->GetPrintSQL(), message);
 }
 
 void TfmMedicalRecord::btnPrintClick()
@@ -174,7 +173,7 @@ void TfmMedicalRecord::DeleteRecord()
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
         return;
     }
-    if (!ClinicalRights::Has(ClinicalRights::NutritionClinicModule, ClinicalRights::Delete))
+    if (!Rights::Has(smNutritionClinic, pvDelete))
         return;
     if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + kEntity + QStringLiteral("吗？"), false)
         != TMessageSink::Yes)
@@ -231,8 +230,7 @@ void TfmMedicalRecord::btnCurrentDatetimeClick()
 
 void TfmMedicalRecord::ApplyRights()
 {
-    using namespace ClinicalRights;
     ui->btnSaveAndClose->setEnabled(SaveAllowed());
-    ui->btnDelete->setEnabled(Has(NutritionClinicModule, Delete));
-    ui->btnPrint->setEnabled(Has(NutritionClinicModule, Print));
+    ui->btnDelete->setEnabled(Rights::Has(smNutritionClinic, pvDelete));
+    ui->btnPrint->setEnabled(Rights::Has(smNutritionClinic, pvPrint));
 }

@@ -527,19 +527,12 @@ TSortKey sortKeyOf(const QVariant &v)
     TSortKey k;
     if (!v.isValid() || v.isNull())
         return k;
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
+    if (IsNumberValue(v) || v.metaType().id() == QMetaType::Bool) {
         k.kind = 1;
         k.number = v.toDouble();
         return k;
+    }
+    switch (v.metaType().id()) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         k.kind = 2;
@@ -1009,4 +1002,23 @@ QString QualifyTableName(const TClientConnection *connection, const QString &tab
     if (!connection || connection->TableQualifier().isEmpty())
         return t;
     return connection->TableQualifier() + QStringLiteral("..") + t;
+}
+
+bool IsNumberValue(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -292,3 +292,7 @@ private:
 //! "select * from T where" + key = value style helper: the trimmed name, prefixed by the
 //! connection's qualifier and ".." when it has one (it has none in this system).
 QString QualifyTableName(const TClientConnection *connection, const QString &tableName);
+
+//! True for a value held as a number type (integers of any width, floating point); a text that
+//! reads as a number and a boolean are not numbers here.
+bool IsNumberValue(const QVariant &value);

@@ -1,9 +1,9 @@
 #include "uTAppController.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
-#include "uTFormContext.h"
 #include "uTReportManager.h"
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "wDialogMessages.h"
@@ -123,8 +123,8 @@ int main(int argc, char *argv[])
     InstallDictionaryLookup();
 
     InstallReportPreview();
-    // The clinical windows print by report key through the report manager of the engine.
-    ClinicalReports::SetPrinter([](const QString &key, const QString &masterSql, QString &message) {
+    // The subsystems' windows print by report key through the report manager of the engine.
+    ReportPrinting::SetPrinter([](const QString &key, const QString &masterSql, QString &message) {
         try {
             std::unique_ptr<TDataObjectRoot> made = Engine->CreateObject(TReportManager::ClassTypeCode);
             auto *manager = dynamic_cast<TReportManager *>(made.get());

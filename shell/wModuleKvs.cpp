@@ -3,6 +3,7 @@
 #include "uTAppController.h"
 #include "uTEngine.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"

@@ -208,6 +208,12 @@ void tst_uTDataService::typesRoundTrip()
     QCOMPARE(ds.FieldByName(QStringLiteral("cAmount")).AsFloat(), 12.3456);
     QCOMPARE(ds.FieldByName(QStringLiteral("cData")).AsBytes(), blob);
     QVERIFY_THROWS_EXCEPTION(EDataError, ds.FieldByName(QStringLiteral("nope")));
+    // Keys and amounts as each driver hands them over count as numbers (reports compare and
+    // export them as such); dates and a text of digits do not.
+    QVERIFY(IsNumberValue(ds.FieldByName(QStringLiteral("cID")).Value()));
+    QVERIFY(IsNumberValue(ds.FieldByName(QStringLiteral("cAmount")).Value()));
+    QVERIFY(!IsNumberValue(ds.FieldByName(QStringLiteral("cDay")).Value()));
+    QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
 }
 
 void tst_uTDataService::batchStoresWhatSingleStatementsStore()

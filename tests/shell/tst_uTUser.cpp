@@ -5,6 +5,7 @@
 #include "uTFirstAdministrator.h"
 #include "uTPasswordHash.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTUser.h"
 
