@@ -502,6 +502,9 @@ private:
                     throw TOutsideSubset();
             return;
         }
+        // Line ends are normalised by XML; texts that hold a literal carriage return go to expat.
+        if (std::memchr(data, '\r', length))
+            throw TOutsideSubset();
         if (!std::memchr(data, '&', length)) {
             m_reader.characters(data, int(length));
             return;
@@ -650,8 +653,12 @@ private:
             const char quote = *p++;
             char *value = p;
             char *valueEnd = static_cast<char *>(std::memchr(p, quote, size_t(last - p)));
-            if (!valueEnd || std::memchr(value, '<', size_t(valueEnd - value)))
+            if (!valueEnd)
                 throw TOutsideSubset();
+            // A '<' is an error; white space other than blanks is normalised by XML: both to expat.
+            for (const char *v = value; v < valueEnd; ++v)
+                if (*v == '<' || *v == '\t' || *v == '\n' || *v == '\r')
+                    throw TOutsideSubset();
             *attrEnd = '\0';
             if (std::memchr(value, '&', size_t(valueEnd - value)))
                 value[decode(value, size_t(valueEnd - value))] = '\0';

@@ -422,6 +422,7 @@ private Q_SLOTS:
             << prolog << QStringLiteral("食物");
         QTest::newRow("formula text") << 3 << QByteArray("<c r=\"B%1\" t=\"str\"><f>A%1&amp;\"x\"</f><v>食物</v></c>") << prolog
                                       << QStringLiteral("食物");
+        QTest::newRow("line ends") << 3 << inlineName("食\r\n物&#13;&#10;") << prolog << QStringLiteral("食\n物\r\n");
         QTest::newRow("CDATA") << 3 << inlineName("<![CDATA[食物<&>]]>") << prolog << QStringLiteral("食物<&>");
         QTest::newRow("comment") << 3 << inlineName("食<!-- note -->物") << prolog << QStringLiteral("食物");
         QTest::newRow("other encoding") << 3 << inlineName("Fisch") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
