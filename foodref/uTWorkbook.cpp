@@ -31,6 +31,8 @@ constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxSharedStrings = 1 << 20;
 constexpr qint64 kMaxTextChars = 1 << 24; // UTF-16 units of all texts kept
 constexpr qint64 kMaxCells = 1 << 22;     // cell slots of the kept rows, empty ones included
+// A tag is held whole until it ends (texts are not): no part of a workbook needs one this long.
+constexpr qint64 kMaxMarkup = 1 << 24;
 
 // The blocks in which parts are inflated and parsed.
 constexpr int kBlock = 256 * 1024;
@@ -262,6 +264,7 @@ public:
         XML_SetCharacterDataHandler(m_parser, onText);
         // A workbook part never declares a document type; one that does could define entities.
         XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+        qint64 fed = 0;
         for (;;) {
             void *buffer = XML_GetBuffer(m_parser, kBlock);
             if (!buffer)
@@ -280,6 +283,10 @@ public:
             }
             if (n == 0)
                 return true;
+            // What expat holds back is the tag it has not seen the end of.
+            fed += n;
+            if (fed - XML_GetCurrentByteIndex(m_parser) > kMaxMarkup)
+                overCap(m_zip.fileName(), QStringLiteral("%1中的标记超过%2字节").arg(partName).arg(kMaxMarkup));
         }
     }
 
@@ -454,7 +461,6 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxMarkup = 1 << 20;
 
     //! Drops what was read and appends the next inflated block; false at the end of the part.
     bool fill()
@@ -479,7 +485,7 @@ private:
             return;
         size_t end;
         while ((end = m_buffer.find("?>", m_pos)) == std::string::npos)
-            if (m_buffer.size() > kMaxMarkup || !fill())
+            if (qint64(m_buffer.size()) > kMaxMarkup || !fill())
                 throw TOutsideSubset();
         const std::string decl = m_buffer.substr(m_pos, end - m_pos);
         const size_t at = decl.find("encoding");
@@ -593,7 +599,7 @@ private:
                 }
             }
             // The tag runs on into the next block: read it and look again from its start.
-            if (m_buffer.size() - m_pos > kMaxMarkup)
+            if (qint64(m_buffer.size() - m_pos) > kMaxMarkup)
                 throw TOutsideSubset();
             const size_t from = end - m_pos;
             if (!fill())

@@ -473,6 +473,7 @@ private Q_SLOTS:
         QTest::newRow("one huge shared string") << "huge shared string" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("millions of tiny shared strings") << "many shared strings" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("one huge inline string") << "huge inline string" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("one huge tag") << "huge tag" << QString() << QStringLiteral("超出可读取的上限");
     }
     void failedImportKeepsRows()
     {
@@ -513,6 +514,8 @@ private Q_SLOTS:
                            "<sst>" + QByteArray("<si><t>a</t></si>").repeated(1'100'000) + "</sst>");
         } else if (workbookKind == QLatin1String("huge inline string")) {
             writeXlsxParts(file, foodSheet(3, inlineName(QByteArray(17'000'000, 'x'))));
+        } else if (workbookKind == QLatin1String("huge tag")) {
+            writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" x=\"" + QByteArray(17'000'000, 'x') + "\"/>"));
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);
