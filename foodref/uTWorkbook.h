@@ -1,13 +1,14 @@
 #pragma once
 
 // Reading the worksheets of the imports in-process: Excel 97-2003 workbooks (.xls, through freexl)
-// and Office Open XML workbooks (.xlsx, through minizip and the expat event parser). The kind is
-// told by the file's first bytes, not by its extension.
+// and Office Open XML workbooks (.xlsx, through minizip and the expat event parser; the sheets,
+// which make up nearly all of a large workbook, through a faster scanner of plain XML that hands
+// anything else to expat). The kind is told by the file's first bytes, not by its extension.
 //
 // A workbook is outside input: a small crafted file can describe far more than it holds (a cell at
 // the last column of every row, one huge or millions of tiny shared strings). What a read keeps is
-// therefore capped (shared strings by count, texts by their total size, the cells of a whole-sheet
-// read by number), and a workbook beyond a cap is refused with EWorkbookError.
+// therefore capped (shared strings by count, texts by their total size, the cells kept by number,
+// a single tag by its length), and a workbook beyond a cap is refused with EWorkbookError.
 
 #include <QList>
 #include <QString>
