@@ -10,6 +10,8 @@
 // therefore capped (shared strings by count, texts by their total size, the cells kept by number,
 // a single tag by its length), and a workbook beyond a cap is refused with EWorkbookError.
 
+#include "uTErrors.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,14 +21,10 @@
 
 //! A workbook that cannot be read: missing, not a workbook, damaged, protected, or without the
 //! asked worksheet. The message is the text shown to the user.
-class EWorkbookError : public std::runtime_error
+class EWorkbookError : public EAppError
 {
 public:
-    explicit EWorkbookError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString Message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EAppError::EAppError;
 };
 
 //! One worksheet's cells: rows[r][c] with r and c counted from 0 from the sheet's cell A1. A cell
