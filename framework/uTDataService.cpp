@@ -452,22 +452,24 @@ void TClientDataSet::raise(const QSqlQuery &q)
     throw error;
 }
 
-void TClientDataSet::checkTexts() const
+void TClientDataSet::checkText(const QString &text, const QString &where) const
 {
     // PostgreSQL cannot store a NUL character and would cut the text or fail with a driver
     // error; a lone surrogate is no character at all and comes back as garbage.
-    auto check = [this](const QString &text, const QString &where) {
-        if (text.contains(QChar(u'\0')))
-            throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
-                                      QStringLiteral("参数 ") + where, m_commandText);
-        if (!text.isValidUtf16())
-            throw EDataError::Refused(QStringLiteral("要保存的文本中含有无效的字符（不成对的代理项），不能保存。请删除该字符后再试。"),
-                                      QStringLiteral("参数 ") + where, m_commandText);
-    };
-    check(m_commandText, QStringLiteral("（语句）"));
+    if (text.contains(QChar(u'\0')))
+        throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
+                                  QStringLiteral("参数 ") + where, m_commandText);
+    if (!text.isValidUtf16())
+        throw EDataError::Refused(QStringLiteral("要保存的文本中含有无效的字符（不成对的代理项），不能保存。请删除该字符后再试。"),
+                                  QStringLiteral("参数 ") + where, m_commandText);
+}
+
+void TClientDataSet::checkTexts() const
+{
+    checkText(m_commandText, QStringLiteral("（语句）"));
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
-            check(p.second.toString(), p.first);
+            checkText(p.second.toString(), p.first);
     }
 }
 
@@ -526,6 +528,12 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress)
 {
     Close();
+    checkText(m_commandText, QStringLiteral("（语句）"));
+    // Every text is checked before the first row is written, as single statements check theirs.
+    for (const QVariantList &row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            if (row[i].metaType().id() == QMetaType::QString)
+                checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
     QSqlQuery &q = prepared();
     const TSqlDialect &d = m_connection->Dialect();
     const auto runQt = [&](const QVariantList &row) {

@@ -167,6 +167,7 @@ private:
     bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
     //! Refuses text the database cannot store (a NUL character, a lone surrogate).
+    void checkText(const QString &text, const QString &where) const;
     void checkTexts() const;
     [[noreturn]] void raise(const QSqlQuery &q);
     void applyIndex();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -460,20 +461,35 @@ void tst_uTDataService::textTheDatabaseCannotStoreIsRefused()
     QFETCH(bool, stored);
     TTestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE TN (cID %1, cName VARCHAR(40))").arg(db.connection()->Dialect().KeyColumnType()));
+    const QString insert = QStringLiteral("INSERT INTO TN (cName) VALUES (:n)");
     TClientDataSet ds(db.connection());
-    ds.SetCommandText(QStringLiteral("INSERT INTO TN (cName) VALUES (:n)"));
+    ds.SetCommandText(insert);
     ds.SetParam(QStringLiteral("n"), text);
-    if (stored) {
-        ds.Execute();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM TN")).toString(), text);
-        return;
+    // A batch checks every row's texts before it writes its first row.
+    TClientDataSet batch(db.connection());
+    batch.SetCommandText(insert);
+    const QList<std::function<void()>> saves{
+        [&] { ds.Execute(); },
+        [&] { batch.ExecuteRows({QVariantList{QStringLiteral("ok")}, QVariantList{text}}); },
+    };
+    for (qsizetype i = 0; i < saves.size(); ++i) {
+        if (stored) {
+            saves[i]();
+            continue;
+        }
+        try {
+            saves[i]();
+            QFAIL("the text was passed to the database");
+        } catch (const EDataError &e) {
+            QVERIFY(e.TextFor(QStringLiteral("保存病员信息")).startsWith(QStringLiteral("保存病员信息失败：要保存的文本中含有")));
+            // The single statement names its placeholder, the batch the value's position.
+            QVERIFY2(e.Details().contains(i == 0 ? QStringLiteral(":n") : QStringLiteral("参数 1")), qPrintable(e.Details()));
+        }
     }
-    try {
-        ds.Execute();
-        QFAIL("the text was passed to the database");
-    } catch (const EDataError &e) {
-        QVERIFY(e.TextFor(QStringLiteral("保存病员信息")).startsWith(QStringLiteral("保存病员信息失败：要保存的文本中含有")));
-        QVERIFY(e.Details().contains(QStringLiteral(":n")));
+    if (stored) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM TN ORDER BY cID")).toString(), text);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TN WHERE cName <> 'ok'")).toInt(), 2);
+        return;
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TN")).toInt(), 0);
 }
