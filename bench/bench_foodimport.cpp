@@ -278,7 +278,7 @@ int main(int argc, char **argv)
         manager->ImportFromExcel(workbook);
         TFoodElements *list = manager->FoodElements();
         out() << "food list: " << list->GetRecordCount() << " rows" << Qt::endl;
-        list->SetFilter(QStringLiteral("cFoodCode IN ('01001', '01123', '09003', '11124', '20045')"));
+        list->SetFilter(TSqlCondition(QStringLiteral("cFoodCode IN ('01001', '01123', '09003', '11124', '20045')")));
         list->Open();
         for (TClientDataSet *ds = list->DataSet(); !ds->Eof(); ds->Next()) {
             QStringList cells;

@@ -77,8 +77,7 @@ QString TPatientInfoManager::GetNewPatientCode()
 std::unique_ptr<TPatientInfo> TPatientInfoManager::GetByID(int id)
 {
     auto patient = NewPatientInfo();
-    m_lookup->SetFilter(QStringLiteral(" TPatientInfo.cID=%1 ").arg(id));
-    if (m_lookup->Open() == 0)
+    if (m_lookup->OpenByID(id) == 0)
         patient->LoadFromDataSet(m_lookup->DataSet());
     m_lookup->DataSet()->Close();
     return patient;

@@ -302,7 +302,7 @@ void tst_uTPatientInfo::lookUpLeavesTheShownListAlone()
     auto a = newPatient(QStringLiteral("甲"));
     auto b = newPatient(QStringLiteral("乙"));
     TPatientInfos *shown = manager->PatientInfos();
-    const QString filter = QStringLiteral("TPatientInfo.cInUse = 0");
+    const TSqlCondition filter(QStringLiteral("TPatientInfo.cInUse = :inUse"), {{QStringLiteral("inUse"), 0}});
     shown->SetFilter(filter);
     QCOMPARE(shown->Open(), 0);
     QCOMPARE(shown->GetRecordCount(), 2);
