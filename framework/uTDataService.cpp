@@ -31,14 +31,19 @@ namespace {
 EDataError::Category categorize(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
+    // PostgreSQL SQLSTATE; SQLite extended result codes. A locked database is not a lost
+    // connection, whatever the driver calls it: SQLITE_BUSY and SQLITE_LOCKED with their
+    // extended codes; a lock that could not be had, a serialization failure or a deadlock.
+    static const QStringList busy{QStringLiteral("5"),     QStringLiteral("261"),   QStringLiteral("517"),
+                                  QStringLiteral("773"),   QStringLiteral("6"),     QStringLiteral("262"),
+                                  QStringLiteral("55P03"), QStringLiteral("40001"), QStringLiteral("40P01")};
+    if (busy.contains(code))
+        return EDataError::Category::Busy;
     if (error.type() == QSqlError::ConnectionError)
         return EDataError::Category::Connection;
-    // PostgreSQL SQLSTATE; SQLite extended result codes.
     if (code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555"))
         return EDataError::Category::Duplicate;
     if (code == QLatin1String("23503") || code == QLatin1String("787"))
-        return EDataError::Category::InUse;
-    if (code == QLatin1String("55P03") || code == QLatin1String("5") || code == QLatin1String("6"))
         return EDataError::Category::InUse;
     return EDataError::Category::Other;
 }
@@ -46,6 +51,8 @@ EDataError::Category categorize(const QSqlError &error)
 QString userTextFor(const QSqlError &error)
 {
     switch (categorize(error)) {
+    case EDataError::Category::Busy:
+        return QStringLiteral("数据库正忙：另一台工作站正在使用数据库，请稍后重试。");
     case EDataError::Category::Duplicate:
         return QStringLiteral("数据重复，不能保存：") + error.databaseText();
     case EDataError::Category::InUse:
@@ -55,6 +62,13 @@ QString userTextFor(const QSqlError &error)
     default:
         return error.databaseText().isEmpty() ? error.text() : error.databaseText();
     }
+}
+
+//! The data error of a failed driver call, logged with the statement (never with values).
+EDataError dataError(const QSqlError &error, const QString &statement)
+{
+    qCWarning(lcData).noquote() << "statement failed:" << error.nativeErrorCode() << error.text() << "|" << statement;
+    return EDataError(categorize(error), userTextFor(error), error.text(), error.nativeErrorCode(), statement);
 }
 
 } // namespace
@@ -721,6 +735,29 @@ QString TDataService::GetLogDatabaseName()
     return m_logDatabaseName;
 }
 
+void TDataService::BeginWriteTransaction()
+{
+    if (m_settings.isPostgres()) {
+        if (!m_db.transaction())
+            throw dataError(m_db.lastError(), QStringLiteral("BEGIN"));
+        return;
+    }
+    // A deferred SQLite transaction that reads before it writes cannot wait for another writer:
+    // its write fails at once with "database is locked". Writing first takes the main file's
+    // write lock under the busy timeout. BEGIN IMMEDIATE would do the same but also lock the
+    // attached audit file, which the audit log writes on its own connection meanwhile. The
+    // write stamps the file's application id, which nothing else uses.
+    static const QString stamp = QStringLiteral("PRAGMA main.application_id = 1263948593"); // "KVS1"
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw dataError(q.lastError(), QStringLiteral("BEGIN"));
+    if (!q.exec(stamp)) {
+        const QSqlError err = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw dataError(err, stamp);
+    }
+}
+
 QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
 {
     const QString name = m_connectionName + QLatin1Char('_') + purpose + QLatin1Char('_')
@@ -846,8 +883,7 @@ bool TClientConnection::BeginTrans()
 {
     CheckConnected();
     if (m_transDepth == 0) {
-        if (!m_dataService->Database().transaction())
-            throw EDataError(EDataError::Category::Connection, m_dataService->Database().lastError().text());
+        m_dataService->BeginWriteTransaction();
         m_rollbackOnly = false;
     }
     ++m_transDepth;
@@ -869,7 +905,7 @@ bool TClientConnection::CommitTrans()
     if (!m_dataService->Database().commit()) {
         const QSqlError err = m_dataService->Database().lastError();
         m_dataService->Database().rollback();
-        throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode());
+        throw dataError(err, QStringLiteral("COMMIT"));
     }
     return true;
 }

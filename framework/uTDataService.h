@@ -23,7 +23,10 @@ class TClientConnection;
 class EDataError : public std::runtime_error
 {
 public:
-    enum class Category { Connection, InUse, Duplicate, Other };
+    //! Connection: the database cannot be reached; Busy: another workstation holds the database
+    //! or the row (try again); Duplicate: a unique index refused the row; InUse: another row
+    //! still refers to it; Other: anything else.
+    enum class Category { Connection, Busy, InUse, Duplicate, Other };
 
     EDataError(Category category, const QString &userText, const QString &driverText = QString(),
                const QString &driverCode = QString(), const QString &statement = QString());
@@ -191,6 +194,10 @@ public:
 
     //! "%s_log" applied to the catalog, computed once and cached.
     QString GetLogDatabaseName();
+    //! Opens a write transaction on the main connection; on SQLite it takes the write lock at
+    //! once, waiting out another writer for the busy timeout. Raises EDataError (Busy when the
+    //! database stayed locked).
+    void BeginWriteTransaction();
     //! A second connection to the same database (own transactions); the caller removes it with
     //! CloseAuxConnection.
     QSqlDatabase OpenAuxConnection(const QString &purpose);

@@ -6,8 +6,85 @@
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QSemaphore>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
+#include <thread>
+
+namespace {
+
+//! Another workstation: its own connection, in a thread, that updates every row of a table in a
+//! transaction and holds it until released.
+class TOtherWriter
+{
+public:
+    TOtherWriter(const TDbSettings &settings, const QString &table)
+        : m_thread([this, settings, table] { run(settings, table); })
+    {
+        m_locked.acquire(); // the rows are held from here on
+    }
+    ~TOtherWriter()
+    {
+        Release();
+        m_thread.join();
+    }
+    void Release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.release();
+        }
+    }
+    //! Releases after a moment, while the caller is already waiting for the rows.
+    void ReleaseSoon()
+    {
+        m_released = true;
+        m_delayed = true;
+        m_release.release();
+    }
+    QString error() const { return m_error; }
+
+private:
+    void run(const TDbSettings &s, const QString &table)
+    {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
+            if (s.isPostgres()) {
+                db.setDatabaseName(s.catalog);
+                db.setHostName(s.host);
+                db.setPort(s.port);
+                db.setUserName(s.userName);
+            } else {
+                db.setDatabaseName(s.sqliteFile());
+            }
+            QSqlQuery q(db);
+            if (!db.open() || !q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("UPDATE %1 SET cCount = cCount + 1").arg(table)))
+                m_error = q.lastError().text() + db.lastError().text();
+            m_locked.release();
+            m_release.acquire();
+            if (m_delayed)
+                QThread::msleep(300);
+            q.exec(QStringLiteral("COMMIT"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QSemaphore m_locked;
+    QSemaphore m_release;
+    bool m_released = false;
+    bool m_delayed = false;
+    QString m_error;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class tst_uTDataService : public QObject
 {
@@ -27,6 +104,8 @@ private Q_SLOTS:
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
+    void writerWaitsForOtherWriter();
+    void heldDatabaseIsBusy();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -258,6 +337,51 @@ void tst_uTDataService::auditSurvivesRollback()
     QVERIFY(audit->Log(-1, QStringLiteral("written inside")));
     db.connection()->RollbackTrans();
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
+}
+
+// A save that reads before it writes waits for another workstation's write. A deferred SQLite
+// transaction failed at once with "database is locked" instead.
+void tst_uTDataService::writerWaitsForOtherWriter()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T7 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T7 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    TOtherWriter other(c->DataService()->Settings(), QStringLiteral("T7"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    other.ReleaseSoon();
+    {
+        TTransactionGuard guard(c);
+        db.scalar(QStringLiteral("SELECT cCount FROM T7"));
+        db.exec(QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
+        QVERIFY(guard.Commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cCount FROM T7")).toInt(), 2);
+}
+
+// A database another workstation holds past the wait is reported as busy, not as a lost
+// connection, and leaves no transaction open.
+void tst_uTDataService::heldDatabaseIsBusy()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T8 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T8 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    // A short wait keeps the test quick; the program waits five seconds.
+    db.exec(db.isPostgres() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
+    TOtherWriter other(c->DataService()->Settings(), QStringLiteral("T8"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    try {
+        TTransactionGuard guard(c);
+        db.exec(QStringLiteral("UPDATE T8 SET cCount = 5"));
+        guard.Commit();
+        QFAIL("the held rows were written");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), EDataError::Category::Busy);
+        QVERIFY(e.Message().contains(QStringLiteral("请稍后重试")));
+    }
+    QCOMPARE(c->TransactionDepth(), 0);
+    other.Release();
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)
