@@ -28,29 +28,48 @@ EDataError::EDataError(Category category, const QString &userText, const QString
 
 namespace {
 
-EDataError::Category categorize(const QSqlError &error)
+EDataError::Category categorize(const QSqlError &error, bool postgres)
 {
     const QString code = error.nativeErrorCode();
-    // PostgreSQL SQLSTATE; SQLite extended result codes. A locked database is not a lost
-    // connection, whatever the driver calls it: SQLITE_BUSY and SQLITE_LOCKED with their
-    // extended codes; a lock that could not be had, a serialization failure or a deadlock.
-    static const QStringList busy{QStringLiteral("5"),     QStringLiteral("261"),   QStringLiteral("517"),
-                                  QStringLiteral("773"),   QStringLiteral("6"),     QStringLiteral("262"),
-                                  QStringLiteral("55P03"), QStringLiteral("40001"), QStringLiteral("40P01")};
-    if (busy.contains(code))
-        return EDataError::Category::Busy;
-    if (error.type() == QSqlError::ConnectionError)
-        return EDataError::Category::Connection;
-    if (code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555"))
+    if (postgres) {
+        // SQLSTATE: a lock that could not be had, a serialization failure or a deadlock is a
+        // busy database; class 08 a lost connection.
+        if (code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01"))
+            return EDataError::Category::Busy;
+        if (code == QLatin1String("23505"))
+            return EDataError::Category::Duplicate;
+        if (code == QLatin1String("23503"))
+            return EDataError::Category::InUse;
+        if (error.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08")))
+            return EDataError::Category::Connection;
+        return EDataError::Category::Other;
+    }
+    // SQLite: the driver marks every failed step as a connection error, so only the (extended)
+    // result code tells what happened.
+    bool numeric = false;
+    const int n = code.toInt(&numeric);
+    if (!numeric)
+        return error.type() == QSqlError::ConnectionError ? EDataError::Category::Connection : EDataError::Category::Other;
+    if (n == 2067 || n == 1555) // SQLITE_CONSTRAINT_UNIQUE, _PRIMARYKEY
         return EDataError::Category::Duplicate;
-    if (code == QLatin1String("23503") || code == QLatin1String("787"))
+    if (n == 787) // SQLITE_CONSTRAINT_FOREIGNKEY
         return EDataError::Category::InUse;
-    return EDataError::Category::Other;
+    switch (n & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return EDataError::Category::Busy;
+    case 10: // SQLITE_IOERR
+    case 14: // SQLITE_CANTOPEN
+    case 26: // SQLITE_NOTADB
+        return EDataError::Category::Connection;
+    default:
+        return EDataError::Category::Other;
+    }
 }
 
-QString userTextFor(const QSqlError &error)
+QString userTextFor(const QSqlError &error, EDataError::Category category)
 {
-    switch (categorize(error)) {
+    switch (category) {
     case EDataError::Category::Busy:
         return QStringLiteral("数据库正忙：另一台工作站正在使用数据库，请稍后重试。");
     case EDataError::Category::Duplicate:
@@ -64,11 +83,18 @@ QString userTextFor(const QSqlError &error)
     }
 }
 
-//! The data error of a failed driver call, logged with the statement (never with values).
-EDataError dataError(const QSqlError &error, const QString &statement)
+//! The data error of a failed driver call (the statement with its placeholders only).
+EDataError dataError(const QSqlError &error, bool postgres, const QString &statement)
 {
-    qCWarning(lcData).noquote() << "statement failed:" << error.nativeErrorCode() << error.text() << "|" << statement;
-    return EDataError(categorize(error), userTextFor(error), error.text(), error.nativeErrorCode(), statement);
+    const EDataError::Category category = categorize(error, postgres);
+    return EDataError(category, userTextFor(error, category), error.text(), error.nativeErrorCode(), statement);
+}
+
+//! Logs a failure of a transaction statement and hands the error on.
+EDataError logged(const EDataError &e)
+{
+    qCWarning(lcData).noquote() << "statement failed:" << e.driverCode() << e.driverText() << "|" << e.statement();
+    return e;
 }
 
 } // namespace
@@ -256,7 +282,7 @@ void TClientDataSet::raise(const QSqlQuery &q)
         LocalLog().AddBlock(QStringLiteral("TClientDataSetError:") + err.text() + QLatin1Char('\n') + m_commandText);
     } catch (...) {
     }
-    throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode(), m_commandText);
+    throw dataError(err, m_connection->Dialect().isPostgres(), m_commandText);
 }
 
 bool TClientDataSet::run(QSqlQuery *&q)
@@ -739,7 +765,7 @@ void TDataService::BeginWriteTransaction()
 {
     if (m_settings.isPostgres()) {
         if (!m_db.transaction())
-            throw dataError(m_db.lastError(), QStringLiteral("BEGIN"));
+            throw logged(dataError(m_db.lastError(), true, QStringLiteral("BEGIN")));
         return;
     }
     // A deferred SQLite transaction that reads before it writes cannot wait for another writer:
@@ -750,11 +776,11 @@ void TDataService::BeginWriteTransaction()
     static const QString stamp = QStringLiteral("PRAGMA main.application_id = 1263948593"); // "KVS1"
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("BEGIN")))
-        throw dataError(q.lastError(), QStringLiteral("BEGIN"));
+        throw logged(dataError(q.lastError(), false, QStringLiteral("BEGIN")));
     if (!q.exec(stamp)) {
         const QSqlError err = q.lastError();
         q.exec(QStringLiteral("ROLLBACK"));
-        throw dataError(err, stamp);
+        throw logged(dataError(err, false, stamp));
     }
 }
 
@@ -905,7 +931,7 @@ bool TClientConnection::CommitTrans()
     if (!m_dataService->Database().commit()) {
         const QSqlError err = m_dataService->Database().lastError();
         m_dataService->Database().rollback();
-        throw dataError(err, QStringLiteral("COMMIT"));
+        throw logged(dataError(err, Dialect().isPostgres(), QStringLiteral("COMMIT")));
     }
     return true;
 }

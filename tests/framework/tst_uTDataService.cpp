@@ -104,6 +104,8 @@ private Q_SLOTS:
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
+    void errorCategories_data();
+    void errorCategories();
     void writerWaitsForOtherWriter();
     void heldDatabaseIsBusy();
 
@@ -337,6 +339,34 @@ void tst_uTDataService::auditSurvivesRollback()
     QVERIFY(audit->Log(-1, QStringLiteral("written inside")));
     db.connection()->RollbackTrans();
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
+}
+
+void tst_uTDataService::errorCategories_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("category");
+    QTest::newRow("unique index") << QStringLiteral("INSERT INTO T9 (cCode, cName) VALUES ('a', 'x')") << int(EDataError::Category::Duplicate);
+    QTest::newRow("not null") << QStringLiteral("INSERT INTO T9 (cCode, cName) VALUES ('b', NULL)") << int(EDataError::Category::Other);
+    QTest::newRow("no such table") << QStringLiteral("INSERT INTO T9_none (cCode) VALUES ('c')") << int(EDataError::Category::Other);
+}
+
+// What the driver calls every failed SQLite step (a connection error) must not decide the
+// category: a duplicate is a duplicate, and only a lost connection is one.
+void tst_uTDataService::errorCategories()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, category);
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T9 (cID %1, cCode VARCHAR(10) NOT NULL, cName VARCHAR(10) NOT NULL)")
+                .arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_T9 ON T9 (cCode)"));
+    db.exec(QStringLiteral("INSERT INTO T9 (cCode, cName) VALUES ('a', 'x')"));
+    try {
+        db.exec(statement);
+        QFAIL("the statement went through");
+    } catch (const EDataError &e) {
+        QCOMPARE(int(e.category()), category);
+    }
 }
 
 // A save that reads before it writes waits for another workstation's write. A deferred SQLite
