@@ -6,85 +6,8 @@
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
-#include <QSemaphore>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QUuid>
-#include <thread>
-
-namespace {
-
-//! Another workstation: its own connection, in a thread, that updates every row of a table in a
-//! transaction and holds it until released.
-class TOtherWriter
-{
-public:
-    TOtherWriter(const TDbSettings &settings, const QString &table)
-        : m_thread([this, settings, table] { run(settings, table); })
-    {
-        m_locked.acquire(); // the rows are held from here on
-    }
-    ~TOtherWriter()
-    {
-        Release();
-        m_thread.join();
-    }
-    void Release()
-    {
-        if (!m_released) {
-            m_released = true;
-            m_release.release();
-        }
-    }
-    //! Releases after a moment, while the caller is already waiting for the rows.
-    void ReleaseSoon()
-    {
-        m_released = true;
-        m_delayed = true;
-        m_release.release();
-    }
-    QString error() const { return m_error; }
-
-private:
-    void run(const TDbSettings &s, const QString &table)
-    {
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
-            if (s.isPostgres()) {
-                db.setDatabaseName(s.catalog);
-                db.setHostName(s.host);
-                db.setPort(s.port);
-                db.setUserName(s.userName);
-            } else {
-                db.setDatabaseName(s.sqliteFile());
-            }
-            QSqlQuery q(db);
-            if (!db.open() || !q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("UPDATE %1 SET cCount = cCount + 1").arg(table)))
-                m_error = q.lastError().text() + db.lastError().text();
-            m_locked.release();
-            m_release.acquire();
-            if (m_delayed)
-                QThread::msleep(300);
-            q.exec(QStringLiteral("COMMIT"));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    QSemaphore m_locked;
-    QSemaphore m_release;
-    bool m_released = false;
-    bool m_delayed = false;
-    QString m_error;
-    std::thread m_thread;
-};
-
-} // namespace
 
 class tst_uTDataService : public QObject
 {
@@ -377,9 +300,9 @@ void tst_uTDataService::writerWaitsForOtherWriter()
     db.exec(QStringLiteral("CREATE TABLE T7 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
     db.exec(QStringLiteral("INSERT INTO T7 (cCount) VALUES (0)"));
     TClientConnection *c = db.connection();
-    TOtherWriter other(c->DataService()->Settings(), QStringLiteral("T7"));
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    other.ReleaseSoon();
+    other.ReleaseAfter(300);
     {
         TTransactionGuard guard(c);
         db.scalar(QStringLiteral("SELECT cCount FROM T7"));
@@ -399,7 +322,7 @@ void tst_uTDataService::heldDatabaseIsBusy()
     TClientConnection *c = db.connection();
     // A short wait keeps the test quick; the program waits five seconds.
     db.exec(db.isPostgres() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
-    TOtherWriter other(c->DataService()->Settings(), QStringLiteral("T8"));
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T8 SET cCount = cCount + 1"));
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     try {
         TTransactionGuard guard(c);

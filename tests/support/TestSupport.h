@@ -3,9 +3,12 @@
 #include "uTMessages.h"
 #include "uTvxEngine.h"
 
+#include <QSemaphore>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 //! A fresh, migrated database for one test: SQLite in a temporary folder, or a new PostgreSQL
 //! database on the test command's throw-away server when KVS_TEST_DRIVER is QPSQL. It builds
@@ -33,6 +36,38 @@ private:
     QString m_pgDatabase;
     bool m_postgres = false;
     std::unique_ptr<TvxEngine> m_engine;
+};
+
+//! Another workstation on the test's database: its own connection, in a thread, runs a statement
+//! in a transaction and holds what it wrote (locks, rows the others cannot see yet) until it is
+//! released; then it commits.
+class TOtherWorkstation
+{
+public:
+    //! Returns once the statement ran (or failed: see error()).
+    TOtherWorkstation(const TTestDatabase &db, const QString &statement);
+    //! Releases and waits for the commit.
+    ~TOtherWorkstation();
+    TOtherWorkstation(const TOtherWorkstation &) = delete;
+    TOtherWorkstation &operator=(const TOtherWorkstation &) = delete;
+
+    //! Commits now.
+    void Release() { release(0); }
+    //! Commits after a pause, so that the caller is already waiting for what it holds.
+    void ReleaseAfter(int milliseconds) { release(milliseconds); }
+    //! The driver's text when the statement or the connection failed.
+    QString error() const { return m_error; }
+
+private:
+    void release(int delay);
+    void run(const TDbSettings &settings, const QString &statement);
+
+    QSemaphore m_ready;
+    QSemaphore m_release;
+    std::atomic<int> m_delay{0};
+    bool m_released = false;
+    QString m_error;
+    std::thread m_thread;
 };
 
 //! Records every message and answers questions from a queue (Yes when empty).
