@@ -146,12 +146,17 @@ void TOtherWorkstation::run(const TDbSettings &s, const QString &statement)
 
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
-    entries.append({kind, caption, text});
+    entries.append({kind, caption, text, QString()});
+}
+
+void TRecordingMessages::ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details)
+{
+    entries.append({kind, caption, text, details});
 }
 
 int TRecordingMessages::Ask(const QString &caption, const QString &text, bool)
 {
-    entries.append({Kind::Question, caption, text});
+    entries.append({Kind::Question, caption, text, QString()});
     return answers.isEmpty() ? Yes : answers.takeFirst();
 }
 
