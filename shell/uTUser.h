@@ -20,6 +20,7 @@ public:
     ~TUser() override;
     void Connect() override;
     int PersonKey() const override { return m_linkmanID; }
+    int SessionRole() const override { return m_loggedIn ? m_role : 0; }
 
     //! Checks account and password (both trimmed): 1 accepted (the object is filled, groups and
     //! privileges loaded), 2 unknown account, wrong letter case, wrong password or any error,
