@@ -13,6 +13,7 @@
 #include "uTqrInifile.h"
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
+#include "wBaseInfoTree.h"
 #include "wDataServerSetup.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
@@ -394,6 +395,16 @@ void TLocalUIService::ShowChangePasswordForm(TUser *user)
 bool TLocalUIService::OpenDocumentFile(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool TLocalUIService::OpenDocument(const QString &path)
+{
+    return TLocalService::OpenDocument(path, this);
+}
+
+QString TLocalUIService::InputTreeNodeName(const QString &defaultName)
+{
+    return TfmBaseInfoTree::InputTreeNodeName(defaultName, QApplication::activeWindow());
 }
 
 // ---------------------------------------------------------------- embedding

@@ -73,6 +73,8 @@ public:
     void ShowConnectionSetup();
     //! Closes the form the field holds, takes it out of its panel and forgets it.
     void CloseEmbeddedForm(QPointer<QWidget> &field);
+    QString InputTreeNodeName(const QString &defaultName) override;
+    bool OpenDocument(const QString &path) override;
 
     // Patients and clinical assessment.
     QWidget *EmbedMedicalPatientInfoForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback, int rowIndex,
