@@ -190,6 +190,8 @@ private:
     QPointer<QWidget> m_knowledgeForm;
     TFormCacheManager m_formCache;
 
+    //! The free-standing article windows, owned by whoever asked for them; closed at logout.
+    QList<QPointer<QWidget>> m_freeKnowledgeForms;
     QList<QPointer<QWidget>> m_retired;
     QStringList m_discarded;
 };
