@@ -259,6 +259,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmKnowledge>()), m_saved(std::move(saved))
 {
     ui->setupUi(this);
+    m_ready = true;
     TvxEngine *engine = TvxEngine::Current();
     m_knowledge = engine ? engine->NewObject<TKnowledge>() : std::make_unique<TKnowledge>();
 
@@ -552,6 +553,8 @@ bool TfmKnowledge::FormKeyDown(QWidget *sender, QKeyEvent *key)
 
 bool TfmKnowledge::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_ready)
+        return TBaseForm::eventFilter(watched, event);
     if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
             RunGuarded(this, [this] { lblFileClick(); });
@@ -580,7 +583,8 @@ void TfmKnowledge::closeEvent(QCloseEvent *event)
 void TfmKnowledge::resizeEvent(QResizeEvent *event)
 {
     TBaseForm::resizeEvent(event);
-    layoutRuler();
+    if (m_ready)
+        layoutRuler();
 }
 
 // ---------------------------------------------------------------- attachment
@@ -609,6 +613,8 @@ void TfmKnowledge::btnFileUpdateClick()
 
 QString TfmKnowledge::chooseAttachment()
 {
+    if (ChooseFileHook)
+        return ChooseFileHook();
     QFileDialog dialog(this, QStringLiteral("选择附件文件"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

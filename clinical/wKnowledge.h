@@ -119,9 +119,10 @@ public:
     //! Loads a HTML or text file into the body, after the discard check.
     void LoadBodyFile(const QString &path);
 
+    //! Chooses the attachment in place of the file dialog (tests, scripted runs); empty cancels.
+    std::function<QString()> ChooseFileHook;
+
 protected:
-    //! The attachment chosen by the operator; empty when cancelled.
-    virtual QString chooseAttachment();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     //! The operator closing the window is asked before unsaved changes are dropped.
@@ -136,6 +137,8 @@ private:
     //! or dropped); on failure the article is as it was before.
     int saveArticle(QString &message, const std::function<void()> &change);
     void storeAttachment();
+    //! The attachment chosen by the operator; empty when cancelled.
+    QString chooseAttachment();
 
     // Rich-text editing.
     void fileOpen();
@@ -153,6 +156,8 @@ private:
     void layoutRuler();
 
     std::unique_ptr<Ui::TfmKnowledge> ui;
+    //! The application-wide key filter sees events before the controls exist.
+    bool m_ready = false;
     std::unique_ptr<TKnowledge> m_knowledge;
     TSavedCallback m_saved;
     bool m_updating = false;

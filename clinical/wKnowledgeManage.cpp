@@ -57,6 +57,7 @@ int KnowledgeNodeArticle(QTreeWidgetItem *node)
 TfmKnowledgeManage::TfmKnowledgeManage(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmKnowledgeManage>())
 {
     ui->setupUi(this);
+    m_ready = true;
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({260, 940});
     m_treeMenu = new QMenu(this);
@@ -346,6 +347,8 @@ bool TfmKnowledgeManage::FormKeyDown(QWidget *sender, QKeyEvent *key)
 
 bool TfmKnowledgeManage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_ready)
+        return TBaseForm::eventFilter(watched, event);
     if (watched == ui->plPage && event->type() == QEvent::Resize) {
         TUIServicesObject::FitChildForms(ui->plPage);
         return false;

@@ -75,6 +75,8 @@ private:
     bool treeRight() const;
 
     std::unique_ptr<Ui::TfmKnowledgeManage> ui;
+    //! The application-wide key filter sees events before the controls exist.
+    bool m_ready = false;
     std::unique_ptr<TTreeUtils> m_tree;
     QPointer<QWidget> m_editor;
     QMenu *m_treeMenu = nullptr;

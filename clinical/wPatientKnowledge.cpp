@@ -26,6 +26,7 @@ TfmPatientKnowledge::TfmPatientKnowledge(QWidget *owner, TPatientKnowledge *hand
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmPatientKnowledge>())
 {
     ui->setupUi(this);
+    m_ready = true;
     ui->lblFile->installEventFilter(this);
     connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmPatientKnowledge::btnPrintClick));
     connect(ui->btnOriginalKnowlwdge, &QToolButton::clicked, this, Guarded(this, &TfmPatientKnowledge::btnOriginalKnowlwdgeClick));
@@ -148,6 +149,8 @@ void TfmPatientKnowledge::lblFileClick()
 
 bool TfmPatientKnowledge::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_ready)
+        return TBaseForm::eventFilter(watched, event);
     if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
             RunGuarded(this, [this] { lblFileClick(); });

@@ -46,6 +46,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfmPatientKnowledge> ui;
+    //! The application-wide key filter sees events before the controls exist.
+    bool m_ready = false;
     TPatientKnowledge *m_handOut = nullptr;
     QPointer<QWidget> m_original;
 };

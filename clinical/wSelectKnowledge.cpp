@@ -12,6 +12,7 @@
 TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectKnowledge>())
 {
     ui->setupUi(this);
+    m_ready = true;
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({260, 720});
     ui->lblFile->installEventFilter(this);
@@ -116,6 +117,8 @@ void TfmSelectKnowledge::lblFileClick()
 
 bool TfmSelectKnowledge::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_ready)
+        return TBaseForm::eventFilter(watched, event);
     if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
             RunGuarded(this, [this] { lblFileClick(); });
