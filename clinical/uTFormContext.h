@@ -22,10 +22,6 @@ struct TCurrentOperator
 //! (the engine's when none is given). The name is empty when it cannot be read.
 TCurrentOperator CurrentOperator(TClientConnection *connection = nullptr);
 
-//! The item names of a data-dictionary category ("nation", "homeplace"), in code order; empty
-//! when they cannot be read.
-QStringList DictionaryNames(TClientConnection *connection, const QString &category);
-
 namespace ClinicalRights {
 // Module numbers the clinical forms ask about, and the bits of a module's privilege value, as
 // the shell's privilege table numbers them.
