@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -56,11 +57,23 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     layout->addSpacing(12);
     layout->addWidget(notice);
     layout->addStretch(3);
-    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    // The way back when the notice covers a whole window; a module window has its own.
+    // Its own mnemonic: the covered window's "返回(&X)" stays in place underneath.
+    auto *back = new QPushButton(QStringLiteral("返回(&B)"), this);
+    back->setObjectName(QStringLiteral("btnClose"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    connect(back, &QPushButton::clicked, this, &TfmNotAvailable::btnCloseClick);
+    layout->addWidget(back, 0, Qt::AlignRight);
     FormCreate();
+}
+
+void TfmNotAvailable::btnCloseClick()
+{
+    QWidget *covered = parentWidget();
+    close();
+    deleteLater();
+    if (covered)
+        covered->setFocus();
 }
 
 QString TfmNotAvailable::NoticeText(const QString &function)
@@ -411,6 +424,12 @@ QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &fun
 {
     delete field.data();
     field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
+    // Without a panel the notice covers its whole host window, whose own buttons it hides: it
+    // must offer the way back to that window.
+    if (!panel) {
+        if (auto *back = field->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+            back->show();
+    }
     return field;
 }
 
