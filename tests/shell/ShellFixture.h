@@ -43,6 +43,7 @@ public:
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && modal->inherits("TfmBaseAuthorizeManage") && modal->isVisible()) {
                 closedManagers << modal;
+                managerOwners << (modal->parentWidget() ? modal->parentWidget()->windowTitle() : QString());
                 modal->close();
             }
         });
@@ -94,4 +95,6 @@ public:
     QStringList sounds;
     QTimer modalCloser;
     QList<QWidget *> closedManagers;
+    //! The caption of the window each privilege manager opened over.
+    QStringList managerOwners;
 };
