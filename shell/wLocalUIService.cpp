@@ -1,5 +1,6 @@
 #include "wLocalUIService.h"
 
+#include "dwDuiWindowBase.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -42,7 +43,7 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     setWindowTitle(function);
     setStyleSheet(QStringLiteral("#TfmNotAvailable { background: #f4f7fa; }"
                                  "#lblFunction { color: #1f5f8b; font-size: 20px; font-weight: bold; }"
-                                 "#lblNotice { color: #667788; font-size: 14px; }"));
+                                 "#lblNotice { color: #4d5d6c; font-size: 14px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(2);
     auto *title = new QLabel(function, this);
@@ -56,14 +57,17 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(notice);
-    layout->addStretch(3);
-    // The way back when the notice covers a whole window; a module window has its own.
-    // Its own mnemonic: the covered window's "返回(&X)" stays in place underneath.
+    layout->addSpacing(24);
+    // The way back when the notice covers a whole window, under the notice where the eye is; a
+    // module window has its own. Its own mnemonic: the covered window's "返回(&X)" stays in place
+    // underneath.
     auto *back = new QPushButton(QStringLiteral("返回(&B)"), this);
     back->setObjectName(QStringLiteral("btnClose"));
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setMinimumWidth(96);
     connect(back, &QPushButton::clicked, this, &TfmNotAvailable::btnCloseClick);
-    layout->addWidget(back, 0, Qt::AlignRight);
+    layout->addWidget(back, 0, Qt::AlignHCenter);
+    layout->addStretch(3);
     FormCreate();
 }
 
@@ -86,6 +90,7 @@ QString TfmNotAvailable::NoticeText(const QString &function)
 TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
+    TqrDuiWindowBase::ApplySkinPalette();
     // The clinical forms ask for the logged-in operator's rights through this provider: they sit
     // below the shell and cannot read the account themselves.
     ClinicalRights::SetProvider([](int module) {
