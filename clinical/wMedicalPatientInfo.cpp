@@ -47,7 +47,7 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
     else
         m_patient = std::make_unique<TPatientInfo>();
     m_board = std::make_unique<TqrLayoutBoard>(ui->pnlBoard);
-    m_board->CaptionColor = QColor(0x70, 0x70, 0x70);
+    m_board->CaptionColor = QColor(0x59, 0x59, 0x59);
     m_editMode = rowIndex < 0;
 
     ui->cmbGender->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -55,6 +55,7 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
         e->SetDisplyFormat(QStringLiteral("#,##0.########"));
     ui->imgWaring->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     ui->lblViewOtherOrigin->hide();
+    ui->pnlBoard->installEventFilter(this);
 
     connect(ui->btnSave1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::SaveChecked);
     connect(ui->btn1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::DeletePatient);
@@ -507,12 +508,13 @@ void TfmMedicalPatientInfo::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void TfmMedicalPatientInfo::resizeEvent(QResizeEvent *event)
+bool TfmMedicalPatientInfo::eventFilter(QObject *watched, QEvent *event)
 {
-    TBaseForm::resizeEvent(event);
-    // The board's divider lines span the panel's width, known only once the form is laid out.
-    if (m_boardBuilt && !m_editMode)
+    // The board's divider lines span the board's panel, whose width is known only once the
+    // scroll box has laid it out: the form's own size comes first, when the form is embedded.
+    if (watched == ui->pnlBoard && event->type() == QEvent::Resize && m_boardBuilt && !m_editMode)
         m_board->Layout();
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TfmMedicalPatientInfo::btnClose1Click()
