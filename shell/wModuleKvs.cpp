@@ -223,9 +223,12 @@ void TfmModuleKvs::FirstActivate()
 void TfmModuleKvs::showDialogFunction(const QString &caption, const std::function<void()> &open)
 {
     SoundController().PlayCancelSound();
-    // The window names the function before the dialog opens over it.
+    // The window names the function while its dialog is open over it, then again what its
+    // panel shows.
+    const QString shown = windowTitle();
     SetModuleCaption(caption);
     open();
+    setWindowTitle(shown);
 }
 
 void TfmModuleKvs::btnCloseClick()

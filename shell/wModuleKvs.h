@@ -72,7 +72,7 @@ private:
 
     void buildFrontPage();
     void embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *));
-    //! A function that opens a dialog: the window takes the function's caption first.
+    //! A function that opens a dialog: the window carries the function's caption while it is open.
     void showDialogFunction(const QString &caption, const std::function<void()> &open);
     void recipeManagerClick();
     void menuManagerClick();

@@ -60,7 +60,7 @@ void tst_wModuleKvs::functionButtons_data()
                                            << QStringLiteral("食物成分标准表-营养素 - 基础信息");
     QTest::addRow("system, both on one module") << int(TfmModuleKvs::kSystem) << Privileges{{smAccount, pvAccess}}
                                                 << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
-                                                << QStringLiteral("帐号管理 - 系统管理");
+                                                << QStringLiteral("系统管理");
     QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
                                 << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱 - 食谱");
     QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
