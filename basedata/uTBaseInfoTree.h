@@ -27,8 +27,8 @@ public:
     bool Insert() override;
     bool Update() override;
     bool Delete() override;
-    //! Deletes the node and, depth first, every node below it, in one transaction; raises on a
-    //! database error (nothing is then deleted).
+    //! Deletes the stored node and every node below it in its own tree, in one transaction;
+    //! false when no node has the key; raises on a database error (nothing is then deleted).
     bool DeleteWithChildren();
 
     int InfoID() const { return m_infoID; }
@@ -43,7 +43,6 @@ public:
     void SetTypeID(int v) { Assign(m_typeID, v); }
 
 private:
-    void deleteSubtree(int id);
     int m_infoID = -1;
     QString m_infoName;
     int m_combinedTypeID = -1;

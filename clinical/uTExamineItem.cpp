@@ -1,5 +1,6 @@
 #include "uTExamineItem.h"
 
+#include "uTDateText.h"
 #include "uTRecordHelpers.h"
 
 namespace {

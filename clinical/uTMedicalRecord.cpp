@@ -1,7 +1,7 @@
 #include "uTMedicalRecord.h"
 
+#include "uTDateText.h"
 #include "uTObjectHelpers.h"
-#include "uTRecordHelpers.h"
 #include "uTSqlUtils.h"
 
 QString uTMedicalRecord::SelectSql()

@@ -1,5 +1,6 @@
 #include "uTNutritionalAssessment.h"
 
+#include "uTDateText.h"
 #include "uTRecordHelpers.h"
 #include "uTSqlUtils.h"
 

@@ -1,21 +1,11 @@
 #include "uTPatientInfo.h"
 
+#include "uTDateText.h"
 #include "uTPinyin.h"
 #include "uTTagCacheManager.h"
 #include "uTTagManger.h"
 
-#include <QTime>
-
 namespace {
-
-//! The current local time to the second, as the database keeps it.
-QDateTime nowToSecond()
-{
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
-}
 
 const QString kAdvice = QStringLiteral("\n\r如当前病员已不需要使用，建议将当前病员资料冻结。参见系统帮助文档。");
 
@@ -69,7 +59,7 @@ void TPatientInfo::Clear()
     m_creator.clear();
     m_operatorID = -1;
     m_operator.clear();
-    m_creatDatetime = nowToSecond();
+    m_creatDatetime = NowToSecond();
     m_operatorDatetime = m_creatDatetime;
     m_tags->Clear();
 }
@@ -97,7 +87,7 @@ QList<std::pair<QString, QVariant>> TPatientInfo::writtenValues(const QDateTime 
 
 void TPatientInfo::save(const QString &sql, bool inserting)
 {
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     QList<TTagCacheManager::TWrittenChange> tagChanges;
     int id = ID();
     {

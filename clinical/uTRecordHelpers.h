@@ -2,23 +2,11 @@
 
 #include "uTvxBaseObject.h"
 
-#include <QDateTime>
-#include <QTime>
 #include <memory>
 #include <utility>
 #include <vector>
 
 // Helpers the clinical records share.
-
-//! The current local time to the second, as the database keeps it, so that the object holds the
-//! same time as its stored row.
-inline QDateTime NowToSecond()
-{
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
-}
 
 // A record that owns child records writes them in the transaction of its own save. When that
 // transaction rolls back, the children must be written again at the next save: the keys the

@@ -1,6 +1,7 @@
 #include "uTdbTable.h"
 
-#include <QTime>
+#include "uTDateText.h"
+
 #include <cmath>
 
 namespace {
@@ -8,15 +9,6 @@ namespace {
 bool isNamed(const QString &name, const char *audit)
 {
     return name.compare(QLatin1String(audit), Qt::CaseInsensitive) == 0;
-}
-
-//! The current local time to the second, as the database keeps it.
-QDateTime nowToSecond()
-{
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
 }
 
 //! Leading and trailing blanks and control characters removed (not the ideographic space,
@@ -194,7 +186,7 @@ QStringList TTdbTableDef::DifferencesFrom(TClientConnection *connection) const
 TTdbRecord::TTdbRecord(const TTdbTableDef &def) : m_def(def)
 {
     m_values.resize(def.ColumnCount());
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     for (int i = 0; i < def.ColumnCount(); ++i)
         m_values[i] = def.ClearValue(i, now);
 }
@@ -202,7 +194,7 @@ TTdbRecord::TTdbRecord(const TTdbTableDef &def) : m_def(def)
 void TTdbRecord::Clear()
 {
     TvxDataObject::Clear();
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     for (int i = 0; i < m_def.ColumnCount(); ++i)
         m_values[i] = m_def.ClearValue(i, now);
 }
@@ -340,7 +332,7 @@ void TTdbRecord::keepStamps(bool update, const QDateTime &now)
 void TTdbRecord::Insert()
 {
     requireWritable("新增");
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     run(m_def.InsertSql(), writtenValues(false, now), m_def.HasIdentity());
     keepStamps(false, now);
     SetModified(false);
@@ -351,7 +343,7 @@ void TTdbRecord::Update()
     if (!Modified())
         return;
     requireWritable("修改");
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     TSqlParamList params = writtenValues(true, now);
     const QString where = rowCondition(params, addressedByIdentity());
     run(m_def.UpdateSqlHead() + where, params, false);

@@ -4,6 +4,7 @@
 #include "uTBaseOperator_Group.h"
 #include "uTPasswordHash.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTUser.h"
 
 #include <QDate>

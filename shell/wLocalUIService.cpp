@@ -7,6 +7,7 @@
 #include "uTEngine.h"
 #include "uTLocalService.h"
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
@@ -21,7 +22,6 @@
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
-#include "uTFormContext.h"
 #include "uTPatientInfoManager.h"
 
 #include <QAbstractButton>
@@ -91,9 +91,9 @@ TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
     TqrDuiWindowBase::ApplySkinPalette();
-    // The clinical forms ask for the logged-in operator's rights through this provider: they sit
-    // below the shell and cannot read the account themselves.
-    ClinicalRights::SetProvider([](int module) {
+    // The subsystems' forms ask for the logged-in operator's rights through this provider: they
+    // sit below the shell and cannot read the account themselves.
+    Rights::SetProvider([](int module) {
         TvxEngine *engine = TvxEngine::Current();
         const auto *user = engine ? dynamic_cast<const TUser *>(engine->User()) : nullptr;
         return user && user->LoggedIn() ? user->Privilege(module) : 0;

@@ -1,7 +1,36 @@
-#include "uTFormContext.h"
+#include "uTSession.h"
 
 #include "uTDataService.h"
 #include "uTvxEngine.h"
+
+namespace {
+Rights::TProvider &provider()
+{
+    static Rights::TProvider p;
+    return p;
+}
+
+ReportPrinting::TPrinter &printer()
+{
+    static ReportPrinting::TPrinter p;
+    return p;
+}
+} // namespace
+
+void Rights::SetProvider(TProvider p)
+{
+    provider() = std::move(p);
+}
+
+int Rights::Of(int module)
+{
+    return provider() ? provider()(module) : 0;
+}
+
+bool Rights::Has(int module, int mask)
+{
+    return HasPrivilege(Of(module), mask);
+}
 
 TCurrentOperator CurrentOperator(TClientConnection *connection)
 {
@@ -27,44 +56,12 @@ TCurrentOperator CurrentOperator(TClientConnection *connection)
     return op;
 }
 
-namespace {
-ClinicalRights::TProvider &provider()
-{
-    static ClinicalRights::TProvider p;
-    return p;
-}
-} // namespace
-
-void ClinicalRights::SetProvider(TProvider p)
-{
-    provider() = std::move(p);
-}
-
-int ClinicalRights::Of(int module)
-{
-    return provider() ? provider()(module) : 0;
-}
-
-bool ClinicalRights::Has(int module, int bit)
-{
-    const int value = Of(module);
-    return value >= 0 && (value & bit) == bit;
-}
-
-namespace {
-ClinicalReports::TPrinter &printer()
-{
-    static ClinicalReports::TPrinter p;
-    return p;
-}
-} // namespace
-
-void ClinicalReports::SetPrinter(TPrinter p)
+void ReportPrinting::SetPrinter(TPrinter p)
 {
     printer() = std::move(p);
 }
 
-int ClinicalReports::Print(const QString &reportKey, const QString &masterSql, QString &message)
+int ReportPrinting::Print(const QString &reportKey, const QString &masterSql, QString &message)
 {
     if (!printer()) {
         message = QStringLiteral("报表“%1”无法打印：报表模块尚未安装。").arg(reportKey);
