@@ -65,7 +65,7 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     back->setObjectName(QStringLiteral("btnClose"));
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     back->setMinimumWidth(96);
-    connect(back, &QPushButton::clicked, this, &TfmNotAvailable::btnCloseClick);
+    connect(back, &QPushButton::clicked, this, Guarded(this, &TfmNotAvailable::btnCloseClick));
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(3);
     FormCreate();

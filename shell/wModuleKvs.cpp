@@ -152,24 +152,9 @@ void TfmModuleKvs::buildFrontPage()
 
 QString TfmModuleKvs::CaptionFormat(int kind)
 {
-    switch (kind) {
-    case kRecipe:
-        return QStringLiteral("%1 - 食谱");
-    case kBriefnessMenu:
-        return QStringLiteral("%1");
-    case kBaseInfo:
-        return QStringLiteral("%1 - 基础信息");
-    case kSystem:
-        return QStringLiteral("%1 - 系统管理");
-    case kKnowledge:
-        return QStringLiteral("%1 - 营养知识库");
-    case kOrganization:
-        return QStringLiteral("%1 - 团体膳食管理");
-    case kReport:
-        return QStringLiteral("%1 - 统计报表");
-    default:
-        return QStringLiteral("%1");
-    }
+    // A one-day menu window is captioned by its function alone; the others name their module.
+    const QString module = ModuleName(kind);
+    return kind == kBriefnessMenu || module.isEmpty() ? QStringLiteral("%1") : QStringLiteral("%1 - ") + module;
 }
 
 void TfmModuleKvs::BuildFunctionButtons()
