@@ -126,6 +126,9 @@ void tst_uTAppPaths::filesArePrivate()
         TClientConnection connection(&ini);
         connection.Connect();
         QVERIFY(connection.Connected());
+        TClientDataSet ds(&connection);
+        ds.SetCommandText(QStringLiteral("CREATE TABLE T1 (cID INTEGER)"));
+        ds.Execute();
         LocalLog().Add(QStringLiteral("line"));
         LocalLog().Flush();
         QCOMPARE(modeOf(home), ownerRWX);
