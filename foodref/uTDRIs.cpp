@@ -214,23 +214,14 @@ TDRIss::TDRIss() : TCompositionList(QStringLiteral("TDRIs")) {}
 
 int TDRIss::Open()
 {
-    try {
-        QStringList columns;
-        for (const TDRIsColumn &c : TDRIs::Columns())
-            if (c.integer != &TDRIs::cType)
-                columns << QLatin1String(c.name);
-        QString sql = QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
-                                     "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
-                          .arg(columns.join(QStringLiteral(", ")));
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-        sql += QStringLiteral(" ORDER BY ") + (m_order.isEmpty() ? QStringLiteral("cID") : m_order);
-        OpenSql(sql);
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    QStringList columns;
+    for (const TDRIsColumn &c : TDRIs::Columns())
+        if (c.integer != &TDRIs::cType)
+            columns << QLatin1String(c.name);
+    return OpenWithFilter(QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
+                                         "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
+                              .arg(columns.join(QStringLiteral(", "))),
+                          m_order.isEmpty() ? QStringLiteral("cID") : m_order);
 }
 
 // ---------------------------------------------------------------- TDRIsManager

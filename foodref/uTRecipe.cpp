@@ -177,11 +177,8 @@ void TRecipe::writeUnit(bool insert)
 {
     // A unit that is rolled back leaves the recipe and its lines as they were before it, so that
     // the next save writes all of them again.
-    const int keyBefore = ID();
-    const bool modifiedBefore = Modified();
-    std::vector<std::pair<int, bool>> lineStates;
-    for (const auto &item : m_items)
-        lineStates.emplace_back(item->ID(), item->Modified());
+    const TState before = SaveState();
+    const TChildStates lineStates = SaveChildStates(m_items);
     try {
         TTransactionGuard guard(Connection());
         checkCode();
@@ -192,12 +189,10 @@ void TRecipe::writeUnit(bool insert)
         SaveItems();
         guard.Commit();
     } catch (...) {
-        SetID(keyBefore);
-        SetModified(insert ? true : modifiedBefore);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            m_items[i]->SetID(lineStates[i].first);
-            m_items[i]->SetModified(lineStates[i].second);
-        }
+        RestoreState(before);
+        if (insert)
+            SetModified(true);
+        RestoreChildStates(m_items, lineStates);
         throw;
     }
     writeLine(insert ? QStringLiteral("新增") : QStringLiteral("修改"));

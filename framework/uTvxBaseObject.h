@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using TSqlParams = std::initializer_list<std::pair<QString, QVariant>>;
 
@@ -122,31 +123,74 @@ public:
     virtual void Update() {}
 };
 
-//! A list of rows of the newer generation; the opened dataset is what list forms show.
-class TvxContainerObject : public TvxBaseObject
+//! What the lists of both generations share: the filter, an extra condition that Open and
+//! GetRecordCount add to their WHERE clause, and the one way they open and count with it.
+template <typename Root>
+class TFilteredList : public Root
 {
 public:
     QString Filter() const { return m_filter; }
     void SetFilter(const QString &filter) { m_filter = filter; }
-    //! The row count (of the open dataset when open); -1 on any error.
-    virtual int GetRecordCount() { return -1; }
-    //! 0 opened, -1 on any error.
-    virtual int Open() { return -1; }
 
 protected:
     //! The shared list protocol: count of "cID" rows with cDeleteFlag=0 (and the filter) unless
     //! the dataset is open; -1 on error.
-    int CountLive(const QString &keyColumn = QStringLiteral("cID"));
-    //! Opens the query with " AND " + filter appended when a filter is set, then " ORDER BY " +
-    //! orderBy when one is given (a list walked by previous/next needs an order both engines
-    //! keep); -1 on error.
-    int OpenWithFilter(const QString &select, const QString &orderBy = QString());
-    //! The open dataset's row count, otherwise the count query (its field cRecordCount) with
-    //! " AND " + filter appended when a filter is set; -1 on error.
-    int CountWithFilter(const QString &countSql);
+    int CountLive(const QString &keyColumn = QStringLiteral("cID"))
+    {
+        return CountWithFilter(QStringLiteral("SELECT Count(%1) AS cRecordCount FROM %2 WHERE cDeleteFlag=0").arg(keyColumn, this->TableName()));
+    }
+    //! Opens the query with " AND (" + filter + ")" appended when a filter is set (in brackets,
+    //! so that a filter with OR cannot reach past the query's own conditions), then
+    //! " ORDER BY " + orderBy when one is given (a list walked by previous/next needs an order
+    //! both engines keep); 0, or -1 on error with the dataset closed.
+    int OpenWithFilter(const QString &select, const QString &orderBy = QString())
+    {
+        try {
+            QString sql = withFilter(select);
+            if (!orderBy.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + orderBy;
+            this->OpenSql(sql);
+            return 0;
+        } catch (const std::exception &) {
+            this->DataSet()->Close();
+            return -1;
+        }
+    }
+    //! The open dataset's row count, otherwise the count query (its field cRecordCount) with the
+    //! filter appended as by OpenWithFilter; -1 on error.
+    int CountWithFilter(const QString &countSql)
+    {
+        TClientDataSet *ds = this->DataSet();
+        try {
+            if (ds->Active())
+                return ds->RecordCount();
+            this->OpenSql(withFilter(countSql));
+            const int n = ds->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
+            ds->Close();
+            return n;
+        } catch (const std::exception &) {
+            ds->Close();
+            return -1;
+        }
+    }
 
 private:
+    QString withFilter(const QString &sql) const
+    {
+        return m_filter.trimmed().isEmpty() ? sql : sql + QStringLiteral(" AND (") + m_filter + QLatin1Char(')');
+    }
+
     QString m_filter;
+};
+
+//! A list of rows of the newer generation; the opened dataset is what list forms show.
+class TvxContainerObject : public TFilteredList<TvxBaseObject>
+{
+public:
+    //! The row count (of the open dataset when open); -1 on any error.
+    virtual int GetRecordCount() { return -1; }
+    //! 0 opened, -1 on any error.
+    virtual int Open() { return -1; }
 };
 
 //! A composite record whose operations answer 0 or -1 with a message instead of raising.
@@ -197,14 +241,47 @@ public:
 };
 
 //! A list of the older generation.
-class TContainerObject : public TBaseObject
+class TContainerObject : public TFilteredList<TBaseObject>
 {
 public:
-    QString Filter() const { return m_filter; }
-    void SetFilter(const QString &filter) { m_filter = filter; }
     virtual int GetRecordCount() { return -1; }
     virtual int Open() { return 0; }
-
-private:
-    QString m_filter;
 };
+
+//! A new object of the class on a connection, connected: for objects that share the connection
+//! of the object that makes them (child records, lists and helpers a class owns).
+template <typename T>
+std::unique_ptr<T> NewConnectedObject(TClientConnection *connection)
+{
+    auto obj = std::make_unique<T>();
+    obj->SetConnection(connection);
+    obj->Connect();
+    return obj;
+}
+
+// A record that owns child records writes them in the transaction of its own save. When that
+// transaction rolls back, the children must be written again at the next save: the keys the
+// rolled back inserts handed out are forgotten and whatever was pending stays pending.
+
+using TChildStates = std::vector<std::pair<int, bool>>;
+
+//! Key and modified flag of each child, before a save.
+template <typename T>
+TChildStates SaveChildStates(const std::vector<std::unique_ptr<T>> &children)
+{
+    TChildStates states;
+    states.reserve(children.size());
+    for (const auto &c : children)
+        states.emplace_back(c->ID(), c->Modified());
+    return states;
+}
+
+//! Gives each child back the key it had before the failed save and keeps it pending.
+template <typename T>
+void RestoreChildStates(const std::vector<std::unique_ptr<T>> &children, const TChildStates &states)
+{
+    for (size_t i = 0; i < states.size() && i < children.size(); ++i) {
+        children[i]->SetID(states[i].first);
+        children[i]->SetModified(states[i].second || children[i]->Modified());
+    }
+}

@@ -49,10 +49,7 @@ public:
     template <typename T>
     std::unique_ptr<T> NewObject()
     {
-        auto obj = std::make_unique<T>();
-        obj->SetConnection(m_connection.get());
-        obj->Connect();
-        return obj;
+        return NewConnectedObject<T>(m_connection.get());
     }
     //! A new client dataset on the engine's connection.
     std::unique_ptr<TClientDataSet> NewDataSet();

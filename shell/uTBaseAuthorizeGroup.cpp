@@ -152,7 +152,7 @@ int TBaseAuthorizeGroup::GetGroupPrivilege(int module, int groupID, int &value)
 
 TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemGroupPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemGroupPrivilege>(Connection());
     p->SetGroupID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -161,7 +161,7 @@ TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 
 TBaseOperator_Group *TBaseAuthorizeGroup::AddOperator()
 {
-    auto m = NewConnectedRecord<TBaseOperator_Group>(Connection());
+    auto m = NewConnectedObject<TBaseOperator_Group>(Connection());
     m->SetGroupID(ID());
     m->SetModified(false);
     m_operators.push_back(std::move(m));
@@ -187,17 +187,8 @@ void TBaseAuthorizeGroups::Connect()
 
 bool TBaseAuthorizeGroups::OpenGroups()
 {
-    try {
-        QString sql = QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1").arg(TableName());
-        if (!Filter().trimmed().isEmpty())
-            sql += QStringLiteral(" WHERE ") + Filter();
-        sql += QStringLiteral(" ORDER BY cAGID");
-        OpenSql(sql);
-        return !DataSet()->IsEmpty();
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return false;
-    }
+    return OpenWithFilter(QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1 WHERE 1=1").arg(TableName()), QStringLiteral("cAGID")) == 0
+        && !DataSet()->IsEmpty();
 }
 
 // ---------------------------------------------------------------- TBaseAuthorizeGroupManager

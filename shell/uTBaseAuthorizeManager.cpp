@@ -18,21 +18,13 @@ int TBaseAuthorizes::GetRecordCount()
 
 bool TBaseAuthorizes::OpenAccounts()
 {
-    QString sql = QStringLiteral("SELECT BA.cID, BA.cLinkmanID, BA.cAccount, BA.cRole, BA.cState, BA.cRemark, BA.cDeleteFlag, "
-                                 "LM.cID AS cEmployeeID, LM.cCode AS cEmployeeCode, LM.cShow AS cEmployeeName "
-                                 "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
-                                 "WHERE BA.cDeleteFlag = 0")
-                      .arg(TableName());
-    if (!Filter().trimmed().isEmpty())
-        sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-    sql += QStringLiteral(" ORDER BY BA.cAccount");
-    try {
-        OpenSql(sql);
-        return true;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return false;
-    }
+    return OpenWithFilter(QStringLiteral("SELECT BA.cID, BA.cLinkmanID, BA.cAccount, BA.cRole, BA.cState, BA.cRemark, BA.cDeleteFlag, "
+                                         "LM.cID AS cEmployeeID, LM.cCode AS cEmployeeCode, LM.cShow AS cEmployeeName "
+                                         "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
+                                         "WHERE BA.cDeleteFlag = 0")
+                              .arg(TableName()),
+                          QStringLiteral("BA.cAccount"))
+        == 0;
 }
 
 TBaseAuthorizeManager::TBaseAuthorizeManager() : m_list(std::make_unique<TBaseAuthorizes>())

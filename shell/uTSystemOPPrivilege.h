@@ -4,17 +4,6 @@
 
 #include <memory>
 
-//! A new record of the class on the connection, connected and not modified (the detail rows
-//! that accounts and groups collect).
-template <typename T>
-std::unique_ptr<T> NewConnectedRecord(TClientConnection *connection)
-{
-    auto record = std::make_unique<T>();
-    record->SetConnection(connection);
-    record->Connect();
-    return record;
-}
-
 //! An operator's own privilege bits on one module (table SystemOPPrivilege); also the type of
 //! the merged group privileges the logged-in user collects.
 class TSystemOPPrivilege : public TvxDataObject

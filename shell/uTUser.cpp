@@ -449,7 +449,7 @@ void TUser::DeleteGroups()
 
 TBaseOperator_Group *TUser::AddGroup()
 {
-    auto g = NewConnectedRecord<TBaseOperator_Group>(Connection());
+    auto g = NewConnectedObject<TBaseOperator_Group>(Connection());
     g->SetOperatorID(ID());
     g->SetModified(false);
     m_groups.push_back(std::move(g));
@@ -458,7 +458,7 @@ TBaseOperator_Group *TUser::AddGroup()
 
 TSystemOPPrivilege *TUser::AddPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -467,7 +467,7 @@ TSystemOPPrivilege *TUser::AddPrivilege()
 
 TSystemOPPrivilege *TUser::AddGroupPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_groupPrivileges.push_back(std::move(p));

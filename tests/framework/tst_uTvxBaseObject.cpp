@@ -224,6 +224,12 @@ void tst_uTvxBaseObject::softDeleteHidesFromListOnly()
     QCOMPARE(list->Open(), 0);
     QCOMPARE(list->DataSet()->RecordCount(), 1);
     QCOMPARE(list->DataSet()->FieldByName(QStringLiteral("cID")).AsInteger(), a->ID());
+    // A filter with OR stays inside the list's own condition.
+    list->DataSet()->Close();
+    list->SetFilter(QStringLiteral("cID = %1 OR cID = %2").arg(a->ID()).arg(b->ID()));
+    QCOMPARE(list->GetRecordCount(), 1);
+    QCOMPARE(list->Open(), 0);
+    QCOMPARE(list->DataSet()->RecordCount(), 1);
     auto again = db->engine()->NewObject<TTestItem>();
     again->SetID(b->ID());
     again->Load();
