@@ -250,10 +250,10 @@ public:
 
 //! A new object of the class on a connection, connected: for objects that share the connection
 //! of the object that makes them (child records, lists and helpers a class owns).
-template <typename T>
-std::unique_ptr<T> NewConnectedObject(TClientConnection *connection)
+template <typename T, typename... Args>
+std::unique_ptr<T> NewConnectedObject(TClientConnection *connection, Args &&...args)
 {
-    auto obj = std::make_unique<T>();
+    auto obj = std::make_unique<T>(std::forward<Args>(args)...);
     obj->SetConnection(connection);
     obj->Connect();
     return obj;
