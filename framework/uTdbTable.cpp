@@ -184,7 +184,12 @@ QStringList TTdbTableDef::DifferencesFrom(TClientConnection *connection) const
             "WHERE n.nspname = current_schema() AND c.relname = lower(:t) AND a.attnum > 0 AND NOT a.attisdropped "
             "ORDER BY a.attnum"));
     } else {
-        ds.SetCommandText(QStringLiteral("SELECT name AS cname, type AS ctype, pk AS cident FROM pragma_table_info(:t) ORDER BY cid"));
+        // Only a lone INTEGER PRIMARY KEY is the row id the database assigns; the columns of a
+        // primary key over several columns are plain values.
+        ds.SetCommandText(QStringLiteral(
+            "SELECT name AS cname, type AS ctype, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' AND "
+            "(SELECT count(*) FROM pragma_table_info(:t) WHERE pk > 0) = 1 THEN 1 ELSE 0 END AS cident "
+            "FROM pragma_table_info(:t) ORDER BY cid"));
     }
     ds.SetParam(QStringLiteral("t"), m_table);
     ds.Open();
