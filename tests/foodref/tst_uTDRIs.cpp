@@ -92,8 +92,8 @@ private Q_SLOTS:
             QCOMPARE(found->ID(), -1);
         } else {
             QVERIFY(found->ID() > 0);
-            QCOMPARE(found->cEncal, encal);
-            QCOMPARE(found->cType, type);
+            QCOMPARE(found->cEncal(), encal);
+            QCOMPARE(found->cType(), type);
         }
     }
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
         const auto lowest = m_manager->GetByType(dtMale);
         QVERIFY(lowest);
-        QCOMPARE(lowest->cAge_min, 14);
+        QCOMPARE(lowest->cAge_min(), 14);
         const auto group = m_manager->GetByType(dtGroup);
         QVERIFY(group);
         QCOMPARE(group->ID(), -1);
@@ -121,8 +121,8 @@ private Q_SLOTS:
         byKey->SetID(band18);
         byKey->Load();
         QCOMPARE(fromList->ID(), band18);
-        QCOMPARE(fromList->cType, byKey->cType);
-        QCOMPARE(fromList->cAge_max, byKey->cAge_max);
+        QCOMPARE(fromList->cType(), byKey->cType());
+        QCOMPARE(fromList->cAge_max(), byKey->cAge_max());
 
         // Changing the upper age bound alone is a change that Update writes.
         byKey->SetAge_max(59);

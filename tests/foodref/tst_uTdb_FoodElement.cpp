@@ -1,9 +1,15 @@
-// The food nutrient record of the table family: its description agrees with the schema, and a
-// food is found by its code, on SQLite and on PostgreSQL.
+// The food reference records: their descriptions agree with the schema, and a food is found by
+// its code, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
+#include "uTAminoElement.h"
+#include "uTDRIs.h"
+#include "uTFatElement.h"
+#include "uTRecipe.h"
 #include "uTdb_FoodElement.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(const TTdbTableDef *)
 
 class tst_uTdb_FoodElement : public QObject
 {
@@ -11,7 +17,8 @@ class tst_uTdb_FoodElement : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void descriptionMatchesSchema();
+    void descriptionsMatchSchema_data();
+    void descriptionsMatchSchema();
     void loadByFoodCode();
 
 private:
@@ -24,9 +31,18 @@ void tst_uTdb_FoodElement::initTestCase()
     db = std::make_unique<TTestDatabase>();
 }
 
-void tst_uTdb_FoodElement::descriptionMatchesSchema()
+void tst_uTdb_FoodElement::descriptionsMatchSchema_data()
 {
-    const QStringList differences = uTdb_FoodElement::Table().DifferencesFrom(db->connection());
+    QTest::addColumn<const TTdbTableDef *>("def");
+    for (const TTdbTableDef *def : {&uTdb_FoodElement::Table(), &uTAminoElement::Table(), &uTFatElement::Table(),
+                                    &uTDRIs::Table(), &uTRecipe::RecipeTable(), &uTRecipe::ItemTable()})
+        QTest::newRow(qPrintable(def->Table())) << def;
+}
+
+void tst_uTdb_FoodElement::descriptionsMatchSchema()
+{
+    QFETCH(const TTdbTableDef *, def);
+    const QStringList differences = def->DifferencesFrom(db->connection());
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("; "))));
 }
 
