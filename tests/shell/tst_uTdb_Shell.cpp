@@ -1,8 +1,11 @@
-// The account, group and privilege records' table descriptions agree with the tables the schema creates, on SQLite
-// and on PostgreSQL: a column added, dropped or retyped in a schema step without its record
-// (or the other way round) shows here.
+// The table descriptions of the account, group and privilege records and of the base-data
+// records agree with the tables the schema creates, on SQLite and on PostgreSQL: a column added,
+// dropped or retyped in a schema step without its record (or the other way round) shows here.
 #include "TestSupport.h"
 #include "uTBaseAuthorizeGroup.h"
+#include "uTBaseInfoTree.h"
+#include "uTBaseLinkMan.h"
+#include "uTBaseSystemDictionary.h"
 #include "uTUser.h"
 
 #include <QTest>
@@ -32,7 +35,8 @@ void tst_uTdb_Shell::descriptionsMatchSchema_data()
 {
     QTest::addColumn<const TTdbTableDef *>("def");
     for (const TTdbTableDef *def : {&uTUser::Table(), &uTBaseAuthorizeGroup::Table(), &uTBaseOperator_Group::Table(),
-                                    &uTSystemOPPrivilege::OperatorTable(), &uTSystemOPPrivilege::GroupTable()})
+                                    &uTSystemOPPrivilege::OperatorTable(), &uTSystemOPPrivilege::GroupTable(),
+                                    &uTBaseLinkMan::Table(), &uTBaseSystemDictionary::Table(), &uTBaseInfoTree::Table()})
         QTest::newRow(qPrintable(def->Table())) << def;
 }
 
