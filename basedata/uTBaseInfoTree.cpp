@@ -1,5 +1,7 @@
 #include "uTBaseInfoTree.h"
 
+#include "uTTreeRows.h"
+
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBaseData)
@@ -84,27 +86,18 @@ bool TBaseInfoTreeItem::Delete()
     }
 }
 
-void TBaseInfoTreeItem::deleteSubtree(int id)
-{
-    TClientDataSet children(Connection());
-    children.SetCommandText(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cParentID = :id"));
-    children.SetParam(QStringLiteral("id"), id);
-    children.Open();
-    QList<int> keys;
-    for (; !children.Eof(); children.Next())
-        keys << children.FieldByName(QStringLiteral("cID")).AsInteger();
-    children.Close();
-    for (int child : keys)
-        deleteSubtree(child);
-    ExecSql(QStringLiteral("DELETE FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), id}});
-    WriteLog(QStringLiteral("信息树型目录删除 ID(%1)").arg(id));
-}
-
 bool TBaseInfoTreeItem::DeleteWithChildren()
 {
-    TTransactionGuard guard(Connection());
-    deleteSubtree(ID());
-    return guard.Commit();
+    // The stored node names its tree: the delete stays inside that tree, so a child key another
+    // tree happens to hold is never followed, and key 0 (the unstored root) matches no node.
+    TClientDataSet node(Connection());
+    node.SetCommandText(QStringLiteral("SELECT cTypeID FROM BaseInfoTree WHERE cID = :id"));
+    node.SetParam(QStringLiteral("id"), ID());
+    node.Open();
+    if (node.Eof())
+        return false;
+    TBaseInfoTreeRows rows(Connection(), node.Field(0).AsInteger());
+    return rows.DeleteWithChildren(ID());
 }
 
 // ---------------------------------------------------------------- TBaseInfoTreeItems

@@ -40,8 +40,8 @@ public:
     bool Insert() override;
     bool Update() override;
     bool Delete() override;
-    //! Deletes the node and, depth first, every node below it, in one transaction; raises on a
-    //! database error (nothing is then deleted).
+    //! Deletes the stored node and every node below it in its own tree, in one transaction;
+    //! false when no node has the key; raises on a database error (nothing is then deleted).
     bool DeleteWithChildren();
 
     KVS_TDB_FIELD(Integer, InfoID, SetInfoID, cInfoID)
@@ -49,9 +49,6 @@ public:
     KVS_TDB_FIELD(Integer, CombinedTypeID, SetCombinedTypeID, cCombinedTypeID)
     KVS_TDB_FIELD(Integer, ParentID, SetParentID, cParentID)
     KVS_TDB_FIELD(Integer, TypeID, SetTypeID, cTypeID)
-
-private:
-    void deleteSubtree(int id);
 };
 
 //! A set of nodes opened for a filter (a whole condition such as " cTypeID =7 ").

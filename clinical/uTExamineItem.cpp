@@ -1,6 +1,5 @@
 #include "uTExamineItem.h"
 
-#include "uTObjectHelpers.h"
 
 const TTdbTableDef &ExamineItem::ItemTable()
 {

@@ -1,31 +1,6 @@
 #include "uTFormContext.h"
 
 #include "uTDataService.h"
-#include "uTvxEngine.h"
-
-TCurrentOperator CurrentOperator(TClientConnection *connection)
-{
-    TCurrentOperator op;
-    TvxEngine *engine = TvxEngine::Current();
-    if (!engine || !engine->User())
-        return op;
-    op.personKey = engine->User()->PersonKey();
-    if (!connection)
-        connection = engine->Connection();
-    if (op.personKey < 0 || !connection)
-        return op;
-    try {
-        TClientDataSet ds(connection);
-        ds.SetCommandText(QStringLiteral("SELECT cShow FROM BaseLinkMan WHERE cID = :id"));
-        ds.SetParam(QStringLiteral("id"), op.personKey);
-        ds.Open();
-        if (!ds.Eof())
-            op.name = ds.Field(0).AsString().trimmed();
-    } catch (const EDataError &) {
-        // A stamp without a name is still a valid stamp: the key is what is stored.
-    }
-    return op;
-}
 
 QStringList DictionaryNames(TClientConnection *connection, const QString &category)
 {
@@ -43,50 +18,4 @@ QStringList DictionaryNames(TClientConnection *connection, const QString &catego
         // An empty list still lets the operator save the patient without the value.
     }
     return names;
-}
-
-namespace {
-ClinicalRights::TProvider &provider()
-{
-    static ClinicalRights::TProvider p;
-    return p;
-}
-} // namespace
-
-void ClinicalRights::SetProvider(TProvider p)
-{
-    provider() = std::move(p);
-}
-
-int ClinicalRights::Of(int module)
-{
-    return provider() ? provider()(module) : 0;
-}
-
-bool ClinicalRights::Has(int module, int bit)
-{
-    const int value = Of(module);
-    return value >= 0 && (value & bit) == bit;
-}
-
-namespace {
-ClinicalReports::TPrinter &printer()
-{
-    static ClinicalReports::TPrinter p;
-    return p;
-}
-} // namespace
-
-void ClinicalReports::SetPrinter(TPrinter p)
-{
-    printer() = std::move(p);
-}
-
-int ClinicalReports::Print(const QString &reportKey, const QString &masterSql, QString &message)
-{
-    if (!printer()) {
-        message = QStringLiteral("报表“%1”无法打印：报表模块尚未安装。").arg(reportKey);
-        return -1;
-    }
-    return printer()(reportKey, masterSql, message);
 }

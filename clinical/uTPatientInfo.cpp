@@ -1,5 +1,6 @@
 #include "uTPatientInfo.h"
 
+#include "uTDateText.h"
 #include "uTPinyin.h"
 #include "uTTagCacheManager.h"
 #include "uTTagManger.h"

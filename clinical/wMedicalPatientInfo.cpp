@@ -5,6 +5,7 @@
 #include "uTFormContext.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
+#include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wTagInput.h"
 #include "wqrLayouts.h"
@@ -49,21 +50,21 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
     ui->imgWaring->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     ui->lblViewOtherOrigin->hide();
 
-    connect(ui->btnSave1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::SaveChecked);
-    connect(ui->btn1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::DeletePatient);
-    connect(ui->btnClose1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::btnClose1Click);
-    connect(ui->DtpBirth, &QDateEdit::editingFinished, this, &TfmMedicalPatientInfo::DtpBirthExit);
-    connect(ui->chkBirth, &QCheckBox::toggled, this, [this](bool on) {
-        ui->DtpBirth->setEnabled(on);
-        DtpBirthExit();
-    });
-    connect(ui->edtAge, &QLineEdit::editingFinished, this, &TfmMedicalPatientInfo::edtAgeExit);
+    connect(ui->btnSave1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::SaveChecked));
+    connect(ui->btn1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::DeletePatient));
+    connect(ui->btnClose1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::btnClose1Click));
+    connect(ui->DtpBirth, &QDateEdit::editingFinished, this, Guarded(this, &TfmMedicalPatientInfo::DtpBirthExit));
+    connect(ui->chkBirth, &QCheckBox::toggled, this, Guarded(this, [this](bool on) {
+                ui->DtpBirth->setEnabled(on);
+                DtpBirthExit();
+            }));
+    connect(ui->edtAge, &QLineEdit::editingFinished, this, Guarded(this, &TfmMedicalPatientInfo::edtAgeExit));
     connect(ui->tagBoxDisease, &TqrCustomTagBox::OnAddButtonClick, this,
-            &TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick);
+            Guarded(this, &TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick));
     connect(ui->tagBoxDisease, &TqrCustomTagBox::OnTagDeleteButtonClick, this,
-            &TfmMedicalPatientInfo::tagBoxDiseaseTagDeleteButtonClick);
+            Guarded(this, &TfmMedicalPatientInfo::tagBoxDiseaseTagDeleteButtonClick));
     // The delete right and the stored state change while the form is open.
-    connect(ui->cbInUse, &QCheckBox::toggled, this, &TfmMedicalPatientInfo::ApplyRights);
+    connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatientInfo::ApplyRights));
 
     FormCreate();
     InitForm();
@@ -111,7 +112,7 @@ void TfmMedicalPatientInfo::PreparePatient()
             if (m_manager)
                 m_patient->SetPatientCode(m_manager->GetNewPatientCode());
         } catch (const std::exception &e) {
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+            ShowError(windowTitle(), QStringLiteral("生成病员编号"), e);
         }
         const TCurrentOperator op = CurrentOperator(m_manager ? m_manager->Connection() : nullptr);
         const QDateTime now = m_patient->pCreatDatetime();
@@ -361,8 +362,7 @@ bool TfmMedicalPatientInfo::CheckInput(QString &message)
 
 bool TfmMedicalPatientInfo::SaveAllowed() const
 {
-    return ClinicalRights::Has(ClinicalRights::PatientModule,
-                               m_patient->ID() > 0 ? ClinicalRights::Modify : ClinicalRights::Add);
+    return Rights::Has(smPatient, m_patient->ID() > 0 ? pvModify : pvAdd);
 }
 
 void TfmMedicalPatientInfo::SaveChecked()
@@ -376,8 +376,8 @@ void TfmMedicalPatientInfo::SaveChecked()
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return;
     }
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
 }
 
 int TfmMedicalPatientInfo::SaveRecord(QString &message)
@@ -400,7 +400,7 @@ int TfmMedicalPatientInfo::SaveRecord(QString &message)
         ApplyRights();
         return 0;
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = DescribeFailure(QStringLiteral("保存") + kEntity, e);
     }
     return -1;
 }
@@ -408,8 +408,8 @@ int TfmMedicalPatientInfo::SaveRecord(QString &message)
 void TfmMedicalPatientInfo::SaveWithMessage()
 {
     QString message;
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
     else
         close();
 }
@@ -420,7 +420,7 @@ void TfmMedicalPatientInfo::DeletePatient()
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
         return;
     }
-    if (!ClinicalRights::Has(ClinicalRights::PatientModule, ClinicalRights::Delete))
+    if (!Rights::Has(smPatient, pvDelete))
         return;
     const QString question = QStringLiteral("删除\"%1(%2)\"？\r\n确定要删除选择的%3？")
                                  .arg(m_patient->pName(), m_patient->pPatientCode(), kEntity);
@@ -430,7 +430,7 @@ void TfmMedicalPatientInfo::DeletePatient()
         m_patient->Delete();
     } catch (const std::exception &e) {
         // The refusal names what still refers to the patient; the form stays as it is.
-        Messages().Show(TMessageSink::Kind::Error, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("删除") + kEntity, e, TMessageSink::Kind::Error);
         return;
     }
     m_editMode = false;
@@ -445,7 +445,7 @@ void TfmMedicalPatientInfo::ApplyRights()
         return;
     ui->btnSave1->setEnabled(SaveAllowed());
     ui->btn1->setEnabled(m_patient->ID() > 0
-                         && ClinicalRights::Has(ClinicalRights::PatientModule, ClinicalRights::Delete));
+                         && Rights::Has(smPatient, pvDelete));
 }
 
 void TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick()

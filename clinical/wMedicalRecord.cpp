@@ -1,10 +1,10 @@
 #include "wMedicalRecord.h"
 #include "ui_wMedicalRecord.h"
 
-#include "uTFormContext.h"
 #include "uTMedicalRecord.h"
 #include "uTMessages.h"
 #include "uTPatientInfo.h"
+#include "uTSession.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,15 +28,15 @@ TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEd
 {
     ui->setupUi(this);
     m_record = m_manager ? m_manager->NewMedicalRecord() : std::make_unique<TMedicalRecord>();
-    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, &TfmMedicalRecord::SaveWithMessage);
-    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmMedicalRecord::DeleteRecord);
-    connect(ui->btnPrint, &QToolButton::clicked, this, &TfmMedicalRecord::btnPrintClick);
-    connect(ui->btnNext, &QToolButton::clicked, this, &TfmMedicalRecord::NextRecord);
-    connect(ui->btnPre, &QToolButton::clicked, this, &TfmMedicalRecord::PriorRecord);
+    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::SaveWithMessage));
+    connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::DeleteRecord));
+    connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::btnPrintClick));
+    connect(ui->btnNext, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::NextRecord));
+    connect(ui->btnPre, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::PriorRecord));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
-    connect(ui->btnCurrentDatetime, &QToolButton::clicked, this, &TfmMedicalRecord::btnCurrentDatetimeClick);
+    connect(ui->btnCurrentDatetime, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::btnCurrentDatetimeClick));
     auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    connect(f4, &QShortcut::activated, this, &TfmMedicalRecord::btnPrintClick);
+    connect(f4, &QShortcut::activated, this, Guarded(this, &TfmMedicalRecord::btnPrintClick));
     FormCreate();
     InitForm();
 }
@@ -99,8 +99,7 @@ void TfmMedicalRecord::ReadControls()
 
 bool TfmMedicalRecord::SaveAllowed() const
 {
-    return ClinicalRights::Has(ClinicalRights::NutritionClinicModule,
-                               m_record->ID() > 0 ? ClinicalRights::Modify : ClinicalRights::Add);
+    return Rights::Has(smNutritionClinic, m_record->ID() > 0 ? pvModify : pvAdd);
 }
 
 int TfmMedicalRecord::SaveRecord(QString &message)
@@ -130,7 +129,7 @@ int TfmMedicalRecord::SaveRecord(QString &message)
         ApplyRights();
         return 0;
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = DescribeFailure(QStringLiteral("保存") + kEntity, e);
     }
     return -1;
 }
@@ -138,8 +137,8 @@ int TfmMedicalRecord::SaveRecord(QString &message)
 void TfmMedicalRecord::SaveWithMessage()
 {
     QString message;
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
 }
 
 int TfmMedicalRecord::PrintRecord(QString &message)
@@ -156,7 +155,7 @@ int TfmMedicalRecord::PrintRecord(QString &message)
         message = kEntity + QStringLiteral("未保存，不能打印！");
         return -1;
     }
-    return ClinicalReports::Print(kReportKey, m_record->GetPrintSQL(), message);
+    return ReportPrinting::Print(kReportKey, m_record->GetPrintSQL(), message);
 }
 
 void TfmMedicalRecord::btnPrintClick()
@@ -164,8 +163,8 @@ void TfmMedicalRecord::btnPrintClick()
     if (!ui->btnPrint->isEnabled())
         return;
     QString message;
-    if (PrintRecord(message) != 0 && !message.isEmpty())
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
+        ShowResult(result, message);
 }
 
 void TfmMedicalRecord::DeleteRecord()
@@ -174,7 +173,7 @@ void TfmMedicalRecord::DeleteRecord()
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
         return;
     }
-    if (!ClinicalRights::Has(ClinicalRights::NutritionClinicModule, ClinicalRights::Delete))
+    if (!Rights::Has(smNutritionClinic, pvDelete))
         return;
     if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + kEntity + QStringLiteral("吗？"), false)
         != TMessageSink::Yes)
@@ -182,7 +181,7 @@ void TfmMedicalRecord::DeleteRecord()
     try {
         m_record->Delete();
     } catch (const std::exception &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("删除") + kEntity, e);
         return;
     }
     if (Callback())
@@ -231,8 +230,7 @@ void TfmMedicalRecord::btnCurrentDatetimeClick()
 
 void TfmMedicalRecord::ApplyRights()
 {
-    using namespace ClinicalRights;
     ui->btnSaveAndClose->setEnabled(SaveAllowed());
-    ui->btnDelete->setEnabled(Has(NutritionClinicModule, Delete));
-    ui->btnPrint->setEnabled(Has(NutritionClinicModule, Print));
+    ui->btnDelete->setEnabled(Rights::Has(smNutritionClinic, pvDelete));
+    ui->btnPrint->setEnabled(Rights::Has(smNutritionClinic, pvPrint));
 }

@@ -98,3 +98,11 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date)
     }
     return text;
 }
+
+QDateTime NowToSecond()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    now.setTime(QTime(t.hour(), t.minute(), t.second()));
+    return now;
+}

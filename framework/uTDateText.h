@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 //! A day of the Chinese lunar calendar.
@@ -24,3 +25,7 @@ QString LunarDateText(const QDate &date);
 //! The date in the system's short date format, a blank, "星期" and the weekday's character
 //! (日, 一 ... 六); with the lunar date asked for and convertible, " 农历" + month + day follows.
 QString FormatDateWithWeekday(bool withLunarDate, const QDate &date);
+
+//! The current local time to the second, as the database keeps it, so that a record holds the
+//! same time as its stored row and a reload finds nothing changed.
+QDateTime NowToSecond();

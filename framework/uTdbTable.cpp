@@ -1,8 +1,8 @@
 #include "uTdbTable.h"
 
+#include "uTDateText.h"
 #include "uTvxEngine.h"
 
-#include <QTime>
 #include <cmath>
 
 namespace {
@@ -10,15 +10,6 @@ namespace {
 bool isNamed(const QString &name, const char *audit)
 {
     return name.compare(QLatin1String(audit), Qt::CaseInsensitive) == 0;
-}
-
-//! The current local time to the second, as the database keeps it.
-QDateTime nowToSecond()
-{
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
 }
 
 //! Leading and trailing blanks and control characters removed (not the ideographic space,
@@ -229,7 +220,7 @@ template <typename G>
 TTdbRecordOf<G>::TTdbRecordOf(const TTdbTableDef &def) : m_def(def)
 {
     m_values.resize(def.ColumnCount());
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     for (int i = 0; i < def.ColumnCount(); ++i)
         m_values[i] = def.ClearValue(i, now);
 }
@@ -238,7 +229,7 @@ template <typename G>
 void TTdbRecordOf<G>::Clear()
 {
     this->ResetState();
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     for (int i = 0; i < m_def.ColumnCount(); ++i)
         m_values[i] = m_def.ClearValue(i, now);
 }
@@ -375,7 +366,7 @@ void TTdbRecordOf<G>::InsertRow()
 {
     requireWritable("新增");
     PrepareWrite();
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     TClientDataSet *ds = this->DataSet();
     ds->Close();
     ds->SetCommandText(m_def.InsertSql());
@@ -403,7 +394,7 @@ int TTdbRecordOf<G>::WriteRow()
 {
     requireWritable("修改");
     PrepareWrite();
-    const QDateTime now = nowToSecond();
+    const QDateTime now = NowToSecond();
     TClientDataSet *ds = this->DataSet();
     const bool byIdentity = addressedByIdentity();
     ds->Close();

@@ -1,5 +1,6 @@
 #include "wTvxSelectObject.h"
 
+#include "uTMessages.h"
 #include "uTvxBaseObject.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ void TvxComboBox::takeOver()
 {
     if (!m_combo)
         return;
-    connect(m_combo, &QComboBox::activated, this, [this] { ComboSelect(); });
+    connect(m_combo, &QComboBox::activated, this, Guarded(m_combo, [this] { ComboSelect(); }));
     if (m_style == 2)
         m_combo->setEditable(false);
     FillList();

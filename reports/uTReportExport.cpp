@@ -1,5 +1,6 @@
 #include "uTReportExport.h"
 
+#include "uTDataService.h"
 #include "uTReportExpr.h"
 
 #include <QBuffer>
@@ -63,7 +64,7 @@ QString itemPlainText(const TPageItem &i)
 
 bool isNumber(const QVariant &v)
 {
-    return ReportValueIsNumber(v) && std::isfinite(v.toDouble());
+    return IsNumberValue(v) && std::isfinite(v.toDouble());
 }
 
 // ------------------------------------------------------------------ rows and columns

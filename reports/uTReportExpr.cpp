@@ -1,30 +1,12 @@
 #include "uTReportExpr.h"
 
+#include "uTDataService.h"
 #include "uTReportTemplate.h"
 
 #include <QDateTime>
 #include <cmath>
 
 namespace {
-
-bool isNumericType(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isNull(const QVariant &v)
 {
@@ -43,7 +25,7 @@ bool truthy(const QVariant &v)
         return false;
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool();
-    if (isNumericType(v))
+    if (IsNumberValue(v))
         return v.toDouble() != 0;
     const QString s = v.toString().trimmed().toLower();
     return !s.isEmpty() && s != QLatin1String("0") && s != QLatin1String("false");
@@ -628,7 +610,7 @@ QVariant TReportExpr::eval(int index, const TReportExprContext &c) const
         const QVariant b = eval(n.args[1], c);
         int cmp = 0;
         double x = 0, y = 0;
-        const bool numeric = (isNumericType(a) || isNumericType(b)) && ReportValueToNumber(a, &x) && ReportValueToNumber(b, &y);
+        const bool numeric = (IsNumberValue(a) || IsNumberValue(b)) && ReportValueToNumber(a, &x) && ReportValueToNumber(b, &y);
         if (numeric)
             cmp = x < y ? -1 : (x > y ? 1 : 0);
         else
@@ -774,16 +756,11 @@ bool TReportText::UsesVariable(const QString &name) const
 
 // ------------------------------------------------------------------ values
 
-bool ReportValueIsNumber(const QVariant &value)
-{
-    return isNumericType(value);
-}
-
 bool ReportValueToNumber(const QVariant &value, double *number)
 {
     if (isNull(value))
         return false;
-    if (isNumericType(value)) {
+    if (IsNumberValue(value)) {
         *number = value.toDouble();
         return true;
     }

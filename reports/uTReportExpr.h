@@ -96,8 +96,6 @@ private:
 //! around the pattern is kept), dates and date-times through Qt date patterns; without a format
 //! numbers lose floating noise and dates read "yyyy-MM-dd".
 QString FormatReportValue(const QVariant &value, const QString &format);
-//! True for a value held as a number type (not a text that reads as one).
-bool ReportValueIsNumber(const QVariant &value);
 //! The value as a number when it is one (numbers, and texts that read as numbers).
 bool ReportValueToNumber(const QVariant &value, double *number);
 //! The value as a date-time when it is one (date types, and ISO date texts).

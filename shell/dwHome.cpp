@@ -6,7 +6,7 @@
 #include "uTEngine.h"
 #include "uTLocalService.h"
 #include "uTMessages.h"
-#include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"

@@ -5,6 +5,7 @@
 #include "uTBaseOperator_Group.h"
 #include "uTPasswordHash.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTUser.h"
 
 namespace FirstAdministrator {

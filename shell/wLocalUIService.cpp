@@ -6,6 +6,7 @@
 #include "uTEngine.h"
 #include "uTLocalService.h"
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
@@ -20,7 +21,6 @@
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
-#include "uTFormContext.h"
 #include "uTPatientInfoManager.h"
 
 #include <QAbstractButton>
@@ -73,9 +73,9 @@ QString TfmNotAvailable::NoticeText(const QString &function)
 TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
-    // The clinical forms ask for the logged-in operator's rights through this provider: they sit
-    // below the shell and cannot read the account themselves.
-    ClinicalRights::SetProvider([](int module) {
+    // The subsystems' forms ask for the logged-in operator's rights through this provider: they
+    // sit below the shell and cannot read the account themselves.
+    Rights::SetProvider([](int module) {
         TvxEngine *engine = TvxEngine::Current();
         const auto *user = engine ? dynamic_cast<const TUser *>(engine->User()) : nullptr;
         return user && user->LoggedIn() ? user->Privilege(module) : 0;

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void addRenameMove();
     void deleteSubtreeRemovesAllBelow();
     void failedSubtreeDeleteLeavesEverything();
+    void subtreeDeleteStaysInItsTree_data();
+    void subtreeDeleteStaysInItsTree();
     void nodeSetFilter();
 
 private:
@@ -93,6 +95,51 @@ void tst_uTBaseInfoTree::failedSubtreeDeleteLeavesEverything()
     QVERIFY_THROWS_EXCEPTION(EDataError, n->DeleteWithChildren());
     QCOMPARE(count(ittFood), 3);
     QCOMPARE(db->connection()->TransactionDepth(), 0);
+}
+
+void tst_uTBaseInfoTree::subtreeDeleteStaysInItsTree_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QStringList>("left");
+    const QStringList all{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("谷类"), QStringLiteral("稻米"),
+                          QStringLiteral("环一"), QStringLiteral("环二"), QStringLiteral("外挂")};
+    QTest::newRow("the root's key 0") << QString() << false << all;
+    QTest::newRow("a child key held in another tree")
+        << QStringLiteral("甲") << true << all.mid(2);
+    QTest::newRow("a cycle") << QStringLiteral("环一") << true
+                             << QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("谷类"),
+                                            QStringLiteral("稻米"), QStringLiteral("外挂")};
+}
+
+// Breaks when a subtree delete follows parent keys into another tree, treats the unstored root
+// as a node (deleting the top nodes of every tree), or loops on a cycle of parent keys.
+void tst_uTBaseInfoTree::subtreeDeleteStaysInItsTree()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, deleted);
+    QFETCH(QStringList, left);
+    db->exec(QStringLiteral("DELETE FROM BaseInfoTree"));
+    QHash<QString, int> keys;
+    keys[QStringLiteral("甲")] = addNode(0, QStringLiteral("甲"), ittKnowledge);
+    addNode(keys[QStringLiteral("甲")], QStringLiteral("乙"), ittKnowledge);
+    addNode(addNode(0, QStringLiteral("谷类"), ittFood), QStringLiteral("稻米"), ittFood);
+    keys[QStringLiteral("环一")] = addNode(0, QStringLiteral("环一"), ittFood);
+    const int second = addNode(keys[QStringLiteral("环一")], QStringLiteral("环二"), ittFood);
+    db->exec(QStringLiteral("UPDATE BaseInfoTree SET cParentID = %1 WHERE cID = %2").arg(second).arg(keys[QStringLiteral("环一")]));
+    // A food node whose parent key is a knowledge node: the trees share one key space.
+    addNode(keys[QStringLiteral("甲")], QStringLiteral("外挂"), ittFood);
+
+    auto n = db->engine()->NewObject<TBaseInfoTreeItem>();
+    n->SetID(keys.value(node, 0));
+    QCOMPARE(n->DeleteWithChildren(), deleted);
+    QStringList names;
+    TClientDataSet ds(db->connection());
+    ds.SetCommandText(QStringLiteral("SELECT cInfoName FROM BaseInfoTree ORDER BY cID"));
+    ds.Open();
+    for (; !ds.Eof(); ds.Next())
+        names << ds.Field(0).AsString();
+    QCOMPARE(names, left);
 }
 
 void tst_uTBaseInfoTree::nodeSetFilter()

@@ -1,6 +1,6 @@
 // The patient window: its quick search, the buttons its rights allow, and the rows that follow
 // the patient form's saves and deletes.
-#include "ClinicalFormFixture.h"
+#include "FormFixture.h"
 #include "uTPatientInfoManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
@@ -36,15 +36,15 @@ private:
     void addPatient(const QString &code, const QString &name, int inUse);
     QStringList shownCodes() const;
 
-    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
     std::unique_ptr<TfmMedicalPatient> window;
 };
 
 void tst_wMedicalPatient::init()
 {
-    fx = std::make_unique<TClinicalFormFixture>();
-    fx->rights[ClinicalRights::PatientModule] = 0x7f;
+    fx = std::make_unique<TFormFixture>();
+    fx->rights[smPatient] = kAllPrivileges;
     manager = fx->db->engine()->NewObject<TPatientInfoManager>();
 }
 
@@ -117,11 +117,10 @@ void tst_wMedicalPatient::buttonsFollowRights_data()
     QTest::addColumn<bool>("add");
     QTest::addColumn<bool>("edit");
     QTest::addColumn<bool>("clinic");
-    using namespace ClinicalRights;
-    QTest::newRow("none") << 1 << false << false << false;
-    QTest::newRow("browse") << Browse << false << true << false;
-    QTest::newRow("modify") << Modify << false << true << false;
-    QTest::newRow("add and special") << (Add | Special) << true << false << true;
+    QTest::newRow("access only") << int(pvAccess) << false << false << false;
+    QTest::newRow("browse") << int(pvBrowse) << false << true << false;
+    QTest::newRow("modify") << int(pvModify) << false << true << false;
+    QTest::newRow("add and special") << (pvAdd | pvSpecial) << true << false << true;
 }
 
 // Breaks when a button is offered without its right.
@@ -131,7 +130,7 @@ void tst_wMedicalPatient::buttonsFollowRights()
     QFETCH(bool, add);
     QFETCH(bool, edit);
     QFETCH(bool, clinic);
-    fx->rights[ClinicalRights::PatientModule] = rights;
+    fx->rights[smPatient] = rights;
     window = std::make_unique<TfmMedicalPatient>();
     QCOMPARE(child<QToolButton>(window.get(), "btnAdd")->isEnabled(), add);
     QCOMPARE(child<QToolButton>(window.get(), "btnModifie")->isEnabled(), edit);

@@ -1,6 +1,6 @@
 // The patient record form: saving new and changed patients, refusals by input and rights, the
 // birth date and age, the tags.
-#include "ClinicalFormFixture.h"
+#include "FormFixture.h"
 #include "uTPatientInfoManager.h"
 #include "uTTagCacheManager.h"
 #include "wMedicalPatientInfo.h"
@@ -42,7 +42,7 @@ private:
     void newForm(int row = -1);
     void fill(const QString &name, const QString &gender, int age);
 
-    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
     std::unique_ptr<TfmMedicalPatientInfo> form;
     QList<std::pair<bool, int>> callbacks; // (with a patient, row passed in)
@@ -51,8 +51,8 @@ private:
 
 void tst_wMedicalPatientInfo::init()
 {
-    fx = std::make_unique<TClinicalFormFixture>();
-    fx->rights[ClinicalRights::PatientModule] = 0x7f;
+    fx = std::make_unique<TFormFixture>();
+    fx->rights[smPatient] = kAllPrivileges;
     manager = fx->db->engine()->NewObject<TPatientInfoManager>();
     callbacks.clear();
     nextRow = 1;
@@ -117,12 +117,12 @@ void tst_wMedicalPatientInfo::saveRefused_data()
     QTest::addColumn<int>("age");
     QTest::addColumn<int>("rights");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("男") << 30 << 0x7f << QStringLiteral("请输入姓名。");
-    QTest::newRow("no gender") << QStringLiteral("李四") << QString() << 30 << 0x7f << QStringLiteral("请输入性别。");
-    QTest::newRow("under one year") << QStringLiteral("李四") << QStringLiteral("女") << 0 << 0x7f
+    QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("男") << 30 << kAllPrivileges << QStringLiteral("请输入姓名。");
+    QTest::newRow("no gender") << QStringLiteral("李四") << QString() << 30 << kAllPrivileges << QStringLiteral("请输入性别。");
+    QTest::newRow("under one year") << QStringLiteral("李四") << QStringLiteral("女") << 0 << kAllPrivileges
                                     << QStringLiteral("请输入年龄。");
     QTest::newRow("modify right only") << QStringLiteral("李四") << QStringLiteral("女") << 5
-                                       << (ClinicalRights::Browse | ClinicalRights::Modify)
+                                       << (pvBrowse | pvModify)
                                        << QStringLiteral("您没有保存病员信息的权限。");
 }
 
@@ -134,7 +134,7 @@ void tst_wMedicalPatientInfo::saveRefused()
     QFETCH(int, age);
     QFETCH(int, rights);
     QFETCH(QString, message);
-    fx->rights[ClinicalRights::PatientModule] = rights;
+    fx->rights[smPatient] = rights;
     newForm();
     child<QComboBox>("cmbGender")->setCurrentIndex(-1);
     fill(name, gender, age);
@@ -150,11 +150,10 @@ void tst_wMedicalPatientInfo::buttonsFollowRights_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<bool>("save");
     QTest::addColumn<bool>("remove");
-    using namespace ClinicalRights;
-    QTest::newRow("new, add") << Add << false << true << false;
-    QTest::newRow("new, modify only") << Modify << false << false << false;
-    QTest::newRow("stored, add only") << (Add | Delete) << true << false << true;
-    QTest::newRow("stored, modify") << Modify << true << true << false;
+    QTest::newRow("new, add") << int(pvAdd) << false << true << false;
+    QTest::newRow("new, modify only") << int(pvModify) << false << false << false;
+    QTest::newRow("stored, add only") << (pvAdd | pvDelete) << true << false << true;
+    QTest::newRow("stored, modify") << int(pvModify) << true << true << false;
 }
 
 // Breaks when Save or Delete is offered against the operator's rights on that patient.
@@ -173,7 +172,7 @@ void tst_wMedicalPatientInfo::buttonsFollowRights()
         manager->PatientInfos()->Open();
         row = 1;
     }
-    fx->rights[ClinicalRights::PatientModule] = rights;
+    fx->rights[smPatient] = rights;
     newForm(row);
     form->SetEditMode(true);
     QCOMPARE(child<QPushButton>("btnSave1")->isEnabled(), save);

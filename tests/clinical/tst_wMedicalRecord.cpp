@@ -1,6 +1,6 @@
 // The visit-record editor: a new record saved and updated, stepping through a patient's
 // records, the time stamp through the clipboard, and the rights on its buttons.
-#include "ClinicalFormFixture.h"
+#include "FormFixture.h"
 #include "uTMedicalRecord.h"
 #include "uTPatientInfoManager.h"
 #include "wMedicalRecord.h"
@@ -33,7 +33,7 @@ private:
     void newForm(int row);
     void openList();
 
-    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TMedicalRecordManager> manager;
     std::unique_ptr<TPatientInfo> patient;
     std::unique_ptr<TfmMedicalRecord> form;
@@ -42,8 +42,8 @@ private:
 
 void tst_wMedicalRecord::init()
 {
-    fx = std::make_unique<TClinicalFormFixture>();
-    fx->rights[ClinicalRights::NutritionClinicModule] = 0x7f;
+    fx = std::make_unique<TFormFixture>();
+    fx->rights[smNutritionClinic] = kAllPrivileges;
     manager = fx->db->engine()->NewObject<TMedicalRecordManager>();
     auto patients = fx->db->engine()->NewObject<TPatientInfoManager>();
     patient = patients->NewPatientInfo();
@@ -142,7 +142,7 @@ void tst_wMedicalRecord::timeStampKeepsClipboard()
 void tst_wMedicalRecord::printSavesFirstAndNeedsTheReportLayer()
 {
     QStringList printed;
-    ClinicalReports::SetPrinter([&printed](const QString &key, const QString &sql, QString &) {
+    ReportPrinting::SetPrinter([&printed](const QString &key, const QString &sql, QString &) {
         printed.append(key + QLatin1Char('|') + sql.section(QStringLiteral("cID = "), -1));
         return 0;
     });
@@ -151,11 +151,10 @@ void tst_wMedicalRecord::printSavesFirstAndNeedsTheReportLayer()
     QCOMPARE(form->PrintRecord(message), 0);
     QCOMPARE(printed, QStringList{QStringLiteral("MedicalRecord|%1").arg(form->Record()->ID())});
 
-    fx->rights[ClinicalRights::NutritionClinicModule] = ClinicalRights::Print;
+    fx->rights[smNutritionClinic] = pvPrint;
     newForm(-1);
     QVERIFY(form->PrintRecord(message) != 0);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord")), 1);
-    ClinicalReports::SetPrinter({});
 }
 
 QTEST_MAIN(tst_wMedicalRecord)

@@ -1,6 +1,6 @@
 // The patient picker and the tag forms: their filters, what OK hands back, and the tag list
 // editor's adds, renames and refusals.
-#include "ClinicalFormFixture.h"
+#include "FormFixture.h"
 #include "uTPatientInfoManager.h"
 #include "wSelectPatient.h"
 #include "wTagInput.h"
@@ -25,12 +25,12 @@ private Q_SLOTS:
     void tagManageAddRenameAndRefuse();
 
 private:
-    std::unique_ptr<TClinicalFormFixture> fx;
+    std::unique_ptr<TFormFixture> fx;
 };
 
 void tst_wSelectPatient::init()
 {
-    fx = std::make_unique<TClinicalFormFixture>();
+    fx = std::make_unique<TFormFixture>();
 }
 
 void tst_wSelectPatient::cleanup()

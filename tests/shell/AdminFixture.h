@@ -6,6 +6,7 @@
 #include "uTBaseAuthorizeGroup.h"
 #include "uTDataService.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTUser.h"
 
 #include <QGroupBox>

@@ -9,6 +9,7 @@
 #include "uTFirstAdministrator.h"
 #include "uTLocalService.h"
 #include "uTPrivilege.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemOPPrivilege.h"
 #include "uTSystemUtilities.h"

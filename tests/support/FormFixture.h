@@ -1,12 +1,15 @@
 #pragma once
-// A database with a logged-in operator whose privileges each test sets, for the clinical forms.
+// A database with a logged-in operator whose privileges each test sets per module, for the forms
+// of any subsystem: fx->rights[smPatient] = pvBrowse | pvModify. Rights and the print hook are
+// withdrawn again when the fixture goes, so that no test inherits another's.
 
 #include "TestSupport.h"
-#include "uTFormContext.h"
+#include "uTSession.h"
 
 #include <QHash>
 #include <memory>
 
+//! The logged-in operator of a form test: a person of BaseLinkMan.
 class TTestOperator : public TvxUserObject
 {
 public:
@@ -14,9 +17,9 @@ public:
     int key = -1;
 };
 
-struct TClinicalFormFixture
+struct TFormFixture
 {
-    TClinicalFormFixture()
+    TFormFixture()
     {
         db = std::make_unique<TTestDatabase>([this] {
             auto user = std::make_unique<TTestOperator>();
@@ -25,14 +28,19 @@ struct TClinicalFormFixture
         });
         db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow) VALUES ('0001', '王营养师')"));
         op->key = db->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0001'")).toInt();
-        ClinicalRights::SetProvider([this](int module) { return rights.value(module, 0); });
+        Rights::SetProvider([this](int module) { return rights.value(module, 0); });
     }
-    ~TClinicalFormFixture() { ClinicalRights::SetProvider({}); }
+    ~TFormFixture()
+    {
+        Rights::SetProvider({});
+        ReportPrinting::SetPrinter({});
+    }
 
     int scalarInt(const QString &sql) { return db->scalar(sql).toInt(); }
 
     std::unique_ptr<TTestDatabase> db;
     TTestOperator *op = nullptr;
+    //! The operator's privilege value per module number; a module not listed holds no right.
     QHash<int, int> rights;
     TMessageRecorder messages;
 };
