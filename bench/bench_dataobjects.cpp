@@ -1,7 +1,7 @@
 // Cost of the data-object layer over plain Qt SQL: single-row inserts inside one transaction and
 // loads by key, each beside the same statements run through QSqlQuery directly. The record is a
 // table-description record (its statements and row reader come from its column list), as every
-// record class of the program is. The two sides alternate over several samples (the side that
+// record class of the program is. The two sides alternate over many short samples (the side that
 // runs first changes every sample) so that caches and the machine's load fall on both; each
 // sample gives one ratio, printed as min/median/max beside the goal.
 // Runs on SQLite, or on PostgreSQL when KVS_TEST_DRIVER=QPSQL (see the test command).
@@ -37,9 +37,9 @@ public:
     KVS_TDB_BENCHITEM(KVS_TDB_ACCESSORS)
 };
 
-constexpr int kSamples = 9;
-constexpr int kInsertsPerSample = 2000;
-constexpr int kLoadsPerSample = 5000;
+constexpr int kSamples = 61;
+constexpr int kInsertsPerSample = 300;
+constexpr int kLoadsPerSample = 500;
 
 struct TSpread
 {
