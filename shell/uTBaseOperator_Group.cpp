@@ -9,13 +9,7 @@ const TTdbTableDef &uTBaseOperator_Group::Table()
     return def;
 }
 
-TBaseOperator_Group::TBaseOperator_Group() : TTdbRecord(uTBaseOperator_Group::Table()) {}
-
-void TBaseOperator_Group::Connect()
-{
-    TTdbRecord::Connect();
-    SetTableName(QualifyTableName(Def().Table()));
-}
+TBaseOperator_Group::TBaseOperator_Group() : TLinkRecord(uTBaseOperator_Group::Table()) {}
 
 QString TBaseOperator_Group::SelectWithNames()
 {
@@ -24,17 +18,6 @@ QString TBaseOperator_Group::SelectWithNames()
                           "FROM BaseOP_Group OG LEFT JOIN BaseAuthorizeGroup AG ON OG.cOGGroupID = AG.cAGID "
                           "LEFT JOIN BaseAuthorization BA ON BA.cID = OG.cOGOPID "
                           "LEFT JOIN BaseLinkMan BL ON BL.cID = BA.cLinkmanID ");
-}
-
-void TBaseOperator_Group::Insert()
-{
-    InsertRow();
-}
-
-void TBaseOperator_Group::Delete()
-{
-    DeleteRow();
-    SetModified(false);
 }
 
 void TBaseOperator_Group::Update()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTdbTable.h"
+#include "uTSystemOPPrivilege.h"
 
 // Columns in the table's order (a row is addressed by both), then the names the loads join in.
 #define KVS_TDB_BASEOP_GROUP(X)                         \
@@ -16,14 +16,11 @@ const TTdbTableDef &Table();
 } // namespace uTBaseOperator_Group
 
 //! One membership of an operator account in an authorization group (table BaseOP_Group).
-class TBaseOperator_Group : public TTdbRecord
+class TBaseOperator_Group : public TLinkRecord
 {
 public:
     enum class Col { KVS_TDB_BASEOP_GROUP(KVS_TDB_INDEX) };
     TBaseOperator_Group();
-    void Connect() override;
-    void Insert() override;
-    void Delete() override;
     //! A membership has nothing to change: says so and writes nothing.
     void Update() override;
     //! Loads the membership of OperatorID and GroupID with the group's and operator's names.

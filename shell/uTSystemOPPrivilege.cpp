@@ -14,31 +14,23 @@ const TTdbTableDef &uTSystemOPPrivilege::GroupTable()
     return def;
 }
 
-// ---------------------------------------------------------------- TSystemOPPrivilege
+// ---------------------------------------------------------------- TLinkRecord
 
-TSystemOPPrivilege::TSystemOPPrivilege() : TTdbRecord(uTSystemOPPrivilege::OperatorTable()) {}
-
-void TSystemOPPrivilege::Connect()
+void TLinkRecord::Connect()
 {
     TTdbRecord::Connect();
     SetTableName(QualifyTableName(Def().Table()));
 }
 
-void TSystemOPPrivilege::Insert()
-{
-    InsertRow();
-}
-
-void TSystemOPPrivilege::Delete()
+void TLinkRecord::Delete()
 {
     DeleteRow();
     SetModified(false);
 }
 
-void TSystemOPPrivilege::Update()
-{
-    WriteRow();
-}
+// ---------------------------------------------------------------- TSystemOPPrivilege
+
+TSystemOPPrivilege::TSystemOPPrivilege() : TLinkRecord(uTSystemOPPrivilege::OperatorTable()) {}
 
 void TSystemOPPrivilege::Load()
 {
@@ -55,29 +47,7 @@ void TSystemOPPrivilege::Load()
 
 // ---------------------------------------------------------------- TSystemGroupPrivilege
 
-TSystemGroupPrivilege::TSystemGroupPrivilege() : TTdbRecord(uTSystemOPPrivilege::GroupTable()) {}
-
-void TSystemGroupPrivilege::Connect()
-{
-    TTdbRecord::Connect();
-    SetTableName(QualifyTableName(Def().Table()));
-}
-
-void TSystemGroupPrivilege::Insert()
-{
-    InsertRow();
-}
-
-void TSystemGroupPrivilege::Delete()
-{
-    DeleteRow();
-    SetModified(false);
-}
-
-void TSystemGroupPrivilege::Update()
-{
-    WriteRow();
-}
+TSystemGroupPrivilege::TSystemGroupPrivilege() : TLinkRecord(uTSystemOPPrivilege::GroupTable()) {}
 
 void TSystemGroupPrivilege::Load()
 {

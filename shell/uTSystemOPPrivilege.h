@@ -26,18 +26,25 @@ const TTdbTableDef &OperatorTable();
 const TTdbTableDef &GroupTable();
 } // namespace uTSystemOPPrivilege
 
+//! A row of a link table (privileges, memberships), addressed by its key columns: inserted,
+//! written whether changed or not, and deleted as it stands.
+class TLinkRecord : public TTdbRecord
+{
+public:
+    using TTdbRecord::TTdbRecord;
+    void Connect() override;
+    void Insert() override { InsertRow(); }
+    void Delete() override;
+    void Update() override { WriteRow(); }
+};
+
 //! An operator's own privilege bits on one module (table SystemOPPrivilege); also the type of
 //! the merged group privileges the logged-in user collects.
-class TSystemOPPrivilege : public TTdbRecord
+class TSystemOPPrivilege : public TLinkRecord
 {
 public:
     enum class Col { KVS_TDB_SYSTEMOPPRIVILEGE(KVS_TDB_INDEX) };
     TSystemOPPrivilege();
-    void Connect() override;
-    void Insert() override;
-    void Delete() override;
-    //! Writes the value (whether changed or not).
-    void Update() override;
     //! Loads the row of ModuleID and OperatorID with the module's and operator's names.
     void Load() override;
 
@@ -50,16 +57,11 @@ public:
 };
 
 //! A group's privilege bits on one module (table SystemGroupPrivilege).
-class TSystemGroupPrivilege : public TTdbRecord
+class TSystemGroupPrivilege : public TLinkRecord
 {
 public:
     enum class Col { KVS_TDB_SYSTEMGROUPPRIVILEGE(KVS_TDB_INDEX) };
     TSystemGroupPrivilege();
-    void Connect() override;
-    void Insert() override;
-    void Delete() override;
-    //! Writes the value (whether changed or not).
-    void Update() override;
     //! Loads the row of ModuleID and GroupID with the group's and module's names.
     void Load() override;
 

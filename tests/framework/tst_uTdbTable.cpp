@@ -114,15 +114,6 @@ public:
     using TTdbRecord::WriteColumns;
 };
 
-template <typename T, typename... A>
-std::unique_ptr<T> connected(TClientConnection *c, A &&...args)
-{
-    auto o = std::make_unique<T>(std::forward<A>(args)...);
-    o->SetConnection(c);
-    o->Connect();
-    return o;
-}
-
 const QDateTime someTime(QDate(2024, 5, 10), QTime(8, 30, 0));
 
 } // namespace
@@ -154,7 +145,7 @@ private Q_SLOTS:
     void writeColumnsTouchesOnlyThemAndItsRow();
 
 private:
-    std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return connected<TFixture>(db->connection(), def); }
+    std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return NewConnectedObject<TFixture>(db->connection(), def); }
     QVariant column(const QString &col, int id)
     {
         return db->scalar(QStringLiteral("SELECT %1 FROM TdbFixture WHERE cID = %2").arg(col).arg(id));
@@ -380,7 +371,7 @@ void tst_uTdbTable::changedCodeStillReachesItsRow()
 
 void tst_uTdbTable::linkRowsAddressedByAllLinkColumns()
 {
-    auto link = connected<TLink>(db->connection());
+    auto link = NewConnectedObject<TLink>(db->connection());
     for (const auto &[owner, tag] : {std::pair{5, 7}, std::pair{5, 8}, std::pair{6, 7}}) {
         link->Clear();
         link->SetOwnerID(owner);
@@ -413,7 +404,7 @@ void tst_uTdbTable::linkRowsAddressedByAllLinkColumns()
 void tst_uTdbTable::viewRefusesWrites()
 {
     db->exec(QStringLiteral("INSERT INTO TdbLink (cOwnerID, cTagID, cOrder) VALUES (1, 2, 3)"));
-    auto row = connected<TLink>(db->connection(), linkView());
+    auto row = NewConnectedObject<TLink>(db->connection(), linkView());
     row->Clear();
     QVERIFY_THROWS_EXCEPTION(EDataError, row->Insert());
     QVERIFY_THROWS_EXCEPTION(EDataError, row->Delete());
@@ -514,7 +505,7 @@ void tst_uTdbTable::differencesFromDatabase()
 
 void tst_uTdbTable::rolesWrittenAsDeclared()
 {
-    auto r = connected<TRoles>(db->connection());
+    auto r = NewConnectedObject<TRoles>(db->connection());
     r->Clear();
     QCOMPARE(r->cLevel(), -1);           // its own clear value, though the name has no "ID"
     QVERIFY(r->cMade().isNull());         // its own clear value: no time
@@ -533,7 +524,7 @@ void tst_uTdbTable::rolesWrittenAsDeclared()
 
     // Age the stamps so that a rewrite shows.
     db->exec(QStringLiteral("UPDATE TdbRoles SET cMade = '2020-01-02 03:04:05', cTouched = '2020-01-02 03:04:05' WHERE cID = %1").arg(r->ID()));
-    auto loaded = connected<TRoles>(db->connection());
+    auto loaded = NewConnectedObject<TRoles>(db->connection());
     loaded->SetID(r->ID());
     loaded->Load();
     QCOMPARE(loaded->cNote(), QStringLiteral("  空格 ")); // untrimmed
@@ -560,7 +551,7 @@ void tst_uTdbTable::rolesWrittenAsDeclared()
 
 void tst_uTdbTable::joinedColumnsReadNeverWritten()
 {
-    auto r = connected<TRoles>(db->connection());
+    auto r = NewConnectedObject<TRoles>(db->connection());
     r->Clear();
     r->SetOwnerName(QStringLiteral("张三")); // not the table's: the insert would fail if it wrote it
     QVERIFY(!r->Modified());
@@ -574,7 +565,7 @@ void tst_uTdbTable::joinedColumnsReadNeverWritten()
     ds.SetCommandText(QStringLiteral("SELECT R.*, '王五' AS cOwnerName FROM TdbRoles R WHERE R.cID = :id"));
     ds.SetParam(QStringLiteral("id"), r->ID());
     ds.Open();
-    auto read = connected<TRoles>(db->connection());
+    auto read = NewConnectedObject<TRoles>(db->connection());
     read->LoadFromDataSet(&ds);
     QCOMPARE(read->cOwnerName(), QStringLiteral("王五"));
     read->Load(); // the table's own columns only: the joined name stays
@@ -587,14 +578,14 @@ void tst_uTdbTable::joinedColumnsReadNeverWritten()
 void tst_uTdbTable::rowsReadByPositionWhateverTheLayout()
 {
     for (const char *title : {"一", "二"}) {
-        auto r = connected<TRoles>(db->connection());
+        auto r = NewConnectedObject<TRoles>(db->connection());
         r->Clear();
         r->SetTitle(QString::fromUtf8(title));
         r->SetLevel(QString::fromUtf8(title) == QStringLiteral("一") ? 1 : 2);
         r->Insert();
     }
     TClientDataSet ds(db->connection());
-    auto r = connected<TRoles>(db->connection());
+    auto r = NewConnectedObject<TRoles>(db->connection());
     const QStringList statements = {
         QStringLiteral("SELECT cLevel, cNote, cTitle, cTouched, cMade, cMadeBy, cBorn, cID FROM TdbRoles WHERE cLevel = :n"),
         QStringLiteral("SELECT cID, cTitle, cBorn, cMadeBy, cMade, cTouched, cNote, cLevel FROM TdbRoles WHERE cLevel = :n"),
@@ -618,8 +609,8 @@ void tst_uTdbTable::rowsReadByPositionWhateverTheLayout()
 
 void tst_uTdbTable::writeColumnsTouchesOnlyThemAndItsRow()
 {
-    auto a = connected<TRoles>(db->connection());
-    auto b = connected<TRoles>(db->connection());
+    auto a = NewConnectedObject<TRoles>(db->connection());
+    auto b = NewConnectedObject<TRoles>(db->connection());
     for (TRoles *r : {a.get(), b.get()}) {
         r->Clear();
         r->SetTitle(QStringLiteral("原"));
@@ -629,7 +620,7 @@ void tst_uTdbTable::writeColumnsTouchesOnlyThemAndItsRow()
     a->SetNote(QStringLiteral("未保存")); // a pending change is not written by WriteColumns
     QCOMPARE(a->WriteColumns({{int(TRoles::Col::cTitle), QStringLiteral("新")}, {int(TRoles::Col::cLevel), 5}}), 1);
     QCOMPARE(a->cTitle(), QStringLiteral("原")); // the fields stay as they were
-    auto read = connected<TRoles>(db->connection());
+    auto read = NewConnectedObject<TRoles>(db->connection());
     read->SetID(a->ID());
     read->Load();
     QCOMPARE(read->cTitle(), QStringLiteral("新"));
