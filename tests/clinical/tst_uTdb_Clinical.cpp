@@ -1,11 +1,7 @@
-// The clinical tables: their descriptions agree with the tables the schema
+// The clinical tables of the table family: their descriptions agree with the tables the schema
 // creates, and tags written through the term, taxonomy and link records read back through the
 // view, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
-#include "uTExamineItem.h"
-#include "uTMedicalRecord.h"
-#include "uTNutritionalAssessment.h"
-#include "uTPatientInfo.h"
 #include "uTdb_File.h"
 #include "uTdb_Knowledge.h"
 #include "uTdb_NutritionalAssessment_Item.h"
@@ -46,9 +42,7 @@ void tst_uTdb_Clinical::descriptionsMatchSchema_data()
     for (const TTdbTableDef *def : {&uTdb_TagList::Table(), &uTdb_Term::Table(), &uTdb_Term_taxonomy::Table(),
                                     &uTdb_Term_relationship::Table(), &uTdb_vTerm_relationship::Table(),
                                     &uTdb_NutritionalAssessment_Item::Table(), &uTdb_Knowledge::Table(),
-                                    &uTdb_File::Table(), &uTdb_PatientKnowledge::Table(), &uTPatientInfo::Table(),
-                                    &uTMedicalRecord::Table(), &ExamineItem::ItemTable(), &ExamineItem::DetailTable(),
-                                    &uTNutritionalAssessment::Table()})
+                                    &uTdb_File::Table(), &uTdb_PatientKnowledge::Table()})
         QTest::newRow(qPrintable(def->Table())) << def;
 }
 

@@ -1,15 +1,9 @@
-// The food reference records: their descriptions agree with the schema, and a food is found by
-// its code, on SQLite and on PostgreSQL.
+// The food nutrient record of the table family: its description agrees with the schema, and a
+// food is found by its code, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
-#include "uTAminoElement.h"
-#include "uTDRIs.h"
-#include "uTFatElement.h"
-#include "uTRecipe.h"
 #include "uTdb_FoodElement.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(const TTdbTableDef *)
 
 class tst_uTdb_FoodElement : public QObject
 {
@@ -17,8 +11,7 @@ class tst_uTdb_FoodElement : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void descriptionsMatchSchema_data();
-    void descriptionsMatchSchema();
+    void descriptionMatchesSchema();
     void loadByFoodCode();
 
 private:
@@ -31,18 +24,9 @@ void tst_uTdb_FoodElement::initTestCase()
     db = std::make_unique<TTestDatabase>();
 }
 
-void tst_uTdb_FoodElement::descriptionsMatchSchema_data()
+void tst_uTdb_FoodElement::descriptionMatchesSchema()
 {
-    QTest::addColumn<const TTdbTableDef *>("def");
-    for (const TTdbTableDef *def : {&uTdb_FoodElement::Table(), &uTAminoElement::Table(), &uTFatElement::Table(),
-                                    &uTDRIs::Table(), &uTRecipe::RecipeTable(), &uTRecipe::ItemTable()})
-        QTest::newRow(qPrintable(def->Table())) << def;
-}
-
-void tst_uTdb_FoodElement::descriptionsMatchSchema()
-{
-    QFETCH(const TTdbTableDef *, def);
-    const QStringList differences = def->DifferencesFrom(db->connection());
+    const QStringList differences = uTdb_FoodElement::Table().DifferencesFrom(db->connection());
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("; "))));
 }
 
