@@ -115,12 +115,18 @@ void TBaseInfoTreeItems::Connect()
 
 int TBaseInfoTreeItems::Open()
 {
-    return OpenWithFilter(QStringLiteral("SELECT * FROM %1 WHERE 1=1").arg(TableName()), QStringLiteral("cID"));
+    return OpenWithFilter(QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(TableName()), QStringLiteral("cID"));
+}
+
+int TBaseInfoTreeItems::OpenForTree(int typeID)
+{
+    SetFilter(TSqlCondition(QStringLiteral("cTypeID = :tree"), {{QStringLiteral("tree"), typeID}}));
+    return Open();
 }
 
 int TBaseInfoTreeItems::GetRecordCount()
 {
-    return CountWithFilter(QStringLiteral("SELECT count(*) AS cRecordCount FROM %1 WHERE 1=1").arg(TableName()));
+    return CountWithFilter(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE 1 = 1").arg(TableName()));
 }
 
 bool TBaseInfoTreeItems::OpenSQL(const QString &sql)

@@ -107,13 +107,15 @@ TBaseLinkMans::TBaseLinkMans()
 
 int TBaseLinkMans::Open()
 {
-    return OpenWithFilter(QStringLiteral("SELECT LM.*, OP.cCode AS cOperatorCode, OP.cShow AS cOperatorName FROM BaseLinkMan LM "
-                                         "LEFT JOIN BaseLinkMan OP ON LM.cOperatorID = OP.cID WHERE LM.cDeleteFlag = 0 AND LM.cType = 2"));
+    return OpenWithFilter(QStringLiteral(
+        "SELECT LM.*, OP.cCode AS cOperatorCode, OP.cShow AS cOperatorName FROM BaseLinkMan LM "
+        "LEFT JOIN BaseLinkMan OP ON LM.cOperatorID = OP.cID WHERE LM.cDeleteFlag = 0 AND LM.cType = 2"));
 }
 
 int TBaseLinkMans::GetRecordCount()
 {
-    return CountWithFilter(QStringLiteral("SELECT Count(cID) AS cRecordCount FROM BaseLinkMan WHERE cDeleteFlag = 0 AND cType = 2"));
+    // The count names the table by its alias too, so that one filter serves both statements.
+    return CountWithFilter(QStringLiteral("SELECT Count(LM.cID) AS cRecordCount FROM BaseLinkMan LM WHERE LM.cDeleteFlag = 0 AND LM.cType = 2"));
 }
 
 // ---------------------------------------------------------------- TBaseLinkManManager

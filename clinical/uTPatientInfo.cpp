@@ -1,7 +1,8 @@
 #include "uTPatientInfo.h"
 
-#include "uTDateText.h"
+#include "uTPatientInfoManager.h"
 #include "uTPinyin.h"
+#include "uTSqlUtils.h"
 #include "uTTagCacheManager.h"
 #include "uTTagManger.h"
 
@@ -59,10 +60,19 @@ void TPatientInfo::save(bool inserting)
     const TState before = SaveState();
     try {
         TTransactionGuard transaction(Connection());
-        if (inserting)
-            InsertRow();
-        else
+        if (inserting) {
+            // The number is taken inside the transaction: another workstation may have saved a
+            // patient under the number this one was shown with; it then moves on to the next.
+            InsertWithFreeCode(
+                Connection(),
+                [&] {
+                    if (pPatientCode().trimmed().isEmpty() || uTPatientInfo::PatientCodeTaken(Connection(), pPatientCode(), -1))
+                        SetPatientCode(uTPatientInfo::NewPatientCode(Connection()));
+                },
+                [&] { InsertRow(); });
+        } else {
             WriteRow();
+        }
         // The owner is set on every save: a patient read by Load has not set it.
         m_tags->SetOwner(toPatient, ID());
         tagChanges = m_tags->WriteChanges();

@@ -1023,6 +1023,41 @@ QString TDataService::GetLogDatabaseName()
     return m_logDatabaseName;
 }
 
+namespace {
+
+//! The data error of a failed transaction statement, logged as a failed statement is.
+EDataError transactionError(const QSqlError &error, bool postgres, const QString &statement)
+{
+    EDataError e = EDataError::FromDriver(error, postgres, statement);
+    qCWarning(lcData).noquote() << "TClientDataSetError:" << e.Details().replace(QLatin1Char('\n'), QStringLiteral(" | "));
+    return e;
+}
+
+} // namespace
+
+void TDataService::BeginWriteTransaction()
+{
+    if (m_settings.isPostgres()) {
+        if (!m_db.transaction())
+            throw transactionError(m_db.lastError(), true, QStringLiteral("BEGIN"));
+        return;
+    }
+    // A deferred SQLite transaction that reads before it writes cannot wait for another writer:
+    // its write fails at once with "database is locked". Writing first takes the main file's
+    // write lock under the busy timeout. BEGIN IMMEDIATE would do the same but also lock the
+    // attached audit file, which the audit log writes on its own connection meanwhile. The
+    // write stamps the file's application id, which nothing else uses.
+    static const QString stamp = QStringLiteral("PRAGMA main.application_id = 1263948593"); // "KVS1"
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw transactionError(q.lastError(), false, QStringLiteral("BEGIN"));
+    if (!q.exec(stamp)) {
+        const QSqlError err = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw transactionError(err, false, stamp);
+    }
+}
+
 QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
 {
     const QString name = m_connectionName + QLatin1Char('_') + purpose + QLatin1Char('_')
@@ -1150,8 +1185,7 @@ bool TClientConnection::BeginTrans()
 {
     CheckConnected();
     if (m_transDepth == 0) {
-        if (!m_dataService->Database().transaction())
-            throw EDataError::FromDriver(m_dataService->Database().lastError(), Dialect().isPostgres());
+        m_dataService->BeginWriteTransaction();
         m_rollbackOnly = false;
     }
     ++m_transDepth;

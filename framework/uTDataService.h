@@ -242,6 +242,10 @@ public:
 
     //! "%s_log" applied to the catalog, computed once and cached.
     QString GetLogDatabaseName();
+    //! Opens a write transaction on the main connection; on SQLite it takes the write lock at
+    //! once, waiting out another writer for the busy timeout. Raises EDataError (Busy when the
+    //! database stayed locked).
+    void BeginWriteTransaction();
     //! A second connection to the same database (own transactions); the caller removes it with
     //! CloseAuxConnection.
     QSqlDatabase OpenAuxConnection(const QString &purpose);

@@ -61,8 +61,6 @@ struct TTdbColumn
     QVariant clearValue = {};
 };
 
-using TSqlParamList = QList<std::pair<QString, QVariant>>;
-
 //! One table or view of the family and the statements made from it.
 class TTdbTableDef
 {

@@ -157,7 +157,8 @@ void TBaseAuthorizeGroups::Connect()
 
 bool TBaseAuthorizeGroups::OpenGroups()
 {
-    return OpenWithFilter(QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1 WHERE 1=1").arg(TableName()), QStringLiteral("cAGID")) == 0
+    return OpenWithFilter(QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1 WHERE 1 = 1").arg(TableName()),
+                          QStringLiteral("cAGID")) == 0
         && !DataSet()->IsEmpty();
 }
 

@@ -13,18 +13,18 @@ void TBaseAuthorizes::Connect()
 
 int TBaseAuthorizes::GetRecordCount()
 {
-    return CountLive();
+    // Counted under the alias OpenAccounts uses, so that one filter serves both.
+    return CountWithFilter(QStringLiteral("SELECT Count(BA.cID) AS cRecordCount FROM %1 BA WHERE BA.cDeleteFlag = 0").arg(TableName()));
 }
 
 bool TBaseAuthorizes::OpenAccounts()
 {
-    return OpenWithFilter(QStringLiteral("SELECT BA.cID, BA.cLinkmanID, BA.cAccount, BA.cRole, BA.cState, BA.cRemark, BA.cDeleteFlag, "
-                                         "LM.cID AS cEmployeeID, LM.cCode AS cEmployeeCode, LM.cShow AS cEmployeeName "
-                                         "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
-                                         "WHERE BA.cDeleteFlag = 0")
-                              .arg(TableName()),
-                          QStringLiteral("BA.cAccount"))
-        == 0;
+    QString sql = QStringLiteral("SELECT BA.cID, BA.cLinkmanID, BA.cAccount, BA.cRole, BA.cState, BA.cRemark, BA.cDeleteFlag, "
+                                 "LM.cID AS cEmployeeID, LM.cCode AS cEmployeeCode, LM.cShow AS cEmployeeName "
+                                 "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
+                                 "WHERE BA.cDeleteFlag = 0")
+                      .arg(TableName());
+    return OpenWithFilter(sql, QStringLiteral("BA.cAccount")) == 0;
 }
 
 TBaseAuthorizeManager::TBaseAuthorizeManager() : m_list(std::make_unique<TBaseAuthorizes>())

@@ -57,6 +57,28 @@ QString typedAccountForAudit(const QString &typed)
     return s;
 }
 
+//! The refusal of an account name that a live account holds (letter case ignored).
+EDataError accountTaken(const QString &account, const QString &driverText = QString(), const QString &driverCode = QString(),
+                        const QString &statement = QString())
+{
+    return EDataError(EDataError::Category::Duplicate, QStringLiteral("帐号“%1”已经存在，请使用其他帐号。").arg(account.trimmed()),
+                      driverText, driverCode, statement);
+}
+
+//! Runs a write of the account row. Another workstation can save the name after the check: the
+//! unique index refuses it then, and the refusal reads as the check's.
+template <typename F>
+void writeAccount(const QString &account, F &&write)
+{
+    try {
+        write();
+    } catch (const EDataError &e) {
+        if (e.category() == EDataError::Category::Duplicate)
+            throw accountTaken(account, e.driverText(), e.driverCode(), e.statement());
+        throw;
+    }
+}
+
 } // namespace
 
 const TTdbTableDef &uTUser::Table()
@@ -107,8 +129,7 @@ void TUser::checkDuplicate(const QString &account, int ownID)
     const bool taken = !DataSet()->Eof();
     DataSet()->Close();
     if (taken)
-        throw EDataError(EDataError::Category::Duplicate,
-                         QStringLiteral("帐号“%1”已经存在，请使用其他帐号。").arg(account.trimmed()));
+        throw accountTaken(account);
 }
 
 bool TUser::verifyStored(const QString &stored, const QString &password) const
@@ -297,14 +318,16 @@ void TUser::Insert()
 {
     CheckAccountName(Account());
     refuseBlankPassword(Password());
+    // The slow hash is made before the transaction, which would hold the database meanwhile.
+    const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(Password()));
     const TState before = SaveState();
     try {
         TTransactionGuard guard(Connection());
         checkDuplicate(Account(), -1);
-        // The typed password is stored as its hash, which the record then holds.
-        StoreValue(int(Col::cPassword), PasswordHash::Hash(PasswordHash::NormalizePassword(Password())));
+        // The record holds the hash, never the typed password, once it is stored.
+        StoreValue(int(Col::cPassword), hash);
         StoreValue(int(Col::cAccount), Account().trimmed());
-        InsertRow();
+        writeAccount(Account(), [&] { InsertRow(); });
         guard.Commit();
     } catch (...) {
         RestoreState(before);
@@ -320,7 +343,9 @@ void TUser::Update()
     if (!AccountDeleted())
         checkDuplicate(Account(), ID());
     StoreValue(int(Col::cAccount), Account().trimmed());
-    if (WriteRow() != 1)
+    int n = 0;
+    writeAccount(Account(), [&] { n = WriteRow(); });
+    if (n != 1)
         throw EDataError(EDataError::Category::Other, QStringLiteral("帐号不存在，可能已被删除。"));
     guard.Commit();
     WriteLog(QStringLiteral("帐号修改 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(Account(), EmployeeName()));

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void textTheDatabaseCannotStoreIsRefused();
     void damagedSettingsAreReportedNotRaised_data();
     void damagedSettingsAreReportedNotRaised();
+    void writerWaitsForOtherWriter();
+    void heldDatabaseIsBusy();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -505,6 +507,51 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised()
         QVERIFY(localLogText().contains(QStringLiteral("[db] ") + key));
     }
     ShutdownLocalLog();
+}
+
+// A save that reads before it writes waits for another workstation's write. A deferred SQLite
+// transaction failed at once with "database is locked" instead.
+void tst_uTDataService::writerWaitsForOtherWriter()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T7 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T7 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    other.ReleaseAfter(300);
+    {
+        TTransactionGuard guard(c);
+        db.scalar(QStringLiteral("SELECT cCount FROM T7"));
+        db.exec(QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
+        QVERIFY(guard.Commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cCount FROM T7")).toInt(), 2);
+}
+
+// A database another workstation holds past the wait is reported as busy, not as a lost
+// connection, and leaves no transaction open.
+void tst_uTDataService::heldDatabaseIsBusy()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T8 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T8 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    // A short wait keeps the test quick; the program waits five seconds.
+    db.exec(db.isPostgres() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T8 SET cCount = cCount + 1"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    try {
+        TTransactionGuard guard(c);
+        db.exec(QStringLiteral("UPDATE T8 SET cCount = 5"));
+        guard.Commit();
+        QFAIL("the held rows were written");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), EDataError::Category::Busy);
+        QCOMPARE(e.Message(), EDataError::CategoryText(EDataError::Category::Busy));
+    }
+    QCOMPARE(c->TransactionDepth(), 0);
+    other.Release();
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)
