@@ -144,25 +144,9 @@ TKnowledge::TKnowledge()
 
 TKnowledge::~TKnowledge() = default;
 
-void TKnowledge::Clear()
-{
-    Tdb_Knowledge::Clear();
-    m_creator.clear();
-    m_operator.clear();
-}
-
 void TKnowledge::Load()
 {
-    OpenSql(kKnowledgeSelect + QStringLiteral("WHERE TKnowledge.cID = :id"), {{QStringLiteral("id"), ID()}});
-    TClientDataSet *ds = DataSet();
-    if (ds->Eof()) {
-        SetID(-1);
-    } else {
-        ReadRow(ds);
-        m_creator = ds->FieldByName(QStringLiteral("cCreator")).AsString().trimmed();
-        m_operator = ds->FieldByName(QStringLiteral("cOperator")).AsString().trimmed();
-    }
-    ds->Close();
+    LoadFirst(kKnowledgeSelect + QStringLiteral("WHERE TKnowledge.cID = :id"), {{QStringLiteral("id"), ID()}});
 }
 
 QString TKnowledge::LoadSQL() const
@@ -170,11 +154,29 @@ QString TKnowledge::LoadSQL() const
     return kKnowledgeSelect + QStringLiteral("WHERE TKnowledge.cID = ") + QString::number(ID());
 }
 
+template <typename F>
+void TKnowledge::saveWith(F &&writes)
+{
+    // A retry after a rollback must insert again: the key a rolled-back insert gave names no row.
+    const TState before = SaveState();
+    try {
+        TTransactionGuard guard(Connection());
+        writes();
+        if (!guard.Commit())
+            throw EDataError(EDataError::Category::Other, QStringLiteral("营养知识信息没有保存，事务已回滚。"));
+    } catch (...) {
+        RestoreState(before);
+        // The attachment object follows on its next use (it holds a row that may be gone).
+        if (m_file && m_file->ID() != cFileID())
+            m_file->Clear();
+        throw;
+    }
+}
+
 void TKnowledge::Save()
 {
     const bool inserting = ID() < 0;
-    try {
-        TTransactionGuard guard(Connection());
+    saveWith([this, inserting] {
         if (inserting) {
             Insert();
             if (ID() <= 0)
@@ -182,44 +184,24 @@ void TKnowledge::Save()
         } else {
             Update();
         }
-        if (!guard.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("营养知识信息没有保存，事务已回滚。"));
-    } catch (...) {
-        // A retry must insert again: the key of a rolled-back insert names no row.
-        if (inserting)
-            SetID(-1);
-        throw;
-    }
+    });
     WriteLog(QStringLiteral("营养知识信息%1 ID(%2)").arg(inserting ? QStringLiteral("新增") : QStringLiteral("修改")).arg(ID()));
 }
 
 void TKnowledge::AttachFile(const QString &path)
 {
-    const int previous = cFileID();
-    TFile *file = GetFile();
-    try {
-        TTransactionGuard guard(Connection());
-        SetFileID(file->StoreFile(path));
+    saveWith([this, &path] {
+        SetFileID(GetFile()->StoreFile(path));
         Save();
-        if (!guard.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("附件文件没有保存，事务已回滚。"));
-    } catch (...) {
-        SetFileID(previous);
-        file->SetID(-1);
-        throw;
-    }
+    });
 }
 
 void TKnowledge::RemoveFile()
 {
-    const int previous = cFileID();
-    SetFileID(-1);
-    try {
+    saveWith([this] {
+        SetFileID(-1);
         Save();
-    } catch (...) {
-        SetFileID(previous);
-        throw;
-    }
+    });
 }
 
 TFile *TKnowledge::GetFile()

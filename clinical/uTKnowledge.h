@@ -53,8 +53,6 @@ public:
     TKnowledge();
     ~TKnowledge() override;
 
-    //! Texts empty, keys -1, both times now, the display names empty.
-    void Clear() override;
     //! Reads the row of the ID with the creator's and editor's display names; no row: ID -1.
     void Load() override;
     //! The query the "Knowledge" report prints: the article of the current ID with its creator's
@@ -62,7 +60,7 @@ public:
     QString LoadSQL() const;
 
     //! Inserts a new article (an insert that yields no key raises) or updates a stored one, in one
-    //! transaction with whatever the caller already began; a rolled-back insert leaves the ID -1.
+    //! transaction with whatever the caller already began; on failure the article is as before.
     void Save();
     //! Stores the file and points the article at it, then saves the article: all in one
     //! transaction. On failure nothing is stored and the article keeps its previous attachment.
@@ -76,14 +74,11 @@ public:
     //! cFileID names another file; without an attachment it is empty with ID -1.
     TFile *GetFile();
 
-    QString Creator() const { return m_creator; }
-    void SetCreator(const QString &name) { m_creator = name; }
-    QString Operator() const { return m_operator; }
-    void SetOperator(const QString &name) { m_operator = name; }
-
 private:
-    QString m_creator;
-    QString m_operator;
+    //! Runs the writes in one transaction; on failure the article gets back what it held.
+    template <typename F>
+    void saveWith(F &&writes);
+
     std::unique_ptr<TFile> m_file;
 };
 

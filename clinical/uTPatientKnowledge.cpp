@@ -9,9 +9,11 @@ namespace {
 
 QString handOutColumns()
 {
+    const TTdbTableDef &def = uTdb_PatientKnowledge::Table();
     QStringList columns;
-    for (const TTdbColumn &c : uTdb_PatientKnowledge::Table().Columns())
-        columns << QStringLiteral("TPatientKnowledge.") + c.name;
+    for (int i = 0; i < def.ColumnCount(); ++i)
+        if (def.IsStored(i))
+            columns << QStringLiteral("TPatientKnowledge.") + def.ColumnName(i);
     return columns.join(QStringLiteral(", "));
 }
 
@@ -43,50 +45,14 @@ TPatientKnowledge::TPatientKnowledge()
 
 TPatientKnowledge::~TPatientKnowledge() = default;
 
-void TPatientKnowledge::Clear()
-{
-    Tdb_PatientKnowledge::Clear();
-    m_patientName.clear();
-    m_operator.clear();
-    m_title.clear();
-    m_creator.clear();
-    m_content.clear();
-    m_originalFileID = -1;
-}
-
 void TPatientKnowledge::Load()
 {
-    OpenSql(uTPatientKnowledge::SelectSql() + QStringLiteral(" AND TPatientKnowledge.cID = :id"),
-            {{QStringLiteral("id"), ID()}});
-    LoadFromList(DataSet());
-    DataSet()->Close();
+    LoadFirst(uTPatientKnowledge::SelectSql() + QStringLiteral(" AND TPatientKnowledge.cID = :id"), {{QStringLiteral("id"), ID()}});
 }
 
 QString TPatientKnowledge::LoadSQL() const
 {
     return uTPatientKnowledge::SelectSql() + QStringLiteral(" AND TPatientKnowledge.cID = ") + QString::number(ID());
-}
-
-void TPatientKnowledge::readJoined(TClientDataSet *ds)
-{
-    const auto text = [ds](const char *name) { return ds->FieldByName(QLatin1String(name)).AsString().trimmed(); };
-    m_creator = text("cCreator");
-    m_title = text("cTitle");
-    // The body is rich text: its white space is part of it.
-    m_content = ds->FieldByName(QStringLiteral("cContent")).AsString();
-    m_operator = text("cOperator");
-    m_patientName = text("cName");
-    m_originalFileID = ds->FieldByName(QStringLiteral("originalFileID")).AsInteger();
-}
-
-void TPatientKnowledge::LoadFromList(TClientDataSet *dataSet)
-{
-    if (dataSet->Eof()) {
-        SetID(-1);
-        return;
-    }
-    readJoined(dataSet);
-    ReadRow(dataSet);
 }
 
 TFile *TPatientKnowledge::GetFile()
@@ -99,12 +65,9 @@ void TPatientKnowledge::UpdateFile()
     if (!Modified())
         return;
     const QDateTime now = NowToSecond();
-    ExecSql(QStringLiteral("UPDATE TPatientKnowledge SET cOperatorID = :operator, cOperatorDatetime = :now, "
-                           "cFileID = :file WHERE cID = :id"),
-            {{QStringLiteral("operator"), cOperatorID()},
-             {QStringLiteral("now"), now},
-             {QStringLiteral("file"), cFileID()},
-             {QStringLiteral("id"), ID()}});
+    if (WriteColumns({{int(Col::cOperatorID), cOperatorID()}, {int(Col::cOperatorDatetime), now}, {int(Col::cFileID), cFileID()}})
+        != 1)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("病人相关营养知识已不存在，没有更新。"));
     StoreValue(int(Col::cOperatorDatetime), now);
     SetModified(false);
     WriteLog(QStringLiteral("病人相关营养知识修改 ID(%1)").arg(ID()));
@@ -114,7 +77,7 @@ void TPatientKnowledge::BringFileUpToDate(int operatorID)
 {
     if (!FileOutdated())
         return;
-    SetFileID(m_originalFileID);
+    SetFileID(originalFileID());
     SetOperatorID(operatorID);
     UpdateFile();
     // The editor's display name follows the stamp.

@@ -27,8 +27,6 @@ public:
     TPatientKnowledge();
     ~TPatientKnowledge() override;
 
-    //! The row's fields and every joined value cleared (originalFileID -1).
-    void Clear() override;
     //! Reads the hand-out of the ID with its patient and article; no row: ID -1.
     void Load() override;
     //! The query the "PatientKnowledge" report prints: the hand-out of the current ID with the
@@ -36,16 +34,14 @@ public:
     //! it as it stands: the only value in it is the key.
     QString LoadSQL() const;
     //! Reads the current row of the joined list; at its end only the ID becomes -1.
-    void LoadFromList(TClientDataSet *dataSet);
-    //! Keeps the joined values of the current row of a joined query.
-    void LoadFromDataSet(TClientDataSet *dataSet) override { LoadFromList(dataSet); }
+    void LoadFromList(TClientDataSet *dataSet) { ReadCurrentRow(dataSet); }
 
     //! True when cFileID names a stored file (keys start at 1).
     bool HasFile() const { return cFileID() > 0; }
     //! The attachment as handed out (owned; see RetargetFile).
     TFile *GetFile();
     //! The article's attachment is no longer the one handed out (replaced or removed).
-    bool FileOutdated() const { return cFileID() != m_originalFileID; }
+    bool FileOutdated() const { return cFileID() != originalFileID(); }
     //! Writes the attachment and the editor of a modified hand-out (the edit time as now);
     //! nothing else is written. Raises EDataError.
     void UpdateFile();
@@ -53,23 +49,15 @@ public:
     //! key, and writes it (UpdateFile). Nothing happens when the attachment is current.
     void BringFileUpToDate(int operatorID);
 
-    QString PatientName() const { return m_patientName; }
-    QString Operator() const { return m_operator; }
-    QString Title() const { return m_title; }
-    QString Creator() const { return m_creator; }
-    QString Content() const { return m_content; }
-    int OriginalFileID() const { return m_originalFileID; }
+    KVS_TDB_GET(Text, PatientName, cName)
+    KVS_TDB_GET(Text, Operator, cOperator)
+    KVS_TDB_GET(Text, Title, cTitle)
+    KVS_TDB_GET(Text, Creator, cCreator)
+    KVS_TDB_GET(Text, Content, cContent)
+    KVS_TDB_GET(Integer, OriginalFileID, originalFileID)
 
 private:
-    void readJoined(TClientDataSet *dataSet);
-
-    QString m_patientName;
-    QString m_operator;
-    QString m_title;
-    QString m_creator;
-    QString m_content;
     std::unique_ptr<TFile> m_file;
-    int m_originalFileID = -1;
 };
 
 //! The joined list of hand-outs; the clinic view filters it by patient.

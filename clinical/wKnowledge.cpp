@@ -377,8 +377,8 @@ void TfmKnowledge::FillControls()
     loadBody(ui->mmoContent, m_knowledge->cContent());
     ui->mmoContent->document()->setModified(false);
     fillAttachmentArea();
-    ui->edtCreator->setText(stampText(m_knowledge->Creator(), m_knowledge->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_knowledge->Operator(), m_knowledge->cOperatorDatetime()));
+    ui->edtCreator->setText(stampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
+    ui->edtOperator->setText(stampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     ui->edtTitle->setText(m_knowledge->cTitle());
     richEditChange();
 }
@@ -456,8 +456,7 @@ int TfmKnowledge::saveArticle(QString &message, const std::function<void()> &cha
         message = QStringLiteral("您没有保存") + kEntity + QStringLiteral("的权限。");
         return -1;
     }
-    const int id = m_knowledge->ID();
-    const int fileID = m_knowledge->cFileID();
+    const auto before = m_knowledge->SaveState();
     try {
         TTransactionGuard guard(m_knowledge->Connection());
         ReadControls();
@@ -468,10 +467,7 @@ int TfmKnowledge::saveArticle(QString &message, const std::function<void()> &cha
             throw EDataError(EDataError::Category::Other, kEntity + QStringLiteral("没有保存，事务已回滚。"));
     } catch (const std::exception &e) {
         // Nothing of the save stays: a new article is new again, the attachment as before.
-        if (id < 0)
-            m_knowledge->SetID(-1);
-        m_knowledge->SetFileID(fileID);
-        m_knowledge->GetFile();
+        m_knowledge->RestoreState(before);
         message = kEntity + QStringLiteral("保存失败！") + DescribeFailure(QString(), e);
         return -1;
     }
@@ -479,8 +475,8 @@ int TfmKnowledge::saveArticle(QString &message, const std::function<void()> &cha
     ui->edtTitle->setModified(false);
     // The stamps and names as stored; the body stays where the operator is working in it.
     m_knowledge->Load();
-    ui->edtCreator->setText(stampText(m_knowledge->Creator(), m_knowledge->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_knowledge->Operator(), m_knowledge->cOperatorDatetime()));
+    ui->edtCreator->setText(stampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
+    ui->edtOperator->setText(stampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     fillAttachmentArea();
     ApplyRights();
     richEditChange();
