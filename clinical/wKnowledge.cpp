@@ -8,7 +8,10 @@
 #include "uTvxEngine.h"
 #include "wUIServicesObject.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -291,6 +294,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     connect(ui->btnUndo, &QToolButton::clicked, ui->mmoContent, &QTextEdit::undo);
     connect(ui->mmoContent, &QTextEdit::copyAvailable, this, Guarded(this, [this](bool) { actionListUpdate(); }));
     connect(ui->mmoContent, &QTextEdit::undoAvailable, this, Guarded(this, [this](bool) { actionListUpdate(); }));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, Guarded(this, &TfmKnowledge::actionListUpdate));
     connect(ui->FontName, &QFontComboBox::currentFontChanged, this, Guarded(this, [this](const QFont &font) {
                 if (m_updating)
                     return;
@@ -611,7 +615,7 @@ QString TfmKnowledge::chooseAttachment()
 {
     if (ChooseFileHook)
         return ChooseFileHook();
-    QFileDialog dialog(this, QStringLiteral("选择附件文件"));
+    QFileDialog dialog(this, QStringLiteral("选择附件文件"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -670,7 +674,7 @@ void TfmKnowledge::fileOpen()
 {
     if (ui->mmoContent->isReadOnly())
         return;
-    QFileDialog dialog(this, QStringLiteral("打开文件"));
+    QFileDialog dialog(this, QStringLiteral("打开文件"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({QStringLiteral("HTML 文件 (*.html *.htm)"), QStringLiteral("文本文件 (*.txt)")});
@@ -685,7 +689,7 @@ void TfmKnowledge::insertPicture()
     QStringList patterns;
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    QFileDialog dialog(this, QStringLiteral("插入图片"));
+    QFileDialog dialog(this, QStringLiteral("插入图片"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(QStringLiteral("图片 (%1)").arg(patterns.join(QLatin1Char(' '))));

@@ -192,10 +192,8 @@ void TfmKnowledgeManage::btnNewClick()
 {
     if (!ui->btnNew->isEnabled())
         return;
-    if (TfmKnowledge *editor = Editor(); editor && editor->NewKnowledge()) {
+    if (TfmKnowledge *editor = Editor(); editor && editor->NewKnowledge())
         m_newMode = true;
-        m_addedArticle = -1;
-    }
 }
 
 void TfmKnowledgeManage::btnEditClick()
@@ -216,12 +214,14 @@ void TfmKnowledgeManage::KnowledgeSaved(TKnowledge *article)
     if (!m_tree || !article || article->ID() <= 0)
         return;
     const QString title = article->cTitle().trimmed();
-    if (m_newMode && m_addedArticle != article->ID()) {
+    // An article is reached only through its node: one saved without a node yet (new, or typed
+    // into the empty editor) gets it now, under the selected category or beside the selected
+    // article; later saves only rename.
+    if (!m_tree->FindNode(article->ID(), uTKnowledge::kArticleNode)) {
         QTreeWidgetItem *selected = ui->tvBaseInfo->currentItem();
         QTreeWidgetItem *node = KnowledgeNodeArticle(selected) > 0
             ? m_tree->AddSiblingNode(title, selected, article->ID(), uTKnowledge::kArticleNode)
             : m_tree->AddChildNode(title, selected, article->ID(), uTKnowledge::kArticleNode);
-        m_addedArticle = article->ID();
         if (node->parent())
             node->parent()->setExpanded(true);
         return;

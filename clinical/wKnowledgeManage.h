@@ -60,8 +60,9 @@ public:
     void vPmNewTreeClick();
     void vNewChildTreeClick();
     void vPmDelTreeClick();
-    //! Called by the editor after each save, inside its transaction: the new article's node, or
-    //! the renamed nodes of a retitled one. Raises when the tree rows cannot be written.
+    //! Called by the editor after each save, inside its transaction: the node of an article that
+    //! has none yet, or the renamed nodes of a retitled one. Raises when the tree rows cannot be
+    //! written.
     void KnowledgeSaved(TKnowledge *article);
 
 protected:
@@ -85,7 +86,5 @@ private:
     int m_nodeID = -1;
     int m_parentID = -1;
     bool m_newMode = false;
-    //! The article whose node the new-article mode added; its later saves rename.
-    int m_addedArticle = -1;
     QTreeWidgetItem *m_editing = nullptr;
 };

@@ -259,7 +259,7 @@ void tst_uTKnowledge::articleRoundTrip()
     read->Load();
     QCOMPARE(read->cTitle(), QStringLiteral("糖尿病饮食原则"));
     QCOMPARE(read->cContent(), QStringLiteral("<p><b>少量多餐</b></p>"));
-    QCOMPARE(read->Creator(), QStringLiteral("王营养师"));
+    QCOMPARE(read->cCreator(), QStringLiteral("王营养师"));
     read->SetTitle(QStringLiteral("糖尿病饮食原则（修订）"));
     read->SetOperatorID(editor);
     read->Save();
@@ -269,8 +269,8 @@ void tst_uTKnowledge::articleRoundTrip()
     QCOMPARE(read->cCreatorID(), fx->op->key);
     QCOMPARE(read->cCreatDatetime(), created);
     QVERIFY(read->cOperatorDatetime() > created);
-    QCOMPARE(read->Creator(), QStringLiteral("王营养师"));
-    QCOMPARE(read->Operator(), QStringLiteral("李主任"));
+    QCOMPARE(read->cCreator(), QStringLiteral("王营养师"));
+    QCOMPARE(read->cOperator(), QStringLiteral("李主任"));
 
     TClientDataSet print(fx->db->connection());
     print.SetCommandText(read->LoadSQL());

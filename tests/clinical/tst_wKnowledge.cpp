@@ -255,6 +255,13 @@ void tst_wKnowledge::newArticleNodeAndRename()
              QStringLiteral("糖尿病饮食原则（2024版）"));
     QCOMPARE(category->childCount(), 1);
 
+    // Typed into the empty editor without "新建内容", an article still gets its node.
+    manage->Editor()->InitForm();
+    tree->setCurrentItem(category);
+    const int other = saveArticle(manage->Editor(), QStringLiteral("糖尿病运动"), QStringLiteral("<p>饭后散步</p>"));
+    QCOMPARE(category->childCount(), 2);
+    QCOMPARE(KnowledgeNodeArticle(category->child(1)), other);
+
     // A category added from the tree menu takes its name from the node-name dialog.
     WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->setText(QStringLiteral("痛风"));
