@@ -1,5 +1,7 @@
 #include "uTBaseSave.h"
 
+#include "uTMessages.h"
+
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
                  QString &message)
 {
@@ -15,10 +17,8 @@ bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std:
             return false;
         }
         return true;
-    } catch (const EDataError &e) {
-        message = e.Message();
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = DescribeError(QString(), e).text;
     }
     record.SetID(keyBefore);
     record.SetModified(modifiedBefore);

@@ -21,11 +21,11 @@ TfmBaseDictionaryManage::TfmBaseDictionaryManage(QWidget *owner)
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->btnSave, &QToolButton::clicked, this, &TfmBaseDictionaryManage::btnSaveClick);
-    connect(ui->btnEdit, &QToolButton::clicked, this, &TfmBaseDictionaryManage::btnEditClick);
-    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmBaseDictionaryManage::btnDeleteClick);
-    connect(ui->btnClose, &QToolButton::clicked, this, &TfmBaseDictionaryManage::btnCloseClick);
-    connect(ui->grdDicValues, &QTableView::doubleClicked, this, &TfmBaseDictionaryManage::grdDicValuesDblClick);
+    connect(ui->btnSave, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnSaveClick));
+    connect(ui->btnEdit, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnEditClick));
+    connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnDeleteClick));
+    connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnCloseClick));
+    connect(ui->grdDicValues, &QTableView::doubleClicked, this, Guarded(this, &TfmBaseDictionaryManage::grdDicValuesDblClick));
     FormCreate();
 }
 
@@ -162,9 +162,9 @@ bool TfmBaseDictionaryManage::eventFilter(QObject *watched, QEvent *event)
 {
     if (ui && watched == ui->edtValueCode) {
         if (event->type() == QEvent::FocusIn)
-            edtValueCodeEnter();
+            RunGuarded(this, [this] { edtValueCodeEnter(); });
         else if (event->type() == QEvent::FocusOut)
-            edtValueCodeExit();
+            RunGuarded(this, [this] { edtValueCodeExit(); });
     }
     return TBaseForm::eventFilter(watched, event);
 }
@@ -203,8 +203,7 @@ void TfmBaseDictionaryManage::showSaveError(const std::exception &e)
         ui->edtValueCode->setFocus();
         return;
     }
-    qCWarning(lcBaseData) << "a dictionary item could not be saved:" << e.what();
-    Messages().Show(TMessageSink::Kind::Error, windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"));
+    ShowErrorUnder(windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
 }
 
 void TfmBaseDictionaryManage::btnSaveClick()
@@ -282,8 +281,7 @@ void TfmBaseDictionaryManage::btnDeleteClick()
     try {
         item->Delete();
     } catch (const std::exception &e) {
-        qCWarning(lcBaseData) << "a dictionary item could not be deleted:" << e.what();
-        Messages().Show(TMessageSink::Kind::Error, windowTitle(), QStringLiteral("删除字典项时出现错误，请重试！"));
+        ShowErrorUnder(windowTitle(), QStringLiteral("删除字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
         return;
     }
     item->SetDeleteFlag(true);

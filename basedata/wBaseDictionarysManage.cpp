@@ -17,12 +17,12 @@ TfmBaseDictionarysManage::TfmBaseDictionarysManage(QWidget *owner)
     setFixedSize(size());
     ui->lvDicTypeNames->setColumnWidth(0, 180);
     OnShowItems = [this](TBaseSystemDictionaryManager *type) { TfmBaseDictionaryManage::ShowDictionaryManageForm(type, this); };
-    connect(ui->Button1, &QPushButton::clicked, this, &TfmBaseDictionarysManage::Button1Click);
-    connect(ui->btnManage, &QPushButton::clicked, this, &TfmBaseDictionarysManage::btnManageClick);
-    connect(ui->btnDel, &QPushButton::clicked, this, &TfmBaseDictionarysManage::btnDelClick);
-    connect(ui->btnClose, &QPushButton::clicked, this, &TfmBaseDictionarysManage::btnCloseClick);
-    connect(ui->lvDicTypeNames, &QTreeWidget::currentItemChanged, this, &TfmBaseDictionarysManage::lvDicTypeNamesChange);
-    connect(ui->lvDicTypeNames, &QTreeWidget::itemDoubleClicked, this, &TfmBaseDictionarysManage::lvDicTypeNamesDblClick);
+    connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::Button1Click));
+    connect(ui->btnManage, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnManageClick));
+    connect(ui->btnDel, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnDelClick));
+    connect(ui->btnClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnCloseClick));
+    connect(ui->lvDicTypeNames, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfmBaseDictionarysManage::lvDicTypeNamesChange));
+    connect(ui->lvDicTypeNames, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TfmBaseDictionarysManage::lvDicTypeNamesDblClick));
     FormCreate();
 }
 
@@ -71,10 +71,7 @@ void TfmBaseDictionarysManage::Button1Click()
     try {
         m_manager->AddType(name, code);
     } catch (const std::exception &e) {
-        qCWarning(lcBaseData) << "a dictionary type could not be added:" << e.what();
-        const auto *data = dynamic_cast<const EDataError *>(&e);
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(),
-                        QStringLiteral("保存数据出现错误，请重试。") + (data ? QLatin1Char('\n') + data->Message() : QString()));
+        ShowErrorUnder(windowTitle(), QStringLiteral("保存数据出现错误，请重试。"), e);
         return;
     }
     if (auto type = m_manager->GetDictionaryManager(code, name, false))
@@ -113,8 +110,7 @@ void TfmBaseDictionarysManage::btnDelClick()
             return;
         m_manager->DeleteType(type->DictType());
     } catch (const std::exception &e) {
-        qCWarning(lcBaseData) << "a dictionary type could not be deleted:" << e.what();
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("删除数据时出现错误，请重试。"));
+        ShowErrorUnder(windowTitle(), QStringLiteral("删除数据时出现错误，请重试。"), e);
         return;
     }
     delete ui->lvDicTypeNames->currentItem();

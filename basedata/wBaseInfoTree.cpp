@@ -7,8 +7,8 @@ TfmBaseInfoTree::TfmBaseInfoTree(QWidget *owner) : TBaseForm(owner), ui(std::mak
 {
     ui->setupUi(this);
     setFixedSize(size());
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmBaseInfoTree::btnOkClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &TfmBaseInfoTree::btnCancelClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmBaseInfoTree::btnOkClick));
+    connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmBaseInfoTree::btnCancelClick));
     FormCreate();
 }
 

@@ -16,8 +16,8 @@ TfmBaseSystemDictionary::TfmBaseSystemDictionary(QWidget *owner)
     ui->edtCode->clear();
     ui->edtName->clear();
     ui->mmoMemo->clear();
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmBaseSystemDictionary::btnOKClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &TfmBaseSystemDictionary::btnCancelClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmBaseSystemDictionary::btnOKClick));
+    connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmBaseSystemDictionary::btnCancelClick));
     FormCreate();
 }
 
@@ -95,11 +95,7 @@ std::unique_ptr<TBaseSystemDictionary> TfmBaseSystemDictionary::NewDictionaryIte
         item->Insert();
         return item;
     } catch (const std::exception &e) {
-        qCWarning(lcBaseData) << "a quick-added dictionary item could not be stored:" << e.what();
-        QString text = QStringLiteral("保存新字典项时出现错误。");
-        if (const auto *d = dynamic_cast<const EDataError *>(&e); d && !d->Message().isEmpty())
-            text += QLatin1Char('\n') + d->Message();
-        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), text);
+        ShowErrorUnder(AppTitle(), QStringLiteral("保存新字典项时出现错误。"), e);
         return nullptr;
     }
 }

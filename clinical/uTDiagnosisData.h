@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,11 +11,10 @@
 #include <vector>
 
 //! Raised when a stored questionnaire document cannot be read back.
-class EDiagnosisDataError : public std::runtime_error
+class EDiagnosisDataError : public EAppError
 {
 public:
-    explicit EDiagnosisDataError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! One entry of a THashTable chain.

@@ -45,15 +45,15 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     ui->splitter->setStretchFactor(1, 0);
     ui->splitter->setSizes({800, 480});
     EmbedInfoFormHook = embedInPanel;
-    connect(ui->btnAdd, &QToolButton::clicked, this, &TfmMedicalPatient::NewPatient);
+    connect(ui->btnAdd, &QToolButton::clicked, this, Guarded(this, &TfmMedicalPatient::NewPatient));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
     connect(ui->btnClearCode, &QToolButton::clicked, ui->edtQueryKey, &QLineEdit::clear);
-    connect(ui->btnModifie, &QToolButton::clicked, this, &TfmMedicalPatient::ToggleEdit);
-    connect(ui->btnNA, &QToolButton::clicked, this, &TfmMedicalPatient::btnNAClick);
-    connect(ui->edtQueryKey, &QLineEdit::textChanged, this, &TfmMedicalPatient::ApplyFilter);
-    connect(ui->cbInUse, &QCheckBox::toggled, this, &TfmMedicalPatient::ApplyFilter);
-    connect(ui->GrdPatientManager, &QAbstractItemView::clicked, this, &TfmMedicalPatient::btnViewClick);
-    connect(ui->GrdPatientManager, &QAbstractItemView::doubleClicked, this, &TfmMedicalPatient::btnViewClick);
+    connect(ui->btnModifie, &QToolButton::clicked, this, Guarded(this, &TfmMedicalPatient::ToggleEdit));
+    connect(ui->btnNA, &QToolButton::clicked, this, Guarded(this, &TfmMedicalPatient::btnNAClick));
+    connect(ui->edtQueryKey, &QLineEdit::textChanged, this, Guarded(this, &TfmMedicalPatient::ApplyFilter));
+    connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatient::ApplyFilter));
+    connect(ui->GrdPatientManager, &QAbstractItemView::clicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
+    connect(ui->GrdPatientManager, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     ui->GrdPatientManager->OnDrawCell = [this](QPainter *p, int c, int r, const QRect &rect, bool selected) {
         DrawFrozenCell(p, c, r, rect, selected);
     };

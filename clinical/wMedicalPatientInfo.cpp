@@ -50,21 +50,21 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
     ui->imgWaring->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     ui->lblViewOtherOrigin->hide();
 
-    connect(ui->btnSave1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::SaveChecked);
-    connect(ui->btn1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::DeletePatient);
-    connect(ui->btnClose1, &QPushButton::clicked, this, &TfmMedicalPatientInfo::btnClose1Click);
-    connect(ui->DtpBirth, &QDateEdit::editingFinished, this, &TfmMedicalPatientInfo::DtpBirthExit);
-    connect(ui->chkBirth, &QCheckBox::toggled, this, [this](bool on) {
-        ui->DtpBirth->setEnabled(on);
-        DtpBirthExit();
-    });
-    connect(ui->edtAge, &QLineEdit::editingFinished, this, &TfmMedicalPatientInfo::edtAgeExit);
+    connect(ui->btnSave1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::SaveChecked));
+    connect(ui->btn1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::DeletePatient));
+    connect(ui->btnClose1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::btnClose1Click));
+    connect(ui->DtpBirth, &QDateEdit::editingFinished, this, Guarded(this, &TfmMedicalPatientInfo::DtpBirthExit));
+    connect(ui->chkBirth, &QCheckBox::toggled, this, Guarded(this, [this](bool on) {
+                ui->DtpBirth->setEnabled(on);
+                DtpBirthExit();
+            }));
+    connect(ui->edtAge, &QLineEdit::editingFinished, this, Guarded(this, &TfmMedicalPatientInfo::edtAgeExit));
     connect(ui->tagBoxDisease, &TqrCustomTagBox::OnAddButtonClick, this,
-            &TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick);
+            Guarded(this, &TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick));
     connect(ui->tagBoxDisease, &TqrCustomTagBox::OnTagDeleteButtonClick, this,
-            &TfmMedicalPatientInfo::tagBoxDiseaseTagDeleteButtonClick);
+            Guarded(this, &TfmMedicalPatientInfo::tagBoxDiseaseTagDeleteButtonClick));
     // The delete right and the stored state change while the form is open.
-    connect(ui->cbInUse, &QCheckBox::toggled, this, &TfmMedicalPatientInfo::ApplyRights);
+    connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatientInfo::ApplyRights));
 
     FormCreate();
     InitForm();
@@ -112,7 +112,7 @@ void TfmMedicalPatientInfo::PreparePatient()
             if (m_manager)
                 m_patient->SetPatientCode(m_manager->GetNewPatientCode());
         } catch (const std::exception &e) {
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+            ShowError(windowTitle(), QStringLiteral("生成病员编号"), e);
         }
         const TCurrentOperator op = CurrentOperator(m_manager ? m_manager->Connection() : nullptr);
         const QDateTime now = m_patient->pCreatDatetime();
@@ -376,8 +376,8 @@ void TfmMedicalPatientInfo::SaveChecked()
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return;
     }
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
 }
 
 int TfmMedicalPatientInfo::SaveRecord(QString &message)
@@ -400,7 +400,7 @@ int TfmMedicalPatientInfo::SaveRecord(QString &message)
         ApplyRights();
         return 0;
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = DescribeFailure(QStringLiteral("保存") + kEntity, e);
     }
     return -1;
 }
@@ -408,8 +408,8 @@ int TfmMedicalPatientInfo::SaveRecord(QString &message)
 void TfmMedicalPatientInfo::SaveWithMessage()
 {
     QString message;
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
     else
         close();
 }
@@ -430,7 +430,7 @@ void TfmMedicalPatientInfo::DeletePatient()
         m_patient->Delete();
     } catch (const std::exception &e) {
         // The refusal names what still refers to the patient; the form stays as it is.
-        Messages().Show(TMessageSink::Kind::Error, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("删除") + kEntity, e, TMessageSink::Kind::Error);
         return;
     }
     m_editMode = false;

@@ -28,15 +28,15 @@ TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEd
 {
     ui->setupUi(this);
     m_record = m_manager ? m_manager->NewMedicalRecord() : std::make_unique<TMedicalRecord>();
-    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, &TfmMedicalRecord::SaveWithMessage);
-    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmMedicalRecord::DeleteRecord);
-    connect(ui->btnPrint, &QToolButton::clicked, this, &TfmMedicalRecord::btnPrintClick);
-    connect(ui->btnNext, &QToolButton::clicked, this, &TfmMedicalRecord::NextRecord);
-    connect(ui->btnPre, &QToolButton::clicked, this, &TfmMedicalRecord::PriorRecord);
+    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::SaveWithMessage));
+    connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::DeleteRecord));
+    connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::btnPrintClick));
+    connect(ui->btnNext, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::NextRecord));
+    connect(ui->btnPre, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::PriorRecord));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
-    connect(ui->btnCurrentDatetime, &QToolButton::clicked, this, &TfmMedicalRecord::btnCurrentDatetimeClick);
+    connect(ui->btnCurrentDatetime, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::btnCurrentDatetimeClick));
     auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    connect(f4, &QShortcut::activated, this, &TfmMedicalRecord::btnPrintClick);
+    connect(f4, &QShortcut::activated, this, Guarded(this, &TfmMedicalRecord::btnPrintClick));
     FormCreate();
     InitForm();
 }
@@ -129,7 +129,7 @@ int TfmMedicalRecord::SaveRecord(QString &message)
         ApplyRights();
         return 0;
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = DescribeFailure(QStringLiteral("保存") + kEntity, e);
     }
     return -1;
 }
@@ -137,8 +137,8 @@ int TfmMedicalRecord::SaveRecord(QString &message)
 void TfmMedicalRecord::SaveWithMessage()
 {
     QString message;
-    if (SaveRecord(message) != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = SaveRecord(message); result != 0)
+        ShowResult(result, message);
 }
 
 int TfmMedicalRecord::PrintRecord(QString &message)
@@ -163,8 +163,8 @@ void TfmMedicalRecord::btnPrintClick()
     if (!ui->btnPrint->isEnabled())
         return;
     QString message;
-    if (PrintRecord(message) != 0 && !message.isEmpty())
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
+        ShowResult(result, message);
 }
 
 void TfmMedicalRecord::DeleteRecord()
@@ -181,7 +181,7 @@ void TfmMedicalRecord::DeleteRecord()
     try {
         m_record->Delete();
     } catch (const std::exception &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("删除") + kEntity, e);
         return;
     }
     if (Callback())

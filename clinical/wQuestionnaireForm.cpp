@@ -63,7 +63,7 @@ TQuestionnaireForm::TQuestionnaireForm(QWidget *owner, const QString &caption, c
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     outer->addLayout(bottom);
-    connect(btnOK, &QPushButton::clicked, this, &TQuestionnaireForm::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TQuestionnaireForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -259,5 +259,5 @@ void TQuestionnaireForm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    FillControls();
+    RunGuarded(this, [this] { FillControls(); });
 }

@@ -16,11 +16,11 @@ const QStringList kColumns = {QStringLiteral("编号=cPatientCode,100"),  QStrin
 TfmSelectPatient::TfmSelectPatient(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectPatient>())
 {
     ui->setupUi(this);
-    connect(ui->edtCode, &QLineEdit::textChanged, this, &TfmSelectPatient::RefreshFilter);
-    connect(ui->edtName, &QLineEdit::textChanged, this, &TfmSelectPatient::RefreshFilter);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmSelectPatient::btnOKClick);
+    connect(ui->edtCode, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectPatient::RefreshFilter));
+    connect(ui->edtName, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectPatient::RefreshFilter));
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmSelectPatient::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->grdSelectPatient, &QAbstractItemView::doubleClicked, this, &TfmSelectPatient::btnOKClick);
+    connect(ui->grdSelectPatient, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmSelectPatient::btnOKClick));
     FormCreate();
     InitForm();
 }
@@ -57,7 +57,7 @@ void TfmSelectPatient::LoadPatients()
     } catch (const std::exception &e) {
         m_rows = nullptr;
         ui->grdSelectPatient->ClearCells();
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("查询病员"), e);
     }
 }
 

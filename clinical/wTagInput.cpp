@@ -1,6 +1,7 @@
 #include "wTagInput.h"
 #include "ui_wTagInput.h"
 
+#include "uTMessages.h"
 #include "uTTagList.h"
 #include "uTvxEngine.h"
 
@@ -11,10 +12,10 @@ TfmTagInput::TfmTagInput(QWidget *owner) : TBaseForm(owner), ui(std::make_unique
     ui->setupUi(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->lstTag, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (item)
-            lstTagClick(item->text());
-    });
+    connect(ui->lstTag, &QListWidget::itemClicked, this, Guarded(this, [this](QListWidgetItem *item) {
+                if (item)
+                    lstTagClick(item->text());
+            }));
     FormCreate();
 }
 
@@ -29,7 +30,7 @@ void TfmTagInput::showEvent(QShowEvent *event)
 {
     TBaseForm::showEvent(event);
     if (!m_loaded)
-        LoadNames();
+        RunGuarded(this, [this] { LoadNames(); });
 }
 
 void TfmTagInput::LoadNames()

@@ -22,11 +22,11 @@ TfmTagManage::TfmTagManage(QWidget *owner) : TBaseForm(owner), ui(std::make_uniq
     m_tag = m_manager->NewTagList();
     ui->edtValueMemo->setPlaceholderText(QStringLiteral("说明"));
     ui->edtValueMemo->setMinimumWidth(240);
-    connect(ui->btnSave, &QToolButton::clicked, this, &TfmTagManage::btnSaveClick);
-    connect(ui->btnEdit, &QToolButton::clicked, this, &TfmTagManage::ToggleEdit);
-    connect(ui->btnDelete, &QToolButton::clicked, this, &TfmTagManage::btnDeleteClick);
+    connect(ui->btnSave, &QToolButton::clicked, this, Guarded(this, &TfmTagManage::btnSaveClick));
+    connect(ui->btnEdit, &QToolButton::clicked, this, Guarded(this, &TfmTagManage::ToggleEdit));
+    connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmTagManage::btnDeleteClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
-    connect(ui->grdTagList, &QAbstractItemView::doubleClicked, this, &TfmTagManage::ToggleEdit);
+    connect(ui->grdTagList, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmTagManage::ToggleEdit));
     ui->edtValueName->installEventFilter(this);
     FormCreate();
     InitForm();
@@ -38,9 +38,9 @@ bool TfmTagManage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->edtValueName) {
         if (event->type() == QEvent::FocusIn)
-            edtValueNameEnter();
+            RunGuarded(this, [this] { edtValueNameEnter(); });
         else if (event->type() == QEvent::FocusOut)
-            edtValueNameExit();
+            RunGuarded(this, [this] { edtValueNameExit(); });
     }
     return TBaseForm::eventFilter(watched, event);
 }
@@ -132,8 +132,7 @@ void TfmTagManage::SaveTag()
     try {
         m_manager->SaveTag(m_tag.get(), m_editing ? oldName : m_tag->cName());
     } catch (const std::exception &e) {
-        Messages().Show(TMessageSink::Kind::Error, windowTitle(),
-                        QStringLiteral("保存%1时出现错误，请重试！\r\n%2").arg(kEntity, QString::fromUtf8(e.what())));
+        ShowErrorUnder(windowTitle(), QStringLiteral("保存%1时出现错误，请重试！").arg(kEntity), e, TMessageSink::Kind::Error);
         return;
     }
     ClearEdits();
@@ -213,9 +212,9 @@ void TfmTagManage::DeleteCurrent()
     LoadRowToEdit(row);
     try {
         m_manager->DeleteByName(name);
-    } catch (const std::exception &) {
-        Messages().Show(TMessageSink::Kind::Error, windowTitle(),
-                        QStringLiteral("删除") + kEntity + QStringLiteral("时出现错误，请重试！"));
+    } catch (const std::exception &e) {
+        ShowErrorUnder(windowTitle(), QStringLiteral("删除") + kEntity + QStringLiteral("时出现错误，请重试！"), e,
+                       TMessageSink::Kind::Error);
         return;
     }
     grid->DeleteRowByKey(QStringLiteral("cName"), row, 1);

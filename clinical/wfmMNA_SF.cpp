@@ -1,5 +1,7 @@
 #include "wfmMNA_SF.h"
 
+#include "uTMessages.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,7 +27,7 @@ TfmMNA_SF::TfmMNA_SF(QWidget *owner, TMNA_SF &record)
                                     q.options.size() > 3 ? 2 : q.options.size(), QStringLiteral("lblResult") + name, f1);
         if (!f1)
             connect(m_blocks[item].group, &QButtonGroup::idClicked, this,
-                    [this, item](int index) { ItemClick(MNA_SF::TItem(item), index); });
+                    Guarded(this, [this, item](int index) { ItemClick(MNA_SF::TItem(item), index); }));
     }
     AddHeading(m_items, QStringLiteral("小结"));
     lblResult = AddSummaryLine(m_items, QStringLiteral("小结："), QStringLiteral("lblResult"));
@@ -112,7 +114,7 @@ TfmMNA::TfmMNA(QWidget *owner, double bmi, double armCircumference)
                     chk->setObjectName(QStringLiteral("chkItemH%1").arg(i + 1));
                     checks->addWidget(chk);
                     m_protein << chk;
-                    connect(chk, &QCheckBox::clicked, this, &TfmMNA::CheckSelectItem);
+                    connect(chk, &QCheckBox::clicked, this, Guarded(this, &TfmMNA::CheckSelectItem));
                 }
                 row->addLayout(checks, 1);
                 row->addWidget(new QLabel(QStringLiteral("得分：")));
@@ -123,7 +125,7 @@ TfmMNA::TfmMNA(QWidget *owner, double bmi, double armCircumference)
             }
             m_blocks[item] = AddChoices(into, QStringLiteral("rgItem") + QChar::fromLatin1(names[item]), it.caption,
                                         it.options, it.options.size() > 3 ? 2 : it.options.size());
-            connect(m_blocks[item].group, &QButtonGroup::idClicked, this, &TfmMNA::CheckSelectItem);
+            connect(m_blocks[item].group, &QButtonGroup::idClicked, this, Guarded(this, &TfmMNA::CheckSelectItem));
         }
     };
 

@@ -1,5 +1,7 @@
 #include "wfmMUST.h"
 
+#include "uTMessages.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,8 +56,8 @@ TfmMUST::TfmMUST(QWidget *owner, TMUST &record)
     AddNote(m_items, QStringLiteral("1.总分为上述3项得分总和；"));
     m_items->addStretch(1);
 
-    connect(udWeight, &QSpinBox::valueChanged, this, &TfmMUST::edtWeightChange);
-    connect(rg3.group, &QButtonGroup::idClicked, this, &TfmMUST::rg3Click);
+    connect(udWeight, &QSpinBox::valueChanged, this, Guarded(this, &TfmMUST::edtWeightChange));
+    connect(rg3.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmMUST::rg3Click));
     FormCreate();
 }
 

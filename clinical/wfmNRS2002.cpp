@@ -1,5 +1,7 @@
 #include "wfmNRS2002.h"
 
+#include "uTMessages.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -58,7 +60,7 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
             grid->addWidget(chk, row + n / 2, 1 + n % 2);
             ++n;
             m_diagnoses << chk;
-            connect(chk, &QCheckBox::clicked, this, &TfmNRS2002::_check_checkbox);
+            connect(chk, &QCheckBox::clicked, this, Guarded(this, &TfmNRS2002::_check_checkbox));
         }
         row += std::max(1, (n + 1) / 2);
     }
@@ -66,7 +68,7 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
     std::sort(m_diagnoses.begin(), m_diagnoses.end(), [](QCheckBox *a, QCheckBox *b) {
         return a->objectName().mid(3).toInt() < b->objectName().mid(3).toInt();
     });
-    connect(m_severity.at(0), &QRadioButton::clicked, this, &TfmNRS2002::rb1_0Click);
+    connect(m_severity.at(0), &QRadioButton::clicked, this, Guarded(this, &TfmNRS2002::rb1_0Click));
     m_items->addWidget(disease);
     lblResult1 = AddSummaryLine(m_items, QStringLiteral("小结："), QStringLiteral("lblResult1"));
     AddNote(m_items, QStringLiteral("说明：总分为以上4项评分为最高者，不累加计分，总分不超过3分"));
@@ -101,9 +103,9 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
     AddNote(m_items, QStringLiteral("说明：计分分别为0分、1分、2分和3分"));
     lblResult2 = AddSummaryLine(m_items, QStringLiteral("小结："), QStringLiteral("lblResult2"));
     AddNote(m_items, QStringLiteral("说明：上述3个小结评分中取1个最高值，不累加"));
-    connect(udAge, &QSpinBox::valueChanged, this, &TfmNRS2002::check_section2);
-    connect(rg2_2.group, &QButtonGroup::idClicked, this, &TfmNRS2002::check_section2);
-    connect(rg2_3.group, &QButtonGroup::idClicked, this, &TfmNRS2002::check_section2);
+    connect(udAge, &QSpinBox::valueChanged, this, Guarded(this, &TfmNRS2002::check_section2));
+    connect(rg2_2.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmNRS2002::check_section2));
+    connect(rg2_3.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmNRS2002::check_section2));
 
     // Section three: age.
     AddHeading(m_items, QStringLiteral("（三）年龄评分"));

@@ -1,5 +1,6 @@
 #include "wfmPG_SGA.h"
 
+#include "uTMessages.h"
 #include "wTvxCurEdit.h"
 
 #include <QButtonGroup>
@@ -60,9 +61,9 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
     m_items->addLayout(weights);
     rgQ1 = AddChoices(m_items, QStringLiteral("rgQ1"), QStringLiteral("最近2周内我的体重:"), PG_SGA::RecentChangeCaptions(), 3);
     scoreLine(1);
-    connect(udWeight_1m, &QSpinBox::valueChanged, this, &TfmPG_SGA::check_q1);
-    connect(udWeight_6m, &QSpinBox::valueChanged, this, &TfmPG_SGA::check_q1);
-    connect(rgQ1.group, &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q1);
+    connect(udWeight_1m, &QSpinBox::valueChanged, this, Guarded(this, &TfmPG_SGA::check_q1));
+    connect(udWeight_6m, &QSpinBox::valueChanged, this, Guarded(this, &TfmPG_SGA::check_q1));
+    connect(rgQ1.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmPG_SGA::check_q1));
 
     // 2. Food intake.
     AddHeading(m_items, QStringLiteral("2. 膳食摄入（饭量）"));
@@ -70,8 +71,8 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
                         PG_SGA::IntakeChangeCaptions(), 3);
     rgQ2_2 = AddChoices(m_items, QStringLiteral("rgQ2_2"), QStringLiteral("我现在进食："), PG_SGA::IntakeNowCaptions(), 3);
     scoreLine(2);
-    connect(rgQ2_1.group, &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q2);
-    connect(rgQ2_2.group, &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q2);
+    connect(rgQ2_1.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmPG_SGA::check_q2));
+    connect(rgQ2_2.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmPG_SGA::check_q2));
 
     // 3. Symptoms.
     AddHeading(m_items, QStringLiteral("3. 症状"));
@@ -83,7 +84,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
         chk->setObjectName(QStringLiteral("chkQ3_%1").arg(i + 1));
         chk->setProperty("Tag", 3);
         m_symptoms << chk;
-        connect(chk, &QCheckBox::clicked, this, &TfmPG_SGA::check_q3);
+        connect(chk, &QCheckBox::clicked, this, Guarded(this, &TfmPG_SGA::check_q3));
         if (symptomCaptions.at(i).startsWith(QStringLiteral("疼痛"))) {
             // The place of the pain is noted for the dietitian; it does not score.
             auto *cell = new QHBoxLayout;
@@ -105,7 +106,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
     AddHeading(m_items, QStringLiteral("4. 活动和功能"));
     rgQ4 = AddChoices(m_items, QStringLiteral("rgQ4"), QStringLiteral("上个月我的总体活动情况是："), PG_SGA::ActivityCaptions(), 1);
     scoreLine(4);
-    connect(rgQ4.group, &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q4);
+    connect(rgQ4.group, &QButtonGroup::idClicked, this, Guarded(this, &TfmPG_SGA::check_q4));
 
     // 5. Disease and age.
     AddHeading(m_items, QStringLiteral("5. 疾病及其与营养需求的关系"));
@@ -118,7 +119,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
         chk->setProperty("Tag", 5);
         m_conditions << chk;
         conditionGrid->addWidget(chk, i / 3, i % 3);
-        connect(chk, &QCheckBox::clicked, this, &TfmPG_SGA::check_q5);
+        connect(chk, &QCheckBox::clicked, this, Guarded(this, &TfmPG_SGA::check_q5));
     }
     m_items->addWidget(conditions);
     rgQ5_fq = AddChoices(m_items, QStringLiteral("rgQ5_fq"), QStringLiteral("原发疾病分期："), PG_SGA::StageCaptions(), 5);
@@ -166,7 +167,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
         m_stressGroups[s] = AddChoices(column, QString::fromLatin1(stressRows[s].group), {}, PG_SGA::StressCaptions(), 4, {}, true);
         row->addLayout(column, 1);
         m_items->addLayout(row);
-        connect(edit, &TvxCurEdit::OnChange, this, &TfmPG_SGA::check_q6);
+        connect(edit, &TvxCurEdit::OnChange, this, Guarded(this, &TfmPG_SGA::check_q6));
     }
     scoreLine(6);
 
@@ -206,7 +207,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
         const PG_SGA::TKind kind = PG_SGA::GradingRowKind(row);
         m_grading[row] = addGrades(QStringLiteral("rgQ7_%1").arg(row + 1), GradingRowCaptions().at(row), false);
         m_grading[row]->setProperty("Tag", PG_SGA::KindTag(kind));
-        connect(m_grading[row], &QButtonGroup::idClicked, this, &TfmPG_SGA::check_q7);
+        connect(m_grading[row], &QButtonGroup::idClicked, this, Guarded(this, &TfmPG_SGA::check_q7));
         if (row + 1 == PG_SGA::GradingRowCount || PG_SGA::GradingRowKind(row + 1) != kind) {
             m_summaries[kind] = addGrades(QString::fromLatin1(summaryNames[kind]), QString::fromUtf8(summaryCaptions[kind]), true);
             auto *rule = new QFrame;

@@ -56,7 +56,7 @@ TfmSGA::TfmSGA(QWidget *owner) : TBaseForm(owner)
             grid->addWidget(rb, item + 1, grade + 1);
         }
         m_groups << group;
-        connect(group, &QButtonGroup::idClicked, this, &TfmSGA::CheckSelectItem);
+        connect(group, &QButtonGroup::idClicked, this, Guarded(this, &TfmSGA::CheckSelectItem));
     }
     outer->addWidget(panel);
 
@@ -86,8 +86,8 @@ TfmSGA::TfmSGA(QWidget *owner) : TBaseForm(owner)
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     outer->addLayout(bottom);
-    connect(btnStandard, &QPushButton::clicked, this, &TfmSGA::btnStandardClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfmSGA::btnOKClick);
+    connect(btnStandard, &QPushButton::clicked, this, Guarded(this, &TfmSGA::btnStandardClick));
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfmSGA::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The legend floats over the form, outside the layout.
@@ -109,7 +109,7 @@ TfmSGA::TfmSGA(QWidget *owner) : TBaseForm(owner)
                              "B级个数＋C级个数小于5项，为营养状况正常"})
         legend->addWidget(new QLabel(QString::fromUtf8(line)));
     plStandard->adjustSize();
-    connect(close, &QPushButton::clicked, this, &TfmSGA::btnplStandardCloseClick);
+    connect(close, &QPushButton::clicked, this, Guarded(this, &TfmSGA::btnplStandardCloseClick));
 
     FormCreate();
 }

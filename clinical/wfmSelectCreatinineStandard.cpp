@@ -47,12 +47,12 @@ TfmSelectCreatinineStandard::TfmSelectCreatinineStandard(QWidget *owner, bool ma
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     outer->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TfmSelectCreatinineStandard::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfmSelectCreatinineStandard::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lvData, &QTreeWidget::itemDoubleClicked, this, &TfmSelectCreatinineStandard::btnOKClick);
+    connect(lvData, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TfmSelectCreatinineStandard::btnOKClick));
 
     FormCreate();
-    connect(pgGender, &QTabBar::currentChanged, this, &TfmSelectCreatinineStandard::pgGenderChange);
+    connect(pgGender, &QTabBar::currentChanged, this, Guarded(this, &TfmSelectCreatinineStandard::pgGenderChange));
 }
 
 double TfmSelectCreatinineStandard::Execute(QWidget *owner, bool male)

@@ -4,6 +4,8 @@
 // and Office Open XML workbooks (.xlsx, through minizip and QXmlStreamReader). The kind is told by
 // the file's first bytes, not by its extension.
 
+#include "uTErrors.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,14 +15,10 @@
 
 //! A workbook that cannot be read: missing, not a workbook, damaged, protected, or without the
 //! asked worksheet. The message is the text shown to the user.
-class EWorkbookError : public std::runtime_error
+class EWorkbookError : public EAppError
 {
 public:
-    explicit EWorkbookError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString Message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EAppError::EAppError;
 };
 
 //! One worksheet's cells: rows[r][c] with r and c counted from 0 from the sheet's cell A1. A cell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -7,14 +9,10 @@
 #include <stdexcept>
 
 //! The error of a cache operation on a key that is not there.
-class ECacheError : public std::runtime_error
+class ECacheError : public EAppError
 {
 public:
-    explicit ECacheError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString Message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EAppError::EAppError;
 };
 
 //! A cache entry that owns one object and carries a tag (-1 unless given).

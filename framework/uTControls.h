@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -7,11 +9,10 @@
 
 //! The failure of an operation of the program's own controls (a key no grid column has, a tag
 //! caption already shown, a node that may not be deleted); its text is shown as it stands.
-class EControlError : public std::runtime_error
+class EControlError : public EAppError
 {
 public:
-    explicit EControlError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! The whole number a control carries for its form, such as the key of the record a code edit

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QString>
 #include <compare>
 #include <stdexcept>
 
 //! A text that could not be read as the number or date it should hold.
-class EConvertError : public std::runtime_error
+class EConvertError : public EAppError
 {
 public:
-    explicit EConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! A money or measurement amount with exactly four decimals, held as a whole number of

@@ -2,10 +2,10 @@
 
 #include "uTAppPaths.h"
 #include "uTSchema.h"
-#include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -19,45 +19,209 @@ Q_LOGGING_CATEGORY(lcData, "kvs.framework.data")
 
 // ---------------------------------------------------------------- EDataError
 
+namespace {
+
+constexpr int kMaxDetailLength = 2000;
+
+QString capped(const QString &text)
+{
+    return text.size() > kMaxDetailLength ? text.left(kMaxDetailLength) + QStringLiteral("…") : text;
+}
+
+EDataError::Category categorize(const QSqlError &error, bool postgres)
+{
+    const QString code = error.nativeErrorCode();
+    if (!postgres) {
+        bool numeric = false;
+        const int sqliteCode = code.toInt(&numeric);
+        // SQLite's extended result codes. Qt marks a failed step as a connection error whatever
+        // the cause, so the code alone decides (Qt's transaction calls drop it: Other).
+        if (!numeric)
+            return EDataError::Category::Other;
+        if (sqliteCode == 2067 || sqliteCode == 1555) // SQLITE_CONSTRAINT_UNIQUE, _PRIMARYKEY
+            return EDataError::Category::Duplicate;
+        if (sqliteCode == 787) // SQLITE_CONSTRAINT_FOREIGNKEY
+            return EDataError::Category::InUse;
+        switch (sqliteCode & 0xff) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return EDataError::Category::Busy;
+        case 10: // SQLITE_IOERR
+        case 14: // SQLITE_CANTOPEN
+        case 26: // SQLITE_NOTADB
+            return EDataError::Category::Connection;
+        default:
+            return EDataError::Category::Other;
+        }
+    }
+    // PostgreSQL's SQLSTATE. The server gives one with every error; libpq gives none when it
+    // loses the server (Qt's own checks give neither a code nor a database text).
+    if (code.isEmpty())
+        return error.type() == QSqlError::ConnectionError || !error.databaseText().isEmpty()
+            ? EDataError::Category::Connection
+            : EDataError::Category::Other;
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return EDataError::Category::Connection;
+    if (code == QLatin1String("23505"))
+        return EDataError::Category::Duplicate;
+    if (code == QLatin1String("23503"))
+        return EDataError::Category::InUse;
+    if (code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01"))
+        return EDataError::Category::Busy;
+    return EDataError::Category::Other;
+}
+
+} // namespace
+
 EDataError::EDataError(Category category, const QString &userText, const QString &driverText,
                        const QString &driverCode, const QString &statement)
-    : std::runtime_error(userText.toStdString()), m_category(category), m_userText(userText),
-      m_driverText(driverText), m_driverCode(driverCode), m_statement(statement)
+    : EAppError(userText), m_category(category), m_driverText(capped(ScrubDriverText(driverText))),
+      m_driverCode(driverCode), m_statement(capped(ScrubStatement(statement)))
 {
+}
+
+EDataError EDataError::FromDriver(const QSqlError &error, bool postgres, const QString &statement)
+{
+    const Category category = categorize(error, postgres);
+    QString text = ScrubDriverText(error.databaseText());
+    if (!error.driverText().isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + error.driverText();
+    EDataError e(category, CategoryText(category), text, error.nativeErrorCode(), statement);
+    e.m_general = true;
+    return e;
+}
+
+EDataError EDataError::Refused(const QString &userText, const QString &details, const QString &statement)
+{
+    EDataError e(Category::Other, userText, details, QString(), statement);
+    e.m_general = true;
+    return e;
+}
+
+QString EDataError::CategoryText(Category category)
+{
+    switch (category) {
+    case Category::Connection:
+        return QStringLiteral("与数据库的连接已断开，请检查网络和数据库服务器后重试。");
+    case Category::Busy:
+        return QStringLiteral("另一台工作站正在使用数据库，请稍候再试。");
+    case Category::Duplicate:
+        return QStringLiteral("已有相同编码或名称的记录，不能重复保存。");
+    case Category::InUse:
+        return QStringLiteral("该记录仍被其他资料引用，不能删除或更改。");
+    case Category::Other:
+        break;
+    }
+    return QStringLiteral("数据库操作出现错误。");
+}
+
+QString EDataError::TextFor(const QString &action) const
+{
+    if (!m_general || action.isEmpty())
+        return Message();
+    return action + QStringLiteral("失败：") + Message();
+}
+
+QString EDataError::Details() const
+{
+    QStringList lines;
+    if (!m_driverText.isEmpty())
+        lines << QStringLiteral("数据库返回：") + m_driverText;
+    if (!m_driverCode.isEmpty())
+        lines << QStringLiteral("错误代码：") + m_driverCode;
+    if (!m_statement.isEmpty())
+        lines << QStringLiteral("语句：") + m_statement;
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {
 
-EDataError::Category categorize(const QSqlError &error)
+//! The words after which a quoted name is an object's name, not a value.
+bool namesAnObject(const QString &before)
 {
-    const QString code = error.nativeErrorCode();
-    if (error.type() == QSqlError::ConnectionError)
-        return EDataError::Category::Connection;
-    // PostgreSQL SQLSTATE; SQLite extended result codes.
-    if (code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555"))
-        return EDataError::Category::Duplicate;
-    if (code == QLatin1String("23503") || code == QLatin1String("787"))
-        return EDataError::Category::InUse;
-    if (code == QLatin1String("55P03") || code == QLatin1String("5") || code == QLatin1String("6"))
-        return EDataError::Category::InUse;
-    return EDataError::Category::Other;
+    static const QRegularExpression word(QStringLiteral(
+        "\\b(constraint|relation|table|column|index|schema|type|function|collation|database|role|user|sequence|"
+        "view|trigger|encoding|operator|extension|cursor|statement|savepoint|domain|tablespace)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return word.match(before).hasMatch();
 }
 
-QString userTextFor(const QSqlError &error)
+//! Cuts out every quoted run of the line (doubled quotes inside count as part of it), except
+//! double-quoted object names.
+QString cutQuoted(const QString &line)
 {
-    switch (categorize(error)) {
-    case EDataError::Category::Duplicate:
-        return QStringLiteral("数据重复，不能保存：") + error.databaseText();
-    case EDataError::Category::InUse:
-        return QStringLiteral("数据正在被使用：") + error.databaseText();
-    case EDataError::Category::Connection:
-        return QStringLiteral("数据库连接错误：") + error.text();
-    default:
-        return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    QString out;
+    out.reserve(line.size());
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c != QLatin1Char('\'') && c != QLatin1Char('"')) {
+            out += c;
+            continue;
+        }
+        int j = i + 1;
+        for (; j < line.size(); ++j) {
+            if (line.at(j) == c) {
+                if (j + 1 < line.size() && line.at(j + 1) == c) {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+        }
+        const bool keep = c == QLatin1Char('"') && namesAnObject(out);
+        out += keep ? line.mid(i, j - i + 1) : QString(c) + QStringLiteral("…") + QString(c);
+        i = j;
     }
+    return out;
 }
 
 } // namespace
+
+QString ScrubDriverText(const QString &text)
+{
+    static const QRegularExpression echoLine(
+        QStringLiteral("^\\s*(DETAIL|CONTEXT|HINT|QUERY|WHERE|STATEMENT|LINE \\d+)\\s*:|^\\s*\\^\\s*$"));
+    static const QRegularExpression keyValues(QStringLiteral("=\\([^)]*\\)"));
+    static const QRegularExpression failingRow(QStringLiteral("Failing row contains.*$"));
+    static const QRegularExpression bytes(QStringLiteral("0x[0-9A-Fa-f]{2}(\\s+0x[0-9A-Fa-f]{2})*"));
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty() || echoLine.match(line).hasMatch())
+            continue;
+        QString l = cutQuoted(line);
+        l.replace(keyValues, QStringLiteral("=(…)"));
+        l.replace(failingRow, QStringLiteral("Failing row contains (…)"));
+        l.replace(bytes, QStringLiteral("0x…"));
+        kept << l.trimmed();
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+QString ScrubStatement(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    for (int i = 0; i < sql.size(); ++i) {
+        if (sql.at(i) != QLatin1Char('\'')) {
+            out += sql.at(i);
+            continue;
+        }
+        int j = i + 1;
+        for (; j < sql.size(); ++j) {
+            if (sql.at(j) == QLatin1Char('\'')) {
+                if (j + 1 < sql.size() && sql.at(j + 1) == QLatin1Char('\'')) {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+        }
+        out += QStringLiteral("'…'");
+        i = j;
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------- TField
 
@@ -234,19 +398,36 @@ void TClientDataSet::bindAll(QSqlQuery &q)
 
 void TClientDataSet::raise(const QSqlQuery &q)
 {
-    const QSqlError err = q.lastError();
     m_preparedText.clear();
-    // The statement is logged with its placeholders; bound values never reach a log.
-    qCWarning(lcData).noquote() << "statement failed:" << err.nativeErrorCode() << err.text() << "|" << m_commandText;
-    try {
-        LocalLog().AddBlock(QStringLiteral("TClientDataSetError:") + err.text() + QLatin1Char('\n') + m_commandText);
-    } catch (...) {
+    const EDataError error = EDataError::FromDriver(q.lastError(), m_connection->Dialect().isPostgres(), m_commandText);
+    // Logged as the error keeps it: the driver's text without the values it echoes, the
+    // statement with its placeholders.
+    qCWarning(lcData).noquote() << "TClientDataSetError:" << error.Details().replace(QLatin1Char('\n'), QStringLiteral(" | "));
+    throw error;
+}
+
+void TClientDataSet::checkTexts() const
+{
+    // PostgreSQL cannot store a NUL character and would cut the text or fail with a driver
+    // error; a lone surrogate is no character at all and comes back as garbage.
+    auto check = [this](const QString &text, const QString &where) {
+        if (text.contains(QChar(u'\0')))
+            throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
+                                      QStringLiteral("参数 ") + where, m_commandText);
+        if (!text.isValidUtf16())
+            throw EDataError::Refused(QStringLiteral("要保存的文本中含有无效的字符（不成对的代理项），不能保存。请删除该字符后再试。"),
+                                      QStringLiteral("参数 ") + where, m_commandText);
+    };
+    check(m_commandText, QStringLiteral("（语句）"));
+    for (const auto &p : m_params) {
+        if (p.second.metaType().id() == QMetaType::QString)
+            check(p.second.toString(), p.first);
     }
-    throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode(), m_commandText);
 }
 
 bool TClientDataSet::run(QSqlQuery *&q)
 {
+    checkTexts();
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
     if (m_params.isEmpty()) {
         if (!m_connection)
@@ -613,9 +794,26 @@ void TDataService::LoadSettings()
     if (m_settings.catalog.isEmpty())
         m_settings.catalog = TAppPaths::ProgramName();
     m_settings.userName = m_iniFile->ReadString(db, QStringLiteral("username"));
-    m_settings.password = m_iniFile->ReadEncryptedString(m_iniFile->CipherKeyWord(), db, QStringLiteral("userpw"), QString());
     m_settings.host = m_iniFile->ReadString(db, QStringLiteral("host")).trimmed();
-    m_settings.port = m_iniFile->ReadInteger(db, QStringLiteral("port"), 0);
+    m_settingsProblem.clear();
+    // A damaged value is reported when the connection is opened, like any failed connection:
+    // the program goes on unconnected instead of ending before its first window.
+    try {
+        m_settings.password = m_iniFile->ReadEncryptedString(m_iniFile->CipherKeyWord(), db, QStringLiteral("userpw"), QString());
+    } catch (const EConfigError &e) {
+        m_settings.password.clear();
+        m_settingsProblem = QStringLiteral("配置文件中 [db] userpw 的值无法解密（%1），请在数据库连接设置中重新输入密码。").arg(e.Message());
+    }
+    // An unreadable port is never replaced by the default one: the program would silently talk
+    // to another server.
+    const QString port = m_iniFile->ReadString(db, QStringLiteral("port")).trimmed();
+    bool portOk = true;
+    m_settings.port = port.isEmpty() ? 0 : port.toInt(&portOk);
+    if (!portOk || m_settings.port < 0 || m_settings.port > 65535) {
+        m_settings.port = 0;
+        if (m_settingsProblem.isEmpty())
+            m_settingsProblem = QStringLiteral("配置文件中 [db] port 的值“%1”不是有效的端口号（1-65535）。").arg(port);
+    }
 }
 
 void TDataService::SaveSettings(const TDbSettings &s)
@@ -655,7 +853,8 @@ void TDataService::configure(QSqlDatabase &db)
     RegisterPinyinCollation(db);
     // The audit database is a second file attached under the name "<catalog>_log".
     if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(SqlQuote(m_settings.sqliteLogFile()), GetLogDatabaseName())))
-        throw EDataError(EDataError::Category::Connection, q.lastError().text(), q.lastError().text());
+        throw EDataError(EDataError::Category::Connection, QStringLiteral("无法打开审计数据库。"), q.lastError().text(),
+                         q.lastError().nativeErrorCode());
     q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(GetLogDatabaseName()));
 }
 
@@ -663,6 +862,8 @@ void TDataService::Open()
 {
     if (IsOpen())
         return;
+    if (!m_settingsProblem.isEmpty())
+        throw EConfigError(m_settingsProblem);
     if (!IsSqlIdentifier(m_settings.catalog))
         throw EDataError(EDataError::Category::Connection,
                          QStringLiteral("数据库名“%1”无效：只能包含字母、数字和下划线。").arg(m_settings.catalog));
@@ -687,10 +888,7 @@ void TDataService::Open()
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
     }
     configure(m_db);
-    try {
-        LocalLog().Add(QStringLiteral("成功连接数据库。"));
-    } catch (...) {
-    }
+    qCInfo(lcData).noquote() << QStringLiteral("成功连接数据库。");
 }
 
 void TDataService::Close()
@@ -763,15 +961,15 @@ bool TClientConnection::Connect()
         return true;
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
-        LogError(text);
-        try {
-            LocalLog().Add(QStringLiteral("Error:%1").arg(text));
-        } catch (...) {
-        }
+        const auto *appError = dynamic_cast<const EAppError *>(&e);
+        const QString details = appError ? appError->Details() : QString();
+        qCCritical(lcData).noquote() << text + (details.isEmpty() ? QString() : QStringLiteral(" | ") + details);
         m_connected = false;
-        const auto *schemaError = dynamic_cast<const ESchemaError *>(&e);
-        RaiseConnectionError(schemaError ? QStringLiteral("数据库连接失败！") + QStringLiteral("\r\n") + schemaError->Message()
-                                         : QStringLiteral("数据库连接失败！"));
+        // A schema the program cannot use and a damaged configuration are the operator's to
+        // mend: their text says how. A driver's text stays in the log.
+        const bool explained = dynamic_cast<const ESchemaError *>(&e) || dynamic_cast<const EConfigError *>(&e);
+        RaiseConnectionError(explained ? QStringLiteral("数据库连接失败！") + QStringLiteral("\r\n") + appError->Message()
+                                       : QStringLiteral("数据库连接失败！"));
     }
 }
 
@@ -793,14 +991,14 @@ void TClientConnection::ProbeDatabase()
 int TClientConnection::Login(int, const QString &text)
 {
     CheckConnected();
-    LocalLog().Add(QStringLiteral("用户登录：") + text);
+    qCInfo(lcData).noquote() << QStringLiteral("用户登录：") + text;
     return 1;
 }
 
 int TClientConnection::Logout(int, const QString &text)
 {
     CheckConnected();
-    LocalLog().Add(QStringLiteral("用户注销：") + text);
+    qCInfo(lcData).noquote() << QStringLiteral("用户注销：") + text;
     return 1;
 }
 
@@ -828,10 +1026,7 @@ void TClientConnection::RaiseConnectionError(const QString &message)
     if (!m_connected && text.isEmpty())
         text = QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
     text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + m_serverCaption;
-    try {
-        LocalLog().Add(QStringLiteral("Error:%1").arg(text));
-    } catch (...) {
-    }
+    qCWarning(lcData).noquote() << text;
     throw EDataError(EDataError::Category::Connection, text);
 }
 
@@ -840,7 +1035,7 @@ bool TClientConnection::BeginTrans()
     CheckConnected();
     if (m_transDepth == 0) {
         if (!m_dataService->Database().transaction())
-            throw EDataError(EDataError::Category::Connection, m_dataService->Database().lastError().text());
+            throw EDataError::FromDriver(m_dataService->Database().lastError(), Dialect().isPostgres());
         m_rollbackOnly = false;
     }
     ++m_transDepth;
@@ -862,7 +1057,7 @@ bool TClientConnection::CommitTrans()
     if (!m_dataService->Database().commit()) {
         const QSqlError err = m_dataService->Database().lastError();
         m_dataService->Database().rollback();
-        throw EDataError(categorize(err), userTextFor(err), err.text(), err.nativeErrorCode());
+        throw EDataError::FromDriver(err, Dialect().isPostgres());
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTErrors.h"
 #include "uTSqlDialect.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -19,28 +21,49 @@ class TqrInifile;
 class TClientConnection;
 
 //! The error of a database statement: a category the caller can act on, the text shown to the
-//! user, the driver's text and code (for the log) and the statement with its placeholders.
-class EDataError : public std::runtime_error
+//! user, the driver's text and code (for the log) and the statement with its placeholders. The
+//! driver's text and the statement are kept with the values they echo cut out, so that neither
+//! can carry a typed or stored value (a password digest) into a message box or a log.
+class EDataError : public EAppError
 {
 public:
-    enum class Category { Connection, InUse, Duplicate, Other };
+    //! Connection: the connection is lost; Busy: another workstation holds the database; InUse:
+    //! the row is still referenced; Duplicate: a unique code or name is taken.
+    enum class Category { Connection, Busy, InUse, Duplicate, Other };
 
     EDataError(Category category, const QString &userText, const QString &driverText = QString(),
                const QString &driverCode = QString(), const QString &statement = QString());
+    //! A failure the driver reported: categorised by its code (the engines' codes differ), with
+    //! the category's text.
+    static EDataError FromDriver(const QSqlError &error, bool postgres, const QString &statement = QString());
+    //! A value the data layer refuses before it reaches the database; details name the parameter.
+    static EDataError Refused(const QString &userText, const QString &details, const QString &statement);
+    //! The text of a category for the operator.
+    static QString CategoryText(Category category);
 
     Category category() const { return m_category; }
-    QString Message() const { return m_userText; }
     QString driverText() const { return m_driverText; }
     QString driverCode() const { return m_driverCode; }
     QString statement() const { return m_statement; }
+    //! The data layer's own texts name the action in front ("保存病员信息失败：…"); a text
+    //! written for the case (a code check's message) stands as it is.
+    QString TextFor(const QString &action) const override;
+    QString Details() const override;
 
 private:
     Category m_category;
-    QString m_userText;
     QString m_driverText;
     QString m_driverCode;
     QString m_statement;
+    bool m_general = false;
 };
+
+//! The driver's text without the values it echoes: PostgreSQL's DETAIL, CONTEXT, HINT and LINE
+//! lines (which repeat the failing row or the bound values) are dropped, and quoted values,
+//! "=(...)" key values and byte dumps in what remains are cut out. Object names stay.
+QString ScrubDriverText(const QString &text);
+//! The statement with its quoted literals cut out; its placeholders and names stay.
+QString ScrubStatement(const QString &sql);
 
 class TClientDataSet;
 
@@ -135,6 +158,8 @@ private:
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
+    //! Refuses text the database cannot store (a NUL character, a lone surrogate).
+    void checkTexts() const;
     [[noreturn]] void raise(const QSqlQuery &q);
     void applyIndex();
 
@@ -178,11 +203,20 @@ public:
     explicit TDataService(TqrInifile *iniFile);
     ~TDataService();
 
+    //! Reads the [db] settings; a password that cannot be deciphered or a port that is not a
+    //! number is kept as a problem that Open reports.
     void LoadSettings();
+    //! What is wrong with the settings read (empty when nothing is).
+    QString SettingsProblem() const { return m_settingsProblem; }
     const TDbSettings &Settings() const { return m_settings; }
-    void SetSettings(const TDbSettings &settings) { m_settings = settings; }
+    void SetSettings(const TDbSettings &settings)
+    {
+        m_settings = settings;
+        m_settingsProblem.clear();
+    }
 
-    //! Opens the main connection; raises EDataError with the driver's text on failure.
+    //! Opens the main connection; raises EDataError with the driver's text on failure, or
+    //! EConfigError when the settings read could not be used.
     void Open();
     void Close();
     bool IsOpen() const;
@@ -206,6 +240,7 @@ private:
 
     TqrInifile *m_iniFile;
     TDbSettings m_settings;
+    QString m_settingsProblem;
     TSqlDialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_db;

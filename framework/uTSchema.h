@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -7,11 +9,10 @@
 class TClientConnection;
 
 //! A database whose schema this program cannot use (newer than the program, or a failed step).
-class ESchemaError : public std::runtime_error
+class ESchemaError : public EAppError
 {
 public:
-    explicit ESchemaError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! The ordered schema migration steps and the one-row version table. The steps are the scripts

@@ -98,15 +98,70 @@ void TSystemLog_localFile::WriteToFile(const QString &text)
 }
 
 namespace {
+
+// Messages arrive from worker threads too (the tree fill); a failed write that logs itself
+// comes back on the same thread.
+QRecursiveMutex &localLogMutex()
+{
+    static QRecursiveMutex m;
+    return m;
+}
+
+// Trivially destructible, so still readable while static objects are torn down at exit.
+bool localLogGone = false;
+
+struct TLocalLogHolder
+{
+    std::unique_ptr<TSystemLog_localFile> log;
+    ~TLocalLogHolder()
+    {
+        localLogGone = true;
+        log.reset();
+    }
+};
+
 std::unique_ptr<TSystemLog_localFile> &localLogInstance()
 {
-    static std::unique_ptr<TSystemLog_localFile> log;
-    return log;
+    static TLocalLogHolder holder;
+    return holder.log;
 }
+
+QtMessageHandler previousHandler = nullptr;
+
+void writeToLocalLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // A failure to write the log must not log itself again.
+    thread_local bool inside = false;
+    if (inside || type == QtDebugMsg || localLogGone)
+        return;
+    const bool ours = context.category && qstrncmp(context.category, "kvs.", 4) == 0;
+    if (type == QtInfoMsg && !ours)
+        return;
+    inside = true;
+    try {
+        const char *level = type == QtInfoMsg ? "Info" : (type == QtWarningMsg ? "Warning" : "Error");
+        TSystemLog_localFile &log = LocalLog();
+        log.Add(QStringLiteral("%1[%2]:%3").arg(QLatin1String(level), QLatin1String(context.category ? context.category : "default"), message));
+        if (type != QtInfoMsg)
+            log.Flush();
+    } catch (...) {
+    }
+    inside = false;
+}
+
+void localLogHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The file first: the handler before may end the program on a fatal message.
+    writeToLocalLog(type, context, message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 TSystemLog_localFile &LocalLog()
 {
+    const QMutexLocker lock(&localLogMutex());
     auto &log = localLogInstance();
     if (!log)
         log = std::make_unique<TSystemLog_localFile>(QStringLiteral("KVS"));
@@ -115,7 +170,15 @@ TSystemLog_localFile &LocalLog()
 
 void ShutdownLocalLog()
 {
+    const QMutexLocker lock(&localLogMutex());
     localLogInstance().reset();
+}
+
+void InstallLocalLogHandler()
+{
+    QtMessageHandler previous = qInstallMessageHandler(localLogHandler);
+    if (previous != localLogHandler)
+        previousHandler = previous;
 }
 
 // ---------------------------------------------------------------- debug log

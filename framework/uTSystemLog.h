@@ -90,6 +90,11 @@ private:
 TSystemLog_localFile &LocalLog();
 //! Writes the buffered lines of the process-wide local log and frees it (called at shutdown).
 void ShutdownLocalLog();
+//! Makes the local log the receiver of the program's logging categories ("kvs.*": information
+//! and above) and of every warning: the data layer and the other low units log through their
+//! category and reach the file without knowing it. Warnings and errors are written at once, so
+//! that they survive a crash. The handler found before goes on receiving every message.
+void InstallLocalLogHandler();
 
 //! The audit log: one row per change in the day's table "SystemOperateLog<yyyymmdd>" of the log
 //! database, written on a connection of its own so that an audit failure never aborts business

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -9,11 +11,10 @@
 #include <vector>
 
 //! Raised by the configuration file for a value that cannot be enciphered or deciphered.
-class EConfigError : public std::runtime_error
+class EConfigError : public EAppError
 {
 public:
-    explicit EConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
+    using EAppError::EAppError;
 };
 
 //! An ini-format file read and written the way the old program did: sections and keys compared

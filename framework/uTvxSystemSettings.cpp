@@ -1,5 +1,6 @@
 #include "uTvxSystemSettings.h"
 
+#include "uTMessages.h"
 #include "uTSystemLog.h"
 
 namespace {
@@ -82,12 +83,9 @@ bool TvxSystemSettings::Load(QString &message)
             items.push_back(std::move(item));
         }
         DataSet()->Close();
-    } catch (const EDataError &e) {
-        DataSet()->Close();
-        message = e.Message();
     } catch (const std::exception &e) {
         DataSet()->Close();
-        message = QString::fromUtf8(e.what());
+        message = DescribeError(QStringLiteral("读取系统设置"), e).text;
     }
     if (!message.isEmpty()) {
         LogError(QStringLiteral("系统设置读取失败：") + message);

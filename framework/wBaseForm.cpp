@@ -106,7 +106,9 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
     // (an embedded form handles the keys of its controls itself).
     if (!widget || widget != QApplication::focusWidget() || owningForm(widget) != this)
         return false;
-    return FormKeyDown(widget, static_cast<QKeyEvent *>(event));
+    bool handled = false;
+    RunGuarded(this, [&] { handled = FormKeyDown(widget, static_cast<QKeyEvent *>(event)); });
+    return handled;
 }
 
 bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
@@ -150,16 +152,24 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
 void TBaseForm::showEvent(QShowEvent *event)
 {
     if (!m_created)
-        FormCreate();
+        RunGuarded(this, [this] { FormCreate(); });
     QDialog::showEvent(event);
 }
 
 void TBaseForm::ShowResult(int result, const QString &message)
 {
     if (result != 0)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+        Messages().ShowDetailed(TMessageSink::Kind::Warning, windowTitle(), message, m_errorDetails);
     else if (!message.isEmpty())
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
+    m_errorDetails.clear();
+}
+
+QString TBaseForm::DescribeFailure(const QString &action, const std::exception &error)
+{
+    const TErrorReport report = DescribeError(action, error);
+    m_errorDetails = report.details;
+    return report.text;
 }
 
 void TBaseForm::NotifyCallback(TDataObjectRoot *record)
@@ -186,8 +196,8 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
         message = entity + QStringLiteral("保存成功！");
         NotifyCallback(record);
         return 0;
-    } catch (const std::exception &e) { // a data error's text is its message for the user
-        message = QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        message = DescribeFailure(QStringLiteral("保存") + entity, e);
     }
     return -1;
 }
@@ -204,7 +214,7 @@ bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const st
     try {
         doDelete();
     } catch (const std::exception &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(windowTitle(), QStringLiteral("删除") + entity, e);
         return false;
     }
     NotifyCallback(nullptr);

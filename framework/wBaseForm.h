@@ -69,12 +69,14 @@ public:
 
 protected:
     //! Shows the message of a save or print: a warning captioned with the window title on
-    //! failure, information on success when there is a text.
+    //! failure (with the details of the error SaveSteps met), information on success when there
+    //! is a text.
     void ShowResult(int result, const QString &message);
     //! The save steps every editor shares: read the controls, insert a record without a key
     //! (an insert that yields no key fails) and show its new key, or update a stored one; on
     //! success the entity text and "保存成功！" go into message and the list's callback runs
-    //! with the record and the row index, which the callback may set. Errors give -1 and their text.
+    //! with the record and the row index, which the callback may set. Errors give -1 and their
+    //! text, naming the entity ("保存病员信息失败：…"); their details wait for ShowResult.
     int SaveSteps(QString &message, const QString &entity, TRecordState *state, TDataObjectRoot *record,
                   const std::function<void()> &insert, const std::function<void()> &update);
     template <typename TRecord>
@@ -86,6 +88,9 @@ protected:
     //! The Delete button: an unsaved record is refused, otherwise the operator is asked; on Yes
     //! the record is deleted, the list's callback runs with no record and the form closes.
     bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete);
+    //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
+    //! message back; the error's details wait for ShowResult.
+    QString DescribeFailure(const QString &action, const std::exception &error);
     //! Calls the list's callback when one is set.
     void NotifyCallback(TDataObjectRoot *record);
 
@@ -103,4 +108,5 @@ private:
     TPatientInfo *m_patient = nullptr;
     bool m_created = false;
     bool m_deliveringEnter = false;
+    QString m_errorDetails;
 };

@@ -1,5 +1,7 @@
 #include "wModuleBaseForm.h"
 
+#include "uTMessages.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -27,7 +29,7 @@ void TModuleBaseForm::FormActivate()
 bool TModuleBaseForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        RunGuarded(this, [this] { FormActivate(); });
     return TBaseForm::event(event);
 }
 
@@ -40,7 +42,7 @@ void TModuleBaseForm::showEvent(QShowEvent *event)
         QPointer<TModuleBaseForm> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->isVisible())
-                self->FormActivate();
+                RunGuarded(self, [&self] { self->FormActivate(); });
         });
     }
 }

@@ -1,6 +1,7 @@
 #include "wTreeUtils.h"
 
 #include "uTDataService.h"
+#include "uTMessages.h"
 
 #include <QSet>
 #include <QTreeWidgetItemIterator>
@@ -74,7 +75,7 @@ TTreeFillThread::TTreeFillThread(QTreeWidget *view, TClientDataSet *dataSet, con
     view->addTopLevelItem(root);
     m_root = root;
 
-    connect(this, &QThread::finished, this, &TTreeFillThread::finish);
+    connect(this, &QThread::finished, this, Guarded(this, &TTreeFillThread::finish));
     start();
 }
 

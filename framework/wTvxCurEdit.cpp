@@ -1,5 +1,7 @@
 #include "wTvxCurEdit.h"
 
+#include "uTMessages.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -10,7 +12,7 @@ TvxCurEdit::TvxCurEdit(QWidget *parent) : QLineEdit(parent)
     // otherwise be a way around that.
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(80, sizeHint().height());
-    connect(this, &QLineEdit::textChanged, this, &TvxCurEdit::Change);
+    connect(this, &QLineEdit::textChanged, this, Guarded(this, &TvxCurEdit::Change));
     setText(QStringLiteral("0"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "uTControls.h"
 #include "uTMessages.h"
-#include "uTSystemLog.h"
+#include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 
 #include <QComboBox>
@@ -36,7 +36,7 @@ void TvxComboBox::takeOver()
 {
     if (!m_combo)
         return;
-    connect(m_combo, &QComboBox::activated, this, [this] { ComboSelect(); });
+    connect(m_combo, &QComboBox::activated, this, Guarded(m_combo, [this] { ComboSelect(); }));
     m_combo->installEventFilter(this);
     if (m_style == 2)
         m_combo->setEditable(false);
@@ -146,8 +146,7 @@ void TvxComboBox_Query::FillList()
         }
     } catch (const std::exception &e) {
         combo->clear();
-        LogWarning(QStringLiteral("query combo %1: %2").arg(combo->objectName(), QString::fromUtf8(e.what())));
-        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), QString::fromUtf8(e.what()));
+        ShowError(CaptionOf(combo), QStringLiteral("读取选择列表"), e);
     }
 }
 
@@ -173,9 +172,7 @@ void TvxComboBox_Query::ComboExit()
         return;
     m_exiting = true;
     ++m_refusals;
-    const QString title = combo->window() ? combo->window()->windowTitle() : QString();
-    Messages().Show(TMessageSink::Kind::Information, title.isEmpty() ? AppTitle() : title,
-                    QStringLiteral("所输入的信息不存在！"));
+    Messages().Show(TMessageSink::Kind::Information, CaptionOf(combo), QStringLiteral("所输入的信息不存在！"));
     if (combo->isEnabled() && combo->isVisible() && combo->focusPolicy() != Qt::NoFocus)
         combo->setFocus(Qt::OtherFocusReason);
     m_exiting = false;

@@ -1,6 +1,7 @@
 #include "wqrCtrls.h"
 
 #include "uTControls.h"
+#include "uTMessages.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -125,7 +126,7 @@ TqrCustomTagBox::TqrCustomTagBox(QWidget *parent) : QGroupBox(parent), m_addButt
     m_addButton->setIcon(tagGlyph());
     m_addButton->setIconSize(QSize(16, 16));
     m_addButton->resize(23, 22);
-    connect(m_addButton, &QToolButton::clicked, this, &TqrCustomTagBox::OnAddButtonClick);
+    connect(m_addButton, &QToolButton::clicked, this, Guarded(this, &TqrCustomTagBox::OnAddButtonClick));
     LayoutTags();
 }
 
@@ -139,7 +140,7 @@ int TqrCustomTagBox::AddTag(const QString &caption, int value)
     tag->SetTagCaption(caption);
     SetControlTag(tag, value);
     tag->SetTagSpacing(5);
-    connect(tag, &TqrCustomTagLabel::OnButtonClick, this, &TqrCustomTagBox::OnTagDeleteButtonClick);
+    connect(tag, &TqrCustomTagLabel::OnButtonClick, this, Guarded(this, &TqrCustomTagBox::OnTagDeleteButtonClick));
     tag->show();
     m_tags.append(tag);
     LayoutTags();

@@ -1,5 +1,7 @@
 #include "wqrFuntionPanel.h"
 
+#include "uTMessages.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -22,7 +24,7 @@ TqrFuntionSpeedButton::TqrFuntionSpeedButton(TqrFuntionPanel *panel, const QStri
     m_bevel->setFixedHeight(10);
     SetImgIndex(imageIndex);
     if (onClick)
-        connect(this, &QToolButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
+        connect(this, &QToolButton::clicked, this, Guarded(this, [onClick = std::move(onClick)] { onClick(); }));
 }
 
 TqrFuntionSpeedButton::~TqrFuntionSpeedButton() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTErrors.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -11,14 +13,10 @@
 Q_DECLARE_LOGGING_CATEGORY(lcReports)
 
 //! A report that cannot be read, laid out, run or written; the text is for the operator.
-class EReportError : public std::runtime_error
+class EReportError : public EAppError
 {
 public:
-    explicit EReportError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString Message() const { return m_message; }
-
-private:
-    QString m_message;
+    using EAppError::EAppError;
 };
 
 //! The names under which a report sees its three datasets and the company name; stored

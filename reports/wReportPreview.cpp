@@ -125,26 +125,26 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
     for (int percent : {50, 75, 100, 150, 200})
         ui->cboZoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
 
-    connect(ui->btnFirst, &QToolButton::clicked, this, &TfmReportPreview::btnFirstClick);
-    connect(ui->btnPrior, &QToolButton::clicked, this, &TfmReportPreview::btnPriorClick);
-    connect(ui->btnNext, &QToolButton::clicked, this, &TfmReportPreview::btnNextClick);
-    connect(ui->btnLast, &QToolButton::clicked, this, &TfmReportPreview::btnLastClick);
-    connect(ui->btnPrint, &QToolButton::clicked, this, &TfmReportPreview::btnPrintClick);
-    connect(ui->btnExport, &QToolButton::clicked, this, &TfmReportPreview::btnExportClick);
+    connect(ui->btnFirst, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnFirstClick));
+    connect(ui->btnPrior, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnPriorClick));
+    connect(ui->btnNext, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnNextClick));
+    connect(ui->btnLast, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnLastClick));
+    connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnPrintClick));
+    connect(ui->btnExport, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnExportClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::accept);
-    connect(ui->edtPage, &QSpinBox::valueChanged, this, [this](int page) {
-        if (!m_syncing)
-            GoToPage(page - 1);
-    });
-    connect(ui->cboZoom, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index == 0)
-            SetZoomMode(ZoomPageWidth);
-        else if (index == 1)
-            SetZoomMode(ZoomWholePage);
-        else
-            SetZoomMode(ZoomFixed, ui->cboZoom->itemData(index).toDouble());
-    });
-    connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfmReportPreview::scrolled);
+    connect(ui->edtPage, &QSpinBox::valueChanged, this, Guarded(this, [this](int page) {
+                if (!m_syncing)
+                    GoToPage(page - 1);
+            }));
+    connect(ui->cboZoom, &QComboBox::currentIndexChanged, this, Guarded(this, [this](int index) {
+                if (index == 0)
+                    SetZoomMode(ZoomPageWidth);
+                else if (index == 1)
+                    SetZoomMode(ZoomWholePage);
+                else
+                    SetZoomMode(ZoomFixed, ui->cboZoom->itemData(index).toDouble());
+            }));
+    connect(ui->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, Guarded(this, &TfmReportPreview::scrolled));
     ui->scrollArea->viewport()->installEventFilter(this);
     resize(1000, 760);
     applyZoom();
@@ -288,9 +288,9 @@ bool TfmReportPreview::ExportTo(TReportExportFormat format, const QString &fileN
         QApplication::restoreOverrideCursor();
         Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("报表已导出到：\n") + files.join(QLatin1Char('\n')));
         return true;
-    } catch (const EReportError &e) {
+    } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), e.Message());
+        ShowError(AppTitle(), QStringLiteral("导出报表"), e);
         return false;
     }
 }

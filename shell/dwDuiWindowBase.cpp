@@ -154,7 +154,8 @@ void TqrDuiWindowBase::notify(const QString &type, QObject *sender)
     msg.sType = type;
     msg.pSender = sender;
     msg.ptMouse = mapFromGlobal(QCursor::pos());
-    Notify(msg);
+    // Every click, selection and key of a skinned window passes here on its way to the window.
+    RunGuarded(this, [&] { Notify(msg); });
 }
 
 bool TqrDuiWindowBase::RequireControls(const QStringList &names)

@@ -1,4 +1,5 @@
 #include "uTAppController.h"
+#include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
 #include "uTReportManager.h"
@@ -13,6 +14,7 @@
 #include "wSubBaseService.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
@@ -46,18 +48,47 @@ bool readLine(const char *prompt, bool secret, QString &out)
     return ok;
 }
 
+//! Qt's own Chinese texts, so that standard buttons read 是/否/取消 and the usage reads 用法.
+void loadQtTranslation(QTranslator &translator)
+{
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+//! --help, --version and a wrong option: answered on the terminal, without a display.
+int runWithoutWindow(int argc, char *argv[], const TCommandLine &commandLine)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kvs"));
+    QTranslator translator;
+    loadQtTranslation(translator);
+    switch (commandLine.action()) {
+    case TCommandLine::Action::Version:
+        QTextStream(stdout) << "kvs " << KVS_VERSION << Qt::endl;
+        return 0;
+    case TCommandLine::Action::Help:
+        QTextStream(stdout) << commandLine.helpText();
+        return 0;
+    default:
+        QTextStream(stderr) << commandLine.error() << Qt::endl << Qt::endl << commandLine.helpText();
+        return 1;
+    }
+}
+
 //! "kvs --init-database": creates the first administrator from what the installer types.
 int runInitDatabase(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvs"));
+    InstallLocalLogHandler();
     DebugLogLevel = 2;
     QTextStream err(stderr);
     int rc = 0;
     {
         TEngine engine;
         if (!engine.Connection()->Connected()) {
-            err << "数据库连接失败，未创建管理员。" << Qt::endl;
+            err << "数据库连接失败，未创建管理员。" << Qt::endl << engine.ConnectError() << Qt::endl;
             rc = 2;
         } else {
             engine.InitServices();
@@ -93,17 +124,20 @@ int runInitDatabase(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--version") == 0) {
-            QTextStream(stdout) << "kvs " << KVS_VERSION << Qt::endl;
-            return 0;
-        }
-        if (qstrcmp(argv[i], "--init-database") == 0)
-            return runInitDatabase(argc, argv);
+    // The program's own options are read before QApplication, which needs a display.
+    const TCommandLine commandLine(ArgumentList(argc, argv));
+    switch (commandLine.action()) {
+    case TCommandLine::Action::Run:
+        break;
+    case TCommandLine::Action::InitDatabase:
+        return runInitDatabase(argc, argv);
+    default:
+        return runWithoutWindow(argc, argv, commandLine);
     }
 
     DebugLogLevel = 2;
     QApplication app(argc, argv);
+    InstallLocalLogHandler();
     // One look on every desktop, whatever style the desktop would lend the dialogs.
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));
@@ -112,11 +146,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    // Qt's own Chinese texts, so that standard buttons read 是/否/取消.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    loadQtTranslation(qtTranslator);
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
@@ -135,7 +166,7 @@ int main(int argc, char *argv[])
             manager->PrintByKey(key, TReportQuery(masterSql), TReportPrintMode::Preview);
             return 0;
         } catch (const std::exception &e) {
-            message = QString::fromUtf8(e.what());
+            message = DescribeError(QStringLiteral("打印报表"), e).text;
             return -1;
         }
     });

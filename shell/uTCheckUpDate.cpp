@@ -22,6 +22,9 @@ namespace {
 
 // A manifest is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+// What the question box shows of the manifest's "info" text.
+constexpr int kMaxInfoChars = 800;
+constexpr int kMaxInfoLines = 20;
 
 bool startDetached(const QString &program, const QString &workingDir)
 {
@@ -74,23 +77,43 @@ bool TCheckUpDate::getUpdateInfo()
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = http.get(request);
+    // The body is taken as it arrives and the cap enforced on what came so far: a server that
+    // sends without end (or announces too much) is cut off, never buffered whole.
+    reply->setReadBufferSize(64 * 1024);
+    QByteArray body;
+    bool tooLarge = false;
+    auto take = [&] {
+        body += reply->read(kMaxManifestBytes + 1 - body.size());
+        if (body.size() > kMaxManifestBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxManifestBytes)
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxManifestBytes && !tooLarge) {
+            tooLarge = true;
             reply->abort();
+        }
     });
     deadline.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    if (!tooLarge && reply->error() == QNetworkReply::NoError)
+        take();
     const QString errorText = reply->errorString();
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const bool failed = tooLarge || reply->error() != QNetworkReply::NoError;
     delete reply;
+    if (tooLarge) {
+        LogWarning(QStringLiteral("getUpdateInfo(%1) error:%2").arg(address, QStringLiteral("the manifest is larger than %1 bytes").arg(kMaxManifestBytes)));
+        return false;
+    }
     if (failed) {
         LogWarning(QStringLiteral("getUpdateInfo(%1) error:%2").arg(address, errorText));
         return false;
@@ -107,6 +130,17 @@ bool TCheckUpDate::getUpdateInfo()
     }
     m_remoteInfo = doc.object();
     return true;
+}
+
+QString TCheckUpDate::InfoForQuestion(const QString &info)
+{
+    QString text = info.left(kMaxInfoChars);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > kMaxInfoLines) {
+        lines = lines.mid(0, kMaxInfoLines);
+        text = lines.join(QLatin1Char('\n'));
+    }
+    return text.size() < info.size() ? text + QStringLiteral("…") : text;
 }
 
 QString TCheckUpDate::GetLocalInfoPath() const
@@ -173,7 +207,7 @@ void TCheckUpDate::doCheck(const std::function<void()> &continuation)
 {
     if (HasUpdate()) {
         LogDebug(QStringLiteral("TCheckUpDate.doCheck:Have Update. Update?"));
-        const QString info = versionText(m_remoteInfo.value(QStringLiteral("info")));
+        const QString info = InfoForQuestion(versionText(m_remoteInfo.value(QStringLiteral("info"))));
         const int answer = Messages().Ask(AppTitle(), info + QStringLiteral("\r\n") + QStringLiteral("系统需要更新，要开始更新吗？"), false);
         if (answer == TMessageSink::Yes) {
             LogDebug(QStringLiteral("TCheckUpDate.doCheck:go update."));

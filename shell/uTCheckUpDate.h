@@ -18,7 +18,8 @@ public:
     ~TCheckUpDate();
 
     void InitHttp();
-    //! Fetches Url + InfoFile into RemoteInfo; false (with a debug-log warning) on any failure.
+    //! Fetches Url + InfoFile into RemoteInfo; false (with a debug-log warning) on any failure,
+    //! also for a manifest over 1 MiB, which is cut off as it arrives.
     bool getUpdateInfo();
     QString GetLocalInfoPath() const;
     //! True when a listed file is missing or its version differs from the local manifest's
@@ -33,6 +34,9 @@ public:
     //! message, when the updater is missing or does not start (the program then goes on).
     bool RunUpdater();
 
+    //! The manifest's "info" text as the question box shows it: at most 800 characters and 20
+    //! lines, with "…" where it was cut.
+    static QString InfoForQuestion(const QString &info);
     //! The absolute path of a manifest entry inside the program's folder, or empty when the entry
     //! names a place outside it.
     static QString ResolveInside(const QString &folder, const QString &entry);

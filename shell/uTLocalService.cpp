@@ -37,7 +37,7 @@ TLocalService::TLocalService(QObject *parent) : QObject(parent)
 {
     m_elapsed.start();
     m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, &TLocalService::Tick);
+    connect(&m_timer, &QTimer::timeout, this, Guarded(this, &TLocalService::Tick));
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }
@@ -115,11 +115,39 @@ bool TLocalService::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- login and logout
 
+qint64 TLocalService::LoginDelay(int refusals)
+{
+    if (refusals < kFreeLoginAttempts)
+        return 0;
+    const int doublings = qMin(refusals - kFreeLoginAttempts, 15);
+    return qMin(qint64(1000) << doublings, kMaxLoginDelayMs);
+}
+
 std::unique_ptr<TReturnValue> TLocalService::Login(const QString &account, const QString &password)
 {
     auto result = std::make_unique<TReturnValue>(-1, QString());
+    const QString key = account.trimmed().toLower();
+    const qint64 at = now();
+    if (const auto it = m_loginRefusals.find(key); it != m_loginRefusals.end()) {
+        const qint64 wait = LoginDelay(it->second.count) - (at - it->second.lastMs);
+        if (wait > 0) {
+            result->Message = QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg((wait + 999) / 1000);
+            Messages().Show(TMessageSink::Kind::Warning, AppTitle(), result->Message);
+            return result;
+        }
+    }
     TUser *u = user();
     const int answer = u ? u->CheckLogin(account.trimmed(), password.trimmed()) : TUser::LoginRefused;
+    if (answer == TUser::LoginRefused) {
+        // Accounts typed once and never again are forgotten once their wait is over.
+        if (m_loginRefusals.size() > 1000)
+            std::erase_if(m_loginRefusals, [&](const auto &e) { return at - e.second.lastMs > kMaxLoginDelayMs; });
+        TLoginRefusals &refusals = m_loginRefusals[key];
+        ++refusals.count;
+        refusals.lastMs = at;
+    } else {
+        m_loginRefusals.erase(key);
+    }
     if (answer == TUser::LoginAccepted) {
         LogLogin();
         StartIdleTimer();

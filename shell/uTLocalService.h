@@ -43,8 +43,12 @@ public:
     ~TLocalService() override;
 
     //! Checks the account; on success logs the login and starts the idle check. Failures have
-    //! been shown in a message box when this returns.
+    //! been shown in a message box when this returns. After kFreeLoginAttempts refusals on one
+    //! account, further attempts on it wait LoginDelay (growing with each refusal, never a lock):
+    //! an attempt made sooner is refused unchecked.
     std::unique_ptr<TReturnValue> Login(const QString &account, const QString &password);
+    //! How long an account waits after the given number of refusals in a row (milliseconds).
+    static qint64 LoginDelay(int refusals);
     void LogLogin();
     //! Writes the logout line, only when an operator is logged in.
     void LogLogout();
@@ -126,6 +130,8 @@ public:
     void NoteInput();
 
     static constexpr qint64 kIdleTimeoutMs = 300000;
+    static constexpr int kFreeLoginAttempts = 3;
+    static constexpr qint64 kMaxLoginDelayMs = 30000;
     static constexpr int kTickMs = 1000;
 
 protected:
@@ -144,4 +150,11 @@ private:
     std::map<QString, std::unique_ptr<TDataObjectRoot>> m_objectCache;
     std::unique_ptr<TTagManger> m_tagManager;
     std::unique_ptr<TPatientInfoManager> m_patientInfoManager;
+    //! Refusals in a row per account (trimmed, letter case ignored) and when the last one was.
+    struct TLoginRefusals
+    {
+        int count = 0;
+        qint64 lastMs = 0;
+    };
+    std::map<QString, TLoginRefusals> m_loginRefusals;
 };

@@ -35,6 +35,28 @@ const QString &dummyHash()
 }
 
 
+const QString kBlankPassword = QStringLiteral("密码不能为空，请输入密码。");
+
+//! An empty password (or one of blanks only, which the login check trims to nothing) would let
+//! anyone who knows the account in.
+void refuseBlankPassword(const QString &typed)
+{
+    if (PasswordHash::NormalizePassword(typed).isEmpty())
+        throw EDataError(EDataError::Category::Other, kBlankPassword);
+}
+
+//! The account as typed at a failed login, for the audit line: control characters dropped and
+//! the length bounded, since anything may be typed there.
+QString typedAccountForAudit(const QString &typed)
+{
+    QString s;
+    for (const QChar c : typed.trimmed().left(64)) {
+        if (!c.isNonCharacter() && c.category() != QChar::Other_Control)
+            s += c;
+    }
+    return s;
+}
+
 //! Texts are stored as empty strings, never NULL (an unset QString binds as NULL).
 QString text(const QString &s)
 {
@@ -121,14 +143,19 @@ int TUser::CheckLogin(const QString &accountIn, const QString &passwordIn)
                                      .arg(Connection()->Dialect().CiEquals(QStringLiteral("BA.cAccount"), QStringLiteral(":a"))),
                 {{QStringLiteral("a"), filtered}});
         TClientDataSet *ds = DataSet();
+        // A refused login is audited with the account as typed, never the password, so that
+        // guessing shows in the audit log.
+        const QString refusedLine = QStringLiteral("登录失败；账号：%1；帐号或密码错误。").arg(typedAccountForAudit(accountIn));
         if (!locateExact(ds, account)) {
             ds->Close();
             PasswordHash::Verify(dummyHash(), password);
+            WriteLog(refusedLine);
             return LoginRefused;
         }
         const QString stored = ds->FieldByName(QStringLiteral("cPassword")).AsString().trimmed();
         if (!verifyStored(stored, password)) {
             ds->Close();
+            WriteLog(refusedLine);
             return LoginRefused;
         }
         const int rowID = ds->FieldByName(QStringLiteral("cID")).AsInteger();
@@ -232,6 +259,10 @@ bool TUser::ChangePassword(const QString &oldPassword, const QString &newPasswor
         message = QStringLiteral("原密码错误！");
         return false;
     }
+    if (PasswordHash::NormalizePassword(newPassword).isEmpty()) {
+        message = kBlankPassword;
+        return false;
+    }
     try {
         const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(newPassword));
         const int n = ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cPassword = :p WHERE cID = :id"),
@@ -251,6 +282,7 @@ bool TUser::ChangePassword(const QString &oldPassword, const QString &newPasswor
 
 bool TUser::ResetPassword(const QString &accountIn, const QString &newPassword)
 {
+    refuseBlankPassword(newPassword);
     const QString account = FilterAccount(accountIn.trimmed());
     OpenSql(kSelectAccount + QStringLiteral("WHERE BA.cDeleteFlag = 0 AND %1")
                                  .arg(Connection()->Dialect().CiEquals(QStringLiteral("BA.cAccount"), QStringLiteral(":a"))),
@@ -286,6 +318,7 @@ void TUser::Load()
 void TUser::Insert()
 {
     CheckAccountName(m_account);
+    refuseBlankPassword(m_password);
     TTransactionGuard guard(Connection());
     checkDuplicate(m_account, -1);
     const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(m_password));

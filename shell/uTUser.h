@@ -23,7 +23,8 @@ public:
 
     //! Checks account and password (both trimmed): 1 accepted (the object is filled, groups and
     //! privileges loaded), 2 unknown account, wrong letter case, wrong password or any error,
-    //! 3 a disabled account with the right password (an audit line records the attempt).
+    //! 3 a disabled account with the right password. An audit line records every refusal but
+    //! an error, with the account as typed.
     int CheckLogin(const QString &account, const QString &password);
     //! Source 1: own OR group value; 2: own value; 3: group value (0 when there is none); any other
     //! source leaves the value unchanged. Answers 0.
@@ -34,16 +35,17 @@ public:
     QString GetRoleText() const;
     //! Writes the role bits; database errors raise.
     int SetRole(int role);
-    //! The operator changes his own password; the message tells the outcome.
+    //! The operator changes his own password; the message tells the outcome. A blank new
+    //! password is refused.
     bool ChangePassword(const QString &oldPassword, const QString &newPassword, QString &message);
     //! An administrator sets the password of the live account of that name; false when there is
-    //! none. Database errors raise.
+    //! none. A blank password and database errors raise.
     bool ResetPassword(const QString &account, const QString &newPassword);
 
     //! Loads the account of ID; no row clears the object.
     void Load() override;
     //! Stores a new account; Password holds the typed password, which is stored as a hash. A live
-    //! account of the same name (letter case ignored) is refused.
+    //! account of the same name (letter case ignored) and a blank password are refused.
     void Insert() override;
     //! Writes account name, person, state, remark and delete flag.
     void Update() override;

@@ -1,6 +1,7 @@
 #include "wAbout.h"
 
 #include "ui_wAbout.h"
+#include "uTMessages.h"
 #include "uTVersionService.h"
 #include "wAdminForms.h"
 
@@ -39,7 +40,7 @@ TfmAbout::TfmAbout(QWidget *owner, const QString &company) : QDialog(owner), ui(
     m_panel2->installEventFilter(this);
     installEventFilter(this);
     m_timer.setInterval(50);
-    connect(&m_timer, &QTimer::timeout, this, &TfmAbout::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, Guarded(this, &TfmAbout::Timer1Timer));
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     m_timer.start();
 }

@@ -41,9 +41,9 @@ TfmAuthorizeGroupProperty::TfmAuthorizeGroupProperty(QWidget *owner)
 {
     ui->setupUi(this);
     ui->edtAGName->setProperty("tag", -1);
-    connect(ui->btnAdd, &QPushButton::clicked, this, &TfmAuthorizeGroupProperty::btnAddClick);
-    connect(ui->btnDelete, &QPushButton::clicked, this, &TfmAuthorizeGroupProperty::btnDeleteClick);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmAuthorizeGroupProperty::btnOKClick);
+    connect(ui->btnAdd, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnAddClick));
+    connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnDeleteClick));
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -83,9 +83,9 @@ void TfmAuthorizeGroupProperty::AddOperators(const AdminForms::TMembershipList &
         try {
             member->Insert();
             member->Load();
-        } catch (const EDataError &e) {
+        } catch (const std::exception &e) {
             m_group->Operators().pop_back();
-            Messages().Show(TMessageSink::Kind::Warning, kCaption, e.Message());
+            ShowError(kCaption, QStringLiteral("添加权限组成员"), e);
             return;
         }
         listMember(*member);
@@ -113,8 +113,8 @@ void TfmAuthorizeGroupProperty::btnDeleteClick()
         return;
     try {
         m_group->Operators()[size_t(at)]->Delete();
-    } catch (const EDataError &e) {
-        Messages().Show(TMessageSink::Kind::Warning, kCaption, e.Message());
+    } catch (const std::exception &e) {
+        ShowError(kCaption, QStringLiteral("移出权限组成员"), e);
         return;
     }
     m_group->Operators().erase(m_group->Operators().begin() + at);
@@ -136,8 +136,9 @@ void TfmAuthorizeGroupProperty::btnOKClick()
                 m_group->Insert();
             else
                 m_group->Update();
-        } catch (const EDataError &e) {
-            message = e.Message();
+        } catch (const std::exception &e) {
+            ShowError(kCaption, QStringLiteral("保存权限组"), e);
+            return;
         }
     }
     if (!message.isEmpty()) {
@@ -242,15 +243,15 @@ TfmBaseAuthorize::TfmBaseAuthorize(QWidget *owner) : TBaseForm(owner), ui(std::m
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    connect(ui->edtEmployeeCode, &QLineEdit::editingFinished, this, &TfmBaseAuthorize::FindEmployee);
-    connect(ui->btnFind, &QPushButton::clicked, this, &TfmBaseAuthorize::btnFindClick);
-    connect(ui->btnAddGroup, &QPushButton::clicked, this, &TfmBaseAuthorize::btnAddGroupClick);
-    connect(ui->btnDeleteGroup, &QPushButton::clicked, this, &TfmBaseAuthorize::btnDeleteGroupClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, [this] {
-        QString message;
-        if (SaveRecord(message) == 0)
-            accept();
-    });
+    connect(ui->edtEmployeeCode, &QLineEdit::editingFinished, this, Guarded(this, &TfmBaseAuthorize::FindEmployee));
+    connect(ui->btnFind, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnFindClick));
+    connect(ui->btnAddGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnAddGroupClick));
+    connect(ui->btnDeleteGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnDeleteGroupClick));
+    connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, [this] {
+                QString message;
+                if (SaveRecord(message) == 0)
+                    accept();
+            }));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -342,9 +343,9 @@ void TfmBaseAuthorize::AddGroups(const AdminForms::TMembershipList &chosen)
         try {
             membership->Insert();
             membership->Load();
-        } catch (const EDataError &e) {
+        } catch (const std::exception &e) {
             m_user->Groups().pop_back();
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
+            ShowError(windowTitle(), QStringLiteral("加入权限组"), e);
             return;
         }
         listGroup(*membership);
@@ -368,8 +369,8 @@ void TfmBaseAuthorize::btnDeleteGroupClick()
         return;
     try {
         m_user->Groups()[size_t(at)]->Delete();
-    } catch (const EDataError &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
+    } catch (const std::exception &e) {
+        ShowError(windowTitle(), QStringLiteral("退出权限组"), e);
         return;
     }
     m_user->Groups().erase(m_user->Groups().begin() + at);
@@ -411,9 +412,9 @@ int TfmBaseAuthorize::SaveRecord(QString &message)
         else
             m_user->Update();
         m_user->SetRole(role);
-    } catch (const EDataError &e) {
-        message = e.Message();
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+    } catch (const std::exception &e) {
+        message = DescribeFailure(QStringLiteral("保存操作员"), e);
+        ShowResult(-1, message);
         return -1;
     }
     message = QStringLiteral("操作员保存成功！");

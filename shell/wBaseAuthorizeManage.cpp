@@ -36,27 +36,27 @@ TfmBaseAuthorizeManage::TfmBaseAuthorizeManage(QWidget *owner)
     ui->tvBaseOP_Group->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tvBaseOP_Group->setContextMenuPolicy(Qt::CustomContextMenu);
     buildMenus();
-    connect(ui->tvBaseOP_Group, &QTreeWidget::itemSelectionChanged, this, &TfmBaseAuthorizeManage::RefreshChecks);
-    connect(ui->tvBaseOP_Group, &QTreeWidget::itemDoubleClicked, this, [this] { ShowProperties(); });
+    connect(ui->tvBaseOP_Group, &QTreeWidget::itemSelectionChanged, this, Guarded(this, &TfmBaseAuthorizeManage::RefreshChecks));
+    connect(ui->tvBaseOP_Group, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { ShowProperties(); }));
     connect(ui->tvBaseOP_Group, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(ui->tvBaseOP_Group->viewport()->mapToGlobal(pos)); });
-    connect(ui->tvSystemModule, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
-        QTreeWidgetItem *root = ui->tvSystemModule->topLevelItem(0);
-        if (!root || root->childCount() == 0)
-            return;
-        ShowModules(node == root ? QString() : node->data(0, Qt::UserRole).toString());
-    });
+    connect(ui->tvSystemModule, &QTreeWidget::itemClicked, this, Guarded(this, [this](QTreeWidgetItem *node) {
+                QTreeWidgetItem *root = ui->tvSystemModule->topLevelItem(0);
+                if (!root || root->childCount() == 0)
+                    return;
+                ShowModules(node == root ? QString() : node->data(0, Qt::UserRole).toString());
+            }));
     connect(ui->grdAuthorize, &QAbstractItemView::pressed, this,
-            [this](const QModelIndex &index) { ToggleCell(index.column() + 1, index.row() + 1); });
-    connect(ui->btnApply, &QPushButton::clicked, this, [this] {
-        QString message;
-        SaveRecord(message);
-    });
-    connect(ui->btnOK, &QPushButton::clicked, this, [this] {
-        QString message;
-        if (SaveRecord(message) == 0)
-            accept();
-    });
+            Guarded(this, [this](const QModelIndex &index) { ToggleCell(index.column() + 1, index.row() + 1); }));
+    connect(ui->btnApply, &QPushButton::clicked, this, Guarded(this, [this] {
+                QString message;
+                SaveRecord(message);
+            }));
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, [this] {
+                QString message;
+                if (SaveRecord(message) == 0)
+                    accept();
+            }));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -67,12 +67,12 @@ void TfmBaseAuthorizeManage::buildMenus()
     auto *bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
     QMenu *operate = bar->addMenu(QStringLiteral("操作"));
-    operate->addAction(QStringLiteral("新增操作员"), this, &TfmBaseAuthorizeManage::NewOperator);
-    operate->addAction(QStringLiteral("新增权限组"), this, &TfmBaseAuthorizeManage::NewGroup);
+    operate->addAction(QStringLiteral("新增操作员"), this, Guarded(this, &TfmBaseAuthorizeManage::NewOperator));
+    operate->addAction(QStringLiteral("新增权限组"), this, Guarded(this, &TfmBaseAuthorizeManage::NewGroup));
     operate->addSeparator();
-    operate->addAction(QStringLiteral("设置密码"), this, &TfmBaseAuthorizeManage::SetPassword);
+    operate->addAction(QStringLiteral("设置密码"), this, Guarded(this, &TfmBaseAuthorizeManage::SetPassword));
     operate->addSeparator();
-    operate->addAction(QStringLiteral("删除"), this, &TfmBaseAuthorizeManage::DeleteNode);
+    operate->addAction(QStringLiteral("删除"), this, Guarded(this, &TfmBaseAuthorizeManage::DeleteNode));
     QMenu *view = bar->addMenu(QStringLiteral("查看"));
     auto addToggle = [this, view](const QString &text, QWidget *page, const QString &title) {
         QAction *a = view->addAction(text);
@@ -90,14 +90,14 @@ void TfmBaseAuthorizeManage::buildMenus()
     addToggle(QStringLiteral("显示操作员"), ui->tsOperator, QStringLiteral("组和操作员"));
 
     m_popup = new QMenu(this);
-    m_popup->addAction(QStringLiteral("新增权限组"), this, &TfmBaseAuthorizeManage::NewGroup);
-    m_popup->addAction(QStringLiteral("新增操作员"), this, &TfmBaseAuthorizeManage::NewOperator);
+    m_popup->addAction(QStringLiteral("新增权限组"), this, Guarded(this, &TfmBaseAuthorizeManage::NewGroup));
+    m_popup->addAction(QStringLiteral("新增操作员"), this, Guarded(this, &TfmBaseAuthorizeManage::NewOperator));
     m_popup->addSeparator();
-    m_popup->addAction(QStringLiteral("设置密码"), this, &TfmBaseAuthorizeManage::SetPassword);
+    m_popup->addAction(QStringLiteral("设置密码"), this, Guarded(this, &TfmBaseAuthorizeManage::SetPassword));
     m_popup->addSeparator();
-    m_popup->addAction(QStringLiteral("删除"), this, &TfmBaseAuthorizeManage::DeleteNode);
+    m_popup->addAction(QStringLiteral("删除"), this, Guarded(this, &TfmBaseAuthorizeManage::DeleteNode));
     m_popup->addSeparator();
-    m_popup->addAction(QStringLiteral("属性(&P)..."), this, &TfmBaseAuthorizeManage::ShowProperties);
+    m_popup->addAction(QStringLiteral("属性(&P)..."), this, Guarded(this, &TfmBaseAuthorizeManage::ShowProperties));
 }
 
 void TfmBaseAuthorizeManage::Bind(TBaseAuthorizeManager *manager)
@@ -139,7 +139,7 @@ void TfmBaseAuthorizeManage::InitForm()
             box->setObjectName(QStringLiteral("chkPrivilege%1").arg(value));
             box->setProperty("tag", value);
             ui->plChecks->layout()->addWidget(box);
-            connect(box, &QCheckBox::clicked, this, [this, box] { ApplyColumnCheck(box); });
+            connect(box, &QCheckBox::clicked, this, Guarded(this, [this, box] { ApplyColumnCheck(box); }));
             m_checks << box;
         }
         ds->Close();
@@ -448,10 +448,9 @@ int TfmBaseAuthorizeManage::SaveRecord(QString &message)
             }
             m_group->SavePrivileges();
         }
-    } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "saving privileges of" << (kind == OperatorNode ? "account" : "group") << key << ":" << e.Message();
+    } catch (const std::exception &e) {
         message = QStringLiteral("保存失败！");
-        showError(message);
+        ShowErrorUnder(kCaption, message, e, TMessageSink::Kind::Error);
         RefreshChecks();
         return -1;
     }
@@ -498,8 +497,9 @@ void TfmBaseAuthorizeManage::ShowProperties()
         } else {
             return;
         }
-    } catch (const EDataError &e) {
-        showError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(kCaption, kind == OperatorNode ? QStringLiteral("读取操作员") : QStringLiteral("读取权限组"), e,
+                  TMessageSink::Kind::Error);
         return;
     }
     const int key = nodeKey(node);
@@ -523,8 +523,8 @@ void TfmBaseAuthorizeManage::SetPassword()
         user->SetID(nodeKey(node));
         user->Load();
         AdminForms::ShowUpdatePasswordForm(user.get(), this);
-    } catch (const EDataError &e) {
-        showError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(kCaption, QStringLiteral("读取操作员"), e, TMessageSink::Kind::Error);
     }
 }
 
@@ -559,9 +559,9 @@ void TfmBaseAuthorizeManage::DeleteNode()
             m_group->Delete();
             Messages().Show(TMessageSink::Kind::Warning, kCaption, QStringLiteral("删除权限组成功！"));
         }
-    } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "deleting" << (kind == OperatorNode ? "account" : "group") << key << ":" << e.Message();
-        showError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(kCaption, kind == OperatorNode ? QStringLiteral("删除操作员") : QStringLiteral("删除权限组"), e,
+                  TMessageSink::Kind::Error);
     }
     refillTrees();
     TvxStringGrid *grid = ui->grdAuthorize;

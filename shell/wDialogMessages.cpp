@@ -6,28 +6,38 @@
 namespace {
 
 //! Messages are plain text: a text from the database or a server must never be read as markup.
-int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons)
+int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
+        const QString &details = QString())
 {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     return box.exec();
+}
+
+QMessageBox::Icon iconOf(TMessageSink::Kind kind)
+{
+    switch (kind) {
+    case TMessageSink::Kind::Information:
+        return QMessageBox::Information;
+    case TMessageSink::Kind::Warning:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Critical;
+    }
 }
 
 } // namespace
 
 void TDialogMessageSink::Show(Kind kind, const QString &caption, const QString &text)
 {
-    switch (kind) {
-    case Kind::Information:
-        run(QMessageBox::Information, caption, text, QMessageBox::Ok);
-        break;
-    case Kind::Warning:
-        run(QMessageBox::Warning, caption, text, QMessageBox::Ok);
-        break;
-    default:
-        run(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-        break;
-    }
+    run(iconOf(kind), caption, text, QMessageBox::Ok);
+}
+
+void TDialogMessageSink::ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details)
+{
+    run(iconOf(kind), caption, text, QMessageBox::Ok, details);
 }
 
 int TDialogMessageSink::Ask(const QString &caption, const QString &text, bool withCancel)

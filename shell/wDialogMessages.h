@@ -7,5 +7,7 @@ class TDialogMessageSink : public TMessageSink
 {
 public:
     void Show(Kind kind, const QString &caption, const QString &text) override;
+    //! The details go under the box's "显示详细信息" button.
+    void ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details) override;
     int Ask(const QString &caption, const QString &text, bool withCancel) override;
 };

@@ -11,7 +11,7 @@ TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWid
     ui->setupUi(this);
     setWindowTitle(AppTitle().isEmpty() ? windowTitle() : AppTitle() + QStringLiteral(" - ") + windowTitle());
     ui->btnOk->setDefault(true);
-    connect(ui->btnOk, &QPushButton::clicked, this, &TfmFirstAdministrator::btnOkClick);
+    connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -26,8 +26,8 @@ void TfmFirstAdministrator::btnOkClick()
     }
     try {
         FirstAdministrator::Create(m_connection, ui->edtAccount->text(), ui->edtPassword->text());
-    } catch (const EDataError &e) {
-        ui->lblStatus->setText(e.Message());
+    } catch (const std::exception &e) {
+        ui->lblStatus->setText(DescribeError(QStringLiteral("创建系统管理员"), e).text);
         return;
     }
     m_created = ui->edtAccount->text().trimmed();

@@ -2,6 +2,7 @@
 
 #include "uTAppController.h"
 #include "uTEngine.h"
+#include "uTMessages.h"
 #include "uTPrivilege.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
@@ -76,8 +77,8 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     ui->fpFunction->SetImages(functionImages());
     ui->fpFunction->SetGroup(0);
     ui->spl1->setStretchFactor(1, 1);
-    connect(ui->btnClose, &QToolButton::clicked, this, &TfmModuleKvs::btnCloseClick);
-    connect(this, &QDialog::finished, this, &TfmModuleKvs::FormClose);
+    connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmModuleKvs::btnCloseClick));
+    connect(this, &QDialog::finished, this, Guarded(this, &TfmModuleKvs::FormClose));
     ui->pnlRight->installEventFilter(this);
     FormCreate();
     InitForm();

@@ -16,8 +16,8 @@ TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner
     QFont f = ui->lblHeading->font();
     f.setBold(true);
     ui->lblHeading->setFont(f);
-    connect(ui->btnLocalDB, &QPushButton::clicked, this, &TfmSystemSetting::btnLocalDBClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TfmSystemSetting::btnSaveClick);
+    connect(ui->btnLocalDB, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnLocalDBClick));
+    connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }

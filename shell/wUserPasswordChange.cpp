@@ -11,7 +11,7 @@ TfmUserPasswordChange::TfmUserPasswordChange(QWidget *owner, bool allowEmpty)
 {
     ui->setupUi(this);
     ui->btnOK->setDefault(true);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmUserPasswordChange::btnOKClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmUserPasswordChange::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -62,7 +62,7 @@ TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner) : QDialog(owner), u
 {
     ui->setupUi(this);
     ui->btnOK->setDefault(true);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfmBaseUpdatePassword::btnOKClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmBaseUpdatePassword::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -90,8 +90,8 @@ void TfmBaseUpdatePassword::btnOKClick()
             Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该帐号不存在或已删除，密码没有设置。"));
             return;
         }
-    } catch (const EDataError &e) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), e.Message());
+    } catch (const std::exception &e) {
+        ShowError(windowTitle(), QStringLiteral("设置密码"), e);
         return;
     }
     Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("密码设置成功！"));

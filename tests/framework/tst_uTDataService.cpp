@@ -1,13 +1,26 @@
-// Database path: connection texts, client datasets, transactions, quoting, pinyin order and the
-// schema version check, on SQLite and on PostgreSQL.
+// Database path: connection texts, client datasets, transactions, quoting, pinyin order, the
+// schema version check, failures by category without the values they echo, text the database
+// cannot store and damaged connection settings, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+QString localLogText()
+{
+    LocalLog().Flush();
+    QFile f(LocalLog().FileName());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
 
 class tst_uTDataService : public QObject
 {
@@ -27,6 +40,14 @@ private Q_SLOTS:
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
+    void failuresAreCategorisedWithoutValues_data();
+    void failuresAreCategorisedWithoutValues();
+    void driverTextLosesEchoedValues_data();
+    void driverTextLosesEchoedValues();
+    void textTheDatabaseCannotStoreIsRefused_data();
+    void textTheDatabaseCannotStoreIsRefused();
+    void damagedSettingsAreReportedNotRaised_data();
+    void damagedSettingsAreReportedNotRaised();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -35,6 +56,8 @@ private:
 void tst_uTDataService::initTestCase()
 {
     qInfo("database engine: %s", qPrintable(TTestDatabase::engineName()));
+    // As at the program's start: the data layer logs through its category into the local log.
+    InstallLocalLogHandler();
 }
 
 void tst_uTDataService::failedConnectGivesExactText()
@@ -264,6 +287,157 @@ void tst_uTDataService::auditSurvivesRollback()
     QVERIFY(audit->Log(-1, QStringLiteral("written inside")));
     db.connection()->RollbackTrans();
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
+}
+
+void tst_uTDataService::failuresAreCategorisedWithoutValues_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("failing"); // :v is bound to the value that must not be echoed
+    QTest::addColumn<int>("category");
+    const QString value = QStringLiteral("k-7d1f-secret");
+    QTest::newRow("duplicate")
+        << QStringList{QStringLiteral("CREATE TABLE TE (cID {KEY}, cName VARCHAR(40))"),
+                       QStringLiteral("CREATE UNIQUE INDEX TE_name ON TE (cName)"),
+                       QStringLiteral("INSERT INTO TE (cName) VALUES ('%1')").arg(value)}
+        << QStringLiteral("INSERT INTO TE (cName) VALUES (:v)") << int(EDataError::Category::Duplicate);
+    QTest::newRow("still referenced")
+        << QStringList{QStringLiteral("CREATE TABLE TP (cID INTEGER PRIMARY KEY, cName VARCHAR(40))"),
+                       QStringLiteral("CREATE TABLE TC (cID {KEY}, cParent INTEGER REFERENCES TP (cID))"),
+                       QStringLiteral("INSERT INTO TP (cID, cName) VALUES (1, '%1')").arg(value),
+                       QStringLiteral("INSERT INTO TC (cParent) VALUES (1)")}
+        << QStringLiteral("DELETE FROM TP WHERE cName = :v") << int(EDataError::Category::InUse);
+    QTest::newRow("row refused by a check")
+        << QStringList{QStringLiteral("CREATE TABLE TK (cID {KEY}, cName VARCHAR(40), CHECK (cName <> '%1'))").arg(value)}
+        << QStringLiteral("INSERT INTO TK (cName) VALUES (:v)") << int(EDataError::Category::Other);
+}
+
+// Would break if a failure were shown under the wrong category, without the action, or if the
+// driver's echo of the row (PostgreSQL's DETAIL, "Failing row contains") reached the message,
+// the details or the local log.
+void tst_uTDataService::failuresAreCategorisedWithoutValues()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, failing);
+    QFETCH(int, category);
+    const QString value = QStringLiteral("k-7d1f-secret");
+    TTestDatabase db;
+    for (const QString &sql : setup)
+        db.exec(QString(sql).replace(QLatin1String("{KEY}"), db.connection()->Dialect().KeyColumnType()));
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(failing);
+    ds.SetParam(QStringLiteral("v"), value);
+    try {
+        ds.Execute();
+        QFAIL("the statement did not fail");
+    } catch (const EDataError &e) {
+        QCOMPARE(int(e.category()), category);
+        QCOMPARE(e.TextFor(QStringLiteral("保存测试记录")),
+                 QStringLiteral("保存测试记录失败：") + EDataError::CategoryText(EDataError::Category(category)));
+        QVERIFY2(e.Details().contains(failing), qPrintable(e.Details()));
+        QVERIFY2(!e.Details().contains(value) && !e.Message().contains(value), qPrintable(e.Details()));
+    }
+    QVERIFY(localLogText().contains(failing));
+    QVERIFY(!localLogText().contains(value));
+}
+
+void tst_uTDataService::driverTextLosesEchoedValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    QTest::newRow("duplicate key")
+        << "ERROR:  duplicate key value violates unique constraint \"te_name\"\nDETAIL:  Key (cname)=(k-7d1f) already exists.\n"
+        << "ERROR:  duplicate key value violates unique constraint \"te_name\"";
+    QTest::newRow("failing row")
+        << "ERROR:  new row for relation \"baseauthorization\" violates check constraint \"c\"\nDETAIL:  Failing row contains (3, admin, $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA)."
+        << "ERROR:  new row for relation \"baseauthorization\" violates check constraint \"c\"";
+    QTest::newRow("input echoed with the statement")
+        << "ERROR:  invalid input syntax for type integer: \"k-7d1f\"\nLINE 1: EXECUTE qpsqlpstmt_3 ('k-7d1f')\n                              ^\n"
+        << "ERROR:  invalid input syntax for type integer: \"…\"";
+    QTest::newRow("bound parameter in the context")
+        << "ERROR:  value too long for type character varying(4)\nCONTEXT:  unnamed portal parameter $1 = '...k-7d1f'"
+        << "ERROR:  value too long for type character varying(4)";
+    QTest::newRow("bytes of the value") << "ERROR:  invalid byte sequence for encoding \"UTF8\": 0xe4 0xb8"
+                                        << "ERROR:  invalid byte sequence for encoding \"UTF8\": 0x…";
+    QTest::newRow("key values on the first line") << "Key (cid)=(1) is still referenced" << "Key (cid)=(…) is still referenced";
+    QTest::newRow("quoted literal") << "near 'k-7d1f': syntax error" << "near '…': syntax error";
+    QTest::newRow("SQLite names only") << "UNIQUE constraint failed: TE.cName" << "UNIQUE constraint failed: TE.cName";
+}
+
+// Would break if a PostgreSQL echo of a bound or stored value survived into the details.
+void tst_uTDataService::driverTextLosesEchoedValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, scrubbed);
+    QCOMPARE(ScrubDriverText(text), scrubbed);
+    QCOMPARE(ScrubStatement(QStringLiteral("SELECT cID FROM T WHERE cName = 'it''s' AND cCode = :c")),
+             QStringLiteral("SELECT cID FROM T WHERE cName = '…' AND cCode = :c"));
+}
+
+void tst_uTDataService::textTheDatabaseCannotStoreIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("NUL") << (QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")) << false;
+    QTest::newRow("lone high surrogate") << (QString(QChar(0xD83D)) + QStringLiteral("x")) << false;
+    QTest::newRow("lone low surrogate") << (QStringLiteral("x") + QChar(0xDE00)) << false;
+    QTest::newRow("surrogate pair") << QStringLiteral("笑😀") << true;
+}
+
+// Would break if PostgreSQL met a NUL (it cannot store one) or a lone surrogate were stored as
+// garbage, or if valid text outside the basic plane were refused.
+void tst_uTDataService::textTheDatabaseCannotStoreIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE TN (cID %1, cName VARCHAR(40))").arg(db.connection()->Dialect().KeyColumnType()));
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO TN (cName) VALUES (:n)"));
+    ds.SetParam(QStringLiteral("n"), text);
+    if (stored) {
+        ds.Execute();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM TN")).toString(), text);
+        return;
+    }
+    try {
+        ds.Execute();
+        QFAIL("the text was passed to the database");
+    } catch (const EDataError &e) {
+        QVERIFY(e.TextFor(QStringLiteral("保存病员信息")).startsWith(QStringLiteral("保存病员信息失败：要保存的文本中含有")));
+        QVERIFY(e.Details().contains(QStringLiteral(":n")));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TN")).toInt(), 0);
+}
+
+void tst_uTDataService::damagedSettingsAreReportedNotRaised_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("password not hexadecimal") << "userpw" << "zz-not-hex";
+    QTest::newRow("port not a number") << "port" << "54x2";
+    QTest::newRow("port out of range") << "port" << "70000";
+}
+
+// Would break if a damaged kvs.cfg ended the program before its first window, if an unreadable
+// port silently became the default one, or if the problem went unreported or unlogged.
+void tst_uTDataService::damagedSettingsAreReportedNotRaised()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    qputenv("KVS_HOME", dir.path().toLocal8Bit());
+    TMessageRecorder messages;
+    auto ini = std::make_unique<TqrInifile>(dir.filePath(QStringLiteral("kvs.cfg")));
+    ini->WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+    ini->WriteString(QStringLiteral("db"), key, value);
+    {
+        TvxEngine engine({}, std::move(ini));
+        QVERIFY(!engine.Connection()->Connected());
+        QVERIFY2(engine.ConnectError().contains(key), qPrintable(engine.ConnectError()));
+        QCOMPARE(messages.texts(), QStringList{engine.ConnectError()});
+        QVERIFY(localLogText().contains(QStringLiteral("[db] ") + key));
+    }
+    ShutdownLocalLog();
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)

@@ -1,5 +1,5 @@
 // Logs: the audit log's independence from the caller's work, the local log file's buffering and
-// blocks, and the debug log's threshold and formatting.
+// blocks, the logging categories it receives, and the debug log's threshold and formatting.
 #include "TestSupport.h"
 #include "uTSystemLog.h"
 
@@ -43,6 +43,7 @@ private Q_SLOTS:
     void auditTableGoneUnderPreparedInsert();
     void localLogWritesAt3001AndAtDestruction();
     void localLogBlockStandsBeforeBufferedLines();
+    void categoriesReachTheLocalLog();
     void debugThreshold_data();
     void debugThreshold();
     void formatFillsPlaceholdersOnce_data();
@@ -215,6 +216,31 @@ void tst_uTSystemLog::formatFillsPlaceholdersOnce()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(FormatText(QStringLiteral("[%1] %2 %3"), text, 7, 1.5), expected);
+}
+
+// Would break if the units that log through a category (the data layer) lost their lines, if
+// debug chatter or other libraries' information filled the file, or if a warning waited in the
+// buffer (a crash would lose it).
+void tst_uTSystemLog::categoriesReachTheLocalLog()
+{
+    QTemporaryDir dir;
+    qputenv("KVS_HOME", dir.path().toLocal8Bit());
+    ShutdownLocalLog();
+    InstallLocalLogHandler();
+    const QLoggingCategory ours("kvs.test");
+    const QLoggingCategory foreign("qt.test");
+    qCDebug(ours) << "debug-line";
+    qCInfo(foreign) << "foreign-info";
+    qCInfo(ours) << "info-line";
+    const QString file = LocalLog().FileName();
+    QVERIFY(!fileLines(file).join(QLatin1Char('\n')).contains(QStringLiteral("info-line"))); // buffered
+    qCWarning(foreign) << "foreign-warning";
+    const QString written = fileLines(file).join(QLatin1Char('\n'));
+    QVERIFY(written.contains(QStringLiteral("Info[kvs.test]:info-line")));
+    QVERIFY(written.contains(QStringLiteral("Warning[qt.test]:foreign-warning")));
+    QVERIFY(!written.contains(QStringLiteral("debug-line")));
+    QVERIFY(!written.contains(QStringLiteral("foreign-info")));
+    ShutdownLocalLog();
 }
 
 QTEST_GUILESS_MAIN(tst_uTSystemLog)

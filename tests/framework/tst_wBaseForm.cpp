@@ -1,7 +1,8 @@
 // The base form: Enter moves on and never presses the default button, memos keep Shift+Enter,
-// grids stay in their visible part, input-method hints are cleared, and the shared save and
-// delete steps of the editors.
+// grids stay in their visible part, input-method hints are cleared, the shared save and delete
+// steps of the editors, and a key handler that fails without taking the form down.
 #include "TestSupport.h"
+#include "uTDataService.h"
 #include "uTvxBaseObject.h"
 #include "wBaseForm.h"
 #include "wTvxCurEdit.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,6 +26,10 @@ class TFakeRecord : public TvxDataObject
 public:
     void Insert() override
     {
+        if (refused)
+            throw EDataError::FromDriver(QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("CHECK constraint failed: cName"),
+                                                   QSqlError::ConnectionError, QStringLiteral("275")),
+                                         false, QStringLiteral("INSERT INTO TFake (cName) VALUES (:n)"));
         ++inserts;
         SetID(giveKey ? 40 + inserts : -1);
     }
@@ -33,6 +39,7 @@ public:
     int updates = 0;
     int deletes = 0;
     bool giveKey = true;
+    bool refused = false;
 };
 
 //! A small editor over the fake record, built the way the program's editors are.
@@ -78,6 +85,12 @@ public:
         return DeleteSteps(QStringLiteral("测试记录"), m_record, [this] { m_record->Delete(); });
     }
     void FillControls() override { ++fills; }
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override
+    {
+        if (key->key() == Qt::Key_F9)
+            throw EDataError(EDataError::Category::Other, QStringLiteral("打印失败"));
+        return TBaseForm::FormKeyDown(sender, key);
+    }
 
     TFakeRecord *m_record;
     QLineEdit *first;
@@ -104,7 +117,9 @@ private Q_SLOTS:
     void gridStaysInVisiblePart();
     void inputMethodHintsCleared();
     void savingTwiceInsertsOnce();
+    void failedSaveShowsWarning_data();
     void failedSaveShowsWarning();
+    void failingKeyHandlerLeavesFormUsable();
     void deleteOfUnsavedRecordIsRefused();
     void deleteAsksAndTellsTheList();
 };
@@ -223,11 +238,27 @@ void tst_wBaseForm::savingTwiceInsertsOnce()
     QCOMPARE(messages.sink().entries[0].text, QStringLiteral("测试记录保存成功！"));
 }
 
+void tst_wBaseForm::failedSaveShowsWarning_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("inDetails");
+    QTest::newRow("insert gives no key") << false << QStringLiteral("测试记录保存失败！") << QString();
+    QTest::newRow("database refuses the row")
+        << true << QStringLiteral("保存测试记录失败：数据库操作出现错误。") << QStringLiteral("CHECK constraint failed: cName");
+}
+
+// Would break if a failed save were reported as done, lost the name of what was saved, or lost
+// the database's own text under the details.
 void tst_wBaseForm::failedSaveShowsWarning()
 {
+    QFETCH(bool, refused);
+    QFETCH(QString, text);
+    QFETCH(QString, inDetails);
     TMessageRecorder messages;
     TFakeRecord record;
     record.giveKey = false;
+    record.refused = refused;
     int calls = 0;
     TFakeEditor form(&record, [&](TDataObjectRoot *, int &) { ++calls; }, -1);
     form.show();
@@ -236,7 +267,25 @@ void tst_wBaseForm::failedSaveShowsWarning()
     QCOMPARE(messages.sink().entries.size(), 1);
     QCOMPARE(messages.sink().entries[0].kind, TMessageSink::Kind::Warning);
     QCOMPARE(messages.sink().entries[0].caption, QStringLiteral("测试编辑"));
+    QCOMPARE(messages.sink().entries[0].text, text);
+    QCOMPARE(messages.sink().entries[0].details.contains(inDetails), true);
+    QCOMPARE(messages.sink().entries[0].details.isEmpty(), inDetails.isEmpty());
     QVERIFY(form.isVisible()); // the form stays open
+}
+
+// Would break if an error raised in a key handler crossed the event loop.
+void tst_wBaseForm::failingKeyHandlerLeavesFormUsable()
+{
+    TMessageRecorder messages;
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key_F9);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("打印失败")});
+    QTest::keyClick(form.first, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), form.second);
 }
 
 void tst_wBaseForm::deleteOfUnsavedRecordIsRefused()

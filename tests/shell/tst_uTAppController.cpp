@@ -94,6 +94,7 @@ private Q_SLOTS:
     void recentAccounts_data();
     void recentAccounts();
     void openDocumentOnlyPlainFiles();
+    void repeatedRefusalsSlowTheAccount();
 
 private:
     void login();
@@ -106,6 +107,8 @@ private:
 
 void tst_uTAppController::initTestCase()
 {
+    // As at the program's start: the connection's login lines reach the local log through it.
+    InstallLocalLogHandler();
     TSystemUtilities::SetWindowServiceFactory([] {
         auto w = std::make_unique<TFakeWindows>();
         fake = w.get();
@@ -323,6 +326,25 @@ void tst_uTAppController::openDocumentOnlyPlainFiles()
     messages->sink().entries.clear();
     local()->ShowHelp();
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("没有找到帮助文件 Korvane.chm。")});
+}
+
+// Would break if guesses on one account ran at full speed, if the wait did not grow, if it
+// locked the account for good, or if one account's guesses slowed another account.
+void tst_uTAppController::repeatedRefusalsSlowTheAccount()
+{
+    const QString tooMany = QStringLiteral("登录失败次数过多，请 1 秒后再试。");
+    auto attempt = [&](const QString &account, const QString &password) { return local()->Login(account, password)->Message; };
+    for (int i = 0; i < TLocalService::kFreeLoginAttempts; ++i)
+        QCOMPARE(attempt(QStringLiteral("admin"), QStringLiteral("guess")), QStringLiteral("帐号或密码错误，验证失败!"));
+    QCOMPARE(attempt(QStringLiteral(" ADMIN "), QStringLiteral("pw-1")), tooMany); // the right password waits too
+    QCOMPARE(attempt(QStringLiteral("nurse"), QStringLiteral("guess")), QStringLiteral("帐号或密码错误，验证失败!"));
+    clock = 1000;
+    QCOMPARE(attempt(QStringLiteral("admin"), QStringLiteral("guess")), QStringLiteral("帐号或密码错误，验证失败!"));
+    clock = 2500; // one more refusal doubled the wait to 2 s
+    QCOMPARE(attempt(QStringLiteral("admin"), QStringLiteral("pw-1")), tooMany);
+    QCOMPARE(TLocalService::LoginDelay(40), TLocalService::kMaxLoginDelayMs);
+    clock = 3000;
+    QCOMPARE(local()->Login(QStringLiteral("admin"), QStringLiteral("pw-1"))->Code, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_uTAppController)

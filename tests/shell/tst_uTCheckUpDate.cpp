@@ -1,7 +1,9 @@
 // The update check against a small HTTP server on 127.0.0.1: offered, silent, declined,
-// accepted, time-out, missing settings and manifest paths that leave the program's folder.
+// accepted, time-out, missing settings, manifest paths that leave the program's folder, a long
+// "info" text and manifests too large to be one.
 #include "TestSupport.h"
 #include "uTCheckUpDate.h"
+#include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
 #include <QElapsedTimer>
@@ -15,11 +17,20 @@
 
 namespace {
 
-//! Answers every request with one body, or (silent) accepts and never answers.
+QStringList warnings;
+void captureWarnings(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (qstrcmp(context.category, "kvs.debug") == 0)
+        warnings << text;
+}
+
+//! Answers every request with one body, or (silent) accepts and never answers, or (raw) sends
+//! the given bytes and keeps the connection open without ending the answer.
 class TManifestServer : public QObject
 {
 public:
     QByteArray body;
+    QByteArray raw;
     bool silent = false;
     int requests = 0;
 
@@ -33,6 +44,10 @@ public:
                     s->readAll();
                     if (silent)
                         return;
+                    if (!raw.isEmpty()) {
+                        s->write(raw);
+                        return;
+                    }
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
@@ -56,6 +71,8 @@ private Q_SLOTS:
     void check_data();
     void check();
     void silentServerTimesOut();
+    void oversizedManifestIsCutOff_data();
+    void oversizedManifestIsCutOff();
     void missingSettingsSkipTheCheck();
 };
 
@@ -82,6 +99,9 @@ void tst_uTCheckUpDate::check_data()
     QTest::newRow("not a manifest") << QByteArray("<html>busy</html>") << v1 << true << no << false << false;
     QTest::newRow("accepted: updater started") << v2 << v1 << true << yes << true << true;
     QTest::newRow("accepted, no updater: goes on") << v2 << v1 << false << yes << true << false;
+    QJsonObject longInfo = QJsonDocument::fromJson(v2).object();
+    longInfo.insert(QStringLiteral("info"), QStringLiteral("修复了一个问题。\n").repeated(300));
+    QTest::newRow("long info cut for the question") << QJsonDocument(longInfo).toJson() << v1 << true << no << true << false;
 }
 
 // Would break if an update were offered for nothing, missed, shown as markup, or the updater were
@@ -135,8 +155,14 @@ void tst_uTCheckUpDate::check()
     QCOMPARE(questionAsked, asked);
     if (asked) {
         const QString info = QJsonDocument::fromJson(remote).object().value(QStringLiteral("info")).toString();
-        QVERIFY(messages.texts().first().startsWith(info + QStringLiteral("\r\n")));
-        QVERIFY(messages.texts().first().endsWith(QStringLiteral("系统需要更新，要开始更新吗？")));
+        const QString question = messages.texts().first();
+        QVERIFY(question.endsWith(QStringLiteral("\r\n系统需要更新，要开始更新吗？")));
+        const QString shown = question.left(question.lastIndexOf(QStringLiteral("\r\n")));
+        if (shown != info) { // a long text is cut so that the box fits on the screen
+            QVERIFY(shown.endsWith(QStringLiteral("…")));
+            QVERIFY(info.startsWith(shown.chopped(1)));
+            QVERIFY(shown.size() <= 801 && shown.count(QLatin1Char('\n')) < 20);
+        }
     }
     QCOMPARE(started.isEmpty(), !launched);
     QCOMPARE(terminated, launched);
@@ -166,6 +192,36 @@ void tst_uTCheckUpDate::silentServerTimesOut()
     QVERIFY(continued);
     QVERIFY(messages.texts().isEmpty());
     QVERIFY(t.elapsed() < 30000);
+}
+
+void tst_uTCheckUpDate::oversizedManifestIsCutOff_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::newRow("announced larger than a manifest")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50000000\r\n\r\n{\"list\":");
+    QTest::newRow("sent without end")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n") + QByteArray(1100 * 1024, ' ');
+}
+
+// Would break if the check waited for the end of an answer too large to be a manifest (keeping
+// it all in memory) instead of cutting it off as it arrives.
+void tst_uTCheckUpDate::oversizedManifestIsCutOff()
+{
+    QFETCH(QByteArray, response);
+    TManifestServer server;
+    server.raw = response;
+    const int savedLevel = DebugLogLevel;
+    DebugLogLevel = 2;
+    warnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    TCheckUpDate check(server.url(), QStringLiteral("version.json"), QStringLiteral("AutoUpdate"));
+    check.SetTimeout(60000);
+    const bool fetched = check.getUpdateInfo();
+    qInstallMessageHandler(previous);
+    DebugLogLevel = savedLevel;
+    QVERIFY(!fetched);
+    QVERIFY2(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("larger than 1048576 bytes")),
+             qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 void tst_uTCheckUpDate::missingSettingsSkipTheCheck()

@@ -22,7 +22,10 @@ private Q_SLOTS:
     void cleanup();
     void loginAnswers_data();
     void loginAnswers();
-    void disabledAttemptIsAudited();
+    void refusedLoginsAreAudited_data();
+    void refusedLoginsAreAudited();
+    void blankPasswordsAreRefused_data();
+    void blankPasswordsAreRefused();
     void noSecretInAnyLog();
     void changedPasswordWithBlanksWorks_data();
     void changedPasswordWithBlanksWorks();
@@ -138,12 +141,59 @@ void tst_uTUser::loginAnswers()
     }
 }
 
-void tst_uTUser::disabledAttemptIsAudited()
+void tst_uTUser::refusedLoginsAreAudited_data()
 {
+    QTest::addColumn<QString>("typedAccount");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<QString>("line"); // %1: the disabled account's key
+    QTest::newRow("disabled, right password")
+        << "nurse" << "n1" << "尝试登录系统 ID(%1)；账号：nurse；人员：人员nurse; 使用禁用账号尝试登录系统。";
+    QTest::newRow("wrong password") << "nurse" << "guess-Pw7" << "登录失败；账号：nurse；帐号或密码错误。";
+    QTest::newRow("unknown account, as typed") << " No\x01" "body " << "guess-Pw7" << "登录失败；账号：Nobody；帐号或密码错误。";
+}
+
+// Would break if guessing left no trace in the audit log, or if the trace held the password.
+void tst_uTUser::refusedLoginsAreAudited()
+{
+    QFETCH(QString, typedAccount);
+    QFETCH(QString, typedPassword);
+    QFETCH(QString, line);
     auto nurse = account(QStringLiteral("nurse"), QStringLiteral("n1"), 0);
-    QCOMPARE(engineUser()->CheckLogin(QStringLiteral("nurse"), QStringLiteral("n1")), 3);
-    QVERIFY(auditLines().join(QLatin1Char('\n')).contains(
-        QStringLiteral("尝试登录系统 ID(%1)；账号：nurse；人员：人员nurse; 使用禁用账号尝试登录系统。").arg(nurse->ID())));
+    QVERIFY(engineUser()->CheckLogin(typedAccount, typedPassword) != 1);
+    const QString audit = auditLines().join(QLatin1Char('\n'));
+    QVERIFY2(audit.contains(line.arg(nurse->ID())), qPrintable(audit));
+    QVERIFY(!audit.contains(typedPassword));
+}
+
+void tst_uTUser::blankPasswordsAreRefused_data()
+{
+    QTest::addColumn<QString>("blank");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces") << "   ";
+    QTest::newRow("full-width space and tab") << QStringLiteral("\u3000\t");
+}
+
+// Would break if an account could be given a password that the login check trims to nothing,
+// by whichever of the three ways a password is set.
+void tst_uTUser::blankPasswordsAreRefused()
+{
+    QFETCH(QString, blank);
+    auto fresh = db->engine()->NewObject<TUser>();
+    fresh->SetAccount(QStringLiteral("fresh"));
+    fresh->SetPassword(blank);
+    fresh->SetLinkmanID(person(QStringLiteral("人员fresh")));
+    QVERIFY_THROWS_EXCEPTION(EDataError, fresh->Insert());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization WHERE cAccount = 'fresh'")).toInt(), 0);
+
+    auto admin = account(QStringLiteral("Admin"), QStringLiteral("old-Pw1"));
+    TUser *user = engineUser();
+    QCOMPARE(user->CheckLogin(QStringLiteral("Admin"), QStringLiteral("old-Pw1")), 1);
+    QString message;
+    QVERIFY(!user->ChangePassword(QStringLiteral("old-Pw1"), blank, message));
+    QCOMPARE(message, QStringLiteral("密码不能为空，请输入密码。"));
+    QVERIFY_THROWS_EXCEPTION(EDataError, admin->ResetPassword(QStringLiteral("Admin"), blank));
+    user->ClearLogin();
+    QCOMPARE(user->CheckLogin(QStringLiteral("Admin"), QStringLiteral("old-Pw1")), 1);
 }
 
 // Would break if a password or its hash reached the audit table or the local log file.

@@ -1,10 +1,12 @@
 // The group property form, the two pickers and the account form: memberships written at
-// once and never twice, the last member kept, and the checks before an account is saved.
+// once and never twice, the last member kept, the checks before an account is saved, and a
+// failed save that reports without the password's digest.
 #include "AdminFixture.h"
 #include "TestSupport.h"
 #include "uTSystemLog.h"
 #include "wAuthorizeForms.h"
 
+#include <QFile>
 #include <QTest>
 
 class tst_wAuthorizeForms : public QObject
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void newAccountChecks_data();
     void newAccountChecks();
     void existingAccount();
+    void failedSaveLeavesNoDigestBehind();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -112,6 +115,7 @@ void tst_wAuthorizeForms::newAccountChecks_data()
     QTest::newRow("passwords differ") << "0009" << "abc" << "abd" << "密码不一致，请确认密码！";
     QTest::newRow("no employee") << "9999" << "abc" << "abc" << "没有选择一位员工，请选择一位员工后重试！";
     QTest::newRow("saved, blanks trimmed as at the login") << "0009" << " abc " << "abc" << "操作员保存成功！";
+    QTest::newRow("blank password") << "0009" << "   " << "   " << "密码不能为空，请输入密码。";
 }
 
 void tst_wAuthorizeForms::newAccountChecks()
@@ -174,6 +178,43 @@ void tst_wAuthorizeForms::existingAccount()
     auto login = db->engine()->NewObject<TUser>();
     QCOMPARE(login->CheckLogin(QStringLiteral("nurse"), QStringLiteral("pw2")), int(TUser::LoginAccepted));
     QCOMPARE(login->Remark(), QStringLiteral("夜班"));
+}
+
+// Would break if the database's echo of the refused row (PostgreSQL's "Failing row contains",
+// with the password digest) reached the message, its details or the local log.
+void tst_wAuthorizeForms::failedSaveLeavesNoDigestBehind()
+{
+    InstallLocalLogHandler();
+    if (db->isPostgres())
+        db->exec(QStringLiteral("ALTER TABLE BaseAuthorization ADD CONSTRAINT refuse_remark CHECK (cRemark <> 'refuse-me')"));
+    else
+        db->exec(QStringLiteral("CREATE TRIGGER refuse_remark BEFORE INSERT ON BaseAuthorization WHEN NEW.cRemark = 'refuse-me' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    AddPerson(*db, QStringLiteral("0009"), QStringLiteral("王营养"));
+    auto user = db->engine()->NewObject<TUser>();
+    user->SetID(-1);
+    TfmBaseAuthorize form;
+    form.SetUser(user.get());
+    Child<QLineEdit>(&form, "edtEmployeeCode")->setText(QStringLiteral("0009"));
+    form.FindEmployee();
+    Child<QLineEdit>(&form, "edtAccount")->setText(QStringLiteral("wang"));
+    Child<QLineEdit>(&form, "edtPasswordFirst")->setText(QStringLiteral("Secret-Pw-77"));
+    Child<QLineEdit>(&form, "edtPasswordSecond")->setText(QStringLiteral("Secret-Pw-77"));
+    Child<QLineEdit>(&form, "edtRemark")->setText(QStringLiteral("refuse-me"));
+    QString text;
+    QCOMPARE(form.SaveRecord(text), -1);
+    const auto &shown = messages->sink().entries.last();
+    QCOMPARE(shown.text, QStringLiteral("保存操作员失败：") + EDataError::CategoryText(EDataError::Category::Other));
+    QVERIFY(shown.details.contains(QStringLiteral("INSERT INTO BaseAuthorization")));
+    LocalLog().Flush();
+    QFile log(LocalLog().FileName());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY(logged.contains(QStringLiteral("保存操作员失败")));
+    const QString everything = shown.text + shown.details + logged;
+    for (const QString &secret : {QStringLiteral("argon2"), QStringLiteral("m=65536"), QStringLiteral("Secret-Pw-77"),
+                                  QStringLiteral("refuse-me")})
+        QVERIFY2(!everything.contains(secret), qPrintable(secret + QLatin1Char('\n') + everything));
 }
 
 QTEST_MAIN(tst_wAuthorizeForms)

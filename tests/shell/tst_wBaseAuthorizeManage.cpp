@@ -203,7 +203,8 @@ void tst_wBaseAuthorizeManage::failedSaveChangesNothing()
     QString message;
     QCOMPARE(form->SaveRecord(message), -1);
     QCOMPARE(messages->sink().entries.last().kind, TMessageSink::Kind::Error);
-    QCOMPARE(messages->texts().last(), QStringLiteral("保存失败！"));
+    QCOMPARE(messages->texts().last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("保存失败！"));
+    QVERIFY(messages->sink().entries.last().details.contains(QStringLiteral("refused")));
 
     const int owner = onGroup ? groupA : nurse;
     auto stored = [&](int module) { return onGroup ? GroupValue(*db, owner, module) : OwnValue(*db, owner, module); };

@@ -91,12 +91,17 @@ QVariant TTestDatabase::scalar(const QString &sql)
 
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
-    entries.append({kind, caption, text});
+    entries.append({kind, caption, text, QString()});
+}
+
+void TRecordingMessages::ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details)
+{
+    entries.append({kind, caption, text, details});
 }
 
 int TRecordingMessages::Ask(const QString &caption, const QString &text, bool)
 {
-    entries.append({Kind::Question, caption, text});
+    entries.append({Kind::Question, caption, text, QString()});
     return answers.isEmpty() ? Yes : answers.takeFirst();
 }
 

@@ -44,8 +44,10 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        QString details;
     };
     void Show(Kind kind, const QString &caption, const QString &text) override;
+    void ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details) override;
     int Ask(const QString &caption, const QString &text, bool withCancel) override;
 
     QList<Entry> entries;
