@@ -3,6 +3,7 @@
 #include "uTShellWindows.h"
 #include "wBaseForm.h"
 #include "wFormCacheManager.h"
+#include "wNotAvailable.h"
 #include "wUIServicesObject.h"
 
 #include <QPointer>
@@ -13,21 +14,6 @@ class QLabel;
 class TdwHome;
 class TdwLogin;
 class TfmModuleKvs;
-
-//! What an embedded or modal function shows while its form is not part of this installation:
-//! the function's name and a notice, in place of the form.
-class TfmNotAvailable : public TBaseForm
-{
-    Q_OBJECT
-
-public:
-    TfmNotAvailable(const QString &function, QWidget *owner = nullptr);
-    QString Function() const { return m_function; }
-    static QString NoticeText(const QString &function);
-
-private:
-    QString m_function;
-};
 
 //! The window service: opens the login and home windows, the module windows and every form of
 //! the shell and of the clinical, food and menu subsystems; decides for each form whether it
