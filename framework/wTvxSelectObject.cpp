@@ -67,6 +67,46 @@ int TvxComboBox::SelectedKey() const
     return ok && key != SpecialItem ? key : -1;
 }
 
+void TvxComboBox::SetText(const QString &text)
+{
+    if (!m_combo)
+        return;
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty()) {
+        m_combo->setCurrentIndex(-1);
+        if (m_combo->isEditable())
+            m_combo->setEditText(QString());
+        return;
+    }
+    for (int i = 0; i < m_combo->count(); ++i) {
+        if (m_combo->itemData(i).toInt() != SpecialItem
+            && QString::compare(m_combo->itemText(i).trimmed(), wanted, Qt::CaseInsensitive) == 0) {
+            m_combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (m_combo->isEditable()) {
+        m_combo->setCurrentIndex(-1);
+        m_combo->setEditText(wanted);
+        return;
+    }
+    int at = m_combo->count();
+    if (at > 0 && m_combo->itemData(at - 1).toInt() == SpecialItem && m_style == 1)
+        --at;
+    m_combo->insertItem(at, wanted, -1);
+    m_combo->setCurrentIndex(at);
+}
+
+QString TvxComboBox::Text() const
+{
+    if (!m_combo)
+        return QString();
+    if (m_combo->currentIndex() >= 0 && m_combo->currentData().toInt() == SpecialItem
+        && m_combo->currentText() == m_combo->itemText(m_combo->currentIndex()))
+        return QString();
+    return m_combo->currentText().trimmed();
+}
+
 TvxComboBox_SystemDictionary::TvxComboBox_SystemDictionary(QComboBox *combo, const QString &dictType, int style)
     : TvxComboBox(combo, style), m_dictType(dictType.trimmed())
 {

@@ -62,6 +62,13 @@ public:
     virtual void ComboExit() {}
     //! The key of the chosen item; -1 when nothing (or a special item) is chosen.
     int SelectedKey() const;
+    //! Shows a stored text: the item of that text (letter case and outer blanks ignored) when the
+    //! list has one, nothing for an empty text, and otherwise the text as it stands (in the line
+    //! of an editable combo, else as an item without a key before a trailing add item), so that a
+    //! stored value the list lacks is shown and read back unchanged.
+    void SetText(const QString &text);
+    //! The text shown (trimmed); empty for a special item.
+    QString Text() const;
 
 protected:
     //! Constructors of subclasses call this once their own state is set.

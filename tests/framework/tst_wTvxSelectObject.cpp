@@ -27,6 +27,8 @@ private Q_SLOTS:
     void queryFill();
     void queryLeave_data();
     void queryLeave();
+    void storedText_data();
+    void storedText();
 
 private:
     QStringList askedTypes;
@@ -233,6 +235,40 @@ void tst_wTvxSelectObject::queryLeave()
         QCOMPARE(messages.sink().entries[0].caption, QStringLiteral("DRIs标准"));
         QCOMPARE(combo->currentText(), typed); // the text stays for the operator to mend
     }
+}
+
+void tst_wTvxSelectObject::storedText_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("items");
+    const QStringList listed{QStringLiteral("蒸"), QStringLiteral("煮"), QStringLiteral("-添加新项-")};
+    QTest::newRow("listed") << false << QStringLiteral(" 煮") << QStringLiteral("煮") << 9 << listed;
+    QTest::newRow("empty") << false << QString() << QString() << -1 << listed;
+    QTest::newRow("unlisted, before the add entry")
+        << false << QStringLiteral("kg/m2") << QStringLiteral("kg/m2") << -1
+        << QStringList{QStringLiteral("蒸"), QStringLiteral("煮"), QStringLiteral("kg/m2"), QStringLiteral("-添加新项-")};
+    QTest::newRow("unlisted, editable") << true << QStringLiteral("×10⁹/L") << QStringLiteral("×10⁹/L") << -1 << listed;
+}
+
+// Would break if a stored value the list lacks were shown as another item or as nothing (a save
+// would then rewrite it), or an unlisted text were given a key.
+void tst_wTvxSelectObject::storedText()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, key);
+    QFETCH(QStringList, items);
+    QComboBox combo;
+    combo.setEditable(editable);
+    TvxComboBox_SystemDictionary picker(&combo, QStringLiteral("Unit"), 1);
+    picker.SetText(stored);
+    QCOMPARE(picker.Text(), shown);
+    QCOMPARE(picker.SelectedKey(), key);
+    QCOMPARE(texts(combo), items);
 }
 
 QTEST_MAIN(tst_wTvxSelectObject)
