@@ -4,6 +4,7 @@
 #include "wqrCtrls.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QToolButton>
 #include <QWidget>
 
@@ -17,6 +18,19 @@ bool isEmbeddedForm(QObject *child)
     auto *w = qobject_cast<QWidget *>(child);
     return w && (qobject_cast<QDialog *>(w) || w->property("kvsEmbeddedForm").toBool());
 }
+
+//! Fits the forms of the panel it watches after every resize of the panel.
+class TChildFormFitter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            TUIServicesObject::FitChildForms(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
 } // namespace
 
 TUIServicesObject *LocalUIService()
@@ -53,6 +67,16 @@ void TUIServicesObject::CloseDockedForms(QWidget *panel)
         if (isEmbeddedForm(*it))
             static_cast<QWidget *>(*it)->close();
     }
+}
+
+void TUIServicesObject::KeepChildFormsFitted(QWidget *panel)
+{
+    static const QString name = QStringLiteral("kvsChildFormFitter");
+    if (!panel || panel->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *fitter = new TChildFormFitter(panel);
+    fitter->setObjectName(name);
+    panel->installEventFilter(fitter);
 }
 
 void TUIServicesObject::FitChildForms(QWidget *control)

@@ -14,6 +14,8 @@
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
 #include "wDataServerSetup.h"
+#include "wExamineItem.h"
+#include "wExamineItemManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -21,6 +23,7 @@
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
+#include "uTExamineItem.h"
 #include "uTPatientInfoManager.h"
 
 #include <QAbstractButton>
@@ -434,14 +437,37 @@ QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *
     return embedAnew(m_nutritionalAssessmentManagerForm, QStringLiteral("病员门诊记录"), hostForm, panel)->windowTitle();
 }
 
-void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
+void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback, int rowIndex,
+                                           QWidget *panel)
 {
-    embedAnew(m_examineItemForm, QStringLiteral("评价项目"), hostForm, panel);
+    delete m_examineItemForm.data();
+    auto *form = new TfmExamineItem(nullptr, manager, std::move(callback), rowIndex);
+    // Embedded, the editor follows the list's row: it has no stepping of its own.
+    for (const char *name : {"btnNext", "btnPre", "ToolButton5"})
+        if (auto *w = form->findChild<QWidget *>(QLatin1String(name)))
+            w->hide();
+    m_examineItemForm = EmbedNewForm(form, hostForm, panel);
 }
 
-QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_examineItemManagerForm, QStringLiteral("评价项目"), moduleWindow, panel);
+    auto *form = qobject_cast<TfmExamineItemManager *>(m_examineItemManagerForm.data());
+    if (!form) {
+        form = new TfmExamineItemManager(nullptr);
+        if (auto *separator = form->findChild<QWidget *>(QStringLiteral("step1")))
+            separator->hide();
+        m_examineItemManagerForm = EmbedNewForm(form, moduleWindow, panel);
+    }
+    // The module window hands no manager: the service keeps the one the list shows.
+    if (!manager) {
+        if (!m_examineItemManager && Engine)
+            m_examineItemManager = Engine->NewObject<TExamineItemManager>();
+        manager = m_examineItemManager.get();
+    }
+    form->SetManager(manager);
+    form->raise();
+    form->show();
+    return form->windowTitle();
 }
 
 bool TLocalUIService::ShowNRS2002Form(TNRS2002 *)

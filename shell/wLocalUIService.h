@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class QLabel;
 class TdwHome;
 class TdwLogin;
 class TfmModuleKvs;
+class TExamineItemManager;
 
 //! The window service: opens the login and home windows, the module windows and every form of
 //! the shell and of the clinical, food and menu subsystems; decides for each form whether it
@@ -173,6 +175,8 @@ private:
     QPointer<QWidget> m_organizationMenuManagerForm;
     QPointer<QWidget> m_knowledgeForm;
     TFormCacheManager m_formCache;
+    //! The evaluation items the list form shows when the module window hands none.
+    std::unique_ptr<TExamineItemManager> m_examineItemManager;
 
     QList<QPointer<QWidget>> m_retired;
     QStringList m_discarded;

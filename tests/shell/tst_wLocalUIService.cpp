@@ -248,12 +248,13 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
 
     QPointer<QWidget> patientInfo = ui->EmbedMedicalPatientInfoForm(nullptr, &host, {}, -1, &panel);
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QPointer<TfmNotAvailable> firstEditor;
     for (TfmNotAvailable *w : panel.findChildren<TfmNotAvailable *>())
-        if (w->Function() == QStringLiteral("评价项目"))
+        if (w->Function() == QStringLiteral("24小时膳食回顾"))
             firstEditor = w;
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    QVERIFY(firstEditor);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QVERIFY(!firstEditor);
 
     panel.resize(500, 320);
