@@ -16,6 +16,7 @@
 #include "wDataServerSetup.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
+#include "wNutritionalAssessment.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -23,6 +24,12 @@
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
+#include "wfmMNA_SF.h"
+#include "wfmMUST.h"
+#include "wfmNRS2002.h"
+#include "wfmPG_SGA.h"
+#include "wfmSGA.h"
+#include "wfmSelectCreatinineStandard.h"
 #include "uTExamineItem.h"
 #include "uTPatientInfoManager.h"
 
@@ -421,15 +428,21 @@ void TLocalUIService::ShowSelectPatientForm(TPatientInfo *&patient)
         patient = nullptr;
 }
 
-void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
+void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback,
+                                                    TPatientInfo *patient)
 {
-    NotAvailable(QStringLiteral("营养评价"));
+    TfmNutritionalAssessment form(QApplication::activeWindow(), manager, std::move(callback), rowIndex, patient);
+    form.exec();
 }
 
-void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel,
-                                                     TPatientInfo *)
+void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
+                                                     int rowIndex, QWidget *panel, TPatientInfo *patient)
 {
-    embedAnew(m_nutritionalAssessmentForm, QStringLiteral("营养评价"), hostForm, panel);
+    delete m_nutritionalAssessmentForm.data();
+    auto *form = new TfmNutritionalAssessment(nullptr, manager, std::move(callback), rowIndex, patient);
+    if (auto *divider = form->findChild<QWidget *>(QStringLiteral("btnDivider")))
+        divider->hide();
+    m_nutritionalAssessmentForm = EmbedNewForm(form, hostForm, panel);
 }
 
 QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel, TPatientInfo *)
@@ -470,46 +483,39 @@ QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *manager, Q
     return form->windowTitle();
 }
 
-bool TLocalUIService::ShowNRS2002Form(TNRS2002 *)
+bool TLocalUIService::ShowNRS2002Form(TNRS2002 *answers)
 {
-    NotAvailable(QStringLiteral("NRS 2002 营养风险筛查"));
-    return false;
+    return answers && TfmNRS2002::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMNA_SFForm(TMNA_SF *)
+bool TLocalUIService::ShowMNA_SFForm(TMNA_SF *answers)
 {
-    NotAvailable(QStringLiteral("MNA-SF 微型营养评定简表"));
-    return false;
+    return answers && TfmMNA_SF::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMUSTForm(TMUST *)
+bool TLocalUIService::ShowMUSTForm(TMUST *answers)
 {
-    NotAvailable(QStringLiteral("MUST 营养不良通用筛查"));
-    return false;
+    return answers && TfmMUST::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowPG_SGAForm(TPG_SGA *)
+bool TLocalUIService::ShowPG_SGAForm(TPG_SGA *answers)
 {
-    NotAvailable(QStringLiteral("PG-SGA 患者参与的主观全面评定"));
-    return false;
+    return answers && TfmPG_SGA::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMNAForm(double, double, double &, QString &)
+bool TLocalUIService::ShowMNAForm(double first, double second, double &score, QString &result)
 {
-    NotAvailable(QStringLiteral("MNA 微型营养评定"));
-    return false;
+    return TfmMNA::Execute(QApplication::activeWindow(), first, second, score, result);
 }
 
 QString TLocalUIService::ShowSGAForm()
 {
-    NotAvailable(QStringLiteral("SGA 主观全面评定"));
-    return QString();
+    return TfmSGA::Execute(QApplication::activeWindow());
 }
 
-double TLocalUIService::ShowSelectCreatinineStandardForm(int)
+double TLocalUIService::ShowSelectCreatinineStandardForm(int sexIndex)
 {
-    NotAvailable(QStringLiteral("肌酐身高指数标准"));
-    return -1;
+    return TfmSelectCreatinineStandard::Execute(QApplication::activeWindow(), sexIndex == kMaleSexIndex);
 }
 
 QString TLocalUIService::EmbedKnowledgeManageForm(QWidget *moduleWindow, QWidget *panel)
