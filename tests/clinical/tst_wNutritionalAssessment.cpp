@@ -121,9 +121,7 @@ void tst_wNutritionalAssessment::storeSheets(int n)
 
 void tst_wNutritionalAssessment::openList()
 {
-    TNutritionalAssessments *list = manager->Assessments();
-    list->SetFilter(QStringLiteral("TNutritionalAssessment.cPatientID = %1").arg(patient->ID()));
-    QCOMPARE(list->Open(), 0);
+    QCOMPARE(manager->Assessments()->OpenForPatient(patient->ID()), 0);
 }
 
 void tst_wNutritionalAssessment::newSheetFromThePatient_data()
