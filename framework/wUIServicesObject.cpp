@@ -52,6 +52,9 @@ void TUIServicesObject::EmbedForm(QWidget *form, QWidget *hostForm, QWidget *pan
     // A dialog keeps its window flags when reparented; as a child it must be a plain widget.
     form->setParent(parent, Qt::Widget);
     form->setWindowFlags(Qt::Widget);
+    // Forms embedded one after another lie on top of each other in the panel (or over the host's
+    // own controls): each paints its whole area, so that nothing below shows through.
+    form->setAutoFillBackground(true);
     if (parent)
         form->setGeometry(0, 0, parent->width(), parent->height());
     else
