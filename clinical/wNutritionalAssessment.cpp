@@ -361,9 +361,12 @@ void TfmNutritionalAssessment::showValues(bool inputsToo)
             if (inputsToo)
                 spin->setValue(int(std::lround(m_calc.Value(c.keyword).value_or(0))));
         } else if (auto *cur = qobject_cast<TvxCurEdit *>(c.value)) {
-            // The edit the operator types in keeps its text (and caret); it is the source.
+            // The edit the operator types in keeps its text (and caret); it is the source. A
+            // screening not run yet shows no score.
+            const bool screening = c.keyword == K::NRS2002 || c.keyword == K::MNA_SF || c.keyword == K::MUST
+                                   || c.keyword == K::PG_SGA;
             if (inputsToo || cur->isReadOnly())
-                cur->setText(valueText(m_calc.Value(c.keyword)));
+                cur->setText(screening && m_calc.Grade(c.keyword).isEmpty() ? QString() : valueText(m_calc.Value(c.keyword)));
         }
     }
 }
