@@ -17,6 +17,7 @@
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
 #include "wNutritionalAssessment.h"
+#include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -281,9 +282,9 @@ int TLocalUIService::ShowMedicalPatientForm(TDataObjectRoot *patientManager)
             return qobject_cast<TfmMedicalPatientInfo *>(
                 EmbedMedicalPatientInfoForm(manager, host, std::move(callback), row, panel));
         };
-        window->ShowClinicHook = [this, window](TPatientInfo *patient) {
+        window->ShowClinicHook = [this, window](TDataObjectRoot *manager, TPatientInfo *patient) {
             // The clinic view covers the whole patient window.
-            EmbedNutritionalAssessmentManagerForm(nullptr, window, nullptr, patient);
+            EmbedNutritionalAssessmentManagerForm(manager, window, nullptr, patient);
         };
         m_medicalPatientForm = window;
         if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -445,9 +446,20 @@ void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *manager, Q
     m_nutritionalAssessmentForm = EmbedNewForm(form, hostForm, panel);
 }
 
-QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel, TPatientInfo *)
+QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *manager, QWidget *hostForm, QWidget *panel,
+                                                              TPatientInfo *patient)
 {
-    return embedAnew(m_nutritionalAssessmentManagerForm, QStringLiteral("病员门诊记录"), hostForm, panel)->windowTitle();
+    // A new view for every patient opened; the one before goes with its embedded editors.
+    delete m_nutritionalAssessmentManagerForm.data();
+    auto *view = new TfmNutritionalAssessmentManager(nullptr, {});
+    // Its "返回" is the way back to the patient list: unlike other embedded forms it stays.
+    EmbedForm(view, hostForm, panel);
+    m_nutritionalAssessmentManagerForm = view;
+    view->SetManager(manager);
+    view->SetPatientInfo(patient);
+    view->raise();
+    view->show();
+    return view->windowTitle();
 }
 
 void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback, int rowIndex,
