@@ -1,7 +1,10 @@
 #include "wNotAvailable.h"
 
+#include "uTMessages.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBaseForm(owner), m_function(function)
@@ -10,7 +13,7 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     setWindowTitle(function);
     setStyleSheet(QStringLiteral("#TfmNotAvailable { background: #f4f7fa; }"
                                  "#lblFunction { color: #1f5f8b; font-size: 20px; font-weight: bold; }"
-                                 "#lblNotice { color: #667788; font-size: 14px; }"));
+                                 "#lblNotice { color: #4d5d6c; font-size: 14px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(2);
     auto *title = new QLabel(function, this);
@@ -24,12 +27,27 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(notice);
+    layout->addSpacing(24);
+    // The way back when the notice covers a whole window, under the notice where the eye is; a
+    // module window has its own. Its own mnemonic: the covered window's "返回(&X)" stays in place
+    // underneath.
+    auto *back = new QPushButton(QStringLiteral("返回(&B)"), this);
+    back->setObjectName(QStringLiteral("btnClose"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setMinimumWidth(96);
+    connect(back, &QPushButton::clicked, this, Guarded(this, &TfmNotAvailable::btnCloseClick));
+    layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(3);
-    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    layout->addWidget(close, 0, Qt::AlignRight);
     FormCreate();
+}
+
+void TfmNotAvailable::btnCloseClick()
+{
+    QWidget *covered = parentWidget();
+    close();
+    deleteLater();
+    if (covered)
+        covered->setFocus();
 }
 
 QString TfmNotAvailable::NoticeText(const QString &function)

@@ -1,5 +1,6 @@
 #include "wLocalUIService.h"
 
+#include "dwDuiWindowBase.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,6 +51,7 @@
 TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
+    TqrDuiWindowBase::ApplySkinPalette();
     // The subsystems' forms ask for the logged-in operator's rights through this provider: they
     // sit below the shell and cannot read the account themselves.
     Rights::SetProvider([](int module) {
@@ -387,6 +390,12 @@ QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &fun
 {
     delete field.data();
     field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
+    // Without a panel the notice covers its whole host window, whose own buttons it hides: it
+    // must offer the way back to that window.
+    if (!panel) {
+        if (auto *back = field->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+            back->show();
+    }
     return field;
 }
 

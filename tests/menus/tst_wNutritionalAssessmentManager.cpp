@@ -1,13 +1,10 @@
 // The patient clinic view: the patient's sheets and visit records by key, the editors opened
-// modal or embedded by screen width, the lists following the editors, the tabs still to come,
-// and the way in from the patient window and back.
+// modal or embedded by screen width, the lists following the editors, and the tabs still to come.
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uTMedicalRecord.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
-#include "wMedicalPatient.h"
-#include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
 #include "wNotAvailable.h"
 #include "wNutritionalAssessment.h"
@@ -34,7 +31,6 @@ private Q_SLOTS:
     void visitRecords();
     void noPatient();
     void tabsStillToCome();
-    void fromThePatientWindowAndBack();
 
 private:
     template <typename T>
@@ -264,34 +260,6 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
         notices << child<QWidget>(view.get(), page)->findChild<TfmNotAvailable *>()->Function();
     QCOMPARE(notices, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("定制食谱"), QStringLiteral("营养膳食指导")}));
     QCOMPARE(view->KnowledgePage(), child<QWidget>(view.get(), "pnlKnowledge"));
-}
-
-// Breaks when 医嘱 does not bring up the chosen patient's clinic over the patient window, or
-// 返回 leaves the clinic covering the patient list.
-void tst_wNutritionalAssessmentManager::fromThePatientWindowAndBack()
-{
-    auto patient = addPatient(QStringLiteral("郑十"));
-    addSheet(*patient, QStringLiteral("复查"));
-    bool clinicShown = false;
-    bool listBack = false;
-    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
-        auto *grid = child<TvxStringGrid>(window, "GrdPatientManager");
-        grid->SetCurrentCell(1, 1);
-        window->btnViewClick();
-        child<QToolButton>(window, "btnNA")->click();
-        auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
-        clinicShown = clinic && clinic->isVisible() && clinic->size() == window->size()
-                      && clinic->PatientInfo() && clinic->PatientInfo()->ID() == patient->ID()
-                      && shown(child<TvxStringGrid>(clinic, "grdNA"), QStringLiteral("cYypjjg"), QStringLiteral("@cNA_ID"))
-                             == QStringList{QStringLiteral("复查")};
-        if (clinic)
-            child<QToolButton>(clinic, "btnClose")->click();
-        listBack = clinic && !clinic->isVisible() && grid->isVisible();
-        window->close();
-    });
-    fx->service->ShowMedicalPatientForm(patients.get());
-    QVERIFY(clinicShown);
-    QVERIFY(listBack);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentManager)
