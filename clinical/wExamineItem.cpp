@@ -252,9 +252,7 @@ void TfmExamineItem::SaveWithMessage()
 
 void TfmExamineItem::btnDeleteClick()
 {
-    if (m_item->Stored() && !Rights::Has(smExamineItem, pvDelete))
-        return;
-    DeleteSteps(kEntity, m_item.get(), [this] { m_item->Delete(); });
+    DeleteSteps(kEntity, m_item.get(), [this] { m_item->Delete(); }, smExamineItem);
 }
 
 void TfmExamineItem::btnPreClick()
@@ -269,12 +267,11 @@ void TfmExamineItem::btnNextClick()
 
 void TfmExamineItem::stepTo(bool forward)
 {
-    TClientDataSet *list = m_manager ? m_manager->ExamineItems()->DataSet() : nullptr;
-    if (StepRecord(list, forward, ui->btnPre, ui->btnNext, [this](TClientDataSet *ds) {
-            m_item->LoadFromDataSet(ds);
-            FillControls();
-        }))
-        ApplyRights();
+    StepRecord(m_manager ? m_manager->ExamineItems()->DataSet() : nullptr, forward, ui->btnPre, ui->btnNext,
+               [this](TClientDataSet *ds) {
+                   m_item->LoadFromDataSet(ds);
+                   FillControls();
+               });
 }
 
 bool TfmExamineItem::rangeIsValid()

@@ -149,18 +149,12 @@ int TfmMedicalRecord::PrintRecord(QString &message)
 
 void TfmMedicalRecord::btnPrintClick()
 {
-    if (!ui->btnPrint->isEnabled())
-        return;
-    QString message;
-    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
-        ShowResult(result, message);
+    PrintWithMessage(ui->btnPrint);
 }
 
 void TfmMedicalRecord::DeleteRecord()
 {
-    if (m_record->Stored() && !Rights::Has(smNutritionClinic, pvDelete))
-        return;
-    DeleteSteps(kEntity, m_record.get(), [this] { m_record->Delete(); });
+    DeleteSteps(kEntity, m_record.get(), [this] { m_record->Delete(); }, smNutritionClinic);
 }
 
 void TfmMedicalRecord::NextRecord()
@@ -175,12 +169,11 @@ void TfmMedicalRecord::PriorRecord()
 
 void TfmMedicalRecord::stepTo(bool forward)
 {
-    TClientDataSet *list = m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr;
-    if (StepRecord(list, forward, ui->btnPre, ui->btnNext, [this](TClientDataSet *ds) {
-            m_record->LoadFromDataSet(ds);
-            FillControls();
-        }))
-        ApplyRights();
+    StepRecord(m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr, forward, ui->btnPre, ui->btnNext,
+               [this](TClientDataSet *ds) {
+                   m_record->LoadFromDataSet(ds);
+                   FillControls();
+               });
 }
 
 void TfmMedicalRecord::btnCurrentDatetimeClick()

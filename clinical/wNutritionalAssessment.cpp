@@ -462,18 +462,12 @@ int TfmNutritionalAssessment::PrintRecord(QString &message)
 
 void TfmNutritionalAssessment::btnPrintClick()
 {
-    if (!ui->btnPrint->isEnabled())
-        return;
-    QString message;
-    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
-        ShowResult(result, message);
+    PrintWithMessage(ui->btnPrint);
 }
 
 void TfmNutritionalAssessment::btnDeleteClick()
 {
-    if (m_sheet->Stored() && !Rights::Has(smNutritionClinic, pvDelete))
-        return;
-    DeleteSteps(kEntity, m_sheet.get(), [this] { m_sheet->Delete(); });
+    DeleteSteps(kEntity, m_sheet.get(), [this] { m_sheet->Delete(); }, smNutritionClinic);
 }
 
 void TfmNutritionalAssessment::btnPreClick()
@@ -488,12 +482,11 @@ void TfmNutritionalAssessment::btnNextClick()
 
 void TfmNutritionalAssessment::stepTo(bool forward)
 {
-    TClientDataSet *list = m_manager ? m_manager->Assessments()->DataSet() : nullptr;
-    if (StepRecord(list, forward, ui->btnPre, ui->btnNext, [this](TClientDataSet *ds) {
-            m_sheet->LoadFromDataSet(ds);
-            FillControls();
-        }))
-        ApplyRights();
+    StepRecord(m_manager ? m_manager->Assessments()->DataSet() : nullptr, forward, ui->btnPre, ui->btnNext,
+               [this](TClientDataSet *ds) {
+                   m_sheet->LoadFromDataSet(ds);
+                   FillControls();
+               });
 }
 
 void TfmNutritionalAssessment::ApplyRights()

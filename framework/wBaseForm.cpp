@@ -203,12 +203,14 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
     return -1;
 }
 
-bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete)
+bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)
 {
     if (!state || state->ID() < 1) {
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
         return false;
     }
+    if (module && !Rights::Has(module, pvDelete))
+        return false;
     if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
         != TMessageSink::Yes)
         return false;
@@ -269,5 +271,15 @@ bool TBaseForm::StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, 
     m_rowIndex += forward ? 1 : -1;
     if (QWidget *other = forward ? btnPre : btnNext)
         other->setEnabled(true);
+    ApplyRights();
     return true;
+}
+
+void TBaseForm::PrintWithMessage(QWidget *printButton)
+{
+    if (printButton && !printButton->isEnabled())
+        return;
+    QString message;
+    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
+        ShowResult(result, message);
 }

@@ -86,9 +86,13 @@ protected:
     {
         return SaveSteps(message, entity, record, record, insert, update);
     }
-    //! The Delete button: an unsaved record is refused, otherwise the operator is asked; on Yes
-    //! the record is deleted, the list's callback runs with no record and the form closes.
-    bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete);
+    //! The Delete button: an unsaved record is refused, so is a stored one without the delete
+    //! right on the module (when one is given); otherwise the operator is asked; on Yes the
+    //! record is deleted, the list's callback runs with no record and the form closes.
+    bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module = 0);
+    //! The Print button: nothing while the button is disabled; otherwise PrintRecord, and a
+    //! failure's reason in a warning.
+    void PrintWithMessage(QWidget *printButton);
     //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
     //! message back; the error's details wait for ShowResult.
     QString DescribeFailure(const QString &action, const std::exception &error);
@@ -108,7 +112,8 @@ protected:
     //! positioned on the shown record: at the list's end in that direction (for 上一条 also at
     //! row 1 or above) that direction's button is disabled and nothing else happens; otherwise
     //! the list moves one row, load reads and shows the record of its new current row, the row
-    //! index follows and the other direction's button is enabled. True when it moved.
+    //! index follows, the other direction's button is enabled and the rights are applied to the
+    //! record now shown. True when it moved.
     bool StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, QWidget *btnNext,
                     const std::function<void(TClientDataSet *)> &load);
 

@@ -4,6 +4,7 @@
 // which the next new sheet grades with. With KVS_SHOT_DIR set, each step leaves a picture there.
 #include "../clinical/QuestionnaireDriver.h"
 #include "ShellFixture.h"
+#include "TestModal.h"
 #include "uTPatientInfoManager.h"
 #include "uTReportPrinting.h"
 #include "wExamineItem.h"
@@ -16,6 +17,8 @@
 #include "wReportPreview.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
+#include "wfmMNA_SF.h"
+#include "wfmNRS2002.h"
 #include "wqrFuntionPanel.h"
 
 #include <QApplication>
@@ -39,8 +42,6 @@ private Q_SLOTS:
     void clinicDay();
 
 private:
-    //! Runs the step on the next modal window of that class once it is up.
-    void onModal(const char *className, std::function<void(QWidget *)> step);
     void shot(QWidget *w, const QString &name);
     //! Opens the patient register, the first patient's clinic, runs the step on it and leaves.
     void inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step);
@@ -81,25 +82,9 @@ void tst_wClinicScenario::shot(QWidget *w, const QString &name)
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-void tst_wClinicScenario::onModal(const char *className, std::function<void(QWidget *)> step)
-{
-    auto *timer = new QTimer(this);
-    timer->setInterval(20);
-    connect(timer, &QTimer::timeout, this, [timer, className, step] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className) || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(modal);
-    });
-    timer->start();
-}
-
 void tst_wClinicScenario::inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step)
 {
-    onModal("TfmMedicalPatient", [this, step](QWidget *w) {
-        auto *window = static_cast<TfmMedicalPatient *>(w);
+    WhenModal<TfmMedicalPatient>([this, step](TfmMedicalPatient *window) {
         window->resize(1400, 900);
         child<TvxStringGrid>(window, "GrdPatientManager")->SetCurrentCell(1, 1);
         window->btnViewClick();
@@ -141,7 +126,7 @@ void tst_wClinicScenario::clinicDay()
         child<QPlainTextEdit>(visit, "mmoContent")->appendPlainText(QStringLiteral("主诉：近三月食欲下降，体重减轻约4kg。"));
         child<QToolButton>(visit, "btnSaveAndClose")->click();
         shot(window, QStringLiteral("02_visit_record"));
-        onModal("TfmReportPreview", [this](QWidget *preview) {
+        WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("MedicalRecord");
             preview->resize(1000, 760);
             shot(preview, QStringLiteral("03_visit_record_preview"));
@@ -157,7 +142,7 @@ void tst_wClinicScenario::clinicDay()
         firstGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
         shot(window, QStringLiteral("04_new_sheet"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(2);
-        onModal("TfmNRS2002", [this](QWidget *form) {
+        WhenModal<TfmNRS2002>([this](TfmNRS2002 *form) {
             Tick(form, QStringLiteral("chk5"));
             Choose(form, QStringLiteral("rg2_2"), 1);
             Choose(form, QStringLiteral("rg2_3"), 1);
@@ -166,7 +151,7 @@ void tst_wClinicScenario::clinicDay()
             ClickOK(form);
         });
         child<QToolButton>(sheet, "btnNRS2002")->click();
-        onModal("TfmMNA_SF", [this](QWidget *form) {
+        WhenModal<TfmMNA_SF>([this](TfmMNA_SF *form) {
             for (const char *group : {"rgA", "rgB", "rgC", "rgD", "rgE", "rgF1"})
                 Choose(form, QLatin1String(group), 1);
             form->resize(900, 800);
@@ -179,7 +164,7 @@ void tst_wClinicScenario::clinicDay()
         child<QLineEdit>(sheet, "edtYypjjg")->setText(QStringLiteral("有营养风险，建议营养支持"));
         child<QToolButton>(sheet, "btnSaveAndClose")->click();
         shot(window, QStringLiteral("07_sheet_saved"));
-        onModal("TfmReportPreview", [this](QWidget *preview) {
+        WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("NutritionalAssessment");
             preview->resize(1000, 760);
             shot(preview, QStringLiteral("08_sheet_preview"));
@@ -197,8 +182,7 @@ void tst_wClinicScenario::clinicDay()
     QCOMPARE(firstGrade, QStringLiteral("体重正常"));
 
     // 基础信息 → 评价项目: the normal BMI range ends at 22, the overweight one starts there.
-    onModal("TfmModuleKvs", [this](QWidget *w) {
-        auto *module = static_cast<TfmModuleKvs *>(w);
+    WhenModal<TfmModuleKvs>([this](TfmModuleKvs *module) {
         module->resize(1400, 900);
         TqrFuntionPanel *panel = module->FunctionPanel();
         for (int i = 0; i < panel->GetButtonCount(); ++i)
