@@ -141,6 +141,8 @@ void tst_wClinicScenario::clinicDay()
         QCOMPARE(child<QLineEdit>(sheet, "edtBMI")->text(), QStringLiteral("22.4913"));
         firstGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
         shot(window, QStringLiteral("04_new_sheet"));
+        child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(1);
+        shot(window, QStringLiteral("04b_biochemistry"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(2);
         WhenModal<TfmNRS2002>([this](TfmNRS2002 *form) {
             Tick(form, QStringLiteral("chk5"));
