@@ -35,6 +35,8 @@ private Q_SLOTS:
     void nrs2002ResultIsKept();
     void rights_data();
     void rights();
+    void departments_data();
+    void departments();
 
 private:
     template <typename T>
@@ -341,6 +343,45 @@ void tst_wNutritionalAssessment::rights()
     QCOMPARE(child<QToolButton>("btnSaveAndClose")->isEnabled(), save);
     QCOMPARE(child<QToolButton>("btnDelete")->isEnabled(), remove);
     QCOMPARE(child<QToolButton>("btnPrint")->isEnabled(), print);
+}
+
+void tst_wNutritionalAssessment::departments_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("no department table yet") << false << QStringList();
+    QTest::newRow("departments in pinyin order, live only")
+        << true << QStringList{QStringLiteral("外科"), QStringLiteral("营养科")};
+}
+
+// Breaks when a database without the department table gets an error for every new sheet, or the
+// combo lists deleted departments or in an order that differs by engine.
+void tst_wNutritionalAssessment::departments()
+{
+    QFETCH(bool, table);
+    QFETCH(QStringList, listed);
+    TTestDatabase *db = fx->db.get();
+    db->exec(QStringLiteral("DROP TABLE IF EXISTS BaseDepartment"));
+    if (table) {
+        db->exec(QStringLiteral("CREATE TABLE BaseDepartment (cID %1, cCode VARCHAR(20) NOT NULL, "
+                                "cSurname VARCHAR(100) NOT NULL, cDeleteFlag SMALLINT NOT NULL DEFAULT 0)")
+                     .arg(db->isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                                           : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
+        db->exec(QStringLiteral("INSERT INTO BaseDepartment (cCode, cSurname, cDeleteFlag) VALUES "
+                                "('01', '营养科', 0), ('02', '儿科', 1), ('03', '外科', 0)"));
+    }
+    newForm(-1);
+    auto *combo = child<QComboBox>("cmbDept");
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    QCOMPARE(shown, listed);
+    QCOMPARE(fx->messages.texts(), QStringList());
+    if (!table)
+        return;
+    combo->setCurrentIndex(1);
+    click("btnSaveAndClose");
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cDept FROM TNutritionalAssessment")).toString(), QStringLiteral("营养科"));
 }
 
 QTEST_MAIN(tst_wNutritionalAssessment)
