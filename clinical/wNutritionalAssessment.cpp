@@ -431,17 +431,23 @@ int TfmNutritionalAssessment::SaveRecord(QString &message)
         message = QStringLiteral("您没有保存营养评价的权限。");
         return -1;
     }
+    // The stored sheet is read back: the names of its creator and last operator, the keys of its
+    // items; the list shows them.
+    const bool stored = m_sheet->Stored();
     const int result = SaveSteps(
         message, kEntity, m_sheet.get(),
         [this] {
             m_sheet->Insert();
-            // The stored sheet with the names of its creator and operator and the keys of its items.
             if (m_sheet->Stored())
                 m_sheet->Load();
         },
-        [this] { m_sheet->Update(); });
+        [this] {
+            m_sheet->Update();
+            m_sheet->Load();
+        });
     if (result == 0) {
-        m_dirty = false;
+        if (stored)
+            FillControls();
         ApplyRights();
     }
     return result;

@@ -166,7 +166,8 @@ void tst_wNutritionalAssessment::newSheetFromThePatient()
 }
 
 // Breaks when a second save inserts again, the code or the patient's key is not stored, an
-// edited code of a stored sheet is dropped, or the list is not told once per save.
+// edited code of a stored sheet is dropped, the sheet shows the operator before the last, or
+// the list is not told once per save.
 void tst_wNutritionalAssessment::savedTwiceInsertsOnce()
 {
     newForm(-1);
@@ -180,9 +181,14 @@ void tst_wNutritionalAssessment::savedTwiceInsertsOnce()
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cResult FROM TNutritionalAssessment_Items WHERE ckeyword = 'BMI'")).toDouble(),
              22.4913);
 
+    // Another dietitian changes the sheet: it shows him as its last operator.
+    fx->db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow) VALUES ('0002', '李营养师')"));
+    fx->op->key = count(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0002'"));
     child<QLineEdit>("edtNACode")->setText(today + QStringLiteral("077"));
     child<TvxCurEdit>("edtTSF")->setText(QStringLiteral("10"));
     click("btnSaveAndClose");
+    QVERIFY(text("edtOperator").startsWith(QStringLiteral("李营养师 ")));
+    QCOMPARE(form->Sheet()->cOperator(), QStringLiteral("李营养师"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TNutritionalAssessment")), 1);
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cNACode FROM TNutritionalAssessment")).toString(), today + QStringLiteral("077"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TNutritionalAssessment_Items WHERE cNutritionalAssessment_ID = %1").arg(id)), 35);
