@@ -114,14 +114,7 @@ void TfmExamineItemManager::ItemSaved(TDataObjectRoot *record, int &rowIndex)
 {
     TvxStringGrid *grid = ui->grdItems;
     auto *item = dynamic_cast<TExamineItem *>(record);
-    if (!item) {
-        if (rowIndex > 0)
-            grid->DeleteRowByKey(kID, rowIndex, 1);
-        return;
-    }
-    if (rowIndex < 0)
-        rowIndex = grid->FindBlankRow(kID);
-    if (rowIndex <= 0)
+    if (grid->RowForSavedRecord(kID, !item, rowIndex) <= 0)
         return;
     grid->ColumnByKey(kIsPercentShow)[rowIndex] = item->cIsPercent() ? QStringLiteral("√") : QString();
     grid->ColumnByKey(kItemName)[rowIndex] = item->cItemName();

@@ -246,14 +246,7 @@ void TfmNutritionalAssessmentManager::AssessmentSaved(TDataObjectRoot *record, i
 {
     TvxStringGrid *grid = ui->grdNA;
     auto *sheet = dynamic_cast<TNutritionalAssessment *>(record);
-    if (!sheet) {
-        if (rowIndex > 0)
-            grid->DeleteRowByKey(kSheetKey, rowIndex, 1);
-        return;
-    }
-    if (rowIndex < 0)
-        rowIndex = grid->FindBlankRow(kSheetKey);
-    if (rowIndex <= 0)
+    if (grid->RowForSavedRecord(kSheetKey, !sheet, rowIndex) <= 0)
         return;
     grid->ColumnByKey(QStringLiteral("cNACode"))[rowIndex] = sheet->cNACode();
     grid->ColumnByKey(QStringLiteral("cYy_doc"))[rowIndex] = sheet->cYy_doc();
@@ -267,14 +260,7 @@ void TfmNutritionalAssessmentManager::MedicalRecordSaved(TDataObjectRoot *record
 {
     TvxStringGrid *grid = ui->grdMedicalRecord;
     auto *visit = dynamic_cast<TMedicalRecord *>(record);
-    if (!visit) {
-        if (rowIndex > 0)
-            grid->DeleteRowByKey(kRecordKey, rowIndex, 1);
-        return;
-    }
-    if (rowIndex < 0)
-        rowIndex = grid->FindBlankRow(kRecordKey);
-    if (rowIndex <= 0)
+    if (grid->RowForSavedRecord(kRecordKey, !visit, rowIndex) <= 0)
         return;
     grid->ColumnByKey(QStringLiteral("cTitle"))[rowIndex] = visit->Title();
     grid->ColumnByKey(QStringLiteral("cCreator"))[rowIndex] = visit->Creator();
