@@ -55,6 +55,12 @@ QString TPatientKnowledge::LoadSQL() const
     return uTPatientKnowledge::SelectSql() + QStringLiteral(" AND TPatientKnowledge.cID = ") + QString::number(ID());
 }
 
+void TPatientKnowledge::Delete()
+{
+    DeleteRow();
+    WriteLog(QStringLiteral("病人相关营养知识删除 ID(%1)").arg(ID()));
+}
+
 TFile *TPatientKnowledge::GetFile()
 {
     return RetargetFile(m_file, Connection(), cFileID());

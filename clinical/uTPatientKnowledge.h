@@ -33,6 +33,8 @@ public:
     //! patient's name, sex and case number and the article's title and body. The report layer runs
     //! it as it stands: the only value in it is the key.
     QString LoadSQL() const;
+    //! Deletes the hand-out outright (the article and its file stay). Raises EDataError.
+    void Delete() override;
     //! Reads the current row of the joined list; at its end only the ID becomes -1.
     void LoadFromList(TClientDataSet *dataSet) { ReadCurrentRow(dataSet); }
 
