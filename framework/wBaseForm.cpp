@@ -202,14 +202,19 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
     return -1;
 }
 
+bool TBaseForm::ConfirmDelete(const QString &entity)
+{
+    return Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
+        == TMessageSink::Yes;
+}
+
 bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete)
 {
     if (!state || state->ID() < 1) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
         return false;
     }
-    if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
-        != TMessageSink::Yes)
+    if (!ConfirmDelete(entity))
         return false;
     try {
         doDelete();
