@@ -67,7 +67,12 @@ private:
     struct FunctionDef;
     static const FunctionDef kFunctions[];
 
-    void embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *));
+    using TEmbedEntry = QString (TUIServicesObject::*)(TDataObjectRoot *, QWidget *, QWidget *);
+    void embedManager(TEmbedEntry embed);
+    //! Makes a new manager of the class through the engine and hands it to the entry, which
+    //! passes it on to the form that owns it from then on.
+    template <typename TManager>
+    void embedNewManager(TEmbedEntry embed);
     void recipeManagerClick();
     void menuManagerClick();
     void briefnessMenuManagerClick();
