@@ -9,10 +9,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressDialog>
 
 TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
@@ -236,6 +239,18 @@ void TListManagerForm::btnQueryClick()
     LoadList(*extra);
     if (m_controls.chkOptimalGridCellWidth && m_controls.chkOptimalGridCellWidth->isChecked())
         FitColumns();
+}
+
+bool TListManagerForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool typed = qobject_cast<QLineEdit *>(sender) || qobject_cast<QComboBox *>(sender) ||
+                       (sender && qobject_cast<QComboBox *>(sender->parentWidget()));
+    if (enter && typed && m_controls.pnlQuery && m_controls.pnlQuery->isAncestorOf(sender)) {
+        RunGuarded(this, [this] { btnQueryClick(); });
+        return true;
+    }
+    return TBaseForm::FormKeyDown(sender, key);
 }
 
 void TListManagerForm::chkOptimalGridCellWidthClick()

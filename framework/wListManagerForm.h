@@ -77,6 +77,9 @@ public:
     //! The grid takes the focus first (so that a picker's check on leaving runs before the query),
     //! then the list is loaded with the query panel's condition and fitted when asked.
     void btnQueryClick();
+    //! Enter in an edit or combo of the query panel runs the query: the operator types what to
+    //! look for and presses Enter, the keystroke the search box answers.
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
     //! Ticking the box fits the columns; clearing it changes nothing.
     void chkOptimalGridCellWidthClick();
     void btnCloseClick();

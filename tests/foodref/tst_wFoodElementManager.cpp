@@ -312,20 +312,26 @@ void tst_wFoodElementManager::rights()
     QCOMPARE(control<QToolButton>(form.get(), "btnImport")->isEnabled(), canImport);
 }
 
-// Would break if the query panel did not follow its button, or fitting left the columns at their
-// designed widths or showed the hidden key column.
+// Would break if the query panel did not follow its button, Enter in its name box did not run the
+// query, or fitting left the columns at their designed widths or showed the hidden key column.
 void tst_wFoodElementManager::queryPanelAndFitting()
 {
-    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("一个名称相当长的食物（生，可食部）")});
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("一个名称相当长的食物（生，可食部）"),
+                                              QStringLiteral("020202"), QStringLiteral("小麦粉")});
     auto form = openForm(Kind::Nutrients, fx->db->engine());
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto *panel = control<QWidget>(form.get(), "pnlQuery");
     auto *toggle = control<QToolButton>(form.get(), "btnQueryState");
     QVERIFY(!panel->isVisible());
     toggle->click();
     QVERIFY(panel->isVisible());
     QVERIFY(toggle->isChecked());
+    auto *nameBox = control<QLineEdit>(form.get(), "edtFD_name");
+    nameBox->setFocus();
+    nameBox->insert(QStringLiteral("食物"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    QCOMPARE(shownCodes(form.get()), QStringList{QStringLiteral("010101")});
     toggle->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(!toggle->isChecked());
