@@ -8,8 +8,8 @@
 // abbreviated table converted to the shipped workbook layout. --keep writes the workbook and the
 // CSV to DIR (an .xls of the same rows can be made from the CSV); --xls times that .xls as well.
 // Each import runs in a child process, so that its peak memory is its own.
+#include "TestFoods.h"
 #include "TestSupport.h"
-#include "TestWorkbook.h"
 #include "uTFoodElement.h"
 
 #include <QCoreApplication>
@@ -17,15 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
 
-const QStringList kColumns = QStringLiteral(
-    "cFoodCode cFD_name cEdible cWater cEncal cEnJ cPro cFat cCHO cDf cCh cAsh cVA cTca cRe cVB1 cVB2 cNn cVC cVE "
-    "cAVE cFa cCa cP cK cNa cMg cFe cZn cSe cCu cMn cI cRemark cVB6 cVB12 cProSource").split(QLatin1Char(' '));
+const QStringList kColumns = FoodWorkbookColumns();
 
 QTextStream &out()
 {
@@ -43,87 +40,6 @@ long peakKiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
-}
-
-//! Made-up foods: every column filled, names of realistic length.
-QList<QVariantList> syntheticFoods(int count)
-{
-    QList<QVariantList> rows;
-    for (int i = 0; i < count; ++i) {
-        QVariantList row;
-        for (const QString &c : kColumns) {
-            if (c == QLatin1String("cFoodCode"))
-                row << QStringLiteral("%1").arg(100000 + i);
-            else if (c == QLatin1String("cFD_name"))
-                row << QStringLiteral("测试食物%1号（生，可食部）").arg(i);
-            else if (c == QLatin1String("cRemark"))
-                row << QStringLiteral("备注%1").arg(i % 97);
-            else if (c == QLatin1String("cProSource"))
-                row << double(i % 2);
-            else
-                row << double((i * 37 + int(row.size()) * 11) % 10000) / 100.0;
-        }
-        rows << row;
-    }
-    return rows;
-}
-
-//! The USDA abbreviated table in the workbook layout: values per 100 g of edible portion; energy in
-//! MJ from kcal; the edible part is 100 % less the refuse.
-QList<QVariantList> usdaFoods(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    // NDB_No, Shrt_Desc, Water, Energ_Kcal, Protein, Lipid_Tot, Ash, Carbohydrt, Fiber_TD, Sugar_Tot,
-    // Calcium, Iron, Magnesium, Phosphorus, Potassium, Sodium, Zinc, Copper, Manganese, Selenium,
-    // Vit_C, Thiamin, Riboflavin, Niacin, Panto_Acid, Vit_B6, Folate_Tot, Folic_Acid, Food_Folate,
-    // Folate_DFE, Choline_Tot, Vit_B12, Vit_A_IU, Vit_A_RAE, Retinol, Alpha_Carot, Beta_Carot,
-    // Beta_Crypt, Lycopene, Lut+Zea, Vit_E, Vit_D, Vit_D_IU, Vit_K, FA_Sat, FA_Mono, FA_Poly,
-    // Cholestrl, GmWt_1, GmWt_Desc1, GmWt_2, GmWt_Desc2, Refuse_Pct
-    const QHash<QString, int> source{
-        {QStringLiteral("cWater"), 2}, {QStringLiteral("cEncal"), 3}, {QStringLiteral("cPro"), 4},
-        {QStringLiteral("cFat"), 5}, {QStringLiteral("cAsh"), 6}, {QStringLiteral("cCHO"), 7},
-        {QStringLiteral("cDf"), 8}, {QStringLiteral("cCa"), 10}, {QStringLiteral("cFe"), 11},
-        {QStringLiteral("cMg"), 12}, {QStringLiteral("cP"), 13}, {QStringLiteral("cK"), 14},
-        {QStringLiteral("cNa"), 15}, {QStringLiteral("cZn"), 16}, {QStringLiteral("cCu"), 17},
-        {QStringLiteral("cMn"), 18}, {QStringLiteral("cSe"), 19}, {QStringLiteral("cVC"), 20},
-        {QStringLiteral("cVB1"), 21}, {QStringLiteral("cVB2"), 22}, {QStringLiteral("cNn"), 23},
-        {QStringLiteral("cVB6"), 25}, {QStringLiteral("cFa"), 26}, {QStringLiteral("cVB12"), 31},
-        {QStringLiteral("cVA"), 33}, {QStringLiteral("cRe"), 34}, {QStringLiteral("cTca"), 36},
-        {QStringLiteral("cVE"), 40}, {QStringLiteral("cAVE"), 40}, {QStringLiteral("cCh"), 47}};
-    QList<QVariantList> rows;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Latin1);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty())
-            continue;
-        QStringList fields = line.split(QLatin1Char('^'));
-        for (QString &field : fields)
-            if (field.startsWith(QLatin1Char('~')) && field.endsWith(QLatin1Char('~')))
-                field = field.mid(1, field.size() - 2);
-        const auto number = [&](int i) { return fields.value(i).isEmpty() ? QVariant() : QVariant(fields.value(i).toDouble()); };
-        QVariantList row;
-        for (const QString &c : kColumns) {
-            if (c == QLatin1String("cFoodCode"))
-                row << fields.value(0);
-            else if (c == QLatin1String("cFD_name"))
-                row << fields.value(1);
-            else if (c == QLatin1String("cEdible"))
-                row << (fields.value(52).isEmpty() ? QVariant(100.0) : QVariant(100.0 - fields.value(52).toDouble()));
-            else if (c == QLatin1String("cEnJ"))
-                row << (fields.value(3).isEmpty() ? QVariant() : QVariant(std::round(fields.value(3).toDouble() * 4.184) / 1000.0));
-            else if (c == QLatin1String("cRemark"))
-                row << fields.value(49);
-            else if (c == QLatin1String("cProSource"))
-                row << 0.0;
-            else
-                row << (source.contains(c) ? number(source.value(c)) : QVariant());
-        }
-        rows << row;
-    }
-    return rows;
 }
 
 QString csvField(const QVariant &v)
@@ -224,16 +140,10 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     const QString dir = keep.isEmpty() ? tmp.path() : keep;
     QDir().mkpath(dir);
-    const QList<QVariantList> foods = usda.isEmpty() ? syntheticFoods(8800) : usdaFoods(usda);
+    const QList<QVariantList> foods = usda.isEmpty() ? SyntheticFoods(8800) : UsdaFoods(usda);
 
-    // The workbook in the shipped layout: title row, captions, units, then one food a row.
-    TTestSheet sheet{QStringLiteral("nutritients"), {{QStringLiteral("食物成分表")}}};
-    QVariantList captions;
-    for (const QString &c : kColumns)
-        captions << c;
-    sheet.rows << captions << QVariantList{QStringLiteral("单位")} << foods;
     const QString workbook = dir + QStringLiteral("/foods.xlsx");
-    WriteTestXlsx(workbook, {sheet});
+    WriteFoodWorkbook(workbook, foods);
     const QString csv = dir + QStringLiteral("/foods.csv");
     {
         QFile f(csv);
