@@ -26,6 +26,7 @@ void TfmCompositionManager::SetupGrid()
     grid->SetOptionExs(TGridOptionExs(goTitle3D) | goFixed3D | goDblClickOptimizeColWidth | goIndicator |
                        goDblClickTitleFixed | goClickTitleSort);
     grid->SetNumberFormat(m_spec.numberFormat);
+    grid->SetTitleHeight(kTitleHeight);
     grid->SetColCount(int(m_spec.columns.size()) + 1);
     grid->SetColumnSpecs(m_spec.columns);
 }

@@ -94,6 +94,7 @@ int TfmDRIsManager::RightsModule() const
 void TfmDRIsManager::SetupGrid()
 {
     const QStringList columns = drisColumns();
+    Grid()->SetTitleHeight(kTitleHeight);
     Grid()->SetColCount(int(columns.size()) + 1);
     Grid()->SetColumnSpecs(columns);
 }

@@ -20,6 +20,9 @@
 
 TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
 {
+    // Embedded forms lie on top of each other in a module window's panel: the one in front must
+    // hide the others.
+    setAutoFillBackground(true);
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.

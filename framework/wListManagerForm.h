@@ -105,6 +105,8 @@ protected:
     void SetListControls(const TListFormControls &controls);
     const TListFormControls &ListControls() const { return m_controls; }
     TvxStringGrid *Grid() const { return m_controls.grid; }
+    //! Two lines of title: captions with their units wrap in narrow number columns.
+    static constexpr int kTitleHeight = 34;
 
     //! The manager's list that the grid shows; nullptr while no manager is held.
     virtual TvxContainerObject *List() const = 0;
