@@ -118,11 +118,9 @@ void TListManagerForm::managerChanged(TDataObjectRoot *previous)
 
 TListCondition TListManagerForm::AndCondition(const TListCondition &a, const TListCondition &b)
 {
-    if (a.trimmed().isEmpty())
-        return b;
-    if (b.trimmed().isEmpty())
-        return a;
-    return QStringLiteral("(%1) AND (%2)").arg(a, b);
+    TListCondition both = a;
+    both.And(b);
+    return both;
 }
 
 TListCondition TListManagerForm::ContainsCondition(const QString &column, const QString &text) const
@@ -132,12 +130,14 @@ TListCondition TListManagerForm::ContainsCondition(const QString &column, const 
                                     : TvxEngine::Current()        ? TvxEngine::Current()->Connection()
                                                                   : nullptr;
     const TSqlDialect dialect = connection ? connection->Dialect() : TSqlDialect();
-    return dialect.LikeClause(column, SqlQuote(SqlLikeContains(text)));
+    const QString name = QStringLiteral("like_") + column;
+    return TListCondition(dialect.LikeClause(column, QLatin1Char(':') + name), {{name, SqlLikeContains(text)}});
 }
 
 TListCondition TListManagerForm::EqualsCondition(const QString &column, int value)
 {
-    return QStringLiteral("%1 = %2").arg(column).arg(value);
+    const QString name = QStringLiteral("eq_") + column;
+    return TListCondition(column + QStringLiteral(" = :") + name, {{name, value}});
 }
 
 bool TListManagerForm::LoadList(const TListCondition &extra)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTvxBaseObject.h"
 #include "wBaseForm.h"
 
 #include <QPointer>
@@ -12,12 +13,11 @@ class QAbstractButton;
 class QCheckBox;
 class QFileDialog;
 class QProgressDialog;
-class TvxContainerObject;
 class TvxStringGrid;
 
-//! The condition a list form puts on its list: a WHERE condition over column names and constants.
-//! Values the operator typed go in only through ContainsCondition and EqualsCondition.
-using TListCondition = QString;
+//! The condition a list form puts on its list: column names and constants, with what the operator
+//! typed bound as values (built by ContainsCondition and EqualsCondition).
+using TListCondition = TSqlCondition;
 
 //! Progress of a long action: (0, 0) while its length is not known yet, then (done, total).
 using TProgressCallback = std::function<void(int done, int total)>;
@@ -95,7 +95,7 @@ public:
     //! Both conditions must hold; an empty one adds nothing.
     static TListCondition AndCondition(const TListCondition &a, const TListCondition &b);
     //! The column holds the text anywhere, letter case ignored; "%", "_" and quotes in the text
-    //! match themselves.
+    //! match themselves. The column is the program's own constant.
     TListCondition ContainsCondition(const QString &column, const QString &text) const;
     //! The whole-number column equals the value.
     static TListCondition EqualsCondition(const QString &column, int value);

@@ -97,12 +97,17 @@ QList<QVariantList> UsdaFoods(const QString &path)
     return rows;
 }
 
-void WriteFoodWorkbook(const QString &path, const QList<QVariantList> &foods)
+TTestSheet FoodSheet(const QList<QVariantList> &foods)
 {
     TTestSheet sheet{QStringLiteral("nutritients"), {{QStringLiteral("食物成分表")}}};
     QVariantList captions;
     for (const QString &c : FoodWorkbookColumns())
         captions << c;
     sheet.rows << captions << QVariantList{QStringLiteral("单位")} << foods;
-    WriteTestXlsx(path, {sheet});
+    return sheet;
+}
+
+void WriteFoodWorkbook(const QString &path, const QList<QVariantList> &foods)
+{
+    WriteTestXlsx(path, {FoodSheet(foods)});
 }

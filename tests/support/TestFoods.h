@@ -3,6 +3,8 @@
 // Food tables for benchmarks and trials: made-up foods, or the USDA Standard Reference abbreviated
 // table (public domain), as rows of the shipped nutrient workbook layout.
 
+#include "TestWorkbook.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,5 +18,7 @@ QList<QVariantList> SyntheticFoods(int count);
 //! portion; energy in MJ from kcal; the edible part is 100 % less the refuse. Raises
 //! std::runtime_error when the file cannot be read.
 QList<QVariantList> UsdaFoods(const QString &abbrevTxt);
-//! Writes the foods as the nutrient workbook (.xlsx): title row, captions, units, one food a row.
+//! The foods as the nutrient worksheet: title row, captions, units, one food a row.
+TTestSheet FoodSheet(const QList<QVariantList> &foods);
+//! Writes the foods as the nutrient workbook (.xlsx).
 void WriteFoodWorkbook(const QString &path, const QList<QVariantList> &foods);
