@@ -1,6 +1,5 @@
 #include "wAminoElementManager.h"
 
-#include "uTAminoElement.h"
 #include "uTSession.h"
 
 namespace {
@@ -25,37 +24,11 @@ QStringList aminoColumns()
 } // namespace
 
 TfmAminoElementManager::TfmAminoElementManager(QWidget *owner)
-    : TfmCompositionManager(owner, {QStringLiteral("TfmAminoElementManager"), QStringLiteral("食物成分表-氨基酸"),
-                                    QStringLiteral("GrdAminoElementManager"), QStringLiteral("###0.0#######"),
-                                    smAminoElement, QStringLiteral("氨基酸信息"), QStringLiteral("导入食物成分表-氨基酸"),
-                                    QStringLiteral("删除食物成分表-氨基酸"),
-                                    QStringLiteral("食物成分表-氨基酸数据导入完毕！共读入"), aminoColumns()})
+    : TfmCompositionFamilyManager(owner, {QStringLiteral("TfmAminoElementManager"), QStringLiteral("食物成分表-氨基酸"),
+                                          QStringLiteral("GrdAminoElementManager"), QStringLiteral("###0.0#######"),
+                                          smAminoElement, QStringLiteral("氨基酸信息"), QStringLiteral("导入食物成分表-氨基酸"),
+                                          QStringLiteral("删除食物成分表-氨基酸"),
+                                          QStringLiteral("食物成分表-氨基酸数据导入完毕！共读入"), aminoColumns()})
 {
     FormCreate();
-}
-
-TAminoElementManager *TfmAminoElementManager::AminoElementManager() const
-{
-    return dynamic_cast<TAminoElementManager *>(ListManager());
-}
-
-TvxContainerObject *TfmAminoElementManager::List() const
-{
-    TAminoElementManager *manager = AminoElementManager();
-    return manager ? manager->AminoElements() : nullptr;
-}
-
-int TfmAminoElementManager::Import(const QString &fileName, const TImportProgress &progress)
-{
-    TAminoElementManager *manager = AminoElementManager();
-    return manager ? manager->ImportFromExcel(fileName, progress) : 0;
-}
-
-void TfmAminoElementManager::DeleteFood(const QString &code, int)
-{
-    if (TAminoElementManager *manager = AminoElementManager()) {
-        auto food = manager->NewAminoElement();
-        food->SetFoodCode(code);
-        food->DeleteByCode();
-    }
 }

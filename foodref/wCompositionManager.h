@@ -59,3 +59,35 @@ private:
     std::unique_ptr<Ui::TfmCompositionManager> ui;
     TSpec m_spec;
 };
+
+//! The composition forms over a manager of the shared composition family (amino acids, fatty
+//! acids): a food code is deleted with every row it has.
+template <typename TManager>
+class TfmCompositionFamilyManager : public TfmCompositionManager
+{
+public:
+    TManager *TableManager() const { return dynamic_cast<TManager *>(ListManager()); }
+
+protected:
+    using TfmCompositionManager::TfmCompositionManager;
+
+    TvxContainerObject *List() const override
+    {
+        TManager *manager = TableManager();
+        return manager ? manager->Records() : nullptr;
+    }
+    int Import(const QString &fileName, const TImportProgress &progress) override
+    {
+        TManager *manager = TableManager();
+        return manager ? manager->ImportFromExcel(fileName, progress) : 0;
+    }
+    //! Every row of the food code goes (a code imported twice has two).
+    void DeleteFood(const QString &code, int) override
+    {
+        if (TManager *manager = TableManager()) {
+            auto food = manager->NewRecord();
+            food->SetFoodCode(code);
+            food->DeleteByCode();
+        }
+    }
+};

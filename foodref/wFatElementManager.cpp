@@ -1,6 +1,5 @@
 #include "wFatElementManager.h"
 
-#include "uTFatElement.h"
 #include "uTSession.h"
 
 namespace {
@@ -44,37 +43,11 @@ QStringList fatColumns()
 } // namespace
 
 TfmFatElementManager::TfmFatElementManager(QWidget *owner)
-    : TfmCompositionManager(owner, {QStringLiteral("TfmFatElementManager"), QStringLiteral("食物成分表-脂肪酸"),
-                                    QStringLiteral("GrdFatElementManager"), QStringLiteral("###0.0#######"),
-                                    smFatElement, QStringLiteral("脂肪酸信息"), QStringLiteral("导入食物成分表-脂肪酸信息"),
-                                    QStringLiteral("删除当前食物成分表-脂肪酸信息"),
-                                    QStringLiteral("食物成分表-脂肪酸数据导入完毕！共读入"), fatColumns()})
+    : TfmCompositionFamilyManager(owner, {QStringLiteral("TfmFatElementManager"), QStringLiteral("食物成分表-脂肪酸"),
+                                          QStringLiteral("GrdFatElementManager"), QStringLiteral("###0.0#######"),
+                                          smFatElement, QStringLiteral("脂肪酸信息"), QStringLiteral("导入食物成分表-脂肪酸信息"),
+                                          QStringLiteral("删除当前食物成分表-脂肪酸信息"),
+                                          QStringLiteral("食物成分表-脂肪酸数据导入完毕！共读入"), fatColumns()})
 {
     FormCreate();
-}
-
-TFatElementManager *TfmFatElementManager::FatElementManager() const
-{
-    return dynamic_cast<TFatElementManager *>(ListManager());
-}
-
-TvxContainerObject *TfmFatElementManager::List() const
-{
-    TFatElementManager *manager = FatElementManager();
-    return manager ? manager->FatElements() : nullptr;
-}
-
-int TfmFatElementManager::Import(const QString &fileName, const TImportProgress &progress)
-{
-    TFatElementManager *manager = FatElementManager();
-    return manager ? manager->ImportFromExcel(fileName, progress) : 0;
-}
-
-void TfmFatElementManager::DeleteFood(const QString &code, int)
-{
-    if (TFatElementManager *manager = FatElementManager()) {
-        auto food = manager->NewFatElement();
-        food->SetFoodCode(code);
-        food->DeleteByCode();
-    }
 }
