@@ -37,17 +37,7 @@ public:
 
     //! Deletes every row with the record's food code (a code imported twice has two rows), with
     //! one audit line; answers the rows deleted.
-    int DeleteByCode()
-    {
-        const QString code = cFoodCode;
-        Load(); // the name, for the audit line
-        cFoodCode = code;
-        const int deleted = ExecSql(QStringLiteral("DELETE FROM %1 WHERE cFoodCode = :code").arg(Record::Table()),
-                                    {{QStringLiteral("code"), code}});
-        SetID(-1);
-        WriteLog(Record::AuditTitle() + QStringLiteral("删除 FoodCode(%1), FD_name(%2)").arg(cFoodCode, cFD_name));
-        return deleted;
-    }
+    int DeleteByCode();
 
 protected:
     //! The numbers but the first, each from the field fieldOf names for its column.

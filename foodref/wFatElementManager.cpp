@@ -31,8 +31,10 @@ QStringList fatColumns()
         {QStringLiteral("cFA_Un"), {QStringLiteral("未知部分(FA_Un)(%)"), 110}},
     };
     QStringList columns{QStringLiteral("食物编码=cFoodCode,80"), QStringLiteral("食物名称=cFD_name,150")};
-    for (const auto &n : TFatElement::Numbers()) {
-        const QString name = QLatin1String(n.name);
+    for (const TTdbColumn &column : uTFatElement::Table().Columns()) {
+        if (column.kind != TTdbKind::Float)
+            continue;
+        const QString &name = column.name;
         const auto caption = named.value(name, {name + QStringLiteral("(%)"), 65});
         columns << QStringLiteral("%1=#%2,%3").arg(caption.first, name).arg(caption.second);
     }
