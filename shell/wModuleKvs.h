@@ -3,6 +3,7 @@
 #include "wModuleBaseForm.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -37,6 +38,8 @@ public:
     int ModuleKind() const { return m_kind; }
     //! The caption format of the kind ("%1 - 食谱", ...).
     static QString CaptionFormat(int kind);
+    //! The module's name ("系统管理", ...): the caption until a function names the window.
+    static QString ModuleName(int kind);
 
     //! The window's function buttons from the operator's privileges.
     void ApplyRights() override { BuildFunctionButtons(); }
@@ -67,12 +70,15 @@ private:
     struct FunctionDef;
     static const FunctionDef kFunctions[];
 
+    void buildFrontPage();
     using TEmbedEntry = QString (TUIServicesObject::*)(TDataObjectRoot *, QWidget *, QWidget *);
     void embedManager(TEmbedEntry embed);
     //! Makes a new manager of the class through the engine and hands it to the entry, which
     //! passes it on to the form that owns it from then on.
     template <typename TManager>
     void embedNewManager(TEmbedEntry embed);
+    //! A function that opens a dialog: the window carries the function's caption while it is open.
+    void showDialogFunction(const QString &caption, const std::function<void()> &open);
     void recipeManagerClick();
     void menuManagerClick();
     void briefnessMenuManagerClick();
