@@ -119,6 +119,39 @@ void ShowAttachmentArea(QLabel *label, QLabel *image, const QString &fileName, c
         image->setPixmap(documentGlyph(QString(), QColor(150, 150, 150)));
 }
 
+namespace {
+//! Watches one label for a left click and runs the link's handler.
+class TAttachmentLink : public QObject
+{
+public:
+    TAttachmentLink(QLabel *label, QWidget *window, std::function<void()> handler)
+        : QObject(label), m_label(label), m_window(window), m_handler(std::move(handler))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || event->type() != QEvent::MouseButtonRelease)
+            return false;
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_label->isEnabled())
+            RunGuarded(m_window, m_handler);
+        return true;
+    }
+
+private:
+    QLabel *m_label;
+    QWidget *m_window;
+    std::function<void()> m_handler;
+};
+} // namespace
+
+void MakeAttachmentLink(QLabel *label, QWidget *window, std::function<void()> handler)
+{
+    new TAttachmentLink(label, window, std::move(handler));
+}
+
 void OpenAttachment(TFile *file, QWidget *window)
 {
     const QString path = file->ExtractToTemp();
@@ -278,7 +311,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     ui->LeftAlign->setProperty("Tag", 0);
     ui->RightAlign->setProperty("Tag", 1);
     ui->CenterAlign->setProperty("Tag", 2);
-    ui->lblFile->installEventFilter(this);
+    MakeAttachmentLink(ui->lblFile, this, [this] { lblFileClick(); });
 
     connect(ui->btnSave, &QToolButton::clicked, this, Guarded(this, &TfmKnowledge::btnSaveClick));
     connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmKnowledge::btnPrintClick));
@@ -555,11 +588,6 @@ bool TfmKnowledge::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_ready)
         return TBaseForm::eventFilter(watched, event);
-    if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
-            RunGuarded(this, [this] { lblFileClick(); });
-        return true;
-    }
     if (watched == ui->mmoContent->viewport() && event->type() == QEvent::Resize)
         layoutRuler();
     if (event->type() == QEvent::StatusTip && (watched == this || isAncestorOf(qobject_cast<QWidget *>(watched)))) {

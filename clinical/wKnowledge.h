@@ -23,6 +23,9 @@ bool ShowFileTypeIcon(const QString &fileName, QLabel *image);
 //! type's icon; without a file (empty name) the text given, clickable only when it adds a file.
 void ShowAttachmentArea(QLabel *label, QLabel *image, const QString &fileName, const QString &noFileText,
                         bool linkWithoutFile);
+//! Makes the attachment label a link: a left click on it while it is enabled runs the handler,
+//! guarded on behalf of the window.
+void MakeAttachmentLink(QLabel *label, QWidget *window, std::function<void()> handler);
 //! Extracts the attachment into the private temp folder and hands it to the desktop's viewer
 //! through the window service's checked opener. Raises EAppError when it cannot be extracted.
 void OpenAttachment(TFile *file, QWidget *window);

@@ -8,8 +8,6 @@
 #include "wKnowledge.h"
 #include "wUIServicesObject.h"
 
-#include <QMouseEvent>
-
 namespace {
 
 const QString kEntity = QStringLiteral("病人相关营养知识");
@@ -26,8 +24,7 @@ TfmPatientKnowledge::TfmPatientKnowledge(QWidget *owner, TPatientKnowledge *hand
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmPatientKnowledge>())
 {
     ui->setupUi(this);
-    m_ready = true;
-    ui->lblFile->installEventFilter(this);
+    MakeAttachmentLink(ui->lblFile, this, [this] { lblFileClick(); });
     connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmPatientKnowledge::btnPrintClick));
     connect(ui->btnOriginalKnowlwdge, &QToolButton::clicked, this, Guarded(this, &TfmPatientKnowledge::btnOriginalKnowlwdgeClick));
     connect(ui->btnKnowledgeUpdate, &QToolButton::clicked, this, Guarded(this, &TfmPatientKnowledge::btnKnowledgeUpdateClick));
@@ -145,16 +142,4 @@ void TfmPatientKnowledge::lblFileClick()
 {
     if (m_handOut && m_handOut->HasFile())
         OpenAttachment(m_handOut->GetFile(), this);
-}
-
-bool TfmPatientKnowledge::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!m_ready)
-        return TBaseForm::eventFilter(watched, event);
-    if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
-            RunGuarded(this, [this] { lblFileClick(); });
-        return true;
-    }
-    return TBaseForm::eventFilter(watched, event);
 }

@@ -41,13 +41,8 @@ public:
     void btnKnowledgeUpdateClick();
     void lblFileClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TfmPatientKnowledge> ui;
-    //! The application-wide key filter sees events before the controls exist.
-    bool m_ready = false;
     TPatientKnowledge *m_handOut = nullptr;
     QPointer<QWidget> m_original;
 };

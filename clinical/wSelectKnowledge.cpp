@@ -7,15 +7,12 @@
 #include "wKnowledgeManage.h"
 #include "wTreeUtils.h"
 
-#include <QMouseEvent>
-
 TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectKnowledge>())
 {
     ui->setupUi(this);
-    m_ready = true;
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({260, 720});
-    ui->lblFile->installEventFilter(this);
+    MakeAttachmentLink(ui->lblFile, this, [this] { lblFileClick(); });
     connect(ui->btnOK, &QToolButton::clicked, this, Guarded(this, &TfmSelectKnowledge::btnOKClick));
     connect(ui->btnCancel, &QToolButton::clicked, this, Guarded(this, &TfmSelectKnowledge::btnCancelClick));
     connect(ui->tvBaseInfo, &QTreeWidget::itemClicked, this,
@@ -113,16 +110,4 @@ void TfmSelectKnowledge::lblFileClick()
 {
     if (m_knowledge && m_knowledge->HasFile())
         OpenAttachment(m_knowledge->GetFile(), this);
-}
-
-bool TfmSelectKnowledge::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!m_ready)
-        return TBaseForm::eventFilter(watched, event);
-    if (watched == ui->lblFile && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && ui->lblFile->isEnabled())
-            RunGuarded(this, [this] { lblFileClick(); });
-        return true;
-    }
-    return TBaseForm::eventFilter(watched, event);
 }

@@ -42,12 +42,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfmSelectKnowledge> ui;
-    //! The application-wide key filter sees events before the controls exist.
-    bool m_ready = false;
     TKnowledge *m_knowledge = nullptr;
     std::unique_ptr<TTreeUtils> m_tree;
     bool m_loaded = false;
