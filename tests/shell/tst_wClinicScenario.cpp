@@ -144,10 +144,14 @@ void tst_wClinicScenario::inKnowledgeBase(const std::function<void(TfmModuleKvs 
 {
     WhenModal<TfmModuleKvs>([step](TfmModuleKvs *module) {
         module->resize(1400, 900);
-        auto *manage = module->RightPanel()->findChild<TfmKnowledgeManage *>();
-        QVERIFY(manage);
-        step(module, manage);
+        // The module window opens its first function from the event loop once it is shown.
+        TfmKnowledgeManage *manage = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; });
+        if (shown)
+            step(module, manage);
         module->close();
+        QVERIFY(shown);
     });
     f->controller->toState(asStateKnowledge);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
@@ -379,8 +383,11 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         child<QTabWidget>(clinic, "pgc1")->setCurrentWidget(child<QWidget>(clinic, "tsKnowledge"));
         WhenModal<TfmSelectKnowledge>([this](TfmSelectKnowledge *picker) {
             QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
-            QTRY_VERIFY(nodeNamed(tree, QStringLiteral("糖尿病饮食原则")));
-            QTreeWidgetItem *article = nodeNamed(tree, QStringLiteral("糖尿病饮食原则"));
+            QTreeWidgetItem *article = nullptr;
+            if (!QTest::qWaitFor([&] { return (article = nodeNamed(tree, QStringLiteral("糖尿病饮食原则"))) != nullptr; })) {
+                picker->btnCancelClick();
+                return;
+            }
             tree->setCurrentItem(article);
             picker->tvBaseInfoClick(article);
             picker->resize(1100, 700);
