@@ -234,15 +234,21 @@ void TfmKnowledgeManage::KnowledgeSaved(TKnowledge *article)
     }
 }
 
-void TfmKnowledgeManage::addCategory(bool child)
+QTreeWidgetItem *TfmKnowledgeManage::nodeForTreeEdit()
 {
     if (!treeRight() || !m_tree)
-        return;
+        return nullptr;
     QTreeWidgetItem *selected = ui->tvBaseInfo->currentItem();
-    if (!selected) {
+    if (!selected)
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
+    return selected;
+}
+
+void TfmKnowledgeManage::addCategory(bool child)
+{
+    QTreeWidgetItem *selected = nodeForTreeEdit();
+    if (!selected)
         return;
-    }
     TUIServicesObject *service = LocalUIService();
     const QString name = service ? service->InputTreeNodeName(QString()).trimmed() : QString();
     if (name.isEmpty())
@@ -270,13 +276,9 @@ void TfmKnowledgeManage::vNewChildTreeClick()
 
 void TfmKnowledgeManage::vPmDelTreeClick()
 {
-    if (!treeRight() || !m_tree)
+    QTreeWidgetItem *selected = nodeForTreeEdit();
+    if (!selected)
         return;
-    QTreeWidgetItem *selected = ui->tvBaseInfo->currentItem();
-    if (!selected) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
-        return;
-    }
     if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true) != TMessageSink::Yes)
         return;
     // The articles of deleted article nodes stay in the knowledge base (they may be handed out).

@@ -74,6 +74,9 @@ private:
     void addCategory(bool child);
     void tvBaseInfoEdited(QTreeWidgetItem *node);
     bool treeRight() const;
+    //! The selected node for a tree edit the operator may make; without a selection, a warning
+    //! and nullptr.
+    QTreeWidgetItem *nodeForTreeEdit();
 
     std::unique_ptr<Ui::TfmKnowledgeManage> ui;
     //! The application-wide key filter sees events before the controls exist.
