@@ -375,6 +375,20 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
             preview->close();
         });
         child<QToolButton>(editor, "btnPrint")->click();
+
+        // The category renamed in place with F2.
+        tree->setCurrentItem(category);
+        manage->tvBaseInfoClick(category);
+        // Keys go to the active window; the offscreen platform activates none by itself.
+        QApplication::setActiveWindow(module);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *name = tree->findChild<QLineEdit *>();
+        QVERIFY(name && name->isVisible());
+        name->setText(QStringLiteral("糖尿病（2型）"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(category->text(0), QStringLiteral("糖尿病（2型）"));
+        shot(module, QStringLiteral("k03b_category_renamed"));
     });
     QVERIFY2(opened.startsWith(QStringLiteral("糖尿病食物交换份(")) && opened.endsWith(QStringLiteral(").pdf")), qPrintable(opened));
 
