@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class TDataObjectRoot;
 
 //! How the dictionary picker reaches the dictionary items, which live in a higher layer: the
@@ -58,12 +60,18 @@ public:
 
     virtual void FillList() {}
     virtual void ComboSelect();
+    //! Leaving the combo: typed text that is no item is reported (see MissingItemText) and the
+    //! focus goes back to the combo.
+    virtual void ComboExit();
     //! The key of the chosen item; -1 when nothing (or a special item) is chosen.
     int SelectedKey() const;
 
 protected:
     //! Constructors of subclasses call this once their own state is set.
     void takeOver();
+    //! The message for typed text that matches no item; empty: typed text is not checked.
+    virtual QString MissingItemText() const { return QString(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QComboBox> m_combo;
@@ -83,4 +91,48 @@ public:
 
 private:
     QString m_dictType;
+};
+
+//! Root of the pickers that join a code edit, a chooser button and a read-only name edit: a typed
+//! code looks the record up (an unknown or empty code opens the chooser), the button opens the
+//! chooser, Backspace or Delete clears the choice, and the chosen record's key sits in the code
+//! edit's Tag (-1 = none). Subclasses supply the look-up, the chooser and the record's texts.
+class TvxGroup : public TvxSelectObject
+{
+    Q_OBJECT
+
+public:
+    TvxGroup(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+
+    QLineEdit *CodeEdit() const { return m_code; }
+    QLineEdit *NameEdit() const { return m_name; }
+    //! The chosen key; -1 when nothing is chosen.
+    int SelectedKey() const;
+
+    //! The button: opens the chooser; a record chosen there is shown.
+    virtual void ChooseClick();
+    //! Leaving the code edit, only when the operator changed it: the record of the code is shown;
+    //! an empty or unknown code opens the chooser, and cancelling it clears the choice.
+    virtual void CodeExit();
+    //! Backspace or Delete clears the choice; true when the key was taken.
+    virtual bool CodeKeyDown(int key);
+    //! The record with that code as a new data object; nullptr when none (without opening the
+    //! chooser: CodeExit does that). nullptr in the base.
+    virtual std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code);
+    //! Shows a record (its key, code and name) or, for nullptr, clears the choice; then OnChange.
+    virtual void ShowObject(TDataObjectRoot *record);
+
+protected:
+    //! The chooser; the chosen record, or nullptr when cancelled. nullptr in the base.
+    virtual std::unique_ptr<TDataObjectRoot> Choose() { return nullptr; }
+    //! The key, code and name a record shows; false for an object the picker does not show.
+    virtual bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void show(int key, const QString &code, const QString &name);
+
+    QPointer<QLineEdit> m_code;
+    QPointer<QLineEdit> m_name;
+    QPointer<QAbstractButton> m_button;
 };
