@@ -329,6 +329,7 @@ QByteArray TReport::ReadTemplate(bool *exists)
 
 void TReport::SaveTemplate(const QByteArray &templateBytes)
 {
+    TReportTemplate::FromXml(templateBytes);
     ExecSql(QStringLiteral("UPDATE SystemReports SET cTemplate = :t WHERE cID = :id"),
             {{QStringLiteral("t"), templateBytes}, {QStringLiteral("id"), ID()}});
 }

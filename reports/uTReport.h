@@ -114,7 +114,8 @@ public:
 
     //! The stored template; exists tells whether the row is still there.
     QByteArray ReadTemplate(bool *exists = nullptr);
-    //! Stores a template (the designer's database save and an import).
+    //! Stores a template (the designer's database save and an import). Raises EReportError,
+    //! storing nothing, for a template this program cannot print (TReportTemplate::FromXml).
     void SaveTemplate(const QByteArray &templateBytes);
 
     //! Loads the stored template into the report component, lays it out over the component's

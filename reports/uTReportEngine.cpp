@@ -191,11 +191,29 @@ public:
         }
     }
 
-    TPreparedReport run()
+    //! Reads the template against the datasets; raises EReportError.
+    void compileTemplate()
     {
         m_out.title = m_t.name;
         compile();
         buildLevels();
+    }
+
+    bool printsTotalPages() const
+    {
+        for (const CBand &b : m_bands)
+            for (const CObject &c : b.objects)
+                if (c.usesTotalPages)
+                    return true;
+        return false;
+    }
+
+    //! Pages go to the sink as they are finished, or, without one, stay in the report that
+    //! run answers. totalPages: the count a first layout found, -1 when not known yet.
+    TPreparedReport run(TReportPageSink *sink = nullptr, int totalPages = -1)
+    {
+        m_sink = sink;
+        m_totalPages = totalPages;
         newPage(true);
         if (m_top)
             printLevel(*m_top, allRows(m_top->dataSet));
@@ -204,12 +222,24 @@ public:
         if (m_summary)
             placeBand(*m_summary);
         finishPage();
-        const QString total = QString::number(m_out.PageCount());
+        handOver();
+        const QString total = QString::number(m_pageNo);
         for (const auto &[page, item] : m_totalPageItems) {
             QString &text = m_out.pages[size_t(page)].items[size_t(item)].text;
             text.replace(kTotalPagesMark, total);
         }
         return std::move(m_out);
+    }
+
+    int pageCount() const { return m_pageNo; }
+
+    //! Lays the report out only to learn its page count: no page keeps anything, and a band
+    //! whose height does not depend on its texts is not even evaluated.
+    int countPages()
+    {
+        m_countOnly = true;
+        run();
+        return m_pageNo;
     }
 
     // ---- resolver
@@ -272,7 +302,7 @@ public:
         if (name == QLatin1String("PAGE#"))
             return m_pageNo;
         if (name == QLatin1String("TOTALPAGES"))
-            return kTotalPagesMark;
+            return m_totalPages >= 0 ? QString::number(m_totalPages) : kTotalPagesMark;
         if (name == QLatin1String("LINE#"))
             return m_lineNo;
         if (name == QLatin1String("DATE"))
@@ -651,8 +681,10 @@ private:
 
     void newPage(bool first = false)
     {
-        if (!first)
+        if (!first) {
             finishPage();
+            handOver();
+        }
         TReportPage page;
         page.width = m_t.page.width;
         page.height = m_t.page.height;
@@ -680,6 +712,18 @@ private:
         m_bodyTop = m_y;
     }
 
+    // A finished page goes to the sink and out of memory.
+    void handOver()
+    {
+        if (m_countOnly)
+            m_out.pages.clear();
+        if (!m_sink)
+            return;
+        for (const TReportPage &p : m_out.pages)
+            m_sink->AddPage(m_out, p);
+        m_out.pages.clear();
+    }
+
     void finishPage()
     {
         if (m_out.pages.empty() || !footerOnPage(m_pageNo))
@@ -697,6 +741,8 @@ private:
 
     std::vector<Placed> evaluate(const CBand &b)
     {
+        if (m_countOnly && !b.hasStretch)
+            return {};
         std::vector<Placed> out;
         out.reserve(b.objects.size());
         for (const CObject &c : b.objects) {
@@ -879,6 +925,8 @@ private:
     // Puts the part [from, to) of a band (band coordinates) on the page at the cursor.
     void put(const std::vector<Placed> &placed, const CBand &b, double from, double to)
     {
+        if (m_countOnly)
+            return;
         TReportPage &page = m_out.pages.back();
         const int line = ++m_bandInstance;
         const double dy = m_y - from;
@@ -939,7 +987,7 @@ private:
                 }
             }
             page.items.push_back(std::move(item));
-            if (p.c->usesTotalPages)
+            if (p.c->usesTotalPages && m_totalPages < 0 && !m_sink)
                 m_totalPageItems.push_back({int(m_out.pages.size()) - 1, int(page.items.size()) - 1});
         }
     }
@@ -954,6 +1002,9 @@ private:
 
     const TReportEngine &m_e;
     const TReportTemplate &m_t;
+    TReportPageSink *m_sink = nullptr;
+    int m_totalPages = -1;
+    bool m_countOnly = false;
     const TReportDataSource *m_src[3] = {nullptr, nullptr, nullptr};
     int m_row[3] = {0, 0, 0};
     TPreparedReport m_out;
@@ -987,5 +1038,20 @@ private:
 TPreparedReport TReportEngine::PrepareReport() const
 {
     TReportLayout layout(*this);
+    layout.compileTemplate();
     return layout.run();
+}
+
+int TReportEngine::PrepareReport(TReportPageSink &sink) const
+{
+    TReportLayout layout(*this);
+    layout.compileTemplate();
+    int total = -1;
+    if (layout.printsTotalPages()) {
+        TReportLayout counting(*this);
+        counting.compileTemplate();
+        total = counting.countPages();
+    }
+    layout.run(&sink, total);
+    return layout.pageCount();
 }

@@ -65,6 +65,10 @@ public:
     //! Lays the report out. Raises EReportError for a template that refers to a field its
     //! datasets do not have, or an expression that cannot be read.
     TPreparedReport PrepareReport() const;
+    //! Lays the report out and hands each page to the sink as soon as it is finished, keeping
+    //! none: memory stays flat however long the report. A template that prints the total page
+    //! count is laid out twice, the first time only to count the pages. Answers the page count.
+    int PrepareReport(TReportPageSink &sink) const;
 
     //! The index of a dataset name (0 master, 1 detail, 2 gather), -1 for another name.
     static int DataSetIndex(const QString &name);

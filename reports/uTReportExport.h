@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <QStringList>
+#include <memory>
+
+class TReportEngine;
 
 enum class TReportExportFormat { Pdf, Html, Rtf, Text, Csv, Xlsx, Jpeg, Tiff };
 
@@ -26,8 +29,28 @@ QStringList ExportReport(const TPreparedReport &report, TReportExportFormat form
 //! A page as an image at a resolution (white paper).
 QImage RenderReportPage(const TPreparedReport &report, int page, double dpi);
 
+//! A PDF file written page by page as a report is laid out (TReportEngine::PrepareReport with
+//! a sink): only the page being written is in memory, however long the report. Raises
+//! EReportError when the file cannot be written; a writer destroyed before Finish (the layout
+//! failed) removes its unfinished file.
+class TReportPdfWriter : public TReportPageSink
+{
+public:
+    TReportPdfWriter(const QString &fileName, const QString &title);
+    ~TReportPdfWriter() override;
+    void AddPage(const TPreparedReport &report, const TReportPage &page) override;
+    //! Ends the file; without it the file is incomplete.
+    void Finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 namespace ReportExport {
 void ToPdf(const TPreparedReport &report, const QString &fileName);
+//! Lays the report out straight into the file, page by page (see TReportPdfWriter).
+void ToPdf(const TReportEngine &engine, const QString &fileName);
 void ToHtml(const TPreparedReport &report, const QString &fileName);
 void ToRtf(const TPreparedReport &report, const QString &fileName);
 void ToText(const TPreparedReport &report, const QString &fileName);

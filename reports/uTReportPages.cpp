@@ -1,11 +1,18 @@
 #include "uTReportPages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVarLengthArray>
+#include <cmath>
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -164,130 +171,402 @@ QString RichTextToPlain(const QString &html)
     return doc.toPlainText();
 }
 
-void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageIndex, const QPointF &origin, double pxPerMm)
+// ------------------------------------------------------------------ painting
+
+namespace {
+
+// A text laid out on the painting device, ready to be drawn again wherever it is needed.
+struct LaidOutLine
 {
-    if (pageIndex < 0 || pageIndex >= report.PageCount())
-        return;
-    const TReportPage &page = report.pages[size_t(pageIndex)];
-    const QPaintDevice *device = painter.device();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const auto toPx = [&](const QRectF &r) {
-        return QRectF(origin.x() + r.left() * pxPerMm, origin.y() + r.top() * pxPerMm, r.width() * pxPerMm, r.height() * pxPerMm);
+    QList<QGlyphRun> runs; // baseline at y 0, starting at x 0
+    double width = 0;      // advance, device pixels
+    double baseline = 0;   // from the top of the text block, device pixels
+    double height = 0;
+    QRectF ink;            // relative to the baseline origin
+};
+
+struct LaidOutText
+{
+    std::vector<LaidOutLine> lines;
+    double height = 0; // of the whole block, device pixels
+};
+
+struct TextKey
+{
+    int style;
+    QString text;
+    qint64 width; // wrapped texts: the width they were broken at, 1/1000 mm; else 0
+
+    bool operator==(const TextKey &o) const = default;
+};
+
+size_t qHash(const TextKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.style, k.text, k.width);
+}
+
+// Bounds the cache: a long report of distinct texts (names, numbers) must not grow it without
+// end; the texts that repeat (captions, meals, units) come back at once after a clear.
+constexpr qsizetype kMaxCachedTexts = 20000;
+
+QRectF inkOf(const QList<QGlyphRun> &runs)
+{
+    QRectF ink;
+    for (const QGlyphRun &r : runs)
+        ink = ink.united(r.boundingRect());
+    return ink;
+}
+
+// Moves a layout's glyph runs so that the baseline of the line is at y 0 and the line starts
+// at x 0.
+QList<QGlyphRun> runsAtBaseline(const QTextLayout &layout, const QTextLine &line)
+{
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF shift(-line.position().x(), -(line.position().y() + line.ascent()));
+    for (QGlyphRun &r : runs) {
+        QList<QPointF> pos = r.positions();
+        for (QPointF &p : pos)
+            p += shift;
+        r.setPositions(pos);
+        r.setBoundingRect(QRectF()); // computed again from the moved glyphs
+    }
+    return runs;
+}
+
+// The edges of the frames of one band, each stroked once: edges that neighbouring cells share
+// and edges that continue one another become one line.
+class FrameBatch
+{
+public:
+    void add(const QRectF &r, int frame, double penWidth)
+    {
+        Edges &e = m_edges[penWidth];
+        if (frame & FrameTop)
+            e.horizontal.push_back({r.top(), r.left(), r.right()});
+        if (frame & FrameBottom)
+            e.horizontal.push_back({r.bottom(), r.left(), r.right()});
+        if (frame & FrameLeft)
+            e.vertical.push_back({r.left(), r.top(), r.bottom()});
+        if (frame & FrameRight)
+            e.vertical.push_back({r.right(), r.top(), r.bottom()});
+    }
+
+    void flush(QPainter &painter)
+    {
+        if (m_edges.empty())
+            return;
+        QVector<QLineF> lines;
+        for (auto &[width, e] : m_edges) {
+            lines.clear();
+            merge(e.horizontal, lines, false);
+            merge(e.vertical, lines, true);
+            QPen pen(Qt::black);
+            pen.setWidthF(width);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLines(lines);
+        }
+        m_edges.clear();
+    }
+
+private:
+    struct Segment
+    {
+        double at; // y of a horizontal edge, x of a vertical one
+        double from;
+        double to;
     };
-    for (const TPageItem &item : page.items) {
-        const TItemStyle &s = report.styles[size_t(item.style)];
-        const QRectF r = toPx(item.rect);
+    struct Edges
+    {
+        std::vector<Segment> horizontal;
+        std::vector<Segment> vertical;
+    };
+
+    static void merge(std::vector<Segment> &segments, QVector<QLineF> &out, bool vertical)
+    {
+        constexpr double eps = 0.01; // device pixels
+        std::sort(segments.begin(), segments.end(), [](const Segment &a, const Segment &b) {
+            return a.at != b.at ? a.at < b.at : a.from < b.from;
+        });
+        const auto emit = [&](const Segment &s) {
+            out << (vertical ? QLineF(s.at, s.from, s.at, s.to) : QLineF(s.from, s.at, s.to, s.at));
+        };
+        for (size_t i = 0; i < segments.size();) {
+            Segment run = segments[i++];
+            while (i < segments.size() && std::abs(segments[i].at - run.at) <= eps && segments[i].from <= run.to + eps)
+                run.to = std::max(run.to, segments[i++].to);
+            emit(run);
+        }
+        segments.clear();
+    }
+
+    std::map<double, Edges> m_edges;
+};
+
+// Texts that follow one another, gathered into one glyph run per font and colour: a PDF
+// writes each drawn run with its own saved state, colour and font selection.
+class TextBatch
+{
+public:
+    void add(const QGlyphRun &run, const QPointF &origin, const QColor &color)
+    {
+        Pending *p = nullptr;
+        for (Pending &q : m_pending)
+            if (q.color == color && q.flags == run.flags() && q.font == run.rawFont())
+                p = &q;
+        if (!p) {
+            m_pending.push_back({color, run.rawFont(), run.flags(), {}, {}});
+            p = &m_pending.back();
+        }
+        p->glyphs += run.glyphIndexes();
+        for (const QPointF &pos : run.positions())
+            p->positions << pos + origin;
+    }
+
+    void flush(QPainter &painter)
+    {
+        for (const Pending &p : m_pending) {
+            QGlyphRun run;
+            run.setRawFont(p.font);
+            run.setFlags(p.flags);
+            run.setGlyphIndexes(p.glyphs);
+            run.setPositions(p.positions);
+            painter.setPen(p.color);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        m_pending.clear();
+    }
+
+private:
+    struct Pending
+    {
+        QColor color;
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Pending> m_pending;
+};
+
+} // namespace
+
+struct TReportPainter::Private
+{
+    QPainter &painter;
+    double pxPerMm;
+    const TPreparedReport *report = nullptr;
+    size_t styleCount = 0;
+    std::vector<std::optional<QFont>> fonts;
+    QHash<TextKey, LaidOutText> texts;
+    TextBatch pendingText;
+    FrameBatch frames;
+
+    Private(QPainter &p, double px) : painter(p), pxPerMm(px) {}
+
+    const QFont &font(int style)
+    {
+        std::optional<QFont> &f = fonts[size_t(style)];
+        if (!f)
+            f = ReportFont(report->styles[size_t(style)].font, pxPerMm, painter.device());
+        return *f;
+    }
+
+    // One line laid out on the painting device, without wrapping.
+    LaidOutLine layOutLine(const QString &text, const QFont &f)
+    {
+        QTextLayout layout(text, f, painter.device());
+        QTextOption o;
+        o.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        LaidOutLine out;
+        if (line.isValid()) {
+            line.setLineWidth(1e6); // no wrapping: any width lays the one line out
+            line.setPosition(QPointF(0, 0));
+            out.width = line.naturalTextWidth();
+            out.baseline = line.ascent();
+            out.height = line.height();
+        }
+        layout.endLayout();
+        if (line.isValid()) {
+            out.runs = runsAtBaseline(layout, line);
+            out.ink = inkOf(out.runs);
+        }
+        return out;
+    }
+
+    const LaidOutText &laidOut(const TPageItem &item, const TItemStyle &s)
+    {
+        const bool wrapped = s.wordWrap || item.text.contains(QLatin1Char('\n'));
+        const double widthMm = item.rect.width() - 2 * s.padding;
+        const TextKey key{item.style, item.text, wrapped ? qint64(std::llround(widthMm * 1000)) : 0};
+        const auto found = texts.constFind(key);
+        if (found != texts.constEnd())
+            return *found;
+        if (texts.size() >= kMaxCachedTexts)
+            texts.clear();
+        LaidOutText out;
+        const QFont &f = font(item.style);
+        if (!wrapped) {
+            out.lines.push_back(layOutLine(item.text, f));
+            out.height = out.lines.back().height;
+        } else {
+            // Line breaks and line positions come from the measuring layout, so that every
+            // device breaks and spaces the lines alike; each device only draws them.
+            const QString text = layoutText(item.text);
+            for (const TTextLine &l : LayoutTextLines(item.text, s, widthMm)) {
+                QString part = text.mid(l.start, l.length);
+                while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
+                    part.chop(1);
+                out.height = (l.top + l.height) * pxPerMm;
+                if (part.isEmpty())
+                    continue;
+                LaidOutLine line = layOutLine(part, f);
+                line.baseline = (l.top + l.ascent) * pxPerMm;
+                out.lines.push_back(std::move(line));
+            }
+        }
+        return *texts.insert(key, std::move(out));
+    }
+
+    void paintText(const TPageItem &item, const TItemStyle &s, const QRectF &r)
+    {
+        const LaidOutText &t = laidOut(item, s);
+        const double pad = s.padding * pxPerMm;
+        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+        double top = inner.top();
+        if (s.align & Qt::AlignVCenter)
+            top += (inner.height() - t.height) / 2;
+        else if (s.align & Qt::AlignBottom)
+            top += inner.height() - t.height;
+        QVarLengthArray<QPointF, 4> origins;
+        QRectF ink;
+        for (const LaidOutLine &l : t.lines) {
+            double x = inner.left();
+            if (s.align & Qt::AlignHCenter)
+                x += (inner.width() - l.width) / 2;
+            else if (s.align & Qt::AlignRight)
+                x += inner.width() - l.width;
+            const QPointF origin(x, top + l.baseline);
+            origins.append(origin);
+            ink = ink.united(l.ink.translated(origin));
+        }
+        // A clip costs a saved state and a path in every page of a PDF: set it only for the
+        // text that would run out of its box.
+        if (ink.isEmpty() || r.contains(ink)) {
+            for (size_t i = 0; i < t.lines.size(); ++i)
+                for (const QGlyphRun &run : t.lines[i].runs)
+                    pendingText.add(run, origins[qsizetype(i)], s.color);
+            return;
+        }
+        pendingText.flush(painter);
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        painter.setPen(s.color);
+        for (size_t i = 0; i < t.lines.size(); ++i)
+            for (const QGlyphRun &run : t.lines[i].runs)
+                painter.drawGlyphRun(origins[qsizetype(i)], run);
+        painter.restore();
+    }
+
+    void paintRichText(const TPageItem &item, const TItemStyle &s, const QRectF &r)
+    {
+        // Laid out once at the measuring resolution and drawn scaled, so that the lines sit
+        // where the layout cut the pages on every device.
+        QTextDocument doc;
+        const double pad = s.padding * pxPerMm;
+        const double scale = pxPerMm / kMeasurePxPerMm;
+        richDocument(doc, item.text, s, std::max(1.0, item.rect.width() - 2 * s.padding) * kMeasurePxPerMm, &measureDevice(),
+                     kMeasurePxPerMm);
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        painter.translate(r.left() + pad, r.top());
+        painter.scale(scale, scale);
+        painter.translate(0, -item.clipTop * kMeasurePxPerMm);
+        doc.drawContents(&painter, QRectF(0, item.clipTop * kMeasurePxPerMm, doc.textWidth(), item.rect.height() * kMeasurePxPerMm));
+        painter.restore();
+    }
+
+    void paintItem(const TPageItem &item, const QRectF &r)
+    {
+        const TItemStyle &s = report->styles[size_t(item.style)];
+        // What an item draws besides plain text goes over the texts placed before it.
+        if (item.kind != TObjectKind::Text || s.fill.isValid())
+            pendingText.flush(painter);
         switch (item.kind) {
         case TObjectKind::Line:
             painter.setPen(framePen(s, pxPerMm, s.color));
             painter.drawLine(r.topLeft(), r.bottomRight());
-            continue;
+            return;
         case TObjectKind::Rect:
             painter.setPen(s.frameWidth > 0 ? framePen(s, pxPerMm, s.color) : QPen(Qt::NoPen));
             painter.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
-            continue;
+            return;
         default:
             break;
         }
         if (s.fill.isValid())
             painter.fillRect(r, s.fill);
         if (item.kind == TObjectKind::Picture) {
-            if (item.picture >= 0 && item.picture < int(report.pictures.size())) {
-                const QImage &img = report.pictures[size_t(item.picture)];
+            if (item.picture >= 0 && item.picture < int(report->pictures.size())) {
+                const QImage &img = report->pictures[size_t(item.picture)];
                 QRectF target = r;
                 if (s.keepAspect && !img.isNull()) {
                     const QSizeF sz = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                    target = QRectF(r.left() + (r.width() - sz.width()) / 2, r.top() + (r.height() - sz.height()) / 2,
-                                    sz.width(), sz.height());
+                    target = QRectF(r.left() + (r.width() - sz.width()) / 2, r.top() + (r.height() - sz.height()) / 2, sz.width(),
+                                    sz.height());
                 }
                 painter.drawImage(target, img);
             }
         } else if (item.kind == TObjectKind::RichText) {
-            // Laid out once at the measuring resolution and drawn scaled, so that the lines sit
-            // where the layout cut the pages on every device.
-            QTextDocument doc;
-            const double pad = s.padding * pxPerMm;
-            const double scale = pxPerMm / kMeasurePxPerMm;
-            richDocument(doc, item.text, s, std::max(1.0, item.rect.width() - 2 * s.padding) * kMeasurePxPerMm, &measureDevice(),
-                         kMeasurePxPerMm);
-            painter.save();
-            painter.setClipRect(r);
-            painter.translate(r.left() + pad, r.top());
-            painter.scale(scale, scale);
-            painter.translate(0, -item.clipTop * kMeasurePxPerMm);
-            doc.drawContents(&painter, QRectF(0, item.clipTop * kMeasurePxPerMm, doc.textWidth(), item.rect.height() * kMeasurePxPerMm));
-            painter.restore();
+            paintRichText(item, s, r);
         } else if (!item.text.isEmpty()) {
-            const QFont font = ReportFont(s.font, pxPerMm, device);
-            painter.setFont(font);
-            painter.setPen(s.color);
-            const double pad = s.padding * pxPerMm;
-            const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-            painter.save();
-            painter.setClipRect(r);
-            if (s.wordWrap || item.text.contains(QLatin1Char('\n'))) {
-                // Lines where the measurement put them; each device only draws them.
-                const QString text = layoutText(item.text);
-                const auto lines = LayoutTextLines(item.text, s, item.rect.width() - 2 * s.padding);
-                const double total = lines.empty() ? 0 : (lines.back().top + lines.back().height) * pxPerMm;
-                double y = inner.top();
-                if (s.align & Qt::AlignVCenter)
-                    y += (inner.height() - total) / 2;
-                else if (s.align & Qt::AlignBottom)
-                    y += inner.height() - total;
-                const QFontMetricsF fm(font, const_cast<QPaintDevice *>(device));
-                for (const TTextLine &l : lines) {
-                    QString part = text.mid(l.start, l.length);
-                    while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
-                        part.chop(1);
-                    if (part.isEmpty())
-                        continue;
-                    double x = inner.left();
-                    const double w = fm.horizontalAdvance(part);
-                    if (s.align & Qt::AlignHCenter)
-                        x += (inner.width() - w) / 2;
-                    else if (s.align & Qt::AlignRight)
-                        x += inner.width() - w;
-                    painter.drawText(QPointF(x, y + (l.top + l.ascent) * pxPerMm), part);
-                }
-            } else {
-                // One line, placed by its own width and the device's metrics.
-                QTextLayout layout(item.text, font, const_cast<QPaintDevice *>(device));
-                layout.setTextOption(textOption(s));
-                layoutLines(layout, std::max(1.0, inner.width()));
-                QTextLine line = layout.lineAt(0);
-                double y = inner.top();
-                if (s.align & Qt::AlignVCenter)
-                    y += (inner.height() - line.height()) / 2;
-                else if (s.align & Qt::AlignBottom)
-                    y += inner.height() - line.height();
-                const double w = line.naturalTextWidth();
-                double x = inner.left();
-                if (s.align & Qt::AlignHCenter)
-                    x += (inner.width() - w) / 2;
-                else if (s.align & Qt::AlignRight)
-                    x += inner.width() - w;
-                line.setPosition(QPointF(0, 0));
-                layout.draw(&painter, QPointF(x, y));
-            }
-            painter.restore();
+            paintText(item, s, r);
         }
-        if (s.frame) {
-            painter.setPen(framePen(s, pxPerMm, QColor(Qt::black)));
-            if (s.frame & FrameLeft)
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (s.frame & FrameTop)
-                painter.drawLine(r.topLeft(), r.topRight());
-            if (s.frame & FrameRight)
-                painter.drawLine(r.topRight(), r.bottomRight());
-            if (s.frame & FrameBottom)
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
+        if (s.frame)
+            frames.add(r, s.frame, std::max(0.1, s.frameWidth) * pxPerMm);
+    }
+};
+
+TReportPainter::TReportPainter(QPainter &painter, double pxPerMm) : d(std::make_unique<Private>(painter, pxPerMm)) {}
+
+TReportPainter::~TReportPainter() = default;
+
+void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage &page, const QPointF &origin)
+{
+    // Styles are numbered per report: what was laid out for another report means nothing here.
+    if (d->report != &report || d->styleCount != report.styles.size()) {
+        d->report = &report;
+        d->styleCount = report.styles.size();
+        d->fonts.assign(report.styles.size(), std::nullopt);
+        d->texts.clear();
+    }
+    QPainter &painter = d->painter;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double px = d->pxPerMm;
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const TPageItem &item = page.items[i];
+        const QRectF &m = item.rect;
+        d->paintItem(item, QRectF(origin.x() + m.left() * px, origin.y() + m.top() * px, m.width() * px, m.height() * px));
+        // A band's frames go on top of its cells, all at once, before the next band.
+        if (i + 1 == page.items.size() || page.items[i + 1].line != item.line) {
+            d->pendingText.flush(painter);
+            d->frames.flush(painter);
         }
     }
     painter.restore();
+}
+
+void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageIndex, const QPointF &origin, double pxPerMm)
+{
+    if (pageIndex < 0 || pageIndex >= report.PageCount())
+        return;
+    TReportPainter(painter, pxPerMm).PaintPage(report, report.pages[size_t(pageIndex)], origin);
 }

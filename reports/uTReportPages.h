@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -89,6 +90,36 @@ std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &st
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms = nullptr);
 //! Rich text as plain text (the text exports).
 QString RichTextToPlain(const QString &html);
+
+//! Receives the pages of a report one by one as they are laid out, so that a long report is
+//! never held whole in memory.
+class TReportPageSink
+{
+public:
+    virtual ~TReportPageSink() = default;
+    //! A finished page. The report holds the title, the styles and the pictures the page's
+    //! items refer to; its own list of pages is not the whole report.
+    virtual void AddPage(const TPreparedReport &report, const TReportPage &page) = 0;
+};
+
+//! Paints the pages of a report on one painter at one scale. It keeps what it has measured and
+//! laid out (fonts, lines of text) for the items and pages that follow, so that a long report
+//! lays out each distinct text once; frames are stroked band by band, each edge once.
+class TReportPainter
+{
+public:
+    TReportPainter(QPainter &painter, double pxPerMm);
+    ~TReportPainter();
+    TReportPainter(const TReportPainter &) = delete;
+    TReportPainter &operator=(const TReportPainter &) = delete;
+
+    //! origin is where the page's top-left corner goes, in device pixels.
+    void PaintPage(const TPreparedReport &report, const TReportPage &page, const QPointF &origin);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 //! Paints one page: origin is where the page's top-left corner goes, in device pixels.
 void PaintReportPage(QPainter &painter, const TPreparedReport &report, int page, const QPointF &origin, double pxPerMm);

@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcReports, "kvs.reports")
 
@@ -153,8 +154,6 @@ public:
                 t.page.topMargin = number(a, "top", t.page.topMargin);
                 t.page.rightMargin = number(a, "right", t.page.rightMargin);
                 t.page.bottomMargin = number(a, "bottom", t.page.bottomMargin);
-                if (t.page.width <= 0 || t.page.height <= 0)
-                    fail(m_xml, QStringLiteral("纸张大小无效"));
                 m_xml.skipCurrentElement();
             } else if (m_xml.name() == QLatin1String("Band")) {
                 t.bands << readBand();
@@ -165,6 +164,7 @@ public:
         }
         if (m_xml.hasError())
             fail(m_xml, m_xml.errorString());
+        t.CheckPageSetup();
         return t;
     }
 
@@ -306,6 +306,24 @@ const TReportBand *TReportTemplate::FindBand(TBandType type) const
         if (b.type == type)
             return &b;
     return nullptr;
+}
+
+void TReportTemplate::CheckPageSetup() const
+{
+    const TReportPageSetup &p = page;
+    // Written as "not (x > 0)" so that NaN, which compares false with everything, fails too.
+    if (!(std::isfinite(p.width) && p.width > 0 && std::isfinite(p.height) && p.height > 0))
+        throw EReportError(QStringLiteral("报表模板的纸张大小无效（宽 %1 毫米，高 %2 毫米）：纸张的宽和高必须是大于 0 的有限数值。")
+                               .arg(num(p.width), num(p.height)));
+    const double margins[] = {p.leftMargin, p.topMargin, p.rightMargin, p.bottomMargin};
+    bool valid = true;
+    for (double m : margins)
+        valid = valid && std::isfinite(m) && m >= 0;
+    valid = valid && p.leftMargin + p.rightMargin < p.width && p.topMargin + p.bottomMargin < p.height;
+    if (!valid)
+        throw EReportError(QStringLiteral("报表模板的页边距无效（左 %1、上 %2、右 %3、下 %4 毫米）：页边距必须是不小于 0 的有限数值，"
+                                          "并且要给纸张留下可打印的地方。")
+                               .arg(num(p.leftMargin), num(p.topMargin), num(p.rightMargin), num(p.bottomMargin)));
 }
 
 QByteArray TReportTemplate::ToXml() const

@@ -153,10 +153,15 @@ public:
 
     //! Width between the margins.
     double ContentWidth() const { return page.width - page.leftMargin - page.rightMargin; }
+    //! Raises EReportError, saying which, for paper whose width or height is not a finite
+    //! positive number, or a margin that is negative, not finite, or leaves no room to print:
+    //! such a page would lay the report out on nothing, or on pages without end.
+    void CheckPageSetup() const;
     const TReportBand *FindBand(TBandType type) const;
 
     QByteArray ToXml() const;
-    //! Raises EReportError for a text that is no template of this program, or a newer one.
+    //! Raises EReportError for a text that is no template of this program, or a newer one, and
+    //! for a template whose page setup CheckPageSetup refuses.
     static TReportTemplate FromXml(const QByteArray &xml);
 
     bool operator==(const TReportTemplate &o) const = default;

@@ -92,6 +92,7 @@ void TReportPageView::paintEvent(QPaintEvent *event)
     if (!m_report)
         return;
     const double px = PixelsPerMm();
+    TReportPainter pages(painter, px);
     for (int i = 0; i < m_report->PageCount(); ++i) {
         const TReportPage &p = m_report->pages[size_t(i)];
         const QRect paper(int((width() - p.width * px) / 2), m_tops[size_t(i)], int(std::ceil(p.width * px)), int(std::ceil(p.height * px)));
@@ -101,7 +102,7 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         painter.fillRect(paper, Qt::white);
         painter.save();
         painter.setClipRect(paper);
-        PaintReportPage(painter, *m_report, i, paper.topLeft(), px);
+        pages.PaintPage(*m_report, p, paper.topLeft());
         painter.restore();
     }
 }
@@ -309,14 +310,14 @@ bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int f
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const double pxPerMm = printer.resolution() / 25.4;
+    TReportPainter pages(painter, printer.resolution() / 25.4);
     for (int i = first; i <= last; ++i) {
         if (i > first) {
             printer.setPageSize(paperOf(report.pages[size_t(i)]));
             if (!printer.newPage())
                 break;
         }
-        PaintReportPage(painter, report, i, QPointF(0, 0), pxPerMm);
+        pages.PaintPage(report, report.pages[size_t(i)], QPointF(0, 0));
     }
     return painter.end();
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextCodec>
 #include <QXmlStreamReader>
+#include <limits>
 
 namespace {
 
@@ -30,6 +31,8 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TReportPageSetup)
+
 class tst_uTReport : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void filePairRoundTrip();
     void exportAsksBeforeReplacingFiles();
     void importRefusals();
+    void badPageSetupsAreRefused_data();
+    void badPageSetupsAreRefused();
 
 private:
     int reportCount() { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM SystemReports")).toInt(); }
@@ -358,6 +363,73 @@ void tst_uTReport::importRefusals()
     QCOMPARE(outside.GridTitle(), QString());
     QCOMPARE(outside.Key(), QStringLiteral("Outside"));
     QVERIFY(outside.ReadTemplate().isEmpty());
+}
+
+void tst_uTReport::badPageSetupsAreRefused_data()
+{
+    QTest::addColumn<TReportPageSetup>("page");
+    QTest::addColumn<QString>("message"); // empty: the page is accepted
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString paper = QStringLiteral("纸张大小无效");
+    const QString margin = QStringLiteral("页边距无效");
+    QTest::newRow("label paper without margins") << TReportPageSetup{90, 64, 0, 0, 0, 0} << QString();
+    QTest::newRow("zero width") << TReportPageSetup{0, 297, 15, 12, 15, 12} << paper;
+    QTest::newRow("negative height") << TReportPageSetup{210, -297, 15, 12, 15, 12} << paper;
+    QTest::newRow("width not a number") << TReportPageSetup{nan, 297, 15, 12, 15, 12} << paper;
+    QTest::newRow("endless height") << TReportPageSetup{210, inf, 15, 12, 15, 12} << paper;
+    QTest::newRow("negative margin") << TReportPageSetup{210, 297, -1, 12, 15, 12} << margin;
+    QTest::newRow("margin not a number") << TReportPageSetup{210, 297, 15, nan, 15, 12} << margin;
+    QTest::newRow("endless margin") << TReportPageSetup{210, 297, 15, 12, inf, 12} << margin;
+    QTest::newRow("side margins fill the width") << TReportPageSetup{210, 297, 105, 12, 105, 12} << margin;
+    QTest::newRow("top and bottom fill the height") << TReportPageSetup{210, 297, 15, 200, 15, 97} << margin;
+}
+
+// A page that is no page is refused with a message that names it, both where a template comes
+// in from a file and where one is stored, and nothing is written; a sound page goes through.
+void tst_uTReport::badPageSetupsAreRefused()
+{
+    QFETCH(TReportPageSetup, page);
+    QFETCH(QString, message);
+    TReportTemplate t;
+    t.name = QStringLiteral("纸张");
+    t.page = page;
+    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 10, 10, QStringLiteral("标题"))});
+    const QByteArray bytes = t.ToXml();
+    const QByteArray stored = sampleTemplate(QStringLiteral("原有"));
+
+    TReport r(db->connection());
+    r.SetKey(QStringLiteral("Paper"));
+    r.SetReportName(QStringLiteral("纸张"));
+    r.Save();
+    r.SaveTemplate(stored);
+    const auto refused = [&](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const EReportError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString saveMessage = refused([&] { r.SaveTemplate(bytes); });
+    QVERIFY2(message.isEmpty() ? saveMessage.isEmpty() : saveMessage.contains(message), qPrintable(saveMessage));
+    QCOMPARE(r.ReadTemplate(), message.isEmpty() ? bytes : stored);
+
+    QTemporaryDir dir;
+    QFile rpt(dir.filePath(QStringLiteral("p.Rpt")));
+    QVERIFY(rpt.open(QIODevice::WriteOnly));
+    rpt.write(bytes);
+    rpt.close();
+    QFile rpi(dir.filePath(QStringLiteral("p.Rpi")));
+    QVERIFY(rpi.open(QIODevice::WriteOnly));
+    rpi.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report ReportTypeID=\"0\" Right=\"1\" Actived=\"True\">"
+              "<ReportKey>PaperImport</ReportKey><ReportName>纸张</ReportName><TemplateFile>p.Rpt</TemplateFile></Report>");
+    rpi.close();
+    const int before = reportCount();
+    TReport imported(db->connection());
+    const QString importMessage = refused([&] { imported.ImportFromFile(rpi.fileName()); });
+    QVERIFY2(message.isEmpty() ? importMessage.isEmpty() : importMessage.contains(message), qPrintable(importMessage));
+    QCOMPARE(reportCount(), before + (message.isEmpty() ? 1 : 0));
 }
 
 QTEST_MAIN(tst_uTReport)

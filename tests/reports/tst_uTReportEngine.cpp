@@ -8,6 +8,53 @@
 
 #include <QTest>
 
+namespace {
+
+// Orders grouped by ward with their lines, titles, totals per group, page and report, and a
+// page footer with the total page count: two pages over the eight orders.
+struct OrderReport
+{
+    TClientDataSet master;
+    TClientDataSet detail;
+    TReportEngine engine;
+
+    explicit OrderReport(TClientConnection *connection) : master(connection), detail(connection)
+    {
+        master.SetCommandText(QStringLiteral("SELECT cID, cWard, cPatient, cDate FROM TRptOrder ORDER BY cWard, cID"));
+        master.Open();
+        detail.SetCommandText(QStringLiteral("SELECT cOrderID, cFood, cWeight FROM TRptLine ORDER BY cOrderID, cFood"));
+        detail.Open();
+
+        TReportTemplate t;
+        t.page = {210, 297, 15, 10, 15, 10};
+        TReportBand masterHeader = Band(TBandType::MasterHeader, 8, {TextObject(0, 0, 40, 8, QStringLiteral("病区/病人"))});
+        masterHeader.reprintOnNewPage = true;
+        TReportBand group = Band(TBandType::GroupHeader, 8, {TextObject(0, 0, 60, 8, QStringLiteral("病区：[cWard]"))}, QStringLiteral("Ward"));
+        group.condition = QStringLiteral("cWard");
+        group.reprintOnNewPage = true;
+        TReportBand detailBand = Band(TBandType::DetailData, 6, {TextObject(10, 0, 40, 6, QStringLiteral("[cFood]")),
+                                                                 TextObject(60, 0, 30, 6, QStringLiteral("[cWeight]"), QStringLiteral("0.0"))});
+        detailBand.masterField = QStringLiteral("cID");
+        detailBand.detailField = QStringLiteral("cOrderID");
+        t.bands << Band(TBandType::Title, 20, {TextObject(0, 0, 180, 20, QStringLiteral("[@REPORT_COMPANYNAME] 配餐单"))})
+                << Band(TBandType::PageHeader, 10, {TextObject(0, 0, 180, 10, QStringLiteral("页眉 第[PAGE#]页"))})
+                << masterHeader << group
+                << Band(TBandType::MasterData, 8, {TextObject(0, 0, 40, 8, QStringLiteral("[cPatient]")),
+                                                   TextObject(40, 0, 40, 8, QStringLiteral("[cDate]"), QStringLiteral("yyyy-MM-dd"))})
+                << detailBand
+                << Band(TBandType::GroupFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("小计 [COUNT()] 人 [SUM(frDBDataSetDetail.cWeight)] g"))})
+                << Band(TBandType::Summary, 10, {TextObject(0, 0, 180, 10, QStringLiteral("合计 [SUM(frDBDataSetDetail.cWeight)] g，[COUNT()] 人"))})
+                << Band(TBandType::PageFooter, 10, {TextObject(0, 0, 180, 10, QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页 本页 [SUM(frDBDataSetDetail.cWeight)] g"))});
+
+        engine.SetTemplate(t);
+        engine.SetDataSet(ReportNames::Master, &master);
+        engine.SetDataSet(ReportNames::Detail, &detail);
+        engine.SetCompanyName(QStringLiteral("第一医院"));
+    }
+};
+
+} // namespace
+
 class tst_uTReportEngine : public QObject
 {
     Q_OBJECT
@@ -15,6 +62,8 @@ class tst_uTReportEngine : public QObject
 private Q_SLOTS:
     void initTestCase();
     void masterDetailGroupsAndTotalsAcrossAPageBreak();
+    void streamedPagesEqualTheHeldOnes_data();
+    void streamedPagesEqualTheHeldOnes();
     void longTextContinuesOnTheNextPage();
     void richTextContinuesBetweenLines();
     void aTableRowGrowsAsOne();
@@ -54,39 +103,8 @@ void tst_uTReportEngine::initTestCase()
 
 void tst_uTReportEngine::masterDetailGroupsAndTotalsAcrossAPageBreak()
 {
-    TClientDataSet master(db->connection());
-    master.SetCommandText(QStringLiteral("SELECT cID, cWard, cPatient, cDate FROM TRptOrder ORDER BY cWard, cID"));
-    master.Open();
-    TClientDataSet detail(db->connection());
-    detail.SetCommandText(QStringLiteral("SELECT cOrderID, cFood, cWeight FROM TRptLine ORDER BY cOrderID, cFood"));
-    detail.Open();
-
-    TReportTemplate t;
-    t.page = {210, 297, 15, 10, 15, 10};
-    TReportBand masterHeader = Band(TBandType::MasterHeader, 8, {TextObject(0, 0, 40, 8, QStringLiteral("病区/病人"))});
-    masterHeader.reprintOnNewPage = true;
-    TReportBand group = Band(TBandType::GroupHeader, 8, {TextObject(0, 0, 60, 8, QStringLiteral("病区：[cWard]"))}, QStringLiteral("Ward"));
-    group.condition = QStringLiteral("cWard");
-    group.reprintOnNewPage = true;
-    TReportBand detailBand = Band(TBandType::DetailData, 6, {TextObject(10, 0, 40, 6, QStringLiteral("[cFood]")),
-                                                             TextObject(60, 0, 30, 6, QStringLiteral("[cWeight]"), QStringLiteral("0.0"))});
-    detailBand.masterField = QStringLiteral("cID");
-    detailBand.detailField = QStringLiteral("cOrderID");
-    t.bands << Band(TBandType::Title, 20, {TextObject(0, 0, 180, 20, QStringLiteral("[@REPORT_COMPANYNAME] 配餐单"))})
-            << Band(TBandType::PageHeader, 10, {TextObject(0, 0, 180, 10, QStringLiteral("页眉 第[PAGE#]页"))})
-            << masterHeader << group
-            << Band(TBandType::MasterData, 8, {TextObject(0, 0, 40, 8, QStringLiteral("[cPatient]")),
-                                               TextObject(40, 0, 40, 8, QStringLiteral("[cDate]"), QStringLiteral("yyyy-MM-dd"))})
-            << detailBand
-            << Band(TBandType::GroupFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("小计 [COUNT()] 人 [SUM(frDBDataSetDetail.cWeight)] g"))})
-            << Band(TBandType::Summary, 10, {TextObject(0, 0, 180, 10, QStringLiteral("合计 [SUM(frDBDataSetDetail.cWeight)] g，[COUNT()] 人"))})
-            << Band(TBandType::PageFooter, 10, {TextObject(0, 0, 180, 10, QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页 本页 [SUM(frDBDataSetDetail.cWeight)] g"))});
-
-    TReportEngine engine;
-    engine.SetTemplate(t);
-    engine.SetDataSet(ReportNames::Master, &master);
-    engine.SetDataSet(ReportNames::Detail, &detail);
-    engine.SetCompanyName(QStringLiteral("第一医院"));
+    OrderReport order(db->connection());
+    const TReportEngine &engine = order.engine;
     const TPreparedReport r = engine.PrepareReport();
 
     // Page 1 holds wards A and B up to the first line of the sixth order (the band heights
@@ -130,6 +148,64 @@ void tst_uTReportEngine::masterDetailGroupsAndTotalsAcrossAPageBreak()
                 QVERIFY2(i.rect.bottom() <= 277.001, qPrintable(i.text));
     // Numbers keep their type for the spreadsheet export.
     QCOMPARE(FindText(r, 0, QStringLiteral("11.0"))->value.toDouble(), 11.0);
+}
+
+void tst_uTReportEngine::streamedPagesEqualTheHeldOnes_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::newRow("orders in groups, fixed bands") << false;
+    QTest::newRow("a note that stretches over pages") << true;
+}
+
+void tst_uTReportEngine::streamedPagesEqualTheHeldOnes()
+{
+    // Handed page by page to a sink (the PDF writer of a long report), the report is the one
+    // the page model holds, the total page count included from the first page on (the count
+    // comes from a first layout that only measures), and the layout keeps no page it has
+    // handed over.
+    QFETCH(bool, note);
+    OrderReport order(db->connection());
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("第%1行：患者食欲良好，建议增加优质蛋白摄入。\n").arg(i);
+    TMemorySource noteRows({QStringLiteral("cContent")}, {{text}});
+    TReportEngine noteReport;
+    TReportTemplate t;
+    TReportObject memo = TextObject(0, 10, 180, 10, QStringLiteral("[cContent]"));
+    memo.stretch = true;
+    t.bands << Band(TBandType::MasterData, 30, {TextObject(0, 0, 180, 10, QStringLiteral("记录内容")), memo,
+                                                TextObject(0, 22, 180, 8, QStringLiteral("签名：王医生"))})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页"))});
+    noteReport.SetTemplate(t);
+    noteReport.SetDataSource(ReportNames::Master, &noteRows);
+    const TReportEngine &engine = note ? noteReport : order.engine;
+
+    const TPreparedReport held = engine.PrepareReport();
+    struct Sink : TReportPageSink
+    {
+        std::vector<TReportPage> pages;
+        size_t mostHeld = 0;
+        void AddPage(const TPreparedReport &report, const TReportPage &page) override
+        {
+            mostHeld = std::max(mostHeld, report.pages.size());
+            pages.push_back(page);
+        }
+    } sink;
+    QCOMPARE(engine.PrepareReport(sink), held.PageCount());
+    QVERIFY(held.PageCount() >= 2);
+    QCOMPARE(sink.pages.size(), held.pages.size());
+    QCOMPARE(sink.mostHeld, size_t(1));
+    for (size_t p = 0; p < held.pages.size(); ++p) {
+        const auto &want = held.pages[p].items;
+        const auto &got = sink.pages[p].items;
+        QCOMPARE(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            QCOMPARE(got[i].text, want[i].text);
+            QCOMPARE(got[i].rect, want[i].rect);
+        }
+    }
+    QVERIFY2(sink.pages.front().items.back().text.contains(QStringLiteral("/共%1页").arg(held.PageCount())),
+             qPrintable(sink.pages.front().items.back().text));
 }
 
 void tst_uTReportEngine::longTextContinuesOnTheNextPage()

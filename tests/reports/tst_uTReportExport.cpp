@@ -1,8 +1,10 @@
 // Exports of the page model: each file opens in its reader (the PDF in poppler, the xlsx read
-// back with QuaZip, JPEG and TIFF decoded), and the CSV and HTML equal small expected files.
+// back by the imports' workbook reader, JPEG and TIFF decoded), and the CSV and HTML equal small
+// expected files.
 #include "ReportFixtures.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "uTWorkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +13,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <tiffio.h>
 
 namespace {
 
 // Two wards, one per page; texts with the CSV delimiter and a double quote.
-TPreparedReport sampleReport()
+void setUpSample(TReportEngine &engine)
 {
     static TMemorySource rows({QStringLiteral("cWard"), QStringLiteral("cName"), QStringLiteral("cFood"), QStringLiteral("cWeight")},
                               {{QStringLiteral("A"), QStringLiteral("张三"), QStringLiteral("米饭"), 150.0},
@@ -54,9 +53,14 @@ TPreparedReport sampleReport()
             << Band(TBandType::MasterData, 7, {TextObject(0, 0, 40, 7, QStringLiteral("[cName]")), TextObject(40, 0, 60, 7, QStringLiteral("[cFood]")), weight, box})
             << Band(TBandType::Summary, 8, {TextObject(0, 0, 130, 8, QStringLiteral("合计 [SUM(cWeight)] g"), QStringLiteral("0.0"))})
             << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第[PAGE#]页"))});
-    TReportEngine engine;
     engine.SetTemplate(t);
     engine.SetDataSource(ReportNames::Master, &rows);
+}
+
+TPreparedReport sampleReport()
+{
+    TReportEngine engine;
+    setUpSample(engine);
     return engine.PrepareReport();
 }
 
@@ -64,45 +68,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray zipEntry(QuaZip &zip, const QString &name)
-{
-    if (!zip.setCurrentFile(name))
-        return QByteArray();
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-// The cells of the first sheet: "A1" -> text (shared strings resolved) or number text.
-QHash<QString, QString> xlsxCells(const QString &path, QHash<QString, QString> *types)
-{
-    QHash<QString, QString> cells;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return cells;
-    QStringList shared;
-    QXmlStreamReader ss(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml")));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
-            shared << ss.readElementText();
-    QXmlStreamReader sheet(zipEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value(QLatin1String("r")).toString();
-            type = sheet.attributes().value(QLatin1String("t")).toString();
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
-            (*types)[ref] = type;
-        }
-    }
-    return cells;
 }
 
 // The text an RTF file shows: control words dropped, \uN characters decoded.
@@ -159,12 +124,14 @@ private Q_SLOTS:
     void initTestCase();
     void csvAndHtmlMatchTheExpectedFiles_data();
     void csvAndHtmlMatchTheExpectedFiles();
+    void pdfOpensWithItsPages_data();
     void pdfOpensWithItsPages();
     void xlsxReadsBackWithNumbersAsNumbers();
     void imagesDecode();
     void rtfAndTextCarryTheText();
     void richTextLosesScriptsInHtml();
     void anUnwritableFileIsReported();
+    void aReportThatFailsLeavesNoFile();
 
 private:
     TPreparedReport report;
@@ -200,10 +167,24 @@ void tst_uTReportExport::csvAndHtmlMatchTheExpectedFiles()
     }
 }
 
+void tst_uTReportExport::pdfOpensWithItsPages_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("from the page model (the preview's export)") << false;
+    QTest::newRow("page by page from the layout") << true;
+}
+
 void tst_uTReportExport::pdfOpensWithItsPages()
 {
+    QFETCH(bool, streamed);
     const QString out = dir.filePath(QStringLiteral("报表.pdf"));
-    ExportReport(report, TReportExportFormat::Pdf, out);
+    if (streamed) {
+        TReportEngine engine;
+        setUpSample(engine);
+        ReportExport::ToPdf(engine, out);
+    } else {
+        ExportReport(report, TReportExportFormat::Pdf, out);
+    }
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {out});
     QVERIFY2(info.waitForFinished(30000), "pdfinfo did not run (poppler-utils)");
@@ -227,16 +208,18 @@ void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
 {
     const QString out = dir.filePath(QStringLiteral("报表.xlsx"));
     ExportReport(report, TReportExportFormat::Xlsx, out);
-    QHash<QString, QString> types;
-    const QHash<QString, QString> cells = xlsxCells(out, &types);
-    QCOMPARE(cells.value(QStringLiteral("A1")), QStringLiteral("营养科 配餐单"));
-    QCOMPARE(cells.value(QStringLiteral("B2")), QStringLiteral("食物"));
-    QCOMPARE(cells.value(QStringLiteral("A4")), QStringLiteral("张三"));
-    QCOMPARE(cells.value(QStringLiteral("C5")), QStringLiteral("80.5"));
-    QCOMPARE(types.value(QStringLiteral("C5")), QString()); // a number cell, not a text
-    QCOMPARE(cells.value(QStringLiteral("A7")), QStringLiteral("王\"五\""));
-    QCOMPARE(cells.value(QStringLiteral("A8")), QStringLiteral("合计 430.5 g"));
-    QVERIFY(!cells.contains(QStringLiteral("A9"))); // page footers are not data
+    const TWorkbook book(out);
+    QCOMPARE(book.SheetNames(), QStringList{QStringLiteral("配餐单")});
+    const TWorksheet sheet = book.ReadSheet(0);
+    QCOMPARE(sheet.Cell(0, 0), QVariant(QStringLiteral("营养科 配餐单")));
+    QCOMPARE(sheet.Cell(1, 1), QVariant(QStringLiteral("食物")));
+    QCOMPARE(sheet.Cell(3, 0), QVariant(QStringLiteral("张三")));
+    // A number cell, not the text of a number.
+    QCOMPARE(sheet.Cell(4, 2).typeId(), int(QMetaType::Double));
+    QCOMPARE(sheet.Cell(4, 2).toDouble(), 80.5);
+    QCOMPARE(sheet.Cell(6, 0), QVariant(QStringLiteral("王\"五\"")));
+    QCOMPARE(sheet.Cell(7, 0), QVariant(QStringLiteral("合计 430.5 g")));
+    QCOMPARE(int(sheet.rows.size()), 8); // page footers are not data
 }
 
 void tst_uTReportExport::imagesDecode()
@@ -348,6 +331,20 @@ void tst_uTReportExport::anUnwritableFileIsReported()
             QVERIFY2(e.Message().startsWith(QStringLiteral("无法写入文件：")), qPrintable(e.Message()));
         }
     }
+}
+
+void tst_uTReportExport::aReportThatFailsLeavesNoFile()
+{
+    // Written page by page, a PDF whose layout fails leaves no file that could pass for the
+    // report.
+    TReportEngine engine;
+    setUpSample(engine);
+    TReportTemplate t = engine.Template();
+    t.bands.last().objects << TextObject(0, 0, 10, 8, QStringLiteral("[cNoSuchField]"));
+    engine.SetTemplate(t);
+    const QString out = dir.filePath(QStringLiteral("失败.pdf"));
+    QVERIFY_THROWS_EXCEPTION(EReportError, ReportExport::ToPdf(engine, out));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_MAIN(tst_uTReportExport)

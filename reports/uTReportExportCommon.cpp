@@ -1,0 +1,129 @@
+#include "uTReportExportCommon.h"
+
+#include "uTReportTemplate.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+namespace {
+
+bool isTextItem(const TPageItem &i)
+{
+    return i.kind == TObjectKind::Text || i.kind == TObjectKind::RichText;
+}
+
+long xKey(double x)
+{
+    return std::lround(x * 2); // half millimetres
+}
+
+} // namespace
+
+void ReportExport::cannotWrite(const QString &fileName, const QString &why)
+{
+    throw EReportError(QStringLiteral("无法写入文件：%1%2").arg(fileName, why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+}
+
+void ReportExport::writeAll(const QString &fileName, const QByteArray &data)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        cannotWrite(fileName, f.errorString());
+    f.write(data);
+    if (!f.commit())
+        cannotWrite(fileName, f.errorString());
+}
+
+void ReportExport::probeWritable(const QString &fileName)
+{
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly))
+        cannotWrite(fileName, probe.errorString());
+}
+
+QString ReportExport::itemPlainText(const TPageItem &i)
+{
+    return i.kind == TObjectKind::RichText ? RichTextToPlain(i.text) : i.text;
+}
+
+QByteArray ReportExport::pictureBytes(const QImage &img)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
+ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool dataOnly)
+{
+    Grid grid;
+    std::map<long, int> columnOf;
+    QHash<int, std::pair<size_t, size_t>> lastCellOfStyle;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const auto &items = report.pages[size_t(p)].items;
+        size_t i = 0;
+        while (i < items.size()) {
+            size_t j = i;
+            while (j < items.size() && items[j].line == items[i].line)
+                ++j;
+            std::vector<const TPageItem *> bucket;
+            for (size_t k = i; k < j; ++k) {
+                const TPageItem &it = items[k];
+                if (!isTextItem(it))
+                    continue;
+                if (dataOnly && (it.band == TBandType::PageHeader || it.band == TBandType::PageFooter || it.repeated))
+                    continue;
+                if (it.continuation && dataOnly) {
+                    const auto found = lastCellOfStyle.constFind(it.style);
+                    if (found != lastCellOfStyle.constEnd()) {
+                        GridCell &cell = grid.rows[found->first].cells[found->second];
+                        if (it.kind != TObjectKind::RichText)
+                            cell.text += it.text;
+                        continue;
+                    }
+                }
+                bucket.push_back(&it);
+            }
+            i = j;
+            std::stable_sort(bucket.begin(), bucket.end(), [](const TPageItem *a, const TPageItem *b) {
+                const long ya = std::lround(a->rect.top() * 2), yb = std::lround(b->rect.top() * 2);
+                return ya != yb ? ya < yb : a->rect.left() < b->rect.left();
+            });
+            long currentY = LONG_MIN;
+            for (const TPageItem *it : bucket) {
+                const long y = std::lround(it->rect.top() * 2);
+                if (y != currentY || grid.rows.empty()) {
+                    grid.rows.push_back(GridRow{p, {}});
+                    currentY = y;
+                }
+                GridCell c;
+                c.left = it->rect.left();
+                c.width = it->rect.width();
+                c.text = itemPlainText(*it);
+                c.value = it->value;
+                c.style = it->style;
+                columnOf[xKey(c.left)] = 0;
+                grid.rows.back().cells.push_back(c);
+                lastCellOfStyle.insert(it->style, {grid.rows.size() - 1, grid.rows.back().cells.size() - 1});
+            }
+        }
+    }
+    int n = 0;
+    for (auto &[x, col] : columnOf) {
+        col = n++;
+        grid.columns.push_back(double(x) / 2);
+    }
+    for (GridRow &r : grid.rows) {
+        for (GridCell &c : r.cells)
+            c.col = columnOf[xKey(c.left)];
+        std::sort(r.cells.begin(), r.cells.end(), [](const GridCell &a, const GridCell &b) { return a.col < b.col; });
+    }
+    return grid;
+}

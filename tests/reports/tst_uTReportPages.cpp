@@ -1,0 +1,147 @@
+// Painting the page model: a text sits in its box as aligned, a text too long for its box is
+// cut at the box, and the frames of a band show every side asked for, shared sides included.
+// Checked on a picture of the page, by where the ink falls (never by pixel widths).
+#include "uTReportExport.h"
+
+#include <QTest>
+#include <climits>
+
+namespace {
+
+constexpr double kDpi = 150;
+constexpr double kPx = kDpi / 25.4;
+
+// The bounding box (mm) of the dark pixels inside an area (mm); empty when there are none.
+QRectF inkIn(const QImage &img, const QRectF &mm)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = std::max(0, int(mm.top() * kPx)); y < std::min(img.height(), int(mm.bottom() * kPx)); ++y)
+        for (int x = std::max(0, int(mm.left() * kPx)); x < std::min(img.width(), int(mm.right() * kPx)); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return QRectF();
+    return QRectF(QPointF(left / kPx, top / kPx), QPointF((right + 1) / kPx, (bottom + 1) / kPx));
+}
+
+TPageItem textItem(int style, const QRectF &rect, const QString &text, int line = 0)
+{
+    TPageItem i;
+    i.style = style;
+    i.rect = rect;
+    i.text = text;
+    i.line = line;
+    return i;
+}
+
+} // namespace
+
+class tst_uTReportPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textSitsInItsBoxAsAligned_data();
+    void textSitsInItsBoxAsAligned();
+    void framesShowEverySideAskedFor();
+};
+
+void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line, middle") << int(Qt::AlignLeft | Qt::AlignVCenter) << false << QStringLiteral("营养评价");
+    QTest::newRow("one line, top") << int(Qt::AlignLeft | Qt::AlignTop) << false << QStringLiteral("营养评价");
+    QTest::newRow("one line, bottom right") << int(Qt::AlignRight | Qt::AlignBottom) << false << QStringLiteral("营养评价");
+    QTest::newRow("two lines, middle") << int(Qt::AlignHCenter | Qt::AlignVCenter) << false << QStringLiteral("营养\n评价");
+    QTest::newRow("wrapped, top") << int(Qt::AlignLeft | Qt::AlignTop) << true << QStringLiteral("膳食纤维有助于控制血糖");
+    QTest::newRow("too long for the box") << int(Qt::AlignLeft | Qt::AlignVCenter) << false
+                                          << QStringLiteral("膳食纤维有助于控制血糖，建议每日摄入二十五至三十克");
+}
+
+void tst_uTReportPages::textSitsInItsBoxAsAligned()
+{
+    QFETCH(int, align);
+    QFETCH(bool, wrap);
+    QFETCH(QString, text);
+    TPreparedReport r;
+    TItemStyle s;
+    s.align = align;
+    s.wordWrap = wrap;
+    s.font.size = 12;
+    r.styles.push_back(s);
+    const QRectF box(30, 30, 40, 16);
+    TReportPage page;
+    page.items.push_back(textItem(0, box, text));
+    r.pages.push_back(page);
+    const QImage img = RenderReportPage(r, 0, kDpi);
+
+    // Nothing runs out of the box, and the box is not empty.
+    const QRectF ink = inkIn(img, box);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(inkIn(img, QRectF(0, 0, 210, 297)), ink);
+    // Where the alignment puts it (a 12 pt line is about 6 mm tall).
+    const double slack = 2.0;
+    if (align & Qt::AlignTop)
+        QVERIFY2(ink.top() - box.top() < slack, qPrintable(QString::number(ink.top())));
+    if (align & Qt::AlignBottom)
+        QVERIFY2(box.bottom() - ink.bottom() < slack, qPrintable(QString::number(ink.bottom())));
+    if (align & Qt::AlignVCenter)
+        QVERIFY2(std::abs(ink.center().y() - box.center().y()) < 1.0, qPrintable(QString::number(ink.center().y())));
+    if (align & Qt::AlignRight)
+        QVERIFY2(box.right() - ink.right() < slack, qPrintable(QString::number(ink.right())));
+    if (align & Qt::AlignHCenter)
+        QVERIFY2(std::abs(ink.center().x() - box.center().x()) < 1.0, qPrintable(QString::number(ink.center().x())));
+    if ((align & Qt::AlignLeft) && text.size() > 20)
+        QVERIFY2(box.right() - ink.right() < 1.0, "a long text fills its box up to the edge");
+}
+
+void tst_uTReportPages::framesShowEverySideAskedFor()
+{
+    // A row of three cells in one band and a cell of the next band under the first: the first
+    // framed all round, the second top and bottom, the third left only.
+    TPreparedReport r;
+    for (int frame : {int(FrameAll), FrameTop | FrameBottom, int(FrameLeft)}) {
+        TItemStyle s;
+        s.frame = frame;
+        s.frameWidth = 0.5;
+        r.styles.push_back(s);
+    }
+    TReportPage page;
+    page.items.push_back(textItem(0, QRectF(20, 20, 30, 10), QStringLiteral("甲"), 1));
+    page.items.push_back(textItem(1, QRectF(50, 20, 30, 10), QString(), 1));
+    page.items.push_back(textItem(2, QRectF(80, 20, 30, 10), QStringLiteral("丙"), 1));
+    page.items.push_back(textItem(0, QRectF(20, 30, 30, 10), QStringLiteral("丁"), 2));
+    r.pages.push_back(page);
+    const QImage img = RenderReportPage(r, 0, kDpi);
+
+    // A short piece across each side's middle: drawn or not.
+    const auto drawn = [&](double x, double y, bool vertical) {
+        const QRectF probe = vertical ? QRectF(x - 0.6, y - 1, 1.2, 2) : QRectF(x - 1, y - 0.6, 2, 1.2);
+        return !inkIn(img, probe).isEmpty();
+    };
+    struct Side
+    {
+        const char *name;
+        double x, y;
+        bool vertical;
+        bool expected;
+    };
+    const Side sides[] = {
+        {"first, left", 20, 25, true, true},       {"first, top", 35, 20, false, true},   {"first/second, shared", 50, 25, true, true},
+        {"first, bottom", 35, 30, false, true},    {"second, top", 65, 20, false, true},  {"second, bottom", 65, 30, false, true},
+        {"second/third, shared", 80, 25, true, true}, {"third, top", 95, 20, false, false}, {"third, right", 110, 25, true, false},
+        {"third, bottom", 95, 30, false, false},   {"next band, left", 20, 35, true, true}, {"next band, bottom", 35, 40, false, true},
+        {"next band, right", 50, 35, true, true},  {"beside the next band", 65, 40, false, false},
+    };
+    for (const Side &side : sides)
+        QVERIFY2(drawn(side.x, side.y, side.vertical) == side.expected, side.name);
+}
+
+QTEST_MAIN(tst_uTReportPages)
+#include "tst_uTReportPages.moc"
