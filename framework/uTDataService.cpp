@@ -1,7 +1,6 @@
 #include "uTDataService.h"
 
 #include "uTAppPaths.h"
-#include "uTSchema.h"
 #include "uTqrInifile.h"
 
 #include <QDir>
@@ -955,22 +954,27 @@ bool TClientConnection::Connect()
 {
     try {
         m_dataService->Open();
-        m_connected = true; // the guard of the datasets needs it during the schema check
-        TSchema::Migrate(this);
-        ProbeDatabase();
+        m_connected = true;
         return true;
+    } catch (const EConfigError &e) {
+        // A damaged configuration is the operator's to mend: its text says how.
+        ConnectFailed(e, e.Message());
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        const auto *appError = dynamic_cast<const EAppError *>(&e);
-        const QString details = appError ? appError->Details() : QString();
-        qCCritical(lcData).noquote() << text + (details.isEmpty() ? QString() : QStringLiteral(" | ") + details);
-        m_connected = false;
-        // A schema the program cannot use and a damaged configuration are the operator's to
-        // mend: their text says how. A driver's text stays in the log.
-        const bool explained = dynamic_cast<const ESchemaError *>(&e) || dynamic_cast<const EConfigError *>(&e);
-        RaiseConnectionError(explained ? QStringLiteral("数据库连接失败！") + QStringLiteral("\r\n") + appError->Message()
-                                       : QStringLiteral("数据库连接失败！"));
+        ConnectFailed(e);
     }
+}
+
+void TClientConnection::ConnectFailed(const std::exception &reason, const QString &operatorText)
+{
+    const QString text = QString::fromUtf8(reason.what());
+    const auto *appError = dynamic_cast<const EAppError *>(&reason);
+    const QString details = appError ? appError->Details() : QString();
+    qCCritical(lcData).noquote() << text + (details.isEmpty() ? QString() : QStringLiteral(" | ") + details);
+    Disconnect();
+    QString message = QStringLiteral("数据库连接失败！");
+    if (!operatorText.isEmpty())
+        message += QStringLiteral("\r\n") + operatorText;
+    RaiseConnectionError(message);
 }
 
 void TClientConnection::Disconnect()

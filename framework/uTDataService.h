@@ -255,10 +255,15 @@ public:
     explicit TClientConnection(TqrInifile *iniFile);
     ~TClientConnection();
 
-    //! Opens the database, brings its schema up to date and proves it with the probe query.
-    //! On failure raises the connection error ("数据库连接失败！" and the server lines).
+    //! Opens the database. On failure raises the connection error ("数据库连接失败！" and the
+    //! server lines).
     bool Connect();
+    //! Ends a connection that failed, or whose database turned out unusable after it opened (its
+    //! schema, the probe): logs the reason, disconnects and raises the connection error, with the
+    //! text the operator can act on (if any) below "数据库连接失败！".
+    [[noreturn]] void ConnectFailed(const std::exception &reason, const QString &operatorText = QString());
     void Disconnect();
+    //! Proves the opened database with a query on a table every schema has.
     void ProbeDatabase();
 
     int Login(int operatorKey, const QString &text);

@@ -15,6 +15,28 @@ static void initSchemaResources()
 
 namespace {
 
+const QString kStepTable = QStringLiteral("SystemSchemaSteps");
+// Databases made before the steps were recorded one by one hold a single row with the highest
+// step number they applied. The programs that wrote it knew no step above this one.
+const QString kVersionTable = QStringLiteral("SystemSchemaVersion");
+constexpr int kLastStepOfVersionTable = 701;
+// The steps of that time that only write rows, and the rows that show a database has them: a
+// seed step added after a database was made never ran on it, whatever its number.
+struct RowEvidence
+{
+    int step;
+    const char *table;
+    const char *condition;
+};
+constexpr RowEvidence kRowStepsOfVersionTable[] = {
+    {311, "TExamineItem", "cIsSystem = 1"},
+    {402, "BaseInfoTree", "cTypeID = 8"},
+    {601, "SystemReports", "cTemplate IS NOT NULL"},
+};
+// Two workstations starting a new program on one server at once: the second waits for the
+// first's upgrade instead of failing on the tables the first is creating.
+constexpr qint64 kUpgradeLockKey = 0x4B565301;
+
 struct Step
 {
     QString name;
@@ -38,48 +60,169 @@ std::map<int, Step> allSteps()
         const auto m = re.match(f);
         if (!m.hasMatch())
             continue;
-        const int version = m.captured(1).toInt();
-        if (steps.count(version))
-            throw ESchemaError(QStringLiteral("数据库升级步骤 %1 重复").arg(version));
-        steps[version] = Step{m.captured(2), QStringLiteral(":/schema/") + f, {}};
+        const int number = m.captured(1).toInt();
+        if (steps.count(number))
+            throw ESchemaError(QStringLiteral("数据库升级步骤 %1 重复").arg(number));
+        steps[number] = Step{m.captured(2), QStringLiteral(":/schema/") + f, {}};
     }
     return steps;
 }
 
-bool tableExists(TClientConnection *c, const QString &table)
+QString stepText(int number, const QString &name)
+{
+    return QStringLiteral("%1（%2）").arg(number, 4, 10, QLatin1Char('0')).arg(name);
+}
+
+QStringList stepStatements(TClientConnection *c, const Step &step)
+{
+    if (step.code)
+        return {};
+    QFile f(step.resource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ESchemaError(QStringLiteral("找不到数据库升级脚本 ") + step.resource);
+    const TSqlDialect &d = c->Dialect();
+    QString script = d.ExpandTypes(QString::fromUtf8(f.readAll()));
+    script.replace(QLatin1String("{LOG}"), c->DataService()->GetLogDatabaseName());
+    return TSchema::Statements(script, d.isPostgres());
+}
+
+void execute(TClientConnection *c, const QString &sql)
+{
+    TClientDataSet ds(c);
+    ds.SetCommandText(sql);
+    ds.Execute();
+}
+
+//! A table or view of the connection's own schema (not the audit database).
+bool relationExists(TClientConnection *c, const QString &name)
 {
     TClientDataSet ds(c);
     if (c->Dialect().isPostgres())
         ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM information_schema.tables "
                                          "WHERE table_schema = current_schema() AND lower(table_name) = lower(:t)"));
     else
-        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:t)"));
-    ds.SetParam(QStringLiteral("t"), table);
+        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM sqlite_master "
+                                         "WHERE type IN ('table', 'view') AND lower(name) = lower(:t)"));
+    ds.SetParam(QStringLiteral("t"), name);
     ds.Open();
     return ds.FieldByName(QStringLiteral("n")).AsInteger() > 0;
 }
 
+//! The tables and views the statements create; names qualified by a schema (the audit
+//! database) are left out.
+QStringList createdRelations(const QStringList &statements)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:TABLE|VIEW)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([\\w.]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString &sql : statements) {
+        const auto m = re.match(sql);
+        if (m.hasMatch() && !m.captured(1).contains(QLatin1Char('.')))
+            names << m.captured(1);
+    }
+    return names;
+}
+
+void record(TClientConnection *c, int number, const QString &name)
+{
+    TClientDataSet ds(c);
+    ds.SetCommandText(QStringLiteral("INSERT INTO %1 (cStep, cName, cApplyDatetime) VALUES (:step, :name, %2)")
+                          .arg(kStepTable, c->Dialect().Now()));
+    ds.SetParam(QStringLiteral("step"), number);
+    ds.SetParam(QStringLiteral("name"), name);
+    ds.Execute();
+}
+
+QMap<int, QString> readApplied(TClientConnection *c)
+{
+    QMap<int, QString> applied;
+    TClientDataSet ds(c);
+    ds.SetCommandText(QStringLiteral("SELECT cStep, cName FROM %1 ORDER BY cStep").arg(kStepTable));
+    ds.Open();
+    for (; !ds.Eof(); ds.Next())
+        applied.insert(ds.FieldByName(QStringLiteral("cStep")).AsInteger(), ds.FieldByName(QStringLiteral("cName")).AsString());
+    return applied;
+}
+
+[[noreturn]] void refuseUnknown(int number, const QString &name)
+{
+    throw ESchemaError(QStringLiteral("数据库含有本程序不认识的升级步骤 %1，请使用新版程序打开。").arg(stepText(number, name)));
+}
+
+bool hasRows(TClientConnection *c, const RowEvidence &evidence)
+{
+    // Asked only of a table that exists: a failed query would end the transaction on PostgreSQL.
+    const QString table = QString::fromLatin1(evidence.table);
+    if (!relationExists(c, table))
+        return false;
+    TClientDataSet ds(c);
+    ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE %2").arg(table, QString::fromLatin1(evidence.condition)));
+    ds.Open();
+    return ds.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+}
+
+//! Records the steps that a database made under the one-row version table already holds, then
+//! drops that table. Steps added later with a lower number were skipped on such databases, so
+//! the number alone proves nothing: a step that creates tables or views is held when they all
+//! exist, a step that only writes rows when its rows are there.
+QMap<int, QString> carryOver(TClientConnection *c, const std::map<int, Step> &steps)
+{
+    TClientDataSet ds(c);
+    ds.SetCommandText(QStringLiteral("SELECT cVersion FROM %1").arg(kVersionTable));
+    ds.Open();
+    const int version = ds.Eof() ? 0 : ds.FieldByName(QStringLiteral("cVersion")).AsInteger();
+    if (version > kLastStepOfVersionTable)
+        throw ESchemaError(QStringLiteral("数据库的版本（%1）比本程序认识的版本新，请使用新版程序打开。").arg(version));
+
+    QMap<int, QString> held;
+    for (const auto &[number, step] : steps) {
+        if (number > kLastStepOfVersionTable)
+            break;
+        const QStringList created = createdRelations(stepStatements(c, step));
+        bool isHeld = number <= version; // a step in code: its number is all there is to go by
+        if (!created.isEmpty()) {
+            QStringList missing;
+            for (const QString &name : created) {
+                if (!relationExists(c, name))
+                    missing << name;
+            }
+            if (!missing.isEmpty() && missing.size() < created.size())
+                throw ESchemaError(QStringLiteral("数据库只有升级步骤 %1的部分表（缺少 %2），无法自动升级。")
+                                       .arg(stepText(number, step.name), missing.join(QStringLiteral("、"))));
+            isHeld = missing.isEmpty();
+        }
+        for (const RowEvidence &evidence : kRowStepsOfVersionTable) {
+            if (evidence.step == number)
+                isHeld = hasRows(c, evidence);
+        }
+        if (isHeld) {
+            record(c, number, step.name);
+            held.insert(number, step.name);
+        }
+    }
+    execute(c, QStringLiteral("DROP TABLE %1").arg(kVersionTable));
+    return held;
+}
+
 } // namespace
 
-void TSchema::RegisterStep(int version, const QString &name, CodeStep step)
+void TSchema::RegisterStep(int number, const QString &name, CodeStep step)
 {
-    codeSteps()[version] = Step{name, QString(), std::move(step)};
+    codeSteps()[number] = Step{name, QString(), std::move(step)};
 }
 
-int TSchema::ProgramVersion()
+QMap<int, QString> TSchema::ProgramSteps()
 {
-    const auto steps = allSteps();
-    return steps.empty() ? 0 : steps.rbegin()->first;
+    QMap<int, QString> out;
+    for (const auto &[number, step] : allSteps())
+        out.insert(number, step.name);
+    return out;
 }
 
-int TSchema::DatabaseVersion(TClientConnection *connection)
+QMap<int, QString> TSchema::AppliedSteps(TClientConnection *connection)
 {
-    if (!tableExists(connection, QStringLiteral("SystemSchemaVersion")))
-        return 0;
-    TClientDataSet ds(connection);
-    ds.SetCommandText(QStringLiteral("SELECT cVersion FROM SystemSchemaVersion"));
-    ds.Open();
-    return ds.Eof() ? 0 : ds.FieldByName(QStringLiteral("cVersion")).AsInteger();
+    return relationExists(connection, kStepTable) ? readApplied(connection) : QMap<int, QString>();
 }
 
 QStringList TSchema::Statements(const QString &script, bool postgres)
@@ -114,51 +257,54 @@ QStringList TSchema::Statements(const QString &script, bool postgres)
     return out;
 }
 
-void TSchema::Migrate(TClientConnection *connection)
+void TSchema::MigrateTo(TClientConnection *connection, int lastStep)
 {
     const auto steps = allSteps();
-    const int program = steps.empty() ? 0 : steps.rbegin()->first;
-    const int current = DatabaseVersion(connection);
-    if (current > program)
-        throw ESchemaError(QStringLiteral("数据库的版本（%1）比本程序支持的版本（%2）新，请使用新版程序打开。")
-                               .arg(current).arg(program));
-    if (current == program)
-        return;
-
-    const TSqlDialect &d = connection->Dialect();
-    const QString logDb = connection->DataService()->GetLogDatabaseName();
+    // The steps recorded are read inside the transaction, so a second workstation that waited
+    // for it sees what the first one applied.
     TTransactionGuard guard(connection);
-    TClientDataSet ds(connection);
-    if (current == 0) {
-        ds.SetCommandText(QStringLiteral("CREATE TABLE SystemSchemaVersion (cVersion INTEGER NOT NULL)"));
-        ds.Execute();
-        ds.SetCommandText(QStringLiteral("INSERT INTO SystemSchemaVersion (cVersion) VALUES (0)"));
-        ds.Execute();
+    if (connection->Dialect().isPostgres()) {
+        TClientDataSet lock(connection);
+        lock.SetCommandText(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kUpgradeLockKey));
+        lock.Open();
     }
-    for (const auto &[version, step] : steps) {
-        if (version <= current)
+    QMap<int, QString> applied;
+    if (relationExists(connection, kStepTable)) {
+        applied = readApplied(connection);
+    } else {
+        execute(connection, QStringLiteral("CREATE TABLE %1 (cStep INTEGER NOT NULL PRIMARY KEY, cName VARCHAR(100) NOT NULL, "
+                                           "cApplyDatetime %2)")
+                                .arg(kStepTable, connection->Dialect().DateTimeType()));
+        if (relationExists(connection, kVersionTable))
+            applied = carryOver(connection, steps);
+    }
+    // A number this program has under another name is another program's step as well.
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+        const auto known = steps.find(it.key());
+        if (known == steps.end() || known->second.name != it.value())
+            refuseUnknown(it.key(), it.value());
+    }
+
+    QStringList ran;
+    for (const auto &[number, step] : steps) {
+        if (number > lastStep)
+            break;
+        if (applied.contains(number))
             continue;
         try {
             if (step.code) {
                 step.code(connection);
             } else {
-                QFile f(step.resource);
-                if (!f.open(QIODevice::ReadOnly))
-                    throw ESchemaError(QStringLiteral("找不到数据库升级脚本 ") + step.resource);
-                QString script = d.ExpandTypes(QString::fromUtf8(f.readAll()));
-                script.replace(QLatin1String("{LOG}"), logDb);
-                for (const QString &sql : Statements(script, d.isPostgres())) {
-                    ds.SetCommandText(sql);
-                    ds.Execute();
-                }
+                for (const QString &sql : stepStatements(connection, step))
+                    execute(connection, sql);
             }
         } catch (const EDataError &e) {
-            throw ESchemaError(QStringLiteral("数据库升级步骤 %1（%2）失败：%3").arg(version).arg(step.name, e.driverText()));
+            throw ESchemaError(QStringLiteral("数据库升级步骤 %1失败：%2").arg(stepText(number, step.name), e.driverText()));
         }
-        ds.SetCommandText(QStringLiteral("UPDATE SystemSchemaVersion SET cVersion = :v"));
-        ds.SetParam(QStringLiteral("v"), version);
-        ds.Execute();
+        record(connection, number, step.name);
+        ran << stepText(number, step.name);
     }
     guard.Commit();
-    LocalLog().Add(QStringLiteral("数据库结构已升级到版本 %1。").arg(program));
+    if (!ran.isEmpty())
+        LocalLog().Add(QStringLiteral("数据库结构已升级：%1。").arg(ran.join(QStringLiteral("、"))));
 }

@@ -1,6 +1,7 @@
 #include "uTvxEngine.h"
 
 #include "uTMessages.h"
+#include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 #include "uTvxSystemSettings.h"
@@ -19,6 +20,14 @@ TvxEngine::TvxEngine(UserFactory makeUser, std::unique_ptr<TqrInifile> iniFile)
     currentEngine = this;
     try {
         m_connection->Connect();
+        try {
+            TSchema::Migrate(m_connection.get());
+            m_connection->ProbeDatabase();
+        } catch (const ESchemaError &e) {
+            m_connection->ConnectFailed(e, e.Message());
+        } catch (const std::exception &e) {
+            m_connection->ConnectFailed(e);
+        }
     } catch (const std::exception &e) {
         m_connectError = QString::fromUtf8(e.what());
         Messages().Show(TMessageSink::Kind::Warning, AppTitle(), m_connectError);

@@ -27,8 +27,9 @@ public:
     using UserFactory = std::function<std::unique_ptr<TvxUserObject>()>;
 
     //! Builds the configuration file (the program's ".cfg" unless one is given), the connection,
-    //! the user, the audit log and the settings, then connects; a connection failure is shown in
-    //! a warning box and the engine goes on unconnected.
+    //! the user, the audit log and the settings, then connects, brings the database's schema up
+    //! to date and proves it; a failure of any of these is shown in a warning box and the engine
+    //! goes on unconnected.
     explicit TvxEngine(UserFactory makeUser = {}, std::unique_ptr<TqrInifile> iniFile = {});
     virtual ~TvxEngine();
     TvxEngine(const TvxEngine &) = delete;

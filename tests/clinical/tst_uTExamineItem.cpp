@@ -1,8 +1,9 @@
 // Evaluation items: grading at range edges and the load order it depends on, reference texts,
-// the seeded system items, saving ranges with their item and the system-item delete guard, on
-// SQLite and on PostgreSQL.
+// the seeded system items and their mended weight-loss limits, saving ranges with their item and
+// the system-item delete guard, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
 #include "uTExamineItem.h"
+#include "uTSchema.h"
 #include "uTSqlDialect.h"
 
 #include <QTest>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void referenceText();
     void seededItemsGradeAtEdges_data();
     void seededItemsGradeAtEdges();
+    void weightLimitsMendedOnOlderDatabase_data();
+    void weightLimitsMendedOnOlderDatabase();
     void everyGradedKeywordHasASeededItem_data();
     void everyGradedKeywordHasASeededItem();
     void unknownOrEmptyKeyword();
@@ -168,7 +171,15 @@ void tst_uTExamineItem::seededItemsGradeAtEdges_data()
     QTest::newRow("BMI 28") << "BMI" << "" << 28.0 << "肥胖";
     QTest::newRow("IBW% 90") << "IBWPercent" << "" << 90.0 << "正常";
     QTest::newRow("IBW% 89.9999") << "IBWPercent" << "" << 89.9999 << "轻度营养不良";
-    QTest::newRow("weight loss 5% in a month") << "WeightChangePercent" << "1月" << 5.0 << "重度体重下降";
+    // A loss of exactly the limit is moderate, only a greater one severe (values have four decimals).
+    QTest::newRow("weight loss 2% in a week") << "WeightChangePercent" << "1周" << 2.0 << "中度体重下降";
+    QTest::newRow("weight loss 2.0001% in a week") << "WeightChangePercent" << "1周" << 2.0001 << "重度体重下降";
+    QTest::newRow("weight loss 5% in a month") << "WeightChangePercent" << "1月" << 5.0 << "中度体重下降";
+    QTest::newRow("weight loss 5.0001% in a month") << "WeightChangePercent" << "1月" << 5.0001 << "重度体重下降";
+    QTest::newRow("weight loss 7.5% in three months") << "WeightChangePercent" << "3月" << 7.5 << "中度体重下降";
+    QTest::newRow("weight loss 7.5001% in three months") << "WeightChangePercent" << "3月" << 7.5001 << "重度体重下降";
+    QTest::newRow("weight loss 10% in six months") << "WeightChangePercent" << "6月" << 10.0 << "中度体重下降";
+    QTest::newRow("weight loss 10.0001% in six months") << "WeightChangePercent" << "6月" << 10.0001 << "重度体重下降";
     QTest::newRow("weight loss 5% in six months") << "WeightChangePercent" << "6月" << 5.0 << "中度体重下降";
     QTest::newRow("weight gain") << "WeightChangePercent" << "1周" << -5.0 << "体重增加";
     QTest::newRow("TSF 7.47 man") << "TSF" << "男" << 7.47 << "正常";
@@ -196,6 +207,43 @@ void tst_uTExamineItem::seededItemsGradeAtEdges()
     QFETCH(QString, expected);
     TExamineItemGrader grader(db->connection());
     QCOMPARE(grader.Grade(keyword, condition, value).result, expected);
+}
+
+void tst_uTExamineItem::weightLimitsMendedOnOlderDatabase_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one week, at the limit") << "1周" << 2.0 << "中度体重下降";
+    QTest::newRow("one week, above the limit") << "1周" << 2.0001 << "重度体重下降";
+    QTest::newRow("six months, at the limit") << "6月" << 10.0 << "中度体重下降";
+    QTest::newRow("three months, the operator's ranges") << "3月" << 7.5 << "重度体重下降";
+}
+
+// A database made before the limits were mended gets them, except for the ranges an operator
+// saved (here the three-month severe range, which he made the reference range): the operator's
+// pair keeps its limit.
+void tst_uTExamineItem::weightLimitsMendedOnOlderDatabase()
+{
+    QFETCH(QString, period);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    TTestDatabase older({}, [](TClientConnection *c) {
+        TSchema::MigrateTo(c, 701);
+        TExamineItem item;
+        item.SetConnection(c);
+        item.Connect();
+        item.SetKeyword(QStringLiteral("WeightChangePercent"));
+        item.LoadByKeyword();
+        for (int i = 0; i < item.GetDetailCount(); ++i) {
+            TExamineItem_Detail *d = item.GetDetail(i);
+            if (d->cReferTo() == QStringLiteral("3月") && d->cResult() == QStringLiteral("重度体重下降"))
+                d->SetIsLevel(true);
+        }
+        item.Update();
+    });
+    TExamineItemGrader grader(older.connection());
+    QCOMPARE(grader.Grade(QStringLiteral("WeightChangePercent"), period, value).result, expected);
 }
 
 void tst_uTExamineItem::everyGradedKeywordHasASeededItem_data()

@@ -1,9 +1,8 @@
-// Database path: connection texts, client datasets, transactions, quoting, pinyin order, the
-// schema version check, failures by category without the values they echo, text the database
-// cannot store and damaged connection settings, on SQLite and on PostgreSQL.
+// Database path: connection texts, client datasets, transactions, quoting, pinyin order,
+// failures by category without the values they echo, text the database cannot store and damaged
+// connection settings, on SQLite and on PostgreSQL.
 #include "TestSupport.h"
 #include "uTDataService.h"
-#include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
@@ -36,7 +35,6 @@ private Q_SLOTS:
     void innerRollbackUndoesOuterCommit();
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
-    void newerDatabaseIsRefused();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
@@ -236,22 +234,6 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(IsNumberValue(ds.FieldByName(QStringLiteral("cAmount")).Value()));
     QVERIFY(!IsNumberValue(ds.FieldByName(QStringLiteral("cDay")).Value()));
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
-}
-
-void tst_uTDataService::newerDatabaseIsRefused()
-{
-    TTestDatabase db;
-    QCOMPARE(TSchema::DatabaseVersion(db.connection()), TSchema::ProgramVersion());
-    db.exec(QStringLiteral("UPDATE SystemSchemaVersion SET cVersion = 99999"));
-    TClientConnection again(db.engine()->IniFile());
-    try {
-        again.Connect();
-        QFAIL("a newer database was opened");
-    } catch (const EDataError &e) {
-        QVERIFY2(e.Message().startsWith(QStringLiteral("数据库连接失败！")), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(QStringLiteral("99999")), qPrintable(e.Message()));
-    }
-    QVERIFY(!again.Connected());
 }
 
 void tst_uTDataService::logDatabaseName()

@@ -1,10 +1,11 @@
 #pragma once
 
-// A running shell for window tests: its own embedded database in a temporary home, the window
-// service, a recording message sink, the first administrator "admin" / "pw-1", and operators
-// with chosen module privileges.
+// A running shell for window tests: its own fresh database (on the test's engine) and a temporary
+// home, the window service, a recording message sink, the first administrator "admin" / "pw-1",
+// and operators with chosen module privileges.
 #include "TestSupport.h"
 #include "uTAppController.h"
+#include "uTAppPaths.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
 #include "uTLocalService.h"
@@ -14,6 +15,7 @@
 #include "uTSystemOPPrivilege.h"
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
+#include "uTqrInifile.h"
 #include "wLocalUIService.h"
 #include "wSubBaseService.h"
 #include "wqrSound.h"
@@ -29,6 +31,8 @@ public:
     TShellFixture()
     {
         qputenv("KVS_HOME", home.path().toLocal8Bit());
+        TqrInifile config(TAppPaths::ConfigFile());
+        catalog = std::make_unique<TTestCatalog>(config);
         QApplication::setQuitOnLastWindowClosed(false);
         TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
         TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
@@ -90,6 +94,7 @@ public:
     }
 
     QTemporaryDir home;
+    std::unique_ptr<TTestCatalog> catalog;
     std::unique_ptr<TMessageRecorder> messages;
     std::unique_ptr<TAppController> controller;
     QStringList sounds;

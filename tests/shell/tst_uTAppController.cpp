@@ -2,6 +2,7 @@
 // logout, the idle logout on a fake clock, and the local service's files and documents.
 #include "TestSupport.h"
 #include "uTAppController.h"
+#include "uTAppPaths.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
 #include "uTLocalService.h"
@@ -10,6 +11,7 @@
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
 #include "uTVersionService.h"
+#include "uTqrInifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,6 +102,7 @@ private:
     void login();
     TLocalService *local() const { return SystemUtilities->GetLocalService(); }
     std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<TTestCatalog> catalog;
     std::unique_ptr<TAppController> controller;
     std::unique_ptr<TMessageRecorder> messages;
     qint64 clock = 0;
@@ -120,6 +123,10 @@ void tst_uTAppController::init()
 {
     home = std::make_unique<QTemporaryDir>();
     qputenv("KVS_HOME", home->path().toLocal8Bit());
+    {
+        TqrInifile config(TAppPaths::ConfigFile());
+        catalog = std::make_unique<TTestCatalog>(config);
+    }
     messages = std::make_unique<TMessageRecorder>();
     controller = std::make_unique<TAppController>();
     controller->Initialize();
@@ -136,6 +143,7 @@ void tst_uTAppController::cleanup()
     fake = nullptr;
     ShutdownLocalLog();
     messages.reset();
+    catalog.reset();
     home.reset();
 }
 

@@ -1,0 +1,103 @@
+#include "TestDatabase.h"
+
+#include "uTSystemLog.h"
+#include "uTqrInifile.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+namespace {
+
+void pgAdmin(const QString &sql)
+{
+    const QString name = QStringLiteral("kvs_test_admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
+        db.setPort(qEnvironmentVariableIntValue("KVS_TEST_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open())
+            throw std::runtime_error("cannot reach the test PostgreSQL server: " + db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+QString TTestCatalog::engineName()
+{
+    return qEnvironmentVariable("KVS_TEST_DRIVER", QStringLiteral("QSQLITE")) == QLatin1String("QPSQL")
+        ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
+TTestCatalog::TTestCatalog(TqrInifile &ini)
+{
+    if (engineName() == QLatin1String("PostgreSQL")) {
+        m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("driver"), QStringLiteral("QPSQL"));
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), m_pgDatabase);
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("host"), qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("port"), qEnvironmentVariable("KVS_TEST_PG_PORT"));
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
+    } else {
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+    }
+}
+
+TTestCatalog::~TTestCatalog()
+{
+    if (isPostgres()) {
+        try {
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        } catch (...) {
+        }
+    }
+}
+
+TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser, const Prepare &prepare)
+{
+    qputenv("KVS_HOME", m_dir.path().toLocal8Bit());
+    auto ini = std::make_unique<TqrInifile>(m_dir.path() + QStringLiteral("/kvs.cfg"));
+    m_catalog = std::make_unique<TTestCatalog>(*ini);
+    if (prepare) {
+        TClientConnection bare(ini.get());
+        bare.Connect();
+        prepare(&bare);
+        bare.Disconnect();
+    }
+    m_engine = std::make_unique<TvxEngine>(std::move(makeUser), std::move(ini));
+    if (!m_engine->Connection()->Connected())
+        throw std::runtime_error("test database did not connect: " + m_engine->ConnectError().toStdString());
+    m_engine->InitServices();
+}
+
+TTestDatabase::~TTestDatabase()
+{
+    m_engine.reset();
+    // The process-wide local log lives in this database's folder, which goes with it.
+    ShutdownLocalLog();
+}
+
+void TTestDatabase::exec(const QString &sql)
+{
+    TClientDataSet ds(connection());
+    ds.SetCommandText(sql);
+    ds.Execute();
+}
+
+QVariant TTestDatabase::scalar(const QString &sql)
+{
+    TClientDataSet ds(connection());
+    ds.SetCommandText(sql);
+    ds.Open();
+    return ds.Eof() ? QVariant() : ds.Value(0, 0);
+}

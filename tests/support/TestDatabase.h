@@ -1,0 +1,58 @@
+#pragma once
+
+#include "uTvxEngine.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+//! A fresh, empty database for one test and the configuration that names it: an embedded
+//! database in the home folder (KVS_HOME), or a new PostgreSQL database on the test command's
+//! throw-away server when KVS_TEST_DRIVER is QPSQL, dropped again at the end. Tests that use it
+//! are declared as database tests in tests/CMakeLists.txt, which runs them on both engines.
+class TTestCatalog
+{
+public:
+    //! Writes the [db] section of the configuration file.
+    explicit TTestCatalog(TqrInifile &iniFile);
+    ~TTestCatalog();
+    TTestCatalog(const TTestCatalog &) = delete;
+    TTestCatalog &operator=(const TTestCatalog &) = delete;
+
+    bool isPostgres() const { return !m_pgDatabase.isEmpty(); }
+    //! Which engine the test runs on, for the test's output.
+    static QString engineName();
+
+private:
+    QString m_pgDatabase;
+};
+
+//! A fresh, migrated database for one test (a TTestCatalog in a temporary home folder) with an
+//! engine on it (connected, services initialised).
+class TTestDatabase
+{
+public:
+    //! Runs on a bare connection to the still empty database, before the engine opens (and
+    //! upgrades) it: a test's database as an older program left it.
+    using Prepare = std::function<void(TClientConnection *)>;
+
+    explicit TTestDatabase(TvxEngine::UserFactory makeUser = {}, const Prepare &prepare = {});
+    ~TTestDatabase();
+
+    TvxEngine *engine() const { return m_engine.get(); }
+    TClientConnection *connection() const { return m_engine->Connection(); }
+    bool isPostgres() const { return m_catalog->isPostgres(); }
+    //! The folder that stands for the executable's folder (configuration, logs).
+    QString home() const { return m_dir.path(); }
+    //! Runs a statement directly (fixtures); raises EDataError.
+    void exec(const QString &sql);
+    //! The first column of the first row of a query.
+    QVariant scalar(const QString &sql);
+    static QString engineName() { return TTestCatalog::engineName(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TTestCatalog> m_catalog;
+    std::unique_ptr<TvxEngine> m_engine;
+};
