@@ -214,20 +214,20 @@ void TvxGroup::ShowObject(TDataObjectRoot *record)
     QString code;
     QString name;
     if (!record || !Describe(record, key, code, name))
-        show(-1, QString(), QString());
+        ShowChoice(-1, QString(), QString());
     else
-        show(key, code.trimmed(), name.trimmed());
+        ShowChoice(key, code.trimmed(), name.trimmed());
 }
 
-void TvxGroup::show(int key, const QString &code, const QString &name)
+void TvxGroup::ShowChoice(int key, const QString &code, const QString &name)
 {
     if (m_code) {
         SetControlTag(m_code, key);
-        m_code->setText(code);
+        m_code->setText(key == -1 ? QString() : code);
         m_code->setModified(false);
     }
     if (m_name)
-        m_name->setText(name);
+        m_name->setText(key == -1 ? QString() : name);
     if (OnChange)
         OnChange(nullptr);
 }

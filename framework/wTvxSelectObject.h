@@ -121,6 +121,9 @@ public:
     virtual std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code);
     //! Shows a record (its key, code and name) or, for nullptr, clears the choice; then OnChange.
     virtual void ShowObject(TDataObjectRoot *record);
+    //! Shows a choice as stored elsewhere (a record's key with the code and name it keeps);
+    //! key -1 clears. Then OnChange.
+    void ShowChoice(int key, const QString &code, const QString &name);
 
 protected:
     //! The chooser; the chosen record, or nullptr when cancelled. nullptr in the base.
@@ -130,8 +133,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void show(int key, const QString &code, const QString &name);
-
     QPointer<QLineEdit> m_code;
     QPointer<QLineEdit> m_name;
     QPointer<QAbstractButton> m_button;

@@ -1,5 +1,6 @@
 // The base-data save unit inside a window's transaction: a failed save is undone alone and the
 // transaction around it goes on and commits what it did before and after.
+#include "TestDatabase.h"
 #include "TestSupport.h"
 #include "uTBaseSave.h"
 
