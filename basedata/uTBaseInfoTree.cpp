@@ -143,34 +143,18 @@ void TBaseInfoTreeItems::Connect()
 
 int TBaseInfoTreeItems::Open()
 {
-    try {
-        QString sql = QStringLiteral("SELECT * FROM %1").arg(TableName());
-        if (!Filter().trimmed().isEmpty())
-            sql += QStringLiteral(" WHERE  ") + Filter();
-        OpenSql(sql + QStringLiteral(" ORDER BY cID"));
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return OpenWithFilter(QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(TableName()), QStringLiteral("cID"));
+}
+
+int TBaseInfoTreeItems::OpenForTree(int typeID)
+{
+    SetFilter(TSqlCondition(QStringLiteral("cTypeID = :tree"), {{QStringLiteral("tree"), typeID}}));
+    return Open();
 }
 
 int TBaseInfoTreeItems::GetRecordCount()
 {
-    try {
-        if (DataSet()->Active())
-            return DataSet()->RecordCount();
-        QString sql = QStringLiteral("SELECT count(*) AS n FROM %1").arg(TableName());
-        if (!Filter().trimmed().isEmpty())
-            sql += QStringLiteral(" WHERE  ") + Filter();
-        OpenSql(sql);
-        const int n = DataSet()->FieldByName(QStringLiteral("n")).AsInteger();
-        DataSet()->Close();
-        return n;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return CountWithFilter(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE 1 = 1").arg(TableName()));
 }
 
 bool TBaseInfoTreeItems::OpenSQL(const QString &sql)

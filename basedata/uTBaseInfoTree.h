@@ -50,13 +50,15 @@ private:
     int m_typeID = 0;
 };
 
-//! A set of nodes opened for a filter (a whole condition such as " cTypeID =7 ").
+//! A set of nodes opened for a filter (a condition over the node columns), in key order.
 class TBaseInfoTreeItems : public TvxContainerObject
 {
 public:
     TBaseInfoTreeItems();
     void Connect() override;
     int Open() override;
+    //! Sets the filter to the nodes of one tree (cTypeID) and opens them.
+    int OpenForTree(int typeID);
     int GetRecordCount() override;
     //! Opens the given query; false for an empty text or a failure.
     bool OpenSQL(const QString &sql);

@@ -227,36 +227,15 @@ TBaseLinkMans::TBaseLinkMans()
 
 int TBaseLinkMans::Open()
 {
-    try {
-        QString sql = QStringLiteral(
-            "SELECT LM.*, OP.cCode AS cOperatorCode, OP.cShow AS cOperatorName FROM BaseLinkMan LM "
-            "LEFT JOIN BaseLinkMan OP ON LM.cOperatorID = OP.cID WHERE LM.cDeleteFlag = 0 AND LM.cType = 2");
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-        OpenSql(sql);
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    return OpenWithFilter(QStringLiteral(
+        "SELECT LM.*, OP.cCode AS cOperatorCode, OP.cShow AS cOperatorName FROM BaseLinkMan LM "
+        "LEFT JOIN BaseLinkMan OP ON LM.cOperatorID = OP.cID WHERE LM.cDeleteFlag = 0 AND LM.cType = 2"));
 }
 
 int TBaseLinkMans::GetRecordCount()
 {
-    try {
-        if (DataSet()->Active())
-            return DataSet()->RecordCount();
-        QString sql = QStringLiteral("SELECT Count(cID) AS cRecordCount FROM BaseLinkMan WHERE cDeleteFlag = 0 AND cType = 2");
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        OpenSql(sql);
-        const int n = DataSet()->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
-        DataSet()->Close();
-        return n;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
-    }
+    // The count names the table by its alias too, so that one filter serves both statements.
+    return CountWithFilter(QStringLiteral("SELECT Count(LM.cID) AS cRecordCount FROM BaseLinkMan LM WHERE LM.cDeleteFlag = 0 AND LM.cType = 2"));
 }
 
 // ---------------------------------------------------------------- TBaseLinkManManager

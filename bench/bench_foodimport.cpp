@@ -1,25 +1,32 @@
-// Import of a whole food composition table (~8,800 foods, every nutrient column) from a workbook on
-// the embedded database: wall time and peak memory of the import, beside the sqlite3 command-line
-// shell's .import of the same rows as CSV into the same table.
+// Import of a whole food composition table (the USDA Standard Reference abbreviated table, ~8,500
+// foods, every nutrient column) from a workbook on the embedded database, beside its anchor: the
+// sqlite3 shell's .import of the same rows as CSV into the same table, run in this process the way
+// the shell runs it (each field read from the file and bound as text, one insert a row in one
+// transaction, into a temporary table that is then copied into the food table, whose key column
+// the CSV lacks) so that the shell's own start-up is not counted.
 //
-//   bench_foodimport [--usda ABBREV.txt] [--keep DIR] [--xls FILE]
+//   bench_foodimport <USDA SR abbreviated folder or its ABBREV.txt> [--runs N]
 //
-// Without --usda the foods are made up (8,800 rows); with it they are the USDA Standard Reference
-// abbreviated table converted to the shipped workbook layout. --keep writes the workbook and the
-// CSV to DIR (an .xls of the same rows can be made from the CSV); --xls times that .xls as well.
-// Each import runs in a child process, so that its peak memory is its own.
+// The bench writes its own .xlsx (shared strings, as the usual writers do), .xls and CSV of the
+// rows. Each run times the three sides one after the other in a rotating order, each on a freshly
+// migrated database (made before the clock starts); the ratios are taken within a run.
+// Goal: either workbook within 2x of the anchor.
 #include "TestSupport.h"
 #include "TestWorkbook.h"
 #include "uTFoodElement.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -31,41 +38,6 @@ QTextStream &out()
 {
     static QTextStream s(stdout);
     return s;
-}
-
-//! The process's own peak resident memory (VmHWM; getrusage would report the parent's peak, which a
-//! child inherits through fork and exec).
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-//! Made-up foods: every column filled, names of realistic length.
-QList<QVariantList> syntheticFoods(int count)
-{
-    QList<QVariantList> rows;
-    for (int i = 0; i < count; ++i) {
-        QVariantList row;
-        for (const QString &c : kColumns) {
-            if (c == QLatin1String("cFoodCode"))
-                row << QStringLiteral("%1").arg(100000 + i);
-            else if (c == QLatin1String("cFD_name"))
-                row << QStringLiteral("测试食物%1号（生，可食部）").arg(i);
-            else if (c == QLatin1String("cRemark"))
-                row << QStringLiteral("备注%1").arg(i % 97);
-            else if (c == QLatin1String("cProSource"))
-                row << double(i % 2);
-            else
-                row << double((i * 37 + int(row.size()) * 11) % 10000) / 100.0;
-        }
-        rows << row;
-    }
-    return rows;
 }
 
 //! The USDA abbreviated table in the workbook layout: values per 100 g of edible portion; energy in
@@ -138,74 +110,149 @@ QString csvField(const QVariant &v)
     return s;
 }
 
-//! One import in this (child) process: prints "<rows> <milliseconds> <peak KiB>".
-int runImport(const QString &workbook)
+//! One field as the shell's CSV reader reads it: quoted fields with doubled quotes, else up to the
+//! next comma or line end. Answers false at the end of the file.
+bool readCsvField(FILE *in, std::string &field, int &terminator)
+{
+    field.clear();
+    int c = fgetc(in);
+    if (c == EOF) {
+        terminator = EOF;
+        return false;
+    }
+    if (c == '"') {
+        for (;;) {
+            c = fgetc(in);
+            if (c == '"') {
+                c = fgetc(in);
+                if (c != '"')
+                    break;
+            } else if (c == EOF) {
+                break;
+            }
+            field += char(c);
+        }
+    } else {
+        while (c != ',' && c != '\n' && c != EOF) {
+            field += char(c);
+            c = fgetc(in);
+        }
+    }
+    if (c == '\r')
+        c = fgetc(in);
+    terminator = c;
+    return true;
+}
+
+void check(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("anchor %s: %s", what, sqlite3_errmsg(db));
+}
+
+//! A freshly migrated database file of the embedded engine, checkpointed so that the file alone
+//! holds it; the anchor's runs start from copies of it.
+QString migratedTemplate(const QString &dir)
+{
+    TTestDatabase db;
+    if (db.isPostgres())
+        qFatal("the bench runs on the embedded database: unset KVS_TEST_DRIVER");
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString file = dir + QStringLiteral("/template.db");
+    QFile::remove(file);
+    if (!QFile::copy(db.connection()->DataService()->Settings().sqliteFile(), file))
+        qFatal("cannot copy the migrated database");
+    return file;
+}
+
+//! The anchor: the shell's .import of the CSV, then the copy into the food table. Milliseconds.
+double anchorImport(const QString &csv, const QString &templateFile, const QString &dir, int expectedRows)
+{
+    const QString file = dir + QStringLiteral("/anchor.db");
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    QFile::copy(templateFile, file);
+    sqlite3 *db = nullptr;
+    check(db, sqlite3_open(QFile::encodeName(file).constData(), &db), "open");
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(db, sqlite3_close);
+    const QByteArray columns = kColumns.join(QLatin1Char(',')).toUtf8();
+    check(db, sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), "wal");
+    check(db, sqlite3_exec(db, ("CREATE TEMP TABLE TImport (" + columns + ")").constData(), nullptr, nullptr, nullptr), "create");
+    QByteArray insert = "INSERT INTO TImport VALUES (?";
+    for (int i = 1; i < kColumns.size(); ++i)
+        insert += ",?";
+    insert += ")";
+
+    QElapsedTimer t;
+    t.start();
+    FILE *in = std::fopen(QFile::encodeName(csv).constData(), "rb");
+    if (!in)
+        qFatal("cannot read the CSV");
+    sqlite3_stmt *stmt = nullptr;
+    check(db, sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr), "prepare");
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
+    std::string field;
+    int terminator = 0;
+    bool header = true;
+    for (;;) {
+        int i = 0;
+        while (readCsvField(in, field, terminator)) {
+            if (i < kColumns.size())
+                sqlite3_bind_text(stmt, ++i, field.c_str(), -1, SQLITE_TRANSIENT);
+            if (terminator != ',')
+                break;
+        }
+        if (i == 0)
+            break;
+        if (!header) {
+            check(db, sqlite3_step(stmt), "insert");
+        }
+        sqlite3_reset(stmt);
+        header = false;
+        if (terminator == EOF)
+            break;
+    }
+    sqlite3_finalize(stmt);
+    std::fclose(in);
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+    check(db, sqlite3_exec(db, ("INSERT INTO TFoodElement (" + columns + ") SELECT * FROM TImport").constData(), nullptr, nullptr, nullptr),
+          "copy");
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+
+    sqlite3_stmt *count = nullptr;
+    check(db, sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM TFoodElement", -1, &count, nullptr), "count");
+    sqlite3_step(count);
+    const int rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    if (rows != expectedRows)
+        qFatal("anchor stored %d rows of %d", rows, expectedRows);
+    return ms;
+}
+
+//! The program's import of a workbook into a freshly migrated database. Milliseconds.
+double workbookImport(const QString &workbook, int expectedRows)
 {
     TTestDatabase db;
     auto manager = db.engine()->NewObject<TFoodElementManager>();
     QElapsedTimer t;
     t.start();
     const int rows = manager->ImportFromExcel(workbook);
-    const qint64 ms = t.elapsed();
-    out() << rows << ' ' << ms << ' ' << peakKiB() << Qt::endl;
-    return rows > 0 ? 0 : 1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (rows != expectedRows || db.scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement")).toInt() != expectedRows)
+        qFatal("import of %s stored %d rows of %d", qPrintable(workbook), rows, expectedRows);
+    return ms;
 }
 
-struct TRun
+QString spread(QList<double> values, int precision, const QString &unit)
 {
-    int rows = 0;
-    double ms = 0;
-    long peak = 0;
-};
-
-TRun childImport(const QString &workbook)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), workbook});
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (p.exitCode() != 0 || parts.size() != 3)
-        qFatal("import failed: %s", p.readAllStandardError().constData());
-    return {parts[0].toInt(), parts[1].toDouble(), parts[2].toLong()};
-}
-
-//! sqlite3's .import of the CSV into the table of a freshly migrated database file (through a temporary
-//! table, as the table's key column is not in the CSV), timed with the shell's start.
-TRun sqliteImport(const QString &csv, const QString &dir)
-{
-    QString dbFile;
-    {
-        qputenv("KVS_TEST_DRIVER", "QSQLITE");
-        TTestDatabase db;
-        dbFile = dir + QStringLiteral("/sqlite3.db");
-        for (const QString &suffix : {QStringLiteral(""), QStringLiteral("-wal")}) {
-            QFile::remove(dbFile + suffix);
-            QFile::copy(db.home() + QStringLiteral("/kvstest.db") + suffix, dbFile + suffix);
-        }
-    }
-    const QString script = QStringLiteral(
-        "PRAGMA journal_mode=WAL;\n"
-        "CREATE TEMP TABLE TImport (%1);\n"
-        ".import --csv --skip 1 %2 TImport\n"
-        "INSERT INTO TFoodElement (%1) SELECT * FROM TImport;\n")
-                               .arg(kColumns.join(QLatin1Char(',')), csv);
-    // GNU time reports the shell's own peak memory on its last line of standard error.
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("sqlite3"), dbFile});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double ms = double(t.elapsed());
-    const QByteArray err = p.readAllStandardError().trimmed();
-    if (p.exitCode() != 0)
-        qFatal("sqlite3 failed: %s", err.constData());
-    const long peak = err.split('\n').last().toLong();
-    QProcess count;
-    count.start(QStringLiteral("sqlite3"), {dbFile, QStringLiteral("SELECT COUNT(*) FROM TFoodElement")});
-    count.waitForFinished(-1);
-    return {QString::fromUtf8(count.readAllStandardOutput()).trimmed().toInt(), ms, peak};
+    std::sort(values.begin(), values.end());
+    const double median = values.size() % 2 ? values[values.size() / 2]
+                                             : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    return QStringLiteral("%1 / %2 / %3%4")
+        .arg(values.first(), 0, 'f', precision)
+        .arg(median, 0, 'f', precision)
+        .arg(values.last(), 0, 'f', precision)
+        .arg(unit);
 }
 
 } // namespace
@@ -213,31 +260,42 @@ TRun sqliteImport(const QString &csv, const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--run"))
-        return runImport(args.value(2));
-
-    const QString usda = args.contains(QStringLiteral("--usda")) ? args.value(args.indexOf(QStringLiteral("--usda")) + 1) : QString();
-    const QString keep = args.contains(QStringLiteral("--keep")) ? args.value(args.indexOf(QStringLiteral("--keep")) + 1) : QString();
-    const QString xls = args.contains(QStringLiteral("--xls")) ? args.value(args.indexOf(QStringLiteral("--xls")) + 1) : QString();
+    QStringList args = app.arguments().mid(1);
+    int runs = 7;
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    if (runsAt >= 0) {
+        runs = std::max(1, args.value(runsAt + 1).toInt());
+        args.remove(runsAt, 2);
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: bench_foodimport <USDA SR abbreviated folder or ABBREV.txt> [--runs N]\n");
+        return 2;
+    }
+    QString usda = args[0];
+    if (QFileInfo(usda).isDir())
+        usda += QStringLiteral("/ABBREV.txt");
+    qputenv("KVS_TEST_DRIVER", "QSQLITE");
 
     QTemporaryDir tmp;
-    const QString dir = keep.isEmpty() ? tmp.path() : keep;
-    QDir().mkpath(dir);
-    const QList<QVariantList> foods = usda.isEmpty() ? syntheticFoods(8800) : usdaFoods(usda);
+    const QString dir = tmp.path();
+    const QList<QVariantList> foods = usdaFoods(usda);
+    const int expected = int(foods.size());
 
-    // The workbook in the shipped layout: title row, captions, units, then one food a row.
+    // The workbooks in the shipped layout: title row, captions, units, then one food a row.
     TTestSheet sheet{QStringLiteral("nutritients"), {{QStringLiteral("食物成分表")}}};
     QVariantList captions;
     for (const QString &c : kColumns)
         captions << c;
     sheet.rows << captions << QVariantList{QStringLiteral("单位")} << foods;
-    const QString workbook = dir + QStringLiteral("/foods.xlsx");
-    WriteTestXlsx(workbook, {sheet});
+    const QString xlsx = dir + QStringLiteral("/foods.xlsx");
+    const QString xls = dir + QStringLiteral("/foods.xls");
+    WriteTestXlsx(xlsx, {sheet});
+    WriteTestXls(xls, {sheet});
     const QString csv = dir + QStringLiteral("/foods.csv");
     {
         QFile f(csv);
-        f.open(QIODevice::WriteOnly);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the CSV");
         QTextStream s(&f);
         s << kColumns.join(QLatin1Char(',')) << '\n';
         for (const QVariantList &row : foods) {
@@ -247,46 +305,38 @@ int main(int argc, char **argv)
             s << fields.join(QLatin1Char(',')) << '\n';
         }
     }
+    const QString templateFile = migratedTemplate(dir);
+    out() << "foods: " << expected << ", columns: " << kColumns.size() << "; .xlsx " << QFileInfo(xlsx).size() / 1024
+          << " KiB, .xls " << QFileInfo(xls).size() / 1024 << " KiB, CSV " << QFileInfo(csv).size() / 1024 << " KiB; "
+          << runs << " runs" << Qt::endl;
 
-    out() << "foods: " << foods.size() << ", columns: " << kColumns.size() << ", workbook " << QFileInfo(workbook).size() / 1024
-          << " KiB" << Qt::endl;
-    const TRun shell = sqliteImport(csv, dir);
-    out() << QStringLiteral("sqlite3 .import (CSV): %1 rows, %2 ms, peak %3 MiB").arg(shell.rows).arg(shell.ms).arg(shell.peak / 1024.0, 0, 'f', 1) << Qt::endl;
-    const auto report = [&](const QString &what, const QString &file) {
-        TRun best;
-        for (int i = 0; i < 3; ++i) {
-            const TRun r = childImport(file);
-            if (i == 0 || r.ms < best.ms)
-                best = r;
+    QList<double> anchor, xlsxMs, xlsMs, xlsxRatio, xlsRatio;
+    for (int run = 0; run < runs; ++run) {
+        double a = 0, x = 0, b = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((run + k) % 3) {
+            case 0:
+                a = anchorImport(csv, templateFile, dir, expected);
+                break;
+            case 1:
+                x = workbookImport(xlsx, expected);
+                break;
+            default:
+                b = workbookImport(xls, expected);
+                break;
+            }
         }
-        out() << QStringLiteral("%1: %2 rows, %3 ms (best of 3), peak %4 MiB, %5x the sqlite3 shell")
-                     .arg(what)
-                     .arg(best.rows)
-                     .arg(best.ms)
-                     .arg(best.peak / 1024.0, 0, 'f', 1)
-                     .arg(best.ms / std::max(1.0, shell.ms), 0, 'f', 2)
-              << Qt::endl;
-    };
-    report(QStringLiteral("import .xlsx"), workbook);
-    if (!xls.isEmpty())
-        report(QStringLiteral("import .xls"), xls);
-
-    // Real data: what the food list then shows for a few well-known foods.
-    if (!usda.isEmpty()) {
-        TTestDatabase db;
-        auto manager = db.engine()->NewObject<TFoodElementManager>();
-        manager->ImportFromExcel(workbook);
-        TFoodElements *list = manager->FoodElements();
-        out() << "food list: " << list->GetRecordCount() << " rows" << Qt::endl;
-        list->SetFilter(QStringLiteral("cFoodCode IN ('01001', '01123', '09003', '11124', '20045')"));
-        list->Open();
-        for (TClientDataSet *ds = list->DataSet(); !ds->Eof(); ds->Next()) {
-            QStringList cells;
-            for (const char *c : {"cFoodCode", "cFD_name", "cEdible", "cWater", "cEncal", "cEnJ", "cPro", "cFat", "cCHO",
-                                  "cCa", "cFe", "cVC", "cVA", "cSe", "cVB12"})
-                cells << QStringLiteral("%1=%2").arg(QLatin1String(c).mid(1), ds->FieldByName(QLatin1String(c)).AsString());
-            out() << "  " << cells.join(QStringLiteral(" ")) << Qt::endl;
-        }
+        anchor << a;
+        xlsxMs << x;
+        xlsMs << b;
+        xlsxRatio << x / a;
+        xlsRatio << b / a;
     }
+    out() << "min / median / max" << Qt::endl;
+    out() << "  sqlite3 .import (CSV):  " << spread(anchor, 1, QStringLiteral(" ms")) << Qt::endl;
+    out() << "  import .xlsx:           " << spread(xlsxMs, 1, QStringLiteral(" ms")) << Qt::endl;
+    out() << "  import .xls:            " << spread(xlsMs, 1, QStringLiteral(" ms")) << Qt::endl;
+    out() << "  .xlsx / sqlite3:        " << spread(xlsxRatio, 2, QStringLiteral("x")) << "   goal: within 2x" << Qt::endl;
+    out() << "  .xls / sqlite3:         " << spread(xlsRatio, 2, QStringLiteral("x")) << "   goal: within 2x" << Qt::endl;
     return 0;
 }

@@ -98,9 +98,10 @@ int main(int argc, char *argv[])
     const TSqlDialect &d = db.connection()->Dialect();
     for (const QString &key : {QStringLiteral("zw"), QStringLiteral("00000123")}) {
         const QString k = key.toUpper();
-        list->SetFilter(QStringLiteral("TPatientInfo.cInUse = 0 AND (%1 OR %2)")
-                            .arg(d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), SqlQuote(SqlLikeEscape(k) + QLatin1Char('%'))),
-                                 d.LikeClause(QStringLiteral("(TPatientInfo.cName || TPatientInfo.cPinyin)"), SqlQuote(SqlLikeContains(k)))));
+        list->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = 0 AND (%1 OR %2)")
+                                          .arg(d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":code")),
+                                               d.LikeClause(QStringLiteral("(TPatientInfo.cName || TPatientInfo.cPinyin)"), QStringLiteral(":name"))),
+                                      {{QStringLiteral("code"), SqlLikeEscape(k) + QLatin1Char('%')}, {QStringLiteral("name"), SqlLikeContains(k)}}));
         out << QStringLiteral("  as a query, \"%1\": %2 ms\n").arg(key).arg(medianMs(5, [&] { list->Open(); }), 0, 'f', 2);
     }
 

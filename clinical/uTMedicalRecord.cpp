@@ -147,6 +147,12 @@ int TMedicalRecords::Open()
     return OpenWithFilter(uTMedicalRecord::SelectSql(), QStringLiteral("TMedicalRecord.cID"));
 }
 
+int TMedicalRecords::OpenForPatient(int patientID)
+{
+    SetFilter(TSqlCondition(QStringLiteral("TMedicalRecord.cPatientID = :patient"), {{QStringLiteral("patient"), patientID}}));
+    return Open();
+}
+
 TMedicalRecordManager::TMedicalRecordManager() : m_list(std::make_unique<TMedicalRecords>())
 {
     SetTableName(uTMedicalRecord::TableName);

@@ -80,6 +80,8 @@ public:
     int GetRecordCount() override;
     //! The records the filter selects, oldest first; 0, or -1 on error.
     int Open() override;
+    //! Sets the filter to the patient's records and opens them.
+    int OpenForPatient(int patientID);
 };
 
 //! The visit-record manager: owns the list the clinic view shows and the editor steps through,

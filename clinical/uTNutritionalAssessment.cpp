@@ -320,6 +320,13 @@ int TNutritionalAssessments::Open()
     return OpenWithFilter(sheetSelect() + QStringLiteral(" WHERE 1=1"), QStringLiteral("TNutritionalAssessment.cNA_ID"));
 }
 
+int TNutritionalAssessments::OpenForPatient(int patientID)
+{
+    SetFilter(TSqlCondition(QStringLiteral("TNutritionalAssessment.cPatientID = :patient"),
+                            {{QStringLiteral("patient"), patientID}}));
+    return Open();
+}
+
 // ---------------------------------------------------------------- TNutritionalAssessmentManager
 
 TNutritionalAssessmentManager::TNutritionalAssessmentManager() : m_assessments(std::make_unique<TNutritionalAssessments>()) {}

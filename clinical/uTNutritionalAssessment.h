@@ -128,6 +128,8 @@ public:
     int GetRecordCount() override;
     //! Opens the filtered sheets in the order they were made; 0, or -1 on any error.
     int Open() override;
+    //! Sets the filter to the sheets of the patient (by key) and opens them.
+    int OpenForPatient(int patientID);
 };
 
 //! Hands out sheets and their codes and owns the list the clinic view shows.

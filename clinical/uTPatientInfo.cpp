@@ -1,7 +1,9 @@
 #include "uTPatientInfo.h"
 
 #include "uTDateText.h"
+#include "uTPatientInfoManager.h"
 #include "uTPinyin.h"
+#include "uTSqlUtils.h"
 #include "uTTagCacheManager.h"
 #include "uTTagManger.h"
 
@@ -90,6 +92,7 @@ void TPatientInfo::save(const QString &sql, bool inserting)
     const QDateTime now = NowToSecond();
     QList<TTagCacheManager::TWrittenChange> tagChanges;
     int id = ID();
+    QString code = m_patientCode;
     {
         TTransactionGuard transaction(Connection());
         TClientDataSet *ds = DataSet();
@@ -99,7 +102,16 @@ void TPatientInfo::save(const QString &sql, bool inserting)
             ds->SetParam(name, value);
         if (inserting) {
             ds->SetParam(QStringLiteral("creatorID"), m_creatorID);
-            id = int(ds->ExecuteInsert(QStringLiteral("cID")));
+            // The number is taken inside the transaction: another workstation may have saved a
+            // patient under the number this one was shown with; it then moves on to the next.
+            InsertWithFreeCode(
+                Connection(),
+                [&] {
+                    if (code.trimmed().isEmpty() || uTPatientInfo::PatientCodeTaken(Connection(), code, -1))
+                        code = uTPatientInfo::NewPatientCode(Connection());
+                    ds->SetParam(QStringLiteral("code"), code);
+                },
+                [&] { id = int(ds->ExecuteInsert(QStringLiteral("cID"))); });
         } else {
             ds->SetParam(QStringLiteral("id"), id);
             ds->Execute();
@@ -112,6 +124,7 @@ void TPatientInfo::save(const QString &sql, bool inserting)
     }
     // Only a committed save changes the object, so that a failed one can be tried again as it is.
     SetID(id);
+    m_patientCode = code;
     m_tags->AcceptChanges(tagChanges);
     if (inserting)
         m_creatDatetime = now;

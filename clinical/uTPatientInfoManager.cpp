@@ -23,6 +23,39 @@ QString padded(qint64 n)
 
 } // namespace
 
+QString uTPatientInfo::NewPatientCode(TClientConnection *connection)
+{
+    TClientDataSet ds(connection);
+    // Newest row first along the key index; rows without a code are passed over.
+    ds.SetCommandText(QStringLiteral("SELECT cPatientCode FROM TPatientInfo WHERE TRIM(cPatientCode) <> '' "
+                                     "ORDER BY cID DESC LIMIT 1"));
+    ds.Open();
+    if (ds.Eof())
+        return padded(1);
+    const QString code = padded(codeNumber(ds.Field(0).AsString().trimmed()) + 1);
+    if (!PatientCodeTaken(connection, code, -1))
+        return code;
+    // Ten-digit codes sort as their numbers do, so the code index gives the highest at once.
+    ds.SetCommandText(QStringLiteral("SELECT cPatientCode FROM TPatientInfo WHERE cPatientCode >= :low "
+                                     "AND cPatientCode <= :high AND LENGTH(cPatientCode) = :width "
+                                     "ORDER BY cPatientCode DESC LIMIT 1"));
+    ds.SetParam(QStringLiteral("low"), QString(kCodeWidth, QLatin1Char('0')));
+    ds.SetParam(QStringLiteral("high"), QString(kCodeWidth, QLatin1Char('9')));
+    ds.SetParam(QStringLiteral("width"), kCodeWidth);
+    ds.Open();
+    return padded(codeNumber(ds.Field(0).AsString()) + 1);
+}
+
+bool uTPatientInfo::PatientCodeTaken(TClientConnection *connection, const QString &code, int ownID)
+{
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cPatientCode = :code AND cID <> :id LIMIT 1"));
+    ds.SetParam(QStringLiteral("code"), code);
+    ds.SetParam(QStringLiteral("id"), ownID);
+    ds.Open();
+    return !ds.Eof();
+}
+
 TPatientInfoManager::TPatientInfoManager()
     : m_list(std::make_unique<TPatientInfos>()), m_lookup(std::make_unique<TPatientInfos>())
 {
@@ -49,36 +82,13 @@ std::unique_ptr<TPatientInfo> TPatientInfoManager::NewPatientInfo() const
 
 QString TPatientInfoManager::GetNewPatientCode()
 {
-    TClientDataSet ds(Connection());
-    // Newest row first along the key index; rows without a code are passed over.
-    ds.SetCommandText(QStringLiteral("SELECT cPatientCode FROM TPatientInfo WHERE TRIM(cPatientCode) <> '' "
-                                     "ORDER BY cID DESC LIMIT 1"));
-    ds.Open();
-    if (ds.Eof())
-        return padded(1);
-    QString code = padded(codeNumber(ds.Field(0).AsString().trimmed()) + 1);
-
-    ds.SetCommandText(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cPatientCode = :code LIMIT 1"));
-    ds.SetParam(QStringLiteral("code"), code);
-    ds.Open();
-    if (ds.Eof())
-        return code;
-    // Ten-digit codes sort as their numbers do, so the code index gives the highest at once.
-    ds.SetCommandText(QStringLiteral("SELECT cPatientCode FROM TPatientInfo WHERE cPatientCode >= :low "
-                                     "AND cPatientCode <= :high AND LENGTH(cPatientCode) = :width "
-                                     "ORDER BY cPatientCode DESC LIMIT 1"));
-    ds.SetParam(QStringLiteral("low"), QString(kCodeWidth, QLatin1Char('0')));
-    ds.SetParam(QStringLiteral("high"), QString(kCodeWidth, QLatin1Char('9')));
-    ds.SetParam(QStringLiteral("width"), kCodeWidth);
-    ds.Open();
-    return padded(codeNumber(ds.Field(0).AsString()) + 1);
+    return uTPatientInfo::NewPatientCode(Connection());
 }
 
 std::unique_ptr<TPatientInfo> TPatientInfoManager::GetByID(int id)
 {
     auto patient = NewPatientInfo();
-    m_lookup->SetFilter(QStringLiteral(" TPatientInfo.cID=%1 ").arg(id));
-    if (m_lookup->Open() == 0)
+    if (m_lookup->OpenByID(id) == 0)
         patient->LoadFromDataSet(m_lookup->DataSet());
     m_lookup->DataSet()->Close();
     return patient;

@@ -5,6 +5,13 @@
 
 #include <memory>
 
+namespace uTPatientInfo {
+//! The next patient number (the rule of TPatientInfoManager::GetNewPatientCode).
+QString NewPatientCode(TClientConnection *connection);
+//! True when a patient other than ownID holds the code.
+bool PatientCodeTaken(TClientConnection *connection, const QString &code, int ownID);
+} // namespace uTPatientInfo
+
 //! The patient manager: owns the patient list the patient window shows, hands out patients and
 //! the next patient number, and looks patients up by key on a list of its own, so that a look-up
 //! never moves or refilters the list a window shows.

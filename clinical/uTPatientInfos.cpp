@@ -26,6 +26,12 @@ int TPatientInfos::Open()
     return OpenWithFilter(uTPatientInfo::SelectSql());
 }
 
+int TPatientInfos::OpenByID(int id)
+{
+    SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cID = :patient"), {{QStringLiteral("patient"), id}}));
+    return Open();
+}
+
 void TPatientListFilter::Load(const TClientDataSet *list)
 {
     m_rows.clear();

@@ -15,6 +15,8 @@ public:
     int GetRecordCount() override;
     //! Every patient the filter selects, in the database's order; 0, or -1 on error.
     int Open() override;
+    //! Sets the filter to the one patient of the key and opens it.
+    int OpenByID(int id);
 };
 
 //! The quick search of the patient list: a key shows the patients whose number starts with it

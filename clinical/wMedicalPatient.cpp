@@ -105,7 +105,7 @@ bool TfmMedicalPatient::OpenList()
     if (!m_manager)
         return false;
     TPatientInfos *list = m_manager->PatientInfos();
-    list->SetFilter(QString());
+    list->SetFilter(TSqlCondition());
     if (list->Open() < 0)
         return false;
     m_filter->Load(list->DataSet());

@@ -49,7 +49,7 @@ void TfmSelectPatient::LoadPatients()
             throw EDataError(EDataError::Category::Other, QStringLiteral("查询病员出错"));
         m_manager = engine->NewObject<TPatientInfoManager>();
         TPatientInfos *list = m_manager->PatientInfos();
-        list->SetFilter(QString());
+        list->SetFilter(TSqlCondition());
         if (list->Open() < 0)
             throw EDataError(EDataError::Category::Other, QStringLiteral("查询病员出错"));
         m_rows = list->DataSet();

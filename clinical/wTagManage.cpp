@@ -64,7 +64,7 @@ void TfmTagManage::SetupGrid()
 void TfmTagManage::LoadList()
 {
     TTagLists *list = m_manager->TagLists();
-    list->SetFilter(QString());
+    list->SetFilter(TSqlCondition());
     if (list->Open() < 0)
         return;
     ui->grdTagList->ClearCells();

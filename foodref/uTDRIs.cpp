@@ -23,10 +23,17 @@ QString columnList()
     return names.join(QStringLiteral(", "));
 }
 
-//! The text of a query-safe type condition.
-QString typeCondition(int type)
+//! The rows of one kind.
+TSqlCondition typeCondition(int type)
 {
-    return QStringLiteral("cType = %1").arg(type);
+    return TSqlCondition(QStringLiteral("cType = :type"), {{QStringLiteral("type"), type}});
+}
+
+//! The rows of one kind whose band starts at or below the age.
+TSqlCondition typeAgeCondition(int type, int age)
+{
+    return TSqlCondition(QStringLiteral("cType = :type AND cAge_min <= :age"),
+                         {{QStringLiteral("type"), type}, {QStringLiteral("age"), age}});
 }
 
 //! Whether the database holds a table (names compared without regard to case).
@@ -215,22 +222,23 @@ TDRIss::TDRIss() : TCompositionList(QStringLiteral("TDRIs")) {}
 int TDRIss::Open()
 {
     try {
-        QStringList columns;
-        for (const TDRIsColumn &c : TDRIs::Columns())
-            if (c.integer != &TDRIs::cType)
-                columns << QLatin1String(c.name);
-        QString sql = QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
-                                     "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
-                          .arg(columns.join(QStringLiteral(", ")));
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-        sql += QStringLiteral(" ORDER BY ") + (m_order.isEmpty() ? QStringLiteral("cID") : m_order);
-        OpenSql(sql);
+        OpenRows();
         return 0;
     } catch (const std::exception &) {
-        DataSet()->Close();
         return -1;
     }
+}
+
+void TDRIss::OpenRows()
+{
+    QStringList columns;
+    for (const TDRIsColumn &c : TDRIs::Columns())
+        if (c.integer != &TDRIs::cType)
+            columns << QLatin1String(c.name);
+    OpenFiltered(QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
+                                "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
+                     .arg(columns.join(QStringLiteral(", "))),
+                 QStringLiteral("cID"));
 }
 
 // ---------------------------------------------------------------- TDRIsManager
@@ -256,28 +264,39 @@ std::unique_ptr<TDRIs> TDRIsManager::NewDRIs() const
     return record;
 }
 
-void TDRIsManager::DeleteWhere(const QString &condition)
+void TDRIsManager::DeleteWhere(const TSqlCondition &condition)
 {
-    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE ") + condition);
+    // An empty condition would delete every standard: refused.
+    if (condition.IsEmpty())
+        throw EDataError(EDataError::Category::Other, QStringLiteral("删除DRIs标准时没有给出条件。"));
+    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE ") + condition.Text(), condition.Params());
 }
 
-std::unique_ptr<TDRIs> TDRIsManager::findFirst(const QString &condition, const QString &order)
+std::unique_ptr<TDRIs> TDRIsManager::findFirst(const TSqlCondition &condition, const QString &order)
 {
+    // The order holds for this look-up only; the list's own order comes back whatever happens.
     m_list->SetFilter(condition);
     m_list->SetOrder(order);
-    const int rc = m_list->Open();
+    try {
+        m_list->OpenRows();
+    } catch (...) {
+        m_list->SetOrder(QString());
+        throw;
+    }
     m_list->SetOrder(QString());
-    if (rc != 0)
-        return nullptr;
     auto record = NewDRIs();
     record->LoadFromDataSet(m_list->DataSet());
     m_list->DataSet()->Close();
     return record;
 }
 
-std::unique_ptr<TDRIs> TDRIsManager::FindFirst(const QString &condition)
+std::unique_ptr<TDRIs> TDRIsManager::FindFirst(const TSqlCondition &condition)
 {
-    return findFirst(condition, QStringLiteral("cAge_min, cID"));
+    try {
+        return findFirst(condition, QStringLiteral("cAge_min, cID"));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
 }
 
 std::unique_ptr<TDRIs> TDRIsManager::GetByType(int type)
@@ -287,15 +306,16 @@ std::unique_ptr<TDRIs> TDRIsManager::GetByType(int type)
 
 std::unique_ptr<TDRIs> TDRIsManager::FindByTypeAgePAL(int type, int age, const QString &pal)
 {
-    QString condition = typeCondition(type) + QStringLiteral(" AND cAge_min <= %1").arg(age);
+    TSqlCondition condition = typeAgeCondition(type, age);
     if (!pal.isEmpty())
-        condition += QStringLiteral(" AND cPAL = ") + SqlQuote(pal);
+        condition.And(TSqlCondition(QStringLiteral("cPAL = :pal"), {{QStringLiteral("pal"), pal}}));
+    // A failed query raises: a caller must not take it for "no standard for this person".
     return findFirst(condition, QStringLiteral("cAge_min DESC, cID"));
 }
 
 int TDRIsManager::OpenByTypeAge(int type, int age)
 {
-    m_list->SetFilter(typeCondition(type) + QStringLiteral(" AND cAge_min <= %1").arg(age));
+    m_list->SetFilter(typeAgeCondition(type, age));
     m_list->SetOrder(QStringLiteral("cAge_min DESC, cID"));
     const int rc = m_list->Open();
     m_list->SetOrder(QString());

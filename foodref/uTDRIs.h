@@ -89,12 +89,10 @@ class TDRIss : public TCompositionList
 {
 public:
     TDRIss();
+    //! The filtered rows in the order set ("cID" unless one is); 0, or -1 on any error.
     int Open() override;
-    //! The ORDER BY terms of the next Open ("cID" unless set).
-    void SetOrder(const QString &order) { m_order = order; }
-
-private:
-    QString m_order;
+    //! The same open, raising EDataError on a database error.
+    void OpenRows();
 };
 
 class TDRIsManager : public TvxBaseObject
@@ -116,22 +114,23 @@ public:
     int ImportFromExcel(const QString &fileName, bool male, const TImportProgress &progress = {});
     static TImportLayout ImportLayout(bool male);
 
-    //! Deletes the rows matching a condition (composed by the caller from constants).
-    void DeleteWhere(const QString &condition);
+    //! Deletes the rows matching a condition; an empty condition is refused (EDataError).
+    void DeleteWhere(const TSqlCondition &condition);
     //! The first row (lowest cAge_min) matching the condition; a record with ID -1 when none
     //! matches; nullptr when the query fails. The caller owns the record.
-    std::unique_ptr<TDRIs> FindFirst(const QString &condition);
+    std::unique_ptr<TDRIs> FindFirst(const TSqlCondition &condition);
     //! The first row of a kind; for dtGroup the group row.
     std::unique_ptr<TDRIs> GetByType(int type);
     //! The row of the kind whose band holds the age (the highest cAge_min not above it), among
-    //! the rows of the activity level when one is given.
+    //! the rows of the activity level when one is given (bound, compared as stored); a record
+    //! with ID -1 when none matches. A failed query raises EDataError.
     std::unique_ptr<TDRIs> FindByTypeAgePAL(int type, int age, const QString &pal);
     //! Opens the list on the rows of the kind whose cAge_min is not above the age, the band of
     //! the age first; 0, or -1 when the query fails. The list stays open.
     int OpenByTypeAge(int type, int age);
 
 private:
-    std::unique_ptr<TDRIs> findFirst(const QString &condition, const QString &order);
+    std::unique_ptr<TDRIs> findFirst(const TSqlCondition &condition, const QString &order);
 
     std::unique_ptr<TDRIss> m_list;
 };

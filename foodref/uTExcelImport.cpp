@@ -94,7 +94,7 @@ struct TCellPlace
 {
     int row;      // 0-based sheet row
     int position; // 1-based column
-    QString column;
+    const QString &column;
 };
 
 [[noreturn]] void badCell(const TCellPlace &at, const QVariant &cell, const QString &expected)
@@ -104,14 +104,15 @@ struct TCellPlace
              .arg(columnLetters(at.position), at.column, cell.toString().trimmed(), expected));
 }
 
-QVariant convertCell(const TImportColumn &col, QVariant cell, const TCellPlace &at)
+QVariant convertCell(const TImportColumn &col, const QVariant &sheetCell, const TCellPlace &at)
 {
     if (col.rule == TImportColumn::Rule::ZeroUnlessNumeric) {
         double d = 0;
-        return TExcelImport::ToNumber(cell, d) ? d : 0.0;
+        return TExcelImport::ToNumber(sheetCell, d) ? d : 0.0;
     }
-    if (col.rule == TImportColumn::Rule::CutTrailingMark && cell.typeId() == QMetaType::QString)
-        cell = TExcelImport::CutTrailingMark(cell.toString());
+    const bool cut = col.rule == TImportColumn::Rule::CutTrailingMark && sheetCell.typeId() == QMetaType::QString;
+    const QVariant cutCell = cut ? QVariant(TExcelImport::CutTrailingMark(sheetCell.toString())) : QVariant();
+    const QVariant &cell = cut ? cutCell : sheetCell;
     if (isEmptyCell(cell))
         return typedNull(col.kind);
     switch (col.kind) {
@@ -221,7 +222,9 @@ QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QS
         } else if (book.SheetNames().isEmpty()) {
             fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
         }
-        const TWorksheet sheet = book.ReadSheet(index);
+        // Only the configured columns are kept: a crafted sheet may hold a cell far to the right
+        // on every row.
+        const TWorksheet sheet = book.ReadSheet(index, SourceColumns(layout, config));
         qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << sheet.rows.size() << "rows";
         return ConvertRows(layout, config, sheet);
     } catch (const EWorkbookError &e) {
@@ -247,17 +250,24 @@ std::optional<QList<QVariantList>> TExcelImport::Prepare(const TImportLayout &la
     return rows;
 }
 
+QList<int> TExcelImport::SourceColumns(const TImportLayout &layout, const TIniFile &config)
+{
+    QList<int> columns{readPosition(config, kSystemInfo, QStringLiteral("Key_Col"), layout.keyColDefault) - 1};
+    for (const TImportColumn &col : layout.columns)
+        if (col.rule != TImportColumn::Rule::Fixed)
+            columns << readPosition(config, kDataCol, col.column + QStringLiteral("_Col"), QString()) - 1;
+    return columns;
+}
+
 QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const TIniFile &config, const TWorksheet &sheet)
 {
-    const int keyPosition = readPosition(config, kSystemInfo, QStringLiteral("Key_Col"), layout.keyColDefault);
+    // The key's position first, then one for each column that reads the sheet.
+    const QList<int> source = SourceColumns(layout, config);
+    const int keyPosition = source[0] + 1;
     QList<int> positions;
     int widest = keyPosition;
-    for (const TImportColumn &col : layout.columns) {
-        if (col.rule == TImportColumn::Rule::Fixed) {
-            positions << 0;
-            continue;
-        }
-        const int p = readPosition(config, kDataCol, col.column + QStringLiteral("_Col"), QString());
+    for (qsizetype i = 0, next = 1; i < layout.columns.size(); ++i) {
+        const int p = layout.columns[i].rule == TImportColumn::Rule::Fixed ? 0 : source[next++] + 1;
         positions << p;
         widest = std::max(widest, p);
     }
@@ -278,6 +288,8 @@ QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const
         if (rows.isEmpty() && widest > sheet.columnCount)
             fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。")
                      .arg(sheet.name).arg(sheet.columnCount).arg(widest));
+        const QVariantList &cells = sheet.rows[size_t(r)];
+        static const QVariant kEmpty;
         QVariantList values;
         values.reserve(layout.columns.size());
         for (int i = 0; i < layout.columns.size(); ++i) {
@@ -286,7 +298,8 @@ QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const
                 values << col.fixed;
                 continue;
             }
-            values << convertCell(col, sheet.Cell(r, positions[i] - 1), TCellPlace{r, positions[i], col.column});
+            const qsizetype c = positions[i] - 1;
+            values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, positions[i], col.column});
         }
         rows << values;
     }
@@ -303,17 +316,10 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
     dataSet->Execute();
 
     dataSet->SetCommandText(InsertSql(layout));
-    QStringList params;
-    for (int i = 0; i < layout.columns.size(); ++i)
-        params << QStringLiteral(":p%1").arg(i);
-    for (int r = 0; r < total; ++r) {
-        const QVariantList &values = rows[r];
-        for (int i = 0; i < params.size(); ++i)
-            dataSet->SetParam(params[i], values[i]);
-        dataSet->Execute();
-        if (progress && (r % 500 == 499))
-            progress(r + 1, total);
-    }
+    dataSet->ExecuteRows(rows, [&](int done) {
+        if (progress && done % 500 == 0)
+            progress(done, total);
+    });
     if (!guard.Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
     if (progress)

@@ -83,12 +83,16 @@ public:
     //! a "提示" box and answers nothing when the sheet holds no rows.
     static std::optional<QList<QVariantList>> Prepare(const TImportLayout &layout, const QString &workbookFile,
                                                       const TImportProgress &progress);
+    //! The worksheet columns (0-based) the layout reads under the configuration: the key column
+    //! first, then each column's source in the layout's order (Fixed columns have none). Raises
+    //! EDataError for a missing or invalid position.
+    static QList<int> SourceColumns(const TImportLayout &layout, const TIniFile &config);
     //! The same on a worksheet already read and a configuration already open.
     static QList<QVariantList> ConvertRows(const TImportLayout &layout, const TIniFile &config,
                                            const TWorksheet &sheet);
 
     //! In one transaction on the dataset's connection: runs the delete statement, then inserts
-    //! every row into the layout's table. Answers the number of rows inserted; on any error the
+    //! every row into the layout's table (one prepared statement, values bound by position). Answers the number of rows inserted; on any error the
     //! transaction is rolled back and the error raised.
     static int ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                            const QList<QVariantList> &rows, const TImportProgress &progress = {});

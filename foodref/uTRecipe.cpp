@@ -152,6 +152,10 @@ void TRecipe::DeleteItems()
     ExecSql(QStringLiteral("DELETE FROM TRecipeItems WHERE cRecipeID = :id"), {{QStringLiteral("id"), ID()}});
 }
 
+namespace {
+const QString kCodeTaken = QStringLiteral("标准食谱信息已经存在！");
+}
+
 void TRecipe::checkCode()
 {
     OpenSql(QStringLiteral("SELECT cRCode FROM TRecipe WHERE cRCode = :code AND cRID <> :id"),
@@ -159,7 +163,7 @@ void TRecipe::checkCode()
     const bool taken = !DataSet()->Eof();
     DataSet()->Close();
     if (taken)
-        throw EDataError(EDataError::Category::Duplicate, QStringLiteral("标准食谱信息已经存在！"));
+        throw EDataError(EDataError::Category::Duplicate, kCodeTaken);
 }
 
 void TRecipe::writeLine(const QString &action)
@@ -185,10 +189,17 @@ void TRecipe::writeUnit(bool insert)
     try {
         TTransactionGuard guard(Connection());
         checkCode();
-        if (insert)
-            TTdbRecord::Insert();
-        else
-            TTdbRecord::Update();
+        try {
+            if (insert)
+                TTdbRecord::Insert();
+            else
+                TTdbRecord::Update();
+        } catch (const EDataError &e) {
+            // Another workstation saved the code after the check: the unique index refused it.
+            if (e.category() != EDataError::Category::Duplicate)
+                throw;
+            throw EDataError(e.category(), kCodeTaken, e.driverText(), e.driverCode(), e.statement());
+        }
         SaveItems();
         guard.Commit();
     } catch (...) {

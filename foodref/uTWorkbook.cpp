@@ -3,11 +3,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <expat.h>
 #include <freexl.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <unzip.h>
+#include <vector>
 
 namespace {
 
@@ -15,22 +25,71 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
+// What one read of a workbook may keep. The import tables hold some ten thousand rows of a few
+// dozen columns with short texts; these leave ample room for them and for the program's own
+// exports, and keep a crafted file to a few hundred megabytes at most.
+constexpr qsizetype kMaxSharedStrings = 1 << 20;
+constexpr qint64 kMaxTextChars = 1 << 24; // UTF-16 units of all texts kept
+constexpr qint64 kMaxCells = 1 << 22;     // cell slots of the kept rows, empty ones included
+// A tag is held whole until it ends (texts are not): no part of a workbook needs one this long.
+constexpr qint64 kMaxMarkup = 1 << 24;
+
+// The blocks in which parts are inflated and parsed.
+constexpr int kBlock = 256 * 1024;
+
 QString damaged(const QString &fileName, const QString &detail)
 {
     return QStringLiteral("Excel文件已损坏，无法读取：%1（%2）").arg(QFileInfo(fileName).fileName(), detail);
 }
 
-void setCell(TWorksheet &sheet, int row, int column, const QVariant &value)
+//! What the reads of one workbook may still keep: texts are counted in UTF-16 code units.
+struct TReadBudget
+{
+    qint64 texts = kMaxTextChars;
+    qint64 cells = kMaxCells;
+};
+
+[[noreturn]] void overCap(const QString &fileName, const QString &what)
+{
+    throw EWorkbookError(QStringLiteral("Excel文件内容超出可读取的上限，无法读取：%1（%2）")
+                             .arg(QFileInfo(fileName).fileName(), what));
+}
+
+void takeText(TReadBudget &budget, qsizetype length, const QString &fileName)
+{
+    budget.texts -= length;
+    if (budget.texts < 0)
+        overCap(fileName, QStringLiteral("文本超过%1个字符").arg(kMaxTextChars));
+}
+
+//! Collects a text as it arrives. A UTF-8 byte makes at most one UTF-16 unit, so a text far over
+//! the budget is stopped long before it is whole; the exact count is taken once it is.
+void collectText(std::string &collected, const char *text, int length, TReadBudget &budget, const QString &fileName)
+{
+    collected.append(text, size_t(length));
+    if (qint64(collected.size()) > budget.texts * 3)
+        takeText(budget, qsizetype(collected.size()) / 3, fileName);
+}
+
+//! Stores a non-empty cell; the row's slots are taken from the budget as they are allocated.
+void storeCell(TWorksheet &sheet, int row, int column, QVariant &&value, TReadBudget &budget, const QString &fileName)
 {
     if (row >= int(sheet.rows.size()))
         sheet.rows.resize(size_t(row) + 1);
     QVariantList &cells = sheet.rows[size_t(row)];
     if (column >= cells.size()) {
-        if (cells.capacity() <= column)
-            cells.reserve(std::max<qsizetype>(column + 1, 2 * sheet.columnCount));
+        const qsizetype before = cells.capacity();
+        if (before <= column) {
+            // Rows are mostly as wide as the one before them.
+            const qsizetype previous = row > 0 ? sheet.rows[size_t(row) - 1].size() : 0;
+            cells.reserve(std::max<qsizetype>(column + 1, previous));
+        }
+        budget.cells -= std::max<qsizetype>(cells.capacity(), column + 1) - before;
+        if (budget.cells < 0)
+            overCap(fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));
         cells.resize(column + 1);
     }
-    cells[column] = value;
+    cells[column] = std::move(value);
     sheet.columnCount = std::max(sheet.columnCount, column + 1);
 }
 
@@ -114,9 +173,8 @@ private:
     unzFile m_zip = nullptr;
 };
 
-//! One entry of the package as a sequential device, so that the sheets are parsed as they are
-//! inflated instead of being held whole in memory.
-class TZipPart : public QIODevice
+//! One entry of the package, inflated as it is read.
+class TZipPart
 {
 public:
     TZipPart(const TZipPackage &zip, const QString &name) : m_zip(zip)
@@ -124,122 +182,840 @@ public:
         // Part names compare without regard to case (2 = case-insensitive).
         m_found = unzLocateFile(zip.handle(), name.toUtf8().constData(), 2) == UNZ_OK
             && unzOpenCurrentFile(zip.handle()) == UNZ_OK;
-        if (m_found)
-            open(QIODevice::ReadOnly);
     }
-    ~TZipPart() override
+    ~TZipPart()
     {
         if (m_found)
             unzCloseCurrentFile(m_zip.handle());
     }
-    bool found() const { return m_found; }
-    QIODevice *device() { return this; }
-    bool isSequential() const override { return true; }
+    TZipPart(const TZipPart &) = delete;
+    TZipPart &operator=(const TZipPart &) = delete;
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const int n = unzReadCurrentFile(m_zip.handle(), data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
-        if (n < 0) {
-            setErrorString(QStringLiteral("inflate %1").arg(n));
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    bool found() const { return m_found; }
+    //! Up to size bytes; 0 at the end, negative for a damaged entry.
+    int read(char *data, int size) { return unzReadCurrentFile(m_zip.handle(), data, unsigned(size)); }
 
 private:
     const TZipPackage &m_zip;
     bool m_found = false;
 };
 
-//! "AB12" -> column 27 (0-based: 27), row 11; false for a malformed reference.
-bool parseCellRef(QStringView ref, int &row, int &column)
+//! The name without its namespace prefix: parts are parsed without namespace processing (which
+//! would cost a large share of the time), so "x:c" must still read as "c".
+const char *local(const char *name)
 {
-    int i = 0;
+    const char *local = name;
+    for (const char *p = name; *p; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return local;
+}
+
+//! White space as XML defines it.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool is(const char *name, const char *wanted)
+{
+    return std::strcmp(name, wanted) == 0;
+}
+
+//! The value of an attribute by its local name; null when there is none.
+const char *attribute(const char **attributes, const char *name)
+{
+    for (const char **a = attributes; *a; a += 2)
+        if (is(local(a[0]), name))
+            return a[1];
+    return nullptr;
+}
+
+QString text(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+class TPlainXmlScanner;
+
+//! Streams one part of the package through expat, calling the element and text handlers. A
+//! handler may throw: the exception is held while expat unwinds (it must not cross expat's C
+//! frames) and raised once the parser has returned.
+class TXmlPartReader
+{
+public:
+    explicit TXmlPartReader(const TZipPackage &zip) : m_zip(zip) {}
+    virtual ~TXmlPartReader() = default;
+    TXmlPartReader(const TXmlPartReader &) = delete;
+    TXmlPartReader &operator=(const TXmlPartReader &) = delete;
+
+    //! Parses the part; false when the package has no such part. Raises EWorkbookError.
+    bool parse(const QString &partName)
+    {
+        TZipPart part(m_zip, partName);
+        if (!part.found())
+            return false;
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        if (!parser)
+            throw std::bad_alloc();
+        m_parser = parser.get();
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(m_parser, onText);
+        // A workbook part never declares a document type; one that does could define entities.
+        XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+        qint64 fed = 0;
+        for (;;) {
+            void *buffer = XML_GetBuffer(m_parser, kBlock);
+            if (!buffer)
+                throw std::bad_alloc();
+            const int n = part.read(static_cast<char *>(buffer), kBlock);
+            if (n < 0)
+                throw EWorkbookError(damaged(m_zip.fileName(), QStringLiteral("%1: inflate %2").arg(partName).arg(n)));
+            if (XML_ParseBuffer(m_parser, n, n == 0) != XML_STATUS_OK) {
+                if (m_error)
+                    std::rethrow_exception(m_error);
+                throw EWorkbookError(damaged(m_zip.fileName(), QStringLiteral("%1 %2:%3: %4")
+                                                                   .arg(partName)
+                                                                   .arg(XML_GetCurrentLineNumber(m_parser))
+                                                                   .arg(XML_GetCurrentColumnNumber(m_parser))
+                                                                   .arg(QLatin1String(XML_ErrorString(XML_GetErrorCode(m_parser))))));
+            }
+            if (n == 0)
+                return true;
+            // What expat holds back is the tag it has not seen the end of.
+            fed += n;
+            if (fed - XML_GetCurrentByteIndex(m_parser) > kMaxMarkup)
+                overCap(m_zip.fileName(), QStringLiteral("%1中的标记超过%2字节").arg(partName).arg(kMaxMarkup));
+        }
+    }
+
+    //! The same through the purpose-built scanner, several times faster than expat on the plain
+    //! XML the usual writers produce: elements, attributes, text, the predefined and numeric
+    //! character references, a UTF-8 XML declaration. Anything else (a comment, CDATA, a
+    //! processing instruction, another encoding, a mismatched or unclosed element, an unknown
+    //! reference) raises TOutsideSubset, and the caller parses the part again with expat, which
+    //! reads or refuses it. The handlers see the same calls as from expat.
+    bool scan(const QString &partName);
+
+protected:
+    virtual void startElement(const char *name, const char **attributes) = 0;
+    virtual void endElement(const char *) {}
+    virtual void characters(const char *, int) {}
+    QString fileName() const { return m_zip.fileName(); }
+
+private:
+    friend class TPlainXmlScanner;
+
+    template <typename F>
+    static void guarded(void *self, F &&f)
+    {
+        auto *reader = static_cast<TXmlPartReader *>(self);
+        if (reader->m_error)
+            return; // expat may still call while it stops
+        try {
+            f(reader);
+        } catch (...) {
+            reader->m_error = std::current_exception();
+            XML_StopParser(reader->m_parser, XML_FALSE);
+        }
+    }
+    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->startElement(local(name), attributes); });
+    }
+    static void XMLCALL onEnd(void *self, const XML_Char *name)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->endElement(local(name)); });
+    }
+    static void XMLCALL onText(void *self, const XML_Char *text, int length)
+    {
+        guarded(self, [&](TXmlPartReader *r) { r->characters(text, length); });
+    }
+    static void XMLCALL onDoctype(void *self, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        guarded(self, [](TXmlPartReader *r) { throw EWorkbookError(damaged(r->fileName(), QStringLiteral("DOCTYPE"))); });
+    }
+
+    const TZipPackage &m_zip;
+    XML_Parser m_parser = nullptr;
+    std::exception_ptr m_error;
+};
+
+//! Inflates a part on a thread of its own, a few blocks ahead of its reader: inflating is about a
+//! third of the time a large sheet takes, and the two then overlap. Only this thread touches the
+//! package until the object is gone.
+class TReadAhead
+{
+public:
+    explicit TReadAhead(TZipPart &part) : m_part(part), m_thread([this] { run(); }) {}
+    ~TReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    TReadAhead(const TReadAhead &) = delete;
+    TReadAhead &operator=(const TReadAhead &) = delete;
+
+    //! Appends the next block to the buffer: its size, 0 at the end, negative for a damaged entry.
+    int read(std::string &buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_blocks.empty(); });
+        TBlock block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        buffer.append(block.data);
+        return block.result;
+    }
+
+private:
+    struct TBlock
+    {
+        int result;
+        std::string data;
+    };
+    static constexpr size_t kAhead = 4;
+
+    void run()
+    {
+        for (;;) {
+            TBlock block{-1, {}};
+            try {
+                block.data.resize(size_t(kBlock));
+                block.result = m_part.read(block.data.data(), kBlock);
+                block.data.resize(size_t(std::max(block.result, 0)));
+            } catch (const std::bad_alloc &) {
+                block = TBlock{-1, {}}; // reported as a part that cannot be inflated
+            }
+            const bool last = block.result <= 0;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_blocks.size() < kAhead; });
+            if (m_stop)
+                return;
+            m_blocks.push_back(std::move(block));
+            lock.unlock();
+            m_changed.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    TZipPart &m_part;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<TBlock> m_blocks;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once everything above is ready
+};
+
+//! The part met something the scanner leaves to expat.
+struct TOutsideSubset
+{
+};
+
+//! Tokenises a part in a buffer of its own, writing the ends of names and values into it in place
+//! so that the handlers get the NUL-terminated strings expat would give them.
+class TPlainXmlScanner
+{
+public:
+    TPlainXmlScanner(TXmlPartReader &reader, TZipPart &part, const QString &partName)
+        : m_reader(reader), m_part(part), m_partName(partName)
+    {
+    }
+
+    void run()
+    {
+        fill();
+        if (m_buffer.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            m_pos = 3;
+        declaration();
+        for (;;) {
+            const char *begin = m_buffer.data() + m_pos;
+            const char *lt = static_cast<const char *>(std::memchr(begin, '<', m_buffer.size() - m_pos));
+            if (!lt) {
+                if (m_eof) {
+                    text(begin, m_buffer.size() - m_pos);
+                    break;
+                }
+                // A long text goes to the handler in pieces, never cutting a reference.
+                const size_t length = m_buffer.size() - m_pos;
+                const char *amp = static_cast<const char *>(memrchr(begin, '&', length));
+                const size_t whole = amp && !std::memchr(amp, ';', size_t(begin + length - amp)) ? size_t(amp - begin) : length;
+                text(begin, whole);
+                m_pos += whole;
+                fill();
+                continue;
+            }
+            text(begin, size_t(lt - begin));
+            m_pos = size_t(lt - m_buffer.data());
+            markup();
+        }
+        if (!m_open.empty() || !m_rootSeen)
+            throw TOutsideSubset();
+    }
+
+private:
+
+    //! Drops what was read and appends the next inflated block; false at the end of the part.
+    bool fill()
+    {
+        if (m_eof)
+            return false;
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+        const int n = m_part.read(m_buffer);
+        if (n < 0)
+            throw EWorkbookError(damaged(m_reader.fileName(), QStringLiteral("%1: inflate %2").arg(m_partName).arg(n)));
+        m_eof = n == 0;
+        return n > 0;
+    }
+
+    //! An XML declaration, if any, must name UTF-8 (or no encoding).
+    void declaration()
+    {
+        while (m_buffer.size() - m_pos < 6 && fill()) {
+        }
+        if (m_buffer.compare(m_pos, 5, "<?xml") != 0)
+            return;
+        size_t end;
+        while ((end = m_buffer.find("?>", m_pos)) == std::string::npos)
+            if (qint64(m_buffer.size()) > kMaxMarkup || !fill())
+                throw TOutsideSubset();
+        const std::string decl = m_buffer.substr(m_pos, end - m_pos);
+        const size_t at = decl.find("encoding");
+        if (at != std::string::npos) {
+            const size_t quote = decl.find_first_of("\"'", at);
+            if (quote == std::string::npos || QByteArray::fromStdString(decl.substr(quote + 1, 5)).toLower() != "utf-8")
+                throw TOutsideSubset();
+        }
+        m_pos = end + 2;
+    }
+
+    void text(const char *data, size_t length)
+    {
+        if (length == 0)
+            return;
+        if (m_open.empty()) {
+            // Only white space may stand outside the root element.
+            for (size_t i = 0; i < length; ++i)
+                if (!isSpace(data[i]))
+                    throw TOutsideSubset();
+            return;
+        }
+        // Line ends are normalised by XML; texts that hold a literal carriage return go to expat.
+        if (std::memchr(data, '\r', length))
+            throw TOutsideSubset();
+        if (!std::memchr(data, '&', length)) {
+            m_reader.characters(data, int(length));
+            return;
+        }
+        m_decoded.assign(data, length);
+        m_decoded.resize(decode(m_decoded.data(), m_decoded.size()));
+        m_reader.characters(m_decoded.data(), int(m_decoded.size()));
+    }
+
+    //! Replaces the references in place (the result is never longer); answers the new length.
+    static size_t decode(char *data, size_t length)
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < length;) {
+            if (data[i] != '&') {
+                data[out++] = data[i++];
+                continue;
+            }
+            const char *semi = static_cast<const char *>(std::memchr(data + i, ';', std::min<size_t>(length - i, 12)));
+            if (!semi)
+                throw TOutsideSubset();
+            const std::string_view name(data + i + 1, size_t(semi - data - i - 1));
+            char32_t c = 0;
+            if (name == "lt")
+                c = '<';
+            else if (name == "gt")
+                c = '>';
+            else if (name == "amp")
+                c = '&';
+            else if (name == "quot")
+                c = '"';
+            else if (name == "apos")
+                c = '\'';
+            else if (name.size() > 1 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const char *first = name.data() + (hex ? 2 : 1);
+                unsigned long v = 0;
+                const auto [stop, ec] = std::from_chars(first, name.data() + name.size(), v, hex ? 16 : 10);
+                if (ec != std::errc() || stop != name.data() + name.size() || first == stop || v == 0 || v > 0x10FFFF
+                    || (v >= 0xD800 && v <= 0xDFFF))
+                    throw TOutsideSubset();
+                c = char32_t(v);
+            } else {
+                throw TOutsideSubset();
+            }
+            if (c < 0x80) {
+                data[out++] = char(c);
+            } else if (c < 0x800) {
+                data[out++] = char(0xC0 | (c >> 6));
+                data[out++] = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                data[out++] = char(0xE0 | (c >> 12));
+                data[out++] = char(0x80 | ((c >> 6) & 0x3F));
+                data[out++] = char(0x80 | (c & 0x3F));
+            } else {
+                data[out++] = char(0xF0 | (c >> 18));
+                data[out++] = char(0x80 | ((c >> 12) & 0x3F));
+                data[out++] = char(0x80 | ((c >> 6) & 0x3F));
+                data[out++] = char(0x80 | (c & 0x3F));
+            }
+            i = size_t(semi - data) + 1;
+        }
+        return out;
+    }
+
+    //! The markup at m_pos ('<'): a start, empty or end tag.
+    void markup()
+    {
+        // The end of the tag: the first '>' outside a quoted value.
+        size_t end = m_pos + 1;
+        for (;;) {
+            const char *const data = m_buffer.data();
+            const size_t size = m_buffer.size();
+            size_t gt = end;
+            while (gt < size && data[gt] != '>' && data[gt] != '"' && data[gt] != '\'')
+                ++gt;
+            if (gt < size && data[gt] == '>') {
+                end = gt;
+                break;
+            }
+            if (gt < size) {
+                const void *close = std::memchr(data + gt + 1, data[gt], size - gt - 1);
+                if (close) {
+                    end = size_t(static_cast<const char *>(close) - data) + 1;
+                    continue;
+                }
+            }
+            // The tag runs on into the next block: read it and look again from its start.
+            if (qint64(m_buffer.size() - m_pos) > kMaxMarkup)
+                throw TOutsideSubset();
+            const size_t from = end - m_pos;
+            if (!fill())
+                throw TOutsideSubset();
+            end = m_pos + from;
+        }
+        char *tag = m_buffer.data() + m_pos + 1;
+        char *const stop = m_buffer.data() + end;
+        m_pos = end + 1;
+        if (*tag == '!' || *tag == '?')
+            throw TOutsideSubset();
+        if (*tag == '/') {
+            char *name = tag + 1;
+            char *e = name;
+            while (e < stop && !isSpace(*e))
+                ++e;
+            for (char *w = e; w < stop; ++w)
+                if (!isSpace(*w))
+                    throw TOutsideSubset();
+            if (m_open.empty() || m_open.back() != std::string_view(name, size_t(e - name)))
+                throw TOutsideSubset();
+            *e = '\0';
+            m_open.pop_back();
+            m_reader.endElement(local(name));
+            return;
+        }
+        const bool empty = stop > tag && stop[-1] == '/';
+        char *const last = empty ? stop - 1 : stop;
+        char *p = tag;
+        while (p < last && !isSpace(*p))
+            ++p;
+        if (p == tag || (m_open.empty() && m_rootSeen))
+            throw TOutsideSubset();
+        const std::string_view name(tag, size_t(p - tag));
+        m_attributes.clear();
+        while (p < last) {
+            if (!isSpace(*p))
+                throw TOutsideSubset();
+            *p++ = '\0';
+            while (p < last && isSpace(*p))
+                ++p;
+            if (p == last)
+                break;
+            char *attr = p;
+            while (p < last && *p != '=' && !isSpace(*p))
+                ++p;
+            char *attrEnd = p;
+            while (p < last && isSpace(*p))
+                ++p;
+            if (attrEnd == attr || p == last || *p != '=')
+                throw TOutsideSubset();
+            ++p;
+            while (p < last && isSpace(*p))
+                ++p;
+            if (p == last || (*p != '"' && *p != '\''))
+                throw TOutsideSubset();
+            const char quote = *p++;
+            char *value = p;
+            char *valueEnd = static_cast<char *>(std::memchr(p, quote, size_t(last - p)));
+            if (!valueEnd)
+                throw TOutsideSubset();
+            // A '<' is an error; white space other than blanks is normalised by XML: both to expat.
+            for (const char *v = value; v < valueEnd; ++v)
+                if (*v == '<' || *v == '\t' || *v == '\n' || *v == '\r')
+                    throw TOutsideSubset();
+            *attrEnd = '\0';
+            if (std::memchr(value, '&', size_t(valueEnd - value)))
+                value[decode(value, size_t(valueEnd - value))] = '\0';
+            else
+                *valueEnd = '\0';
+            m_attributes.push_back(attr);
+            m_attributes.push_back(value);
+            p = valueEnd + 1;
+        }
+        *(tag + name.size()) = '\0';
+        m_attributes.push_back(nullptr);
+        m_rootSeen = true;
+        const char *localName = local(tag);
+        m_reader.startElement(localName, m_attributes.data());
+        if (empty)
+            m_reader.endElement(localName);
+        else
+            m_open.emplace_back(name);
+    }
+
+    TXmlPartReader &m_reader;
+    TReadAhead m_part;
+    QString m_partName;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_eof = false;
+    bool m_rootSeen = false;
+    std::vector<std::string> m_open;
+    std::vector<const char *> m_attributes;
+    std::string m_decoded;
+};
+
+bool TXmlPartReader::scan(const QString &partName)
+{
+    TZipPart part(m_zip, partName);
+    if (!part.found())
+        return false;
+    TPlainXmlScanner(*this, part, partName).run();
+    return true;
+}
+
+//! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
+bool parseNumber(const std::string &text, double &value)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
+        return false;
+    const auto [stop, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && stop == end && std::isfinite(value);
+}
+
+//! "AB12" -> row 11, column 27 (both 0-based); false for a malformed reference.
+bool parseCellRef(const char *ref, int &row, int &column)
+{
     int col = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    const char *p = ref;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        col = col * 26 + ((*p & ~0x20) - 'A' + 1);
         if (col > kMaxColumns)
             return false;
-        ++i;
     }
-    if (i == 0)
+    if (p == ref)
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > kMaxRows)
+    int r = 0;
+    const char *end = p + std::strlen(p);
+    const auto [stop, ec] = std::from_chars(p, end, r);
+    if (ec != std::errc() || stop != end || r < 1 || r > kMaxRows)
         return false;
     row = r - 1;
     column = col - 1;
     return true;
 }
 
-//! An element's name without its namespace prefix: the sheets are read without namespace
-//! processing, which takes a large share of the parsing time, so "x:c" must still read as "c".
-QStringView local(QStringView name)
+//! The shared string table: every <si>'s text runs (<t>) outside the phonetic runs (<rPh>).
+class TSharedStringsReader : public TXmlPartReader
 {
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
-}
+public:
+    TSharedStringsReader(const TZipPackage &zip, TReadBudget &budget) : TXmlPartReader(zip), m_budget(budget) {}
+    QStringList strings;
 
-//! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
-bool parseNumber(QStringView text, double &value)
-{
-    char buffer[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= qsizetype(sizeof buffer))
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > 127)
-            return false;
-        buffer[i] = char(c);
-    }
-    const char *begin = buffer[0] == '+' ? buffer + 1 : buffer;
-    const auto [end, ec] = std::from_chars(begin, buffer + n, value);
-    return ec == std::errc() && end == buffer + n && std::isfinite(value);
-}
-
-//! The text of an <si> or <is> element: every <t> run outside the phonetic runs (<rPh>).
-QString readRichText(QXmlStreamReader &xml)
-{
-    const QString end = local(xml.name()).toString();
-    QString text;
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (local(xml.name()) == QLatin1String("rPh"))
-                ++phonetic;
-            else if (local(xml.name()) == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText();
-        } else if (xml.isEndElement()) {
-            if (local(xml.name()) == QLatin1String("rPh"))
-                --phonetic;
-            else if (local(xml.name()) == end)
-                break;
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (is(name, "si")) {
+            if (strings.size() >= kMaxSharedStrings)
+                overCap(fileName(), QStringLiteral("共享文本超过%1条").arg(kMaxSharedStrings));
+            m_inItem = true;
+            m_text.clear();
+        } else if (is(name, "t")) {
+            m_inText = m_inItem && m_phonetic == 0;
+        } else if (is(name, "rPh")) {
+            ++m_phonetic;
+        } else if (is(name, "sst")) {
+            // The declared count is only a hint, but one beyond the cap needs no further reading.
+            const char *unique = attribute(attributes, "uniqueCount");
+            if (unique && std::strtoll(unique, nullptr, 10) > kMaxSharedStrings)
+                overCap(fileName(), QStringLiteral("共享文本超过%1条").arg(kMaxSharedStrings));
         }
     }
-    return text;
-}
-
-QStringList readSharedStrings(const TZipPackage &zip, const QString &fileName)
-{
-    QStringList strings;
-    TZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
-    if (!part.found())
-        return strings;
-    QXmlStreamReader xml(part.device());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << readRichText(xml);
+    void endElement(const char *name) override
+    {
+        if (is(name, "t")) {
+            m_inText = false;
+        } else if (is(name, "rPh")) {
+            --m_phonetic;
+        } else if (is(name, "si")) {
+            strings.append(QString::fromUtf8(m_text.data(), qsizetype(m_text.size())));
+            takeText(m_budget, strings.constLast().size(), fileName());
+            m_inItem = false;
+        }
     }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(fileName, xml.errorString()));
-    return strings;
-}
+    void characters(const char *text, int length) override
+    {
+        if (m_inText)
+            collectText(m_text, text, length, m_budget, fileName());
+    }
+
+private:
+    TReadBudget &m_budget;
+    std::string m_text;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+//! The cells of one worksheet part.
+class TSheetReader : public TXmlPartReader
+{
+public:
+    TSheetReader(const TZipPackage &zip, TWorksheet &sheet, const QStringList &shared, const std::vector<char> &keep,
+                 TReadBudget &budget)
+        : TXmlPartReader(zip), m_sheet(sheet), m_shared(shared), m_keep(keep), m_budget(budget)
+    {
+    }
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        switch (name[0]) {
+        case 'c':
+            if (name[1] == 0)
+                startCell(attributes);
+            break;
+        case 'v':
+            if (name[1] == 0 && m_inCell) {
+                m_collect = true;
+                m_text.clear();
+            }
+            break;
+        case 'i':
+            if (is(name, "is") && m_inCell) {
+                m_inline = true;
+                m_text.clear();
+            }
+            break;
+        case 't':
+            if (name[1] == 0 && m_inline && m_phonetic == 0)
+                m_collect = true;
+            break;
+        case 'r':
+            if (is(name, "row"))
+                startRow(attributes);
+            else if (is(name, "rPh") && m_inline)
+                ++m_phonetic;
+            break;
+        default:
+            break;
+        }
+    }
+    void endElement(const char *name) override
+    {
+        switch (name[0]) {
+        case 'c':
+            if (name[1] == 0 && m_inCell)
+                endCell();
+            break;
+        case 'v':
+        case 't':
+            if (name[1] == 0)
+                m_collect = false;
+            break;
+        case 'r':
+            if (is(name, "rPh") && m_inline)
+                --m_phonetic;
+            break;
+        case 'i':
+            if (is(name, "is") && m_inCell) {
+                m_inline = false;
+                m_isInline = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    void characters(const char *text, int length) override
+    {
+        if (!m_collect)
+            return;
+        m_hasText = true;
+        if (m_kept)
+            collectText(m_text, text, length, m_budget, fileName());
+    }
+
+private:
+    enum class Type { Number, Shared, Boolean, Text };
+
+    void startRow(const char **attributes)
+    {
+        const char *r = attribute(attributes, "r");
+        if (r) {
+            int n = 0;
+            const char *end = r + std::strlen(r);
+            const auto [stop, ec] = std::from_chars(r, end, n);
+            if (ec != std::errc() || stop != end || n < 1 || n > kMaxRows)
+                throw EWorkbookError(damaged(fileName(), QStringLiteral("row %1").arg(text(r))));
+            m_row = n - 1;
+        } else {
+            ++m_row;
+        }
+        m_column = -1;
+    }
+    void startCell(const char **attributes)
+    {
+        const char *ref = nullptr;
+        const char *type = nullptr;
+        for (const char **a = attributes; *a; a += 2) {
+            const char *n = local(a[0]);
+            if (n[0] == 'r' && n[1] == 0)
+                ref = a[1];
+            else if (n[0] == 't' && n[1] == 0)
+                type = a[1];
+        }
+        m_cellRow = std::max(m_row, 0);
+        if (!ref) {
+            ++m_column;
+        } else if (!parseCellRef(ref, m_cellRow, m_column)) {
+            throw EWorkbookError(damaged(fileName(), text(ref)));
+        }
+        if (m_column >= kMaxColumns)
+            throw EWorkbookError(damaged(fileName(), QStringLiteral("column %1").arg(m_column + 1)));
+        if (!type || is(type, "n"))
+            m_type = Type::Number;
+        else if (is(type, "s"))
+            m_type = Type::Shared;
+        else if (is(type, "b"))
+            m_type = Type::Boolean;
+        else
+            m_type = Type::Text;
+        // Before the header row every column is kept, so that the header is found as in a full read.
+        m_kept = m_keep.empty() || m_keep[size_t(m_column)] || m_headerRow < 0 || m_cellRow <= m_headerRow;
+        m_inCell = true;
+        m_inline = false;
+        m_isInline = false;
+        m_hasText = false;
+        m_phonetic = 0;
+        m_text.clear();
+    }
+    void endCell()
+    {
+        m_inCell = false;
+        m_collect = false;
+        if (!m_kept) {
+            if (m_hasText)
+                m_sheet.columnCount = std::max(m_sheet.columnCount, m_column + 1);
+            return;
+        }
+        if (!m_hasText && !m_isInline)
+            return;
+        QVariant value;
+        double d = 0;
+        if (m_type == Type::Shared && !m_isInline) {
+            qint64 i = -1;
+            const auto [stop, ec] = std::from_chars(m_text.data(), m_text.data() + m_text.size(), i);
+            if (ec != std::errc() || stop != m_text.data() + m_text.size() || i < 0 || i >= m_shared.size())
+                throw EWorkbookError(damaged(fileName(), QStringLiteral("shared string %1").arg(text(m_text.c_str()))));
+            if (m_shared[i].isEmpty())
+                return;
+            value = m_shared[i];
+        } else if ((m_type == Type::Number || m_type == Type::Boolean) && !m_isInline && parseNumber(m_text, d)) {
+            value = d;
+        } else {
+            // Inline strings, a formula's text, an error such as #N/A, a date written as text.
+            if (m_text.empty())
+                return;
+            QString s = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+            takeText(m_budget, s.size(), fileName());
+            value = std::move(s);
+        }
+        if (m_headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
+            m_headerRow = m_cellRow;
+        storeCell(m_sheet, m_cellRow, m_column, std::move(value), m_budget, fileName());
+    }
+
+    TWorksheet &m_sheet;
+    const QStringList &m_shared;
+    const std::vector<char> &m_keep;
+    TReadBudget &m_budget;
+    std::string m_text;
+    int m_row = -1;
+    int m_column = -1;
+    int m_cellRow = 0;
+    int m_headerRow = -1;
+    Type m_type = Type::Number;
+    bool m_inCell = false;
+    bool m_kept = false;
+    bool m_collect = false;
+    bool m_inline = false;
+    bool m_isInline = false;
+    bool m_hasText = false;
+    int m_phonetic = 0;
+};
+
+//! The relationships of the workbook part: id -> the part it names.
+class TRelationshipsReader : public TXmlPartReader
+{
+public:
+    using TXmlPartReader::TXmlPartReader;
+    QHash<QString, QString> targets;
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (!is(name, "Relationship"))
+            return;
+        QString target = text(attribute(attributes, "Target"));
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        targets.insert(text(attribute(attributes, "Id")), target);
+    }
+};
+
+//! The sheets the workbook part lists, in order: name and relationship id.
+class TWorkbookPartReader : public TXmlPartReader
+{
+public:
+    using TXmlPartReader::TXmlPartReader;
+    QStringList names;
+    QStringList ids;
+
+protected:
+    void startElement(const char *name, const char **attributes) override
+    {
+        if (!is(name, "sheet"))
+            return;
+        names << text(attribute(attributes, "name"));
+        ids << text(attribute(attributes, "id"));
+    }
+};
 
 } // namespace
 
@@ -262,42 +1038,15 @@ TWorkbook::TWorkbook(const QString &fileName) : m_fileName(fileName)
 
     m_format = Format::Xlsx;
     const TZipPackage zip(fileName);
-
-    // Relationship ids of the workbook part -> the sheet parts they name.
-    QHash<QString, QString> targets;
-    {
-        TZipPart rels(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (!rels.found())
-            throw EWorkbookError(damaged(fileName, QStringLiteral("xl/_rels/workbook.xml.rels")));
-        QXmlStreamReader xml(rels.device());
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
-                QString target = xml.attributes().value(QLatin1String("Target")).toString();
-                target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
-            }
-        }
-        if (xml.hasError())
-            throw EWorkbookError(damaged(fileName, xml.errorString()));
-    }
-    TZipPart book(zip, QStringLiteral("xl/workbook.xml"));
-    if (!book.found())
+    TRelationshipsReader rels(zip);
+    if (!rels.parse(QStringLiteral("xl/_rels/workbook.xml.rels")))
+        throw EWorkbookError(damaged(fileName, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    TWorkbookPartReader book(zip);
+    if (!book.parse(QStringLiteral("xl/workbook.xml")))
         throw EWorkbookError(damaged(fileName, QStringLiteral("xl/workbook.xml")));
-    QXmlStreamReader xml(book.device());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-            QString rid;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            m_sheets << xml.attributes().value(QLatin1String("name")).toString();
-            m_sheetParts << targets.value(rid);
-        }
-    }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(fileName, xml.errorString()));
+    m_sheets = book.names;
+    for (const QString &id : book.ids)
+        m_sheetParts << rels.targets.value(id);
 }
 
 int TWorkbook::FindSheet(const QString &name) const
@@ -315,10 +1064,23 @@ TWorksheet TWorkbook::ReadSheet(int index) const
 {
     if (index < 0 || index >= m_sheets.size())
         throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
-    return m_format == Format::Xls ? readXls(index) : readXlsx(index);
+    const std::vector<char> all;
+    return m_format == Format::Xls ? readXls(index, all) : readXlsx(index, all);
 }
 
-TWorksheet TWorkbook::readXls(int index) const
+TWorksheet TWorkbook::ReadSheet(int index, const QList<int> &columns) const
+{
+    if (index < 0 || index >= m_sheets.size())
+        throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
+    // An empty list keeps nothing but the leading rows; a list is never "all".
+    std::vector<char> keep(size_t(kMaxColumns) + 1, 0);
+    for (const int c : columns)
+        if (c >= 0 && c < kMaxColumns)
+            keep[size_t(c)] = 1;
+    return m_format == Format::Xls ? readXls(index, keep) : readXlsx(index, keep);
+}
+
+TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
 {
     TXlsHandle xls(m_fileName, false);
     xls.check(freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)), "select sheet");
@@ -327,10 +1089,14 @@ TWorksheet TWorkbook::readXls(int index) const
     xls.check(freexl_worksheet_dimensions(xls.get(), &rows, &columns), "dimensions");
     TWorksheet sheet;
     sheet.name = m_sheets[index];
-    sheet.rows.resize(rows);
+    TReadBudget budget;
+    int headerRow = -1;
     for (unsigned int r = 0; r < rows; ++r) {
-        QVariantList &cells = sheet.rows[r];
         for (unsigned short c = 0; c < columns; ++c) {
+            // Cells outside the kept columns count only for the sheet's width.
+            const bool kept = keep.empty() || keep[c] || headerRow < 0 || int(r) <= headerRow;
+            if (!kept && c < sheet.columnCount)
+                continue;
             FreeXL_CellValue v;
             xls.check(freexl_get_cell_value(xls.get(), r, c, &v), "cell");
             QVariant value;
@@ -351,92 +1117,43 @@ TWorksheet TWorkbook::readXls(int index) const
             default:
                 break;
             }
-            if (value.isValid()) {
-                if (cells.size() <= c)
-                    cells.resize(c + 1);
-                cells[c] = value;
+            if (!value.isValid())
+                continue;
+            if (!kept) {
                 sheet.columnCount = std::max(sheet.columnCount, c + 1);
+                continue;
             }
+            if (value.typeId() == QMetaType::QString)
+                takeText(budget, value.toString().size(), m_fileName);
+            if (headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
+                headerRow = int(r);
+            storeCell(sheet, int(r), c, std::move(value), budget, m_fileName);
         }
     }
     return sheet;
 }
 
-TWorksheet TWorkbook::readXlsx(int index) const
+TWorksheet TWorkbook::readXlsx(int index, const std::vector<char> &keep) const
 {
     const TZipPackage zip(m_fileName);
-    const QStringList shared = readSharedStrings(zip, m_fileName);
-    TZipPart part(zip, m_sheetParts[index]);
-    if (!part.found())
-        throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
+    TReadBudget budget;
+    TSharedStringsReader shared(zip, budget);
+    shared.parse(QStringLiteral("xl/sharedStrings.xml"));
 
+    // The sheet through the fast scanner, or through expat when it holds more than plain XML.
+    const TReadBudget left = budget;
     TWorksheet sheet;
     sheet.name = m_sheets[index];
-    QXmlStreamReader xml(part.device());
-    xml.setNamespaceProcessing(false);
-    int row = -1;
-    int column = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (local(xml.name()) == QLatin1String("row")) {
-            bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            if (ok && (r < 1 || r > kMaxRows))
-                throw EWorkbookError(damaged(m_fileName, QStringLiteral("row %1").arg(r)));
-            row = ok ? r - 1 : row + 1;
-            column = -1;
-        } else if (local(xml.name()) == QLatin1String("c")) {
-            const QXmlStreamAttributes attrs = xml.attributes();
-            const QStringView ref = attrs.value(QLatin1String("r"));
-            int r = row;
-            if (ref.isEmpty()) {
-                ++column;
-            } else if (!parseCellRef(ref, r, column)) {
-                throw EWorkbookError(damaged(m_fileName, ref.toString()));
-            }
-            if (r < 0)
-                r = 0;
-            const QStringView type = attrs.value(QLatin1String("t"));
-            const bool sharedString = type == QLatin1String("s");
-            const bool number = type.isEmpty() || type == QLatin1String("n");
-            QVariant value;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isEndElement() && local(xml.name()) == QLatin1String("c"))
-                    break;
-                if (!xml.isStartElement())
-                    continue;
-                if (local(xml.name()) == QLatin1String("v")) {
-                    // Numbers and string indexes are read from the token itself, without a copy.
-                    double d = 0;
-                    if ((sharedString || number) && xml.readNext() == QXmlStreamReader::Characters
-                        && parseNumber(xml.text(), d)) {
-                        if (!sharedString) {
-                            value = d;
-                        } else {
-                            const qsizetype i = qsizetype(d);
-                            if (d != double(i) || i < 0 || i >= shared.size())
-                                throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string %1").arg(d)));
-                            value = shared[i];
-                        }
-                    } else if (sharedString) {
-                        throw EWorkbookError(damaged(m_fileName, QStringLiteral("shared string")));
-                    } else if (xml.isCharacters()) {
-                        value = xml.text().toString(); // a formula's text or an error such as #N/A
-                    } else if (xml.isStartElement() || !number) {
-                        value = xml.readElementText();
-                    }
-                } else if (local(xml.name()) == QLatin1String("is")) {
-                    value = readRichText(xml);
-                }
-            }
-            if (value.isValid() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-                setCell(sheet, r, column, value);
-        }
+    bool found = false;
+    try {
+        found = TSheetReader(zip, sheet, shared.strings, keep, budget).scan(m_sheetParts[index]);
+    } catch (const TOutsideSubset &) {
+        sheet = TWorksheet();
+        sheet.name = m_sheets[index];
+        budget = left;
+        found = TSheetReader(zip, sheet, shared.strings, keep, budget).parse(m_sheetParts[index]);
     }
-    if (xml.hasError())
-        throw EWorkbookError(damaged(m_fileName, xml.errorString()));
+    if (!found)
+        throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
     return sheet;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 // Reading the worksheets of the imports in-process: Excel 97-2003 workbooks (.xls, through freexl)
-// and Office Open XML workbooks (.xlsx, through minizip and QXmlStreamReader). The kind is told by
-// the file's first bytes, not by its extension.
+// and Office Open XML workbooks (.xlsx, through minizip and the expat event parser; the sheets,
+// which make up nearly all of a large workbook, through a faster scanner of plain XML that hands
+// anything else to expat). The kind is told by the file's first bytes, not by its extension.
+//
+// A workbook is outside input: a small crafted file can describe far more than it holds (a cell at
+// the last column of every row, one huge or millions of tiny shared strings). What a read keeps is
+// therefore capped (shared strings by count, texts by their total size, the cells kept by number,
+// a single tag by its length), and a workbook beyond a cap is refused with EWorkbookError.
 
 #include "uTErrors.h"
 
@@ -53,10 +59,15 @@ public:
     int FindSheet(const QString &name) const;
     //! Reads every cell of the sheet; raises EWorkbookError.
     TWorksheet ReadSheet(int index) const;
+    //! Reads the cells of the given columns (0-based) only; any other cell reads as empty. The
+    //! leading rows up to and including the first that holds a non-blank cell are kept whole, so
+    //! that the header row is the one a whole-sheet read finds. columnCount still counts every
+    //! column that holds a value. Raises EWorkbookError.
+    TWorksheet ReadSheet(int index, const QList<int> &columns) const;
 
 private:
-    TWorksheet readXls(int index) const;
-    TWorksheet readXlsx(int index) const;
+    TWorksheet readXls(int index, const std::vector<char> &keep) const;
+    TWorksheet readXlsx(int index, const std::vector<char> &keep) const;
 
     QString m_fileName;
     Format m_format = Format::Xls;

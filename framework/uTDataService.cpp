@@ -175,6 +175,52 @@ QString cutQuoted(const QString &line)
     return out;
 }
 
+//! The SQLite connection under a Qt connection; null for any other driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+//! Binds one value (already converted by the dialect) the way Qt's SQLite driver binds it. Texts
+//! and blobs are bound without a copy: the value must live until the statement has run.
+int bindSqlite(sqlite3_stmt *stmt, int index, QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::QByteArray: {
+        // A null text or byte array is NULL, an empty one is not.
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        if (bytes->isNull())
+            return sqlite3_bind_null(stmt, index);
+        return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::QString:
+        break;
+    default:
+        value = value.toString();
+        break;
+    }
+    const auto *text = static_cast<const QString *>(value.constData());
+    if (text->isNull())
+        return sqlite3_bind_null(stmt, index);
+    return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+}
+
 } // namespace
 
 QString ScrubDriverText(const QString &text)
@@ -405,22 +451,24 @@ void TClientDataSet::raise(const QSqlQuery &q)
     throw error;
 }
 
-void TClientDataSet::checkTexts() const
+void TClientDataSet::checkText(const QString &text, const QString &where) const
 {
     // PostgreSQL cannot store a NUL character and would cut the text or fail with a driver
     // error; a lone surrogate is no character at all and comes back as garbage.
-    auto check = [this](const QString &text, const QString &where) {
-        if (text.contains(QChar(u'\0')))
-            throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
-                                      QStringLiteral("参数 ") + where, m_commandText);
-        if (!text.isValidUtf16())
-            throw EDataError::Refused(QStringLiteral("要保存的文本中含有无效的字符（不成对的代理项），不能保存。请删除该字符后再试。"),
-                                      QStringLiteral("参数 ") + where, m_commandText);
-    };
-    check(m_commandText, QStringLiteral("（语句）"));
+    if (text.contains(QChar(u'\0')))
+        throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
+                                  QStringLiteral("参数 ") + where, m_commandText);
+    if (!text.isValidUtf16())
+        throw EDataError::Refused(QStringLiteral("要保存的文本中含有无效的字符（不成对的代理项），不能保存。请删除该字符后再试。"),
+                                  QStringLiteral("参数 ") + where, m_commandText);
+}
+
+void TClientDataSet::checkTexts() const
+{
+    checkText(m_commandText, QStringLiteral("（语句）"));
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
-            check(p.second.toString(), p.first);
+            checkText(p.second.toString(), p.first);
     }
 }
 
@@ -474,6 +522,62 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
         key = q.value(0).toLongLong();
     q.finish();
     return key;
+}
+
+int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress)
+{
+    Close();
+    checkText(m_commandText, QStringLiteral("（语句）"));
+    // Every text is checked before the first row is written, as single statements check theirs.
+    for (const QVariantList &row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            if (row[i].metaType().id() == QMetaType::QString)
+                checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
+    QSqlQuery &q = prepared();
+    const TSqlDialect &d = m_connection->Dialect();
+    const auto runQt = [&](const QVariantList &row) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, d.ToDb(row[i]));
+        if (!q.exec())
+            raise(q);
+    };
+
+    // Qt's driver spends most of an insert in its own bookkeeping; a bulk write on the embedded
+    // engine goes to its statement API on the same connection, so it stays in the transaction.
+    sqlite3 *h = sqliteHandle(m_connection->Database());
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray sql = m_commandText.toUtf8();
+    if (h && sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        raw = nullptr;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+
+    QVariantList values;
+    int done = 0;
+    for (const QVariantList &row : rows) {
+        if (!stmt) {
+            runQt(row);
+        } else {
+            values.resize(row.size());
+            bool bound = sqlite3_bind_parameter_count(stmt.get()) == row.size();
+            for (int i = 0; bound && i < row.size(); ++i) {
+                values[i] = d.ToDb(row[i]);
+                bound = bindSqlite(stmt.get(), i + 1, values[i]) == SQLITE_OK;
+            }
+            const bool ok = bound && sqlite3_step(stmt.get()) == SQLITE_DONE;
+            sqlite3_reset(stmt.get());
+            // A failing row runs again through Qt, which reports it as every other statement is
+            // reported (category, driver text, log).
+            if (!ok)
+                runQt(row);
+        }
+        ++done;
+        if (progress)
+            progress(done);
+    }
+    q.finish();
+    return done;
 }
 
 void TClientDataSet::Open()
@@ -831,10 +935,7 @@ void TDataService::SaveSettings(const TDbSettings &s)
 
 void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *h = sqliteHandle(db);
     if (h && pinyinCollator())
         sqlite3_create_collation(h, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
 }
@@ -909,6 +1010,41 @@ QString TDataService::GetLogDatabaseName()
     if (m_logDatabaseName.isEmpty())
         m_logDatabaseName = QStringLiteral("%1_log").arg(m_settings.catalog);
     return m_logDatabaseName;
+}
+
+namespace {
+
+//! The data error of a failed transaction statement, logged as a failed statement is.
+EDataError transactionError(const QSqlError &error, bool postgres, const QString &statement)
+{
+    EDataError e = EDataError::FromDriver(error, postgres, statement);
+    qCWarning(lcData).noquote() << "TClientDataSetError:" << e.Details().replace(QLatin1Char('\n'), QStringLiteral(" | "));
+    return e;
+}
+
+} // namespace
+
+void TDataService::BeginWriteTransaction()
+{
+    if (m_settings.isPostgres()) {
+        if (!m_db.transaction())
+            throw transactionError(m_db.lastError(), true, QStringLiteral("BEGIN"));
+        return;
+    }
+    // A deferred SQLite transaction that reads before it writes cannot wait for another writer:
+    // its write fails at once with "database is locked". Writing first takes the main file's
+    // write lock under the busy timeout. BEGIN IMMEDIATE would do the same but also lock the
+    // attached audit file, which the audit log writes on its own connection meanwhile. The
+    // write stamps the file's application id, which nothing else uses.
+    static const QString stamp = QStringLiteral("PRAGMA main.application_id = 1263948593"); // "KVS1"
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        throw transactionError(q.lastError(), false, QStringLiteral("BEGIN"));
+    if (!q.exec(stamp)) {
+        const QSqlError err = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw transactionError(err, false, stamp);
+    }
 }
 
 QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
@@ -1038,8 +1174,7 @@ bool TClientConnection::BeginTrans()
 {
     CheckConnected();
     if (m_transDepth == 0) {
-        if (!m_dataService->Database().transaction())
-            throw EDataError::FromDriver(m_dataService->Database().lastError(), Dialect().isPostgres());
+        m_dataService->BeginWriteTransaction();
         m_rollbackOnly = false;
     }
     ++m_transDepth;

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -115,6 +116,13 @@ public:
     int Execute();
     //! Runs an INSERT with " RETURNING <keyColumn>" appended; answers the new key.
     qint64 ExecuteInsert(const QString &keyColumn);
+    //! Runs the statement once for each row, the row's values bound by position to the command's
+    //! placeholders (each placeholder appearing once); the parameters set by name are not used.
+    //! Prepared once, with no look-up by name per row; on SQLite the rows go to the engine's
+    //! statement API directly. Calls progress with the rows done after each row. Raises
+    //! EDataError at the first row that fails, the rows before it written: run it inside a
+    //! transaction.
+    int ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress = {});
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
     void Close();
@@ -159,6 +167,7 @@ private:
     bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
     //! Refuses text the database cannot store (a NUL character, a lone surrogate).
+    void checkText(const QString &text, const QString &where) const;
     void checkTexts() const;
     [[noreturn]] void raise(const QSqlQuery &q);
     void applyIndex();
@@ -225,6 +234,10 @@ public:
 
     //! "%s_log" applied to the catalog, computed once and cached.
     QString GetLogDatabaseName();
+    //! Opens a write transaction on the main connection; on SQLite it takes the write lock at
+    //! once, waiting out another writer for the busy timeout. Raises EDataError (Busy when the
+    //! database stayed locked).
+    void BeginWriteTransaction();
     //! A second connection to the same database (own transactions); the caller removes it with
     //! CloseAuxConnection.
     QSqlDatabase OpenAuxConnection(const QString &purpose);

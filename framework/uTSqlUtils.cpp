@@ -260,3 +260,33 @@ QString StripSqlUnsafeChars(const QString &text)
         s.remove(item);
     return s;
 }
+
+void InsertWithFreeCode(TClientConnection *connection, const std::function<void()> &pick,
+                        const std::function<void()> &insert)
+{
+    constexpr int attempts = 5;
+    TTransactionGuard guard(connection);
+    TClientDataSet ds(connection);
+    const auto run = [&ds](const char *sql) {
+        ds.SetCommandText(QLatin1String(sql));
+        ds.Execute();
+    };
+    for (int attempt = 1;; ++attempt) {
+        pick();
+        // PostgreSQL aborts the whole transaction on a failed statement; the savepoint keeps
+        // what the caller wrote before the insert.
+        run("SAVEPOINT kvs_free_code");
+        try {
+            insert();
+            run("RELEASE SAVEPOINT kvs_free_code");
+            break;
+        } catch (const EDataError &e) {
+            run("ROLLBACK TO SAVEPOINT kvs_free_code");
+            run("RELEASE SAVEPOINT kvs_free_code");
+            if (e.category() != EDataError::Category::Duplicate || attempt == attempts)
+                throw;
+            qCInfo(lcData) << "code taken by another workstation meanwhile; taking the next one";
+        }
+    }
+    guard.Commit();
+}

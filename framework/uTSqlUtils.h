@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class TClientConnection;
 
@@ -41,6 +42,14 @@ QString NewSerialCode(TClientConnection *connection, const QString &table, const
 QString NewDatedCode(TClientConnection *connection, const QString &table, const QString &codeField,
                      const QString &prefix, const QString &groupField, int groupValue, const QString &orderField,
                      const QDate &date);
+
+//! Inserts a row whose code must be unique across workstations, in one transaction (joining
+//! the caller's). pick chooses the code (the row's own while no other row holds it, otherwise
+//! the next free one); insert writes the row with it. Two workstations can pass the same check
+//! at once: the later insert then meets the unique index, is undone to a savepoint and tried
+//! again with a fresh pick (a few times). Other errors, and a duplicate on the last try, raise.
+void InsertWithFreeCode(TClientConnection *connection, const std::function<void()> &pick,
+                        const std::function<void()> &insert);
 
 //! The code a soft-deleted row gets so that its own code is free again: the highest three-digit
 //! prefix among the deleted rows that carry the code behind one, plus one, then the trimmed code

@@ -39,8 +39,6 @@ struct TTdbColumn
     TTdbKind kind;
 };
 
-using TSqlParamList = QList<std::pair<QString, QVariant>>;
-
 //! One table or view of the family and the statements made from it.
 class TTdbTableDef
 {

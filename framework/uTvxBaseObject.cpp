@@ -3,7 +3,83 @@
 #include "uTSystemLog.h"
 #include "uTvxEngine.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
+
+namespace {
+
+//! The text with every quoted part ('text', "name") blanked out, so that keywords are found only
+//! where the engine reads them.
+QString unquoted(const QString &text)
+{
+    QString out = text;
+    QChar quote;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (quote.isNull()) {
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+                quote = c;
+        } else if (c == quote) {
+            quote = QChar(); // a doubled quote closes and opens again
+        } else {
+            out[i] = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+//! A parameter's name as the dataset keys it (the colon may be left out).
+QString placeholder(const QString &name)
+{
+    return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+}
+
+void bind(TClientDataSet *ds, const TSqlParamList &params)
+{
+    for (const auto &p : params)
+        ds->SetParam(p.first, p.second);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TSqlCondition
+
+TSqlCondition::TSqlCondition(const QString &text, const TSqlParamList &params) : m_text(text), m_params(params)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (unquoted(text).contains(orderBy))
+        throw EDataError(EDataError::Category::Other,
+                         QStringLiteral("查询条件中不能含有排序（ORDER BY），排序须另行指定。"), QString(), QString(), text);
+}
+
+TSqlCondition::TSqlCondition(const QString &text, TSqlParams params)
+    : TSqlCondition(text, TSqlParamList(params.begin(), params.end()))
+{
+}
+
+TSqlCondition &TSqlCondition::And(const TSqlCondition &other)
+{
+    if (other.IsEmpty())
+        return *this;
+    if (IsEmpty()) {
+        *this = other;
+        return *this;
+    }
+    TSqlParamList params = m_params;
+    for (const auto &p : other.m_params) {
+        const auto same = std::find_if(params.begin(), params.end(), [&](const auto &q) { return placeholder(q.first) == placeholder(p.first); });
+        if (same == params.end())
+            params.append(p);
+        else if (same->second != p.second)
+            throw EDataError(EDataError::Category::Other,
+                             QStringLiteral("查询条件的参数“%1”有两个不同的值。").arg(p.first));
+    }
+    m_text = QLatin1Char('(') + m_text + QStringLiteral(") AND (") + other.m_text + QLatin1Char(')');
+    m_params = params;
+    return *this;
+}
+
+// ---------------------------------------------------------------- TDataObjectRoot
 
 TDataObjectRoot::TDataObjectRoot() : m_dataSet(std::make_unique<TClientDataSet>()) {}
 
@@ -25,6 +101,15 @@ int TDataObjectRoot::ExecSql(const QString &sql, TSqlParams params)
     ds->SetCommandText(sql);
     for (const auto &p : params)
         ds->SetParam(p.first, p.second);
+    return ds->Execute();
+}
+
+int TDataObjectRoot::ExecSql(const QString &sql, const TSqlParamList &params)
+{
+    TClientDataSet *ds = m_dataSet.get();
+    ds->Close();
+    ds->SetCommandText(sql);
+    bind(ds, params);
     return ds->Execute();
 }
 
@@ -72,41 +157,53 @@ QString TRecordState::GetComputerName()
     return name.isEmpty() ? QStringLiteral("未知机器名") : name;
 }
 
+// ---------------------------------------------------------------- lists
+
 int TvxContainerObject::CountLive(const QString &keyColumn)
 {
     return CountWithFilter(QStringLiteral("SELECT Count(%1) AS cRecordCount FROM %2 WHERE cDeleteFlag=0").arg(keyColumn, TableName()));
 }
 
-int TvxContainerObject::CountWithFilter(const QString &countSql)
+namespace {
+
+//! Sets the select with the filter and the order appended, and binds the filter's values.
+void setFiltered(TClientDataSet *ds, const QString &select, const TSqlCondition &filter, const QString &order = QString())
+{
+    QString sql = select;
+    if (!filter.IsEmpty())
+        sql += QStringLiteral(" AND (") + filter.Text() + QLatin1Char(')');
+    if (!order.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    ds->Close();
+    ds->SetCommandText(sql);
+    bind(ds, filter.Params());
+}
+
+} // namespace
+
+int CountFilteredList(TClientDataSet *ds, const QString &countSql, const TSqlCondition &filter)
 {
     try {
-        if (DataSet()->Active())
-            return DataSet()->RecordCount();
-        QString sql = countSql;
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        OpenSql(sql);
-        const int n = DataSet()->FieldByName(QStringLiteral("cRecordCount")).AsInteger();
-        DataSet()->Close();
+        if (ds->Active())
+            return ds->RecordCount();
+        setFiltered(ds, countSql, filter);
+        ds->Open();
+        const int n = ds->Field(0).AsInteger();
+        ds->Close();
         return n;
     } catch (const std::exception &) {
-        DataSet()->Close();
+        ds->Close();
         return -1;
     }
 }
 
-int TvxContainerObject::OpenWithFilter(const QString &select, const QString &orderBy)
+void OpenFilteredList(TClientDataSet *ds, const QString &select, const TSqlCondition &filter, const QString &order)
 {
     try {
-        QString sql = select;
-        if (!Filter().isEmpty())
-            sql += QStringLiteral(" AND ") + Filter();
-        if (!orderBy.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + orderBy;
-        OpenSql(sql);
-        return 0;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return -1;
+        setFiltered(ds, select, filter, order);
+        ds->Open();
+    } catch (...) {
+        ds->Close();
+        throw;
     }
 }

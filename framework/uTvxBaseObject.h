@@ -3,6 +3,7 @@
 #include "uTDataService.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <cmath>
@@ -11,6 +12,32 @@
 #include <utility>
 
 using TSqlParams = std::initializer_list<std::pair<QString, QVariant>>;
+using TSqlParamList = QList<std::pair<QString, QVariant>>;
+
+//! A condition for the WHERE clause of a list: text over column names and constants with
+//! ":name" placeholders, and the values bound to them. What an operator typed is always a bound
+//! value, never part of the text; LIKE patterns are escaped with SqlLikeEscape. A condition never
+//! carries an ORDER BY: a list takes its order separately.
+class TSqlCondition
+{
+public:
+    TSqlCondition() = default;
+    //! Raises EDataError (Other) when the text holds an ORDER BY outside quoted text.
+    explicit TSqlCondition(const QString &text, const TSqlParamList &params = {});
+    TSqlCondition(const QString &text, TSqlParams params);
+
+    bool IsEmpty() const { return m_text.trimmed().isEmpty(); }
+    QString Text() const { return m_text; }
+    const TSqlParamList &Params() const { return m_params; }
+    //! Both conditions must hold ("(a) AND (b)"). A placeholder both use must carry the same
+    //! value; otherwise EDataError (Other) is raised and the condition stays as it was.
+    TSqlCondition &And(const TSqlCondition &other);
+    bool operator==(const TSqlCondition &other) const { return m_text == other.m_text && m_params == other.m_params; }
+
+private:
+    QString m_text;
+    TSqlParamList m_params;
+};
 
 //! What both generations of data objects share: the type code, the connection, and one owned
 //! client dataset through which every statement of the object runs.
@@ -35,6 +62,7 @@ public:
 protected:
     //! Closes the dataset, sets the statement and its values, and executes it.
     int ExecSql(const QString &sql, TSqlParams params = {});
+    int ExecSql(const QString &sql, const TSqlParamList &params);
     //! The same for an INSERT whose new key comes back from the insert itself.
     int InsertReturningKey(const QString &sql, TSqlParams params, const QString &keyColumn = QStringLiteral("cID"));
     //! Closes the dataset, sets the query and its values, and opens it (rows stay in DataSet()).
@@ -122,12 +150,56 @@ public:
     virtual void Update() {}
 };
 
-//! A list of rows of the newer generation; the opened dataset is what list forms show.
-class TvxContainerObject : public TvxBaseObject
+//! The filtered open and count of a list (the select ends in its own WHERE clause); what
+//! TFilteredList calls. The open raises EDataError; the count answers -1 on error.
+void OpenFilteredList(TClientDataSet *dataSet, const QString &select, const TSqlCondition &filter, const QString &order);
+int CountFilteredList(TClientDataSet *dataSet, const QString &countSql, const TSqlCondition &filter);
+
+//! The filter and the order of a list, and the filtered open and count that both list
+//! generations share.
+template <typename TRoot>
+class TFilteredList : public TRoot
 {
 public:
-    QString Filter() const { return m_filter; }
-    void SetFilter(const QString &filter) { m_filter = filter; }
+    //! The extra condition that Open and GetRecordCount add to the list's own WHERE clause.
+    const TSqlCondition &Filter() const { return m_filter; }
+    void SetFilter(const TSqlCondition &filter) { m_filter = filter; }
+    //! The ORDER BY terms of Open (column names and constants only); empty: the list's own order.
+    QString Order() const { return m_order; }
+    void SetOrder(const QString &order) { m_order = order; }
+
+protected:
+    //! Opens the query with " AND (" + filter + ")" appended when a filter is set, its values
+    //! bound, then " ORDER BY " + the order set, or defaultOrder when none is (a list walked by
+    //! previous/next needs an order both engines keep); 0, or -1 on error (dataset closed).
+    int OpenWithFilter(const QString &select, const QString &defaultOrder = QString())
+    {
+        try {
+            OpenFiltered(select, defaultOrder);
+            return 0;
+        } catch (const std::exception &) {
+            return -1;
+        }
+    }
+    //! The same open for callers that must tell a failure from an empty list: raises EDataError
+    //! (the dataset closed).
+    void OpenFiltered(const QString &select, const QString &defaultOrder = QString())
+    {
+        OpenFilteredList(this->DataSet(), select, m_filter, m_order.isEmpty() ? defaultOrder : m_order);
+    }
+    //! The open dataset's row count, otherwise the count query (its first field) with the
+    //! filter appended as Open does; -1 on error.
+    int CountWithFilter(const QString &countSql) { return CountFilteredList(this->DataSet(), countSql, m_filter); }
+
+private:
+    TSqlCondition m_filter;
+    QString m_order;
+};
+
+//! A list of rows of the newer generation; the opened dataset is what list forms show.
+class TvxContainerObject : public TFilteredList<TvxBaseObject>
+{
+public:
     //! The row count (of the open dataset when open); -1 on any error.
     virtual int GetRecordCount() { return -1; }
     //! 0 opened, -1 on any error.
@@ -137,16 +209,6 @@ protected:
     //! The shared list protocol: count of "cID" rows with cDeleteFlag=0 (and the filter) unless
     //! the dataset is open; -1 on error.
     int CountLive(const QString &keyColumn = QStringLiteral("cID"));
-    //! Opens the query with " AND " + filter appended when a filter is set, then " ORDER BY " +
-    //! orderBy when one is given (a list walked by previous/next needs an order both engines
-    //! keep); -1 on error.
-    int OpenWithFilter(const QString &select, const QString &orderBy = QString());
-    //! The open dataset's row count, otherwise the count query (its field cRecordCount) with
-    //! " AND " + filter appended when a filter is set; -1 on error.
-    int CountWithFilter(const QString &countSql);
-
-private:
-    QString m_filter;
 };
 
 //! A composite record whose operations answer 0 or -1 with a message instead of raising.
@@ -197,14 +259,9 @@ public:
 };
 
 //! A list of the older generation.
-class TContainerObject : public TBaseObject
+class TContainerObject : public TFilteredList<TBaseObject>
 {
 public:
-    QString Filter() const { return m_filter; }
-    void SetFilter(const QString &filter) { m_filter = filter; }
     virtual int GetRecordCount() { return -1; }
     virtual int Open() { return 0; }
-
-private:
-    QString m_filter;
 };

@@ -14,8 +14,8 @@ PACKAGES=(
   # what the Qt CMake packages look for (OpenGL behind Charts, xkbcommon behind Gui)
   libgl-dev libegl-dev libxkbcommon-dev libvulkan-dev libqt6opengl6-dev
   # libraries
-  libsqlite3-dev nettle-dev libsodium-dev libicu-dev libfreexl-dev libquazip1-qt6-dev libminizip-dev
-  libxlsxwriter-dev libjpeg-dev libtiff-dev
+  libsqlite3-dev nettle-dev libsodium-dev libicu-dev libfreexl-dev libminizip-dev
+  libxlsxwriter-dev libjpeg-dev libtiff-dev libexpat1-dev
   # running the windows headless, Chinese fonts
   xvfb xauth fonts-noto-cjk
   # reading exported PDF files back in the report tests (pdfinfo, pdftotext)

@@ -187,17 +187,9 @@ void TBaseAuthorizeGroups::Connect()
 
 bool TBaseAuthorizeGroups::OpenGroups()
 {
-    try {
-        QString sql = QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1").arg(TableName());
-        if (!Filter().trimmed().isEmpty())
-            sql += QStringLiteral(" WHERE ") + Filter();
-        sql += QStringLiteral(" ORDER BY cAGID");
-        OpenSql(sql);
-        return !DataSet()->IsEmpty();
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return false;
-    }
+    return OpenWithFilter(QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1 WHERE 1 = 1").arg(TableName()),
+                          QStringLiteral("cAGID")) == 0
+        && !DataSet()->IsEmpty();
 }
 
 // ---------------------------------------------------------------- TBaseAuthorizeGroupManager

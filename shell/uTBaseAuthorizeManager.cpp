@@ -13,7 +13,8 @@ void TBaseAuthorizes::Connect()
 
 int TBaseAuthorizes::GetRecordCount()
 {
-    return CountLive();
+    // Counted under the alias OpenAccounts uses, so that one filter serves both.
+    return CountWithFilter(QStringLiteral("SELECT Count(BA.cID) AS cRecordCount FROM %1 BA WHERE BA.cDeleteFlag = 0").arg(TableName()));
 }
 
 bool TBaseAuthorizes::OpenAccounts()
@@ -23,16 +24,7 @@ bool TBaseAuthorizes::OpenAccounts()
                                  "FROM %1 BA LEFT JOIN BaseLinkMan LM ON BA.cLinkmanID = LM.cID "
                                  "WHERE BA.cDeleteFlag = 0")
                       .arg(TableName());
-    if (!Filter().trimmed().isEmpty())
-        sql += QStringLiteral(" AND (") + Filter() + QLatin1Char(')');
-    sql += QStringLiteral(" ORDER BY BA.cAccount");
-    try {
-        OpenSql(sql);
-        return true;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return false;
-    }
+    return OpenWithFilter(sql, QStringLiteral("BA.cAccount")) == 0;
 }
 
 TBaseAuthorizeManager::TBaseAuthorizeManager() : m_list(std::make_unique<TBaseAuthorizes>())

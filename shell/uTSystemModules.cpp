@@ -22,15 +22,12 @@ void TSystemModules::OpenCategories()
     OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cSMModuleFlag = 0 ORDER BY cSMLCode").arg(TableName()));
 }
 
-bool TSystemModules::OpenModules(const QString &condition)
+bool TSystemModules::OpenModules(const QString &levelCode)
 {
-    try {
-        OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cSMModuleFlag = 1 %2 ORDER BY cSMLCode").arg(TableName(), condition));
-        return true;
-    } catch (const std::exception &) {
-        DataSet()->Close();
-        return false;
-    }
+    SetFilter(levelCode.isEmpty() ? TSqlCondition()
+                                  : TSqlCondition(Connection()->Dialect().LikeClause(QStringLiteral("cSMLCode"), QStringLiteral(":level")),
+                                                  {{QStringLiteral("level"), SqlLikeEscape(levelCode) + QLatin1Char('%')}}));
+    return OpenWithFilter(QStringLiteral("SELECT * FROM %1 WHERE cSMModuleFlag = 1").arg(TableName()), QStringLiteral("cSMLCode")) == 0;
 }
 
 TSystemModuleManager::TSystemModuleManager() : m_modules(std::make_unique<TSystemModules>()) {}

@@ -14,9 +14,9 @@ public:
     bool OpenPrivilegeTypes();
     //! The categories of the module tree in level-code order; a failure raises.
     void OpenCategories();
-    //! The modules in level-code order, narrowed by a condition of the program's own that starts
-    //! with " and" (empty for all); false when the query fails.
-    bool OpenModules(const QString &condition = QString());
+    //! The modules in level-code order, those under a level code (whose code starts with it)
+    //! when one is given; false when the query fails.
+    bool OpenModules(const QString &levelCode = QString());
 };
 
 //! Owns the module queries and connects them with itself.

@@ -57,6 +57,28 @@ QString typedAccountForAudit(const QString &typed)
     return s;
 }
 
+//! The refusal of an account name that a live account holds (letter case ignored).
+EDataError accountTaken(const QString &account, const QString &driverText = QString(), const QString &driverCode = QString(),
+                        const QString &statement = QString())
+{
+    return EDataError(EDataError::Category::Duplicate, QStringLiteral("帐号“%1”已经存在，请使用其他帐号。").arg(account.trimmed()),
+                      driverText, driverCode, statement);
+}
+
+//! Runs a write of the account row. Another workstation can save the name after the check: the
+//! unique index refuses it then, and the refusal reads as the check's.
+template <typename F>
+void writeAccount(const QString &account, F &&write)
+{
+    try {
+        write();
+    } catch (const EDataError &e) {
+        if (e.category() == EDataError::Category::Duplicate)
+            throw accountTaken(account, e.driverText(), e.driverCode(), e.statement());
+        throw;
+    }
+}
+
 //! Texts are stored as empty strings, never NULL (an unset QString binds as NULL).
 QString text(const QString &s)
 {
@@ -106,8 +128,7 @@ void TUser::checkDuplicate(const QString &account, int ownID)
     const bool taken = !DataSet()->Eof();
     DataSet()->Close();
     if (taken)
-        throw EDataError(EDataError::Category::Duplicate,
-                         QStringLiteral("帐号“%1”已经存在，请使用其他帐号。").arg(account.trimmed()));
+        throw accountTaken(account);
 }
 
 bool TUser::verifyStored(const QString &stored, const QString &password) const
@@ -319,19 +340,22 @@ void TUser::Insert()
 {
     CheckAccountName(m_account);
     refuseBlankPassword(m_password);
+    // The slow hash is made before the transaction, which would hold the database meanwhile.
+    const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(m_password));
     TTransactionGuard guard(Connection());
     checkDuplicate(m_account, -1);
-    const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(m_password));
     m_account = m_account.trimmed();
-    SetID(InsertReturningKey(QStringLiteral("INSERT INTO BaseAuthorization (cLinkmanID, cAccount, cPassword, cRole, cState, cRemark, cDeleteFlag) "
-                                            "VALUES (:l, :a, :p, :r, :s, :m, :d)"),
-                             {{QStringLiteral("l"), m_linkmanID},
-                              {QStringLiteral("a"), m_account},
-                              {QStringLiteral("p"), hash},
-                              {QStringLiteral("r"), m_role},
-                              {QStringLiteral("s"), m_state},
-                              {QStringLiteral("m"), text(m_remark)},
-                              {QStringLiteral("d"), m_accountDeleted}}));
+    writeAccount(m_account, [&] {
+        SetID(InsertReturningKey(QStringLiteral("INSERT INTO BaseAuthorization (cLinkmanID, cAccount, cPassword, cRole, cState, cRemark, cDeleteFlag) "
+                                                "VALUES (:l, :a, :p, :r, :s, :m, :d)"),
+                                 {{QStringLiteral("l"), m_linkmanID},
+                                  {QStringLiteral("a"), m_account},
+                                  {QStringLiteral("p"), hash},
+                                  {QStringLiteral("r"), m_role},
+                                  {QStringLiteral("s"), m_state},
+                                  {QStringLiteral("m"), text(m_remark)},
+                                  {QStringLiteral("d"), m_accountDeleted}}));
+    });
     guard.Commit();
     m_password = hash;
     SetModified(false);
@@ -345,14 +369,17 @@ void TUser::Update()
     if (!m_accountDeleted)
         checkDuplicate(m_account, ID());
     m_account = m_account.trimmed();
-    const int n = ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cAccount = :a, cLinkmanID = :l, cState = :s, "
-                                         "cRemark = :m, cDeleteFlag = :d WHERE cID = :id"),
-                          {{QStringLiteral("a"), m_account},
-                           {QStringLiteral("l"), m_linkmanID},
-                           {QStringLiteral("s"), m_state},
-                           {QStringLiteral("m"), text(m_remark)},
-                           {QStringLiteral("d"), m_accountDeleted},
-                           {QStringLiteral("id"), ID()}});
+    int n = 0;
+    writeAccount(m_account, [&] {
+        n = ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cAccount = :a, cLinkmanID = :l, cState = :s, "
+                                   "cRemark = :m, cDeleteFlag = :d WHERE cID = :id"),
+                    {{QStringLiteral("a"), m_account},
+                     {QStringLiteral("l"), m_linkmanID},
+                     {QStringLiteral("s"), m_state},
+                     {QStringLiteral("m"), text(m_remark)},
+                     {QStringLiteral("d"), m_accountDeleted},
+                     {QStringLiteral("id"), ID()}});
+    });
     if (n != 1)
         throw EDataError(EDataError::Category::Other, QStringLiteral("帐号不存在，可能已被删除。"));
     guard.Commit();

@@ -218,10 +218,7 @@ void TfmBaseAuthorizeManage::ShowModules(const QString &levelCode)
     TvxStringGrid *grid = ui->grdAuthorize;
     TSystemModules *modules = m_modules->Modules();
     int row = 1;
-    // The level code comes from the module tree, which the database fills; it is still quoted.
-    const QString condition = levelCode.isEmpty() ? QString()
-                                                  : QStringLiteral(" and cSMLCode LIKE %1").arg(SqlQuote(levelCode + QLatin1Char('%')));
-    if (modules->OpenModules(condition)) {
+    if (modules->OpenModules(levelCode)) {
         TClientDataSet *ds = modules->DataSet();
         for (ds->First(); !ds->Eof() && row < grid->RowCount() - 1; ds->Next(), ++row) {
             grid->SetCells(kModuleIDColumn, row, ds->FieldByName(QStringLiteral("cSMID")).AsString());

@@ -147,11 +147,12 @@ void tst_uTBaseInfoTree::nodeSetFilter()
     addNode(0, QStringLiteral("甲"), ittKnowledge);
     addNode(0, QStringLiteral("乙"), ittFood);
     auto m = db->engine()->NewObject<TBaseInfoTreeManager>();
-    m->Items()->SetFilter(QStringLiteral(" cTypeID =7 "));
-    QCOMPARE(m->Items()->GetRecordCount(), 1);
-    QCOMPARE(m->Items()->Open(), 0);
+    QCOMPARE(m->Items()->OpenForTree(ittKnowledge), 0);
+    QCOMPARE(m->Items()->DataSet()->RecordCount(), 1);
     QCOMPARE(m->Items()->DataSet()->FieldByName(QStringLiteral("cInfoName")).AsString(), QStringLiteral("甲"));
-    m->Items()->SetFilter(QStringLiteral("bad column = 1"));
+    m->Items()->DataSet()->Close();
+    QCOMPARE(m->Items()->GetRecordCount(), 1); // the filter stays for the count
+    m->Items()->SetFilter(TSqlCondition(QStringLiteral("bad column = 1")));
     QCOMPARE(m->Items()->Open(), -1);
     QVERIFY(!m->Items()->OpenSQL(QStringLiteral("  ")));
 }

@@ -372,7 +372,7 @@ void tst_uTExamineItem::listShowsPercentMark()
 {
     auto manager = db->engine()->NewObject<TExamineItemManager>();
     TExamineItems *list = manager->ExamineItems();
-    list->SetFilter(QStringLiteral("cKeyword = ") + SqlQuote(QStringLiteral("IBWPercent")));
+    list->SetFilter(TSqlCondition(QStringLiteral("cKeyword = :keyword"), {{QStringLiteral("keyword"), QStringLiteral("IBWPercent")}}));
     QCOMPARE(list->GetRecordCount(), 1);
     QCOMPARE(list->Open(), 0);
     QCOMPARE(list->DataSet()->FieldByName(QStringLiteral("cIsPercentShow")).AsString(), QStringLiteral("√"));
@@ -380,7 +380,7 @@ void tst_uTExamineItem::listShowsPercentMark()
     item->LoadFromDataSet(list->DataSet());
     QCOMPARE(item->cKeyword(), QStringLiteral("IBWPercent"));
     QVERIFY(item->GetDetailCount() > 0);
-    list->SetFilter(QStringLiteral("no_such_column = 1"));
+    list->SetFilter(TSqlCondition(QStringLiteral("no_such_column = 1")));
     list->DataSet()->Close();
     QCOMPARE(list->Open(), -1);
 }

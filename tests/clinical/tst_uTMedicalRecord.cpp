@@ -73,8 +73,7 @@ void tst_uTMedicalRecord::roundTrip()
     QCOMPARE(read->CreatDatetime(), created);
 
     TMedicalRecords *list = manager->MedicalRecords();
-    list->SetFilter(QStringLiteral("TMedicalRecord.cPatientID = %1").arg(patient));
-    QCOMPARE(list->Open(), 0);
+    QCOMPARE(list->OpenForPatient(patient), 0);
     QCOMPARE(list->DataSet()->RecordCount(), 1);
 
     read->Delete();

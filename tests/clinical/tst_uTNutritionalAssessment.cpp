@@ -300,7 +300,8 @@ void tst_uTNutritionalAssessment::listByPatient()
     newSheet(QStringLiteral("20240301002"), 8)->Insert();
     newSheet(QStringLiteral("20240301003"), 7)->Insert();
     TNutritionalAssessments *list = manager->Assessments();
-    list->SetFilter(QStringLiteral("TNutritionalAssessment.cPatientID = 7"));
+    QCOMPARE(list->OpenForPatient(7), 0);
+    list->DataSet()->Close();
     QCOMPARE(list->GetRecordCount(), 2);
     QCOMPARE(list->Open(), 0);
     QCOMPARE(list->DataSet()->RecordCount(), 2);

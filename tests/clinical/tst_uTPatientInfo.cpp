@@ -149,7 +149,9 @@ void tst_uTPatientInfo::roundTripWithTags()
 
 void tst_uTPatientInfo::nextCode_data()
 {
-    QTest::addColumn<QStringList>("codes"); // inserted in this order; "-" deletes the newest patient
+    // Inserted in this order; "-" deletes the newest patient; an empty code is a row another
+    // program wrote without one (a save always gives a number).
+    QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QString>("next");
     QTest::newRow("first patient") << QStringList{} << QStringLiteral("0000000001");
     QTest::newRow("in order") << QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002")} << QStringLiteral("0000000003");
@@ -173,6 +175,10 @@ void tst_uTPatientInfo::nextCode()
     for (const QString &code : codes) {
         if (code == QLatin1String("-")) {
             p->Delete();
+            continue;
+        }
+        if (code.isEmpty()) {
+            db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('', 'x')"));
             continue;
         }
         p->Clear();
@@ -302,7 +308,7 @@ void tst_uTPatientInfo::lookUpLeavesTheShownListAlone()
     auto a = newPatient(QStringLiteral("甲"));
     auto b = newPatient(QStringLiteral("乙"));
     TPatientInfos *shown = manager->PatientInfos();
-    const QString filter = QStringLiteral("TPatientInfo.cInUse = 0");
+    const TSqlCondition filter(QStringLiteral("TPatientInfo.cInUse = :inUse"), {{QStringLiteral("inUse"), 0}});
     shown->SetFilter(filter);
     QCOMPARE(shown->Open(), 0);
     QCOMPARE(shown->GetRecordCount(), 2);

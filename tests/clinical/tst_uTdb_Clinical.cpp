@@ -80,7 +80,8 @@ void tst_uTdb_Clinical::tagReadsBackThroughView()
 
     auto links = engine->NewObject<Tdb_vTerm_relationshipManager>();
     Tdb_vTerm_relationships *list = links->List();
-    list->SetFilter(QStringLiteral("object_id = 5 AND taxonomy = 'tag'"));
+    list->SetFilter(TSqlCondition(QStringLiteral("object_id = :object AND taxonomy = :taxonomy"),
+                                  {{QStringLiteral("object"), 5}, {QStringLiteral("taxonomy"), QStringLiteral("tag")}}));
     QCOMPARE(list->Open(), 0);
     QCOMPARE(list->DataSet()->RecordCount(), 1);
     auto row = engine->NewObject<Tdb_vTerm_relationship>();
@@ -97,7 +98,7 @@ void tst_uTdb_Clinical::tagReadsBackThroughView()
     link->SetTerm_taxonomy_id(taxonomy->ID());
     link->Delete();
     list->DataSet()->Close();
-    list->SetFilter(QString());
+    list->SetFilter(TSqlCondition());
     QCOMPARE(list->GetRecordCount(), 1);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TTerms")).toInt(), 1);
 }

@@ -168,7 +168,7 @@ void tst_wMedicalPatientInfo::buttonsFollowRights()
         auto p = manager->NewPatientInfo();
         p->SetName(QStringLiteral("王五"));
         p->Insert();
-        manager->PatientInfos()->SetFilter(QString());
+        manager->PatientInfos()->SetFilter(TSqlCondition());
         manager->PatientInfos()->Open();
         row = 1;
     }
@@ -239,7 +239,7 @@ void tst_wMedicalPatientInfo::removedTagAloneIsSaved()
     p->SetBirth(QDate(1970, 1, 1));
     p->Tags()->AddTagsText(QStringLiteral("痛风,肥胖"));
     p->Insert();
-    manager->PatientInfos()->SetFilter(QString());
+    manager->PatientInfos()->SetFilter(TSqlCondition());
     manager->PatientInfos()->Open();
     newForm(1);
     form->SetEditMode(true);

@@ -68,9 +68,7 @@ void tst_wMedicalRecord::newForm(int row)
 
 void tst_wMedicalRecord::openList()
 {
-    TMedicalRecords *list = manager->MedicalRecords();
-    list->SetFilter(QStringLiteral("TMedicalRecord.cPatientID = %1").arg(patient->ID()));
-    QCOMPARE(list->Open(), 0);
+    QCOMPARE(manager->MedicalRecords()->OpenForPatient(patient->ID()), 0);
 }
 
 // Breaks when a new record lacks its title, patient or stamp, or the second save inserts again.

@@ -97,6 +97,19 @@ private Q_SLOTS:
         }
     }
 
+    // A person's standard looked up while the database fails must not read as "no standard".
+    void failedLookUpRaises()
+    {
+        addRow(dtMale, 18, 49, QStringLiteral("轻"), 2250);
+        m_db->exec(QStringLiteral("ALTER TABLE TDRIs RENAME TO TDRIs_away"));
+        QVERIFY_THROWS_EXCEPTION(EDataError, m_manager->FindByTypeAgePAL(dtMale, 30, QStringLiteral("轻")));
+        QVERIFY(!m_manager->GetByType(dtMale)); // the finder by kind answers nothing, as before
+        m_db->exec(QStringLiteral("ALTER TABLE TDRIs_away RENAME TO TDRIs"));
+        // The look-up's order was for the look-up only.
+        QCOMPARE(m_manager->DRIss()->Order(), QString());
+        QCOMPARE(m_manager->FindByTypeAgePAL(dtMale, 30, QStringLiteral("轻"))->cEncal, 2250.0);
+    }
+
     void listAndTypeLookups()
     {
         addRow(dtMale, 50, 64, QStringLiteral("轻"), 2100);

@@ -9,11 +9,14 @@
 #include "uTDRIs.h"
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
+#include "uTWorkbook.h"
 #include "uTqrInifile.h"
 
 #include <QFile>
 #include <QtTest>
 #include <functional>
+#include <stdexcept>
+#include <zip.h>
 
 namespace {
 
@@ -189,6 +192,70 @@ void checkRows(TClientConnection *connection, const QString &sql, const QStringL
     }
 }
 
+
+//! An .xlsx package written part by part, for workbooks no ordinary writer makes: one sheet
+//! "nutritients", and a shared string table when one is given.
+void writeXlsxParts(const QString &path, const QByteArray &sheet, const QByteArray &sharedStrings = {})
+{
+    const QList<QPair<const char *, QByteArray>> parts{
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"nutritients\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+        {"xl/sharedStrings.xml", sharedStrings},
+    };
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    for (const auto &[name, data] : parts) {
+        if (data.isEmpty())
+            continue;
+        if (zipOpenNewFileInZip64(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1) != ZIP_OK
+            || zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) != ZIP_OK || zipCloseFileInZip(zip) != ZIP_OK)
+            throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    zipClose(zip, nullptr);
+}
+
+//! "B7": a cell reference from a 1-based column and row.
+QByteArray ref(int column, int row)
+{
+    QByteArray letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.prepend(char('A' + (column - 1) % 26));
+    return letters + QByteArray::number(row);
+}
+
+//! A worksheet in the food layout: `first` as its first row, then one food a row (code k, the
+//! name cell `nameCell` with %1 standing for the row, and k + 0.5 in every number column).
+QByteArray foodSheet(int foods, const QByteArray &nameCell, const QByteArray &first = QByteArray("<c r=\"A1\" t=\"inlineStr\"><is><t>code</t></is></c>"),
+                     const QByteArray &prolog = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"),
+                     const QByteArray &extra = {})
+{
+    QByteArray xml = prolog + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+        + first + "</row>";
+    for (int k = 1; k <= foods; ++k) {
+        const int row = k + 1;
+        xml += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"" + ref(1, row) + "\"><v>" + QByteArray::number(k) + "</v></c>";
+        xml += QByteArray(nameCell).replace("%1", QByteArray::number(row));
+        for (int column = 3; column <= kFood.size(); ++column)
+            if (kFood[column - 1] != QLatin1String("cRemark"))
+                xml += "<c r=\"" + ref(column, row) + "\"><v>" + QByteArray::number(column == kFood.size() ? 1 : k + 0.5) + "</v></c>";
+        xml += QByteArray(extra).replace("%1", QByteArray::number(row)) + "</row>";
+    }
+    return xml + "</sheetData></worksheet>";
+}
+
+QByteArray inlineName(const QByteArray &text)
+{
+    return "<c r=\"B%1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
 } // namespace
 
 class TestExcelImport : public QObject
@@ -309,6 +376,85 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("TDRIs WHERE cType = 2")), 3);
     }
 
+    void keepsOnlyConfiguredColumns()
+    {
+        // A cell in the sheet's last column on every row, and the title alone there on the first:
+        // whole rows of 300 foods would take 300 x 16,384 cells.
+        const QString file = m_db->home() + QStringLiteral("/wide.xlsx");
+        const QByteArray lastColumn = "<c r=\"XFD%1\"><v>1</v></c>";
+        writeXlsxParts(file, foodSheet(300, inlineName("食物%1"), "<c r=\"XFD1\" t=\"inlineStr\"><is><t>食物成分表</t></is></c>",
+                                       "<?xml version=\"1.0\"?>", lastColumn));
+        // The title row stays the header row, though no imported column holds anything in it.
+        QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), 300);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")).toDouble(), 300 * 301 / 2 + 300 * 0.5);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFD_name FROM TFoodElement WHERE cFoodCode = '300'")).toString(),
+                 QStringLiteral("食物301"));
+        // A whole-sheet read must keep every column, and refuses the sheet instead.
+        try {
+            TWorkbook(file).ReadSheet(0);
+            QFAIL("a whole-sheet read kept every row whole");
+        } catch (const EWorkbookError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("超出可读取的上限")), qPrintable(e.Message()));
+        }
+    }
+
+    void readsEveryXmlForm_data()
+    {
+        // The sheets go through a purpose-built scanner, which hands anything but plain markup to
+        // expat: both must read the same cells, and refuse the same damage.
+        QTest::addColumn<int>("foods");
+        QTest::addColumn<QByteArray>("nameCell"); // %1 is the row
+        QTest::addColumn<QByteArray>("prolog");
+        QTest::addColumn<QString>("name"); // of every food; empty when the sheet is refused
+        const QByteArray prolog("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+        QTest::newRow("plain") << 3 << inlineName("食物") << prolog << QStringLiteral("食物");
+        QTest::newRow("references") << 3 << inlineName("&#x98DF;&#29289;&lt;&amp;&gt;&quot;&apos;") << prolog
+                                    << QStringLiteral("食物<&>\"'");
+        QTest::newRow("text longer than a read block, references throughout")
+            << 1 << inlineName(QByteArray("&amp;x").repeated(130'000)) << prolog << QStringLiteral("&x").repeated(130'000);
+        QTest::newRow("rows across many read blocks") << 3000 << inlineName("食物") << prolog << QStringLiteral("食物");
+        QTest::newRow("single quotes and spaces") << 3 << QByteArray("<c  r = 'B%1'\tt='inlineStr' ><is ><t >食物</t ></is ></c >") << QByteArray()
+                                                  << QStringLiteral("食物");
+        QTest::newRow("namespace prefixes") << 3 << QByteArray("<x:c r=\"B%1\" t=\"inlineStr\" xmlns:x=\"urn:x\"><x:is><x:t>食物</x:t></x:is></x:c>")
+                                            << prolog << QStringLiteral("食物");
+        QTest::newRow("runs and a phonetic run")
+            << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><r><t>食</t></r><r><rPr><b/></rPr><t>物</t></r><rPh sb=\"0\" eb=\"1\"><t>shi</t></rPh></is></c>")
+            << prolog << QStringLiteral("食物");
+        QTest::newRow("formula text") << 3 << QByteArray("<c r=\"B%1\" t=\"str\"><f>A%1&amp;\"x\"</f><v>食物</v></c>") << prolog
+                                      << QStringLiteral("食物");
+        QTest::newRow("line ends") << 3 << inlineName("食\r\n物&#13;&#10;") << prolog << QStringLiteral("食\n物\r\n");
+        QTest::newRow("CDATA") << 3 << inlineName("<![CDATA[食物<&>]]>") << prolog << QStringLiteral("食物<&>");
+        QTest::newRow("comment") << 3 << inlineName("食<!-- note -->物") << prolog << QStringLiteral("食物");
+        QTest::newRow("other encoding") << 3 << inlineName("Fisch") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+                                        << QStringLiteral("Fisch");
+        QTest::newRow("mismatched tags") << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><t>食物</is></t></c>") << prolog << QString();
+        QTest::newRow("undefined entity") << 3 << inlineName("&nbsp;") << prolog << QString();
+        QTest::newRow("document type") << 3 << inlineName("&a;") << QByteArray("<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>") << QString();
+        QTest::newRow("unclosed sheet") << 3 << QByteArray("<c r=\"B%1\" t=\"inlineStr\"><is><t>食物") << prolog << QString();
+    }
+    void readsEveryXmlForm()
+    {
+        QFETCH(int, foods);
+        QFETCH(QByteArray, nameCell);
+        QFETCH(QByteArray, prolog);
+        QFETCH(QString, name);
+        const QString file = m_db->home() + QStringLiteral("/forms.xlsx");
+        writeXlsxParts(file, foodSheet(foods, nameCell, "<c r=\"A1\" t=\"inlineStr\"><is><t>code</t></is></c>", prolog));
+        try {
+            const TWorksheet sheet = TWorkbook(file).ReadSheet(0, {0, 1, 6});
+            QVERIFY2(!name.isEmpty(), "a damaged sheet was read");
+            QCOMPARE(int(sheet.rows.size()), foods + 1);
+            for (int k = 1; k <= foods; ++k) {
+                QCOMPARE(sheet.Cell(k, 0), QVariant(double(k)));
+                QCOMPARE(sheet.Cell(k, 1).toString(), name);
+                QCOMPARE(sheet.Cell(k, 6), QVariant(k + 0.5));
+            }
+        } catch (const EWorkbookError &e) {
+            QVERIFY2(name.isEmpty(), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("已损坏")), qPrintable(e.Message()));
+        }
+    }
+
     void failedImportKeepsRows_data()
     {
         QTest::addColumn<QString>("workbookKind");
@@ -323,6 +469,11 @@ private Q_SLOTS:
         QTest::newRow("text in a number column") << "trace" << QString() << QStringLiteral("第4行G列（cPro）的内容“Tr”不是数字");
         QTest::newRow("missing column key") << "xlsx" << QStringLiteral("cPro_Col=") << QStringLiteral("没有“cPro_Col”");
         QTest::newRow("column beyond the sheet") << "xlsx" << QStringLiteral("cI_Col=99") << QStringLiteral("要求第99列");
+        // Workbooks that describe far more than their few kilobytes hold.
+        QTest::newRow("one huge shared string") << "huge shared string" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("millions of tiny shared strings") << "many shared strings" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("one huge inline string") << "huge inline string" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("one huge tag") << "huge tag" << QString() << QStringLiteral("超出可读取的上限");
     }
     void failedImportKeepsRows()
     {
@@ -355,6 +506,16 @@ private Q_SLOTS:
         } else if (workbookKind == QLatin1String("other sheet")) {
             sheets[0].name = QStringLiteral("Sheet1");
             WriteTestXlsx(file, sheets);
+        } else if (workbookKind == QLatin1String("huge shared string")) {
+            writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" t=\"s\"><v>0</v></c>"),
+                           "<sst><si><t>" + QByteArray(17'000'000, 'x') + "</t></si></sst>");
+        } else if (workbookKind == QLatin1String("many shared strings")) {
+            writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" t=\"s\"><v>0</v></c>"),
+                           "<sst>" + QByteArray("<si><t>a</t></si>").repeated(1'100'000) + "</sst>");
+        } else if (workbookKind == QLatin1String("huge inline string")) {
+            writeXlsxParts(file, foodSheet(3, inlineName(QByteArray(17'000'000, 'x'))));
+        } else if (workbookKind == QLatin1String("huge tag")) {
+            writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" x=\"" + QByteArray(17'000'000, 'x') + "\"/>"));
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);

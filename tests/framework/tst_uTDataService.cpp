@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void innerRollbackUndoesOuterCommit();
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
+    void batchStoresWhatSingleStatementsStore();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void textTheDatabaseCannotStoreIsRefused();
     void damagedSettingsAreReportedNotRaised_data();
     void damagedSettingsAreReportedNotRaised();
+    void writerWaitsForOtherWriter();
+    void heldDatabaseIsBusy();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -236,6 +240,74 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
 }
 
+void tst_uTDataService::batchStoresWhatSingleStatementsStore()
+{
+    // The batch binds by position (on SQLite through the engine's own API): every kind of value
+    // must be stored exactly as a single statement with named values stores it.
+    TTestDatabase db;
+    const TSqlDialect &d = db.connection()->Dialect();
+    for (const char *table : {"T8", "T9"})
+        db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE %1 (cID {KEY}, cName VARCHAR(20) NOT NULL, cAt {DATETIME}, "
+                                             "cOk {BOOL}, cAmount {FLOAT}, cCount INTEGER, cData {BLOB})")
+                                  .arg(QLatin1String(table))));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_T8_Name ON T8 (cName)"));
+    const QString insert = QStringLiteral("INSERT INTO %1 (cName, cAt, cOk, cAmount, cCount, cData) VALUES (:n, :at, :ok, :amt, :cnt, :data)");
+    const QStringList names{QStringLiteral("n"), QStringLiteral("at"), QStringLiteral("ok"), QStringLiteral("amt"), QStringLiteral("cnt"), QStringLiteral("data")};
+    const QList<QVariantList> rows{
+        {QString(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), true, 12.5, 7, QByteArray("\x00\x01 z", 4)},
+        {QStringLiteral("米饭"), QVariant(QMetaType::fromType<QDateTime>()), false, QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<int>()), QByteArray()},
+        {QStringLiteral("it's"), QDate(2026, 1, 31), 0, -1e-300, qint64(2147483647), QVariant()},
+    };
+    TClientDataSet batch(db.connection());
+    batch.SetCommandText(insert.arg(QLatin1String("T8")));
+    QList<int> progress;
+    QCOMPARE(batch.ExecuteRows(rows, [&](int done) { progress << done; }), 3);
+    QCOMPARE(progress, QList<int>({1, 2, 3}));
+    TClientDataSet single(db.connection());
+    const auto insertOne = [&](const QString &table, const QVariantList &row) {
+        single.SetCommandText(insert.arg(table));
+        for (int i = 0; i < names.size(); ++i)
+            single.SetParam(names[i], row[i]);
+        single.Execute();
+    };
+    for (const QVariantList &row : rows)
+        insertOne(QStringLiteral("T9"), row);
+
+    TClientDataSet a(db.connection()), b(db.connection());
+    a.SetCommandText(QStringLiteral("SELECT cName, cAt, cOk, cAmount, cCount, cData FROM T8 ORDER BY cID"));
+    b.SetCommandText(QStringLiteral("SELECT cName, cAt, cOk, cAmount, cCount, cData FROM T9 ORDER BY cID"));
+    a.Open();
+    b.Open();
+    QCOMPARE(a.RecordCount(), 3);
+    QCOMPARE(b.RecordCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < a.FieldCount(); ++c)
+            QVERIFY2(a.Value(r, c) == b.Value(r, c) && a.Value(r, c).isNull() == b.Value(r, c).isNull(),
+                     qPrintable(QStringLiteral("row %1, %2: %3 (%4) / %5 (%6)")
+                                    .arg(r)
+                                    .arg(a.FieldNames()[c], a.Value(r, c).toString(), QLatin1String(a.Value(r, c).typeName()),
+                                         b.Value(r, c).toString(), QLatin1String(b.Value(r, c).typeName()))));
+
+    // A failing row raises what the single statement raises, the rows before it written.
+    EDataError::Category expected = EDataError::Category::Other;
+    try {
+        insertOne(QStringLiteral("T8"), rows[1]);
+        QFAIL("the unique index let a duplicate in");
+    } catch (const EDataError &e) {
+        expected = e.category();
+    }
+    QVariantList fresh = rows[0];
+    fresh[0] = QStringLiteral("新");
+    try {
+        batch.ExecuteRows({fresh, rows[1], fresh});
+        QFAIL("the batch let a duplicate in");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), expected);
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T8 WHERE cName = '新'")).toInt(), 1);
+}
+
 void tst_uTDataService::logDatabaseName()
 {
     TTestDatabase db;
@@ -373,20 +445,35 @@ void tst_uTDataService::textTheDatabaseCannotStoreIsRefused()
     QFETCH(bool, stored);
     TTestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE TN (cID %1, cName VARCHAR(40))").arg(db.connection()->Dialect().KeyColumnType()));
+    const QString insert = QStringLiteral("INSERT INTO TN (cName) VALUES (:n)");
     TClientDataSet ds(db.connection());
-    ds.SetCommandText(QStringLiteral("INSERT INTO TN (cName) VALUES (:n)"));
+    ds.SetCommandText(insert);
     ds.SetParam(QStringLiteral("n"), text);
-    if (stored) {
-        ds.Execute();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM TN")).toString(), text);
-        return;
+    // A batch checks every row's texts before it writes its first row.
+    TClientDataSet batch(db.connection());
+    batch.SetCommandText(insert);
+    const QList<std::function<void()>> saves{
+        [&] { ds.Execute(); },
+        [&] { batch.ExecuteRows({QVariantList{QStringLiteral("ok")}, QVariantList{text}}); },
+    };
+    for (qsizetype i = 0; i < saves.size(); ++i) {
+        if (stored) {
+            saves[i]();
+            continue;
+        }
+        try {
+            saves[i]();
+            QFAIL("the text was passed to the database");
+        } catch (const EDataError &e) {
+            QVERIFY(e.TextFor(QStringLiteral("保存病员信息")).startsWith(QStringLiteral("保存病员信息失败：要保存的文本中含有")));
+            // The single statement names its placeholder, the batch the value's position.
+            QVERIFY2(e.Details().contains(i == 0 ? QStringLiteral(":n") : QStringLiteral("参数 1")), qPrintable(e.Details()));
+        }
     }
-    try {
-        ds.Execute();
-        QFAIL("the text was passed to the database");
-    } catch (const EDataError &e) {
-        QVERIFY(e.TextFor(QStringLiteral("保存病员信息")).startsWith(QStringLiteral("保存病员信息失败：要保存的文本中含有")));
-        QVERIFY(e.Details().contains(QStringLiteral(":n")));
+    if (stored) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM TN ORDER BY cID")).toString(), text);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TN WHERE cName <> 'ok'")).toInt(), 2);
+        return;
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TN")).toInt(), 0);
 }
@@ -420,6 +507,51 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised()
         QVERIFY(localLogText().contains(QStringLiteral("[db] ") + key));
     }
     ShutdownLocalLog();
+}
+
+// A save that reads before it writes waits for another workstation's write. A deferred SQLite
+// transaction failed at once with "database is locked" instead.
+void tst_uTDataService::writerWaitsForOtherWriter()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T7 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T7 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    other.ReleaseAfter(300);
+    {
+        TTransactionGuard guard(c);
+        db.scalar(QStringLiteral("SELECT cCount FROM T7"));
+        db.exec(QStringLiteral("UPDATE T7 SET cCount = cCount + 1"));
+        QVERIFY(guard.Commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cCount FROM T7")).toInt(), 2);
+}
+
+// A database another workstation holds past the wait is reported as busy, not as a lost
+// connection, and leaves no transaction open.
+void tst_uTDataService::heldDatabaseIsBusy()
+{
+    TTestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T8 (cID %1, cCount INTEGER)").arg(db.connection()->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T8 (cCount) VALUES (0)"));
+    TClientConnection *c = db.connection();
+    // A short wait keeps the test quick; the program waits five seconds.
+    db.exec(db.isPostgres() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
+    TOtherWorkstation other(db, QStringLiteral("UPDATE T8 SET cCount = cCount + 1"));
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    try {
+        TTransactionGuard guard(c);
+        db.exec(QStringLiteral("UPDATE T8 SET cCount = 5"));
+        guard.Commit();
+        QFAIL("the held rows were written");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), EDataError::Category::Busy);
+        QCOMPARE(e.Message(), EDataError::CategoryText(EDataError::Category::Busy));
+    }
+    QCOMPARE(c->TransactionDepth(), 0);
+    other.Release();
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)

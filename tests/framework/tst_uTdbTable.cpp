@@ -429,7 +429,7 @@ void tst_uTdbTable::listCountAndOpen()
     manager.SetConnection(db->connection());
     manager.Connect();
     TTdbList &list = *manager.List();
-    list.SetFilter(QStringLiteral("cCount > 0"));
+    list.SetFilter(TSqlCondition(QStringLiteral("cCount > :least"), {{QStringLiteral("least"), 0}}));
     QCOMPARE(list.GetRecordCount(), 2);
     QVERIFY(!list.DataSet()->Active());
     QCOMPARE(list.Open(), 0);
@@ -439,7 +439,7 @@ void tst_uTdbTable::listCountAndOpen()
     QCOMPARE(list.GetRecordCount(), 2); // the open dataset's rows, without asking the database
 
     list.DataSet()->Close();
-    list.SetFilter(QStringLiteral("no_such_column = 1"));
+    list.SetFilter(TSqlCondition(QStringLiteral("no_such_column = 1")));
     QCOMPARE(list.GetRecordCount(), -1);
     QVERIFY(!list.DataSet()->Active());
     QCOMPARE(list.Open(), -1);

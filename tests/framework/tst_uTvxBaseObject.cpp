@@ -118,6 +118,12 @@ private Q_SLOTS:
     void softDeleteHidesFromListOnly();
     void countOfOpenListNeedsNoQuery();
     void invalidFilterAnswersMinusOne();
+    void typedTextIsBoundAndEscaped_data();
+    void typedTextIsBoundAndEscaped();
+    void filterRefusesOrderBy_data();
+    void filterRefusesOrderBy();
+    void orderIsGivenApart();
+    void conditionsCombine();
     void writeLogWithoutUserUsesMinusOne();
     void factoryByCodeAndClass();
     void unconnectedEngineWarnsAndGoesOn();
@@ -236,7 +242,7 @@ void tst_uTvxBaseObject::countOfOpenListNeedsNoQuery()
     for (int i = 0; i < 3; ++i)
         db->engine()->NewObject<TTestItem>()->Insert();
     auto list = db->engine()->NewObject<TTestItems>();
-    list->SetFilter(QStringLiteral("cID > 1"));
+    list->SetFilter(TSqlCondition(QStringLiteral("cID > 1")));
     QCOMPARE(list->Open(), 0);
     db->engine()->NewObject<TTestItem>()->Insert();
     QCOMPARE(list->GetRecordCount(), 2); // the open dataset's rows, not a fresh count
@@ -247,10 +253,110 @@ void tst_uTvxBaseObject::countOfOpenListNeedsNoQuery()
 void tst_uTvxBaseObject::invalidFilterAnswersMinusOne()
 {
     auto list = db->engine()->NewObject<TTestItems>();
-    list->SetFilter(QStringLiteral("no_such_column = 1"));
+    list->SetFilter(TSqlCondition(QStringLiteral("no_such_column = 1")));
     QCOMPARE(list->GetRecordCount(), -1);
     QCOMPARE(list->Open(), -1);
     QVERIFY(!list->DataSet()->Active());
+}
+
+void tst_uTvxBaseObject::typedTextIsBoundAndEscaped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("quote") << QStringLiteral("o'k") << QStringList{QStringLiteral("o'k")};
+    QTest::newRow("percent is a character") << QStringLiteral("%") << QStringList{QStringLiteral("100%")};
+    QTest::newRow("underscore is a character") << QStringLiteral("_") << QStringList{QStringLiteral("a_b")};
+    QTest::newRow("escape character") << QStringLiteral("\\") << QStringList{QStringLiteral("c\\d")};
+    QTest::newRow("injection finds nothing") << QStringLiteral("' OR '1'='1") << QStringList{};
+    QTest::newRow("letter case ignored") << QStringLiteral("AB") << QStringList{QStringLiteral("ab"), QStringLiteral("abc")};
+}
+
+// A list's search text goes in as a bound LIKE pattern: pasted, each of these would fail, find
+// every row, or change the statement.
+void tst_uTvxBaseObject::typedTextIsBoundAndEscaped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    for (const char *name : {"o'k", "100%", "a_b", "ab", "c\\d", "abc"}) {
+        auto item = db->engine()->NewObject<TTestItem>();
+        item->SetName(QString::fromUtf8(name));
+        item->Insert();
+    }
+    auto list = db->engine()->NewObject<TTestItems>();
+    list->SetFilter(TSqlCondition(db->connection()->Dialect().LikeClause(QStringLiteral("cName"), QStringLiteral(":name")),
+                                  {{QStringLiteral("name"), SqlLikeContains(typed)}}));
+    QCOMPARE(list->GetRecordCount(), int(found.size()));
+    list->SetOrder(QStringLiteral("cID"));
+    QCOMPARE(list->Open(), 0);
+    QStringList names;
+    for (TClientDataSet *ds = list->DataSet(); !ds->Eof(); ds->Next())
+        names << ds->FieldByName(QStringLiteral("cName")).AsString();
+    QCOMPARE(names, found);
+}
+
+void tst_uTvxBaseObject::filterRefusesOrderBy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("trailing order") << QStringLiteral("cID > 1 ORDER BY cID") << true;
+    QTest::newRow("lower case, two blanks") << QStringLiteral("cID > 1 order  by cName") << true;
+    QTest::newRow("line break") << QStringLiteral("cID > 1\nORDER\nBY cName") << true;
+    QTest::newRow("inside quoted text") << QStringLiteral("cName = 'sort order by name'") << false;
+    QTest::newRow("after a doubled quote") << QStringLiteral("cName = 'it''s' ORDER BY cID") << true;
+    QTest::newRow("a column named like it") << QStringLiteral("cOrderBy = 1") << false;
+}
+
+// A filter ending in ORDER BY made two ORDER BY clauses and an empty list without a word.
+void tst_uTvxBaseObject::filterRefusesOrderBy()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    bool raised = false;
+    try {
+        TSqlCondition condition(text);
+    } catch (const EDataError &e) {
+        raised = true;
+        QVERIFY(e.Message().contains(QLatin1String("ORDER BY")));
+    }
+    QCOMPARE(raised, refused);
+}
+
+void tst_uTvxBaseObject::orderIsGivenApart()
+{
+    for (const char *name : {"b", "c", "a"}) {
+        auto item = db->engine()->NewObject<TTestItem>();
+        item->SetName(QString::fromLatin1(name));
+        item->Insert();
+    }
+    auto list = db->engine()->NewObject<TTestItems>();
+    list->SetFilter(TSqlCondition(QStringLiteral("cName <> :skip"), {{QStringLiteral("skip"), QStringLiteral("c")}}));
+    list->SetOrder(QStringLiteral("cName DESC"));
+    QCOMPARE(list->Open(), 0);
+    QStringList names;
+    for (TClientDataSet *ds = list->DataSet(); !ds->Eof(); ds->Next())
+        names << ds->FieldByName(QStringLiteral("cName")).AsString();
+    QCOMPARE(names, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+void tst_uTvxBaseObject::conditionsCombine()
+{
+    for (int i = 1; i <= 4; ++i) {
+        auto item = db->engine()->NewObject<TTestItem>();
+        item->SetAmount(i);
+        item->SetName(i % 2 ? QStringLiteral("odd") : QStringLiteral("even"));
+        item->Insert();
+    }
+    // Each part keeps its own precedence: without the brackets the OR would take the AND apart.
+    TSqlCondition condition(QStringLiteral("cAmount = :a OR cAmount = :b"), {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+    condition.And(TSqlCondition(QStringLiteral("cName = :name"), {{QStringLiteral(":name"), QStringLiteral("odd")}}));
+    condition.And(TSqlCondition(QStringLiteral("cAmount <> :b"), {{QStringLiteral("b"), 2}})); // same name, same value
+    auto list = db->engine()->NewObject<TTestItems>();
+    list->SetFilter(condition);
+    QCOMPARE(list->GetRecordCount(), 1);
+
+    const TSqlCondition before = condition;
+    QVERIFY_THROWS_EXCEPTION(EDataError, condition.And(TSqlCondition(QStringLiteral("cAmount < :a"), {{QStringLiteral("a"), 9}})));
+    QVERIFY(condition == before);
 }
 
 void tst_uTvxBaseObject::writeLogWithoutUserUsesMinusOne()

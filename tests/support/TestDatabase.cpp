@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <stdexcept>
 
@@ -100,4 +101,58 @@ QVariant TTestDatabase::scalar(const QString &sql)
     ds.SetCommandText(sql);
     ds.Open();
     return ds.Eof() ? QVariant() : ds.Value(0, 0);
+}
+
+TOtherWorkstation::TOtherWorkstation(const TTestDatabase &db, const QString &statement)
+{
+    const TDbSettings settings = db.connection()->DataService()->Settings();
+    m_thread = std::thread([this, settings, statement] { run(settings, statement); });
+    m_ready.acquire();
+}
+
+TOtherWorkstation::~TOtherWorkstation()
+{
+    release(0);
+    m_thread.join();
+}
+
+void TOtherWorkstation::release(int delay)
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_delay = delay;
+    m_release.release();
+}
+
+void TOtherWorkstation::run(const TDbSettings &s, const QString &statement)
+{
+    const QString name = QStringLiteral("kvs_test_other_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
+        if (s.isPostgres()) {
+            db.setDatabaseName(s.catalog);
+            db.setHostName(s.host);
+            db.setPort(s.port);
+            db.setUserName(s.userName);
+        } else {
+            db.setDatabaseName(s.sqliteFile());
+        }
+        if (!db.open()) {
+            m_error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(statement))
+                m_error = q.lastError().text();
+        }
+        m_ready.release();
+        m_release.acquire();
+        if (m_delay > 0)
+            QThread::msleep(ulong(m_delay.load()));
+        if (db.isOpen()) {
+            QSqlQuery(db).exec(m_error.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }

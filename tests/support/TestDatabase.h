@@ -2,10 +2,13 @@
 
 #include "uTvxEngine.h"
 
+#include <QSemaphore>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 //! A fresh, empty database for one test and the configuration that names it: an embedded
 //! database in the home folder (KVS_HOME), or a new PostgreSQL database on the test command's
@@ -55,4 +58,36 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TTestCatalog> m_catalog;
     std::unique_ptr<TvxEngine> m_engine;
+};
+
+//! Another workstation on the test's database: its own connection, in a thread, runs a statement
+//! in a transaction and holds what it wrote (locks, rows the others cannot see yet) until it is
+//! released; then it commits.
+class TOtherWorkstation
+{
+public:
+    //! Returns once the statement ran (or failed: see error()).
+    TOtherWorkstation(const TTestDatabase &db, const QString &statement);
+    //! Releases and waits for the commit.
+    ~TOtherWorkstation();
+    TOtherWorkstation(const TOtherWorkstation &) = delete;
+    TOtherWorkstation &operator=(const TOtherWorkstation &) = delete;
+
+    //! Commits now.
+    void Release() { release(0); }
+    //! Commits after a pause, so that the caller is already waiting for what it holds.
+    void ReleaseAfter(int milliseconds) { release(milliseconds); }
+    //! The driver's text when the statement or the connection failed.
+    QString error() const { return m_error; }
+
+private:
+    void release(int delay);
+    void run(const TDbSettings &settings, const QString &statement);
+
+    QSemaphore m_ready;
+    QSemaphore m_release;
+    std::atomic<int> m_delay{0};
+    bool m_released = false;
+    QString m_error;
+    std::thread m_thread;
 };

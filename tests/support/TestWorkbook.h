@@ -15,3 +15,9 @@ struct TTestSheet
 //! Writes an .xlsx workbook. With inlineStrings the texts are stored in the cells themselves (as
 //! streaming writers do) instead of the shared string table. Raises std::runtime_error.
 void WriteTestXlsx(const QString &path, const QList<TTestSheet> &sheets, bool inlineStrings = false);
+
+//! Writes an Excel 97-2003 workbook (BIFF8 in a compound file): texts through the shared string
+//! table, numbers as NUMBER cells, as the usual writers do; an empty text leaves the cell empty,
+//! as Excel does. Up to 65,536 rows of 256 columns and a
+//! workbook stream of about 7 MB (no extra sector allocation table). Raises std::runtime_error.
+void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets);
