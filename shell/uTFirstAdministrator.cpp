@@ -1,13 +1,12 @@
 #include "uTFirstAdministrator.h"
 
 #include "uTBaseAuthorizeGroup.h"
+#include "uTBaseLinkMan.h"
 #include "uTBaseOperator_Group.h"
 #include "uTPasswordHash.h"
 #include "uTPrivilege.h"
 #include "uTSession.h"
 #include "uTUser.h"
-
-#include <QDate>
 
 namespace FirstAdministrator {
 
@@ -73,14 +72,13 @@ int Create(TClientConnection *connection, const QString &account, const QString 
     QString code;
     QString show = personName.trimmed().isEmpty() ? QStringLiteral("系统管理员") : personName.trimmed();
     freePerson(connection, code, show);
-    TClientDataSet ds(connection);
-    ds.SetCommandText(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cMnemonicCode, cShow, cType, cDeleteFlag, cOperatorID, cOperateDate) "
-                                     "VALUES (:c, :m, :s, 1, 0, -1, :d)"));
-    ds.SetParam(QStringLiteral("c"), code);
-    ds.SetParam(QStringLiteral("m"), QStringLiteral("XTGLY"));
-    ds.SetParam(QStringLiteral("s"), show);
-    ds.SetParam(QStringLiteral("d"), QDate::currentDate());
-    const int personKey = int(ds.ExecuteInsert(QStringLiteral("cID")));
+    const auto person = NewConnectedObject<TBaseLinkMan>(connection);
+    person->SetCode(code);
+    person->SetMnemonicCode(QStringLiteral("XTGLY"));
+    person->SetShow(show);
+    person->SetType(lmtEmployee);
+    person->Insert();
+    const int personKey = person->ID();
 
     TUser user;
     user.SetConnection(connection);
