@@ -7,6 +7,7 @@
 #include "uTAppController.h"
 #include "uTBaseAuthorizeGroup.h"
 #include "uTBaseAuthorizeManager.h"
+#include "uTBaseEmployee.h"
 #include "uTDataService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
@@ -318,18 +319,13 @@ void TfmBaseAuthorize::btnFindClick()
     TSubBaseService *service = SystemUtilities ? SystemUtilities->GetSubBaseService() : nullptr;
     if (!service)
         return;
+    // The view answers the employee; the account keeps the key of its person.
     std::unique_ptr<TDataObjectRoot> chosen = service->SelectEmployee(nullptr);
-    auto *record = dynamic_cast<TRecordState *>(chosen.get());
-    if (!record || record->ID() <= 0)
+    auto *employee = dynamic_cast<TBaseEmployee *>(chosen.get());
+    if (!employee || !employee->Person()->Stored())
         return;
-    auto ds = TvxEngine::Current()->NewDataSet();
-    ds->SetCommandText(QStringLiteral("SELECT cCode FROM BaseLinkMan WHERE cID = :id"));
-    ds->SetParam(QStringLiteral("id"), record->ID());
-    ds->Open();
-    if (!ds->Eof()) {
-        ui->edtEmployeeCode->setText(ds->FieldByName(QStringLiteral("cCode")).AsString().trimmed());
-        FindEmployee();
-    }
+    ui->edtEmployeeCode->setText(employee->Person()->Code().trimmed());
+    FindEmployee();
 }
 
 void TfmBaseAuthorize::AddGroups(const AdminForms::TMembershipList &chosen)
