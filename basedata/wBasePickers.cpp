@@ -48,9 +48,9 @@ void TvxComboBox_Department::FillList()
     combo->setCurrentIndex(-1);
 }
 
-QString TvxComboBox_Department::MissingItemText() const
+void TvxComboBox_Department::ComboExit()
 {
-    return QStringLiteral("所输入的<部门信息>不存在！");
+    RefuseUnknownText(QStringLiteral("所输入的<部门信息>不存在！"));
 }
 
 void TvxComboBox_Department::ComboSelect()

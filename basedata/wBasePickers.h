@@ -23,9 +23,8 @@ public:
     std::unique_ptr<TDataObjectRoot> GetObject() override;
     //! Chooses the department with that key; false (nothing chosen) when the list lacks it.
     bool SelectKey(int departmentID);
-
-protected:
-    QString MissingItemText() const override;
+    //! Typed text that names no department: "所输入的<部门信息>不存在！" and the focus back.
+    void ComboExit() override;
 
 private:
     void addDepartment();

@@ -3,7 +3,7 @@
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -991,7 +991,12 @@ void TDataService::Open()
             m_db.setPort(m_settings.port);
         m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
-        QDir().mkpath(TAppPaths::DataDir());
+        // SQLite would create missing files readable by everyone; they hold patient data and the
+        // audit trail. Its journal and WAL files take the mode of their database file.
+        for (const QString &file : {m_settings.sqliteFile(), m_settings.sqliteLogFile()}) {
+            if (!QFileInfo::exists(file))
+                TAppPaths::MakePrivateFile(file);
+        }
         m_db.setDatabaseName(m_settings.sqliteFile());
     }
     if (!m_db.open()) {

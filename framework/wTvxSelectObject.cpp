@@ -3,10 +3,10 @@
 #include "uTControls.h"
 #include "uTMessages.h"
 #include "uTvxBaseObject.h"
+#include "uTvxEngine.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,35 +52,38 @@ void TvxComboBox::ComboSelect()
         OnChange(m_combo);
 }
 
-void TvxComboBox::ComboExit()
+bool TvxComboBox::TextIsKnown() const
 {
-    const QString missing = MissingItemText();
-    if (!m_combo || missing.isEmpty() || !m_combo->isEditable())
+    if (!m_combo)
+        return true;
+    const QString text = m_combo->currentText().trimmed();
+    if (text.isEmpty())
+        return true;
+    for (int i = 0; i < m_combo->count(); ++i)
+        if (QString::compare(m_combo->itemText(i).trimmed(), text, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TvxComboBox::RefuseUnknownText(const QString &message)
+{
+    // The message box takes the focus from the combo once more: that leave is not checked again.
+    if (!m_combo || m_exiting || TextIsKnown())
         return;
-    const QString typed = m_combo->currentText().trimmed();
-    if (typed.isEmpty())
-        return;
-    for (int i = 0; i < m_combo->count(); ++i) {
-        if (m_combo->itemText(i).trimmed().compare(typed, Qt::CaseInsensitive) == 0)
-            return;
-    }
-    Messages().Show(TMessageSink::Kind::Information, CaptionOf(m_combo), missing);
-    // Back once the focus change that brought us here is over.
-    QPointer<QComboBox> combo = m_combo;
-    QMetaObject::invokeMethod(
-        m_combo,
-        [combo] {
-            if (combo && combo->isEnabled() && combo->isVisible())
-                combo->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    m_exiting = true;
+    ++m_refusals;
+    Messages().Show(TMessageSink::Kind::Information, CaptionOf(m_combo), message);
+    if (m_combo->isEnabled() && m_combo->isVisible() && m_combo->focusPolicy() != Qt::NoFocus)
+        m_combo->setFocus(Qt::OtherFocusReason);
+    m_exiting = false;
 }
 
 bool TvxComboBox::eventFilter(QObject *watched, QEvent *event)
 {
+    // The drop-down list takes the focus for a moment; only a move to another control is a leave.
     if (watched == m_combo && event->type() == QEvent::FocusOut
         && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-        RunGuarded(m_combo, [this] { ComboExit(); });
+        ComboExit();
     return TvxSelectObject::eventFilter(watched, event);
 }
 
@@ -91,6 +94,46 @@ int TvxComboBox::SelectedKey() const
     bool ok = false;
     const int key = m_combo->currentData().toInt(&ok);
     return ok && key != SpecialItem ? key : -1;
+}
+
+void TvxComboBox::SetText(const QString &text)
+{
+    if (!m_combo)
+        return;
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty()) {
+        m_combo->setCurrentIndex(-1);
+        if (m_combo->isEditable())
+            m_combo->setEditText(QString());
+        return;
+    }
+    for (int i = 0; i < m_combo->count(); ++i) {
+        if (m_combo->itemData(i).toInt() != SpecialItem
+            && QString::compare(m_combo->itemText(i).trimmed(), wanted, Qt::CaseInsensitive) == 0) {
+            m_combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (m_combo->isEditable()) {
+        m_combo->setCurrentIndex(-1);
+        m_combo->setEditText(wanted);
+        return;
+    }
+    int at = m_combo->count();
+    if (at > 0 && m_combo->itemData(at - 1).toInt() == SpecialItem && m_style == 1)
+        --at;
+    m_combo->insertItem(at, wanted, -1);
+    m_combo->setCurrentIndex(at);
+}
+
+QString TvxComboBox::Text() const
+{
+    if (!m_combo)
+        return QString();
+    if (m_combo->currentIndex() >= 0 && m_combo->currentData().toInt() == SpecialItem
+        && m_combo->currentText() == m_combo->itemText(m_combo->currentIndex()))
+        return QString();
+    return m_combo->currentText().trimmed();
 }
 
 TvxComboBox_SystemDictionary::TvxComboBox_SystemDictionary(QComboBox *combo, const QString &dictType, int style)
@@ -138,6 +181,52 @@ void TvxComboBox_SystemDictionary::ComboSelect()
 std::unique_ptr<TDataObjectRoot> TvxComboBox_SystemDictionary::GetObject()
 {
     return DictionaryLookup().Load ? DictionaryLookup().Load(SelectedKey()) : nullptr;
+}
+
+TvxComboBox_Query::TvxComboBox_Query(QComboBox *combo, const QString &sql, const QString &keyField,
+                                     const QString &nameField, const QString &codeField)
+    : TvxComboBox(combo, 1), m_sql(sql.trimmed()), m_keyField(keyField.trimmed()), m_nameField(nameField.trimmed()),
+      m_codeField(codeField.trimmed())
+{
+    takeOver();
+}
+
+void TvxComboBox_Query::FillList()
+{
+    QComboBox *combo = Combo();
+    if (!combo)
+        return;
+    combo->clear();
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return;
+    try {
+        auto rows = engine->NewDataSet();
+        rows->SetCommandText(m_sql);
+        rows->Open();
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            QString text = rows->FieldByName(m_nameField).AsString().trimmed();
+            if (!m_codeField.isEmpty())
+                text = rows->FieldByName(m_codeField).AsString().trimmed() + QLatin1Char(' ') + text;
+            if (!m_keyField.isEmpty())
+                combo->addItem(text, rows->FieldByName(m_keyField).AsInteger());
+            else
+                combo->addItem(text);
+        }
+    } catch (const std::exception &e) {
+        combo->clear();
+        ShowError(CaptionOf(combo), QStringLiteral("读取选择列表"), e);
+    }
+}
+
+void TvxComboBox_Query::ComboExit()
+{
+    RefuseUnknownText(QStringLiteral("所输入的信息不存在！"));
+}
+
+std::unique_ptr<TDataObjectRoot> TvxComboBox_Query::GetObject()
+{
+    throw EControlError(QStringLiteral("此类不提供[getObject]方法"));
 }
 
 // ---------------------------------------------------------------- TvxGroup

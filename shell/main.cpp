@@ -2,7 +2,7 @@
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
-#include "uTReportManager.h"
+#include "uTReportPrinting.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
@@ -19,34 +19,7 @@
 #include <QTextStream>
 #include <QTranslator>
 
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
-
-//! One line from standard input; with echo off when it is a terminal and the line is secret.
-bool readLine(const char *prompt, bool secret, QString &out)
-{
-    std::cerr << prompt << std::flush;
-    const bool tty = isatty(STDIN_FILENO);
-    termios saved{};
-    if (tty && secret) {
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    const bool ok = bool(std::getline(std::cin, line));
-    if (tty && secret) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << std::endl;
-    }
-    out = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-    return ok;
-}
 
 //! Qt's own Chinese texts, so that standard buttons read 是/否/取消 and the usage reads 用法.
 void loadQtTranslation(QTranslator &translator)
@@ -97,8 +70,9 @@ int runInitDatabase(int argc, char *argv[])
                 rc = 1;
             } else {
                 QString account, password, confirmation;
-                if (!readLine("管理员帐号: ", false, account) || !readLine("密码: ", true, password)
-                    || !readLine("再次输入密码: ", true, confirmation)) {
+                if (!FirstAdministrator::ReadAnswer("管理员帐号: ", false, account)
+                    || !FirstAdministrator::ReadAnswer("密码: ", true, password)
+                    || !FirstAdministrator::ReadAnswer("再次输入密码: ", true, confirmation)) {
                     err << "输入不完整，未创建管理员。" << Qt::endl;
                     rc = 1;
                 } else if (const QString problem = FirstAdministrator::Validate(account, password, confirmation); !problem.isEmpty()) {
@@ -155,21 +129,7 @@ int main(int argc, char *argv[])
 
     InstallReportPreview();
     // The subsystems' windows print by report key through the report manager of the engine.
-    ReportPrinting::SetPrinter([](const QString &key, const QString &masterSql, QString &message) {
-        try {
-            std::unique_ptr<TDataObjectRoot> made = Engine->CreateObject(TReportManager::ClassTypeCode);
-            auto *manager = dynamic_cast<TReportManager *>(made.get());
-            if (!manager) {
-                message = QStringLiteral("报表模块不可用。");
-                return -1;
-            }
-            manager->PrintByKey(key, TReportQuery(masterSql), TReportPrintMode::Preview);
-            return 0;
-        } catch (const std::exception &e) {
-            message = DescribeError(QStringLiteral("打印报表"), e).text;
-            return -1;
-        }
-    });
+    InstallReportPrinting();
 
     int rc = 0;
     {

@@ -12,6 +12,11 @@
 #include "uTTreeRows.h"
 #include "uTUser.h"
 
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
 namespace FirstAdministrator {
 
 bool IsNeeded(TClientConnection *connection)
@@ -167,6 +172,28 @@ int Create(TClientConnection *connection, const QString &account, const QString 
 
     guard.Commit();
     return user.ID();
+}
+
+bool ReadAnswer(const char *prompt, bool secret, QString &answer)
+{
+    std::cerr << prompt << std::flush;
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && secret) {
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+    if (terminal && secret)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // Nothing echoed the answer and its line break: the prompt's line ends here.
+    if (secret || !terminal)
+        std::cerr << std::endl;
+    answer = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return ok;
 }
 
 } // namespace FirstAdministrator

@@ -19,6 +19,8 @@ class tst_wBasePickers : public QObject
 private Q_SLOTS:
     void addDepartmentFromCombo_data();
     void addDepartmentFromCombo();
+    void typedTextLeavingTheCombo_data();
+    void typedTextLeavingTheCombo();
     void employeeByCode_data();
     void employeeByCode();
 };
@@ -72,6 +74,39 @@ void tst_wBasePickers::addDepartmentFromCombo()
              departments);
     QCOMPARE(picker.SelectedKey() > 0, departments == 1);
     QCOMPARE(fx.db->connection()->TransactionDepth(), 0);
+}
+
+void tst_wBasePickers::typedTextLeavingTheCombo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no such department") << QStringLiteral("abc") << true;
+    QTest::newRow("a department, other letter case and blanks") << QStringLiteral(" 0001 kitchen ") << false;
+}
+
+// Would break if typed text that names no department were let through (the form would read a
+// key the text does not stand for).
+void tst_wBasePickers::typedTextLeavingTheCombo()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    TFormFixture fx;
+    TRecordingDialogs dialogs;
+    AddDepartment(*fx.db, QStringLiteral("0001"), QStringLiteral("Kitchen"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("-员工资料"));
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    auto *next = new QLineEdit(&window);
+    TvxComboBox_Department picker(combo);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->setFocus();
+    combo->setEditText(typed);
+    next->setFocus();
+    QCOMPARE(fx.messages.texts(), refused ? QStringList{QStringLiteral("所输入的<部门信息>不存在！")} : QStringList{});
+    if (refused)
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(combo));
 }
 
 void tst_wBasePickers::employeeByCode_data()

@@ -11,6 +11,11 @@
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "wModuleKvs.h"
+#include "wNutritionalAssessmentManager.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "uTPatientInfo.h"
+#include "wTvxStringGrid.h"
 #include "wqrFuntionPanel.h"
 
 #include <QAbstractButton>
@@ -20,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -57,6 +63,7 @@ private Q_SLOTS:
     void moduleWindowsKeptUntilLogout();
     void embeddedFormsKeptOrMadeAnew();
     void logoutClosesEditorsAndReportsUnsavedInput();
+    void clinicOverThePatientWindowHasItsWayBack();
 
 private:
     void logIn(const QString &password);
@@ -245,12 +252,13 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
 
     QPointer<QWidget> patientInfo = ui->EmbedMedicalPatientInfoForm(nullptr, &host, {}, -1, &panel);
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QPointer<TfmNotAvailable> firstEditor;
     for (TfmNotAvailable *w : panel.findChildren<TfmNotAvailable *>())
-        if (w->Function() == QStringLiteral("评价项目"))
+        if (w->Function() == QStringLiteral("24小时膳食回顾"))
             firstEditor = w;
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    QVERIFY(firstEditor);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QVERIFY(!firstEditor);
 
     panel.resize(500, 320);
@@ -283,6 +291,43 @@ void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
     QVERIFY(!editor);
     QCOMPARE(f->ui()->LoginWindow()->StatusText(),
              QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：病员信息编辑"));
+}
+
+// Would break if 医嘱 did not bring the chosen patient's clinic over the patient window, left the
+// operator no way back to the window, or going back closed the patient window with it.
+void tst_wLocalUIService::clinicOverThePatientWindowHasItsWayBack()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    auto patient = Engine->NewObject<TPatientInfo>();
+    patient->SetName(QStringLiteral("张三"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->Insert();
+    f->controller->toState(asStateHome);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TfmMedicalPatient *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        const auto guard = qScopeGuard([window] { window->close(); });
+        window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->SetCurrentCell(1, 1);
+        for (int visit = 0; visit < 2; ++visit) {
+            window->findChild<QAbstractButton *>(QStringLiteral("btnNA"))->click();
+            QPointer<TfmNutritionalAssessmentManager> clinic = window->findChild<TfmNutritionalAssessmentManager *>();
+            QVERIFY(clinic && clinic->isVisible());
+            QCOMPARE(clinic->PatientInfo()->pName(), QStringLiteral("张三"));
+            QCOMPARE(clinic->geometry(), window->rect());
+            auto *back = clinic->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+            QVERIFY(back && back->isVisible());
+            QTest::mouseClick(back, Qt::LeftButton);
+            QVERIFY(!clinic->isVisible());
+            QVERIFY(window->isVisible());
+        }
+        // Each visit has its own view: the one before is gone.
+        QCOMPARE(window->findChildren<TfmNutritionalAssessmentManager *>().size(), 1);
+        checked = true;
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(checked);
+    QCOMPARE(int(CurrentState), int(asStateHome));
 }
 
 QTEST_MAIN(tst_wLocalUIService)
