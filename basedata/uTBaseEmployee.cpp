@@ -261,15 +261,11 @@ int TBaseEmployee::write(QString &message, const std::function<void()> &writes)
 {
     const TState before = saveState();
     try {
-        TSaveUnit unit(Connection());
-        writes();
-        if (unit.Commit())
-            return 0;
-        message = QStringLiteral("事务已回滚。");
+        RunUnit(Connection(), writes, [&] { restoreState(before); });
+        return 0;
     } catch (const std::exception &e) {
         message = DescribeError(QString(), e).text;
     }
-    restoreState(before);
     return -1;
 }
 

@@ -254,29 +254,26 @@ void TBaseLinkMan::writeLine(const QString &action)
         WriteLog(QStringLiteral("联系人%1 ID(%2)").arg(action).arg(ID()));
 }
 
-void TBaseLinkMan::Insert()
+void TBaseLinkMan::inUnit(const std::function<void()> &writes)
 {
     const TAllStates before = SaveAllStates();
-    try {
-        TSaveUnit unit(Connection());
+    RunUnit(Connection(), writes, [&] { RestoreAllStates(before); });
+}
+
+void TBaseLinkMan::Insert()
+{
+    inUnit([this] {
         checkShow();
         stamp();
         InsertRow();
         saveRecords();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-    } catch (...) {
-        RestoreAllStates(before);
-        throw;
-    }
+    });
     writeLine(QStringLiteral("新增"));
 }
 
 void TBaseLinkMan::Update()
 {
-    const TAllStates before = SaveAllStates();
-    try {
-        TSaveUnit unit(Connection());
+    inUnit([this] {
         if (Modified()) {
             checkShow();
             stamp();
@@ -284,30 +281,18 @@ void TBaseLinkMan::Update()
                 raiseMissing();
         }
         saveRecords();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-    } catch (...) {
-        RestoreAllStates(before);
-        throw;
-    }
+    });
     writeLine(QStringLiteral("修改"));
 }
 
 void TBaseLinkMan::Delete()
 {
-    const TAllStates before = SaveAllStates();
-    try {
-        TSaveUnit unit(Connection());
+    inUnit([this] {
         const QString deletedCode = MakeDeletedCode(Connection(), QStringLiteral("cCode"), TableName(), Code().trimmed());
         if (WriteColumns({{int(Col::cCode), deletedCode}, {int(Col::cDeleteFlag), true}}) == 0)
             raiseMissing();
         deleteRecords();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-    } catch (...) {
-        RestoreAllStates(before);
-        throw;
-    }
+    });
     writeLine(QStringLiteral("删除"));
 }
 

@@ -4,6 +4,7 @@
 #include "uTdbTable.h"
 
 #include <QDate>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,8 @@ private:
     void checkShow();
     void writeLine(const QString &action);
     void stamp();
+    //! The writes as one unit; after a failure the person and its records are as before.
+    void inUnit(const std::function<void()> &writes);
     void saveRecords();
     void deleteRecords();
     template <typename F>

@@ -46,19 +46,28 @@ void TSaveUnit::run(const QString &sql)
     ds.Execute();
 }
 
-bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
-                 QString &message)
+void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore)
 {
     try {
         TSaveUnit unit(connection);
         writes();
-        if (unit.Commit())
-            return true;
-        message = QStringLiteral("事务已回滚。");
+        if (!unit.Commit())
+            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
+                 QString &message)
+{
+    try {
+        RunUnit(connection, writes, restore);
+        return true;
     } catch (const std::exception &e) {
         message = DescribeError(QString(), e).text;
     }
-    restore();
     return false;
 }
 

@@ -29,6 +29,11 @@ private:
     bool m_done = false;
 };
 
+//! Runs the writes as one unit (see TSaveUnit). When they raise, or the unit's commit rolled
+//! back instead, restore runs (to give the objects back their keys and change marks) and the
+//! error is raised again ("事务已回滚。" for a rollback).
+void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore);
+
 //! The base-data editors' save protocol: the writes of a record and its child records run as one
 //! unit (see TSaveUnit). On success the unit is committed; on any failure it is undone, the
 //! record gets back the key it had before (an insert that was undone leaves no key behind) and
