@@ -418,7 +418,7 @@ void TfmBaseOrganization::moveNode(QTreeWidgetItem *source, QTreeWidgetItem *tar
 {
     const bool employee = TOrganizationTree::Kind(source) == onkEmployee;
     const QString failure = employee ? QStringLiteral("移动该员工失败！") : QStringLiteral("移动该部门失败！");
-    runUnit(
+    const bool moved = runUnit(
         [&] {
             // The link row first, then the tree row: both change or neither.
             if (employee) {
@@ -430,4 +430,9 @@ void TfmBaseOrganization::moveNode(QTreeWidgetItem *source, QTreeWidgetItem *tar
                 throw ERefused(failure);
         },
         failure, QStringLiteral("提示"));
+    // The moved node stays in sight where it landed, also under a collapsed department.
+    if (moved) {
+        target->setExpanded(true);
+        m_tree->View()->setCurrentItem(source);
+    }
 }
