@@ -33,13 +33,6 @@ private Q_SLOTS:
     void organizationFormSurvivesALogin();
 
 private:
-    int scalar(const QString &sql)
-    {
-        TClientDataSet ds(Engine->Connection());
-        ds.SetCommandText(sql);
-        ds.Open();
-        return ds.Eof() ? 0 : ds.Field(0).AsInteger();
-    }
     void exec(const QString &sql)
     {
         TClientDataSet ds(Engine->Connection());
@@ -95,16 +88,16 @@ void tst_wSubBaseService::factoryCodes()
 // moved like any other employee.
 void tst_wSubBaseService::firstAdministratorIsFiled()
 {
-    const int person = scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'admin'"));
-    const int department = scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cSurname = '默认部门' AND cDeleteFlag = 0"));
+    const int person = f->scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'admin'"));
+    const int department = f->scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cSurname = '默认部门' AND cDeleteFlag = 0"));
     QVERIFY(department > 0);
-    QCOMPARE(scalar(QStringLiteral("SELECT cDepartmentID FROM BaseEmployeeDepartment WHERE cEmployeeID = %1").arg(person)), department);
-    const int departmentRow = scalar(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 1 AND cInfoID = %1 "
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cDepartmentID FROM BaseEmployeeDepartment WHERE cEmployeeID = %1").arg(person)), department);
+    const int departmentRow = f->scalar(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 1 AND cInfoID = %1 "
                                                     "AND cParentID = 0").arg(department));
     QVERIFY(departmentRow > 0);
-    QCOMPARE(scalar(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 2 AND cInfoID = %1").arg(person)),
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 2 AND cInfoID = %1").arg(person)),
              departmentRow);
-    QCOMPARE(scalar(QStringLiteral("SELECT cType FROM BaseLinkMan WHERE cID = %1").arg(person)), int(lmtEmployee));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cType FROM BaseLinkMan WHERE cID = %1").arg(person)), int(lmtEmployee));
 }
 
 void tst_wSubBaseService::selectEmployeeKeepsItsView_data()
@@ -160,8 +153,8 @@ void tst_wSubBaseService::accountFormFindsAnEmployee()
     form.findChild<QLineEdit *>(QStringLiteral("edtPasswordSecond"))->setText(QStringLiteral("pw-9"));
     QString message;
     QCOMPARE(form.SaveRecord(message), 0);
-    QCOMPARE(scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'wangwei'")),
-             scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '王主任'")));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'wangwei'")),
+             f->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '王主任'")));
 }
 
 // Log in, show the organisation form in the base-information window, log out (the module window
