@@ -80,10 +80,13 @@ void TvxComboBox::RefuseUnknownText(const QString &message)
 
 bool TvxComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    // The drop-down list takes the focus for a moment; only a move to another control is a leave.
-    if (watched == m_combo && event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-        ComboExit();
+    // Only a move to another control is a leave: not the drop-down list taking the focus for a
+    // moment, nor the operator switching to another window.
+    if (watched == m_combo && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            ComboExit();
+    }
     return TvxSelectObject::eventFilter(watched, event);
 }
 

@@ -41,11 +41,19 @@ private:
 };
 
 namespace {
+QVariantList itemValues(const QComboBox &combo, int role)
+{
+    QVariantList out;
+    for (int i = 0; i < combo.count(); ++i)
+        out << combo.itemData(i, role);
+    return out;
+}
+
 QStringList texts(const QComboBox &combo)
 {
     QStringList out;
-    for (int i = 0; i < combo.count(); ++i)
-        out << combo.itemText(i);
+    for (const QVariant &text : itemValues(combo, Qt::DisplayRole))
+        out << text.toString();
     return out;
 }
 } // namespace
@@ -132,14 +140,6 @@ void tst_wTvxSelectObject::addEntry()
 }
 
 namespace {
-QVariantList itemKeys(const QComboBox &combo)
-{
-    QVariantList out;
-    for (int i = 0; i < combo.count(); ++i)
-        out << combo.itemData(i);
-    return out;
-}
-
 // Two rows of constants that both engines read alike.
 const QString kTwoRows = QStringLiteral("SELECT 7 AS cID, 'Abc' AS cName UNION ALL SELECT 9, '煮'");
 } // namespace
@@ -194,7 +194,7 @@ void tst_wTvxSelectObject::queryFill()
     QComboBox combo;
     TvxComboBox_Query picker(&combo, sql, keyField, nameField, codeField);
     QCOMPARE(texts(combo), items);
-    QCOMPARE(itemKeys(combo), keys);
+    QCOMPARE(itemValues(combo, Qt::UserRole), keys);
     QCOMPARE(messages.sink().entries.size(), warnings);
     QVERIFY_THROWS_EXCEPTION(EControlError, picker.GetObject());
 }
