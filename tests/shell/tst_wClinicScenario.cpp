@@ -81,7 +81,6 @@ private Q_SLOTS:
     void guidanceFromTheKnowledgeBase();
 
 private:
-    void shot(QWidget *w, const QString &name);
     //! Opens the patient register, the first patient's clinic, runs the step on it and leaves.
     void inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step);
     //! Opens 营养知识库, runs the step on its tree and editor and leaves.
@@ -114,16 +113,6 @@ void tst_wClinicScenario::cleanup()
     f.reset();
     ReportPrinting::SetPrinter({});
     TfmNutritionalAssessmentManager::ScreenWidthHook = {};
-}
-
-void tst_wClinicScenario::shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    // A control changed just before shows in its new size only once its layout has run.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void tst_wClinicScenario::inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step)
@@ -178,7 +167,7 @@ void tst_wClinicScenario::clinicDay()
     bool backOnTheList = false;
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
         QVERIFY(clinic && clinic->isVisible());
-        shot(window, QStringLiteral("01_clinic"));
+        f->shot(window, QStringLiteral("01_clinic"));
 
         // A visit record, saved and previewed.
         child<QToolButton>(clinic, "btnNewMedicalRecord")->click();
@@ -186,11 +175,11 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(visit);
         child<QPlainTextEdit>(visit, "mmoContent")->appendPlainText(QStringLiteral("主诉：近三月食欲下降，体重减轻约4kg。"));
         child<QToolButton>(visit, "btnSaveAndClose")->click();
-        shot(window, QStringLiteral("02_visit_record"));
+        f->shot(window, QStringLiteral("02_visit_record"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("MedicalRecord");
             preview->resize(1000, 760);
-            shot(preview, QStringLiteral("03_visit_record_preview"));
+            f->shot(preview, QStringLiteral("03_visit_record_preview"));
             preview->close();
         });
         child<QToolButton>(visit, "btnPrint")->click();
@@ -201,16 +190,16 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(sheet);
         QCOMPARE(child<QLineEdit>(sheet, "edtBMI")->text(), QStringLiteral("22.4913"));
         firstGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
-        shot(window, QStringLiteral("04_new_sheet"));
+        f->shot(window, QStringLiteral("04_new_sheet"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(1);
-        shot(window, QStringLiteral("04b_biochemistry"));
+        f->shot(window, QStringLiteral("04b_biochemistry"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(2);
         WhenModal<TfmNRS2002>([this](TfmNRS2002 *form) {
             Tick(form, QStringLiteral("chk5"));
             Choose(form, QStringLiteral("rg2_2"), 1);
             Choose(form, QStringLiteral("rg2_3"), 1);
             form->resize(900, 800);
-            shot(form, QStringLiteral("05_nrs2002"));
+            f->shot(form, QStringLiteral("05_nrs2002"));
             ClickOK(form);
         });
         child<QToolButton>(sheet, "btnNRS2002")->click();
@@ -218,7 +207,7 @@ void tst_wClinicScenario::clinicDay()
             for (const char *group : {"rgA", "rgB", "rgC", "rgD", "rgE", "rgF1"})
                 Choose(form, QLatin1String(group), 1);
             form->resize(900, 800);
-            shot(form, QStringLiteral("06_mna_sf"));
+            f->shot(form, QStringLiteral("06_mna_sf"));
             ClickOK(form);
         });
         child<QToolButton>(sheet, "btnMNA_SF")->click();
@@ -226,11 +215,11 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(!child<QLineEdit>(sheet, "edtMNA_SFResult")->text().isEmpty());
         child<QLineEdit>(sheet, "edtYypjjg")->setText(QStringLiteral("有营养风险，建议营养支持"));
         child<QToolButton>(sheet, "btnSaveAndClose")->click();
-        shot(window, QStringLiteral("07_sheet_saved"));
+        f->shot(window, QStringLiteral("07_sheet_saved"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("NutritionalAssessment");
             preview->resize(1000, 760);
-            shot(preview, QStringLiteral("08_sheet_preview"));
+            f->shot(preview, QStringLiteral("08_sheet_preview"));
             preview->close();
         });
         child<QToolButton>(sheet, "btnPrint")->click();
@@ -238,7 +227,7 @@ void tst_wClinicScenario::clinicDay()
         // Back to the patient list.
         child<QToolButton>(clinic, "btnClose")->click();
         backOnTheList = !clinic->isVisible() && child<TvxStringGrid>(window, "GrdPatientManager")->isVisible();
-        shot(window, QStringLiteral("09_back_to_the_list"));
+        f->shot(window, QStringLiteral("09_back_to_the_list"));
     });
     QCOMPARE(previews, (QStringList{QStringLiteral("MedicalRecord"), QStringLiteral("NutritionalAssessment")}));
     QVERIFY(backOnTheList);
@@ -271,7 +260,7 @@ void tst_wClinicScenario::clinicDay()
             child<QToolButton>(editor, "btnDetailSave")->click();
         }
         child<QToolButton>(editor, "btnSaveAndClose")->click();
-        shot(module, QStringLiteral("10_bmi_ranges"));
+        f->shot(module, QStringLiteral("10_bmi_ranges"));
         module->close();
     });
     f->controller->toState(asStateBaseInfo);
@@ -282,7 +271,7 @@ void tst_wClinicScenario::clinicDay()
         child<QToolButton>(clinic, "btnNew")->click();
         auto *sheet = child<QWidget>(clinic, "pnlNA")->findChild<TfmNutritionalAssessment *>();
         secondGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
-        shot(window, QStringLiteral("11_new_grade"));
+        f->shot(window, QStringLiteral("11_new_grade"));
     });
     QCOMPARE(secondGrade, QStringLiteral("超重"));
 }
@@ -358,7 +347,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         child<QToolButton>(editor, "btnSave")->click();
         QVERIFY(f->messages->texts().contains(QStringLiteral("营养知识信息保存成功！")));
         QCOMPARE(category->childCount(), 1);
-        shot(module, QStringLiteral("k01_article_saved"));
+        f->shot(module, QStringLiteral("k01_article_saved"));
 
         editor->ChooseFileHook = [&pdf] { return pdf(QStringLiteral("糖尿病食物交换份.pdf")); };
         editor->lblFileClick();
@@ -366,12 +355,12 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         editor->lblFileClick();
         QCOMPARE(viewer.opened.size(), 1);
         opened = QFileInfo(viewer.opened.first()).fileName();
-        shot(module, QStringLiteral("k02_attachment"));
+        f->shot(module, QStringLiteral("k02_attachment"));
 
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("Knowledge");
             preview->resize(1000, 900);
-            shot(preview, QStringLiteral("k03_article_preview"));
+            f->shot(preview, QStringLiteral("k03_article_preview"));
             preview->close();
         });
         child<QToolButton>(editor, "btnPrint")->click();
@@ -388,7 +377,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         name->setText(QStringLiteral("糖尿病（2型）"));
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(category->text(0), QStringLiteral("糖尿病（2型）"));
-        shot(module, QStringLiteral("k03b_category_renamed"));
+        f->shot(module, QStringLiteral("k03b_category_renamed"));
     });
     QVERIFY2(opened.startsWith(QStringLiteral("糖尿病食物交换份(")) && opened.endsWith(QStringLiteral(").pdf")), qPrintable(opened));
 
@@ -405,7 +394,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
             tree->setCurrentItem(article);
             picker->tvBaseInfoClick(article);
             picker->resize(1100, 700);
-            shot(picker, QStringLiteral("k04_picker"));
+            f->shot(picker, QStringLiteral("k04_picker"));
             picker->btnOKClick();
         });
         child<QToolButton>(clinic, "btnAddKnowledge")->click();
@@ -415,11 +404,11 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         QVERIFY(child<QTextBrowser>(handOut, "redtContent")->toHtml().contains(QStringLiteral("data:image/png;base64,")));
         QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
         QVERIFY(!child<QToolButton>(handOut, "btnKnowledgeUpdate")->isEnabled());
-        shot(window, QStringLiteral("k05_handout"));
+        f->shot(window, QStringLiteral("k05_handout"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("PatientKnowledge");
             preview->resize(1000, 900);
-            shot(preview, QStringLiteral("k06_handout_preview"));
+            f->shot(preview, QStringLiteral("k06_handout_preview"));
             preview->close();
         });
         child<QToolButton>(handOut, "btnPrint")->click();
@@ -435,7 +424,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         editor->ChooseFileHook = [&pdf] { return pdf(QStringLiteral("糖尿病食物交换份-2024版.pdf")); };
         child<QToolButton>(editor, "btnFileUpdate")->click();
         QCOMPARE(child<QLabel>(editor, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
-        shot(module, QStringLiteral("k07_pdf_replaced"));
+        f->shot(module, QStringLiteral("k07_pdf_replaced"));
     });
 
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
@@ -445,11 +434,11 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         auto *update = child<QToolButton>(handOut, "btnKnowledgeUpdate");
         QVERIFY(update->isEnabled());
         QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
-        shot(window, QStringLiteral("k08_update_offered"));
+        f->shot(window, QStringLiteral("k08_update_offered"));
         update->click();
         QVERIFY(!update->isEnabled());
         QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
-        shot(window, QStringLiteral("k09_updated"));
+        f->shot(window, QStringLiteral("k09_updated"));
     });
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(previews, (QStringList{QStringLiteral("Knowledge"), QStringLiteral("PatientKnowledge")}));
