@@ -1,6 +1,7 @@
 #include "wKnowledge.h"
 #include "ui_wKnowledge.h"
 
+#include "uTDateText.h"
 #include "uTKnowledge.h"
 #include "uTMessages.h"
 #include "uTSession.h"
@@ -35,11 +36,6 @@ namespace {
 const QString kEntity = QStringLiteral("营养知识信息");
 const QString kReportKey = QStringLiteral("Knowledge");
 constexpr int kBodyMargin = 6; // pixels left and right of the body's text
-
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 //! A sheet of paper with a label on it: the picture of a file type when the icon theme has none,
 //! and of the attachment area without a file.
@@ -414,8 +410,8 @@ void TfmKnowledge::FillControls()
     loadBody(ui->mmoContent, m_knowledge->cContent());
     ui->mmoContent->document()->setModified(false);
     fillAttachmentArea();
-    ui->edtCreator->setText(stampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
+    ui->edtOperator->setText(StampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     ui->edtTitle->setText(m_knowledge->cTitle());
     richEditChange();
 }
@@ -512,8 +508,8 @@ int TfmKnowledge::saveArticle(QString &message, const std::function<void()> &cha
     ui->edtTitle->setModified(false);
     // The stamps and names as stored; the body stays where the operator is working in it.
     m_knowledge->Load();
-    ui->edtCreator->setText(stampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
+    ui->edtOperator->setText(StampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     fillAttachmentArea();
     ApplyRights();
     richEditChange();

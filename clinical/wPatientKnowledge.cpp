@@ -1,6 +1,7 @@
 #include "wPatientKnowledge.h"
 #include "ui_wPatientKnowledge.h"
 
+#include "uTDateText.h"
 #include "uTKnowledge.h"
 #include "uTMessages.h"
 #include "uTPatientKnowledge.h"
@@ -12,11 +13,6 @@ namespace {
 
 const QString kEntity = QStringLiteral("病人相关营养知识");
 const QString kReportKey = QStringLiteral("PatientKnowledge");
-
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 } // namespace
 
@@ -72,8 +68,8 @@ void TfmPatientKnowledge::FillControls()
         ui->redtContent->setPlainText(content);
     ShowAttachmentArea(ui->lblFile, ui->imgFile, m_handOut->HasFile() ? m_handOut->GetFile()->cFileName() : QString(),
                        QStringLiteral("无文件"), false);
-    ui->edtCreator->setText(stampText(m_handOut->Creator(), m_handOut->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_handOut->Operator(), m_handOut->cOperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_handOut->Creator(), m_handOut->cCreatDatetime()));
+    ui->edtOperator->setText(StampText(m_handOut->Operator(), m_handOut->cOperatorDatetime()));
     ui->edtTitle->setText(m_handOut->Title());
     ApplyRights();
 }
