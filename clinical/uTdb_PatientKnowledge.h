@@ -5,7 +5,9 @@
 
 #include "uTdbTable.h"
 
-// Columns in the table's order: (column, kind, setter suffix, rw = has a setter).
+// Columns in the table's order: (column, kind, setter suffix, rw = has a setter), then what the
+// hand-out's load and list join in: the display names, the patient, the article's current title,
+// body (HTML, read exactly) and attachment.
 #define KVS_TDB_PATIENTKNOWLEDGE(X) \
     X(cID, Identity, _, ro) \
     X(cPatientID, Integer, PatientID, rw) \
@@ -14,7 +16,13 @@
     X(cCreatDatetime, DateTime, _, ro) \
     X(cOperatorID, Integer, OperatorID, rw) \
     X(cOperatorDatetime, DateTime, _, ro) \
-    X(cFileID, Integer, FileID, rw)
+    X(cFileID, Integer, FileID, rw) \
+    X(cCreator, Text, _, ro, TTdbColumn::Joined) \
+    X(cOperator, Text, _, ro, TTdbColumn::Joined) \
+    X(cName, Text, _, ro, TTdbColumn::Joined) \
+    X(cTitle, Text, _, ro, TTdbColumn::Joined) \
+    X(cContent, Text, _, ro, TTdbColumn::Joined | TTdbColumn::Untrimmed) \
+    X(originalFileID, Integer, _, ro, TTdbColumn::Joined, -1)
 
 namespace uTdb_PatientKnowledge {
 inline constexpr QLatin1String TableName{"TPatientKnowledge"};

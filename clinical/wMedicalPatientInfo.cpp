@@ -24,11 +24,6 @@ constexpr int kMaxAge = 150;
 constexpr double kMaxWeight = 500;
 constexpr double kMaxHeight = 272;
 
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 void selectText(QComboBox *combo, const QString &text)
 {
     combo->setCurrentIndex(combo->findText(text));
@@ -254,8 +249,8 @@ void TfmMedicalPatientInfo::FillControls()
     selectText(ui->cmbHomeplace, p->pHomeplace());
     ui->edtHeight->SetValue(TCurrency::FromDouble(p->pHeight()));
     ui->edtWeight->SetValue(TCurrency::FromDouble(p->pWeight()));
-    ui->edtCreator->setText(stampText(p->pCreator(), p->pCreatDatetime()));
-    ui->edtOperator->setText(stampText(p->pOperator(), p->pOperatorDatetime()));
+    ui->edtCreator->setText(StampText(p->pCreator(), p->pCreatDatetime()));
+    ui->edtOperator->setText(StampText(p->pOperator(), p->pOperatorDatetime()));
     {
         QSignalBlocker block(ui->cbInUse);
         ui->cbInUse->setChecked(p->pInUse() == 1);

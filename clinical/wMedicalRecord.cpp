@@ -1,6 +1,7 @@
 #include "wMedicalRecord.h"
 #include "ui_wMedicalRecord.h"
 
+#include "uTDateText.h"
 #include "uTMedicalRecord.h"
 #include "uTMessages.h"
 #include "uTPatientInfo.h"
@@ -14,11 +15,6 @@
 namespace {
 const QString kEntity = QStringLiteral("就诊记录信息");
 const QString kReportKey = QStringLiteral("MedicalRecord");
-
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 } // namespace
 
 TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
@@ -81,8 +77,8 @@ void TfmMedicalRecord::InitForm()
 void TfmMedicalRecord::FillControls()
 {
     ui->mmoContent->setPlainText(m_record->Content());
-    ui->edtCreator->setText(stampText(m_record->Creator(), m_record->CreatDatetime()));
-    ui->edtOperator->setText(stampText(m_record->Operator(), m_record->OperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_record->Creator(), m_record->CreatDatetime()));
+    ui->edtOperator->setText(StampText(m_record->Operator(), m_record->OperatorDatetime()));
     ui->edtPatientName->setProperty("Tag", m_record->PatientID());
     ui->edtPatientName->setText(m_record->PatientName());
     ui->edtTitle->setText(m_record->Title());

@@ -100,6 +100,11 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date)
     return text;
 }
 
+QString StampText(const QString &name, const QDateTime &time)
+{
+    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QDateTime NowToSecond()
 {
     QDateTime now = QDateTime::currentDateTime();

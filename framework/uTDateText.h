@@ -29,3 +29,5 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date);
 //! The current local time to the second, as the database keeps it, so that a record holds the
 //! same time as its stored row and a reload finds nothing changed.
 QDateTime NowToSecond();
+//! Who stamped a record and when, as the editors show it: "王营养师 2024-05-18 09:30:00".
+QString StampText(const QString &name, const QDateTime &time);

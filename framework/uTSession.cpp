@@ -32,6 +32,13 @@ bool Rights::Has(int module, int mask)
     return HasPrivilege(Of(module), mask);
 }
 
+bool Rights::HasRole(int roleMask)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int role = engine && engine->User() ? engine->User()->SessionRole() : 0;
+    return (role & roleMask) == roleMask;
+}
+
 TCurrentOperator CurrentOperator(TClientConnection *connection)
 {
     TCurrentOperator op;

@@ -54,6 +54,18 @@ inline bool HasPrivilege(int value, int mask)
     return value >= 0 && (value & mask) == mask;
 }
 
+//! Role bits of an account (BaseAuthorization.cRole).
+enum TRoleBit : int {
+    rlVisitor = 1 << 0,
+    rlIntern = 1 << 1,
+    rlDietitian = 1 << 2,
+    rlSectionChief = 1 << 3,
+    rlDirector = 1 << 4,
+    rlAdministrator = 1 << 5,
+};
+constexpr int kRoleCount = 6;
+constexpr int kAllRoles = 0x3f;
+
 namespace Rights {
 //! Answers the logged-in operator's privilege value on a module (own and group rights together).
 using TProvider = std::function<int(int module)>;
@@ -63,6 +75,8 @@ void SetProvider(TProvider provider);
 int Of(int module);
 //! True when the operator's value on the module holds every bit of the mask.
 bool Has(int module, int mask);
+//! True when the logged-in operator's account holds every role bit of the mask.
+bool HasRole(int roleMask);
 } // namespace Rights
 
 //! The logged-in operator as forms stamp records with it: the person key (BaseLinkMan, -1 when

@@ -1,6 +1,7 @@
 #include "uTStringUtils.h"
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 #include <QTextCodec>
 #include <QUuid>
 
@@ -64,4 +65,14 @@ QString NewGuidText()
 {
     const QString s = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return s.size() < 2 ? QStringLiteral("errorGUID") : s;
+}
+
+QString DecodeTextFile(const QByteArray &bytes, bool *gbk)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString utf8 = decoder(bytes);
+    const bool isGbk = decoder.hasError();
+    if (gbk)
+        *gbk = isGbk;
+    return isGbk ? QTextCodec::codecForName("GBK")->toUnicode(bytes) : utf8;
 }

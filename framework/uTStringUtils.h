@@ -29,3 +29,6 @@ QString SlashToBackslash(const QString &text);
 QString MD5Hex(const QString &text);
 //! A new GUID in its registry text form without the braces: 36 upper-case characters.
 QString NewGuidText();
+//! The text of a file's bytes: UTF-8 when they are valid UTF-8, otherwise GBK (what the old
+//! program and Chinese Windows editors write); gbk tells which it was.
+QString DecodeTextFile(const QByteArray &bytes, bool *gbk = nullptr);

@@ -78,6 +78,13 @@ TBaseInfoTreeRows::TBaseInfoTreeRows(TClientConnection *connection, int typeID) 
     Connect();
 }
 
+void TBaseInfoTreeRows::OpenRows()
+{
+    OpenSql(QStringLiteral("SELECT cID, cParentID, cInfoName, cInfoID, cCombinedTypeID FROM BaseInfoTree "
+                           "WHERE cTypeID = :type ORDER BY cID"),
+            {{QStringLiteral("type"), m_typeID}});
+}
+
 int TBaseInfoTreeRows::InsertRow(int parentID, const QString &name, int infoID, int combinedTypeID)
 {
     const int id = InsertReturningKey(

@@ -83,6 +83,9 @@ public:
     TBaseInfoTreeRows(TClientConnection *connection, int typeID);
 
     int TypeID() const { return m_typeID; }
+    //! Opens the tree's rows into the object's dataset (fields cID, cParentID, cInfoName, cInfoID,
+    //! cCombinedTypeID), in key order. Raises EDataError.
+    void OpenRows();
     int InsertRow(int parentID, const QString &name, int infoID, int combinedTypeID) override;
     bool DeleteWithChildren(int id) override;
     bool RenameRow(int id, const QString &name) override;

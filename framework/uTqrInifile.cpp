@@ -1,6 +1,7 @@
 #include "uTqrInifile.h"
 
 #include "uTAppPaths.h"
+#include "uTStringUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,13 +18,6 @@ QTextCodec *gbk()
 {
     static QTextCodec *codec = QTextCodec::codecForName("GBK");
     return codec;
-}
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = decoder(bytes);
-    return !decoder.hasError();
 }
 
 QByteArray desKey(const QString &keyWord)
@@ -67,8 +61,7 @@ void TIniFile::load()
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    m_gbk = !isValidUtf8(bytes);
-    const QString text = m_gbk ? gbk()->toUnicode(bytes) : QString::fromUtf8(bytes);
+    const QString text = DecodeTextFile(bytes, &m_gbk);
     QString section;
     for (QString raw : text.split(QLatin1Char('\n'))) {
         if (raw.endsWith(QLatin1Char('\r')))

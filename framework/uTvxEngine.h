@@ -17,6 +17,8 @@ class TvxUserObject : public TvxDataObject
 public:
     //! The logged-in operator's person key (BaseLinkMan), -1 when nobody is logged in.
     virtual int PersonKey() const { return -1; }
+    //! The logged-in operator's role bits (BaseAuthorization.cRole), 0 when nobody is logged in.
+    virtual int SessionRole() const { return 0; }
 };
 extern template class TTdbRecordOf<TvxUserObject>; // the account record of the shell
 

@@ -53,6 +53,12 @@ public:
     //! A question with Yes and No (and Cancel); answers TMessageSink::Yes, No or Cancel.
     int AskQuestion(const QString &text, bool withCancel = false);
 
+    //! The base data's node-name dialog: the trimmed name after OK, empty otherwise.
+    virtual QString InputTreeNodeName(const QString &defaultName) = 0;
+    //! Hands a file to the desktop's viewer for its type, only when it is a regular file and
+    //! neither a program nor a desktop entry; false (the operator told why) otherwise.
+    virtual bool OpenDocument(const QString &path) = 0;
+
     // Patients and clinical assessment.
     virtual QWidget *EmbedMedicalPatientInfoForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
                                                  int rowIndex, QWidget *panel) = 0;

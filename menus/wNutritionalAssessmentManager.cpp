@@ -3,8 +3,10 @@
 
 #include "uTMedicalRecord.h"
 #include "uTMessages.h"
+#include "uTKnowledge.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
+#include "uTPatientKnowledge.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
 #include "wNotAvailable.h"
@@ -17,6 +19,7 @@
 namespace {
 const QString kSheetKey = QStringLiteral("@cNA_ID");
 const QString kRecordKey = QStringLiteral("@cID");
+const QString kHandOutEntity = QStringLiteral("病人相关营养知识");
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 //! The grid's current data row when it holds a record, else 0.
@@ -45,18 +48,21 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentManager>()), m_spare(std::move(spare))
 {
     ui->setupUi(this);
-    if (TvxEngine *engine = TvxEngine::Current())
+    if (TvxEngine *engine = TvxEngine::Current()) {
         m_medicalRecordManager = engine->NewObject<TMedicalRecordManager>();
+        m_knowledgeManager = engine->NewObject<TPatientKnowledgeManager>();
+        m_knowledge = m_knowledgeManager->NewPatientKnowledge();
+    }
     ui->btnQuery->hide();
     ui->btnQueryMedicalRecord->hide();
     ui->splitgrdNA->setSizes({520, 680});
     ui->splitgrdMedicalRecord->setSizes({420, 780});
-    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord})
+    ui->splitgrdKnowledge->setSizes({420, 780});
+    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge})
         TUIServicesObject::KeepChildFormsFitted(panel);
     // The tabs whose functions come with later parts of the program say so in their place.
     showNotice(ui->pnlDietaryRecall, QStringLiteral("24h膳食回顾"));
     showNotice(ui->pnlMenu, QStringLiteral("定制食谱"));
-    showNotice(ui->pnlKnowledge, QStringLiteral("营养膳食指导"));
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnCloseClick));
     connect(ui->btnNew, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnNewClick));
     connect(ui->btnNewMedicalRecord, &QToolButton::clicked, this,
@@ -65,6 +71,12 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
     connect(ui->grdNA, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdNADblClick));
     connect(ui->grdMedicalRecord, &QAbstractItemView::clicked, this,
             Guarded(this, &TfmNutritionalAssessmentManager::grdMedicalRecordClick));
+    connect(ui->btnAddKnowledge, &QToolButton::clicked, this,
+            Guarded(this, &TfmNutritionalAssessmentManager::btnAddKnowledgeClick));
+    connect(ui->btnDelKnowledge, &QToolButton::clicked, this,
+            Guarded(this, &TfmNutritionalAssessmentManager::btnDelKnowledgeClick));
+    connect(ui->grdKnowledge, &QAbstractItemView::clicked, this,
+            Guarded(this, &TfmNutritionalAssessmentManager::grdKnowledgeClick));
     FormCreate();
     InitForm();
 }
@@ -103,9 +115,12 @@ void TfmNutritionalAssessmentManager::InitForm()
     ui->grdNA->SetColumnSpecs({QStringLiteral("营养评价编号=cNACode,100"), QStringLiteral("营养医师=cYy_doc,80"),
                                QStringLiteral("评价结果=cYypjjg,150"), QStringLiteral("操作人=cOperator,80"),
                                QStringLiteral("操作日期=cOperatorDatetime,120"), QStringLiteral("ID=%1,100").arg(kSheetKey)});
-    ui->grdMedicalRecord->SetColCount(5);
-    ui->grdMedicalRecord->SetColumnSpecs({QStringLiteral("标题=cTitle,100"), QStringLiteral("营养医师=cCreator,80"),
-                                          QStringLiteral("记录日期=cCreatDatetime,120"), QStringLiteral("ID=%1,100").arg(kRecordKey)});
+    const QStringList recordColumns{QStringLiteral("标题=cTitle,100"), QStringLiteral("营养医师=cCreator,80"),
+                                    QStringLiteral("记录日期=cCreatDatetime,120"), QStringLiteral("ID=%1,100").arg(kRecordKey)};
+    for (TvxStringGrid *grid : {ui->grdMedicalRecord, ui->grdKnowledge}) {
+        grid->SetColCount(5);
+        grid->SetColumnSpecs(recordColumns);
+    }
     ApplyRights();
     // On a narrow screen the sheet editor opens in a window of its own: the list takes the room.
     if (narrowScreen())
@@ -117,6 +132,8 @@ void TfmNutritionalAssessmentManager::ApplyRights()
     const bool add = m_patient && Rights::Has(smNutritionClinic, pvAdd);
     ui->btnNew->setEnabled(add);
     ui->btnNewMedicalRecord->setEnabled(add);
+    ui->btnAddKnowledge->setEnabled(add && m_knowledgeManager);
+    ui->btnDelKnowledge->setEnabled(m_patient && m_knowledgeManager && Rights::Has(smNutritionClinic, pvDelete));
 }
 
 void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
@@ -132,13 +149,13 @@ void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
 void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
 {
     m_patient = patient;
-    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord})
+    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge})
         TUIServicesObject::CloseDockedForms(panel);
     ApplyRights();
     if (!m_patient) {
         ui->lblPatientName->clear();
-        ui->grdNA->ClearCells();
-        ui->grdMedicalRecord->ClearCells();
+        for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge})
+            grid->ClearCells();
         return;
     }
     ui->lblPatientName->setText(m_patient->pName());
@@ -147,6 +164,8 @@ void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
         openSheet(filledRow(ui->grdNA, kSheetKey), false);
     loadMedicalRecords();
     openMedicalRecord(filledRow(ui->grdMedicalRecord, kRecordKey));
+    loadKnowledge();
+    openKnowledge(filledRow(ui->grdKnowledge, kRecordKey));
 }
 
 void TfmNutritionalAssessmentManager::loadSheets()
@@ -162,6 +181,13 @@ void TfmNutritionalAssessmentManager::loadMedicalRecords()
     if (!m_medicalRecordManager || !m_patient || m_medicalRecordManager->MedicalRecords()->OpenForPatient(m_patient->ID()) != 0)
         return;
     showList(ui->grdMedicalRecord, m_medicalRecordManager->MedicalRecords()->DataSet());
+}
+
+void TfmNutritionalAssessmentManager::loadKnowledge()
+{
+    if (!m_knowledgeManager || !m_patient || m_knowledgeManager->PatientKnowledges()->OpenForPatient(m_patient->ID()) != 0)
+        return;
+    showList(ui->grdKnowledge, m_knowledgeManager->PatientKnowledges()->DataSet());
 }
 
 void TfmNutritionalAssessmentManager::btnCloseClick()
@@ -266,4 +292,85 @@ void TfmNutritionalAssessmentManager::MedicalRecordSaved(TDataObjectRoot *record
     grid->ColumnByKey(QStringLiteral("cCreator"))[rowIndex] = visit->Creator();
     grid->ColumnByKey(QStringLiteral("cCreatDatetime"))[rowIndex] = visit->CreatDatetime().toString(kTime);
     grid->ColumnByKey(kRecordKey)[rowIndex] = QString::number(visit->ID());
+}
+
+void TfmNutritionalAssessmentManager::grdKnowledgeClick()
+{
+    openKnowledge(filledRow(ui->grdKnowledge, kRecordKey));
+}
+
+void TfmNutritionalAssessmentManager::openKnowledge(int row)
+{
+    TUIServicesObject *service = LocalUIService();
+    if (row <= 0 || !m_knowledgeManager || !m_patient || !service)
+        return;
+    const int key = ui->grdKnowledge->GetCellByKey(kRecordKey, row).toInt();
+    TPatientKnowledges *list = m_knowledgeManager->PatientKnowledges();
+    if (list->OpenForPatient(m_patient->ID()) != 0 || !list->DataSet()->Locate(QStringLiteral("cID"), key))
+        return;
+    m_knowledge->LoadFromList(list->DataSet());
+    service->EmbedPatientKnowledgeForm(m_knowledge.get(), this, ui->pnlKnowledge);
+}
+
+void TfmNutritionalAssessmentManager::btnAddKnowledgeClick()
+{
+    if (!m_patient || !m_knowledgeManager || !ui->btnAddKnowledge->isEnabled())
+        return;
+    ui->pgc1->setCurrentWidget(ui->tsKnowledge);
+    TUIServicesObject *service = LocalUIService();
+    if (!service)
+        return;
+    auto article = NewConnectedObject<TKnowledge>(m_knowledgeManager->Connection());
+    TKnowledge *chosen = article.get();
+    service->ShowSelectKnowledgeForm(chosen);
+    if (!chosen || chosen->ID() <= 0)
+        return;
+    int key = -1;
+    try {
+        key = m_knowledgeManager->HandOut(m_patient->ID(), *chosen, CurrentOperator(m_knowledgeManager->Connection()).personKey)->ID();
+    } catch (const std::exception &e) {
+        ShowErrorUnder(windowTitle(), kHandOutEntity + QStringLiteral("保存失败！"), e);
+        return;
+    }
+    Messages().Show(TMessageSink::Kind::Information, windowTitle(), kHandOutEntity + QStringLiteral("保存成功！"));
+    loadKnowledge();
+    // The new hand-out is the one the operator wants to see.
+    TvxStringGrid *grid = ui->grdKnowledge;
+    for (int row = 1; row < grid->RowCount() - 1; ++row) {
+        if (grid->GetCellByKey(kRecordKey, row).toInt() == key) {
+            grid->SetCurrentCell(1, row);
+            break;
+        }
+    }
+    openKnowledge(filledRow(grid, kRecordKey));
+}
+
+void TfmNutritionalAssessmentManager::btnDelKnowledgeClick()
+{
+    if (!m_knowledgeManager || !ui->btnDelKnowledge->isEnabled())
+        return;
+    TvxStringGrid *grid = ui->grdKnowledge;
+    const int row = filledRow(grid, kRecordKey);
+    if (row <= 0) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选择信息。请选择信息后重试！"));
+        return;
+    }
+    const int key = grid->GetCellByKey(kRecordKey, row).toInt();
+    if (key <= 0
+        || Messages().Ask(windowTitle(), QStringLiteral("确定删除当前病人相关营养知识吗？"), false) != TMessageSink::Yes)
+        return;
+    auto handOut = m_knowledgeManager->NewPatientKnowledge();
+    handOut->SetID(key);
+    try {
+        handOut->Delete();
+    } catch (const std::exception &e) {
+        ShowError(windowTitle(), QStringLiteral("删除") + kHandOutEntity, e);
+        return;
+    }
+    grid->DeleteRowByKey(kRecordKey, row, 1);
+    // The viewer must not go on offering print and update for a hand-out that is gone.
+    if (m_knowledge->ID() == key) {
+        TUIServicesObject::CloseDockedForms(ui->pnlKnowledge);
+        m_knowledge->Clear();
+    }
 }

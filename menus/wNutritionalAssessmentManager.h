@@ -10,11 +10,14 @@ class TfmNutritionalAssessmentManager;
 }
 class TMedicalRecordManager;
 class TNutritionalAssessmentManager;
+class TPatientKnowledge;
+class TPatientKnowledgeManager;
 class TvxStringGrid;
 
-//! The nutrition clinic of one patient, over the patient window: the patient's assessment sheets
-//! and visit records, each list with its editor, and the tabs of the 24-hour recalls, the
-//! customised menus and the dietary guidance. Sheets and visit records are the patient's by key.
+//! The nutrition clinic of one patient, over the patient window: the patient's assessment sheets,
+//! visit records and the knowledge articles handed out as dietary guidance, each list with its
+//! editor or viewer, and the tabs of the 24-hour recalls and the customised menus. Every list is
+//! the patient's by key.
 class TfmNutritionalAssessmentManager : public TBaseForm
 {
     Q_OBJECT
@@ -52,17 +55,25 @@ public:
     void grdNADblClick();
     void btnNewMedicalRecordClick();
     void grdMedicalRecordClick();
+    //! Hands an article chosen in the picker out to the patient, lists it and shows it.
+    void btnAddKnowledgeClick();
+    //! Deletes the current hand-out after the question, with the clinic's delete right.
+    void btnDelKnowledgeClick();
+    void grdKnowledgeClick();
 
-    //! The page of the dietary guidance: its list and editor take the place of the notice it holds.
+    //! The panel of the dietary guidance tab that shows the hand-out of the list's current row.
     QWidget *KnowledgePage() const;
 
 private:
     static bool narrowScreen();
     void loadSheets();
     void loadMedicalRecords();
+    void loadKnowledge();
     //! Opens the sheet of the grid row: modal or embedded as asked.
     void openSheet(int row, bool modal);
     void openMedicalRecord(int row);
+    //! Reads the hand-out of the grid row into the view's record and shows it in the viewer.
+    void openKnowledge(int row);
     void showNotice(QWidget *container, const QString &function);
 
     std::unique_ptr<Ui::TfmNutritionalAssessmentManager> ui;
@@ -70,4 +81,7 @@ private:
     TPatientInfo *m_patient = nullptr;
     TNutritionalAssessmentManager *m_manager = nullptr;
     std::unique_ptr<TMedicalRecordManager> m_medicalRecordManager;
+    std::unique_ptr<TPatientKnowledgeManager> m_knowledgeManager;
+    //! The hand-out the viewer shows, read again for every row shown.
+    std::unique_ptr<TPatientKnowledge> m_knowledge;
 };

@@ -85,6 +85,7 @@ void ReportExport::ToHtml(const TPreparedReport &report, const QString &fileName
                         ".page svg{position:absolute;left:0;top:0}\n"
                         ".t{position:absolute;display:flex;overflow:hidden;box-sizing:border-box;line-height:1.2}\n"
                         ".r{position:absolute;overflow:hidden;box-sizing:border-box}\n"
+                        ".r img{max-width:100%;height:auto}\n"
                         ".p{position:absolute;object-fit:contain}\n");
     for (size_t s = 0; s < report.styles.size(); ++s)
         h += QStringLiteral(".s%1{%2}\n").arg(s).arg(styleCss(report.styles[s]));

@@ -391,6 +391,11 @@ QString TLocalService::HelpFilePath()
 
 bool TLocalService::OpenDocument(const QString &path)
 {
+    return OpenDocument(path, windows());
+}
+
+bool TLocalService::OpenDocument(const QString &path, TShellWindows *w)
+{
     const QFileInfo fi(path);
     const QString real = fi.canonicalFilePath();
     const QFileInfo target(real);
@@ -400,7 +405,6 @@ bool TLocalService::OpenDocument(const QString &path)
         Messages().Show(TMessageSink::Kind::Warning, AppTitle(), QStringLiteral("无法打开文件：%1").arg(fi.fileName()));
         return false;
     }
-    TShellWindows *w = windows();
     if (!w || !w->OpenDocumentFile(real)) {
         Messages().Show(TMessageSink::Kind::Warning, AppTitle(), QStringLiteral("无法打开文件：%1").arg(fi.fileName()));
         return false;

@@ -12,6 +12,7 @@
 
 class TDRIsManager;
 class TPatientInfoManager;
+class TShellWindows;
 class TSystemLog_localFile;
 class TTagManger;
 class TUser;
@@ -84,6 +85,8 @@ public:
     //! Opens a regular file with the desktop's viewer; refuses folders, desktop entries and
     //! executables. False (after a message) when it did not open.
     bool OpenDocument(const QString &path);
+    //! The same through the given window service.
+    static bool OpenDocument(const QString &path, TShellWindows *windows);
     //! Opens the help file "Korvane.chm" of the program's folder, or says that there is none.
     void ShowHelp();
     //! The help file, looked for beside the program and in the installed help folder; empty

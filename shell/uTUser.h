@@ -40,6 +40,7 @@ public:
     ~TUser() override;
     void Connect() override;
     int PersonKey() const override { return LinkmanID(); }
+    int SessionRole() const override { return m_loggedIn ? Role() : 0; }
 
     //! Checks account and password (both trimmed): 1 accepted (the object is filled, groups and
     //! privileges loaded), 2 unknown account, wrong letter case, wrong password or any error,

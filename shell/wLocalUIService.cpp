@@ -15,18 +15,23 @@
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
 #include "wAminoElementManager.h"
+#include "wBaseInfoTree.h"
 #include "wDRIsManager.h"
 #include "wDataServerSetup.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
 #include "wModuleKvs.h"
+#include "wPatientKnowledge.h"
+#include "wSelectKnowledge.h"
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
@@ -38,6 +43,8 @@
 #include "wfmSelectCreatinineStandard.h"
 #include "uTExamineItem.h"
 #include "uTPatientInfoManager.h"
+#include "uTKnowledge.h"
+#include "uTPatientKnowledge.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,6 +251,16 @@ void TLocalUIService::CloseAllEmbeddedForms()
     closeModalDialogs();
     for (QPointer<QWidget> *field : logoutFields())
         CloseEmbeddedForm(*field);
+    // The free-standing article windows would otherwise stay open over the login window.
+    const QList<QPointer<QWidget>> free = std::exchange(m_freeKnowledgeForms, {});
+    for (const QPointer<QWidget> &form : free) {
+        if (!form)
+            continue;
+        noteUnsaved(form);
+        form->close();
+        if (form)
+            form->deleteLater();
+    }
 }
 
 void TLocalUIService::retire(QWidget *form)
@@ -377,6 +394,16 @@ void TLocalUIService::ShowChangePasswordForm(TUser *user)
 bool TLocalUIService::OpenDocumentFile(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool TLocalUIService::OpenDocument(const QString &path)
+{
+    return TLocalService::OpenDocument(path, this);
+}
+
+QString TLocalUIService::InputTreeNodeName(const QString &defaultName)
+{
+    return TfmBaseInfoTree::InputTreeNodeName(defaultName, QApplication::activeWindow());
 }
 
 // ---------------------------------------------------------------- embedding
@@ -545,30 +572,64 @@ double TLocalUIService::ShowSelectCreatinineStandardForm(int sexIndex)
 
 QString TLocalUIService::EmbedKnowledgeManageForm(QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_knowledgeManageForm, QStringLiteral("营养知识库"), moduleWindow, panel);
+    if (!m_knowledgeManageForm)
+        m_knowledgeManageForm = EmbedNewForm(new TfmKnowledgeManage(nullptr), moduleWindow, panel);
+    m_knowledgeManageForm->raise();
+    m_knowledgeManageForm->show();
+    return m_knowledgeManageForm->windowTitle();
 }
 
-QWidget *TLocalUIService::EmbedKnowledgeForm(QWidget *hostForm, QWidget *panel, TEditorCallback, QString &caption)
+QWidget *TLocalUIService::EmbedKnowledgeForm(QWidget *hostForm, QWidget *panel, TEditorCallback callback, QString &caption)
 {
-    caption = embedKept(m_knowledgeForm, QStringLiteral("知识条目"), hostForm, panel);
+    if (!m_knowledgeForm) {
+        TfmKnowledge::TSavedCallback saved;
+        if (callback)
+            saved = [callback](TKnowledge *article) {
+                int row = -1;
+                callback(article, row);
+            };
+        m_knowledgeForm = EmbedNewForm(new TfmKnowledge(nullptr, std::move(saved)), hostForm, panel);
+    }
+    m_knowledgeForm->raise();
+    m_knowledgeForm->show();
+    caption = m_knowledgeForm->windowTitle();
     return m_knowledgeForm;
 }
 
-QWidget *TLocalUIService::ShowKnowledgeForm(int)
+QWidget *TLocalUIService::ShowKnowledgeForm(int articleKey)
 {
-    NotAvailable(QStringLiteral("知识条目"));
-    return nullptr;
+    auto made = std::make_unique<TfmKnowledge>(nullptr);
+    made->ShowKnowledge(articleKey);
+    TfmKnowledge *form = made.release();
+    // Closed by the operator, the window goes; its opener's pointer to it becomes null.
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    m_freeKnowledgeForms.removeAll(nullptr);
+    m_freeKnowledgeForms << QPointer<QWidget>(form);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
 }
 
 void TLocalUIService::ShowSelectKnowledgeForm(TKnowledge *&knowledge)
 {
-    NotAvailable(QStringLiteral("选择知识条目"));
-    knowledge = nullptr;
+    TfmSelectKnowledge picker;
+    picker.SetKnowledge(knowledge);
+    if (!knowledge || picker.exec() != QDialog::Accepted)
+        knowledge = nullptr;
 }
 
-void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel)
+void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *patientKnowledge, QWidget *hostForm, QWidget *panel)
 {
-    embedKept(m_patientKnowledgeForm, QStringLiteral("病员宣教知识"), hostForm, panel);
+    auto *handOut = dynamic_cast<TPatientKnowledge *>(patientKnowledge);
+    auto *form = qobject_cast<TfmPatientKnowledge *>(m_patientKnowledgeForm.data());
+    if (!form) {
+        form = new TfmPatientKnowledge(nullptr, handOut);
+        m_patientKnowledgeForm = form;
+    } else {
+        form->SetPatientKnowledge(handOut);
+    }
+    EmbedNewForm(form, hostForm, panel);
 }
 
 QString TLocalUIService::ShowTagInputForm()

@@ -61,6 +61,8 @@ public:
     void ShowConnectionSetup();
     //! Closes the form the field holds, takes it out of its panel and forgets it.
     void CloseEmbeddedForm(QPointer<QWidget> &field);
+    QString InputTreeNodeName(const QString &defaultName) override;
+    bool OpenDocument(const QString &path) override;
 
     // Patients and clinical assessment.
     QWidget *EmbedMedicalPatientInfoForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback, int rowIndex,
@@ -178,6 +180,8 @@ private:
     //! The evaluation items the list form shows when the module window hands none.
     std::unique_ptr<TExamineItemManager> m_examineItemManager;
 
+    //! The free-standing article windows, owned by whoever asked for them; closed at logout.
+    QList<QPointer<QWidget>> m_freeKnowledgeForms;
     QList<QPointer<QWidget>> m_retired;
     QStringList m_discarded;
 };

@@ -1,21 +1,28 @@
-// The patient clinic view: the patient's sheets and visit records by key, the editors opened
-// modal or embedded by screen width, the lists following the editors, and the tabs still to come.
+// The patient clinic view: the patient's sheets, visit records and hand-outs by key, the editors
+// opened modal or embedded by screen width, the lists following the editors, articles handed out
+// and deleted, and the tabs still to come.
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
+#include "uTKnowledge.h"
 #include "uTMedicalRecord.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
+#include "uTPatientKnowledge.h"
 #include "wMedicalRecord.h"
 #include "wNotAvailable.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wPatientKnowledge.h"
+#include "wSelectKnowledge.h"
 #include "wTvxStringGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 class tst_wNutritionalAssessmentManager : public QObject
 {
@@ -31,6 +38,10 @@ private Q_SLOTS:
     void visitRecords();
     void noPatient();
     void tabsStillToCome();
+    void handOutArticle_data();
+    void handOutArticle();
+    void deleteHandOut_data();
+    void deleteHandOut();
 
 private:
     template <typename T>
@@ -44,6 +55,8 @@ private:
     std::unique_ptr<TPatientInfo> addPatient(const QString &name);
     void addSheet(const TPatientInfo &patient, const QString &conclusion);
     void openView(TPatientInfo *patient);
+    //! A stored article filed under the category "糖尿病" of the knowledge tree.
+    std::unique_ptr<TKnowledge> addArticle(const QString &title);
     //! The rows of a list grid that hold a record, by their conclusion or title column.
     static QStringList shown(TvxStringGrid *grid, const QString &column, const QString &key);
 
@@ -102,6 +115,25 @@ void tst_wNutritionalAssessmentManager::openView(TPatientInfo *patient)
     view->resize(1200, 700);
     view->SetManager(sheets.get());
     view->SetPatientInfo(patient);
+}
+
+std::unique_ptr<TKnowledge> tst_wNutritionalAssessmentManager::addArticle(const QString &title)
+{
+    auto article = fx->db->engine()->NewObject<TKnowledge>();
+    article->SetTitle(title);
+    article->SetContent(QStringLiteral("<p><b>定时定量</b></p>"));
+    article->SetCreatorID(fx->op->key);
+    article->SetOperatorID(fx->op->key);
+    article->Save();
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '糖尿病', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '%2', %3, 2, 7)")
+                     .arg(category)
+                     .arg(title)
+                     .arg(article->ID()));
+    return article;
 }
 
 QStringList tst_wNutritionalAssessmentManager::shown(TvxStringGrid *grid, const QString &column, const QString &key)
@@ -236,6 +268,7 @@ void tst_wNutritionalAssessmentManager::noPatient()
     view->SetPatientInfo(nullptr);
     QVERIFY(!child<QToolButton>(view.get(), "btnNew")->isEnabled());
     QVERIFY(!child<QToolButton>(view.get(), "btnNewMedicalRecord")->isEnabled());
+    QVERIFY(!child<QToolButton>(view.get(), "btnAddKnowledge")->isEnabled());
     QCOMPARE(shown(child<TvxStringGrid>(view.get(), "grdNA"), QStringLiteral("cYypjjg"), QStringLiteral("@cNA_ID")),
              QStringList());
     QVERIFY(child<QLabel>(view.get(), "lblPatientName")->text().isEmpty());
@@ -256,10 +289,130 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
     QCOMPARE(captions, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("生理评价"), QStringLiteral("就诊记录"),
                                     QStringLiteral("定制食谱"), QStringLiteral("营养膳食指导")}));
     QStringList notices;
-    for (const char *page : {"pnlDietaryRecall", "pnlMenu", "pnlKnowledge"})
+    for (const char *page : {"pnlDietaryRecall", "pnlMenu"})
         notices << child<QWidget>(view.get(), page)->findChild<TfmNotAvailable *>()->Function();
-    QCOMPARE(notices, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("定制食谱"), QStringLiteral("营养膳食指导")}));
-    QCOMPARE(view->KnowledgePage(), child<QWidget>(view.get(), "pnlKnowledge"));
+    QCOMPARE(notices, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("定制食谱")}));
+}
+
+void tst_wNutritionalAssessmentManager::handOutArticle_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::newRow("article picked") << true;
+    QTest::newRow("picker cancelled") << false;
+}
+
+// Breaks when the guidance list shows a namesake's hand-outs or not the patient's current one,
+// when a picked article is not handed out with its attachment by the operator, listed and shown,
+// or when a cancelled picker still hands something out.
+void tst_wNutritionalAssessmentManager::handOutArticle()
+{
+    QFETCH(bool, picked);
+    auto patient = addPatient(QStringLiteral("张三"));
+    auto namesake = addPatient(QStringLiteral("张三"));
+    auto handOuts = fx->db->engine()->NewObject<TPatientKnowledgeManager>();
+    auto earlier = addArticle(QStringLiteral("低盐饮食"));
+    handOuts->HandOut(patient->ID(), *earlier, fx->op->key);
+    handOuts->HandOut(namesake->ID(), *earlier, fx->op->key);
+    auto article = addArticle(QStringLiteral("糖尿病饮食原则"));
+    QTemporaryDir disk;
+    QFile pdf(disk.filePath(QStringLiteral("食物交换份.pdf")));
+    QVERIFY(pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4") > 0);
+    pdf.close();
+    article->AttachFile(pdf.fileName());
+    QVERIFY(article->HasFile());
+
+    openView(patient.get());
+    auto *grid = child<TvxStringGrid>(view.get(), "grdKnowledge");
+    QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")), QStringList{QStringLiteral("低盐饮食")});
+    auto viewerTitle = [this] {
+        auto *viewer = view->KnowledgePage()->findChild<TfmPatientKnowledge *>();
+        return viewer && viewer->isVisibleTo(view->KnowledgePage()) ? viewer->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text()
+                                                         : QString();
+    };
+    QCOMPARE(viewerTitle(), QStringLiteral("低盐饮食"));
+
+    WhenModal<TfmSelectKnowledge>([picked](TfmSelectKnowledge *picker) {
+        auto *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+        QTreeWidgetItem *articleNode = nullptr;
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 2);
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
+            QTreeWidgetItem *category = tree->topLevelItem(0)->child(i);
+            if (category->childCount() == 1 && category->child(0)->text(0) == QStringLiteral("糖尿病饮食原则"))
+                articleNode = category->child(0);
+        }
+        QVERIFY(articleNode);
+        if (picked) {
+            picker->tvBaseInfoDblClick(articleNode);
+        } else {
+            picker->tvBaseInfoClick(articleNode);
+            picker->btnCancelClick();
+        }
+    });
+    child<QToolButton>(view.get(), "btnAddKnowledge")->click();
+
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM TPatientKnowledge WHERE cPatientID = %1 AND cKnowledgeID = %2 "
+                                          "AND cFileID = %3 AND cCreatorID = %4 AND cOperatorID = %4")
+                               .arg(patient->ID())
+                               .arg(article->ID())
+                               .arg(article->cFileID())
+                               .arg(fx->op->key);
+    QCOMPARE(fx->scalarInt(stored), picked ? 1 : 0);
+    if (!picked) {
+        QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")), QStringList{QStringLiteral("低盐饮食")});
+        return;
+    }
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("病人相关营养知识保存成功！"));
+    QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")),
+             (QStringList{QStringLiteral("低盐饮食"), QStringLiteral("糖尿病饮食原则")}));
+    QCOMPARE(viewerTitle(), QStringLiteral("糖尿病饮食原则"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cCreator"), grid->Row()), QStringLiteral("王营养师"));
+}
+
+void tst_wNutritionalAssessmentManager::deleteHandOut_data()
+{
+    QTest::addColumn<bool>("handedOut");
+    QTest::addColumn<int>("clinicRights");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("deleted");
+    const int all = kAllPrivileges;
+    QTest::newRow("nothing listed") << false << all << int(TMessageSink::Yes) << QStringLiteral("未选择信息。请选择信息后重试！")
+                                    << false;
+    QTest::newRow("answered No") << true << all << int(TMessageSink::No) << QStringLiteral("确定删除当前病人相关营养知识吗？")
+                                 << false;
+    QTest::newRow("answered Yes") << true << all << int(TMessageSink::Yes) << QStringLiteral("确定删除当前病人相关营养知识吗？")
+                                  << true;
+    QTest::newRow("no delete right") << true << int(pvAccess | pvBrowse | pvAdd | pvModify) << int(TMessageSink::Yes) << QString()
+                                     << false;
+}
+
+// Breaks when a hand-out is deleted without the question, against a No, or without the delete
+// right, when its row stays listed, or when the viewer goes on showing a deleted hand-out.
+void tst_wNutritionalAssessmentManager::deleteHandOut()
+{
+    QFETCH(bool, handedOut);
+    QFETCH(int, clinicRights);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, deleted);
+    fx->rights[smNutritionClinic] = clinicRights;
+    auto patient = addPatient(QStringLiteral("张三"));
+    auto article = addArticle(QStringLiteral("低盐饮食"));
+    if (handedOut)
+        fx->db->engine()->NewObject<TPatientKnowledgeManager>()->HandOut(patient->ID(), *article, fx->op->key);
+    openView(patient.get());
+    auto *del = child<QToolButton>(view.get(), "btnDelKnowledge");
+    QCOMPARE(del->isEnabled(), HasPrivilege(clinicRights, pvDelete));
+    fx->messages.sink().answers = {answer};
+    const int before = fx->messages.texts().size();
+    del->click();
+    const QStringList said = fx->messages.texts().mid(before);
+    QCOMPARE(said.isEmpty() ? QString() : said.first(), message);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientKnowledge")), handedOut && !deleted ? 1 : 0);
+    auto *grid = child<TvxStringGrid>(view.get(), "grdKnowledge");
+    QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")).size(), handedOut && !deleted ? 1 : 0);
+    auto *viewer = view->KnowledgePage()->findChild<TfmPatientKnowledge *>();
+    QCOMPARE(viewer && viewer->isVisibleTo(view->KnowledgePage()), handedOut && !deleted);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentManager)

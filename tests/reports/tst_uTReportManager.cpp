@@ -4,8 +4,15 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "uTReportManager.h"
+#include "uTReportPages.h"
+#include "uTSchema.h"
 #include "uTvxSystemSettings.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -43,6 +50,9 @@ private Q_SLOTS:
     void factoryGivesTheCompanyName();
     void everyPrintedKeyHasADefaultTemplate();
     void medicalRecordDefaultPrintsAPatient();
+    void knowledgeDefaultsPrintBodyAndPicture_data();
+    void knowledgeDefaultsPrintBodyAndPicture();
+    void knowledgeBodiesReplaceOnlyUnchangedTemplates();
 
 private:
     std::unique_ptr<TReportManager> manager();
@@ -265,6 +275,116 @@ void tst_uTReportManager::medicalRecordDefaultPrintsAPatient()
         QVERIFY2(texts.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + texts.join(QLatin1Char('|'))));
     QVERIFY(FindText(r, 0, QStringLiteral("营养师：李营养师")));
     QVERIFY(FindText(r, 0, QStringLiteral("主诉：近一月")));
+}
+
+void tst_uTReportManager::knowledgeDefaultsPrintBodyAndPicture_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("article") << QStringLiteral("Knowledge");
+    QTest::newRow("hand-out") << QStringLiteral("PatientKnowledge");
+}
+
+// Breaks when a default template prints no article body, when the body's picture is lost on the
+// way to the page, or when a picture wider than the page runs off its right margin.
+void tst_uTReportManager::knowledgeDefaultsPrintBodyAndPicture()
+{
+    QFETCH(QString, key);
+    const TSqlDialect &d = db->connection()->Dialect();
+    db->exec(QStringLiteral("DROP TABLE IF EXISTS TRptKnowledge"));
+    db->exec(d.ExpandTypes(QStringLiteral("CREATE TABLE TRptKnowledge (cID {KEY}, cName VARCHAR(40), cGender VARCHAR(4), "
+                                          "cCaseNo VARCHAR(20), cTitle VARCHAR(100), cContent TEXT, cCreatDatetime {DATETIME}, "
+                                          "cCreator VARCHAR(40))")));
+    QImage picture(1600, 800, QImage::Format_RGB32);
+    picture.fill(QColor(0, 170, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QString body = QStringLiteral("<p><b>控制总热量</b></p><ul><li>定时定量</li><li>少食多餐</li></ul>"
+                                        "<p><img src=\"data:image/png;base64,%1\" /></p>")
+                             .arg(QString::fromLatin1(png.toBase64()));
+    TClientDataSet ins(db->connection());
+    ins.SetCommandText(QStringLiteral("INSERT INTO TRptKnowledge (cName, cGender, cCaseNo, cTitle, cContent, cCreatDatetime, cCreator) "
+                                      "VALUES ('张三', '男', 'ZY001', '糖尿病饮食原则', :body, :at, '王营养师')"));
+    ins.SetParam(QStringLiteral("body"), body);
+    ins.SetParam(QStringLiteral("at"), QDateTime(QDate(2024, 6, 14), QTime(9, 30)));
+    ins.Execute();
+
+    manager()->PrintByKey(key, QStringLiteral("SELECT * FROM TRptKnowledge"));
+    QCOMPARE(output->previews.size(), size_t(1));
+    const TPreparedReport &r = output->previews.front();
+    const QStringList texts = PageTexts(r, 0);
+    QVERIFY(texts.contains(QStringLiteral("糖尿病饮食原则")));
+    QVERIFY(texts.contains(body));
+    if (key == QLatin1String("PatientKnowledge"))
+        QVERIFY(texts.contains(QStringLiteral("张三")));
+
+    constexpr double pxPerMm = 4;
+    QImage page(qRound(r.pages[0].width * pxPerMm), qRound(r.pages[0].height * pxPerMm), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        PaintReportPage(painter, r, 0, QPointF(0, 0), pxPerMm);
+    }
+    int green = 0;
+    int right = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (qGreen(c) > 140 && qRed(c) < 60 && qBlue(c) < 60) {
+                ++green;
+                right = std::max(right, x);
+            }
+        }
+    QVERIFY2(green > 100 * 40 * pxPerMm * pxPerMm, qPrintable(QString::number(green)));
+    QVERIFY2(right <= (15 + 180) * pxPerMm + 2, qPrintable(QString::number(right)));
+}
+
+// Breaks when the step that gives the article templates their body misses a database that holds
+// them as first shipped, or overwrites a template someone changed.
+void tst_uTReportManager::knowledgeBodiesReplaceOnlyUnchangedTemplates()
+{
+    QFile step(QStringLiteral(":/schema/0730_knowledge_report_bodies.sql"));
+    QVERIFY(step.open(QIODevice::ReadOnly));
+    // Each statement holds the new template, then the one it replaces.
+    static const QRegularExpression literal(QStringLiteral("CAST\\('((?:[^']|'')*)' AS \\{BLOB\\}\\)"));
+    QHash<QString, QByteArray> shipped;
+    for (const QString &line : QString::fromUtf8(step.readAll()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QStringLiteral("cKey = '"), 1).section(QLatin1Char('\''), 0, 0);
+        auto it = literal.globalMatch(line);
+        if (key.isEmpty() || !it.hasNext())
+            continue;
+        it.next();
+        shipped.insert(key, it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'")).toUtf8());
+    }
+    QCOMPARE(shipped.size(), 2);
+
+    auto store = [this](const QString &key, const QByteArray &bytes) {
+        TReport r(db->connection());
+        r.SetKey(key);
+        QVERIFY(r.LoadByKey() >= 1);
+        r.SaveTemplate(bytes);
+    };
+    auto stored = [this](const QString &key) {
+        TReport r(db->connection());
+        r.SetKey(key);
+        r.LoadByKey();
+        return r.ReadTemplate();
+    };
+    QByteArray changed = shipped.value(QStringLiteral("PatientKnowledge"));
+    changed.replace("营养师：", "责任营养师：");
+    store(QStringLiteral("Knowledge"), shipped.value(QStringLiteral("Knowledge")));
+    store(QStringLiteral("PatientKnowledge"), changed);
+    db->exec(QStringLiteral("DELETE FROM SystemSchemaSteps WHERE cStep = 730"));
+    TSchema::Migrate(db->connection());
+
+    const TReportTemplate upgraded = TReportTemplate::FromXml(stored(QStringLiteral("Knowledge")));
+    bool body = false;
+    for (const TReportBand &b : upgraded.bands)
+        for (const TReportObject &o : b.objects)
+            body = body || (o.kind == TObjectKind::RichText && o.text == QLatin1String("[cContent]"));
+    QVERIFY(body);
+    QCOMPARE(stored(QStringLiteral("PatientKnowledge")), changed);
 }
 
 QTEST_MAIN(tst_uTReportManager)

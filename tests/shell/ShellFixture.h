@@ -124,8 +124,11 @@ public:
     static void shot(QWidget *w, const QString &name)
     {
         const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-        if (!dir.isEmpty() && w)
-            w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (dir.isEmpty() || !w)
+            return;
+        // A control changed just before shows in its new size only once its layout has run.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     QTemporaryDir home;

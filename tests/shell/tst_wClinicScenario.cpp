@@ -1,36 +1,74 @@
 // A dietitian's day in the nutrition clinic, on the program's own windows: from the patient
 // register to the patient's clinic, a visit record and an assessment with two screenings, each
 // saved and previewed; back to the register; then a changed BMI range in the evaluation items,
-// which the next new sheet grades with. With KVS_SHOT_DIR set, each step leaves a picture there.
+// which the next new sheet grades with. Then dietary guidance: an article with a picture and a PDF
+// written in the knowledge base, handed to a patient in the clinic, printed, and brought up to date
+// when its PDF is replaced. With KVS_SHOT_DIR set, each step leaves a picture there.
 #include "../clinical/QuestionnaireDriver.h"
 #include "ShellFixture.h"
 #include "TestModal.h"
 #include "uTPatientInfoManager.h"
 #include "uTReportPrinting.h"
+#include "wBaseInfoTree.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wModuleKvs.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wPatientKnowledge.h"
 #include "wReportPreview.h"
+#include "wSelectKnowledge.h"
 #include "wTvxCurEdit.h"
+#include "wTvxRichEdit.h"
 #include "wTvxStringGrid.h"
 #include "wfmMNA_SF.h"
 #include "wfmNRS2002.h"
 #include "wqrFuntionPanel.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
 
 using namespace Driver;
+
+namespace {
+//! Stands in for the desktop's viewer: records the files handed to it.
+class TDocumentViewer : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
+QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    return nullptr;
+}
+} // namespace
 
 class tst_wClinicScenario : public QObject
 {
@@ -40,11 +78,13 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void clinicDay();
+    void guidanceFromTheKnowledgeBase();
 
 private:
-    void shot(QWidget *w, const QString &name);
     //! Opens the patient register, the first patient's clinic, runs the step on it and leaves.
     void inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step);
+    //! Opens 营养知识库, runs the step on its tree and editor and leaves.
+    void inKnowledgeBase(const std::function<void(TfmModuleKvs *, TfmKnowledgeManage *)> &step);
     template <typename T>
     static T *child(QWidget *w, const char *name)
     {
@@ -75,13 +115,6 @@ void tst_wClinicScenario::cleanup()
     TfmNutritionalAssessmentManager::ScreenWidthHook = {};
 }
 
-void tst_wClinicScenario::shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 void tst_wClinicScenario::inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step)
 {
     WhenModal<TfmMedicalPatient>([this, step](TfmMedicalPatient *window) {
@@ -93,6 +126,23 @@ void tst_wClinicScenario::inClinic(const std::function<void(TfmMedicalPatient *,
         window->close();
     });
     f->controller->toState(asStatePatient);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+}
+
+void tst_wClinicScenario::inKnowledgeBase(const std::function<void(TfmModuleKvs *, TfmKnowledgeManage *)> &step)
+{
+    WhenModal<TfmModuleKvs>([step](TfmModuleKvs *module) {
+        module->resize(1400, 900);
+        // The module window opens its first function from the event loop once it is shown.
+        TfmKnowledgeManage *manage = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; });
+        if (shown)
+            step(module, manage);
+        module->close();
+        QVERIFY(shown);
+    });
+    f->controller->toState(asStateKnowledge);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
 }
 
@@ -117,7 +167,7 @@ void tst_wClinicScenario::clinicDay()
     bool backOnTheList = false;
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
         QVERIFY(clinic && clinic->isVisible());
-        shot(window, QStringLiteral("01_clinic"));
+        f->shot(window, QStringLiteral("01_clinic"));
 
         // A visit record, saved and previewed.
         child<QToolButton>(clinic, "btnNewMedicalRecord")->click();
@@ -125,11 +175,11 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(visit);
         child<QPlainTextEdit>(visit, "mmoContent")->appendPlainText(QStringLiteral("主诉：近三月食欲下降，体重减轻约4kg。"));
         child<QToolButton>(visit, "btnSaveAndClose")->click();
-        shot(window, QStringLiteral("02_visit_record"));
+        f->shot(window, QStringLiteral("02_visit_record"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("MedicalRecord");
             preview->resize(1000, 760);
-            shot(preview, QStringLiteral("03_visit_record_preview"));
+            f->shot(preview, QStringLiteral("03_visit_record_preview"));
             preview->close();
         });
         child<QToolButton>(visit, "btnPrint")->click();
@@ -140,16 +190,16 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(sheet);
         QCOMPARE(child<QLineEdit>(sheet, "edtBMI")->text(), QStringLiteral("22.4913"));
         firstGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
-        shot(window, QStringLiteral("04_new_sheet"));
+        f->shot(window, QStringLiteral("04_new_sheet"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(1);
-        shot(window, QStringLiteral("04b_biochemistry"));
+        f->shot(window, QStringLiteral("04b_biochemistry"));
         child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(2);
         WhenModal<TfmNRS2002>([this](TfmNRS2002 *form) {
             Tick(form, QStringLiteral("chk5"));
             Choose(form, QStringLiteral("rg2_2"), 1);
             Choose(form, QStringLiteral("rg2_3"), 1);
             form->resize(900, 800);
-            shot(form, QStringLiteral("05_nrs2002"));
+            f->shot(form, QStringLiteral("05_nrs2002"));
             ClickOK(form);
         });
         child<QToolButton>(sheet, "btnNRS2002")->click();
@@ -157,7 +207,7 @@ void tst_wClinicScenario::clinicDay()
             for (const char *group : {"rgA", "rgB", "rgC", "rgD", "rgE", "rgF1"})
                 Choose(form, QLatin1String(group), 1);
             form->resize(900, 800);
-            shot(form, QStringLiteral("06_mna_sf"));
+            f->shot(form, QStringLiteral("06_mna_sf"));
             ClickOK(form);
         });
         child<QToolButton>(sheet, "btnMNA_SF")->click();
@@ -165,11 +215,11 @@ void tst_wClinicScenario::clinicDay()
         QVERIFY(!child<QLineEdit>(sheet, "edtMNA_SFResult")->text().isEmpty());
         child<QLineEdit>(sheet, "edtYypjjg")->setText(QStringLiteral("有营养风险，建议营养支持"));
         child<QToolButton>(sheet, "btnSaveAndClose")->click();
-        shot(window, QStringLiteral("07_sheet_saved"));
+        f->shot(window, QStringLiteral("07_sheet_saved"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("NutritionalAssessment");
             preview->resize(1000, 760);
-            shot(preview, QStringLiteral("08_sheet_preview"));
+            f->shot(preview, QStringLiteral("08_sheet_preview"));
             preview->close();
         });
         child<QToolButton>(sheet, "btnPrint")->click();
@@ -177,7 +227,7 @@ void tst_wClinicScenario::clinicDay()
         // Back to the patient list.
         child<QToolButton>(clinic, "btnClose")->click();
         backOnTheList = !clinic->isVisible() && child<TvxStringGrid>(window, "GrdPatientManager")->isVisible();
-        shot(window, QStringLiteral("09_back_to_the_list"));
+        f->shot(window, QStringLiteral("09_back_to_the_list"));
     });
     QCOMPARE(previews, (QStringList{QStringLiteral("MedicalRecord"), QStringLiteral("NutritionalAssessment")}));
     QVERIFY(backOnTheList);
@@ -210,7 +260,7 @@ void tst_wClinicScenario::clinicDay()
             child<QToolButton>(editor, "btnDetailSave")->click();
         }
         child<QToolButton>(editor, "btnSaveAndClose")->click();
-        shot(module, QStringLiteral("10_bmi_ranges"));
+        f->shot(module, QStringLiteral("10_bmi_ranges"));
         module->close();
     });
     f->controller->toState(asStateBaseInfo);
@@ -221,9 +271,177 @@ void tst_wClinicScenario::clinicDay()
         child<QToolButton>(clinic, "btnNew")->click();
         auto *sheet = child<QWidget>(clinic, "pnlNA")->findChild<TfmNutritionalAssessment *>();
         secondGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
-        shot(window, QStringLiteral("11_new_grade"));
+        f->shot(window, QStringLiteral("11_new_grade"));
     });
     QCOMPARE(secondGrade, QStringLiteral("超重"));
+}
+
+// Would break if an article's heading, list or pasted picture were lost on the way to the page,
+// its PDF could not be attached and opened, the clinic's guidance tab could not hand it out and
+// show and print it with the patient's name, or a replaced PDF were not offered to the patient's
+// hand-out as "更新到最新版本".
+void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    auto patients = Engine->NewObject<TPatientInfoManager>();
+    auto patient = patients->NewPatientInfo();
+    patient->SetName(QStringLiteral("张三"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->SetBirth(QDate(1962, 3, 8));
+    patient->SetCaseNo(QStringLiteral("ZY20240601"));
+    patient->SetHeight(172);
+    patient->SetWeight(80);
+    patient->Insert();
+
+    QTemporaryDir disk;
+    auto pdf = [&disk](const QString &name) {
+        QFile file(disk.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("%PDF-1.4\n% " + name.toUtf8() + "\n%%EOF\n");
+        return file.fileName();
+    };
+    TDocumentViewer viewer;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+
+    // A screenshot as a user would paste it: a chart of a plate.
+    QImage plate(1400, 800, QImage::Format_RGB32);
+    plate.fill(Qt::white);
+    {
+        QPainter p(&plate);
+        p.setBrush(QColor(76, 175, 80));
+        p.drawPie(QRect(100, 100, 600, 600), 0, 180 * 16);
+        p.setBrush(QColor(255, 193, 7));
+        p.drawPie(QRect(100, 100, 600, 600), 180 * 16, 90 * 16);
+        p.setBrush(QColor(33, 150, 243));
+        p.drawPie(QRect(100, 100, 600, 600), 270 * 16, 90 * 16);
+        QFont font = p.font();
+        font.setPixelSize(48);
+        p.setFont(font);
+        p.drawText(QRect(760, 200, 600, 400), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("蔬菜 1/2\n主食 1/4\n蛋白质 1/4"));
+    }
+
+    QString opened;
+    inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
+        QTreeWidget *tree = manage->Tree();
+        WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->setText(QStringLiteral("糖尿病"));
+            dialog->btnOkClick();
+        });
+        tree->setCurrentItem(tree->topLevelItem(0));
+        manage->vPmNewTreeClick();
+        QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
+        QVERIFY(category);
+        tree->setCurrentItem(category);
+        manage->tvBaseInfoClick(category);
+        manage->btnNewClick();
+        TfmKnowledge *editor = manage->Editor();
+        child<QLineEdit>(editor, "edtTitle")->setText(QStringLiteral("糖尿病饮食原则"));
+        auto *body = child<TvxRichEdit>(editor, "mmoContent");
+        body->setHtml(QStringLiteral("<h2>总原则</h2><p><b>控制总热量，均衡膳食。</b></p>"
+                                     "<ul><li>定时定量，少食多餐</li><li>主食粗细搭配</li><li>每日食盐不超过5克</li></ul>"
+                                     "<p>餐盘搭配：</p><p></p>"));
+        body->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setImage(plate);
+        body->paste();
+        child<QToolButton>(editor, "btnSave")->click();
+        QVERIFY(f->messages->texts().contains(QStringLiteral("营养知识信息保存成功！")));
+        QCOMPARE(category->childCount(), 1);
+        f->shot(module, QStringLiteral("k01_article_saved"));
+
+        editor->ChooseFileHook = [&pdf] { return pdf(QStringLiteral("糖尿病食物交换份.pdf")); };
+        editor->lblFileClick();
+        QCOMPARE(child<QLabel>(editor, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
+        editor->lblFileClick();
+        QCOMPARE(viewer.opened.size(), 1);
+        opened = QFileInfo(viewer.opened.first()).fileName();
+        f->shot(module, QStringLiteral("k02_attachment"));
+
+        WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
+            previews << QStringLiteral("Knowledge");
+            preview->resize(1000, 900);
+            f->shot(preview, QStringLiteral("k03_article_preview"));
+            preview->close();
+        });
+        child<QToolButton>(editor, "btnPrint")->click();
+
+        // The category renamed in place with F2.
+        tree->setCurrentItem(category);
+        manage->tvBaseInfoClick(category);
+        // Keys go to the active window; the offscreen platform activates none by itself.
+        QApplication::setActiveWindow(module);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *name = tree->findChild<QLineEdit *>();
+        QVERIFY(name && name->isVisible());
+        name->setText(QStringLiteral("糖尿病（2型）"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(category->text(0), QStringLiteral("糖尿病（2型）"));
+        f->shot(module, QStringLiteral("k03b_category_renamed"));
+    });
+    QVERIFY2(opened.startsWith(QStringLiteral("糖尿病食物交换份(")) && opened.endsWith(QStringLiteral(").pdf")), qPrintable(opened));
+
+    // 病员管理 → 张三 → 医嘱 → 营养膳食指导 → 添加膳食指导.
+    inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
+        child<QTabWidget>(clinic, "pgc1")->setCurrentWidget(child<QWidget>(clinic, "tsKnowledge"));
+        WhenModal<TfmSelectKnowledge>([this](TfmSelectKnowledge *picker) {
+            QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+            QTreeWidgetItem *article = nullptr;
+            if (!QTest::qWaitFor([&] { return (article = nodeNamed(tree, QStringLiteral("糖尿病饮食原则"))) != nullptr; })) {
+                picker->btnCancelClick();
+                return;
+            }
+            tree->setCurrentItem(article);
+            picker->tvBaseInfoClick(article);
+            picker->resize(1100, 700);
+            f->shot(picker, QStringLiteral("k04_picker"));
+            picker->btnOKClick();
+        });
+        child<QToolButton>(clinic, "btnAddKnowledge")->click();
+        auto *handOut = clinic->KnowledgePage()->findChild<TfmPatientKnowledge *>();
+        QVERIFY(handOut && handOut->isVisible());
+        QCOMPARE(child<QLineEdit>(handOut, "edtTitle")->text(), QStringLiteral("糖尿病饮食原则"));
+        QVERIFY(child<QTextBrowser>(handOut, "redtContent")->toHtml().contains(QStringLiteral("data:image/png;base64,")));
+        QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
+        QVERIFY(!child<QToolButton>(handOut, "btnKnowledgeUpdate")->isEnabled());
+        f->shot(window, QStringLiteral("k05_handout"));
+        WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
+            previews << QStringLiteral("PatientKnowledge");
+            preview->resize(1000, 900);
+            f->shot(preview, QStringLiteral("k06_handout_preview"));
+            preview->close();
+        });
+        child<QToolButton>(handOut, "btnPrint")->click();
+    });
+
+    // The knowledge base gets a new PDF for the article.
+    inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
+        QTreeWidgetItem *article = nodeNamed(manage->Tree(), QStringLiteral("糖尿病饮食原则"));
+        QVERIFY(article);
+        manage->Tree()->setCurrentItem(article);
+        manage->tvBaseInfoClick(article);
+        TfmKnowledge *editor = manage->Editor();
+        editor->ChooseFileHook = [&pdf] { return pdf(QStringLiteral("糖尿病食物交换份-2024版.pdf")); };
+        child<QToolButton>(editor, "btnFileUpdate")->click();
+        QCOMPARE(child<QLabel>(editor, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
+        f->shot(module, QStringLiteral("k07_pdf_replaced"));
+    });
+
+    inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
+        child<QTabWidget>(clinic, "pgc1")->setCurrentWidget(child<QWidget>(clinic, "tsKnowledge"));
+        auto *handOut = clinic->KnowledgePage()->findChild<TfmPatientKnowledge *>();
+        QVERIFY(handOut);
+        auto *update = child<QToolButton>(handOut, "btnKnowledgeUpdate");
+        QVERIFY(update->isEnabled());
+        QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
+        f->shot(window, QStringLiteral("k08_update_offered"));
+        update->click();
+        QVERIFY(!update->isEnabled());
+        QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
+        f->shot(window, QStringLiteral("k09_updated"));
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(previews, (QStringList{QStringLiteral("Knowledge"), QStringLiteral("PatientKnowledge")}));
 }
 
 QTEST_MAIN(tst_wClinicScenario)

@@ -14,7 +14,9 @@ class TTestOperator : public TvxUserObject
 {
 public:
     int PersonKey() const override { return key; }
+    int SessionRole() const override { return role; }
     int key = -1;
+    int role = 0;
 };
 
 struct TFormFixture

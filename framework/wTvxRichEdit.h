@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextEdit>
+
+class QImage;
+
+//! A rich-text editor whose text is kept as Qt HTML with its pictures inside it: a picture that is
+//! pasted, dropped or inserted from a file goes into the HTML as PNG data, so it is saved,
+//! reloaded and printed with the text (a picture the editor merely holds as a resource would be
+//! lost on saving). Pictures are scaled down to kMaxPictureWidth pixels and until their data is
+//! at most kMaxPictureBytes; pasted HTML keeps only pictures it can embed.
+class TvxRichEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxPictureWidth = 1600;
+    static constexpr qint64 kMaxPictureBytes = 2LL * 1024 * 1024;
+    //! The width (CSS pixels) a wide picture is shown at in the text; its data keeps the detail.
+    static constexpr int kShownWidth = 640;
+
+    explicit TvxRichEdit(QWidget *parent = nullptr);
+
+    //! The picture as PNG data scaled to the limits; empty when it cannot be made that small.
+    static QByteArray PicturePng(const QImage &image);
+    //! The "<img>" of a picture, PNG data inside; empty when the picture cannot be embedded.
+    static QString PictureHtml(const QImage &image);
+    //! Inserts the picture at the caret; false (the operator told) when it cannot be embedded.
+    bool InsertPicture(const QImage &image);
+    //! Inserts the picture file at the caret; false (the operator told) when it is no picture.
+    bool InsertPictureFile(const QString &path);
+
+Q_SIGNALS:
+    //! Files that are not pictures were dropped or pasted: the form decides what they mean.
+    void FilesDropped(const QStringList &paths);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void insertHtmlWithPictures(const QString &html);
+    void refusePicture(const QString &what);
+};

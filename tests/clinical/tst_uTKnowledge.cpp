@@ -1,0 +1,315 @@
+// Knowledge articles and their attachment files on both engines: files stored with their bytes in
+// one transaction, extracted under a safe name into the private temp folder, articles saved with
+// their stamps and display names, attachments added and removed.
+#include "FormFixture.h"
+#include "uTAppPaths.h"
+#include "uTKnowledge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_uTKnowledge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void extractedName_data();
+    void extractedName();
+    void extractWritesOnce();
+    void binaryRoundTrip();
+    void storeRefused_data();
+    void storeRefused();
+    void failedWriteStoresNothing_data();
+    void failedWriteStoresNothing();
+    void articleRoundTrip();
+    void attachmentLifecycle();
+
+private:
+    QString diskFile(const QString &name, const QByteArray &bytes);
+    int storedFile(const QString &storedName, const QByteArray &bytes = "x");
+    std::unique_ptr<TKnowledge> savedArticle(const QString &title);
+    int rowCount(const QString &table) { return fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
+    //! A trigger that makes every update of the table fail on this engine.
+    void refuseUpdates(const QString &table);
+
+    std::unique_ptr<TFormFixture> fx;
+    std::unique_ptr<QTemporaryDir> disk;
+};
+
+void tst_uTKnowledge::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    disk = std::make_unique<QTemporaryDir>();
+}
+
+void tst_uTKnowledge::cleanup()
+{
+    fx.reset();
+    disk.reset();
+}
+
+QString tst_uTKnowledge::diskFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = disk->filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+int tst_uTKnowledge::storedFile(const QString &storedName, const QByteArray &bytes)
+{
+    auto file = fx->db->engine()->NewObject<TFile>();
+    const int key = file->StoreFile(diskFile(QStringLiteral("stored.bin"), bytes));
+    // A row written by another program may carry any name: the extraction must cope with it.
+    fx->db->exec(QStringLiteral("UPDATE TFiles SET cFileName = '%1' WHERE object_id = %2").arg(storedName).arg(key));
+    return key;
+}
+
+std::unique_ptr<TKnowledge> tst_uTKnowledge::savedArticle(const QString &title)
+{
+    auto article = fx->db->engine()->NewObject<TKnowledge>();
+    article->SetTitle(title);
+    article->SetContent(QStringLiteral("<p><b>少量多餐</b></p>"));
+    article->SetCreatorID(fx->op->key);
+    article->SetOperatorID(fx->op->key);
+    article->Save();
+    return article;
+}
+
+void tst_uTKnowledge::refuseUpdates(const QString &table)
+{
+    if (fx->db->isPostgres()) {
+        fx->db->exec(QStringLiteral("CREATE FUNCTION kvs_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                                    "END $$ LANGUAGE plpgsql"));
+        fx->db->exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION kvs_refuse()")
+                         .arg(table));
+    } else {
+        fx->db->exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                         .arg(table));
+    }
+}
+
+void tst_uTKnowledge::extractedName_data()
+{
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("pattern"); // %1 stands for the GUID
+    QTest::newRow("name and extension") << QStringLiteral("plan.doc") << QStringLiteral("plan(%1).doc");
+    QTest::newRow("no extension") << QStringLiteral("readme") << QStringLiteral("readme(%1)");
+    QTest::newRow("Chinese name, last dot") << QStringLiteral("糖尿病.饮食.pdf") << QStringLiteral("糖尿病.饮食(%1).pdf");
+    QTest::newRow("parent folder") << QStringLiteral("../x.txt") << QStringLiteral("x(%1).txt");
+    QTest::newRow("sub folder") << QStringLiteral("a/b.txt") << QStringLiteral("b(%1).txt");
+    QTest::newRow("Windows folder") << QStringLiteral("C:\\temp\\..\\c.txt") << QStringLiteral("c(%1).txt");
+    QTest::newRow("hidden name") << QStringLiteral(".bashrc") << QStringLiteral("bashrc(%1)");
+}
+
+// Breaks when the stored name or key can steer the written file out of the temp folder, when the
+// GUID or the extension is misplaced, or when the file is left executable or readable by others.
+void tst_uTKnowledge::extractedName()
+{
+    QFETCH(QString, storedName);
+    QFETCH(QString, pattern);
+    auto file = fx->db->engine()->NewObject<TFile>();
+    file->SetID(storedFile(storedName));
+    file->Load();
+    const QString guid = file->object_key();
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(guid).hasMatch());
+
+    const QString path = file->ExtractToTemp();
+    const QFileInfo info(path);
+    QCOMPARE(info.absolutePath(), QFileInfo(TAppPaths::TempDir()).absoluteFilePath());
+    QCOMPARE(info.fileName(), pattern.arg(guid));
+    QVERIFY(info.isFile());
+    QCOMPARE(info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+}
+
+// Breaks when a current temp file is written again, when a deleted or changed one is not, or when
+// a stored key that is not a GUID reaches the file name.
+void tst_uTKnowledge::extractWritesOnce()
+{
+    auto file = fx->db->engine()->NewObject<TFile>();
+    file->SetID(storedFile(QStringLiteral("plan.doc"), "stored bytes"));
+    const QString path = file->ExtractToTemp();
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(file->ExtractToTemp(), path);
+    QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(file->ExtractToTemp(), path);
+    QVERIFY(QFileInfo(path).isFile());
+
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("cut");
+    }
+    file->ExtractToTemp();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("stored bytes"));
+
+    fx->db->exec(QStringLiteral("UPDATE TFiles SET object_key = '../../evil' WHERE object_id = %1").arg(file->ID()));
+    QVERIFY_THROWS_EXCEPTION(EAppError, file->ExtractToTemp());
+}
+
+// Breaks when the blob is bound as text, cut at a zero byte or at a size limit of an engine.
+void tst_uTKnowledge::binaryRoundTrip()
+{
+    QByteArray bytes(3 * 1024 * 1024, '\0');
+    auto *random = QRandomGenerator::global();
+    for (qsizetype i = 0; i < bytes.size(); i += 7)
+        bytes[i] = char(random->bounded(256));
+    auto file = fx->db->engine()->NewObject<TFile>();
+    const int key = file->StoreFile(diskFile(QStringLiteral("scan.pdf"), bytes));
+    QCOMPARE(key, file->ID());
+    QCOMPARE(file->cFileName(), QStringLiteral("scan.pdf"));
+    QCOMPARE(file->cOperatorID(), fx->op->key);
+
+    auto read = fx->db->engine()->NewObject<TFile>();
+    read->SetID(key);
+    QFile out(read->ExtractToTemp());
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QVERIFY(out.readAll() == bytes);
+}
+
+void tst_uTKnowledge::storeRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size"); // -1: no such file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QStringLiteral("missing.pdf") << qint64(-1) << QStringLiteral("找不到文件%1");
+    QTest::newRow("folder") << QStringLiteral("folder") << qint64(-2) << QStringLiteral("找不到文件%1");
+    QTest::newRow("above the limit") << QStringLiteral("video.mp4") << uTKnowledge::kMaxAttachmentBytes + 1
+                                     << uTKnowledge::TooLargeText(QStringLiteral("video.mp4"));
+}
+
+// Breaks when a missing or oversized file leaves a row behind or is reported with another text.
+void tst_uTKnowledge::storeRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    const QString path = disk->filePath(name);
+    if (size == -2) {
+        QVERIFY(QDir(disk->path()).mkdir(name));
+    } else if (size >= 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size)); // sparse: no 50 MB written
+    }
+    auto file = fx->db->engine()->NewObject<TFile>();
+    try {
+        file->StoreFile(path);
+        QFAIL("the file was stored");
+    } catch (const EAppError &e) {
+        QCOMPARE(e.Message(), message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+    }
+    QCOMPARE(rowCount(QStringLiteral("TFiles")), 0);
+    QCOMPARE(file->ID(), -1);
+}
+
+void tst_uTKnowledge::failedWriteStoresNothing_data()
+{
+    QTest::addColumn<QString>("refusingTable");
+    QTest::newRow("file contents") << QStringLiteral("TFiles");
+    QTest::newRow("article update") << QStringLiteral("TKnowledge");
+}
+
+// Breaks when a failed write of the file's bytes, or of the article that points at the file, is
+// reported as success or leaves a file row or a changed attachment key behind.
+void tst_uTKnowledge::failedWriteStoresNothing()
+{
+    QFETCH(QString, refusingTable);
+    auto article = savedArticle(QStringLiteral("低盐饮食"));
+    refuseUpdates(refusingTable);
+    QVERIFY_THROWS_EXCEPTION(EDataError, article->AttachFile(diskFile(QStringLiteral("plan.doc"), "bytes")));
+    QCOMPARE(rowCount(QStringLiteral("TFiles")), 0);
+    QCOMPARE(article->cFileID(), -1);
+    QCOMPARE(article->GetFile()->ID(), -1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(article->ID())), -1);
+}
+
+// Breaks when the display names are not joined, when an update rewrites the creator stamp, when
+// a missing row reads as found, or when the print query names columns the template does not get.
+void tst_uTKnowledge::articleRoundTrip()
+{
+    fx->db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow) VALUES ('0002', '李主任')"));
+    const int editor = fx->scalarInt(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0002'"));
+    auto article = savedArticle(QStringLiteral("糖尿病饮食原则"));
+    QVERIFY(article->ID() > 0);
+    const QDateTime created = QDateTime(QDate(2016, 3, 15), QTime(8, 30));
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cCreatDatetime = '2016-03-15 08:30:00', "
+                                "cOperatorDatetime = '2016-03-15 08:30:00' WHERE cID = %1").arg(article->ID()));
+
+    auto read = fx->db->engine()->NewObject<TKnowledge>();
+    read->SetID(article->ID());
+    read->Load();
+    QCOMPARE(read->cTitle(), QStringLiteral("糖尿病饮食原则"));
+    QCOMPARE(read->cContent(), QStringLiteral("<p><b>少量多餐</b></p>"));
+    QCOMPARE(read->cCreator(), QStringLiteral("王营养师"));
+    read->SetTitle(QStringLiteral("糖尿病饮食原则（修订）"));
+    read->SetOperatorID(editor);
+    read->Save();
+
+    read->Load();
+    QCOMPARE(read->cTitle(), QStringLiteral("糖尿病饮食原则（修订）"));
+    QCOMPARE(read->cCreatorID(), fx->op->key);
+    QCOMPARE(read->cCreatDatetime(), created);
+    QVERIFY(read->cOperatorDatetime() > created);
+    QCOMPARE(read->cCreator(), QStringLiteral("王营养师"));
+    QCOMPARE(read->cOperator(), QStringLiteral("李主任"));
+
+    TClientDataSet print(fx->db->connection());
+    print.SetCommandText(read->LoadSQL());
+    print.Open();
+    QCOMPARE(print.RecordCount(), 1);
+    for (const char *field : {"cTitle", "cContent", "cCreator", "cCreatDatetime"})
+        QVERIFY2(print.HasField(QLatin1String(field)), field);
+
+    read->SetID(read->ID() + 1000);
+    read->Load();
+    QCOMPARE(read->ID(), -1);
+}
+
+// Breaks when an attachment is not pointed at, when GetFile keeps a file the article no longer
+// has, or when removing the attachment deletes the stored file.
+void tst_uTKnowledge::attachmentLifecycle()
+{
+    auto article = fx->db->engine()->NewObject<TKnowledge>();
+    article->Clear();
+    QCOMPARE(article->GetFile()->ID(), -1);
+
+    article = savedArticle(QStringLiteral("痛风"));
+    article->AttachFile(diskFile(QStringLiteral("purine.xls"), "first"));
+    const int first = article->cFileID();
+    QVERIFY(first > 0);
+    article->AttachFile(diskFile(QStringLiteral("purine-2.xls"), "second"));
+    QVERIFY(article->cFileID() != first);
+
+    auto read = fx->db->engine()->NewObject<TKnowledge>();
+    read->SetID(article->ID());
+    read->Load();
+    QCOMPARE(read->GetFile()->cFileName(), QStringLiteral("purine-2.xls"));
+
+    read->RemoveFile();
+    QCOMPARE(read->GetFile()->ID(), -1);
+    read->Load();
+    QCOMPARE(read->cFileID(), -1);
+    QCOMPARE(rowCount(QStringLiteral("TFiles")), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_uTKnowledge)
+#include "tst_uTKnowledge.moc"

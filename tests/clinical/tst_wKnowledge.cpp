@@ -1,0 +1,465 @@
+// The knowledge base window on the program's window service: the category tree and the embedded
+// article editor, articles with pictures saved and printed, attachments added, opened and dropped,
+// and the rights on every action.
+#include "FormFixture.h"
+#include "uTAppPaths.h"
+#include "TestModal.h"
+#include "uTKnowledge.h"
+#include "uTReportEngine.h"
+#include "uTReportManager.h"
+#include "wBaseInfoTree.h"
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
+#include "wLocalUIService.h"
+#include "wTreeUtils.h"
+#include "wTvxRichEdit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+//! The program's window service, with the desktop's viewer replaced by a record of what it got.
+class TRecordingWindows : public TLocalUIService
+{
+public:
+    bool OpenDocumentFile(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+class TRecordingOutput : public TReportOutput
+{
+public:
+    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
+    void Print(const TPreparedReport &) override {}
+    std::vector<TPreparedReport> previews;
+};
+
+QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    return nullptr;
+}
+
+int pictureCount(const QString &html, int *widest = nullptr)
+{
+    static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"data:image/png;base64,([^\"]+)\""));
+    int n = 0;
+    for (auto it = img.globalMatch(html); it.hasNext(); ++n) {
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()));
+        if (widest)
+            *widest = std::max(*widest, picture.width());
+    }
+    return n;
+}
+
+} // namespace
+
+class tst_wKnowledge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void articleWithPictureSavedAndPrinted();
+    void newArticleNodeAndRename();
+    void discardQuestion();
+    void attachment();
+    void saveRights_data();
+    void saveRights();
+    void treeEditsNeedTheSpecialRight_data();
+    void treeEditsNeedTheSpecialRight();
+    void freeStandingFormClosesAtLogout();
+
+private:
+    template <typename T>
+    T *in(QWidget *form, const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    //! The knowledge window embedded in a host, its tree filled.
+    TfmKnowledgeManage *openManage();
+    int addCategory(const QString &name);
+    int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
+    QString diskFile(const QString &name, qint64 size = -1);
+
+    std::unique_ptr<TFormFixture> fx;
+    std::unique_ptr<TRecordingWindows> service;
+    std::unique_ptr<QWidget> host;
+    TRecordingOutput *output = nullptr;
+    std::unique_ptr<TReportOutput> previousOutput;
+    QTemporaryDir disk;
+};
+
+void tst_wKnowledge::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    service = std::make_unique<TRecordingWindows>();
+    // The service installs the account's rights; the tests set their own.
+    Rights::SetProvider([this](int module) { return fx->rights.value(module, 0); });
+    fx->rights[smKnowledge] = kAllPrivileges;
+    fx->op->role = rlAdministrator;
+    host = std::make_unique<QWidget>();
+    host->resize(1200, 720);
+    auto out = std::make_unique<TRecordingOutput>();
+    output = out.get();
+    previousOutput = InstallReportOutput(std::move(out));
+    ReportPrinting::SetPrinter([this](const QString &key, const QString &sql, QString &message) {
+        try {
+            auto manager = TReportManager::CreateWithCompanyName(QStringLiteral("市第一人民医院"));
+            manager->SetConnection(fx->db->connection());
+            manager->Connect();
+            manager->PrintByKey(key, TReportQuery(sql));
+            return 0;
+        } catch (const std::exception &e) {
+            message = DescribeError(QString(), e).text;
+            return -1;
+        }
+    });
+}
+
+void tst_wKnowledge::cleanup()
+{
+    host.reset();
+    service.reset();
+    InstallReportOutput(std::move(previousOutput));
+    fx.reset();
+}
+
+TfmKnowledgeManage *tst_wKnowledge::openManage()
+{
+    QWidget *panel = new QWidget(host.get());
+    panel->resize(1200, 700);
+    service->EmbedKnowledgeManageForm(host.get(), panel);
+    host->show();
+    auto *manage = panel->findChild<TfmKnowledgeManage *>();
+    // The tree fills in the background; it is done when the root has its caption back.
+    if (manage && !QTest::qWaitFor([manage] {
+            return manage->Tree()->topLevelItemCount() == 1
+                && manage->Tree()->topLevelItem(0)->text(0) == uTKnowledge::TreeRootCaption();
+        }))
+        qWarning("the knowledge tree was not filled");
+    return manage;
+}
+
+int tst_wKnowledge::addCategory(const QString &name)
+{
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '%1', -1, 1, 7)").arg(name));
+    return fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+}
+
+int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
+{
+    in<QLineEdit>(editor, "edtTitle")->setText(title);
+    in<TvxRichEdit>(editor, "mmoContent")->setHtml(body);
+    QString message;
+    const int result = editor->SaveRecord(message);
+    return result == 0 ? editor->Knowledge()->ID() : -1;
+}
+
+QString tst_wKnowledge::diskFile(const QString &name, qint64 size)
+{
+    const QString path = disk.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    if (size >= 0)
+        f.resize(size);
+    else
+        f.write("%PDF-1.4 营养");
+    return path;
+}
+
+// Breaks when a pasted picture or the formatting is lost between the editor, the database and
+// the report, when the picture is stored wider than the limit, or when printing does not save.
+void tst_wKnowledge::articleWithPictureSavedAndPrinted()
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    QVERIFY(editor);
+    manage->btnNewClick();
+    in<QLineEdit>(editor, "edtTitle")->setText(QStringLiteral("糖尿病饮食原则"));
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    body->setHtml(QStringLiteral("<h2>总原则</h2><p><b>控制总热量</b></p><ul><li>定时定量</li><li>少食多餐</li></ul><p></p>"));
+    body->moveCursor(QTextCursor::End);
+    QImage screenshot(2000, 1000, QImage::Format_RGB32);
+    screenshot.fill(QColor(0, 170, 0));
+    QGuiApplication::clipboard()->setImage(screenshot);
+    body->paste();
+
+    editor->btnPrintClick();
+    const int key = editor->Knowledge()->ID();
+    QVERIFY(key > 0);
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")));
+    const QString stored = fx->db->scalar(QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(key)).toString();
+    int widest = 0;
+    QCOMPARE(pictureCount(stored, &widest), 1);
+    QCOMPARE(widest, TvxRichEdit::kMaxPictureWidth);
+    QVERIFY(stored.contains(QLatin1String("font-weight")) && stored.contains(QLatin1String("<li")));
+
+    QVERIFY(editor->ShowKnowledge(key));
+    QCOMPARE(pictureCount(body->toHtml()), 1);
+
+    QCOMPARE(output->previews.size(), size_t(1));
+    const TPreparedReport &page = output->previews.front();
+    bool title = false, bodyWithPicture = false;
+    for (const TPageItem &item : page.pages.front().items) {
+        title = title || item.text == QStringLiteral("糖尿病饮食原则");
+        bodyWithPicture = bodyWithPicture
+            || (item.kind == TObjectKind::RichText && item.text.contains(QStringLiteral("少食多餐")) && pictureCount(item.text) == 1);
+    }
+    QVERIFY(title);
+    QVERIFY(bodyWithPicture);
+}
+
+// Breaks when a new article gets no node or a second node on a second save, or when a retitled
+// article keeps its old node caption.
+void tst_wKnowledge::newArticleNodeAndRename()
+{
+    addCategory(QStringLiteral("糖尿病"));
+    TfmKnowledgeManage *manage = openManage();
+    QTreeWidget *tree = manage->Tree();
+    QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
+    QVERIFY(category);
+    tree->setCurrentItem(category);
+    manage->tvBaseInfoClick(category);
+    manage->btnNewClick();
+    const int key = saveArticle(manage->Editor(), QStringLiteral("糖尿病饮食原则"), QStringLiteral("<p>定时定量</p>"));
+    QVERIFY(key > 0);
+    saveArticle(manage->Editor(), QStringLiteral("糖尿病饮食原则"), QStringLiteral("<p>定时定量，少食多餐</p>"));
+    QCOMPARE(category->childCount(), 1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM BaseInfoTree WHERE cTypeID = 7 AND cInfoID = %1").arg(key)), 1);
+    QCOMPARE(KnowledgeNodeArticle(category->child(0)), key);
+
+    manage->tvBaseInfoClick(category->child(0));
+    QVERIFY(!manage->NewArticleMode());
+    saveArticle(manage->Editor(), QStringLiteral("糖尿病饮食原则（2024版）"), QStringLiteral("<p>定时定量</p>"));
+    QCOMPARE(category->child(0)->text(0), QStringLiteral("糖尿病饮食原则（2024版）"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cInfoName FROM BaseInfoTree WHERE cInfoID = %1").arg(key)).toString(),
+             QStringLiteral("糖尿病饮食原则（2024版）"));
+    QCOMPARE(category->childCount(), 1);
+
+    // Typed into the empty editor without "新建内容", an article still gets its node.
+    manage->Editor()->InitForm();
+    tree->setCurrentItem(category);
+    const int other = saveArticle(manage->Editor(), QStringLiteral("糖尿病运动"), QStringLiteral("<p>饭后散步</p>"));
+    QCOMPARE(category->childCount(), 2);
+    QCOMPARE(KnowledgeNodeArticle(category->child(1)), other);
+
+    // A category added from the tree menu takes its name from the node-name dialog.
+    WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->setText(QStringLiteral("痛风"));
+        dialog->btnOkClick();
+    });
+    tree->setCurrentItem(tree->topLevelItem(0));
+    manage->vPmNewTreeClick();
+    QVERIFY(nodeNamed(tree, QStringLiteral("痛风")));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM BaseInfoTree WHERE cTypeID = 7 AND cInfoName = '痛风' AND cParentID = 0")), 1);
+}
+
+// Breaks when unsaved text is dropped without asking, or when No still starts a new article.
+void tst_wKnowledge::discardQuestion()
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    manage->btnNewClick();
+    const int key = saveArticle(editor, QStringLiteral("低盐饮食"), QStringLiteral("<p>每日食盐不超过5克</p>"));
+    QTest::keyClicks(in<TvxRichEdit>(editor, "mmoContent"), QStringLiteral(" salt"));
+    fx->messages.sink().answers = {TMessageSink::No};
+    manage->btnNewClick();
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("当前内容已修改还没有保存，要继续么？")));
+    QCOMPARE(editor->Knowledge()->ID(), key);
+    QVERIFY(in<TvxRichEdit>(editor, "mmoContent")->toPlainText().contains(QStringLiteral(" salt")));
+
+    fx->messages.sink().answers = {TMessageSink::Yes};
+    manage->btnNewClick();
+    QCOMPARE(editor->Knowledge()->ID(), -1);
+    QVERIFY(in<TvxRichEdit>(editor, "mmoContent")->toPlainText().isEmpty());
+}
+
+// Breaks when a file can be attached to an unsaved article, when an attachment is not stored
+// and opened through the checked opener from the temp folder, when an oversized file is stored,
+// or when removing the attachment deletes the stored file.
+void tst_wKnowledge::attachment()
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    manage->btnNewClick();
+    auto *label = in<QLabel>(editor, "lblFile");
+    QCOMPARE(label->text(), QStringLiteral("添加文件"));
+    editor->lblFileClick();
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("当前知识库并未保存，不能添加附件文件！"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TFiles")), 0);
+
+    const int key = saveArticle(editor, QStringLiteral("糖尿病饮食原则"), QStringLiteral("<p>定时定量</p>"));
+    const QString big = diskFile(QStringLiteral("录像.mp4"), uTKnowledge::kMaxAttachmentBytes + 1);
+    const QString pdf = diskFile(QStringLiteral("食物交换份.pdf"));
+    QStringList chosen{big, pdf};
+    editor->ChooseFileHook = [&chosen] { return chosen.takeFirst(); };
+    editor->lblFileClick();
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("营养知识信息保存失败！") + uTKnowledge::TooLargeText(QStringLiteral("录像.mp4")));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TFiles")), 0);
+
+    editor->lblFileClick();
+    QCOMPARE(label->text(), QStringLiteral("食物交换份.pdf"));
+    const int file = fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key));
+    QVERIFY(file > 0);
+    QVERIFY(in<QToolButton>(editor, "btnFileDelete")->isVisibleTo(editor));
+
+    editor->lblFileClick();
+    QCOMPARE(service->opened.size(), 1);
+    QCOMPARE(QFileInfo(service->opened.first()).absolutePath(), QFileInfo(TAppPaths::TempDir()).canonicalFilePath());
+    QVERIFY(QFileInfo(service->opened.first()).fileName().startsWith(QStringLiteral("食物交换份(")));
+
+    fx->messages.sink().answers = {TMessageSink::Yes};
+    editor->btnFileDeleteClick();
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("删除文件。\n确认要删除文件\"食物交换份.pdf\"？")));
+    QCOMPARE(editor->Knowledge()->cFileID(), -1);
+    QCOMPARE(label->text(), QStringLiteral("添加文件"));
+    QVERIFY(!in<QToolButton>(editor, "btnFileDelete")->isVisibleTo(editor));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key)), -1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TFiles")), 1);
+}
+
+void tst_wKnowledge::saveRights_data()
+{
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("new, add") << int(pvAccess | pvAdd) << false << true << false;
+    QTest::newRow("new, modify only") << int(pvAccess | pvModify) << false << false << false;
+    QTest::newRow("stored, add only") << int(pvAccess | pvAdd | pvPrint) << true << false << true;
+    QTest::newRow("stored, modify") << int(pvAccess | pvModify) << true << true << false;
+}
+
+// Breaks when an operator with only the add right can change a stored article (or the other
+// way round), or when a refused save still writes.
+void tst_wKnowledge::saveRights()
+{
+    QFETCH(int, rights);
+    QFETCH(bool, stored);
+    QFETCH(bool, saves);
+    QFETCH(bool, prints);
+    TfmKnowledge editor;
+    int key = -1;
+    if (stored) {
+        key = saveArticle(&editor, QStringLiteral("痛风饮食"), QStringLiteral("<p>低嘌呤</p>"));
+        QVERIFY(key > 0);
+    }
+    fx->rights[smKnowledge] = rights;
+    if (stored)
+        QVERIFY(editor.ShowKnowledge(key));
+    else
+        QVERIFY(editor.NewKnowledge());
+    QCOMPARE(in<QToolButton>(&editor, "btnSave")->isEnabled(), saves);
+    QCOMPARE(in<QToolButton>(&editor, "btnPrint")->isEnabled(), prints);
+    QCOMPARE(in<TvxRichEdit>(&editor, "mmoContent")->isReadOnly(), !saves);
+
+    const int before = fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge"));
+    in<QLineEdit>(&editor, "edtTitle")->setText(QStringLiteral("改过的标题"));
+    QString message;
+    QCOMPARE(editor.SaveRecord(message) == 0, saves);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge WHERE cTitle = '改过的标题'")), saves ? 1 : 0);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), before + (saves && !stored ? 1 : 0));
+}
+
+void tst_wKnowledge::treeEditsNeedTheSpecialRight_data()
+{
+    QTest::addColumn<bool>("special");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("F2 on a category, with the right") << true << QStringLiteral("rename");
+    QTest::newRow("F2 on a category, without") << false << QStringLiteral("rename");
+    QTest::newRow("F2 on an article") << true << QStringLiteral("rename article");
+    QTest::newRow("drop, with the right") << true << QStringLiteral("drop");
+    QTest::newRow("drop, without") << false << QStringLiteral("drop");
+    QTest::newRow("drop onto its own child") << true << QStringLiteral("drop into itself");
+}
+
+// Breaks when renaming or moving tree nodes bypasses the special right the tree menu needs, when
+// an article's node can be renamed apart from its title, or a node can go below itself.
+void tst_wKnowledge::treeEditsNeedTheSpecialRight()
+{
+    QFETCH(bool, special);
+    QFETCH(QString, action);
+    const int diabetes = addCategory(QStringLiteral("糖尿病"));
+    addCategory(QStringLiteral("痛风"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '妊娠糖尿病', -1, 1, 7)").arg(diabetes));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '糖尿病饮食原则', 5, 2, 7)").arg(diabetes));
+    fx->rights[smKnowledge] = special ? kAllPrivileges : kAllPrivileges & ~pvSpecial;
+    TfmKnowledgeManage *manage = openManage();
+    QTreeWidget *tree = manage->Tree();
+    QTreeWidgetItem *node = nodeNamed(tree, action == QLatin1String("rename article") ? QStringLiteral("糖尿病饮食原则")
+                                                                                       : QStringLiteral("糖尿病"));
+    tree->setCurrentItem(node);
+    manage->tvBaseInfoClick(node);
+
+    if (action.startsWith(QLatin1String("rename"))) {
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *edit = tree->findChild<QLineEdit *>();
+        const bool editing = edit && edit->isVisible();
+        QCOMPARE(editing, special && action == QLatin1String("rename"));
+        if (!editing) {
+            QCOMPARE(fx->messages.texts().last(), QStringLiteral("不能修改数据。"));
+            return;
+        }
+        edit->setText(QStringLiteral("糖尿病与肥胖"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(fx->db->scalar(QStringLiteral("SELECT cInfoName FROM BaseInfoTree WHERE cID = %1").arg(diabetes)).toString(),
+                     QStringLiteral("糖尿病与肥胖"));
+        return;
+    }
+    QTreeWidgetItem *target = action == QLatin1String("drop") ? nodeNamed(tree, QStringLiteral("痛风"))
+                                                               : nodeNamed(tree, QStringLiteral("妊娠糖尿病"));
+    fx->messages.sink().answers = {TMessageSink::Yes};
+    const bool moved = manage->tvBaseInfoDragDrop(target, node);
+    QCOMPARE(moved, special && action == QLatin1String("drop"));
+    const int parent = fx->scalarInt(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cID = %1").arg(diabetes));
+    QCOMPARE(parent, moved ? NodeDataOf(target)->ID : 0);
+    QCOMPARE(node->parent(), moved ? target : tree->topLevelItem(0));
+}
+
+// Breaks when the article window opened for a hand-out stays open over the login window after a
+// logout, or when the kept knowledge window is made twice in one login.
+void tst_wKnowledge::freeStandingFormClosesAtLogout()
+{
+    TfmKnowledge writer;
+    const int key = saveArticle(&writer, QStringLiteral("高血压饮食"), QStringLiteral("<p>限盐</p>"));
+    QPointer<QWidget> free = service->ShowKnowledgeForm(key);
+    QVERIFY(free && free->isVisible());
+    QCOMPARE(qobject_cast<TfmKnowledge *>(free.data())->Knowledge()->cTitle(), QStringLiteral("高血压饮食"));
+
+    QWidget panel;
+    QPointer<QWidget> first;
+    service->EmbedKnowledgeManageForm(host.get(), &panel);
+    first = panel.findChild<TfmKnowledgeManage *>();
+    service->EmbedKnowledgeManageForm(host.get(), &panel);
+    QCOMPARE(panel.findChildren<TfmKnowledgeManage *>().size(), 1);
+
+    service->CloseAllEmbeddedForms();
+    QVERIFY(!free || !free->isVisible());
+    QTRY_VERIFY(!free);
+    QVERIFY(!first || !first->isVisible());
+}
+
+QTEST_MAIN(tst_wKnowledge)
+#include "tst_wKnowledge.moc"

@@ -1,0 +1,290 @@
+// Articles handed to a patient, on the program's window service: the kept viewer re-bound to each
+// hand-out, its print, "更新到最新版本" and the source article's window, and the article picker.
+#include "FormFixture.h"
+#include "TestModal.h"
+#include "uTKnowledge.h"
+#include "uTPatientKnowledge.h"
+#include "uTReportEngine.h"
+#include "uTReportManager.h"
+#include "wKnowledge.h"
+#include "wLocalUIService.h"
+#include "wPatientKnowledge.h"
+#include "wSelectKnowledge.h"
+#include "wTreeUtils.h"
+#include "wTvxRichEdit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class TRecordingOutput : public TReportOutput
+{
+public:
+    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
+    void Print(const TPreparedReport &) override {}
+    std::vector<TPreparedReport> previews;
+};
+
+} // namespace
+
+class tst_wPatientKnowledge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void keptViewerShowsAndPrintsEachHandOut();
+    void bringUpToDate_data();
+    void bringUpToDate();
+    void sourceArticleWindowGoesWithTheViewer();
+    void picker_data();
+    void picker();
+
+private:
+    template <typename T>
+    T *in(QWidget *form, const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    QString diskFile(const QString &name);
+    TfmPatientKnowledge *viewer() const { return panel->findChild<TfmPatientKnowledge *>(); }
+
+    std::unique_ptr<TFormFixture> fx;
+    std::unique_ptr<TLocalUIService> service;
+    std::unique_ptr<QWidget> panel;
+    std::unique_ptr<TKnowledge> article;
+    std::unique_ptr<TPatientKnowledgeManager> manager;
+    int zhang = -1;
+    TRecordingOutput *output = nullptr;
+    std::unique_ptr<TReportOutput> previousOutput;
+    QTemporaryDir disk;
+};
+
+void tst_wPatientKnowledge::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    service = std::make_unique<TLocalUIService>();
+    Rights::SetProvider([this](int module) { return fx->rights.value(module, 0); });
+    fx->rights[smNutritionClinic] = kAllPrivileges;
+    fx->rights[smKnowledge] = kAllPrivileges;
+    panel = std::make_unique<QWidget>();
+    panel->resize(900, 600);
+    auto out = std::make_unique<TRecordingOutput>();
+    output = out.get();
+    previousOutput = InstallReportOutput(std::move(out));
+    ReportPrinting::SetPrinter([this](const QString &key, const QString &sql, QString &message) {
+        try {
+            auto reports = TReportManager::CreateWithCompanyName(QStringLiteral("市第一人民医院"));
+            reports->SetConnection(fx->db->connection());
+            reports->Connect();
+            reports->PrintByKey(key, TReportQuery(sql));
+            return 0;
+        } catch (const std::exception &e) {
+            message = DescribeError(QString(), e).text;
+            return -1;
+        }
+    });
+
+    fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cCaseNo) VALUES ('0000000001', '张三', '男', 'ZY001')"));
+    zhang = fx->scalarInt(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cPatientCode = '0000000001'"));
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0, 170, 0));
+    article = fx->db->engine()->NewObject<TKnowledge>();
+    article->SetTitle(QStringLiteral("糖尿病饮食原则"));
+    article->SetContent(QStringLiteral("<p><b>定时定量</b></p>") + TvxRichEdit::PictureHtml(picture));
+    article->SetCreatorID(fx->op->key);
+    article->SetOperatorID(fx->op->key);
+    article->Save();
+    article->AttachFile(diskFile(QStringLiteral("食物交换份.pdf")));
+    manager = fx->db->engine()->NewObject<TPatientKnowledgeManager>();
+}
+
+void tst_wPatientKnowledge::cleanup()
+{
+    panel.reset();
+    service.reset();
+    manager.reset();
+    article.reset();
+    InstallReportOutput(std::move(previousOutput));
+    fx.reset();
+}
+
+QString tst_wPatientKnowledge::diskFile(const QString &name)
+{
+    const QString path = disk.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(name.toUtf8());
+    return path;
+}
+
+// Breaks when the kept viewer is made again for a second hand-out or keeps showing the first,
+// when its text can be typed into, or when its print misses the patient, the title, the body or
+// the body's picture, or reports a missing report as anything but its own failure.
+void tst_wPatientKnowledge::keptViewerShowsAndPrintsEachHandOut()
+{
+    auto first = manager->HandOut(zhang, *article, fx->op->key);
+    TKnowledge other;
+    other.SetConnection(fx->db->connection());
+    other.Connect();
+    other.SetTitle(QStringLiteral("低盐饮食"));
+    other.Save();
+    auto second = manager->HandOut(zhang, other, fx->op->key);
+
+    service->EmbedPatientKnowledgeForm(first.get(), panel.get(), panel.get());
+    QPointer<TfmPatientKnowledge> form = viewer();
+    QVERIFY(form);
+    QCOMPARE(in<QLineEdit>(form, "edtTitle")->text(), QStringLiteral("糖尿病饮食原则"));
+    QVERIFY(in<QTextBrowser>(form, "redtContent")->isReadOnly());
+    QVERIFY(in<QLineEdit>(form, "edtTitle")->isReadOnly());
+    QCOMPARE(in<QLabel>(form, "lblFile")->text(), QStringLiteral("食物交换份.pdf"));
+
+    form->btnPrintClick();
+    QCOMPARE(output->previews.size(), size_t(1));
+    QStringList texts;
+    bool picture = false;
+    for (const TPageItem &item : output->previews.front().pages.front().items) {
+        texts << item.text;
+        picture = picture || (item.kind == TObjectKind::RichText && item.text.contains(QLatin1String("data:image/png;base64,")));
+    }
+    for (const QString &expected : {QStringLiteral("张三"), QStringLiteral("糖尿病饮食原则")})
+        QVERIFY2(texts.contains(expected), qPrintable(expected));
+    QVERIFY(picture);
+
+    service->EmbedPatientKnowledgeForm(second.get(), panel.get(), panel.get());
+    QCOMPARE(viewer(), form.data());
+    QCOMPARE(panel->findChildren<TfmPatientKnowledge *>().size(), 1);
+    QCOMPARE(in<QLineEdit>(form, "edtTitle")->text(), QStringLiteral("低盐饮食"));
+    QCOMPARE(in<QLabel>(form, "lblFile")->text(), QStringLiteral("无文件"));
+    QVERIFY(!in<QLabel>(form, "lblFile")->isEnabled());
+
+    fx->db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 1 WHERE cKey = 'PatientKnowledge'"));
+    form->btnPrintClick();
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("病人相关营养知识打印失败！指定关键字的报表不存在"));
+}
+
+void tst_wPatientKnowledge::bringUpToDate_data()
+{
+    QTest::addColumn<bool>("replaced"); // otherwise removed
+    QTest::addColumn<int>("clinicRights");
+    QTest::newRow("replaced, modify right") << true << int(pvAccess | pvModify);
+    QTest::newRow("removed, modify right") << false << int(pvAccess | pvModify);
+    QTest::newRow("replaced, no modify right") << true << int(pvAccess | pvBrowse | pvAdd | pvPrint);
+}
+
+// Breaks when a changed attachment is not offered, when the update works without the nutrition
+// clinic's modify right, or when it does not switch the attachment and stamp the operator.
+void tst_wPatientKnowledge::bringUpToDate()
+{
+    QFETCH(bool, replaced);
+    QFETCH(int, clinicRights);
+    auto handOut = manager->HandOut(zhang, *article, fx->op->key);
+    const int handed = handOut->cFileID();
+    if (replaced)
+        article->AttachFile(diskFile(QStringLiteral("食物交换份-2024.pdf")));
+    else
+        article->RemoveFile();
+    handOut->Load();
+    fx->rights[smNutritionClinic] = clinicRights;
+    const bool may = HasPrivilege(clinicRights, pvModify);
+
+    TfmPatientKnowledge form(nullptr, handOut.get());
+    auto *update = in<QToolButton>(&form, "btnKnowledgeUpdate");
+    QCOMPARE(update->isEnabled(), may);
+    QCOMPARE(in<QLabel>(&form, "lblFile")->text(), QStringLiteral("食物交换份.pdf"));
+
+    form.btnKnowledgeUpdateClick();
+    const int stored = fx->scalarInt(QStringLiteral("SELECT cFileID FROM TPatientKnowledge WHERE cID = %1").arg(handOut->ID()));
+    if (!may) {
+        QCOMPARE(stored, handed);
+        return;
+    }
+    QCOMPARE(stored, replaced ? article->cFileID() : -1);
+    QVERIFY(!update->isEnabled());
+    QCOMPARE(in<QLabel>(&form, "lblFile")->text(), replaced ? QStringLiteral("食物交换份-2024.pdf") : QStringLiteral("无文件"));
+    QVERIFY(in<QLineEdit>(&form, "edtOperator")->text().startsWith(QStringLiteral("王营养师 ")));
+}
+
+// Breaks when "查看原文" opens a second window for the same viewer, or leaves the window open
+// after the viewer that opened it is gone.
+void tst_wPatientKnowledge::sourceArticleWindowGoesWithTheViewer()
+{
+    auto handOut = manager->HandOut(zhang, *article, fx->op->key);
+    auto form = std::make_unique<TfmPatientKnowledge>(nullptr, handOut.get());
+    form->btnOriginalKnowlwdgeClick();
+    QPointer<QWidget> original = form->OriginalForm();
+    QVERIFY(original && original->isVisible());
+    QCOMPARE(qobject_cast<TfmKnowledge *>(original.data())->Knowledge()->ID(), article->ID());
+    form->btnOriginalKnowlwdgeClick();
+    QCOMPARE(form->OriginalForm(), original.data());
+    form.reset();
+    QVERIFY(!original);
+}
+
+void tst_wPatientKnowledge::picker_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("double click on an article") << QStringLiteral("article double click") << true << QString();
+    QTest::newRow("double click on a category") << QStringLiteral("category double click") << false << QString();
+    QTest::newRow("cancel after a click") << QStringLiteral("click, cancel") << false << QString();
+    QTest::newRow("OK without an article") << QStringLiteral("ok") << false << QStringLiteral("请选择营养知识。");
+}
+
+// Breaks when the picker hands back an article it was not confirmed for, closes on a category,
+// or accepts OK without an article.
+void tst_wPatientKnowledge::picker()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, chosen);
+    QFETCH(QString, message);
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '糖尿病', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '糖尿病饮食原则', %2, 2, 7)").arg(category).arg(article->ID()));
+    bool stillOpen = false;
+    WhenModal<TfmSelectKnowledge>([&](TfmSelectKnowledge *picker) {
+        QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+        QTreeWidgetItem *categoryNode = tree->topLevelItem(0)->child(0);
+        QTreeWidgetItem *articleNode = categoryNode->child(0);
+        if (action == QLatin1String("article double click")) {
+            picker->tvBaseInfoDblClick(articleNode);
+        } else if (action == QLatin1String("category double click")) {
+            picker->tvBaseInfoDblClick(categoryNode);
+            stillOpen = picker->isVisible();
+            picker->btnCancelClick();
+        } else if (action == QLatin1String("click, cancel")) {
+            picker->tvBaseInfoClick(articleNode);
+            QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("糖尿病饮食原则"));
+            picker->btnCancelClick();
+        } else {
+            picker->btnOKClick();
+            stillOpen = picker->isVisible();
+            picker->btnCancelClick();
+        }
+    });
+    auto knowledge = fx->db->engine()->NewObject<TKnowledge>();
+    TKnowledge *result = knowledge.get();
+    service->ShowSelectKnowledgeForm(result);
+    QCOMPARE(result != nullptr, chosen);
+    if (chosen)
+        QCOMPARE(result->ID(), article->ID());
+    if (action.startsWith(QLatin1String("category")) || action == QLatin1String("ok"))
+        QVERIFY(stillOpen);
+    if (!message.isEmpty())
+        QCOMPARE(fx->messages.texts().last(), message);
+}
+
+QTEST_MAIN(tst_wPatientKnowledge)
+#include "tst_wPatientKnowledge.moc"
