@@ -1,6 +1,7 @@
 #include "uTReport.h"
 
 #include "uTMessages.h"
+#include "uTReportCondition.h"
 #include "uTReportEngine.h"
 
 #include <QDir>
@@ -309,6 +310,10 @@ void TReport::Delete()
 
 bool TReport::Save()
 {
+    // A definition that can never run is not stored: its SQL could only be refused later.
+    const QString problem = ReportDefinitionProblem(*this, Connection()->Dialect());
+    if (!problem.isEmpty())
+        throw EReportError(problem);
     if (ID() <= 0)
         Insert();
     else
@@ -429,18 +434,41 @@ int TReport::ImportFromFile(const QString &descriptionPath)
     if (xml.hasError())
         throw EReportError(QStringLiteral("报表信息文件无法读取（第 %1 行）：%2").arg(xml.lineNumber()).arg(xml.errorString()));
 
+    // Refused before anything of this report changes, so that a refused file leaves the
+    // report as it was.
+    TReport probe;
+    probe.SetSqlStatement(values.value(QStringLiteral("SqlStatement")));
+    probe.SetCondition(values.value(QStringLiteral("Condition")));
+    const QString problem = ReportDefinitionProblem(probe, Connection()->Dialect());
+    if (!problem.isEmpty())
+        throw EReportError(problem);
+
     // The template must be one of ours before anything is stored: an import either brings the
     // whole definition or nothing. Only a file beside the description is read.
     QByteArray templateBytes;
     const QString templateName = QFileInfo(values.value(QStringLiteral("TemplateFile")).trimmed()).fileName();
-    const QFileInfo templateInfo(info.dir().filePath(templateName));
-    const bool hasTemplate = !templateName.isEmpty() && templateInfo.isFile();
+    QFileInfo templateInfo(info.dir().filePath(templateName));
+    if (!templateName.isEmpty() && !templateInfo.isFile()) {
+        // File pairs written on a system that ignores letter case may name "Report.Rpt" for a
+        // file stored as "REPORT.RPT".
+        QStringList found;
+        for (const QString &entry : info.dir().entryList(QDir::Files))
+            if (entry.compare(templateName, Qt::CaseInsensitive) == 0)
+                found << entry;
+        if (found.size() == 1)
+            templateInfo.setFile(info.dir().filePath(found.first()));
+    }
+    bool hasTemplate = !templateName.isEmpty() && templateInfo.isFile();
     if (hasTemplate) {
         QFile t(templateInfo.filePath());
         if (templateInfo.size() > kMaxTemplateFile || !t.open(QIODevice::ReadOnly))
             throw EReportError(QStringLiteral("报表模板文件无法读取：") + templateInfo.filePath());
         templateBytes = t.readAll();
-        TReportTemplate::FromXml(templateBytes);
+        // A report exported before it was designed writes an empty template file: its
+        // definition comes alone, as without the file.
+        hasTemplate = !templateBytes.trimmed().isEmpty();
+        if (hasTemplate)
+            TReportTemplate::FromXml(templateBytes);
     }
 
     SetReportType(type);

@@ -109,7 +109,9 @@ public:
     void Update() override;
     //! Marks the row deleted; it stays in the table.
     void Delete() override;
-    //! Insert for a new report, Update otherwise; database errors raise.
+    //! Insert for a new report, Update otherwise. A definition that cannot run (ReportDefinitionProblem:
+    //! SQL that is not a single SELECT, a condition that cannot be bound) raises EReportError and
+    //! nothing is stored; database errors raise EDataError.
     bool Save();
 
     //! The stored template; exists tells whether the row is still there.
@@ -128,7 +130,8 @@ public:
     int ExportToFolder(const QString &folder, bool overwrite);
     //! Reads a description file and the template beside it and stores them (a new report is
     //! inserted, a loaded one replaced). A missing description raises; a missing template file
-    //! stores the definition alone. Answers 0.
+    //! stores the definition alone; a definition that cannot run raises before the report
+    //! changes. Answers 0.
     int ImportFromFile(const QString &descriptionPath);
 
     //! The base name of the exported files: the report name without characters a file name

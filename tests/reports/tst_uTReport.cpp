@@ -295,9 +295,13 @@ void tst_uTReport::filePairRoundTrip()
     QCOMPARE(back.Actived(), false);
     QCOMPARE(back.ReadTemplate(), tmpl);
 
-    // Importing into a loaded report replaces its definition instead of adding a row.
+    // Importing into a loaded report replaces its definition instead of adding a row; a
+    // template file whose name differs from the description's only in letter case is found.
+    QVERIFY(QDir(folder).rename(base + QStringLiteral(".Rpt"), base + QStringLiteral(".RPT")));
+    back.SaveTemplate(sampleTemplate(QStringLiteral("旧")));
     back.ImportFromFile(QDir(folder).filePath(base + QStringLiteral(".Rpi")));
     QCOMPARE(reportCount(), before + 1);
+    QCOMPARE(back.ReadTemplate(), tmpl);
 }
 
 void tst_uTReport::exportAsksBeforeReplacingFiles()
