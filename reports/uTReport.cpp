@@ -339,15 +339,18 @@ void TReport::SaveTemplate(const QByteArray &templateBytes)
             {{QStringLiteral("t"), templateBytes}, {QStringLiteral("id"), ID()}});
 }
 
-void TReport::Run(TReportEngine &report, TReportPrintMode mode)
+void TReport::Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned)
 {
     bool exists = false;
     const QByteArray bytes = ReadTemplate(&exists);
     if (!exists)
         throw EReportError(QStringLiteral("报表“%1”已被删除，无法打印。").arg(m_reportName));
-    if (bytes.trimmed().isEmpty())
+    if (!bytes.trimmed().isEmpty())
+        report.LoadFromBytes(bytes);
+    else if (whenUndesigned)
+        report.SetTemplate(*whenUndesigned);
+    else
         throw EReportError(QStringLiteral("报表“%1”还没有设计模板，无法打印。").arg(m_reportName));
-    report.LoadFromBytes(bytes);
     TPreparedReport prepared = report.PrepareReport();
     if (!m_reportName.isEmpty())
         prepared.title = m_reportName;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class TReportEngine;
+class TReportTemplate;
 
 //! 1 preview (what every printing window uses), 0 prepare and print.
 enum class TReportPrintMode { Print = 0, Preview = 1 };
@@ -121,8 +122,9 @@ public:
     void SaveTemplate(const QByteArray &templateBytes);
 
     //! Loads the stored template into the report component, lays it out over the component's
-    //! datasets and previews or prints it. Raises EReportError when the report has no template.
-    void Run(TReportEngine &report, TReportPrintMode mode);
+    //! datasets and previews or prints it. A report not designed yet runs on whenUndesigned when
+    //! one is given, and otherwise raises EReportError, as a deleted report does.
+    void Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned = nullptr);
 
     //! Writes "<name>.Rpt" (the template) and "<name>.Rpi" (the description, GB2312) into the
     //! folder, which is made when missing; an existing file is replaced only when overwrite is

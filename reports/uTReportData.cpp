@@ -169,3 +169,84 @@ QVariant TReportGridModel::headerData(int section, Qt::Orientation orientation, 
         caption += m_sortDescending ? QStringLiteral("↓") : QStringLiteral("↑");
     return caption;
 }
+
+// ---------------------------------------------------------------- the plain table template
+
+namespace {
+constexpr double kMmPerPixel = 25.4 / 96;
+
+TReportObject cell(double x, double width, double height, TObjectKind kind, const QString &text, bool title)
+{
+    TReportObject o;
+    o.kind = kind;
+    o.rect = QRectF(x, 0, width, height);
+    o.text = text;
+    o.font.size = 9;
+    o.font.bold = title;
+    o.frame = FrameAll;
+    o.align = (title ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    if (title)
+        o.fill = QColor(0xf2, 0xf2, 0xf2);
+    return o;
+}
+} // namespace
+
+TReportTemplate GridReportTemplate(const QString &title, const QList<TReportGridColumn> &columns)
+{
+    TReportTemplate t;
+    t.name = title;
+    QList<double> widths;
+    double total = 0;
+    for (const TReportGridColumn &c : columns) {
+        widths << (c.width > 0 ? c.width : 100) * kMmPerPixel;
+        total += widths.last();
+    }
+    if (total > t.ContentWidth())
+        std::swap(t.page.width, t.page.height);
+    const double scale = total > t.ContentWidth() ? t.ContentWidth() / total : 1.0;
+    const double content = t.ContentWidth();
+
+    TReportBand head;
+    head.type = TBandType::Title;
+    head.height = 18;
+    TReportObject company;
+    company.rect = QRectF(0, 0, content, 6);
+    company.text = QStringLiteral("[") + ReportNames::CompanyName + QStringLiteral("]");
+    company.align = Qt::AlignCenter;
+    company.font.size = 10;
+    TReportObject name = company;
+    name.rect = QRectF(0, 6, content, 10);
+    name.text = title;
+    name.font.size = 15;
+    name.font.bold = true;
+    head.objects << company << name;
+
+    TReportBand header;
+    header.type = TBandType::MasterHeader;
+    header.height = 7;
+    header.reprintOnNewPage = true;
+    TReportBand data;
+    data.type = TBandType::MasterData;
+    data.height = 6;
+    data.dataSet = ReportNames::Master;
+    double x = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const double w = widths[i] * scale;
+        header.objects << cell(x, w, header.height, TObjectKind::Text, columns[i].caption, true);
+        data.objects << cell(x, w, data.height, TObjectKind::Field, columns[i].field, false);
+        x += w;
+    }
+
+    TReportBand footer;
+    footer.type = TBandType::PageFooter;
+    footer.height = 8;
+    TReportObject page;
+    page.rect = QRectF(0, 2, content, 5);
+    page.text = QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页");
+    page.font.size = 8;
+    page.align = Qt::AlignRight | Qt::AlignVCenter;
+    footer.objects << page;
+
+    t.bands << head << header << data << footer;
+    return t;
+}

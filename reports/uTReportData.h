@@ -2,6 +2,7 @@
 
 #include "uTReport.h"
 #include "uTReportSql.h"
+#include "uTReportTemplate.h"
 
 #include <QAbstractTableModel>
 #include <array>
@@ -84,3 +85,8 @@ private:
     bool m_nextDescending = false;
     int m_sortColumn = -1;
 };
+
+//! The template a report prints before it is designed: the title and the company name, then its
+//! grid columns as a table (titles repeated on every page, the widths scaled to the paper, which
+//! turns landscape for a wide table) and the page number.
+TReportTemplate GridReportTemplate(const QString &title, const QList<TReportGridColumn> &columns);
