@@ -378,20 +378,20 @@ QString TReport::FileBaseName() const
     return name.isEmpty() ? QStringLiteral("report") : name;
 }
 
-int TReport::ExportToFolder(const QString &folder, bool overwrite)
+int TReport::ExportToFolder(const QString &folder, bool overwrite, const QString &baseName)
 {
     if (!QDir().mkpath(folder))
         throw EReportError(QStringLiteral("无法创建文件夹：") + folder);
     const QDir dir(folder);
-    const QString base = FileBaseName();
+    const QString base = baseName.isEmpty() ? FileBaseName() : baseName;
     const QString templateFile = base + QStringLiteral(".Rpt");
 
     bool exists = false;
     const QByteArray bytes = ReadTemplate(&exists);
     if (!exists)
         return 0;
-    writeFileAsked(dir.filePath(templateFile), bytes, overwrite,
-                   QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"));
+    bool kept = !writeFileAsked(dir.filePath(templateFile), bytes, overwrite,
+                                QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"));
 
     QString xml;
     QXmlStreamWriter w(&xml);
@@ -409,9 +409,9 @@ int TReport::ExportToFolder(const QString &folder, bool overwrite)
     w.writeTextElement(QStringLiteral("GridTitle"), m_gridTitle);
     w.writeEndElement();
     const QByteArray description = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n" + encodeGb(xml) + "\n";
-    writeFileAsked(dir.filePath(base + QStringLiteral(".Rpi")), description, overwrite,
-                   QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？"));
-    return 0;
+    kept |= !writeFileAsked(dir.filePath(base + QStringLiteral(".Rpi")), description, overwrite,
+                            QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？"));
+    return kept ? 1 : 0;
 }
 
 int TReport::ImportFromFile(const QString &descriptionPath)

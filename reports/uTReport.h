@@ -127,9 +127,10 @@ public:
     void Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned = nullptr);
 
     //! Writes "<name>.Rpt" (the template) and "<name>.Rpi" (the description, GB2312) into the
-    //! folder, which is made when missing; an existing file is replaced only when overwrite is
-    //! set or the operator agrees. Answers 0.
-    int ExportToFolder(const QString &folder, bool overwrite);
+    //! folder, which is made when missing, under FileBaseName() or the base name given; an
+    //! existing file is replaced only when overwrite is set or the operator agrees. Answers 0,
+    //! or 1 when the operator kept an existing file.
+    int ExportToFolder(const QString &folder, bool overwrite, const QString &baseName = QString());
     //! Reads a description file and the template beside it and stores them (a new report is
     //! inserted, a loaded one replaced). A missing description raises; a missing template file
     //! stores the definition alone; a definition that cannot run raises before the report

@@ -94,6 +94,7 @@ TfmReportManageForm::TfmReportManageForm(TReportManager *manager, int mode, std:
         memo->installEventFilter(this);
     ui->grdTitlePreview->horizontalHeader()->viewport()->installEventFilter(this);
     ui->edtTitle_Width->setValidator(new QIntValidator(1, 5000, this));
+    m_ready = true;
     FormCreate();
     InitForm();
 }
@@ -684,6 +685,9 @@ void TfmReportManageForm::btnConditionTagInsertClick()
 
 bool TfmReportManageForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The base form sees the application's events, also while the controls are being made.
+    if (!m_ready)
+        return TBaseForm::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn
         && (watched == ui->edtSQL_Main || watched == ui->edtSQL_Detail || watched == ui->edtSQL_Sum))
         m_lastSqlMemo = static_cast<QWidget *>(watched);

@@ -123,6 +123,7 @@ private:
     int m_titleColumn = -1;
     int m_dragColumn = -1;
     QPointer<QWidget> m_lastSqlMemo;
+    bool m_ready = false;
 };
 
 //! Shows a report in the editor or runner the manager keeps (made on first use, inside the tab

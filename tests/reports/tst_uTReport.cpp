@@ -317,13 +317,13 @@ void tst_uTReport::exportAsksBeforeReplacingFiles()
 
     TMessageRecorder messages;
     messages.sink().answers = {TMessageSink::No, TMessageSink::No};
-    r.ExportToFolder(dir.path(), false);
+    QCOMPARE(r.ExportToFolder(dir.path(), false), 1); // the operator kept the files
     QCOMPARE(messages.texts(), (QStringList{QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"),
                                             QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？")}));
     QCOMPARE(messages.sink().entries.first().caption, QStringLiteral("覆盖原有文件确认"));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), sampleTemplate(QStringLiteral("一")));
     // Overwrite set: replaced without a question.
-    r.ExportToFolder(dir.path(), true);
+    QCOMPARE(r.ExportToFolder(dir.path(), true), 0);
     QCOMPARE(messages.texts().size(), 2);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), sampleTemplate(QStringLiteral("二")));
 }
