@@ -26,40 +26,22 @@ QString InfoTreeRootCaption(int treeType)
 
 // ---------------------------------------------------------------- TBaseInfoTreeItem
 
-TBaseInfoTreeItem::TBaseInfoTreeItem()
+const TTdbTableDef &uTBaseInfoTree::Table()
 {
-    SetTypeCode(1425);
-    Clear();
+    static const TTdbTableDef def(QStringLiteral("BaseInfoTree"), {KVS_TDB_BASEINFOTREE(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
 }
 
-void TBaseInfoTreeItem::Clear()
+TBaseInfoTreeItem::TBaseInfoTreeItem() : TTdbRecordOf<TDataObject>(uTBaseInfoTree::Table())
 {
-    ResetState();
-    m_infoID = -1;
-    m_infoName.clear();
-    m_combinedTypeID = -1;
-    m_parentID = 0;
-    m_typeID = 0;
+    SetTypeCode(1425);
 }
 
 bool TBaseInfoTreeItem::Load()
 {
     try {
-        OpenSql(QStringLiteral("SELECT * FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
-        TClientDataSet *ds = DataSet();
-        if (ds->Eof()) {
-            ds->Close();
-            SetID(-1);
-            return false;
-        }
-        m_parentID = ds->FieldByName(QStringLiteral("cParentID")).AsInteger();
-        m_combinedTypeID = ds->FieldByName(QStringLiteral("cCombinedTypeID")).AsInteger();
-        m_infoID = ds->FieldByName(QStringLiteral("cInfoID")).AsInteger();
-        m_infoName = ds->FieldByName(QStringLiteral("cInfoName")).AsString().trimmed();
-        m_typeID = ds->FieldByName(QStringLiteral("cTypeID")).AsInteger();
-        ds->Close();
-        SetModified(false);
-        return true;
+        LoadRow();
+        return Stored();
     } catch (const std::exception &e) {
         qCWarning(lcBaseData) << "tree node could not be loaded:" << e.what();
         return false;
@@ -69,12 +51,7 @@ bool TBaseInfoTreeItem::Load()
 bool TBaseInfoTreeItem::Insert()
 {
     try {
-        SetID(InsertReturningKey(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cCombinedTypeID, cInfoID, cInfoName, cTypeID) "
-                                                "VALUES (:parent, :kind, :info, :name, :tree)"),
-                                 {{QStringLiteral("parent"), m_parentID}, {QStringLiteral("kind"), m_combinedTypeID},
-                                  {QStringLiteral("info"), m_infoID}, {QStringLiteral("name"), m_infoName},
-                                  {QStringLiteral("tree"), m_typeID}}));
-        SetModified(false);
+        InsertRow();
         WriteLog(QStringLiteral("信息树目录新增 ID(%1)").arg(ID()));
         return true;
     } catch (const std::exception &e) {
@@ -88,12 +65,7 @@ bool TBaseInfoTreeItem::Update()
     if (!Modified())
         return true;
     try {
-        ExecSql(QStringLiteral("UPDATE BaseInfoTree SET cParentID = :parent, cCombinedTypeID = :kind, cInfoID = :info, "
-                               "cInfoName = :name, cTypeID = :tree WHERE cID = :id"),
-                {{QStringLiteral("parent"), m_parentID}, {QStringLiteral("kind"), m_combinedTypeID},
-                 {QStringLiteral("info"), m_infoID}, {QStringLiteral("name"), m_infoName},
-                 {QStringLiteral("tree"), m_typeID}, {QStringLiteral("id"), ID()}});
-        SetModified(false);
+        WriteRow();
         WriteLog(QStringLiteral("信息树型目录修改 ID(%1)").arg(ID()));
         return true;
     } catch (const std::exception &e) {
@@ -105,7 +77,7 @@ bool TBaseInfoTreeItem::Update()
 bool TBaseInfoTreeItem::Delete()
 {
     try {
-        ExecSql(QStringLiteral("DELETE FROM BaseInfoTree WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+        DeleteRow();
         WriteLog(QStringLiteral("信息树型目录删除 ID(%1)").arg(ID()));
         return true;
     } catch (const std::exception &e) {

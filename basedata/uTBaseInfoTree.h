@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <memory>
 
@@ -16,13 +16,26 @@ enum TInfoTreeType {
 //! The caption the tree forms give the (unstored) root of a tree.
 QString InfoTreeRootCaption(int treeType);
 
+// Columns in the table's order; a new node hangs under the root of tree 0 until it is placed.
+#define KVS_TDB_BASEINFOTREE(X)          \
+    X(cID, Identity, _, ro)              \
+    X(cParentID, Integer, _, no, 0, 0)   \
+    X(cInfoName, Text, _, no)            \
+    X(cInfoID, Integer, _, no)           \
+    X(cCombinedTypeID, Integer, _, no)   \
+    X(cTypeID, Integer, _, no, 0, 0)
+
+namespace uTBaseInfoTree {
+const TTdbTableDef &Table();
+} // namespace uTBaseInfoTree
+
 //! One node of a classification tree (table BaseInfoTree). Nodes are deleted outright, always
 //! with every node below them.
-class TBaseInfoTreeItem : public TDataObject
+class TBaseInfoTreeItem : public TTdbRecordOf<TDataObject>
 {
 public:
+    enum class Col { KVS_TDB_BASEINFOTREE(KVS_TDB_INDEX) };
     TBaseInfoTreeItem();
-    void Clear() override;
     bool Load() override;
     bool Insert() override;
     bool Update() override;
@@ -31,23 +44,11 @@ public:
     //! false when no node has the key; raises on a database error (nothing is then deleted).
     bool DeleteWithChildren();
 
-    int InfoID() const { return m_infoID; }
-    QString InfoName() const { return m_infoName; }
-    int CombinedTypeID() const { return m_combinedTypeID; }
-    int ParentID() const { return m_parentID; }
-    int TypeID() const { return m_typeID; }
-    void SetInfoID(int v) { Assign(m_infoID, v); }
-    void SetInfoName(const QString &v) { Assign(m_infoName, v); }
-    void SetCombinedTypeID(int v) { Assign(m_combinedTypeID, v); }
-    void SetParentID(int v) { Assign(m_parentID, v); }
-    void SetTypeID(int v) { Assign(m_typeID, v); }
-
-private:
-    int m_infoID = -1;
-    QString m_infoName;
-    int m_combinedTypeID = -1;
-    int m_parentID = 0;
-    int m_typeID = 0;
+    KVS_TDB_FIELD(Integer, InfoID, SetInfoID, cInfoID)
+    KVS_TDB_FIELD(Text, InfoName, SetInfoName, cInfoName)
+    KVS_TDB_FIELD(Integer, CombinedTypeID, SetCombinedTypeID, cCombinedTypeID)
+    KVS_TDB_FIELD(Integer, ParentID, SetParentID, cParentID)
+    KVS_TDB_FIELD(Integer, TypeID, SetTypeID, cTypeID)
 };
 
 //! A set of nodes opened for a filter (a condition over the node columns), in key order.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <QDate>
 #include <memory>
@@ -8,14 +8,51 @@
 //! Kinds of person (BaseLinkMan.cType).
 enum TLinkManType { lmtEmployee = 1, lmtContact = 2 };
 
+// Columns in the table's order, then the last operator's name the load joins in.
+#define KVS_TDB_BASELINKMAN(X)                          \
+    X(cID, Identity, _, ro)                             \
+    X(cCode, Text, _, no)                               \
+    X(cMnemonicCode, Text, _, no)                       \
+    X(cSurname, Text, _, no)                            \
+    X(cName, Text, _, no)                               \
+    X(cShow, Text, _, no)                               \
+    X(cEnglishTitle, Text, _, no)                       \
+    X(cChinaTitle, Text, _, no)                         \
+    X(cWorkTel, Text, _, no)                            \
+    X(cWorkFax, Text, _, no)                            \
+    X(cHomeTel, Text, _, no)                            \
+    X(cHomeFax, Text, _, no)                            \
+    X(cMobilePhone, Text, _, no)                        \
+    X(cEmail, Text, _, no)                              \
+    X(cInstantMessage, Text, _, no)                     \
+    X(cType, Integer, _, no)                            \
+    X(cWork, Text, _, no)                               \
+    X(cNickName, Text, _, no)                           \
+    X(cMate, Text, _, no)                               \
+    X(cBirthday, Date, _, no)                           \
+    X(cRememberDate, Date, _, no)                       \
+    X(cRemark, Text, _, no)                             \
+    X(cState, Integer, _, no)                           \
+    X(cAscriptionCount, Integer, _, no)                 \
+    X(cDeleteFlag, Boolean, _, no)                      \
+    X(cOperatorID, Integer, _, no)                      \
+    X(cOperateDate, Date, _, no)                        \
+    X(cOperatorName, Text, _, no, TTdbColumn::Joined)
+
+namespace uTBaseLinkMan {
+const TTdbTableDef &Table();
+} // namespace uTBaseLinkMan
+
 //! One person (table BaseLinkMan): an employee (cType 1) or a contact person (cType 2). Its key
 //! is what every table stores as operator, creator or account person; a deleted person keeps its
 //! row (and its name on old records) and gives its code free.
-class TBaseLinkMan : public TvxDataObject
+class TBaseLinkMan : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_BASELINKMAN(KVS_TDB_INDEX) };
     TBaseLinkMan();
     void Connect() override;
+    //! Texts empty, numbers 0, operator -1, no birthday or anniversary, today as operate date.
     void Clear() override;
     //! Loads by key, deleted persons too; a key without a row leaves an emptied record that
     //! still carries the key.
@@ -26,67 +63,39 @@ public:
     //! Soft delete: the code gets the deleted-code prefix so that it is free again.
     void Delete() override;
 
-#define KVS_LINKMAN_TEXT(Name, member)                                                             \
-    QString Name() const { return member; }                                                      \
-    void Set##Name(const QString &v) { Assign(member, v); }
-    KVS_LINKMAN_TEXT(Code, m_code)
-    KVS_LINKMAN_TEXT(MnemonicCode, m_mnemonicCode)
-    KVS_LINKMAN_TEXT(Surname, m_surname)
-    KVS_LINKMAN_TEXT(Name, m_name)
-    KVS_LINKMAN_TEXT(Show, m_show)
-    KVS_LINKMAN_TEXT(EnglishTitle, m_englishTitle)
-    KVS_LINKMAN_TEXT(ChinaTitle, m_chinaTitle)
-    KVS_LINKMAN_TEXT(WorkTel, m_workTel)
-    KVS_LINKMAN_TEXT(WorkFax, m_workFax)
-    KVS_LINKMAN_TEXT(HomeTel, m_homeTel)
-    KVS_LINKMAN_TEXT(HomeFax, m_homeFax)
-    KVS_LINKMAN_TEXT(MobilePhone, m_mobilePhone)
-    KVS_LINKMAN_TEXT(Email, m_email)
-    KVS_LINKMAN_TEXT(InstantMessage, m_instantMessage)
-    KVS_LINKMAN_TEXT(Work, m_work)
-    KVS_LINKMAN_TEXT(NickName, m_nickName)
-    KVS_LINKMAN_TEXT(Mate, m_mate)
-    KVS_LINKMAN_TEXT(Remark, m_remark)
-#undef KVS_LINKMAN_TEXT
-
-    int Type() const { return m_type; }
-    void SetType(int v) { Assign(m_type, v); }
-    int State() const { return m_state; }
-    void SetState(int v) { Assign(m_state, v); }
-    int AscriptionCount() const { return m_ascriptionCount; }
-    void SetAscriptionCount(int v) { Assign(m_ascriptionCount, v); }
-    bool Deleted() const { return m_deleted; }
-    void SetDeleted(bool v) { Assign(m_deleted, v); }
-    int OperatorID() const { return m_operatorID; }
-    void SetOperatorID(int v) { Assign(m_operatorID, v); }
+    KVS_TDB_FIELD(Text, Code, SetCode, cCode)
+    KVS_TDB_FIELD(Text, MnemonicCode, SetMnemonicCode, cMnemonicCode)
+    KVS_TDB_FIELD(Text, Surname, SetSurname, cSurname)
+    KVS_TDB_FIELD(Text, Name, SetName, cName)
+    KVS_TDB_FIELD(Text, Show, SetShow, cShow)
+    KVS_TDB_FIELD(Text, EnglishTitle, SetEnglishTitle, cEnglishTitle)
+    KVS_TDB_FIELD(Text, ChinaTitle, SetChinaTitle, cChinaTitle)
+    KVS_TDB_FIELD(Text, WorkTel, SetWorkTel, cWorkTel)
+    KVS_TDB_FIELD(Text, WorkFax, SetWorkFax, cWorkFax)
+    KVS_TDB_FIELD(Text, HomeTel, SetHomeTel, cHomeTel)
+    KVS_TDB_FIELD(Text, HomeFax, SetHomeFax, cHomeFax)
+    KVS_TDB_FIELD(Text, MobilePhone, SetMobilePhone, cMobilePhone)
+    KVS_TDB_FIELD(Text, Email, SetEmail, cEmail)
+    KVS_TDB_FIELD(Text, InstantMessage, SetInstantMessage, cInstantMessage)
+    KVS_TDB_FIELD(Text, Work, SetWork, cWork)
+    KVS_TDB_FIELD(Text, NickName, SetNickName, cNickName)
+    KVS_TDB_FIELD(Text, Mate, SetMate, cMate)
+    KVS_TDB_FIELD(Text, Remark, SetRemark, cRemark)
+    KVS_TDB_FIELD(Integer, Type, SetType, cType)
+    KVS_TDB_FIELD(Integer, State, SetState, cState)
+    KVS_TDB_FIELD(Integer, AscriptionCount, SetAscriptionCount, cAscriptionCount)
+    KVS_TDB_FIELD(Boolean, Deleted, SetDeleted, cDeleteFlag)
+    KVS_TDB_FIELD(Integer, OperatorID, SetOperatorID, cOperatorID)
     //! Birthday and anniversary; an invalid date means none.
-    QDate Birthday() const { return m_birthday; }
-    void SetBirthday(const QDate &v) { Assign(m_birthday, v); }
-    QDate RememberDate() const { return m_rememberDate; }
-    void SetRememberDate(const QDate &v) { Assign(m_rememberDate, v); }
-    QDate OperateDate() const { return m_operateDate; }
-    void SetOperateDate(const QDate &v) { Assign(m_operateDate, v); }
+    KVS_TDB_FIELD(Date, Birthday, SetBirthday, cBirthday)
+    KVS_TDB_FIELD(Date, RememberDate, SetRememberDate, cRememberDate)
+    KVS_TDB_FIELD(Date, OperateDate, SetOperateDate, cOperateDate)
     //! The last operator's display name (from Load or the caller); never written.
-    QString OperatorName() const { return m_operatorName; }
-    void SetOperatorName(const QString &v) { m_operatorName = v; }
-
-    //! Fills the record from the current row of a dataset (texts trimmed).
-    void ReadRow(const TClientDataSet *ds, bool throughSetters);
+    KVS_TDB_FIELD(Text, OperatorName, SetOperatorName, cOperatorName)
 
 private:
     void checkShow();
     void writeLine(const QString &action);
-    QList<QPair<QString, QVariant>> values() const;
-
-    QString m_code, m_mnemonicCode, m_surname, m_name, m_show, m_englishTitle, m_chinaTitle, m_workTel, m_workFax,
-        m_homeTel, m_homeFax, m_mobilePhone, m_email, m_instantMessage, m_work, m_nickName, m_mate, m_remark;
-    int m_type = 0;
-    int m_state = 0;
-    int m_ascriptionCount = 0;
-    bool m_deleted = false;
-    int m_operatorID = -1;
-    QDate m_birthday, m_rememberDate, m_operateDate;
-    QString m_operatorName;
 };
 
 //! The live contact persons, with the code and name of who saved each last.

@@ -11,56 +11,44 @@ const char *const kTypes = "BaseSystemDictionaries";
 
 // ---------------------------------------------------------------- TBaseSystemDictionary
 
-TBaseSystemDictionary::TBaseSystemDictionary()
+const TTdbTableDef &uTBaseSystemDictionary::Table()
+{
+    static const TTdbTableDef def(QString::fromLatin1(kItems), {KVS_TDB_BASESYSTEMDICTIONARY(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
+}
+
+TBaseSystemDictionary::TBaseSystemDictionary() : TTdbRecord(uTBaseSystemDictionary::Table())
 {
     SetTypeCode(1409);
 }
 
 void TBaseSystemDictionary::Connect()
 {
-    TvxDataObject::Connect();
+    TTdbRecord::Connect();
     SetTableName(QualifyTableName(QString::fromLatin1(kItems)));
 }
 
 void TBaseSystemDictionary::Clear()
 {
-    TvxDataObject::Clear();
+    TTdbRecord::Clear();
     SetID(0);
-    m_code.clear();
-    m_name.clear();
-    m_memo.clear();
-    m_type.clear();
-}
-
-void TBaseSystemDictionary::ReadRow(const TClientDataSet *ds, bool trim)
-{
-    auto text = [&](const char *f) {
-        const QString v = ds->FieldByName(QString::fromLatin1(f)).AsString();
-        return trim ? v.trimmed() : v;
-    };
-    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    m_code = text("cCode");
-    m_name = text("cName");
-    m_memo = text("cMemo");
-    m_type = text("cType");
-    SetModified(false);
 }
 
 void TBaseSystemDictionary::Load()
 {
-    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
-    if (!DataSet()->Eof())
-        ReadRow(DataSet(), false);
-    DataSet()->Close();
+    const int key = ID();
+    LoadRow();
+    if (!Stored())
+        SetID(key);
 }
 
 void TBaseSystemDictionary::checkCode()
 {
-    if (m_code.trimmed().isEmpty())
+    if (Code().trimmed().isEmpty())
         return;
     OpenSql(QStringLiteral("SELECT cID FROM %1 WHERE %2 AND trim(cCode) = :code AND cID <> :id")
                 .arg(TableName(), Connection()->Dialect().CiEquals(QStringLiteral("cType"), QStringLiteral(":type"))),
-            {{QStringLiteral("type"), m_type.trimmed()}, {QStringLiteral("code"), m_code.trimmed()}, {QStringLiteral("id"), ID()}});
+            {{QStringLiteral("type"), DictType().trimmed()}, {QStringLiteral("code"), Code().trimmed()}, {QStringLiteral("id"), ID()}});
     const bool used = !DataSet()->Eof();
     DataSet()->Close();
     if (used)
@@ -70,26 +58,20 @@ void TBaseSystemDictionary::checkCode()
 void TBaseSystemDictionary::Insert()
 {
     checkCode();
-    SetID(InsertReturningKey(QStringLiteral("INSERT INTO %1 (cCode, cMemo, cName, cType) VALUES (:code, :memo, :name, :type)").arg(TableName()),
-                             {{QStringLiteral("code"), m_code}, {QStringLiteral("memo"), m_memo},
-                              {QStringLiteral("name"), m_name}, {QStringLiteral("type"), m_type}}));
-    SetModified(false);
+    InsertRow();
     WriteLog(QStringLiteral("数据字典项新增 ID(%1)").arg(ID()));
 }
 
 void TBaseSystemDictionary::Update()
 {
     checkCode();
-    ExecSql(QStringLiteral("UPDATE %1 SET cCode = :code, cMemo = :memo, cName = :name, cType = :type WHERE cID = :id").arg(TableName()),
-            {{QStringLiteral("code"), m_code}, {QStringLiteral("memo"), m_memo}, {QStringLiteral("name"), m_name},
-             {QStringLiteral("type"), m_type}, {QStringLiteral("id"), ID()}});
-    SetModified(false);
+    WriteRow();
     WriteLog(QStringLiteral("数据字典项修改 ID(%1)").arg(ID()));
 }
 
 void TBaseSystemDictionary::Delete()
 {
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     WriteLog(QStringLiteral("数据字典项删除 ID(%1)").arg(ID()));
 }
 
@@ -110,9 +92,7 @@ void TBaseSystemDictionaryManager::Connect()
 int TBaseSystemDictionaryManager::AddItem()
 {
     try {
-        auto item = std::make_unique<TBaseSystemDictionary>();
-        item->SetConnection(Connection());
-        item->Connect();
+        auto item = NewConnectedObject<TBaseSystemDictionary>(Connection());
         item->Clear();
         item->SetDictType(m_typeCode);
         m_items.push_back(std::move(item));
@@ -155,7 +135,7 @@ bool TBaseSystemDictionaryManager::LoadItems()
             const int i = AddItem();
             if (i < 0)
                 return false;
-            m_items[size_t(i)]->ReadRow(DataSet(), true);
+            m_items[size_t(i)]->ReadRow(DataSet());
         }
         DataSet()->Close();
         return true;
@@ -182,9 +162,7 @@ void TBaseSystemDictionarysManager::Connect()
 std::unique_ptr<TBaseSystemDictionary> TBaseSystemDictionarysManager::NewDictionaryItem()
 {
     try {
-        auto item = std::make_unique<TBaseSystemDictionary>();
-        item->SetConnection(Connection());
-        item->Connect();
+        auto item = NewConnectedObject<TBaseSystemDictionary>(Connection());
         item->Clear();
         return item;
     } catch (const std::exception &) {
@@ -196,10 +174,7 @@ std::unique_ptr<TBaseSystemDictionaryManager>
 TBaseSystemDictionarysManager::GetDictionaryManager(const QString &typeCode, const QString &typeName, bool isSystem)
 {
     try {
-        auto m = std::make_unique<TBaseSystemDictionaryManager>(typeCode, typeName, isSystem);
-        m->SetConnection(Connection());
-        m->Connect();
-        return m;
+        return NewConnectedObject<TBaseSystemDictionaryManager>(Connection(), typeCode, typeName, isSystem);
     } catch (const std::exception &) {
         return nullptr;
     }
@@ -240,7 +215,7 @@ TBaseSystemDictionaryList TBaseSystemDictionarysManager::GetItemsOfType(const QS
             auto item = NewDictionaryItem();
             if (!item)
                 break;
-            item->ReadRow(DataSet(), false);
+            item->ReadRow(DataSet());
             out.push_back(std::move(item));
         }
         DataSet()->Close();

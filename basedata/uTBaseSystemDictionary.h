@@ -1,39 +1,47 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <memory>
 #include <vector>
 
+// Columns in the table's order.
+#define KVS_TDB_BASESYSTEMDICTIONARY(X) \
+    X(cID, Identity, _, ro)             \
+    X(cCode, Text, _, no)               \
+    X(cMemo, Text, _, no)               \
+    X(cName, Text, _, no)               \
+    X(cType, Text, _, no)
+
+namespace uTBaseSystemDictionary {
+const TTdbTableDef &Table();
+} // namespace uTBaseSystemDictionary
+
 //! One item of a data dictionary type (table BaseSystemDictionary): code, name, memo and the
 //! type code it belongs to. Items are deleted outright.
-class TBaseSystemDictionary : public TvxDataObject
+class TBaseSystemDictionary : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_BASESYSTEMDICTIONARY(KVS_TDB_INDEX) };
     TBaseSystemDictionary();
     void Connect() override;
     //! A cleared item has the key 0 (not -1): it is not stored.
     void Clear() override;
+    //! Reads the item of the key; without a row nothing changes.
     void Load() override;
     //! Refuses a code another item of the same type holds ("编码重复，请重新输入编码。").
     void Insert() override;
+    //! Writes the item (whether changed or not) after the same code check.
     void Update() override;
     void Delete() override;
 
-    QString Code() const { return m_code; }
-    QString Name() const { return m_name; }
-    QString Memo() const { return m_memo; }
-    QString DictType() const { return m_type; }
-    void SetCode(const QString &v) { Assign(m_code, v); }
-    void SetName(const QString &v) { Assign(m_name, v); }
-    void SetMemo(const QString &v) { Assign(m_memo, v); }
-    void SetDictType(const QString &v) { Assign(m_type, v); }
-    //! Fills the item from the current row of a dataset (texts trimmed when asked).
-    void ReadRow(const TClientDataSet *ds, bool trim);
+    KVS_TDB_FIELD(Text, Code, SetCode, cCode)
+    KVS_TDB_FIELD(Text, Name, SetName, cName)
+    KVS_TDB_FIELD(Text, Memo, SetMemo, cMemo)
+    KVS_TDB_FIELD(Text, DictType, SetDictType, cType)
 
 private:
     void checkCode();
-    QString m_code, m_name, m_memo, m_type;
 };
 
 using TBaseSystemDictionaryList = std::vector<std::unique_ptr<TBaseSystemDictionary>>;

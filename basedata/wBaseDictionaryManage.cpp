@@ -116,8 +116,9 @@ void TfmBaseDictionaryManage::edtValueCodeExit()
     m_codePrompt = true;
     edit->resize(kPromptWidth, edit->height());
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-    p.setColor(QPalette::Text, Qt::gray);
+    // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
+    p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    p.setColor(QPalette::Text, QColor(0x4D, 0x4D, 0x4D));
     edit->setPalette(p);
     edit->setText(QString::fromUtf16(kCodePrompt));
     edit->raise();

@@ -1,14 +1,18 @@
 #include "uTExamineItem.h"
 
-#include "uTDateText.h"
-#include "uTRecordHelpers.h"
 
-namespace {
+const TTdbTableDef &ExamineItem::ItemTable()
+{
+    static const TTdbTableDef def(QStringLiteral("TExamineItem"), {KVS_TDB_EXAMINEITEM(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
+}
 
-const QString kItemTable = QStringLiteral("TExamineItem");
-const QString kDetailTable = QStringLiteral("TExamineItem_Details");
-
-} // namespace
+const TTdbTableDef &ExamineItem::DetailTable()
+{
+    static const TTdbTableDef def(QStringLiteral("TExamineItem_Details"), {KVS_TDB_EXAMINEITEM_DETAILS(KVS_TDB_COLUMN)},
+                                  {QStringLiteral("cID")});
+    return def;
+}
 
 QString ExamineItem::DecimalText(double value)
 {
@@ -17,85 +21,17 @@ QString ExamineItem::DecimalText(double value)
 
 // ---------------------------------------------------------------- TExamineItem_Detail
 
-TExamineItem_Detail::TExamineItem_Detail()
-{
-    Clear();
-}
+TExamineItem_Detail::TExamineItem_Detail() : TTdbRecord(ExamineItem::DetailTable()) {}
 
 void TExamineItem_Detail::Connect()
 {
-    TvxDataObject::Connect();
-    SetTableName(QualifyTableName(kDetailTable));
-}
-
-void TExamineItem_Detail::Clear()
-{
-    TvxDataObject::Clear();
-    m_cCreate_Datetime = QDateTime();
-    m_cCreator.clear();
-    m_cCreator_ID = -1;
-    m_cIsLevel = false;
-    m_cItemID = -1;
-    m_cMax = 0;
-    m_cMin = 0;
-    m_cOperator.clear();
-    m_cOperate_Datetime = QDateTime();
-    m_cOperator_ID = -1;
-    m_cReferTo.clear();
-    m_cResult.clear();
-}
-
-void TExamineItem_Detail::ReadFields(TClientDataSet *ds)
-{
-    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    m_cCreate_Datetime = ds->FieldByName(QStringLiteral("cCreate_Datetime")).AsDateTime();
-    m_cCreator = ds->FieldByName(QStringLiteral("cCreator")).AsString().trimmed();
-    m_cCreator_ID = ds->FieldByName(QStringLiteral("cCreator_ID")).AsInteger();
-    m_cIsLevel = ds->FieldByName(QStringLiteral("cIsLevel")).AsBoolean();
-    m_cItemID = ds->FieldByName(QStringLiteral("cItemID")).AsInteger();
-    m_cMax = ds->FieldByName(QStringLiteral("cMaxValue")).AsFloat();
-    m_cMin = ds->FieldByName(QStringLiteral("cMinValue")).AsFloat();
-    m_cOperator = ds->FieldByName(QStringLiteral("cOperator")).AsString().trimmed();
-    m_cOperate_Datetime = ds->FieldByName(QStringLiteral("cOperate_Datetime")).AsDateTime();
-    m_cOperator_ID = ds->FieldByName(QStringLiteral("cOperator_ID")).AsInteger();
-    m_cReferTo = ds->FieldByName(QStringLiteral("cReferTo")).AsString().trimmed();
-    m_cResult = ds->FieldByName(QStringLiteral("cResult")).AsString().trimmed();
-    SetModified(false);
-}
-
-void TExamineItem_Detail::Load()
-{
-    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
-    if (DataSet()->Eof())
-        SetID(-1);
-    else
-        ReadFields(DataSet());
-    DataSet()->Close();
+    TTdbRecord::Connect();
+    SetTableName(QualifyTableName(Def().Table()));
 }
 
 void TExamineItem_Detail::Insert()
 {
-    const QDateTime now = NowToSecond();
-    SetID(InsertReturningKey(
-        QStringLiteral("INSERT INTO %1 (cItemID, cMinValue, cMaxValue, cResult, cIsLevel, cCreator, cCreator_ID, cCreate_Datetime, "
-                       "cOperator, cOperator_ID, cOperate_Datetime, cReferTo) VALUES (:item, :min, :max, :result, :level, "
-                       ":creator, :creatorId, :created, :operator, :operatorId, :operated, :referTo)")
-            .arg(TableName()),
-        {{QStringLiteral("item"), m_cItemID},
-         {QStringLiteral("min"), m_cMin},
-         {QStringLiteral("max"), m_cMax},
-         {QStringLiteral("result"), m_cResult},
-         {QStringLiteral("level"), m_cIsLevel},
-         {QStringLiteral("creator"), m_cCreator},
-         {QStringLiteral("creatorId"), m_cCreator_ID},
-         {QStringLiteral("created"), now},
-         {QStringLiteral("operator"), m_cOperator},
-         {QStringLiteral("operatorId"), m_cOperator_ID},
-         {QStringLiteral("operated"), now},
-         {QStringLiteral("referTo"), m_cReferTo}}));
-    m_cCreate_Datetime = now;
-    m_cOperate_Datetime = now;
-    SetModified(false);
+    InsertRow();
     WriteLog(QStringLiteral("评价项目-评判标准明细信息新增 ID(%1)").arg(ID()));
 }
 
@@ -103,23 +39,7 @@ void TExamineItem_Detail::Update()
 {
     if (!Modified())
         return;
-    const QDateTime now = NowToSecond();
-    ExecSql(QStringLiteral("UPDATE %1 SET cItemID = :item, cMinValue = :min, cMaxValue = :max, cResult = :result, cIsLevel = :level, "
-                           "cOperator = :operator, cOperator_ID = :operatorId, cOperate_Datetime = :operated, "
-                           "cReferTo = :referTo WHERE cID = :id")
-                .arg(TableName()),
-            {{QStringLiteral("item"), m_cItemID},
-             {QStringLiteral("min"), m_cMin},
-             {QStringLiteral("max"), m_cMax},
-             {QStringLiteral("result"), m_cResult},
-             {QStringLiteral("level"), m_cIsLevel},
-             {QStringLiteral("operator"), m_cOperator},
-             {QStringLiteral("operatorId"), m_cOperator_ID},
-             {QStringLiteral("operated"), now},
-             {QStringLiteral("referTo"), m_cReferTo},
-             {QStringLiteral("id"), ID()}});
-    m_cOperate_Datetime = now;
-    SetModified(false);
+    WriteRow();
     WriteLog(QStringLiteral("评价项目-评判标准明细信息修改 ID(%1)").arg(ID()));
 }
 
@@ -127,21 +47,18 @@ void TExamineItem_Detail::Delete()
 {
     if (!Stored())
         return;
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     WriteLog(QStringLiteral("评价项目-评判标准明细信息删除 ID(%1)").arg(ID()));
 }
 
 // ---------------------------------------------------------------- TExamineItem
 
-TExamineItem::TExamineItem()
-{
-    Clear();
-}
+TExamineItem::TExamineItem() : TTdbRecord(ExamineItem::ItemTable()) {}
 
 void TExamineItem::Connect()
 {
-    TvxDataObject::Connect();
-    SetTableName(QualifyTableName(kItemTable));
+    TTdbRecord::Connect();
+    SetTableName(QualifyTableName(Def().Table()));
     for (const auto &d : m_details) {
         d->SetConnection(Connection());
         d->Connect();
@@ -150,28 +67,13 @@ void TExamineItem::Connect()
 
 void TExamineItem::Clear()
 {
-    TvxDataObject::Clear();
-    m_cCreate_Datetime = QDateTime();
-    m_cCreator.clear();
-    m_cCreator_ID = -1;
-    m_cIsPercent = false;
-    m_cIsSystem = 0;
-    m_cItemName.clear();
-    m_cItemNote.clear();
-    m_cItemUnit.clear();
-    m_cKeyword.clear();
-    m_cOperator.clear();
-    m_cOperate_Datetime = QDateTime();
-    m_cOperator_ID = -1;
-    clearDetails();
+    TTdbRecord::Clear();
+    m_details.clear();
 }
 
 int TExamineItem::AddDetail()
 {
-    auto detail = std::make_unique<TExamineItem_Detail>();
-    detail->SetConnection(Connection());
-    detail->Connect();
-    m_details.push_back(std::move(detail));
+    m_details.push_back(NewConnectedObject<TExamineItem_Detail>(Connection()));
     return int(m_details.size()) - 1;
 }
 
@@ -182,80 +84,42 @@ TExamineItem_Detail *TExamineItem::GetDetail(int index) const
     return m_details[size_t(index)].get();
 }
 
-void TExamineItem::readRow(TClientDataSet *ds)
-{
-    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    m_cCreate_Datetime = ds->FieldByName(QStringLiteral("cCreate_Datetime")).AsDateTime();
-    // The person names are kept exactly as stored.
-    m_cCreator = ds->FieldByName(QStringLiteral("cCreator")).AsString();
-    m_cCreator_ID = ds->FieldByName(QStringLiteral("cCreator_ID")).AsInteger();
-    m_cIsPercent = ds->FieldByName(QStringLiteral("cIsPercent")).AsBoolean();
-    m_cIsSystem = ds->FieldByName(QStringLiteral("cIsSystem")).AsInteger();
-    m_cItemName = ds->FieldByName(QStringLiteral("cItemName")).AsString().trimmed();
-    m_cItemNote = ds->FieldByName(QStringLiteral("cItemNote")).AsString().trimmed();
-    m_cItemUnit = ds->FieldByName(QStringLiteral("cItemUnit")).AsString().trimmed();
-    m_cKeyword = ds->FieldByName(QStringLiteral("cKeyword")).AsString().trimmed();
-    m_cOperator = ds->FieldByName(QStringLiteral("cOperator")).AsString();
-    m_cOperate_Datetime = ds->FieldByName(QStringLiteral("cOperate_Datetime")).AsDateTime();
-    m_cOperator_ID = ds->FieldByName(QStringLiteral("cOperator_ID")).AsInteger();
-}
-
 void TExamineItem::Load()
 {
-    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
-    if (DataSet()->Eof()) {
-        DataSet()->Close();
-        SetID(-1);
-        return;
-    }
-    readRow(DataSet());
-    DataSet()->Close();
-    LoadDetails();
-    SetModified(false);
+    LoadRow();
+    if (Stored())
+        LoadDetails();
 }
 
 void TExamineItem::LoadByKeyword()
 {
-    if (m_cKeyword.trimmed().isEmpty())
+    if (cKeyword().trimmed().isEmpty())
         throw EDataError(EDataError::Category::Other, QStringLiteral("没有指定关键字。"));
     // Keywords need not be unique: the system item wins, then the oldest, the same on both engines.
-    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN cIsSystem = 1 THEN 0 ELSE 1 END, cID")
-                .arg(TableName(), Connection()->Dialect().CiEquals(QStringLiteral("cKeyword"), QStringLiteral(":keyword"))),
-            {{QStringLiteral("keyword"), m_cKeyword}});
-    if (DataSet()->Eof()) {
-        DataSet()->Close();
-        SetID(-1);
-        return;
-    }
-    readRow(DataSet());
-    DataSet()->Close();
-    LoadDetails();
-    SetModified(false);
+    if (LoadFirst(Def().SelectSqlHead() + Connection()->Dialect().CiEquals(QStringLiteral("cKeyword"), QStringLiteral(":keyword"))
+                      + QStringLiteral(" ORDER BY CASE WHEN cIsSystem = 1 THEN 0 ELSE 1 END, cID"),
+                  {{QStringLiteral(":keyword"), cKeyword()}}))
+        LoadDetails();
 }
 
 void TExamineItem::LoadFromDataSet(TClientDataSet *ds)
 {
-    if (ds->Eof()) {
-        SetID(-1);
-        return;
-    }
-    readRow(ds);
-    LoadDetails();
-    SetModified(false);
-    DataSet()->Close();
+    ReadCurrentRow(ds);
+    if (!ds->Eof())
+        LoadDetails();
 }
 
 void TExamineItem::LoadDetails()
 {
-    clearDetails();
+    m_details.clear();
     // The grading takes the first range that holds a value, so the order must not depend on the
     // engine: conditions in pinyin order (the same collation on both), then numbers, then keys.
-    OpenSql(QStringLiteral("SELECT * FROM %1 WHERE cItemID = :item ORDER BY %2, cMinValue, cID")
-                .arg(QualifyTableName(kDetailTable), Connection()->Dialect().PinyinOrder(QStringLiteral("cReferTo"))),
+    OpenSql(ExamineItem::DetailTable().SelectSqlHead() + QStringLiteral("cItemID = :item ORDER BY %1, cMinValue, cID")
+                                                                 .arg(Connection()->Dialect().PinyinOrder(QStringLiteral("cReferTo"))),
             {{QStringLiteral("item"), ID()}});
     TClientDataSet *ds = DataSet();
     for (ds->First(); !ds->Eof(); ds->Next())
-        GetDetail(AddDetail())->ReadFields(ds);
+        GetDetail(AddDetail())->ReadRow(ds);
     ds->Close();
 }
 
@@ -275,84 +139,44 @@ void TExamineItem::SaveDetails()
 
 void TExamineItem::DeleteDetails()
 {
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cItemID = :item").arg(QualifyTableName(kDetailTable)), {{QStringLiteral("item"), ID()}});
-    WriteLog(QStringLiteral("评价项目删除明细。评价项目 ID(%1), 名称(%2)").arg(ID()).arg(m_cItemName));
+    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cItemID = :item").arg(QualifyTableName(ExamineItem::DetailTable().Table())),
+            {{QStringLiteral("item"), ID()}});
+    WriteLog(QStringLiteral("评价项目删除明细。评价项目 ID(%1), 名称(%2)").arg(ID()).arg(cItemName()));
 }
 
 void TExamineItem::Insert()
 {
-    const QDateTime now = NowToSecond();
-    const int oldId = ID();
-    const TChildStates before = SaveChildStates(m_details);
-    TTransactionGuard guard(Connection());
+    const TState before = SaveState();
+    const TChildStates details = SaveChildStates(m_details);
     try {
-        SetID(InsertReturningKey(
-            QStringLiteral("INSERT INTO %1 (cItemName, cItemUnit, cItemNote, cIsPercent, cCreator, cCreator_ID, cCreate_Datetime, "
-                           "cOperator, cOperator_ID, cOperate_Datetime, cKeyword, cIsSystem) VALUES (:name, :unit, :note, "
-                           ":percent, :creator, :creatorId, :created, :operator, :operatorId, :operated, :keyword, :system)")
-                .arg(TableName()),
-            {{QStringLiteral("name"), m_cItemName},
-             {QStringLiteral("unit"), m_cItemUnit},
-             {QStringLiteral("note"), m_cItemNote},
-             {QStringLiteral("percent"), m_cIsPercent},
-             {QStringLiteral("creator"), m_cCreator},
-             {QStringLiteral("creatorId"), m_cCreator_ID},
-             {QStringLiteral("created"), now},
-             {QStringLiteral("operator"), m_cOperator},
-             {QStringLiteral("operatorId"), m_cOperator_ID},
-             {QStringLiteral("operated"), now},
-             {QStringLiteral("keyword"), m_cKeyword},
-             {QStringLiteral("system"), m_cIsSystem}}));
+        TTransactionGuard guard(Connection());
+        InsertRow();
         SaveDetails();
         guard.Commit();
     } catch (...) {
         // Nothing was kept: the item is new again and its ranges are as they were.
-        SetID(oldId);
-        RestoreChildStates(m_details, before);
+        RestoreState(before);
+        RestoreChildStates(m_details, details);
         throw;
     }
-    m_cCreate_Datetime = now;
-    m_cOperate_Datetime = now;
-    SetModified(false);
-    WriteLog(QStringLiteral("评价项目信息新增 ID(%1), ItemName(%2)").arg(ID()).arg(m_cItemName));
+    WriteLog(QStringLiteral("评价项目信息新增 ID(%1), ItemName(%2)").arg(ID()).arg(cItemName()));
 }
 
 void TExamineItem::Update()
 {
-    const TChildStates before = SaveChildStates(m_details);
-    TTransactionGuard guard(Connection());
+    const TState before = SaveState();
+    const TChildStates details = SaveChildStates(m_details);
     try {
-        updateRows();
+        TTransactionGuard guard(Connection());
+        UpdateRow();
+        SaveDetails();
         guard.Commit();
     } catch (...) {
-        RestoreChildStates(m_details, before);
+        RestoreState(before);
+        RestoreChildStates(m_details, details);
         throw;
     }
-    SetModified(false);
-    WriteLog(QStringLiteral("评价项目信息修改 ID(%1), ItemName(%2)").arg(ID()).arg(m_cItemName));
-}
-
-void TExamineItem::updateRows()
-{
-    if (Modified()) {
-        const QDateTime now = NowToSecond();
-        ExecSql(QStringLiteral("UPDATE %1 SET cItemName = :name, cItemUnit = :unit, cItemNote = :note, cIsPercent = :percent, "
-                               "cOperator = :operator, cOperator_ID = :operatorId, cOperate_Datetime = :operated, "
-                               "cKeyword = :keyword, cIsSystem = :system WHERE cID = :id")
-                    .arg(TableName()),
-                {{QStringLiteral("name"), m_cItemName},
-                 {QStringLiteral("unit"), m_cItemUnit},
-                 {QStringLiteral("note"), m_cItemNote},
-                 {QStringLiteral("percent"), m_cIsPercent},
-                 {QStringLiteral("operator"), m_cOperator},
-                 {QStringLiteral("operatorId"), m_cOperator_ID},
-                 {QStringLiteral("operated"), now},
-                 {QStringLiteral("keyword"), m_cKeyword},
-                 {QStringLiteral("system"), m_cIsSystem},
-                 {QStringLiteral("id"), ID()}});
-        m_cOperate_Datetime = now;
-    }
-    SaveDetails();
+    WriteLog(QStringLiteral("评价项目信息修改 ID(%1), ItemName(%2)").arg(ID()).arg(cItemName()));
 }
 
 void TExamineItem::Delete()
@@ -361,14 +185,14 @@ void TExamineItem::Delete()
     Load();
     if (!Stored())
         return;
-    if (m_cIsSystem == 1)
+    if (cIsSystem() == 1)
         throw EDataError(EDataError::Category::Other,
                          QStringLiteral("当前评价项目是标准项目，不能删除！\r\n只有自定义评价项目才能被删除。"));
     TTransactionGuard guard(Connection());
     DeleteDetails();
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     guard.Commit();
-    WriteLog(QStringLiteral("评价项目信息删除 ID(%1), 评价项目名称(%2)").arg(ID()).arg(m_cItemName));
+    WriteLog(QStringLiteral("评价项目信息删除 ID(%1), 评价项目名称(%2)").arg(ID()).arg(cItemName()));
 }
 
 QString TExamineItem::Evaluate(const QString &condition, double value) const
@@ -400,7 +224,7 @@ QString TExamineItem::GetReferenceText(const QString &condition) const
 void TExamineItems::Connect()
 {
     TvxContainerObject::Connect();
-    SetTableName(QualifyTableName(kItemTable));
+    SetTableName(QualifyTableName(ExamineItem::ItemTable().Table()));
 }
 
 int TExamineItems::GetRecordCount()
@@ -429,9 +253,7 @@ void TExamineItemManager::Connect()
 
 std::unique_ptr<TExamineItem> TExamineItemManager::NewExamineItem() const
 {
-    auto item = std::make_unique<TExamineItem>();
-    item->SetConnection(Connection());
-    item->Connect();
+    auto item = NewConnectedObject<TExamineItem>(Connection());
     item->Clear();
     return item;
 }
@@ -440,10 +262,8 @@ std::unique_ptr<TExamineItem> TExamineItemManager::NewExamineItem() const
 
 TExamineGrade TExamineItemGrader::Grade(const QString &keyword, const QString &condition, double value)
 {
-    TExamineItem item;
-    item.SetConnection(m_connection);
-    item.Connect();
-    item.SetKeyword(keyword);
-    item.LoadByKeyword();
-    return TExamineGrade{item.Evaluate(condition, value), item.GetReferenceText(condition)};
+    const auto item = NewConnectedObject<TExamineItem>(m_connection);
+    item->SetKeyword(keyword);
+    item->LoadByKeyword();
+    return TExamineGrade{item->Evaluate(condition, value), item->GetReferenceText(condition)};
 }

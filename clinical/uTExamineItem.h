@@ -6,7 +6,7 @@
 // condition ("男"/"女", a weight-change period ...). The nutritional assessment grades every
 // index through the item whose keyword names it.
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,78 +15,77 @@
 
 class TvxEngine;
 
+// Columns in the tables' order. The creator columns are written by the insert only, the times
+// as the moment of the write; Clear leaves the times empty.
+#define KVS_TDB_EXAMINEITEM_DETAILS(X)                                                  \
+    X(cID, Identity, _, ro)                                                             \
+    X(cItemID, Integer, ItemID, rw)                                                     \
+    X(cMinValue, Float, Min, no)                                                        \
+    X(cMaxValue, Float, Max, no)                                                        \
+    X(cResult, Text, Result, rw)                                                        \
+    X(cIsLevel, Boolean, IsLevel, rw)                                                   \
+    X(cReferTo, Text, ReferTo, rw)                                                      \
+    X(cCreator, Text, Creator, rw, TTdbColumn::InsertOnly)                              \
+    X(cCreator_ID, Integer, Creator_ID, rw, TTdbColumn::InsertOnly)                     \
+    X(cCreate_Datetime, DateTime, Create_Datetime, rw, TTdbColumn::CreatedAt, QDateTime()) \
+    X(cOperator, Text, Operator, rw)                                                    \
+    X(cOperator_ID, Integer, Operator_ID, rw)                                           \
+    X(cOperate_Datetime, DateTime, Operate_Datetime, rw, TTdbColumn::ChangedAt, QDateTime())
+
+// The item's person names are read exactly as stored.
+#define KVS_TDB_EXAMINEITEM(X)                                                          \
+    X(cID, Identity, _, ro)                                                             \
+    X(cItemName, Text, ItemName, rw)                                                    \
+    X(cItemUnit, Text, ItemUnit, rw)                                                    \
+    X(cItemNote, Text, ItemNote, rw)                                                    \
+    X(cIsPercent, Boolean, IsPercent, rw)                                               \
+    X(cCreator, Text, Creator, rw, TTdbColumn::InsertOnly | TTdbColumn::Untrimmed)      \
+    X(cCreator_ID, Integer, Creator_ID, rw, TTdbColumn::InsertOnly)                     \
+    X(cCreate_Datetime, DateTime, Create_Datetime, rw, TTdbColumn::CreatedAt, QDateTime()) \
+    X(cOperator, Text, Operator, rw, TTdbColumn::Untrimmed)                             \
+    X(cOperator_ID, Integer, Operator_ID, rw)                                           \
+    X(cOperate_Datetime, DateTime, Operate_Datetime, rw, TTdbColumn::ChangedAt, QDateTime()) \
+    X(cKeyword, Text, Keyword, rw)                                                      \
+    X(cIsSystem, Integer, IsSystem, rw)
+
+namespace ExamineItem {
+const TTdbTableDef &ItemTable();
+const TTdbTableDef &DetailTable();
+} // namespace ExamineItem
+
 //! One judgement range of an evaluation item (a row of TExamineItem_Details).
-class TExamineItem_Detail : public TvxDataObject
+class TExamineItem_Detail : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_EXAMINEITEM_DETAILS(KVS_TDB_INDEX) };
+    //! Cleared: ID -1, numbers and texts empty, the person keys -1, no times.
     TExamineItem_Detail();
 
     void Connect() override;
-    //! ID -1, not modified, not deleted; numbers and texts empty, the person keys -1.
-    void Clear() override;
-    //! The row of the current ID; no row makes the ID -1.
-    void Load() override;
     //! Writes the range; the new key comes back from the insert. Audited.
     void Insert() override;
     //! Writes the range when modified (the creator columns stay). Audited.
     void Update() override;
     //! Deletes the row of a stored range (an unsaved range has no row). Audited.
     void Delete() override;
-    //! Copies the dataset's current row into the fields (texts trimmed), then not modified.
-    void ReadFields(TClientDataSet *dataSet);
 
     //! True when cMin <= value < cMax.
-    bool Holds(double value) const { return m_cMin <= value && value < m_cMax; }
+    bool Holds(double value) const { return cMin() <= value && value < cMax(); }
 
-    QDateTime cCreate_Datetime() const { return m_cCreate_Datetime; }
-    QString cCreator() const { return m_cCreator; }
-    int cCreator_ID() const { return m_cCreator_ID; }
-    bool cIsLevel() const { return m_cIsLevel; }
-    int cItemID() const { return m_cItemID; }
-    double cMax() const { return m_cMax; }
-    double cMin() const { return m_cMin; }
-    QString cOperator() const { return m_cOperator; }
-    QDateTime cOperate_Datetime() const { return m_cOperate_Datetime; }
-    int cOperator_ID() const { return m_cOperator_ID; }
-    QString cReferTo() const { return m_cReferTo; }
-    QString cResult() const { return m_cResult; }
-
-    void SetCreate_Datetime(const QDateTime &v) { Assign(m_cCreate_Datetime, v); }
-    void SetCreator(const QString &v) { Assign(m_cCreator, v); }
-    void SetCreator_ID(int v) { Assign(m_cCreator_ID, v); }
-    void SetIsLevel(bool v) { Assign(m_cIsLevel, v); }
-    void SetItemID(int v) { Assign(m_cItemID, v); }
-    void SetMax(double v) { Assign(m_cMax, v); }
-    void SetMin(double v) { Assign(m_cMin, v); }
-    void SetOperator(const QString &v) { Assign(m_cOperator, v); }
-    void SetOperate_Datetime(const QDateTime &v) { Assign(m_cOperate_Datetime, v); }
-    void SetOperator_ID(int v) { Assign(m_cOperator_ID, v); }
-    void SetReferTo(const QString &v) { Assign(m_cReferTo, v); }
-    void SetResult(const QString &v) { Assign(m_cResult, v); }
-
-private:
-    QDateTime m_cCreate_Datetime;
-    QString m_cCreator;
-    int m_cCreator_ID = -1;
-    bool m_cIsLevel = false;
-    int m_cItemID = -1;
-    double m_cMax = 0;
-    double m_cMin = 0;
-    QString m_cOperator;
-    QDateTime m_cOperate_Datetime;
-    int m_cOperator_ID = -1;
-    QString m_cReferTo;
-    QString m_cResult;
+    KVS_TDB_EXAMINEITEM_DETAILS(KVS_TDB_ACCESSORS)
+    KVS_TDB_FIELD(Float, cMax, SetMax, cMaxValue)
+    KVS_TDB_FIELD(Float, cMin, SetMin, cMinValue)
 };
 
 //! An evaluation item (a row of TExamineItem) with its judgement ranges.
-class TExamineItem : public TvxDataObject
+class TExamineItem : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_EXAMINEITEM(KVS_TDB_INDEX) };
     TExamineItem();
 
     void Connect() override;
-    //! ID -1, fields empty, the person keys -1, cIsSystem 0, no ranges.
+    //! ID -1, fields empty, the person keys -1, cIsSystem 0, no times, no ranges.
     void Clear() override;
     //! The row of the current ID and its ranges; no row makes the ID -1 and leaves the ranges.
     void Load() override;
@@ -124,50 +123,10 @@ public:
     //! result + "[" + min + ", " + max + ")"; empty when there is none.
     QString GetReferenceText(const QString &condition) const;
 
-    QDateTime cCreate_Datetime() const { return m_cCreate_Datetime; }
-    QString cCreator() const { return m_cCreator; }
-    int cCreator_ID() const { return m_cCreator_ID; }
-    bool cIsPercent() const { return m_cIsPercent; }
-    int cIsSystem() const { return m_cIsSystem; }
-    QString cItemName() const { return m_cItemName; }
-    QString cItemNote() const { return m_cItemNote; }
-    QString cItemUnit() const { return m_cItemUnit; }
-    QString cKeyword() const { return m_cKeyword; }
-    QString cOperator() const { return m_cOperator; }
-    QDateTime cOperate_Datetime() const { return m_cOperate_Datetime; }
-    int cOperator_ID() const { return m_cOperator_ID; }
-
-    void SetCreate_Datetime(const QDateTime &v) { Assign(m_cCreate_Datetime, v); }
-    void SetCreator(const QString &v) { Assign(m_cCreator, v); }
-    void SetCreator_ID(int v) { Assign(m_cCreator_ID, v); }
-    void SetIsPercent(bool v) { Assign(m_cIsPercent, v); }
-    void SetIsSystem(int v) { Assign(m_cIsSystem, v); }
-    void SetItemName(const QString &v) { Assign(m_cItemName, v); }
-    void SetItemNote(const QString &v) { Assign(m_cItemNote, v); }
-    void SetItemUnit(const QString &v) { Assign(m_cItemUnit, v); }
-    void SetKeyword(const QString &v) { Assign(m_cKeyword, v); }
-    void SetOperator(const QString &v) { Assign(m_cOperator, v); }
-    void SetOperate_Datetime(const QDateTime &v) { Assign(m_cOperate_Datetime, v); }
-    void SetOperator_ID(int v) { Assign(m_cOperator_ID, v); }
+    KVS_TDB_EXAMINEITEM(KVS_TDB_ACCESSORS)
 
 private:
-    void readRow(TClientDataSet *dataSet);
-    void clearDetails() { m_details.clear(); }
-    void updateRows();
-
     std::vector<std::unique_ptr<TExamineItem_Detail>> m_details;
-    QDateTime m_cCreate_Datetime;
-    QString m_cCreator;
-    int m_cCreator_ID = -1;
-    bool m_cIsPercent = false;
-    int m_cIsSystem = 0;
-    QString m_cItemName;
-    QString m_cItemNote;
-    QString m_cItemUnit;
-    QString m_cKeyword;
-    QString m_cOperator;
-    QDateTime m_cOperate_Datetime;
-    int m_cOperator_ID = -1;
 };
 
 //! The list of evaluation items the list forms show (with cIsPercentShow "√" or "").

@@ -1,7 +1,5 @@
 #include "uTMedicalRecord.h"
 
-#include "uTDateText.h"
-#include "uTObjectHelpers.h"
 #include "uTSqlUtils.h"
 
 QString uTMedicalRecord::SelectSql()
@@ -15,44 +13,20 @@ QString uTMedicalRecord::SelectSql()
                           "WHERE 1 = 1");
 }
 
-TMedicalRecord::TMedicalRecord()
+const TTdbTableDef &uTMedicalRecord::Table()
 {
-    SetTableName(uTMedicalRecord::TableName);
-    Clear();
+    static const TTdbTableDef def(TableName, {KVS_TDB_MEDICALRECORD(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
 }
 
-void TMedicalRecord::Clear()
+TMedicalRecord::TMedicalRecord() : TTdbRecord(uTMedicalRecord::Table())
 {
-    TvxDataObject::Clear();
-    m_content.clear();
-    m_creator.clear();
-    m_operator.clear();
-    m_patientName.clear();
-    m_title.clear();
-    m_creatDatetime = NowToSecond();
-    m_operatorDatetime = m_creatDatetime;
-    m_creatorID = -1;
-    m_operatorID = -1;
-    m_patientID = -1;
+    SetTableName(uTMedicalRecord::TableName);
 }
 
 void TMedicalRecord::Insert()
 {
-    const QDateTime now = NowToSecond();
-    const int id = InsertReturningKey(
-        QStringLiteral("INSERT INTO TMedicalRecord (cPatientID, cTitle, cContent, cCreatorID, cCreatDatetime, "
-                       "cOperatorID, cOperatorDatetime) VALUES (:patient, :title, :content, :creator, :now, "
-                       ":operator, :now)"),
-        {{QStringLiteral("patient"), m_patientID},
-         {QStringLiteral("title"), m_title},
-         {QStringLiteral("content"), m_content},
-         {QStringLiteral("creator"), m_creatorID},
-         {QStringLiteral("now"), now},
-         {QStringLiteral("operator"), m_operatorID}});
-    SetID(id);
-    m_creatDatetime = now;
-    m_operatorDatetime = now;
-    SetModified(false);
+    InsertRow();
     WriteLog(QStringLiteral("就诊记录信息新增 ID(%1)").arg(ID()));
 }
 
@@ -60,23 +34,13 @@ void TMedicalRecord::Update()
 {
     if (!Modified())
         return;
-    const QDateTime now = NowToSecond();
-    ExecSql(QStringLiteral("UPDATE TMedicalRecord SET cPatientID = :patient, cTitle = :title, cContent = :content, "
-                           "cOperatorID = :operator, cOperatorDatetime = :now WHERE cID = :id"),
-            {{QStringLiteral("patient"), m_patientID},
-             {QStringLiteral("title"), m_title},
-             {QStringLiteral("content"), m_content},
-             {QStringLiteral("operator"), m_operatorID},
-             {QStringLiteral("now"), now},
-             {QStringLiteral("id"), ID()}});
-    m_operatorDatetime = now;
-    SetModified(false);
+    WriteRow();
     WriteLog(QStringLiteral("就诊记录信息修改 ID(%1)").arg(ID()));
 }
 
 void TMedicalRecord::Delete()
 {
-    ExecSql(QStringLiteral("DELETE FROM TMedicalRecord WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     WriteLog(QStringLiteral("就诊记录信息删除 ID(%1)").arg(ID()));
 }
 
@@ -88,31 +52,12 @@ void TMedicalRecord::Load()
     DataSet()->Close();
 }
 
-void TMedicalRecord::readRow(TClientDataSet *ds)
-{
-    const auto text = [ds](const char *name) { return ds->FieldByName(QLatin1String(name)).AsString().trimmed(); };
-    const auto whole = [ds](const char *name) { return ds->FieldByName(QLatin1String(name)).AsInteger(); };
-    m_content = text("cContent");
-    m_creatDatetime = ds->FieldByName(QStringLiteral("cCreatDatetime")).AsDateTime();
-    m_creator = text("cCreator");
-    m_creatorID = whole("cCreatorID");
-    SetID(whole("cID"));
-    m_operatorDatetime = ds->FieldByName(QStringLiteral("cOperatorDatetime")).AsDateTime();
-    m_operatorID = whole("cOperatorID");
-    m_operator = text("cOperator");
-    m_patientID = whole("cPatientID");
-    m_patientName = text("cPatientName");
-    m_title = text("cTitle");
-}
-
 void TMedicalRecord::LoadFromDataSet(TClientDataSet *dataSet)
 {
-    if (dataSet->Eof()) {
+    if (dataSet->Eof())
         Clear();
-        return;
-    }
-    readRow(dataSet);
-    SetModified(false);
+    else
+        ReadRow(dataSet);
 }
 
 QString TMedicalRecord::GetPrintSQL() const

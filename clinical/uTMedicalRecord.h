@@ -1,26 +1,41 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <QDateTime>
 #include <memory>
+
+// Columns in the table's order, then the names the list and the load join in.
+#define KVS_TDB_MEDICALRECORD(X)                    \
+    X(cID, Identity, _, ro)                         \
+    X(cPatientID, Integer, _, no)                   \
+    X(cTitle, Text, _, no)                          \
+    X(cContent, Text, _, no)                        \
+    X(cCreatorID, Integer, _, no)                   \
+    X(cCreatDatetime, DateTime, _, no)              \
+    X(cOperatorID, Integer, _, no)                  \
+    X(cOperatorDatetime, DateTime, _, no)           \
+    X(cCreator, Text, _, no, TTdbColumn::Joined)    \
+    X(cOperator, Text, _, no, TTdbColumn::Joined)   \
+    X(cPatientName, Text, _, no, TTdbColumn::Joined)
 
 namespace uTMedicalRecord {
 inline constexpr QLatin1String TableName{"TMedicalRecord"};
 //! Visit records with the display names of creator and operator and the patient's name, for a
 //! condition appended with " AND ".
 QString SelectSql();
+const TTdbTableDef &Table();
 } // namespace uTMedicalRecord
 
 //! One visit record (table TMedicalRecord): a titled free-text note about one patient, written
 //! at a consultation, with its creator and last operator.
-class TMedicalRecord : public TvxDataObject
+class TMedicalRecord : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_MEDICALRECORD(KVS_TDB_INDEX) };
+    //! Cleared: key -1, texts empty, person and patient keys -1, both times now.
     TMedicalRecord();
 
-    //! Key -1, texts empty, person and patient keys -1, both times now.
-    void Clear() override;
     //! Deletes the row outright.
     void Delete() override;
     //! Inserts the row (both times now); the object takes the new key. Raises EDataError.
@@ -35,41 +50,17 @@ public:
     //! report layer runs it as it stands, so the only value in it is the record's own key number.
     QString GetPrintSQL() const;
 
-    QString Content() const { return m_content; }
-    void SetContent(const QString &v) { Assign(m_content, v); }
-    QDateTime CreatDatetime() const { return m_creatDatetime; }
-    void SetCreatDatetime(const QDateTime &v) { Assign(m_creatDatetime, v); }
-    int CreatorID() const { return m_creatorID; }
-    void SetCreatorID(int v) { Assign(m_creatorID, v); }
-    QDateTime OperatorDatetime() const { return m_operatorDatetime; }
-    void SetOperatorDatetime(const QDateTime &v) { Assign(m_operatorDatetime, v); }
-    int OperatorID() const { return m_operatorID; }
-    void SetOperatorID(int v) { Assign(m_operatorID, v); }
-    int PatientID() const { return m_patientID; }
-    void SetPatientID(int v) { Assign(m_patientID, v); }
-    QString Title() const { return m_title; }
-    void SetTitle(const QString &v) { Assign(m_title, v); }
-    // The joined display names are plain fields: they are not written.
-    QString Creator() const { return m_creator; }
-    void SetCreator(const QString &v) { m_creator = v; }
-    QString Operator() const { return m_operator; }
-    void SetOperator(const QString &v) { m_operator = v; }
-    QString PatientName() const { return m_patientName; }
-    void SetPatientName(const QString &v) { m_patientName = v; }
-
-private:
-    void readRow(TClientDataSet *ds);
-
-    QString m_content;
-    QDateTime m_creatDatetime;
-    QString m_creator;
-    int m_creatorID = -1;
-    QString m_operator;
-    QDateTime m_operatorDatetime;
-    int m_operatorID = -1;
-    int m_patientID = -1;
-    QString m_patientName;
-    QString m_title;
+    KVS_TDB_FIELD(Text, Content, SetContent, cContent)
+    KVS_TDB_FIELD(DateTime, CreatDatetime, SetCreatDatetime, cCreatDatetime)
+    KVS_TDB_FIELD(Integer, CreatorID, SetCreatorID, cCreatorID)
+    KVS_TDB_FIELD(DateTime, OperatorDatetime, SetOperatorDatetime, cOperatorDatetime)
+    KVS_TDB_FIELD(Integer, OperatorID, SetOperatorID, cOperatorID)
+    KVS_TDB_FIELD(Integer, PatientID, SetPatientID, cPatientID)
+    KVS_TDB_FIELD(Text, Title, SetTitle, cTitle)
+    // The joined display names are not written.
+    KVS_TDB_FIELD(Text, Creator, SetCreator, cCreator)
+    KVS_TDB_FIELD(Text, Operator, SetOperator, cOperator)
+    KVS_TDB_FIELD(Text, PatientName, SetPatientName, cPatientName)
 };
 
 //! The visit-record list; its filter selects the records (a patient's, in the clinic view).

@@ -1,7 +1,5 @@
 #include "uTNutritionalAssessment.h"
 
-#include "uTDateText.h"
-#include "uTRecordHelpers.h"
 #include "uTSqlUtils.h"
 
 namespace {
@@ -39,14 +37,17 @@ QString timeText(const QDateTime &t)
 
 // ---------------------------------------------------------------- TNutritionalAssessment
 
-TNutritionalAssessment::TNutritionalAssessment()
+const TTdbTableDef &uTNutritionalAssessment::Table()
 {
-    Clear();
+    static const TTdbTableDef def(kSheetTable, {KVS_TDB_NUTRITIONALASSESSMENT(KVS_TDB_COLUMN)}, {QStringLiteral("cNA_ID")});
+    return def;
 }
+
+TNutritionalAssessment::TNutritionalAssessment() : TTdbRecord(uTNutritionalAssessment::Table()) {}
 
 void TNutritionalAssessment::Connect()
 {
-    TvxDataObject::Connect();
+    TTdbRecord::Connect();
     SetTableName(QualifyTableName(kSheetTable));
     for (const auto &item : m_items) {
         item->SetConnection(Connection());
@@ -56,33 +57,13 @@ void TNutritionalAssessment::Connect()
 
 void TNutritionalAssessment::Clear()
 {
-    TvxDataObject::Clear();
-    const QDateTime now = NowToSecond();
-    m_cAge = 0;
-    m_cBed_No.clear();
-    m_cCase_No.clear();
-    m_cCreatDatetime = now;
-    m_cCreator.clear();
-    m_cCreatorID = -1;
-    m_cDept.clear();
-    m_cGender.clear();
-    m_cNACode.clear();
-    m_cName.clear();
-    m_cOperator.clear();
-    m_cOperatorDatetime = now;
-    m_cOperatorID = -1;
-    m_cPatientID = -1;
-    m_cYypjjg.clear();
-    m_cYy_doc.clear();
+    TTdbRecord::Clear();
     m_items.clear();
 }
 
 int TNutritionalAssessment::AddItem()
 {
-    auto item = std::make_unique<TNutritionalAssessment_Item>();
-    item->SetConnection(Connection());
-    item->Connect();
-    m_items.push_back(std::move(item));
+    m_items.push_back(NewConnectedObject<TNutritionalAssessment_Item>(Connection()));
     return int(m_items.size()) - 1;
 }
 
@@ -129,58 +110,28 @@ void TNutritionalAssessment::SaveItems()
     }
 }
 
-void TNutritionalAssessment::readRow(TClientDataSet *ds)
-{
-    SetID(ds->FieldByName(QStringLiteral("cNA_ID")).AsInteger());
-    m_cAge = ds->FieldByName(QStringLiteral("cAge")).AsInteger();
-    m_cBed_No = ds->FieldByName(QStringLiteral("cBed_No")).AsString().trimmed();
-    m_cCase_No = ds->FieldByName(QStringLiteral("cCase_No")).AsString().trimmed();
-    m_cCreatDatetime = ds->FieldByName(QStringLiteral("cCreatDatetime")).AsDateTime();
-    // The joined names are shown as the person table holds them.
-    m_cCreator = ds->FieldByName(QStringLiteral("cCreator")).AsString();
-    m_cCreatorID = ds->FieldByName(QStringLiteral("cCreatorID")).AsInteger();
-    m_cDept = ds->FieldByName(QStringLiteral("cDept")).AsString().trimmed();
-    m_cGender = ds->FieldByName(QStringLiteral("cGender")).AsString().trimmed();
-    m_cNACode = ds->FieldByName(QStringLiteral("cNACode")).AsString().trimmed();
-    m_cName = ds->FieldByName(QStringLiteral("cName")).AsString().trimmed();
-    m_cOperator = ds->FieldByName(QStringLiteral("cOperator")).AsString();
-    m_cOperatorDatetime = ds->FieldByName(QStringLiteral("cOperatorDatetime")).AsDateTime();
-    m_cOperatorID = ds->FieldByName(QStringLiteral("cOperatorID")).AsInteger();
-    m_cPatientID = ds->FieldByName(QStringLiteral("cPatientID")).AsInteger();
-    m_cYypjjg = ds->FieldByName(QStringLiteral("cYypjjg")).AsString().trimmed();
-    m_cYy_doc = ds->FieldByName(QStringLiteral("cYy_doc")).AsString().trimmed();
-}
-
 void TNutritionalAssessment::Load()
 {
-    OpenSql(sheetSelect() + QStringLiteral(" WHERE TNutritionalAssessment.cNA_ID = :id"), {{QStringLiteral("id"), ID()}});
-    if (DataSet()->Eof()) {
-        DataSet()->Close();
-        SetID(-1);
-        m_cNACode.clear();
-        return;
-    }
-    readRow(DataSet());
-    DataSet()->Close();
-    LoadItems();
-    SetModified(false);
+    if (LoadFirst(sheetSelect() + QStringLiteral(" WHERE TNutritionalAssessment.cNA_ID = :id"), {{QStringLiteral("id"), ID()}}))
+        LoadItems();
+    else
+        StoreValue(int(Col::cNACode), QString());
 }
 
 void TNutritionalAssessment::LoadFromDataSet(TClientDataSet *ds)
 {
     if (ds->Eof()) {
-        m_cNACode.clear();
+        StoreValue(int(Col::cNACode), QString());
         return;
     }
-    readRow(ds);
+    ReadRow(ds);
     LoadItems();
-    SetModified(false);
 }
 
 void TNutritionalAssessment::requireFreeCode(const QString &message)
 {
     OpenSql(QStringLiteral("SELECT cNACode FROM %1 WHERE cNACode = :code AND cNA_ID <> :id").arg(TableName()),
-            {{QStringLiteral("code"), m_cNACode}, {QStringLiteral("id"), ID()}});
+            {{QStringLiteral("code"), cNACode()}, {QStringLiteral("id"), ID()}});
     const bool taken = !DataSet()->Eof();
     DataSet()->Close();
     if (taken)
@@ -191,92 +142,47 @@ QString TNutritionalAssessment::auditFields() const
 {
     return QStringLiteral("ID(%1), NACode(%2), Name(%3), Gender(%4), OperatorID(%5), OperatorDatetime(%6)")
         .arg(ID())
-        .arg(m_cNACode, m_cName, m_cGender)
-        .arg(m_cOperatorID)
-        .arg(timeText(m_cOperatorDatetime));
+        .arg(cNACode(), cName(), cGender())
+        .arg(cOperatorID())
+        .arg(timeText(cOperatorDatetime()));
 }
 
 void TNutritionalAssessment::Insert()
 {
     const QString duplicate = QStringLiteral("营养评价单已经存在！");
-    const QDateTime now = NowToSecond();
-    const int oldId = ID();
-    const TChildStates before = SaveChildStates(m_items);
-    TTransactionGuard guard(Connection());
+    const TState before = SaveState();
+    const TChildStates items = SaveChildStates(m_items);
     try {
+        TTransactionGuard guard(Connection());
         requireFreeCode(duplicate);
-        SetID(InsertReturningKey(
-            QStringLiteral("INSERT INTO %1 (cNACode, cPatientID, cName, cGender, cAge, cDept, cBed_No, cCase_No, cYypjjg, "
-                           "cYy_doc, cCreatorID, cCreatDatetime, cOperatorID, cOperatorDatetime) VALUES (:code, :patient, "
-                           ":name, :gender, :age, :dept, :bed, :case, :conclusion, :doctor, :creatorId, :created, "
-                           ":operatorId, :operated)")
-                .arg(TableName()),
-            {{QStringLiteral("code"), m_cNACode},
-             {QStringLiteral("patient"), m_cPatientID},
-             {QStringLiteral("name"), m_cName},
-             {QStringLiteral("gender"), m_cGender},
-             {QStringLiteral("age"), m_cAge},
-             {QStringLiteral("dept"), m_cDept},
-             {QStringLiteral("bed"), m_cBed_No},
-             {QStringLiteral("case"), m_cCase_No},
-             {QStringLiteral("conclusion"), m_cYypjjg},
-             {QStringLiteral("doctor"), m_cYy_doc},
-             {QStringLiteral("creatorId"), m_cCreatorID},
-             {QStringLiteral("created"), now},
-             {QStringLiteral("operatorId"), m_cOperatorID},
-             {QStringLiteral("operated"), now}},
-            QStringLiteral("cNA_ID")));
+        InsertRow();
         SaveItems();
         guard.Commit();
     } catch (...) {
-        SetID(oldId);
-        RestoreChildStates(m_items, before);
+        RestoreState(before);
+        RestoreChildStates(m_items, items);
         rethrowWithDuplicateText(duplicate);
     }
-    m_cCreatDatetime = now;
-    m_cOperatorDatetime = now;
-    SetModified(false);
     WriteLog(QStringLiteral("营养评价信息新增 ") + auditFields());
 }
 
 void TNutritionalAssessment::Update()
 {
     const QString duplicate = QStringLiteral("营养评价信息已经存在！");
-    const TChildStates before = SaveChildStates(m_items);
-    QDateTime operated = m_cOperatorDatetime;
-    TTransactionGuard guard(Connection());
+    const TState before = SaveState();
+    const TChildStates items = SaveChildStates(m_items);
     try {
+        TTransactionGuard guard(Connection());
         requireFreeCode(duplicate);
-        if (Modified()) {
-            operated = NowToSecond();
-            // The code is written too: a code changed on a stored sheet is kept, not just checked.
-            ExecSql(QStringLiteral("UPDATE %1 SET cNACode = :code, cPatientID = :patient, cName = :name, cGender = :gender, "
-                                   "cAge = :age, cDept = :dept, cBed_No = :bed, cCase_No = :case, cYypjjg = :conclusion, "
-                                   "cYy_doc = :doctor, cOperatorID = :operatorId, cOperatorDatetime = :operated "
-                                   "WHERE cNA_ID = :id")
-                        .arg(TableName()),
-                    {{QStringLiteral("code"), m_cNACode},
-                     {QStringLiteral("patient"), m_cPatientID},
-                     {QStringLiteral("name"), m_cName},
-                     {QStringLiteral("gender"), m_cGender},
-                     {QStringLiteral("age"), m_cAge},
-                     {QStringLiteral("dept"), m_cDept},
-                     {QStringLiteral("bed"), m_cBed_No},
-                     {QStringLiteral("case"), m_cCase_No},
-                     {QStringLiteral("conclusion"), m_cYypjjg},
-                     {QStringLiteral("doctor"), m_cYy_doc},
-                     {QStringLiteral("operatorId"), m_cOperatorID},
-                     {QStringLiteral("operated"), operated},
-                     {QStringLiteral("id"), ID()}});
-        }
+        // The code is written too: a code changed on a stored sheet is kept, not just checked.
+        UpdateRow();
         SaveItems();
         guard.Commit();
     } catch (...) {
-        RestoreChildStates(m_items, before);
+        RestoreState(before);
+        RestoreChildStates(m_items, items);
         rethrowWithDuplicateText(duplicate);
     }
-    m_cOperatorDatetime = operated;
-    SetModified(false);
     WriteLog(QStringLiteral("营养评价信息修改 ") + auditFields());
 }
 
@@ -286,9 +192,9 @@ void TNutritionalAssessment::Delete()
     TTransactionGuard guard(Connection());
     ExecSql(QStringLiteral("DELETE FROM %1 WHERE cNutritionalAssessment_ID = :id").arg(uTdb_NutritionalAssessment_Item::TableName),
             {{QStringLiteral("id"), ID()}});
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cNA_ID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     guard.Commit();
-    WriteLog(QStringLiteral("营养评价信息删除 ID(%1), Name(%2)").arg(ID()).arg(m_cName));
+    WriteLog(QStringLiteral("营养评价信息删除 ID(%1), Name(%2)").arg(ID()).arg(cName()));
 }
 
 QString TNutritionalAssessment::GetPrintSQL() const
@@ -340,9 +246,7 @@ void TNutritionalAssessmentManager::Connect()
 
 std::unique_ptr<TNutritionalAssessment> TNutritionalAssessmentManager::NewNutritionalAssessment() const
 {
-    auto sheet = std::make_unique<TNutritionalAssessment>();
-    sheet->SetConnection(Connection());
-    sheet->Connect();
+    auto sheet = NewConnectedObject<TNutritionalAssessment>(Connection());
     sheet->Clear();
     return sheet;
 }

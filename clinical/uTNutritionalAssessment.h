@@ -5,12 +5,36 @@
 // (cPatientID) and keeps the patient's name as printed (cName).
 
 #include "uTdb_NutritionalAssessment_Item.h"
-#include "uTvxBaseObject.h"
 
 #include <QDateTime>
 #include <QString>
 #include <memory>
 #include <vector>
+
+// Columns in the table's order, then the names the loads join in (shown as the person table
+// holds them).
+#define KVS_TDB_NUTRITIONALASSESSMENT(X)                                      \
+    X(cNA_ID, Identity, _, ro)                                                \
+    X(cNACode, Text, NACode, rw)                                              \
+    X(cPatientID, Integer, PatientID, rw)                                     \
+    X(cName, Text, Name, rw)                                                  \
+    X(cGender, Text, Gender, rw)                                              \
+    X(cAge, Integer, Age, rw)                                                 \
+    X(cDept, Text, Dept, rw)                                                  \
+    X(cBed_No, Text, Bed_No, rw)                                              \
+    X(cCase_No, Text, Case_No, rw)                                            \
+    X(cYypjjg, Text, Yypjjg, rw)                                              \
+    X(cYy_doc, Text, Yy_doc, rw)                                              \
+    X(cCreatorID, Integer, CreatorID, rw)                                     \
+    X(cCreatDatetime, DateTime, CreatDatetime, rw)                            \
+    X(cOperatorID, Integer, OperatorID, rw)                                   \
+    X(cOperatorDatetime, DateTime, OperatorDatetime, rw)                      \
+    X(cCreator, Text, Creator, rw, TTdbColumn::Joined | TTdbColumn::Untrimmed) \
+    X(cOperator, Text, Operator, rw, TTdbColumn::Joined | TTdbColumn::Untrimmed)
+
+namespace uTNutritionalAssessment {
+const TTdbTableDef &Table();
+} // namespace uTNutritionalAssessment
 
 //! One item of a sheet.
 class TNutritionalAssessment_Item : public Tdb_NutritionalAssessment_Item
@@ -19,9 +43,10 @@ class TNutritionalAssessment_Item : public Tdb_NutritionalAssessment_Item
 
 //! One assessment sheet with its items. The sheet and its items are written, and deleted,
 //! together in one transaction.
-class TNutritionalAssessment : public TvxDataObject
+class TNutritionalAssessment : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_NUTRITIONALASSESSMENT(KVS_TDB_INDEX) };
     //! The key of the stored report that prints a sheet (with GetPrintSQL as its master query).
     static QString ReportKey() { return QStringLiteral("NutritionalAssessment"); }
 
@@ -60,63 +85,15 @@ public:
     //! display order, each with the sheet's columns and the creator's and operator's names.
     QString GetPrintSQL() const;
 
-    int cAge() const { return m_cAge; }
-    QString cBed_No() const { return m_cBed_No; }
-    QString cCase_No() const { return m_cCase_No; }
-    QDateTime cCreatDatetime() const { return m_cCreatDatetime; }
-    QString cCreator() const { return m_cCreator; }
-    int cCreatorID() const { return m_cCreatorID; }
-    QString cDept() const { return m_cDept; }
-    QString cGender() const { return m_cGender; }
-    QString cNACode() const { return m_cNACode; }
-    QString cName() const { return m_cName; }
-    QString cOperator() const { return m_cOperator; }
-    QDateTime cOperatorDatetime() const { return m_cOperatorDatetime; }
-    int cOperatorID() const { return m_cOperatorID; }
-    int cPatientID() const { return m_cPatientID; }
-    QString cYypjjg() const { return m_cYypjjg; }
-    QString cYy_doc() const { return m_cYy_doc; }
-
-    void SetAge(int v) { Assign(m_cAge, v); }
-    void SetBed_No(const QString &v) { Assign(m_cBed_No, v); }
-    void SetCase_No(const QString &v) { Assign(m_cCase_No, v); }
-    void SetCreatDatetime(const QDateTime &v) { Assign(m_cCreatDatetime, v); }
-    void SetCreatorID(int v) { Assign(m_cCreatorID, v); }
-    void SetDept(const QString &v) { Assign(m_cDept, v); }
-    void SetGender(const QString &v) { Assign(m_cGender, v); }
-    void SetNACode(const QString &v) { Assign(m_cNACode, v); }
-    void SetName(const QString &v) { Assign(m_cName, v); }
-    void SetOperatorDatetime(const QDateTime &v) { Assign(m_cOperatorDatetime, v); }
-    void SetOperatorID(int v) { Assign(m_cOperatorID, v); }
-    void SetPatientID(int v) { Assign(m_cPatientID, v); }
-    void SetYypjjg(const QString &v) { Assign(m_cYypjjg, v); }
-    void SetYy_doc(const QString &v) { Assign(m_cYy_doc, v); }
-    //! The names shown beside the creation and operation times; not stored with the sheet.
-    void SetCreator(const QString &v) { m_cCreator = v; }
-    void SetOperator(const QString &v) { m_cOperator = v; }
+    //! The names shown beside the creation and operation times are joined, not stored with the
+    //! sheet.
+    KVS_TDB_NUTRITIONALASSESSMENT(KVS_TDB_ACCESSORS)
 
 private:
-    void readRow(TClientDataSet *dataSet);
     void requireFreeCode(const QString &message);
     QString auditFields() const;
 
     std::vector<std::unique_ptr<TNutritionalAssessment_Item>> m_items;
-    int m_cAge = 0;
-    QString m_cBed_No;
-    QString m_cCase_No;
-    QDateTime m_cCreatDatetime;
-    QString m_cCreator;
-    int m_cCreatorID = -1;
-    QString m_cDept;
-    QString m_cGender;
-    QString m_cNACode;
-    QString m_cName;
-    QString m_cOperator;
-    QDateTime m_cOperatorDatetime;
-    int m_cOperatorID = -1;
-    int m_cPatientID = -1;
-    QString m_cYypjjg;
-    QString m_cYy_doc;
 };
 
 //! The list of sheets (with the creator's and operator's names) the clinic view shows.

@@ -1,19 +1,8 @@
 #pragma once
 
+#include "uTvxBaseObject.h"
+
 #include <memory>
-
-class TClientConnection;
-
-//! A new object of the class on a connection, connected: what the engine's NewObject does, for
-//! objects that must share the connection of the object that makes them.
-template <typename T>
-std::unique_ptr<T> NewConnectedObject(TClientConnection *connection)
-{
-    auto obj = std::make_unique<T>();
-    obj->SetConnection(connection);
-    obj->Connect();
-    return obj;
-}
 
 //! A manager of the table family that owns, besides its generated list, a second list of the
 //! hand-written list class, connected on the manager's connection; the tag service reads through

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +8,31 @@
 #include <memory>
 
 class TTagCacheManager;
+
+// Columns in the table's order, then the names the list and the load join in.
+#define KVS_TDB_PATIENTINFO(X)                   \
+    X(cID, Identity, _, ro)                      \
+    X(cPatientCode, Text, _, no)                 \
+    X(cName, Text, _, no)                        \
+    X(cGender, Text, _, no)                      \
+    X(cBirth, Date, _, no)                       \
+    X(cIDCard, Text, _, no)                      \
+    X(cCaseNo, Text, _, no)                      \
+    X(cNation, Text, _, no)                      \
+    X(cHomeplace, Text, _, no)                   \
+    X(cAdd, Text, _, no)                         \
+    X(cTel, Text, _, no)                         \
+    X(cHeight, Float, _, no)                     \
+    X(cWeight, Float, _, no)                     \
+    X(cDisease, Text, _, no)                     \
+    X(cInUse, Integer, _, no)                    \
+    X(cCreatorID, Integer, _, no)                \
+    X(cCreatDatetime, DateTime, _, no)           \
+    X(cOperatorID, Integer, _, no)               \
+    X(cOperatorDatetime, DateTime, _, no)        \
+    X(cPinyin, Text, _, no)                      \
+    X(cCreator, Text, _, no, TTdbColumn::Joined) \
+    X(cOperator, Text, _, no, TTdbColumn::Joined)
 
 namespace uTPatientInfo {
 inline constexpr QLatin1String TableName{"TPatientInfo"};
@@ -17,11 +42,12 @@ QString SelectSql();
 //! The text the quick search matches names against: the trimmed name in upper case followed by
 //! its pinyin initials (what the column cPinyin stores is the second half).
 QString PinyinInitials(const QString &name);
+const TTdbTableDef &Table();
 } // namespace uTPatientInfo
 
 //! One patient (table TPatientInfo) with its tags (object type 1). A patient and its tags are
 //! saved in one transaction. The p-properties are published so that views can read them by name.
-class TPatientInfo : public TvxDataObject
+class TPatientInfo : public TTdbRecord
 {
     Q_GADGET
     Q_PROPERTY(QString pPatientCode READ pPatientCode WRITE SetPatientCode)
@@ -45,6 +71,7 @@ class TPatientInfo : public TvxDataObject
     Q_PROPERTY(QDateTime pOperatorDatetime READ pOperatorDatetime WRITE SetOperatorDatetime)
 
 public:
+    enum class Col { KVS_TDB_PATIENTINFO(KVS_TDB_INDEX) };
     TPatientInfo();
     ~TPatientInfo() override;
 
@@ -73,78 +100,40 @@ public:
     //! The tag set being edited; a change of it must also set Modified for Update to write it.
     TTagCacheManager *Tags() const { return m_tags.get(); }
 
-    QString pPatientCode() const { return m_patientCode; }
+    QString pPatientCode() const { return AsText(int(Col::cPatientCode)); }
     //! The code is given by the next-code rule and not tracked as a change.
-    void SetPatientCode(const QString &v) { m_patientCode = v; }
-    QString pName() const { return m_name; }
-    void SetName(const QString &v) { Assign(m_name, v); }
-    QString pGender() const { return m_gender; }
-    void SetGender(const QString &v) { Assign(m_gender, v); }
+    void SetPatientCode(const QString &v) { StoreValue(int(Col::cPatientCode), v); }
+    KVS_TDB_FIELD(Text, pName, SetName, cName)
+    KVS_TDB_FIELD(Text, pGender, SetGender, cGender)
     //! The birth date; a null date means none was given.
-    QDate pBirth() const { return m_birth; }
-    void SetBirth(const QDate &v) { Assign(m_birth, v); }
-    QString pIDCard() const { return m_idCard; }
-    void SetIDCard(const QString &v) { Assign(m_idCard, v); }
-    QString pCaseNo() const { return m_caseNo; }
-    void SetCaseNo(const QString &v) { Assign(m_caseNo, v); }
-    QString pNation() const { return m_nation; }
-    void SetNation(const QString &v) { Assign(m_nation, v); }
-    QString pHomeplace() const { return m_homeplace; }
-    void SetHomeplace(const QString &v) { Assign(m_homeplace, v); }
-    QString pAdd() const { return m_add; }
-    void SetAdd(const QString &v) { Assign(m_add, v); }
-    QString pTel() const { return m_tel; }
-    void SetTel(const QString &v) { Assign(m_tel, v); }
-    double pHeight() const { return m_height; }
-    void SetHeight(double v) { Assign(m_height, v); }
-    double pWeight() const { return m_weight; }
-    void SetWeight(double v) { Assign(m_weight, v); }
+    KVS_TDB_FIELD(Date, pBirth, SetBirth, cBirth)
+    KVS_TDB_FIELD(Text, pIDCard, SetIDCard, cIDCard)
+    KVS_TDB_FIELD(Text, pCaseNo, SetCaseNo, cCaseNo)
+    KVS_TDB_FIELD(Text, pNation, SetNation, cNation)
+    KVS_TDB_FIELD(Text, pHomeplace, SetHomeplace, cHomeplace)
+    KVS_TDB_FIELD(Text, pAdd, SetAdd, cAdd)
+    KVS_TDB_FIELD(Text, pTel, SetTel, cTel)
+    KVS_TDB_FIELD(Float, pHeight, SetHeight, cHeight)
+    KVS_TDB_FIELD(Float, pWeight, SetWeight, cWeight)
     //! 1 = frozen (no further work), 0 = in use.
-    int pInUse() const { return m_inUse; }
-    void SetInUse(int v) { Assign(m_inUse, v); }
-    int pCreatorID() const { return m_creatorID; }
-    void SetCreatorID(int v) { Assign(m_creatorID, v); }
-    QString pCreator() const { return m_creator; }
-    void SetCreator(const QString &v) { m_creator = v; }
-    QDateTime pCreatDatetime() const { return m_creatDatetime; }
-    void SetCreatDatetime(const QDateTime &v) { Assign(m_creatDatetime, v); }
-    int pOperatorID() const { return m_operatorID; }
-    void SetOperatorID(int v) { Assign(m_operatorID, v); }
-    QString pOperator() const { return m_operator; }
-    void SetOperator(const QString &v) { m_operator = v; }
-    QDateTime pOperatorDatetime() const { return m_operatorDatetime; }
-    void SetOperatorDatetime(const QDateTime &v) { Assign(m_operatorDatetime, v); }
+    KVS_TDB_FIELD(Integer, pInUse, SetInUse, cInUse)
+    KVS_TDB_FIELD(Integer, pCreatorID, SetCreatorID, cCreatorID)
+    KVS_TDB_FIELD(Text, pCreator, SetCreator, cCreator)
+    KVS_TDB_FIELD(DateTime, pCreatDatetime, SetCreatDatetime, cCreatDatetime)
+    KVS_TDB_FIELD(Integer, pOperatorID, SetOperatorID, cOperatorID)
+    KVS_TDB_FIELD(Text, pOperator, SetOperator, cOperator)
+    KVS_TDB_FIELD(DateTime, pOperatorDatetime, SetOperatorDatetime, cOperatorDatetime)
     //! The older free-text condition column: read and written back unchanged.
-    QString Disease() const { return m_disease; }
-    void SetDisease(const QString &v) { Assign(m_disease, v); }
+    KVS_TDB_FIELD(Text, Disease, SetDisease, cDisease)
+
+protected:
+    //! The pinyin initials of the name go with every save (the list's quick search reads them).
+    void PrepareWrite() override;
 
 private:
-    //! The values both the insert and the update write.
-    QList<std::pair<QString, QVariant>> writtenValues(const QDateTime &now) const;
     //! Runs the insert or update and writes the tag changes in one transaction.
-    void save(const QString &sql, bool inserting);
-    void readRow(TClientDataSet *dataSet);
+    void save(bool inserting);
     void refuseDeleteWhen(const QString &sql, const QString &reason);
 
     std::unique_ptr<TTagCacheManager> m_tags;
-    QString m_patientCode;
-    QString m_name;
-    QString m_gender;
-    QDate m_birth;
-    QString m_idCard;
-    QString m_caseNo;
-    QString m_nation;
-    QString m_homeplace;
-    QString m_add;
-    QString m_tel;
-    double m_height = 0;
-    double m_weight = 0;
-    QString m_disease;
-    int m_inUse = 0;
-    int m_creatorID = -1;
-    QString m_creator;
-    QDateTime m_creatDatetime;
-    int m_operatorID = -1;
-    QString m_operator;
-    QDateTime m_operatorDatetime;
 };

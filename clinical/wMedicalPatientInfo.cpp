@@ -2,12 +2,12 @@
 #include "ui_wMedicalPatientInfo.h"
 
 #include "uTDateText.h"
-#include "uTFormContext.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
 #include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wTagInput.h"
+#include "wTvxSelectObject.h"
 #include "wqrLayouts.h"
 
 #include <QScrollBar>
@@ -17,6 +17,12 @@
 namespace {
 
 const QString kEntity = QStringLiteral("病员信息");
+
+// What a person's measurements can be: no one has lived past 150 years, weighed more than
+// 500 kg in care or stood taller than 272 cm. 0 is a measurement not taken, as the summary shows.
+constexpr int kMaxAge = 150;
+constexpr double kMaxWeight = 500;
+constexpr double kMaxHeight = 272;
 
 QString stampText(const QString &name, const QDateTime &time)
 {
@@ -41,7 +47,7 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
     else
         m_patient = std::make_unique<TPatientInfo>();
     m_board = std::make_unique<TqrLayoutBoard>(ui->pnlBoard);
-    m_board->CaptionColor = QColor(0x70, 0x70, 0x70);
+    m_board->CaptionColor = QColor(0x59, 0x59, 0x59);
     m_editMode = rowIndex < 0;
 
     ui->cmbGender->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -49,6 +55,7 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
         e->SetDisplyFormat(QStringLiteral("#,##0.########"));
     ui->imgWaring->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     ui->lblViewOtherOrigin->hide();
+    ui->pnlBoard->installEventFilter(this);
 
     connect(ui->btnSave1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::SaveChecked));
     connect(ui->btn1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::DeletePatient));
@@ -75,11 +82,15 @@ TfmMedicalPatientInfo::~TfmMedicalPatientInfo() = default;
 void TfmMedicalPatientInfo::InitForm()
 {
     TBaseForm::InitForm();
-    TClientConnection *connection = m_manager ? m_manager->Connection() : nullptr;
-    for (auto [combo, category] : {std::pair{ui->cmbNation, "nation"}, std::pair{ui->cmbHomeplace, "homeplace"}}) {
-        combo->clear();
-        combo->addItem(QString());
-        combo->addItems(DictionaryNames(connection, QLatin1String(category)));
+    // The dictionary pickers with their add-new entry; an empty first entry leaves the value
+    // unknown, and is what a cancelled add falls back to.
+    for (auto [picker, combo, type] : {std::tuple{&m_nationPicker, ui->cmbNation, "nation"},
+                                       std::tuple{&m_homeplacePicker, ui->cmbHomeplace, "homeplace"}}) {
+        if (!*picker)
+            *picker = new TvxComboBox_SystemDictionary(combo, QLatin1String(type), 1);
+        else
+            (*picker)->FillList();
+        combo->insertItem(0, QString(), TvxComboBox::SpecialItem);
     }
     ui->tagBoxDisease->AddButton()->setAutoRaise(true);
     ui->tagBoxDisease->AddButton()->setToolTip(QStringLiteral("添加标签"));
@@ -334,7 +345,9 @@ void TfmMedicalPatientInfo::DtpBirthExit()
 void TfmMedicalPatientInfo::edtAgeExit()
 {
     const double age = ui->edtAge->AsFloat();
-    if (int(age) == AgeFromBirth() || age < 0)
+    // An age the save refuses (a mistyped number, an identity number in the wrong field) leaves
+    // the birth date as it was.
+    if (age < 0 || age > kMaxAge || int(age) == AgeFromBirth())
         return;
     QSignalBlocker block(ui->chkBirth);
     ui->chkBirth->setChecked(true);
@@ -354,6 +367,15 @@ bool TfmMedicalPatientInfo::CheckInput(QString &message)
     } else if (ui->edtAge->AsFloat() < 1) {
         message = QStringLiteral("请输入年龄。");
         focus = ui->edtAge;
+    } else if (ui->edtAge->AsFloat() > kMaxAge) {
+        message = QStringLiteral("年龄不能大于%1岁。").arg(kMaxAge);
+        focus = ui->edtAge;
+    } else if (const double w = ui->edtWeight->AsFloat(); w < 0 || w > kMaxWeight) {
+        message = QStringLiteral("体重(kg)应在0到%1之间。").arg(kMaxWeight);
+        focus = ui->edtWeight;
+    } else if (const double h = ui->edtHeight->AsFloat(); h < 0 || h > kMaxHeight) {
+        message = QStringLiteral("身高(cm)应在0到%1之间。").arg(kMaxHeight);
+        focus = ui->edtHeight;
     }
     if (focus)
         focus->setFocus();
@@ -485,12 +507,13 @@ void TfmMedicalPatientInfo::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void TfmMedicalPatientInfo::resizeEvent(QResizeEvent *event)
+bool TfmMedicalPatientInfo::eventFilter(QObject *watched, QEvent *event)
 {
-    TBaseForm::resizeEvent(event);
-    // The board's divider lines span the panel's width, known only once the form is laid out.
-    if (m_boardBuilt && !m_editMode)
+    // The board's divider lines span the board's panel, whose width is known only once the
+    // scroll box has laid it out: the form's own size comes first, when the form is embedded.
+    if (watched == ui->pnlBoard && event->type() == QEvent::Resize && m_boardBuilt && !m_editMode)
         m_board->Layout();
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TfmMedicalPatientInfo::btnClose1Click()

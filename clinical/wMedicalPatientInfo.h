@@ -13,6 +13,7 @@ class TPatientInfo;
 class TPatientInfoManager;
 class TqrLayoutBoard;
 class TqrCustomTagLabel;
+class TvxComboBox_SystemDictionary;
 
 //! One patient in the right-hand panel of the patient window: an edit face with the input
 //! controls and a read-only summary face. Saving a new patient assigns the next patient number;
@@ -48,7 +49,8 @@ public:
     //! one), Delete the delete right on a stored patient.
     void ApplyRights() override;
 
-    //! First failing rule: name, gender, age of at least one year.
+    //! First failing rule: name, gender, age of at least one year, then what cannot be a
+    //! person's measurement: age above 150, weight outside 0-500 kg, height outside 0-272 cm.
     bool CheckInput(QString &message);
     //! The "完成" action: checks the rights and the input, then saves.
     void SaveChecked();
@@ -69,7 +71,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void PreparePatient();
@@ -88,4 +90,7 @@ private:
     bool m_editMode = false;
     std::unique_ptr<TqrLayoutBoard> m_board;
     bool m_boardBuilt = false;
+    // Owned by their combo boxes.
+    TvxComboBox_SystemDictionary *m_nationPicker = nullptr;
+    TvxComboBox_SystemDictionary *m_homeplacePicker = nullptr;
 };

@@ -80,7 +80,8 @@ void TfmTagManage::edtValueNameExit()
     if (!e->text().trimmed().isEmpty())
         return;
     e->setMinimumWidth(500);
-    e->setStyleSheet(QStringLiteral("background: silver; color: gray;"));
+    // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
+    e->setStyleSheet(QStringLiteral("background: #e0e0e0; color: #4d4d4d;"));
     e->setText(kPlaceholder);
 }
 

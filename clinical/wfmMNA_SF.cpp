@@ -206,7 +206,7 @@ void TfmMNA::CheckSelectItem()
     if (m_score.AssessmentShown())
         info += QStringLiteral("可能营养不良--继续以下评价");
     lbInfo->setText(info);
-    lbInfo->setStyleSheet(m_score.IsComplete() ? QStringLiteral("color:#1e8449;") : QStringLiteral("color:#c0392b;"));
+    lbInfo->setStyleSheet(m_score.IsComplete() ? QStringLiteral("color:#17703c;") : QStringLiteral("color:#c0392b;"));
     lbResultValue->setText(QStringLiteral("筛查得分:%1，评价得分:%2，总分:%3。")
                                .arg(Fixed2(m_score.ScreeningTotal()), Fixed2(m_score.AssessmentTotal()),
                                     Fixed2(m_score.Total())));

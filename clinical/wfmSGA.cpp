@@ -147,7 +147,7 @@ void TfmSGA::CheckSelectItem()
                         .arg(m_score.GradeCount(0))
                         .arg(m_score.GradeCount(1))
                         .arg(m_score.GradeCount(2)));
-    lbInfo->setStyleSheet(m_score.IsComplete() ? QStringLiteral("color:#1e8449;") : QStringLiteral("color:#c0392b;"));
+    lbInfo->setStyleSheet(m_score.IsComplete() ? QStringLiteral("color:#17703c;") : QStringLiteral("color:#c0392b;"));
     lbResult->setText(m_score.Conclusion());
 }
 

@@ -1,33 +1,26 @@
 #include "uTAminoElement.h"
 
-std::span<const TNumberColumn<TAminoElement>> TAminoElement::Numbers()
+const TTdbTableDef &uTAminoElement::Table()
 {
-#define KVS_AMINO_ENTRY(col) TNumberColumn<TAminoElement>{#col, &TAminoElement::col},
-    static const TNumberColumn<TAminoElement> numbers[] = {KVS_AMINO_NUMBERS(KVS_AMINO_ENTRY)};
-#undef KVS_AMINO_ENTRY
-    return numbers;
+    static const TTdbTableDef def(TAminoElement::Table(), {KVS_TDB_AMINOELEMENT(KVS_TDB_COLUMN)}, {QStringLiteral("cFoodCode")});
+    return def;
 }
+
+TAminoElement::TAminoElement() : TCompositionRecord(uTAminoElement::Table(), QStringLiteral("食物成分表-氨基酸信息")) {}
 
 void TAminoElement::LoadFromJoinedDataSet(TClientDataSet *dataSet)
 {
-    if (dataSet->Eof()) {
-        SetID(-1);
-        return;
-    }
-    const auto numbers = Numbers();
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        QString column = QLatin1String(numbers[i].name);
-        if (numbers[i].field == &TAminoElement::cProtein)
-            column = QStringLiteral("cPro");
-        else if (numbers[i].field == &TAminoElement::cPro)
-            column = QStringLiteral("cPro1");
-        this->*numbers[i].field = dataSet->FieldByName(column).AsFloat();
-    }
-    SetModified(false);
+    readNumbers(dataSet, [](const QString &column) {
+        if (column == QLatin1String("cProtein"))
+            return QStringLiteral("cPro");
+        if (column == QLatin1String("cPro"))
+            return QStringLiteral("cPro1");
+        return column;
+    });
 }
 
 TImportLayout TAminoElement::ImportLayout()
 {
-    return CompositionLayout<TAminoElement>(QStringLiteral("ExcelAminoElementConfig.cfg"), QStringLiteral("aminoacid$"),
-                                            {QStringLiteral("cSAA"), QStringLiteral("cAAA")});
+    return CompositionLayout(uTAminoElement::Table(), QStringLiteral("ExcelAminoElementConfig.cfg"), QStringLiteral("aminoacid$"),
+                             {QStringLiteral("cSAA"), QStringLiteral("cAAA")});
 }

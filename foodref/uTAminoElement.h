@@ -6,25 +6,49 @@
 
 #include "uTCompositionRecord.h"
 
-#define KVS_AMINO_NUMBERS(X) \
-    X(cWater) X(cProtein) X(cIle) X(cLeu) X(cLys) X(cMet) X(cCys) X(cSAA) X(cPhe) X(cTyr) X(cAAA) \
-    X(cThr) X(cTrp) X(cVal) X(cArg) X(cHis) X(cAla) X(cAsp) X(cGlu) X(cGly) X(cPro) X(cSer)
+// Columns in the table's order.
+#define KVS_TDB_AMINOELEMENT(X) \
+    X(cID, Identity, _, ro)     \
+    X(cFoodCode, Text, FoodCode, rw) \
+    X(cFD_name, Text, FD_name, rw) \
+    X(cWater, Float, Water, rw) \
+    X(cProtein, Float, Protein, rw) \
+    X(cIle, Float, Ile, rw)     \
+    X(cLeu, Float, Leu, rw)     \
+    X(cLys, Float, Lys, rw)     \
+    X(cMet, Float, Met, rw)     \
+    X(cCys, Float, Cys, rw)     \
+    X(cSAA, Float, SAA, rw)     \
+    X(cPhe, Float, Phe, rw)     \
+    X(cTyr, Float, Tyr, rw)     \
+    X(cAAA, Float, AAA, rw)     \
+    X(cThr, Float, Thr, rw)     \
+    X(cTrp, Float, Trp, rw)     \
+    X(cVal, Float, Val, rw)     \
+    X(cArg, Float, Arg, rw)     \
+    X(cHis, Float, His, rw)     \
+    X(cAla, Float, Ala, rw)     \
+    X(cAsp, Float, Asp, rw)     \
+    X(cGlu, Float, Glu, rw)     \
+    X(cGly, Float, Gly, rw)     \
+    X(cPro, Float, Pro, rw)     \
+    X(cSer, Float, Ser, rw)     \
+    X(cRemark, Text, Remark, rw)
 
-#ifndef KVS_COMPOSITION_FIELD
-#define KVS_COMPOSITION_FIELD(col) double col = 0;
-#endif
+namespace uTAminoElement {
+const TTdbTableDef &Table();
+} // namespace uTAminoElement
 
-class TAminoElement : public TCompositionRecord<TAminoElement>
+class TAminoElement : public TCompositionRecord
 {
 public:
-    KVS_AMINO_NUMBERS(KVS_COMPOSITION_FIELD)
+    enum class Col { KVS_TDB_AMINOELEMENT(KVS_TDB_INDEX) };
+    TAminoElement();
+    KVS_TDB_AMINOELEMENT(KVS_TDB_ACCESSORS)
 
     static QString Table() { return QStringLiteral("TAminoElement"); }
-    static QString AuditTitle() { return QStringLiteral("食物成分表-氨基酸信息"); }
-    //! The 22 numbers in the table's column order.
     //! The import of the table: cSAA and cAAA cells that are not numeric import as 0 (ExcelAminoElementConfig.cfg).
     static TImportLayout ImportLayout();
-    static std::span<const TNumberColumn<TAminoElement>> Numbers();
 
     //! As LoadFromDataSet, on a recipe's totals that also carry the nutrient table's columns:
     //! protein is read from "cPro" and proline from "cPro1".

@@ -8,21 +8,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
-#define KVS_DRIS_PTR_I(name) &TDRIs::c##name, nullptr, nullptr
-#define KVS_DRIS_PTR_T(name) nullptr, &TDRIs::c##name, nullptr
-#define KVS_DRIS_PTR_F(name) nullptr, nullptr, &TDRIs::c##name
-#define KVS_DRIS_ENTRY(kind, name) TDRIsColumn{"c" #name, KVS_DRIS_PTR_##kind(name)},
-const TDRIsColumn kColumns[] = {KVS_DRIS_COLUMNS(KVS_DRIS_ENTRY)};
-#undef KVS_DRIS_ENTRY
-
-QString columnList()
-{
-    QStringList names;
-    for (const TDRIsColumn &c : kColumns)
-        names << QLatin1String(c.name);
-    return names.join(QStringLiteral(", "));
-}
-
 //! The rows of one kind.
 TSqlCondition typeCondition(int type)
 {
@@ -66,15 +51,15 @@ QString patientName(TClientConnection *connection, int patientId)
 
 // ---------------------------------------------------------------- TDRIs
 
-TDRIs::TDRIs()
+const TTdbTableDef &uTDRIs::Table()
 {
-    SetTableName(QStringLiteral("TDRIs"));
-    cType = -1;
+    static const TTdbTableDef def(QStringLiteral("TDRIs"), {KVS_TDB_DRIS(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
 }
 
-std::span<const TDRIsColumn> TDRIs::Columns()
+TDRIs::TDRIs() : TTdbRecord(uTDRIs::Table())
 {
-    return kColumns;
+    SetTableName(Def().Table());
 }
 
 QString TDRIs::TypeText(int type)
@@ -93,104 +78,34 @@ QString TDRIs::TypeText(int type)
     }
 }
 
-void TDRIs::Clear()
+void TDRIs::ReadRow(TClientDataSet *ds)
 {
-    ResetState();
-    for (const TDRIsColumn &c : kColumns) {
-        if (c.integer)
-            this->*c.integer = 0;
-        else if (c.text)
-            (this->*c.text).clear();
-        else
-            this->*c.number = 0;
+    TTdbRecord::ReadRow(ds);
+    // The list shows the kind as its text.
+    const TField f = ds->FieldByName(QStringLiteral("cType"));
+    bool ok = false;
+    const int n = f.Value().toInt(&ok);
+    int type = ok ? n : -1;
+    if (!ok) {
+        for (int t = dtMale; t <= dtGroup; ++t)
+            if (f.AsString().trimmed() == TypeText(t))
+                type = t;
     }
-    cType = -1;
-}
-
-void TDRIs::ReadFields(TClientDataSet *ds)
-{
-    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    for (const TDRIsColumn &c : kColumns) {
-        const TField f = ds->FieldByName(QLatin1String(c.name));
-        if (c.integer == &TDRIs::cType) {
-            bool ok = false;
-            const int n = f.Value().toInt(&ok);
-            cType = ok ? n : -1;
-            if (!ok) {
-                for (int t = dtMale; t <= dtGroup; ++t)
-                    if (f.AsString().trimmed() == TypeText(t))
-                        cType = t;
-            }
-        } else if (c.integer) {
-            this->*c.integer = f.AsInteger();
-        } else if (c.text) {
-            this->*c.text = f.AsString().trimmed();
-        } else {
-            this->*c.number = f.AsFloat();
-        }
-    }
-    SetModified(false);
-}
-
-void TDRIs::Load()
-{
-    OpenSql(QStringLiteral("SELECT * FROM TDRIs WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
-    if (DataSet()->Eof())
-        SetID(-1);
-    else
-        ReadFields(DataSet());
-    DataSet()->Close();
-}
-
-void TDRIs::LoadFromDataSet(TClientDataSet *dataSet)
-{
-    if (dataSet->Eof())
-        SetID(-1);
-    else
-        ReadFields(dataSet);
-}
-
-void TDRIs::bindColumns(TClientDataSet *ds) const
-{
-    for (const TDRIsColumn &c : kColumns) {
-        const QString param = QLatin1String(c.name);
-        if (c.integer)
-            ds->SetParam(param, this->*c.integer);
-        else if (c.text)
-            ds->SetParam(param, this->*c.text);
-        else
-            ds->SetParam(param, this->*c.number);
-    }
+    StoreValue(int(Col::cType), type);
 }
 
 void TDRIs::Insert()
 {
-    QStringList params;
-    for (const TDRIsColumn &c : kColumns)
-        params << QLatin1Char(':') + QLatin1String(c.name);
-    TClientDataSet *ds = DataSet();
-    ds->Close();
-    ds->SetCommandText(QStringLiteral("INSERT INTO TDRIs (%1) VALUES (%2)").arg(columnList(), params.join(QStringLiteral(", "))));
-    bindColumns(ds);
-    SetID(int(ds->ExecuteInsert(QStringLiteral("cID"))));
-    WriteLog(QStringLiteral("DRIs标准新增 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType).arg(cPL, cPAL));
+    InsertRow();
+    WriteLog(QStringLiteral("DRIs标准新增 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType()).arg(cPL(), cPAL()));
 }
 
 void TDRIs::Update()
 {
     if (!Modified())
         return;
-    QStringList sets;
-    for (const TDRIsColumn &c : kColumns)
-        sets << QLatin1String(c.name) + QStringLiteral(" = :") + QLatin1String(c.name);
-    TClientDataSet *ds = DataSet();
-    ds->Close();
-    ds->SetCommandText(QStringLiteral("UPDATE TDRIs SET %1 WHERE cID = :rowId").arg(sets.join(QStringLiteral(", "))));
-    bindColumns(ds);
-    ds->SetParam(QStringLiteral("rowId"), ID());
-    ds->Execute();
-    SetModified(false);
-    WriteLog(QStringLiteral("DRIs标准修改 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType).arg(cPL, cPAL));
+    WriteRow();
+    WriteLog(QStringLiteral("DRIs标准修改 ID(%1), Type(%2), PL(%3), PAL(%4)").arg(ID()).arg(cType()).arg(cPL(), cPAL()));
 }
 
 void TDRIs::Delete()
@@ -199,7 +114,7 @@ void TDRIs::Delete()
     Load();
     if (ID() < 0)
         return;
-    if (cType != dtCustom)
+    if (cType() != dtCustom)
         refuse(QStringLiteral("当前DRIs标准项目是标准项目，不能删除！\n只有自定义项目才能被删除。"));
     OpenSql(QStringLiteral("SELECT cPatientID FROM TMenuAssessment WHERE cDRIsID = :id ORDER BY cID"), {{QStringLiteral("id"), ID()}});
     if (!DataSet()->Eof()) {
@@ -210,9 +125,9 @@ void TDRIs::Delete()
                               : QStringLiteral("DRIs标准已经分配给病员“%1”使用，不能删除！").arg(name));
     }
     DataSet()->Close();
-    ExecSql(QStringLiteral("DELETE FROM TDRIs WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     guard.Commit();
-    WriteLog(QStringLiteral("DRIs标准删除 ID(%1), Type(%2)").arg(ID()).arg(cType));
+    WriteLog(QStringLiteral("DRIs标准删除 ID(%1), Type(%2)").arg(ID()).arg(cType()));
 }
 
 // ---------------------------------------------------------------- TDRIss
@@ -232,9 +147,9 @@ int TDRIss::Open()
 void TDRIss::OpenRows()
 {
     QStringList columns;
-    for (const TDRIsColumn &c : TDRIs::Columns())
-        if (c.integer != &TDRIs::cType)
-            columns << QLatin1String(c.name);
+    for (const TTdbColumn &c : uTDRIs::Table().Columns())
+        if (c.kind != TTdbKind::Identity && c.name != QLatin1String("cType"))
+            columns << c.name;
     OpenFiltered(QStringLiteral("SELECT cID, CASE cType WHEN 1 THEN '男' WHEN 2 THEN '女' WHEN 3 THEN '自定义' "
                                 "WHEN 4 THEN '团体' END AS cType, %1 FROM TDRIs WHERE 1=1")
                      .arg(columns.join(QStringLiteral(", "))),
@@ -257,9 +172,7 @@ void TDRIsManager::Connect()
 
 std::unique_ptr<TDRIs> TDRIsManager::NewDRIs() const
 {
-    auto record = std::make_unique<TDRIs>();
-    record->SetConnection(Connection());
-    record->Connect();
+    auto record = NewConnectedObject<TDRIs>(Connection());
     record->Clear();
     return record;
 }
@@ -332,15 +245,18 @@ TImportLayout TDRIsManager::ImportLayout(bool male)
     layout.sheetDefault = male ? QStringLiteral("male$") : QStringLiteral("Female$");
     layout.keyColDefault = QStringLiteral("4");
     layout.table = QStringLiteral("TDRIs");
-    for (const TDRIsColumn &c : TDRIs::Columns()) {
-        TImportColumn col{QLatin1String(c.name), c.text ? K::Text : c.integer ? K::Integer : K::Float};
-        if (c.integer == &TDRIs::cType) {
+    for (const TTdbColumn &c : uTDRIs::Table().Columns()) {
+        if (c.kind == TTdbKind::Identity)
+            continue;
+        TImportColumn col{c.name, c.kind == TTdbKind::Text ? K::Text : c.kind == TTdbKind::Integer ? K::Integer : K::Float};
+        if (c.name == QLatin1String("cType")) {
             col.rule = R::Fixed;
             col.fixed = male ? int(dtMale) : int(dtFemale);
-        } else if (c.text == &TDRIs::cPL && male) {
+        } else if (c.name == QLatin1String("cPL") && male) {
             col.rule = R::Fixed;
             col.fixed = QStringLiteral(""); // an empty text, not NULL
-        } else if (c.integer || c.number == &TDRIs::cPCp || c.number == &TDRIs::cPCf || c.number == &TDRIs::cPCc) {
+        } else if (c.kind == TTdbKind::Integer || c.name == QLatin1String("cPCp") || c.name == QLatin1String("cPCf")
+                   || c.name == QLatin1String("cPCc")) {
             // Age bands ("18~") and energy shares ("30%") carry a mark after the number.
             col.rule = R::CutTrailingMark;
         }

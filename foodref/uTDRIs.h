@@ -18,69 +18,82 @@
 
 #include <QString>
 #include <memory>
-#include <span>
 
 //! Kinds of DRIs rows (column cType).
 enum TDRIsType { dtMale = 1, dtFemale = 2, dtCustom = 3, dtGroup = 4 };
 
-// Every column but cID in the table's order: (kind, name without the leading "c").
-// I = whole number, T = text, F = floating point.
-#define KVS_DRIS_COLUMNS(X) \
-    X(I, Type) X(I, Age_min) X(I, Age_max) X(T, PL) X(T, PAL) X(F, Encal) X(F, EnJ) X(F, Pro) X(T, RVp) \
-    X(F, PCp) X(F, Fat) X(F, PCf) X(T, RVf) X(F, CHO) X(F, PCc) X(F, Df) X(F, Cholesterol) X(F, VA) \
-    X(F, VB1) X(F, VB2) X(F, Nn) X(F, VC) X(F, VE) X(F, FA) X(F, VD) X(F, VB6) X(F, VB12) X(F, PA) \
-    X(F, Choline) X(F, Bi) X(F, Ca) X(F, P) X(F, K) X(F, Na) X(F, Mg) X(F, Fe) X(F, Zn) X(F, Se) \
-    X(F, Cu) X(F, Mn) X(F, I) X(F, F) X(F, Cr) X(F, Mo)
+// Columns in the table's order; a cleared row has no kind (cType -1).
+#define KVS_TDB_DRIS(X) \
+    X(cID, Identity, _, ro) \
+    X(cType, Integer, Type, rw, 0, -1) \
+    X(cAge_min, Integer, Age_min, rw) \
+    X(cAge_max, Integer, Age_max, rw) \
+    X(cPL, Text, PL, rw) \
+    X(cPAL, Text, PAL, rw) \
+    X(cEncal, Float, Encal, rw) \
+    X(cEnJ, Float, EnJ, rw) \
+    X(cPro, Float, Pro, rw) \
+    X(cRVp, Text, RVp, rw) \
+    X(cPCp, Float, PCp, rw) \
+    X(cFat, Float, Fat, rw) \
+    X(cPCf, Float, PCf, rw) \
+    X(cRVf, Text, RVf, rw) \
+    X(cCHO, Float, CHO, rw) \
+    X(cPCc, Float, PCc, rw) \
+    X(cDf, Float, Df, rw) \
+    X(cCholesterol, Float, Cholesterol, rw) \
+    X(cVA, Float, VA, rw) \
+    X(cVB1, Float, VB1, rw) \
+    X(cVB2, Float, VB2, rw) \
+    X(cNn, Float, Nn, rw) \
+    X(cVC, Float, VC, rw) \
+    X(cVE, Float, VE, rw) \
+    X(cFA, Float, FA, rw) \
+    X(cVD, Float, VD, rw) \
+    X(cVB6, Float, VB6, rw) \
+    X(cVB12, Float, VB12, rw) \
+    X(cPA, Float, PA, rw) \
+    X(cCholine, Float, Choline, rw) \
+    X(cBi, Float, Bi, rw) \
+    X(cCa, Float, Ca, rw) \
+    X(cP, Float, P, rw) \
+    X(cK, Float, K, rw) \
+    X(cNa, Float, Na, rw) \
+    X(cMg, Float, Mg, rw) \
+    X(cFe, Float, Fe, rw) \
+    X(cZn, Float, Zn, rw) \
+    X(cSe, Float, Se, rw) \
+    X(cCu, Float, Cu, rw) \
+    X(cMn, Float, Mn, rw) \
+    X(cI, Float, I, rw) \
+    X(cF, Float, F, rw) \
+    X(cCr, Float, Cr, rw) \
+    X(cMo, Float, Mo, rw)
 
-#define KVS_DRIS_TYPE_I int
-#define KVS_DRIS_TYPE_T QString
-#define KVS_DRIS_TYPE_F double
-#define KVS_DRIS_FIELD(kind, name) KVS_DRIS_TYPE_##kind c##name{};
-#define KVS_DRIS_SETTER(kind, name) \
-    void Set##name(const KVS_DRIS_TYPE_##kind &value) { Assign(c##name, value); }
+namespace uTDRIs {
+const TTdbTableDef &Table();
+} // namespace uTDRIs
 
-class TDRIs;
-
-//! One column of TDRIs and the record field that holds it (one of the three pointers is set).
-struct TDRIsColumn
-{
-    const char *name;
-    int TDRIs::*integer;
-    QString TDRIs::*text;
-    double TDRIs::*number;
-};
-
-class TDRIs : public TvxDataObject
+class TDRIs : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_DRIS(KVS_TDB_INDEX) };
     TDRIs();
 
-    KVS_DRIS_COLUMNS(KVS_DRIS_FIELD)
-    KVS_DRIS_COLUMNS(KVS_DRIS_SETTER)
+    KVS_TDB_DRIS(KVS_TDB_ACCESSORS)
 
-    //! The columns in the table's order (cID not among them).
-    static std::span<const TDRIsColumn> Columns();
     //! The list's text of a kind ("男", "女", "自定义", "团体"), empty for another value.
     static QString TypeText(int type);
 
-    //! ID -1, cType -1, ages and numbers 0, texts empty, not modified.
-    void Clear() override;
     //! Deletes a custom row that no menu assessment uses, with its audit line. Standard and group
     //! rows and rows in use raise EDataError (InUse) and nothing is deleted.
     void Delete() override;
     //! Stores a new row; the new cID becomes the ID.
     void Insert() override;
-    //! Reads the row of the ID; with no such row the ID becomes -1.
-    void Load() override;
-    //! Reads the dataset's current row (the list's, where the kind is text); at the end ID -1.
-    void LoadFromDataSet(TClientDataSet *dataSet) override;
     //! Writes the row when modified.
     void Update() override;
     //! Reads a row: the kind as a number or as the list's text, texts trimmed; not modified.
-    void ReadFields(TClientDataSet *dataSet);
-
-private:
-    void bindColumns(TClientDataSet *dataSet) const;
+    void ReadRow(TClientDataSet *dataSet) override;
 };
 
 //! The list of DRIs rows: every column, the kind as its text ("男" ...), in the order set (by

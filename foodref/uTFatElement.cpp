@@ -1,14 +1,14 @@
 #include "uTFatElement.h"
 
-std::span<const TNumberColumn<TFatElement>> TFatElement::Numbers()
+const TTdbTableDef &uTFatElement::Table()
 {
-#define KVS_FAT_ENTRY(col) TNumberColumn<TFatElement>{#col, &TFatElement::col},
-    static const TNumberColumn<TFatElement> numbers[] = {KVS_FAT_NUMBERS(KVS_FAT_ENTRY)};
-#undef KVS_FAT_ENTRY
-    return numbers;
+    static const TTdbTableDef def(TFatElement::Table(), {KVS_TDB_FATELEMENT(KVS_TDB_COLUMN)}, {QStringLiteral("cFoodCode")});
+    return def;
 }
+
+TFatElement::TFatElement() : TCompositionRecord(uTFatElement::Table(), QStringLiteral("食物成分表-脂肪酸信息")) {}
 
 TImportLayout TFatElement::ImportLayout()
 {
-    return CompositionLayout<TFatElement>(QStringLiteral("ExcelFatElementConfig.cfg"), QStringLiteral("fat$"));
+    return CompositionLayout(uTFatElement::Table(), QStringLiteral("ExcelFatElementConfig.cfg"), QStringLiteral("fat$"));
 }

@@ -60,9 +60,7 @@ void TFoodElementManager::Connect()
 
 std::unique_ptr<TFoodElement> TFoodElementManager::NewFoodElement() const
 {
-    auto record = std::make_unique<TFoodElement>();
-    record->SetConnection(Connection());
-    record->Connect();
+    auto record = NewConnectedObject<TFoodElement>(Connection());
     record->Clear();
     return record;
 }

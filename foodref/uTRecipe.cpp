@@ -64,30 +64,13 @@ void TRecipe::Clear()
 {
     TTdbRecord::Clear();
     StoreValue(int(Col::cJgfs), 1.0);
-    m_creator.clear();
-    m_operator.clear();
     m_items.clear();
-    SetModified(false);
-}
-
-void TRecipe::readNames(TClientDataSet *ds)
-{
-    m_creator = ds->FieldByName(QStringLiteral("cCreator")).AsString().trimmed();
-    m_operator = ds->FieldByName(QStringLiteral("cOperator")).AsString().trimmed();
 }
 
 void TRecipe::Load()
 {
-    TClientDataSet *ds = DataSet();
-    OpenSql(kSelect + QStringLiteral(" WHERE TRecipe.cRID = :id"), {{QStringLiteral("id"), ID()}});
-    if (ds->Eof()) {
-        ds->Close();
-        SetID(-1);
+    if (!LoadFirst(kSelect + QStringLiteral(" WHERE TRecipe.cRID = :id"), {{QStringLiteral("id"), ID()}}))
         return;
-    }
-    ReadRow(ds);
-    readNames(ds);
-    ds->Close();
     LoadItems();
     SetModified(false);
 }
@@ -99,17 +82,13 @@ void TRecipe::LoadFromDataSet(TClientDataSet *dataSet)
         return;
     }
     ReadRow(dataSet);
-    if (dataSet->HasField(QStringLiteral("cCreator")))
-        readNames(dataSet);
     LoadItems();
     SetModified(false);
 }
 
 int TRecipe::AddItem()
 {
-    auto item = std::make_unique<TRecipeItems>();
-    item->SetConnection(Connection());
-    item->Connect();
+    auto item = NewConnectedObject<TRecipeItems>(Connection());
     item->Clear();
     item->SetID(0);
     m_items.push_back(std::move(item));
@@ -181,11 +160,8 @@ void TRecipe::writeUnit(bool insert)
 {
     // A unit that is rolled back leaves the recipe and its lines as they were before it, so that
     // the next save writes all of them again.
-    const int keyBefore = ID();
-    const bool modifiedBefore = Modified();
-    std::vector<std::pair<int, bool>> lineStates;
-    for (const auto &item : m_items)
-        lineStates.emplace_back(item->ID(), item->Modified());
+    const TState before = SaveState();
+    const TChildStates lineStates = SaveChildStates(m_items);
     try {
         TTransactionGuard guard(Connection());
         checkCode();
@@ -203,12 +179,10 @@ void TRecipe::writeUnit(bool insert)
         SaveItems();
         guard.Commit();
     } catch (...) {
-        SetID(keyBefore);
-        SetModified(insert ? true : modifiedBefore);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            m_items[i]->SetID(lineStates[i].first);
-            m_items[i]->SetModified(lineStates[i].second);
-        }
+        RestoreState(before);
+        if (insert)
+            SetModified(true);
+        RestoreChildStates(m_items, lineStates);
         throw;
     }
     writeLine(insert ? QStringLiteral("新增") : QStringLiteral("修改"));
@@ -310,9 +284,7 @@ int TRecipes::Open()
 
 std::unique_ptr<TRecipe> TRecipeManager::NewRecipe()
 {
-    auto r = std::make_unique<TRecipe>();
-    r->SetConnection(Connection());
-    r->Connect();
+    auto r = NewConnectedObject<TRecipe>(Connection());
     r->Clear();
     return r;
 }

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-// Columns in the tables' order: (column, kind, setter suffix, rw = has a setter).
+// Columns in the tables' order: (column, kind, setter suffix, rw = has a setter), then the
+// creator's and last operator's names the recipe's loads join in.
 #define KVS_TDB_RECIPEITEMS(X) \
     X(cRI_ID, Identity, _, ro) \
     X(cCreatDatetime, DateTime, _, ro) \
@@ -76,7 +77,9 @@
     X(cVE, Float, VE, rw) \
     X(cXsjg, Float, Xsjg, rw) \
     X(cZfy, Float, Zfy, rw) \
-    X(cZn, Float, Zn, rw)
+    X(cZn, Float, Zn, rw) \
+    X(cCreator, Text, _, no, TTdbColumn::Joined) \
+    X(cOperator, Text, _, no, TTdbColumn::Joined)
 
 namespace uTRecipe {
 KVS_TDB_RECIPE(KVS_TDB_NAME)
@@ -114,8 +117,8 @@ public:
     //! transaction.
     void Delete() override;
 
-    QString Creator() const { return m_creator; }
-    QString Operator() const { return m_operator; }
+    QString Creator() const { return AsText(int(Col::cCreator)); }
+    QString Operator() const { return AsText(int(Col::cOperator)); }
 
     int AddItem();
     int GetItemCount() const { return int(m_items.size()); }
@@ -136,10 +139,7 @@ public:
 private:
     void checkCode();
     void writeUnit(bool insert);
-    void readNames(TClientDataSet *ds);
     void writeLine(const QString &action);
-    QString m_creator;
-    QString m_operator;
     std::vector<std::unique_ptr<TRecipeItems>> m_items;
 };
 

@@ -2,10 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString executableDir()
 {
@@ -20,15 +27,23 @@ bool isWritableDir(const QString &dir)
     return fi.isDir() && fi.isWritable();
 }
 
-QString ensure(const QString &dir)
+//! Creates the folder when missing; a folder created here is private to the user.
+QString ensurePrivate(const QString &dir)
 {
-    QDir().mkpath(dir);
+    if (!QFileInfo(dir).isDir() && QDir().mkpath(dir))
+        QFile::setPermissions(dir, kOwnerOnlyDir);
     return dir;
 }
 
-QString homeOverride()
+//! The program's own subfolder of a generic XDG folder; a folder of ours is always private.
+QString userFolder(QStandardPaths::StandardLocation location)
 {
-    return qEnvironmentVariable("KVS_HOME");
+    return QStandardPaths::writableLocation(location) + QStringLiteral("/kvs");
+}
+
+TAppLocations current()
+{
+    return TAppPaths::Locate(executableDir(), qEnvironmentVariable("KVS_HOME"));
 }
 
 } // namespace
@@ -38,65 +53,90 @@ QString TAppPaths::ProgramName()
     return QStringLiteral("kvs");
 }
 
-QString TAppPaths::WritableDir()
+QString TAppPaths::PortableMarkerName()
 {
-    const QString home = homeOverride();
-    if (!home.isEmpty())
-        return ensure(home);
-    const QString exe = executableDir();
-    if (isWritableDir(exe))
-        return exe;
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    return QStringLiteral("kvs.portable");
+}
+
+bool TAppPaths::IsInBuildTree(const QString &dir)
+{
+    QDir d(QFileInfo(dir).absoluteFilePath());
+    do {
+        if (QFileInfo::exists(d.filePath(QStringLiteral("CMakeCache.txt"))))
+            return true;
+    } while (d.cdUp());
+    return false;
+}
+
+TAppLocations TAppPaths::Locate(const QString &exeDir, const QString &home)
+{
+    TAppLocations at;
+    QString base;
+    if (!home.isEmpty()) {
+        at.kind = TAppLocations::Kind::Home;
+        base = home;
+    } else if (QFileInfo(exeDir + QLatin1Char('/') + PortableMarkerName()).isFile() && isWritableDir(exeDir)
+               && !IsInBuildTree(exeDir)) {
+        // A build folder is wiped by every clean build: it never holds patients.
+        at.kind = TAppLocations::Kind::Portable;
+        base = exeDir;
+    }
+    if (!base.isEmpty()) {
+        at.config = base;
+        at.data = base;
+        at.log = base + QStringLiteral("/log");
+        at.temp = base + QStringLiteral("/temp");
+        return at;
+    }
+    at.kind = TAppLocations::Kind::User;
+    at.config = userFolder(QStandardPaths::GenericConfigLocation);
+    at.data = userFolder(QStandardPaths::GenericDataLocation);
+    at.log = at.data + QStringLiteral("/log");
+    at.temp = userFolder(QStandardPaths::GenericCacheLocation) + QStringLiteral("/temp");
+    return at;
+}
+
+TAppLocations TAppPaths::Current()
+{
+    return current();
 }
 
 QString TAppPaths::ConfigDir()
 {
-    const QString home = homeOverride();
-    if (!home.isEmpty())
-        return ensure(home);
-    const QString exe = executableDir();
-    if (isWritableDir(exe))
-        return exe;
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kvs"));
+    return ensurePrivate(current().config);
 }
 
 QString TAppPaths::DataDir()
 {
-    return WritableDir();
+    return ensurePrivate(current().data);
 }
 
 QString TAppPaths::LogDir()
 {
-    return ensure(WritableDir() + QStringLiteral("/log"));
+    const TAppLocations at = current();
+    ensurePrivate(at.data);
+    return ensurePrivate(at.log);
 }
 
 QString TAppPaths::TempDir()
 {
-    QString dir;
-    const QString home = homeOverride();
-    const QString exe = executableDir();
-    if (!home.isEmpty())
-        dir = home + QStringLiteral("/temp");
-    else if (isWritableDir(exe))
-        dir = exe + QStringLiteral("/temp");
-    else
-        dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/temp");
-    ensure(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dir = ensurePrivate(current().temp);
+    // Extracted attachments are patient documents even when the folder existed before.
+    QFile::setPermissions(dir, kOwnerOnlyDir);
     return dir;
 }
 
 QString TAppPaths::ResourceDir(const QString &sub)
 {
-    const QString beside = executableDir() + QLatin1Char('/') + sub;
+    const QString exe = executableDir();
+    // A program run from its build tree reads the resources of the source tree it was built from.
+    const QString source = QStringLiteral(KVS_SOURCE_DIR "/resources/") + sub;
+    if (IsInBuildTree(exe) && QFileInfo(source).isDir())
+        return source;
+    const QString beside = exe + QLatin1Char('/') + sub;
     if (QFileInfo(beside).isDir())
         return beside;
-    // A build tree keeps the resources in the source folder next to the build folder's bin/.
-    const QString source = QStringLiteral(KVS_SOURCE_DIR "/resources/") + sub;
-    if (QFileInfo(source).isDir())
-        return source;
-    const QString installed = QDir(executableDir() + QStringLiteral("/../share/kvs/")).absoluteFilePath(sub);
-    return installed;
+    return QDir(exe + QStringLiteral("/../share/kvs/")).absoluteFilePath(sub);
 }
 
 QString TAppPaths::ConfigFile()
@@ -124,4 +164,15 @@ QString TAppPaths::SafeBaseName(const QString &name)
         out.remove(0, 1);
     out = out.trimmed();
     return out.isEmpty() ? QStringLiteral("file") : out;
+}
+
+bool TAppPaths::MakePrivateFile(const QString &path)
+{
+    // Created with mode 0600 from the start, so that the file is never readable by others.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return QFile::setPermissions(path, kOwnerOnlyFile);
 }

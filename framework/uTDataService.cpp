@@ -3,12 +3,14 @@
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <atomic>
 
 #include <sqlite3.h>
 #include <unicode/coll.h>
@@ -423,6 +425,7 @@ QSqlQuery &TClientDataSet::prepared()
         throw EDataError(EDataError::Category::Connection, QStringLiteral("数据集没有连接。"));
     m_connection->CheckConnected();
     if (!m_query || m_preparedText != m_commandText) {
+        m_fieldMapCurrent = false;
         m_query = std::make_unique<QSqlQuery>(m_connection->Database());
         m_query->setForwardOnly(true);
         if (!m_query->prepare(m_commandText)) {
@@ -483,6 +486,7 @@ bool TClientDataSet::run(QSqlQuery *&q)
         m_query = std::make_unique<QSqlQuery>(m_connection->Database());
         m_query->setForwardOnly(true);
         m_preparedText.clear();
+        m_fieldMapCurrent = false;
         q = m_query.get();
         return q->exec(m_commandText);
     }
@@ -588,16 +592,23 @@ void TClientDataSet::Open()
     QSqlQuery &q = *qp;
     if (!ok)
         raise(q);
-    const QSqlRecord rec = q.record();
-    m_fieldNames.clear();
-    m_fieldIndex.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        m_fieldNames << rec.fieldName(i);
-        const QString key = rec.fieldName(i).toLower();
-        if (!m_fieldIndex.contains(key))
-            m_fieldIndex.insert(key, i);
+    if (!m_fieldMapCurrent) {
+        // Asking the driver for the record is costly (SQLite reads every column's declared
+        // type): once per prepared statement, not once per open.
+        static std::atomic<quint64> serials{0};
+        const QSqlRecord rec = q.record();
+        m_fieldNames.clear();
+        m_fieldIndex.clear();
+        for (int i = 0; i < rec.count(); ++i) {
+            m_fieldNames << rec.fieldName(i);
+            const QString key = rec.fieldName(i).toLower();
+            if (!m_fieldIndex.contains(key))
+                m_fieldIndex.insert(key, i);
+        }
+        m_fieldMapSerial = ++serials;
+        m_fieldMapCurrent = !m_preparedText.isEmpty();
     }
-    const int n = rec.count();
+    const int n = int(m_fieldNames.size());
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
@@ -980,7 +991,12 @@ void TDataService::Open()
             m_db.setPort(m_settings.port);
         m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
-        QDir().mkpath(TAppPaths::DataDir());
+        // SQLite would create missing files readable by everyone; they hold patient data and the
+        // audit trail. Its journal and WAL files take the mode of their database file.
+        for (const QString &file : {m_settings.sqliteFile(), m_settings.sqliteLogFile()}) {
+            if (!QFileInfo::exists(file))
+                TAppPaths::MakePrivateFile(file);
+        }
         m_db.setDatabaseName(m_settings.sqliteFile());
     }
     if (!m_db.open()) {

@@ -94,7 +94,9 @@ private:
 
 //! A statement or query on the shared connection: command text with ":name" placeholders, bound
 //! parameters, Execute for statements, Open for queries whose rows it keeps in memory for
-//! navigation (First/Next/Eof) and reading by field name (letter case ignored).
+//! navigation (First/Next/Eof) and reading by field name (letter case ignored) or by position.
+//! The prepared statement and its field map are kept while the command text stays the same, so a
+//! query run again with other values (a load by key) neither prepares nor maps its fields again.
 class TClientDataSet
 {
 public:
@@ -141,6 +143,10 @@ public:
     void SetRecNo(int row);
 
     int FieldCount() const { return int(m_fieldNames.size()); }
+    //! Tells field maps apart: changes whenever Open maps the fields of another statement (never
+    //! the same number for two maps, in any dataset), so a reader can keep the positions it looked
+    //! up by name for as long as this stays the same.
+    quint64 FieldMapSerial() const { return m_fieldMapSerial; }
     QStringList FieldNames() const { return m_fieldNames; }
     int FieldIndex(const QString &name) const;
     bool HasField(const QString &name) const { return FieldIndex(name) >= 0; }
@@ -180,6 +186,8 @@ private:
     bool m_active = false;
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;
+    bool m_fieldMapCurrent = false; // the field map belongs to the prepared statement
+    quint64 m_fieldMapSerial = 0;
     QList<QVariantList> m_rows;
     int m_row = 0;
     QString m_indexFields;

@@ -89,7 +89,8 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date)
                                        QStringLiteral("日")};
     if (!date.isValid())
         return QString();
-    QString text = QLocale::system().toString(date, QLocale::ShortFormat) + QStringLiteral(" 星期")
+    // Chinese whatever the desktop's language: the line reads as one Chinese text.
+    QString text = QLocale(QLocale::Chinese, QLocale::China).toString(date, QLocale::ShortFormat) + QStringLiteral(" 星期")
         + weekdays[date.dayOfWeek() - 1];
     if (withLunarDate) {
         const QString lunar = LunarDateText(date);

@@ -89,7 +89,8 @@ void TSystemLog_localFile::WriteToFile(const QString &text)
 {
     QMutexLocker lock(&m_fileMutex);
     QFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A new log file is readable by its owner only: the lines name operators and record keys.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw std::runtime_error(("Cannot write " + m_fileName + ": " + f.errorString()).toStdString());
     const QByteArray bytes = text.toUtf8();
     if (f.write(bytes) != bytes.size() || !f.flush())

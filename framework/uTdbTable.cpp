@@ -1,6 +1,7 @@
 #include "uTdbTable.h"
 
 #include "uTDateText.h"
+#include "uTvxEngine.h"
 
 #include <cmath>
 
@@ -37,6 +38,8 @@ QString typeClass(const QString &type)
         return QStringLiteral("float");
     if (t.startsWith(QLatin1String("timestamp")))
         return QStringLiteral("datetime");
+    if (t == QLatin1String("date"))
+        return QStringLiteral("date");
     if (t == QLatin1String("text") || t.startsWith(QLatin1String("varchar")) || t.startsWith(QLatin1String("character varying")))
         return QStringLiteral("text");
     if (t == QLatin1String("blob") || t == QLatin1String("bytea"))
@@ -44,24 +47,28 @@ QString typeClass(const QString &type)
     return t;
 }
 
-QString expectedTypeClass(TTdbKind kind, const TSqlDialect &d)
+//! Whether a column of the database's type class holds a column of the kind.
+bool holdsKind(const QString &dbClass, TTdbKind kind, const TSqlDialect &d)
 {
     switch (kind) {
     case TTdbKind::Identity:
+        return dbClass == QLatin1String("integer");
     case TTdbKind::Integer:
-        return typeClass(QStringLiteral("INTEGER"));
+        return dbClass == QLatin1String("integer") || dbClass == QLatin1String("smallint");
     case TTdbKind::Float:
-        return typeClass(d.FloatType());
+        return dbClass == typeClass(d.FloatType());
     case TTdbKind::Text:
-        return typeClass(QStringLiteral("TEXT"));
+        return dbClass == QLatin1String("text");
     case TTdbKind::DateTime:
-        return typeClass(d.DateTimeType());
+        return dbClass == typeClass(d.DateTimeType());
+    case TTdbKind::Date:
+        return dbClass == typeClass(d.DateType());
     case TTdbKind::Boolean:
-        return typeClass(d.BoolType());
+        return dbClass == typeClass(d.BoolType());
     case TTdbKind::Blob:
-        return typeClass(d.BlobType());
+        return dbClass == typeClass(d.BlobType());
     }
-    return QString();
+    return false;
 }
 
 } // namespace
@@ -78,29 +85,41 @@ TTdbTableDef::TTdbTableDef(const QString &table, const QList<TTdbColumn> &column
     for (int i = 0; i < m_columns.size(); ++i) {
         const TTdbColumn &c = m_columns[i];
         m_params << QStringLiteral(":c%1").arg(i);
-        if (c.kind != TTdbKind::Blob)
-            selected << c.name;
-        if (c.kind == TTdbKind::Identity)
-            m_identity = i;
-        m_insertOnly << (isNamed(c.name, "cCreatorID") || isNamed(c.name, "cCreatDatetime"));
-        m_stampInsert << (isNamed(c.name, "cCreatDatetime") || isNamed(c.name, "cOperatorDatetime"));
-        m_stampUpdate << isNamed(c.name, "cOperatorDatetime");
-        if (c.kind == TTdbKind::Identity || c.kind == TTdbKind::Blob)
+        m_insertOnly << ((c.roles & (TTdbColumn::InsertOnly | TTdbColumn::CreatedAt)) || isNamed(c.name, "cCreatorID")
+                         || isNamed(c.name, "cCreatDatetime"));
+        m_stampInsert << ((c.roles & (TTdbColumn::CreatedAt | TTdbColumn::ChangedAt)) || isNamed(c.name, "cCreatDatetime")
+                          || isNamed(c.name, "cOperatorDatetime"));
+        m_stampUpdate << ((c.roles & TTdbColumn::ChangedAt) || isNamed(c.name, "cOperatorDatetime"));
+        if (!IsStored(i))
             continue;
+        selected << c.name;
+        if (c.kind == TTdbKind::Identity) {
+            m_identity = i;
+            continue;
+        }
         insertColumns << c.name;
         insertValues << m_params[i];
         if (!m_insertOnly[i])
             assignments << c.name + QLatin1Char('=') + m_params[i];
     }
+    QStringList parts;
     for (const QString &name : rowCondition) {
         const int i = IndexOf(name);
-        Q_ASSERT_X(i >= 0, "TTdbTableDef", "row condition names an unknown column");
+        Q_ASSERT_X(i >= 0 && IsStored(i), "TTdbTableDef", "row condition names an unknown column");
+        m_keyParams << QStringLiteral(":k%1").arg(m_rowCondition.size());
+        parts << QLatin1Char('(') + m_columns[i].name + QStringLiteral(" = ") + m_keyParams.last() + QLatin1Char(')');
         m_rowCondition << i;
     }
+    if (m_keyParams.isEmpty())
+        m_keyParams << QStringLiteral(":k0");
+    m_rowConditionSql = parts.join(QStringLiteral(" AND "));
+    if (HasIdentity())
+        m_identityCondition = QLatin1Char('(') + IdentityColumn() + QStringLiteral(" = ") + m_keyParams.first() + QLatin1Char(')');
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, insertColumns.join(QLatin1Char(',')), insertValues.join(QLatin1Char(',')));
     m_updateHead = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, assignments.join(QLatin1Char(',')));
     // Blobs are left out: an attachment is read by the business class only when it is opened.
     m_selectHead = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(selected.join(QLatin1Char(',')), m_table);
+    m_loadSql = m_selectHead + m_rowConditionSql;
 }
 
 int TTdbTableDef::IndexOf(const QString &column) const
@@ -115,6 +134,8 @@ int TTdbTableDef::IndexOf(const QString &column) const
 QVariant TTdbTableDef::ClearValue(int column, const QDateTime &now) const
 {
     const TTdbColumn &c = m_columns[column];
+    if (c.clearValue.isValid())
+        return c.clearValue;
     switch (c.kind) {
     case TTdbKind::Integer:
         return c.name.endsWith(QLatin1String("id"), Qt::CaseInsensitive) ? -1 : 0;
@@ -124,6 +145,8 @@ QVariant TTdbTableDef::ClearValue(int column, const QDateTime &now) const
         return QString();
     case TTdbKind::DateTime:
         return now;
+    case TTdbKind::Date:
+        return QDate();
     case TTdbKind::Boolean:
         return false;
     case TTdbKind::Identity:
@@ -152,7 +175,12 @@ QStringList TTdbTableDef::DifferencesFrom(TClientConnection *connection) const
             "WHERE n.nspname = current_schema() AND c.relname = lower(:t) AND a.attnum > 0 AND NOT a.attisdropped "
             "ORDER BY a.attnum"));
     } else {
-        ds.SetCommandText(QStringLiteral("SELECT name AS cname, type AS ctype, pk AS cident FROM pragma_table_info(:t) ORDER BY cid"));
+        // Only a lone INTEGER PRIMARY KEY is the row id the database assigns; the columns of a
+        // primary key over several columns are plain values.
+        ds.SetCommandText(QStringLiteral(
+            "SELECT name AS cname, type AS ctype, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' AND "
+            "(SELECT count(*) FROM pragma_table_info(:t) WHERE pk > 0) = 1 THEN 1 ELSE 0 END AS cident "
+            "FROM pragma_table_info(:t) ORDER BY cid"));
     }
     ds.SetParam(QStringLiteral("t"), m_table);
     ds.Open();
@@ -161,19 +189,24 @@ QStringList TTdbTableDef::DifferencesFrom(TClientConnection *connection) const
                    ds.FieldByName(QStringLiteral("cident")).AsInteger() != 0});
     }
 
+    QList<TTdbColumn> own;
+    for (const TTdbColumn &c : m_columns) {
+        if (!(c.roles & TTdbColumn::Joined))
+            own << c;
+    }
     QStringList out;
     if (db.isEmpty())
         return {QStringLiteral("%1: 数据库中没有此表").arg(m_table)};
-    if (db.size() != m_columns.size())
-        out << QStringLiteral("%1: 数据库有 %2 列，描述有 %3 列").arg(m_table).arg(db.size()).arg(m_columns.size());
-    for (int i = 0; i < qMin(db.size(), m_columns.size()); ++i) {
-        const TTdbColumn &c = m_columns[i];
+    if (db.size() != own.size())
+        out << QStringLiteral("%1: 数据库有 %2 列，描述有 %3 列").arg(m_table).arg(db.size()).arg(own.size());
+    for (int i = 0; i < qMin(db.size(), own.size()); ++i) {
+        const TTdbColumn &c = own[i];
         const DbColumn &b = db[i];
         if (b.name.compare(c.name, Qt::CaseInsensitive) != 0) {
             out << QStringLiteral("%1: 第 %2 列是 %3，描述是 %4").arg(m_table).arg(i + 1).arg(b.name, c.name);
             continue;
         }
-        if (typeClass(b.type) != expectedTypeClass(c.kind, d))
+        if (!holdsKind(typeClass(b.type), c.kind, d))
             out << QStringLiteral("%1.%2: 类型 %3 与描述不符").arg(m_table, c.name, b.type);
         if (b.identity != (c.kind == TTdbKind::Identity))
             out << QStringLiteral("%1.%2: 自增键与描述不符").arg(m_table, c.name);
@@ -181,9 +214,10 @@ QStringList TTdbTableDef::DifferencesFrom(TClientConnection *connection) const
     return out;
 }
 
-// ---------------------------------------------------------------- TTdbRecord
+// ---------------------------------------------------------------- TTdbRecordOf
 
-TTdbRecord::TTdbRecord(const TTdbTableDef &def) : m_def(def)
+template <typename G>
+TTdbRecordOf<G>::TTdbRecordOf(const TTdbTableDef &def) : m_def(def)
 {
     m_values.resize(def.ColumnCount());
     const QDateTime now = NowToSecond();
@@ -191,15 +225,25 @@ TTdbRecord::TTdbRecord(const TTdbTableDef &def) : m_def(def)
         m_values[i] = def.ClearValue(i, now);
 }
 
-void TTdbRecord::Clear()
+template <typename G>
+void TTdbRecordOf<G>::Clear()
 {
-    TvxDataObject::Clear();
+    this->ResetState();
     const QDateTime now = NowToSecond();
     for (int i = 0; i < m_def.ColumnCount(); ++i)
         m_values[i] = m_def.ClearValue(i, now);
 }
 
-QVariant TTdbRecord::converted(int column, const QVariant &value) const
+template <typename G>
+void TTdbRecordOf<G>::RestoreState(const TState &state)
+{
+    this->SetID(state.id);
+    this->SetModified(state.modified);
+    m_values = state.values;
+}
+
+template <typename G>
+QVariant TTdbRecordOf<G>::converted(int column, const QVariant &value) const
 {
     switch (m_def.Kind(column)) {
     case TTdbKind::Integer:
@@ -210,6 +254,8 @@ QVariant TTdbRecord::converted(int column, const QVariant &value) const
         return value.toString();
     case TTdbKind::DateTime:
         return value.toDateTime();
+    case TTdbKind::Date:
+        return value.toDate();
     case TTdbKind::Boolean:
         return value.toBool();
     case TTdbKind::Identity:
@@ -219,7 +265,8 @@ QVariant TTdbRecord::converted(int column, const QVariant &value) const
     return QVariant();
 }
 
-void TTdbRecord::SetValue(int column, const QVariant &value)
+template <typename G>
+void TTdbRecordOf<G>::SetValue(int column, const QVariant &value)
 {
     const QVariant v = converted(column, value);
     const QVariant &old = m_values[column];
@@ -240,6 +287,9 @@ void TTdbRecord::SetValue(int column, const QVariant &value)
     case TTdbKind::DateTime:
         same = old.toDateTime() == v.toDateTime();
         break;
+    case TTdbKind::Date:
+        same = old.toDate() == v.toDate();
+        break;
     case TTdbKind::Boolean:
         same = old.toBool() == v.toBool();
         break;
@@ -249,45 +299,52 @@ void TTdbRecord::SetValue(int column, const QVariant &value)
     }
     if (!same) {
         m_values[column] = v;
-        SetModified(true);
+        if (!m_def.IsJoined(column))
+            this->SetModified(true);
     }
 }
 
-void TTdbRecord::StoreValue(int column, const QVariant &value)
+template <typename G>
+void TTdbRecordOf<G>::StoreValue(int column, const QVariant &value)
 {
     m_values[column] = converted(column, value);
 }
 
-void TTdbRecord::requireWritable(const char *operation) const
+template <typename G>
+void TTdbRecordOf<G>::requireWritable(const char *operation) const
 {
     if (m_def.IsReadOnly())
         throw EDataError(EDataError::Category::Other,
                          QStringLiteral("%1 只能读取，不能%2。").arg(m_def.Table(), QString::fromUtf8(operation)));
 }
 
-bool TTdbRecord::addressedByIdentity() const
+template <typename G>
+bool TTdbRecordOf<G>::addressedByIdentity() const
 {
     // A stored row of a table with an identity is addressed by it in Update and Delete even when
     // its row condition is a code, so that a code changed in an editor still reaches its row.
     if (!m_def.HasIdentity())
         return false;
     const QList<int> &cond = m_def.RowCondition();
-    return Stored() || (cond.size() == 1 && cond.first() == m_def.IdentityIndex());
+    return this->Stored() || (cond.size() == 1 && cond.first() == m_def.IdentityIndex());
 }
 
-QString TTdbRecord::rowCondition(TSqlParamList &params, bool byIdentity) const
+template <typename G>
+void TTdbRecordOf<G>::bindRowCondition(TClientDataSet *ds, bool byIdentity) const
 {
-    const QList<int> columns = byIdentity ? QList<int>{m_def.IdentityIndex()} : m_def.RowCondition();
-    QStringList parts;
-    for (int i : columns) {
-        const QString p = QStringLiteral(":k%1").arg(parts.size());
-        parts << QLatin1Char('(') + m_def.ColumnName(i) + QStringLiteral(" = ") + p + QLatin1Char(')');
-        params.append({p, i == m_def.IdentityIndex() ? QVariant(ID()) : m_values[i]});
+    if (byIdentity) {
+        ds->SetParam(m_def.KeyParam(0), this->ID());
+        return;
     }
-    return parts.join(QStringLiteral(" AND "));
+    const QList<int> &columns = m_def.RowCondition();
+    for (int n = 0; n < columns.size(); ++n) {
+        const int i = columns[n];
+        ds->SetParam(m_def.KeyParam(n), i == m_def.IdentityIndex() ? QVariant(this->ID()) : boundValue(i));
+    }
 }
 
-QVariant TTdbRecord::boundValue(int column) const
+template <typename G>
+QVariant TTdbRecordOf<G>::boundValue(int column) const
 {
     const QVariant &v = m_values[column];
     if (m_def.Kind(column) == TTdbKind::Text && v.toString().isNull())
@@ -295,33 +352,8 @@ QVariant TTdbRecord::boundValue(int column) const
     return v;
 }
 
-void TTdbRecord::run(const QString &sql, const TSqlParamList &params, bool returningKey)
-{
-    TClientDataSet *ds = DataSet();
-    ds->Close();
-    ds->SetCommandText(sql);
-    for (const auto &p : params)
-        ds->SetParam(p.first, p.second);
-    if (returningKey)
-        SetID(int(ds->ExecuteInsert(m_def.IdentityColumn())));
-    else
-        ds->Execute();
-}
-
-TSqlParamList TTdbRecord::writtenValues(bool update, const QDateTime &now) const
-{
-    TSqlParamList params;
-    for (int i = 0; i < m_def.ColumnCount(); ++i) {
-        const TTdbKind kind = m_def.Kind(i);
-        if (kind == TTdbKind::Identity || kind == TTdbKind::Blob || (update && m_def.IsInsertOnly(i)))
-            continue;
-        const bool stamped = update ? m_def.IsStampedOnUpdate(i) : m_def.IsStampedOnInsert(i);
-        params.append({m_def.ValueParam(i), stamped ? QVariant(now) : boundValue(i)});
-    }
-    return params;
-}
-
-void TTdbRecord::keepStamps(bool update, const QDateTime &now)
+template <typename G>
+void TTdbRecordOf<G>::keepStamps(bool update, const QDateTime &now)
 {
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         if (update ? m_def.IsStampedOnUpdate(i) : m_def.IsStampedOnInsert(i))
@@ -329,74 +361,156 @@ void TTdbRecord::keepStamps(bool update, const QDateTime &now)
     }
 }
 
-void TTdbRecord::Insert()
+template <typename G>
+void TTdbRecordOf<G>::InsertRow()
 {
     requireWritable("新增");
+    PrepareWrite();
     const QDateTime now = NowToSecond();
-    run(m_def.InsertSql(), writtenValues(false, now), m_def.HasIdentity());
+    TClientDataSet *ds = this->DataSet();
+    ds->Close();
+    ds->SetCommandText(m_def.InsertSql());
+    for (int i = 0; i < m_def.ColumnCount(); ++i) {
+        if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity)
+            ds->SetParam(m_def.ValueParam(i), m_def.IsStampedOnInsert(i) ? QVariant(now) : boundValue(i));
+    }
+    if (m_def.HasIdentity())
+        this->SetID(int(ds->ExecuteInsert(m_def.IdentityColumn())));
+    else
+        ds->Execute();
     keepStamps(false, now);
-    SetModified(false);
+    this->SetModified(false);
 }
 
-void TTdbRecord::Update()
+template <typename G>
+void TTdbRecordOf<G>::UpdateRow()
 {
-    if (!Modified())
-        return;
-    requireWritable("修改");
-    const QDateTime now = NowToSecond();
-    TSqlParamList params = writtenValues(true, now);
-    const QString where = rowCondition(params, addressedByIdentity());
-    run(m_def.UpdateSqlHead() + where, params, false);
-    keepStamps(true, now);
-    SetModified(false);
+    if (this->Modified())
+        WriteRow();
 }
 
-void TTdbRecord::Delete()
+template <typename G>
+int TTdbRecordOf<G>::WriteRow()
+{
+    requireWritable("修改");
+    PrepareWrite();
+    const QDateTime now = NowToSecond();
+    TClientDataSet *ds = this->DataSet();
+    const bool byIdentity = addressedByIdentity();
+    ds->Close();
+    ds->SetCommandText(m_def.UpdateSqlHead() + m_def.RowConditionSql(byIdentity));
+    for (int i = 0; i < m_def.ColumnCount(); ++i) {
+        if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity && !m_def.IsInsertOnly(i))
+            ds->SetParam(m_def.ValueParam(i), m_def.IsStampedOnUpdate(i) ? QVariant(now) : boundValue(i));
+    }
+    bindRowCondition(ds, byIdentity);
+    const int n = ds->Execute();
+    keepStamps(true, now);
+    this->SetModified(false);
+    return n;
+}
+
+template <typename G>
+int TTdbRecordOf<G>::WriteColumns(const QList<std::pair<int, QVariant>> &values)
+{
+    requireWritable("修改");
+    const bool byIdentity = addressedByIdentity();
+    QStringList assignments;
+    for (const auto &[column, value] : values) {
+        Q_ASSERT(m_def.IsStored(column));
+        assignments << m_def.ColumnName(column) + QLatin1Char('=') + m_def.ValueParam(column);
+    }
+    TClientDataSet *ds = this->DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(m_def.Table(), assignments.join(QLatin1Char(',')), m_def.RowConditionSql(byIdentity)));
+    for (const auto &[column, value] : values)
+        ds->SetParam(m_def.ValueParam(column), value);
+    bindRowCondition(ds, byIdentity);
+    return ds->Execute();
+}
+
+template <typename G>
+void TTdbRecordOf<G>::DeleteRow()
 {
     requireWritable("删除");
-    TSqlParamList params;
-    const QString where = rowCondition(params, addressedByIdentity());
-    run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_def.Table(), where), params, false);
+    const bool byIdentity = addressedByIdentity();
+    TClientDataSet *ds = this->DataSet();
+    ds->Close();
+    ds->SetCommandText(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_def.Table(), m_def.RowConditionSql(byIdentity)));
+    bindRowCondition(ds, byIdentity);
+    ds->Execute();
 }
 
-void TTdbRecord::Load()
+template <typename G>
+void TTdbRecordOf<G>::LoadRow()
 {
     requireWritable("按行条件读取");
-    TSqlParamList params;
-    const QString where = rowCondition(params, false);
-    LoadWhere(where, params);
+    TClientDataSet *ds = this->DataSet();
+    ds->Close();
+    ds->SetCommandText(m_def.LoadSql());
+    bindRowCondition(ds, false);
+    ds->Open();
+    ReadCurrentRow(ds);
+    ds->Close();
 }
 
-void TTdbRecord::LoadWhere(const QString &condition, TSqlParams params)
+template <typename G>
+void TTdbRecordOf<G>::LoadWhere(const QString &condition, TSqlParams params)
 {
     LoadWhere(condition, TSqlParamList(params.begin(), params.end()));
 }
 
-void TTdbRecord::LoadWhere(const QString &condition, const TSqlParamList &params)
+template <typename G>
+void TTdbRecordOf<G>::LoadWhere(const QString &condition, const TSqlParamList &params)
 {
-    TClientDataSet *ds = DataSet();
+    LoadFirst(m_def.SelectSqlHead() + condition, params);
+}
+
+template <typename G>
+bool TTdbRecordOf<G>::LoadFirst(const QString &sql, const TSqlParamList &params)
+{
+    TClientDataSet *ds = this->DataSet();
     ds->Close();
-    ds->SetCommandText(m_def.SelectSqlHead() + condition);
+    ds->SetCommandText(sql);
     for (const auto &p : params)
         ds->SetParam(p.first, p.second);
     ds->Open();
-    if (ds->Eof())
-        SetID(-1);
-    else
-        ReadRow(ds);
+    const bool found = !ds->Eof();
+    ReadCurrentRow(ds);
     ds->Close();
+    return found;
 }
 
-void TTdbRecord::ReadRow(TClientDataSet *dataSet)
+template <typename G>
+const QList<int> &TTdbRecordOf<G>::positions(const TClientDataSet *dataSet)
 {
+    if (m_mapSerial != dataSet->FieldMapSerial() || m_positions.size() != m_def.ColumnCount()) {
+        m_positions.resize(m_def.ColumnCount());
+        for (int i = 0; i < m_def.ColumnCount(); ++i)
+            m_positions[i] = m_def.Kind(i) == TTdbKind::Blob ? -1 : dataSet->FieldIndex(m_def.ColumnName(i));
+        m_mapSerial = dataSet->FieldMapSerial();
+    }
+    return m_positions;
+}
+
+template <typename G>
+void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
+{
+    const QList<int> &pos = positions(dataSet);
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         const TTdbKind kind = m_def.Kind(i);
         if (kind == TTdbKind::Blob)
             continue;
-        const TField f = dataSet->FieldByName(m_def.ColumnName(i));
+        if (pos[i] < 0) {
+            if (m_def.IsJoined(i))
+                continue; // a query without the joined name leaves it as it was
+            dataSet->FieldByName(m_def.ColumnName(i)); // raises "字段 ... 不存在"
+        }
+        const TField f = dataSet->Field(pos[i]);
         switch (kind) {
         case TTdbKind::Identity:
-            SetID(f.AsInteger());
+            this->SetID(f.AsInteger());
             break;
         case TTdbKind::Integer:
             m_values[i] = f.AsInteger();
@@ -405,10 +519,13 @@ void TTdbRecord::ReadRow(TClientDataSet *dataSet)
             m_values[i] = f.AsFloat();
             break;
         case TTdbKind::Text:
-            m_values[i] = trimmedText(f.AsString());
+            m_values[i] = m_def.IsUntrimmed(i) ? f.AsString() : trimmedText(f.AsString());
             break;
         case TTdbKind::DateTime:
             m_values[i] = f.AsDateTime();
+            break;
+        case TTdbKind::Date:
+            m_values[i] = f.AsDate();
             break;
         case TTdbKind::Boolean:
             m_values[i] = f.AsBoolean();
@@ -417,16 +534,21 @@ void TTdbRecord::ReadRow(TClientDataSet *dataSet)
             break;
         }
     }
-    SetModified(false);
+    this->SetModified(false);
 }
 
-void TTdbRecord::LoadFromDataSet(TClientDataSet *dataSet)
+template <typename G>
+void TTdbRecordOf<G>::ReadCurrentRow(TClientDataSet *dataSet)
 {
     if (dataSet->Eof())
-        SetID(-1);
+        this->SetID(-1);
     else
         ReadRow(dataSet);
 }
+
+template class TTdbRecordOf<TvxDataObject>;
+template class TTdbRecordOf<TDataObject>;
+template class TTdbRecordOf<TvxUserObject>;
 
 // ---------------------------------------------------------------- TTdbList
 

@@ -1,19 +1,24 @@
 #pragma once
 
-// The table family: many clinical and diet tables are served by the same three classes, a record
-// (Tdb_<Name>), a list (Tdb_<Name>s) and a manager owning one list (Tdb_<Name>Manager). Their
-// statements are not written per table: each table is described once by a TTdbTableDef (name,
-// ordered typed columns, identity column, the columns that address one row), and the generic
-// TTdbRecord, TTdbList and TTdbManager build every statement from it with bound values.
+// The table family: every record class states its table's columns once, and its statements,
+// row reader, Clear and change test all come from that one list. Each table is described by a
+// TTdbTableDef (name, ordered typed columns with their roles, identity column, the columns that
+// address one row); the generic TTdbRecord, TTdbList and TTdbManager build every statement from
+// it with bound values. The generated tables use the three classes as they are (a record
+// Tdb_<Name>, a list Tdb_<Name>s, a manager owning one list Tdb_<Name>Manager); the business
+// records derive from TTdbRecord (or, on the older generation, TTdbRecordOf<TDataObject>) and add
+// their checks, joins, children and audit lines around the row operations.
 //
 // A table's unit lists its columns once, as an X-macro whose entries are (column, kind, setter
-// suffix, rw|ro), for example X(cID, Identity, _, ro) X(cName, Text, Name, rw), and expands it
-// with KVS_TDB_NAME (the name constants), KVS_TDB_COLUMN (the descriptor's columns),
-// KVS_TDB_INDEX (the record's column enum) and KVS_TDB_ACCESSORS (a getter named after the
-// column and, for rw columns, Set<suffix> that raises Modified only on a real change).
+// suffix, rw|ro|no[, roles[, clear value]]), for example X(cID, Identity, _, ro)
+// X(cName, Text, Name, rw), and expands it with KVS_TDB_NAME (the name constants),
+// KVS_TDB_COLUMN (the descriptor's columns), KVS_TDB_INDEX (the record's column enum) and
+// KVS_TDB_ACCESSORS (a getter named after the column and, for rw columns, Set<suffix> that
+// raises Modified only on a real change).
 
 #include "uTvxBaseObject.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QLatin1String>
 #include <QList>
@@ -25,18 +30,35 @@
 
 enum class TTdbKind {
     Identity, // whole number the database assigns on insert; held as the record's ID
-    Integer,
+    Integer,  // INTEGER or SMALLINT
     Float,
     Text,
     DateTime,
+    Date,     // a date without time; an invalid date is stored as NULL (no date given)
     Boolean,  // stored 0/1
     Blob,     // outside the family: never written or read by it
 };
 
 struct TTdbColumn
 {
+    // What a column is besides its kind; the roles combine.
+    //! Not a column of the table: a value a query joins in (a person's name), read from the rows
+    //! that carry it, never written, and not changing Modified when set.
+    static constexpr unsigned Joined = 1;
+    //! Written by the insert only (who created the row).
+    static constexpr unsigned InsertOnly = 2;
+    //! Written by the insert only, as the current time.
+    static constexpr unsigned CreatedAt = 4;
+    //! Written by the insert and the update, as the current time.
+    static constexpr unsigned ChangedAt = 8;
+    //! A text read exactly as stored (others lose surrounding blanks and control characters).
+    static constexpr unsigned Untrimmed = 16;
+
     QString name;
     TTdbKind kind;
+    unsigned roles = 0;
+    //! The value Clear gives; when not set, the kind's rule (TTdbTableDef::ClearValue).
+    QVariant clearValue = {};
 };
 
 //! One table or view of the family and the statements made from it.
@@ -52,6 +74,10 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     QString ColumnName(int column) const { return m_columns[column].name; }
     TTdbKind Kind(int column) const { return m_columns[column].kind; }
+    bool IsJoined(int column) const { return m_columns[column].roles & TTdbColumn::Joined; }
+    //! A column of the table the statements write and read (not joined, not a blob).
+    bool IsStored(int column) const { return !IsJoined(column) && Kind(column) != TTdbKind::Blob; }
+    bool IsUntrimmed(int column) const { return m_columns[column].roles & TTdbColumn::Untrimmed; }
     //! The column's index (letter case ignored), -1 when the table has no such column.
     int IndexOf(const QString &column) const;
 
@@ -62,26 +88,33 @@ public:
     //! A view: rows are only read (no row condition).
     bool IsReadOnly() const { return m_rowCondition.isEmpty(); }
 
-    //! Audit columns, recognised by name wherever they occur: cCreatorID and cCreatDatetime are
-    //! written by the insert only; cCreatDatetime and cOperatorDatetime are written as the current
-    //! time (the latter by the update too) instead of the field's value.
+    //! Audit columns, by their roles and, wherever they occur, by name: cCreatorID and
+    //! cCreatDatetime are written by the insert only; cCreatDatetime and cOperatorDatetime are
+    //! written as the current time (the latter by the update too) instead of the field's value.
     bool IsInsertOnly(int column) const { return m_insertOnly[column]; }
     bool IsStampedOnInsert(int column) const { return m_stampInsert[column]; }
     bool IsStampedOnUpdate(int column) const { return m_stampUpdate[column]; }
 
-    //! The value a column takes in Clear: -1 for whole-number columns whose name ends in "ID"
-    //! (any letter case), otherwise 0; 0.0; empty text; false; the given time for date-times.
+    //! The value a column takes in Clear: the column's own clear value when it has one;
+    //! otherwise -1 for whole-number columns whose name ends in "ID" (any letter case), else 0;
+    //! 0.0; empty text; false; no date; the given time for date-times.
     QVariant ClearValue(int column, const QDateTime &now) const;
 
-    //! "INSERT INTO T (a,b) VALUES (:c1,:c2)": every column but the identity and blobs.
+    //! "INSERT INTO T (a,b) VALUES (:c1,:c2)": every stored column but the identity.
     QString InsertSql() const { return m_insertSql; }
     //! "UPDATE T SET a=:c1,... WHERE " without its condition.
     QString UpdateSqlHead() const { return m_updateHead; }
-    //! "SELECT <every column but blobs> FROM T WHERE " without its condition.
+    //! "SELECT <every stored column> FROM T WHERE " without its condition.
     QString SelectSqlHead() const { return m_selectHead; }
+    //! The condition that addresses one row ("(cID = :k0)", "(a = :k0) AND (b = :k1)"), by the
+    //! identity or by the row condition, and the placeholder of its n-th value.
+    QString RowConditionSql(bool byIdentity) const { return byIdentity ? m_identityCondition : m_rowConditionSql; }
+    const QString &KeyParam(int n) const { return m_keyParams[n]; }
+    //! SelectSqlHead with the row condition (the load of one row).
+    QString LoadSql() const { return m_loadSql; }
 
     //! How the database's table differs from this description (column names in order, kinds,
-    //! identity); empty when they agree.
+    //! identity; joined columns are not the table's); empty when they agree.
     QStringList DifferencesFrom(TClientConnection *connection) const;
 
     //! The placeholder of a column's value in the statements.
@@ -96,40 +129,39 @@ private:
     QList<bool> m_stampInsert;
     QList<bool> m_stampUpdate;
     QStringList m_params;
+    QStringList m_keyParams;
     QString m_insertSql;
     QString m_updateHead;
     QString m_selectHead;
+    QString m_identityCondition;
+    QString m_rowConditionSql;
+    QString m_loadSql;
 };
 
-//! A record of the family: one field per column (the identity column is the inherited ID).
-//! Insert, Update, Delete, Load and LoadWhere raise EDataError on database errors.
-class TTdbRecord : public TvxDataObject
+//! A record of the family, on either generation of data objects (Generation: TvxDataObject,
+//! TDataObject or a class derived from one of them): one field per column (the identity column
+//! is the inherited ID). The statements, the row reader, Clear and the change test all come from
+//! the table description. The row operations raise EDataError on database errors; the newer
+//! generation's TTdbRecord makes them its Insert, Update, Delete and Load.
+template <typename Generation>
+class TTdbRecordOf : public Generation
 {
 public:
-    explicit TTdbRecord(const TTdbTableDef &def);
+    explicit TTdbRecordOf(const TTdbTableDef &def);
 
     const TTdbTableDef &Def() const { return m_def; }
 
     //! Delete flag off, ID -1, Modified off, every field to its ClearValue.
     void Clear() override;
-    //! Writes every column but the identity; the new key comes back from the insert itself.
-    //! cCreatDatetime and cOperatorDatetime are written (and kept) as the current time.
-    void Insert() override;
-    //! Writes the row when Modified (creator columns excepted, cOperatorDatetime as now).
-    void Update() override;
-    //! Deletes the row; ID, fields and Modified stay as they are.
-    void Delete() override;
-    //! LoadWhere with the row condition made from the current ID (or code or link fields).
-    void Load() override;
-    //! At the end of the dataset only the ID becomes -1; otherwise ReadRow.
-    void LoadFromDataSet(TClientDataSet *dataSet) override;
 
     //! Loads the first row matching a condition whose values are bound (":name" placeholders);
     //! with no such row the ID becomes -1 and every other field keeps its value.
     void LoadWhere(const QString &condition, const TSqlParamList &params = {});
     void LoadWhere(const QString &condition, TSqlParams params);
     //! Copies the dataset's current row into the fields (texts trimmed of surrounding blanks and
-    //! control characters; the identity column into the ID), then Modified off.
+    //! control characters unless untrimmed; the identity column into the ID), then Modified off.
+    //! Columns are found by name once per field map of the dataset and then read by position; a
+    //! stored column the rows lack raises, a joined one keeps its value.
     virtual void ReadRow(TClientDataSet *dataSet);
 
     QVariant Value(int column) const { return m_values[column]; }
@@ -137,27 +169,81 @@ public:
     double AsFloat(int column) const { return m_values[column].toDouble(); }
     QString AsText(int column) const { return m_values[column].toString(); }
     QDateTime AsDateTime(int column) const { return m_values[column].toDateTime(); }
+    QDate AsDate(int column) const { return m_values[column].toDate(); }
     bool AsBoolean(int column) const { return m_values[column].toBool(); }
+
+    //! Key, Modified and every field, to give a record back what it held before a save that
+    //! was rolled back (the key an insert handed out, the stamps it set, a computed column).
+    struct TState
+    {
+        int id;
+        bool modified;
+        QVariantList values;
+    };
+    TState SaveState() const { return {this->ID(), this->Modified(), m_values}; }
+    void RestoreState(const TState &state);
 
 protected:
     //! Assigns a value and raises Modified only when it differs (texts exactly, numbers and
-    //! date-times by value).
+    //! date-times by value); a joined column never raises it.
     void SetValue(int column, const QVariant &value);
     //! Writes a field directly, without Modified (for columns without a setter).
     void StoreValue(int column, const QVariant &value);
 
+    //! Sets the columns computed from others, just before an insert or update writes them.
+    virtual void PrepareWrite() {}
+
+    //! Writes every stored column but the identity; the new key comes back from the insert
+    //! itself. The creation and change times are written (and kept) as the current time.
+    void InsertRow();
+    //! Writes the row when Modified (see WriteRow).
+    void UpdateRow();
+    //! Writes the row (insert-only columns excepted, the change time as now) whether Modified
+    //! or not; answers the number of rows written.
+    int WriteRow();
+    //! Writes only the given columns of the row, values as given (the fields stay as they are);
+    //! answers the number of rows written.
+    int WriteColumns(const QList<std::pair<int, QVariant>> &values);
+    //! Deletes the row; ID, fields and Modified stay as they are.
+    void DeleteRow();
+    //! LoadWhere with the row condition made from the current ID (or code or link fields).
+    void LoadRow();
+    //! Runs a query (joins for display names) and reads its first row; false, with the ID -1
+    //! and the other fields as they were, when it has none.
+    bool LoadFirst(const QString &sql, const TSqlParamList &params);
+    //! At the end of the dataset only the ID becomes -1; otherwise ReadRow.
+    void ReadCurrentRow(TClientDataSet *dataSet);
+
 private:
     QVariant converted(int column, const QVariant &value) const;
     bool addressedByIdentity() const;
-    QString rowCondition(TSqlParamList &params, bool byIdentity) const;
+    void bindRowCondition(TClientDataSet *dataSet, bool byIdentity) const;
     QVariant boundValue(int column) const;
-    TSqlParamList writtenValues(bool update, const QDateTime &now) const;
     void keepStamps(bool update, const QDateTime &now);
     void requireWritable(const char *operation) const;
-    void run(const QString &sql, const TSqlParamList &params, bool returningKey);
+    const QList<int> &positions(const TClientDataSet *dataSet);
 
     const TTdbTableDef &m_def;
     QVariantList m_values;
+    quint64 m_mapSerial = 0; // the dataset field map m_positions were looked up in
+    QList<int> m_positions;
+};
+
+extern template class TTdbRecordOf<TvxDataObject>;
+extern template class TTdbRecordOf<TDataObject>;
+
+//! A record of the family on the newer generation: Insert, Update (only when Modified), Delete,
+//! Load and LoadFromDataSet are the row operations.
+class TTdbRecord : public TTdbRecordOf<TvxDataObject>
+{
+public:
+    explicit TTdbRecord(const TTdbTableDef &def) : TTdbRecordOf<TvxDataObject>(def) {}
+
+    void Insert() override { InsertRow(); }
+    void Update() override { UpdateRow(); }
+    void Delete() override { DeleteRow(); }
+    void Load() override { LoadRow(); }
+    void LoadFromDataSet(TClientDataSet *dataSet) override { ReadCurrentRow(dataSet); }
 };
 
 //! A list of the family: rows of the table opened into the list's dataset, with the filter (a
@@ -198,28 +284,47 @@ private:
 };
 
 // ---------------------------------------------------------------- X-macro expansions
+// An entry may carry, after its access, the column's roles and its clear value:
+// X(cCreator, Text, Creator, rw, TTdbColumn::InsertOnly) or X(cPrivilege, Integer, Privilege, rw, 0, -1).
+// Access "no" generates no accessors (a record whose given names differ writes them with
+// KVS_TDB_FIELD).
 
-#define KVS_TDB_NAME(col, kind, setter, access) inline constexpr QLatin1String col{#col};
-#define KVS_TDB_COLUMN(col, kind, setter, access) TTdbColumn{QStringLiteral(#col), TTdbKind::kind},
-#define KVS_TDB_INDEX(col, kind, setter, access) col,
-#define KVS_TDB_ACCESSORS(col, kind, setter, access) \
-    KVS_TDB_GET_##kind(col)                          \
-    KVS_TDB_SET_##access(kind, col, setter)
+#define KVS_TDB_NAME(col, kind, setter, access, ...) inline constexpr QLatin1String col{#col};
+#define KVS_TDB_COLUMN(col, kind, setter, access, ...) \
+    TTdbColumn{QStringLiteral(#col), TTdbKind::kind __VA_OPT__(, ) __VA_ARGS__},
+#define KVS_TDB_INDEX(col, kind, setter, access, ...) col,
+#define KVS_TDB_ACCESSORS(col, kind, setter, access, ...) KVS_TDB_ACCESS_##access(kind, col, setter)
+
+#define KVS_TDB_ACCESS_no(kind, col, setter)
+#define KVS_TDB_ACCESS_ro(kind, col, setter) KVS_TDB_GET_##kind(col)
+#define KVS_TDB_ACCESS_rw(kind, col, setter) KVS_TDB_GET_##kind(col) KVS_TDB_SET(kind, col, Set##setter)
 
 #define KVS_TDB_TYPE_Integer int
 #define KVS_TDB_TYPE_Float double
 #define KVS_TDB_TYPE_Text QString
 #define KVS_TDB_TYPE_DateTime QDateTime
+#define KVS_TDB_TYPE_Date QDate
 #define KVS_TDB_TYPE_Boolean bool
+
+#define KVS_TDB_AS_Integer AsInteger
+#define KVS_TDB_AS_Float AsFloat
+#define KVS_TDB_AS_Text AsText
+#define KVS_TDB_AS_DateTime AsDateTime
+#define KVS_TDB_AS_Date AsDate
+#define KVS_TDB_AS_Boolean AsBoolean
 
 #define KVS_TDB_GET_Identity(col)
 #define KVS_TDB_GET_Blob(col)
-#define KVS_TDB_GET_Integer(col) int col() const { return AsInteger(int(Col::col)); }
-#define KVS_TDB_GET_Float(col) double col() const { return AsFloat(int(Col::col)); }
-#define KVS_TDB_GET_Text(col) QString col() const { return AsText(int(Col::col)); }
-#define KVS_TDB_GET_DateTime(col) QDateTime col() const { return AsDateTime(int(Col::col)); }
-#define KVS_TDB_GET_Boolean(col) bool col() const { return AsBoolean(int(Col::col)); }
+#define KVS_TDB_GET_Integer(col) KVS_TDB_GET(Integer, col, col)
+#define KVS_TDB_GET_Float(col) KVS_TDB_GET(Float, col, col)
+#define KVS_TDB_GET_Text(col) KVS_TDB_GET(Text, col, col)
+#define KVS_TDB_GET_DateTime(col) KVS_TDB_GET(DateTime, col, col)
+#define KVS_TDB_GET_Date(col) KVS_TDB_GET(Date, col, col)
+#define KVS_TDB_GET_Boolean(col) KVS_TDB_GET(Boolean, col, col)
 
-#define KVS_TDB_SET_ro(kind, col, setter)
-#define KVS_TDB_SET_rw(kind, col, setter) \
-    void Set##setter(const KVS_TDB_TYPE_##kind &value) { SetValue(int(Col::col), QVariant::fromValue(value)); }
+#define KVS_TDB_GET(kind, getter, col) \
+    KVS_TDB_TYPE_##kind getter() const { return KVS_TDB_AS_##kind(int(Col::col)); }
+#define KVS_TDB_SET(kind, col, setter) \
+    void setter(const KVS_TDB_TYPE_##kind &value) { SetValue(int(Col::col), QVariant::fromValue(value)); }
+//! A getter and a setter with the names a record was given, over one column of its list.
+#define KVS_TDB_FIELD(kind, getter, setter, col) KVS_TDB_GET(kind, getter, col) KVS_TDB_SET(kind, col, setter)

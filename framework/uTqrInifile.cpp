@@ -3,6 +3,7 @@
 #include "uTAppPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextCodec>
@@ -97,6 +98,9 @@ void TIniFile::save() const
     QString text;
     for (const Line &l : m_lines)
         text += l.text + QLatin1Char('\n');
+    // A new file is made private first; the save below keeps the permissions of the file it replaces.
+    if (!QFileInfo::exists(m_fileName))
+        TAppPaths::MakePrivateFile(m_fileName);
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw EConfigError(QStringLiteral("无法写入配置文件：") + m_fileName);
@@ -317,6 +321,9 @@ bool TLocalDBConnection::SetConnected(bool connected)
     }
     if (!m_db.isValid())
         ApplyConnectionString();
+    // SQLite would create a missing file readable by everyone; it holds patient data.
+    if (m_db.driverName() == QLatin1String("QSQLITE") && !QFileInfo::exists(m_db.databaseName()))
+        TAppPaths::MakePrivateFile(m_db.databaseName());
     return m_db.open();
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using TSqlParams = std::initializer_list<std::pair<QString, QVariant>>;
 using TSqlParamList = QList<std::pair<QString, QVariant>>;
@@ -265,3 +266,41 @@ public:
     virtual int GetRecordCount() { return -1; }
     virtual int Open() { return 0; }
 };
+
+//! A new object of the class on a connection, connected: for objects that share the connection
+//! of the object that makes them (child records, lists and helpers a class owns).
+template <typename T, typename... Args>
+std::unique_ptr<T> NewConnectedObject(TClientConnection *connection, Args &&...args)
+{
+    auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+    obj->SetConnection(connection);
+    obj->Connect();
+    return obj;
+}
+
+// A record that owns child records writes them in the transaction of its own save. When that
+// transaction rolls back, the children must be written again at the next save: the keys the
+// rolled back inserts handed out are forgotten and whatever was pending stays pending.
+
+using TChildStates = std::vector<std::pair<int, bool>>;
+
+//! Key and modified flag of each child, before a save.
+template <typename T>
+TChildStates SaveChildStates(const std::vector<std::unique_ptr<T>> &children)
+{
+    TChildStates states;
+    states.reserve(children.size());
+    for (const auto &c : children)
+        states.emplace_back(c->ID(), c->Modified());
+    return states;
+}
+
+//! Gives each child back the key it had before the failed save and keeps it pending.
+template <typename T>
+void RestoreChildStates(const std::vector<std::unique_ptr<T>> &children, const TChildStates &states)
+{
+    for (size_t i = 0; i < states.size() && i < children.size(); ++i) {
+        children[i]->SetID(states[i].first);
+        children[i]->SetModified(states[i].second || children[i]->Modified());
+    }
+}

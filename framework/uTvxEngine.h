@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTdbTable.h"
 #include "uTqrInifile.h"
 #include "uTvxBaseObject.h"
 
@@ -17,6 +18,7 @@ public:
     //! The logged-in operator's person key (BaseLinkMan), -1 when nobody is logged in.
     virtual int PersonKey() const { return -1; }
 };
+extern template class TTdbRecordOf<TvxUserObject>; // the account record of the shell
 
 //! The process-wide owner of the database path and the factory of data objects: owns the
 //! configuration file, the connection, the logged-in user, the audit log and the settings.
@@ -48,10 +50,7 @@ public:
     template <typename T>
     std::unique_ptr<T> NewObject()
     {
-        auto obj = std::make_unique<T>();
-        obj->SetConnection(m_connection.get());
-        obj->Connect();
-        return obj;
+        return NewConnectedObject<T>(m_connection.get());
     }
     //! A new client dataset on the engine's connection.
     std::unique_ptr<TClientDataSet> NewDataSet();

@@ -7,34 +7,46 @@ namespace {
 const QString kSettingTable = QStringLiteral("BaseSystemSetting");
 }
 
-TSystemSettingValue::TSystemSettingValue()
+const TTdbTableDef &uTvxSystemSettings::Table()
+{
+    static const TTdbTableDef def(kSettingTable, {KVS_TDB_SYSTEMSETTING(KVS_TDB_COLUMN)}, {QStringLiteral("cCode")});
+    return def;
+}
+
+TSystemSettingValue::TSystemSettingValue() : TTdbRecord(uTvxSystemSettings::Table())
 {
     SetTypeCode(1503);
 }
 
 void TSystemSettingValue::Connect()
 {
-    TvxDataObject::Connect();
+    TTdbRecord::Connect();
     SetTableName(QualifyTableName(kSettingTable));
 }
 
 int TSystemSettingValue::AsInteger() const
 {
     bool ok = false;
-    const int v = m_value.trimmed().toInt(&ok);
+    const int v = Value().trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' 不是有效的整数").arg(m_value).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' 不是有效的整数").arg(Value()).toStdString());
     return v;
+}
+
+void TSystemSettingValue::ReadRow(TClientDataSet *dataSet)
+{
+    TTdbRecord::ReadRow(dataSet);
+    SetName(Name());
 }
 
 void TSystemSettingValue::Update()
 {
     if (!Modified())
         return;
-    ExecSql(QStringLiteral("UPDATE %1 SET cValue = :v WHERE cCode = :c").arg(TableName()),
-            {{QStringLiteral("v"), m_value}, {QStringLiteral("c"), m_code}});
+    // Only the value: the stored name keeps its letter case.
+    WriteColumns({{int(Col::cValue), Value()}});
     SetModified(false);
-    WriteLog(QStringLiteral("系统设置修改 Code(") + m_code.trimmed() + QLatin1Char(')'));
+    WriteLog(QStringLiteral("系统设置修改 Code(") + Code().trimmed() + QLatin1Char(')'));
 }
 
 bool TSystemSettingValue::Save()
@@ -43,7 +55,7 @@ bool TSystemSettingValue::Save()
         Update();
         return true;
     } catch (const std::exception &e) {
-        LocalLog().Add(QStringLiteral("Error:系统设置 Code(%1) 保存失败：%2").arg(m_code, QString::fromUtf8(e.what())));
+        LocalLog().Add(QStringLiteral("Error:系统设置 Code(%1) 保存失败：%2").arg(Code(), QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -70,17 +82,10 @@ bool TvxSystemSettings::Load(QString &message)
     message.clear();
     std::vector<std::unique_ptr<TSystemSettingValue>> items;
     try {
-        OpenSql(QStringLiteral("SELECT cID, cCode, cName, cValue FROM %1 ORDER BY cCode").arg(TableName()));
+        OpenSql(uTvxSystemSettings::Table().SelectSqlHead() + QStringLiteral("1 = 1 ORDER BY cCode"));
         for (DataSet()->First(); !DataSet()->Eof(); DataSet()->Next()) {
-            auto item = std::make_unique<TSystemSettingValue>();
-            item->SetConnection(Connection());
-            item->Connect();
-            item->SetID(DataSet()->FieldByName(QStringLiteral("cID")).AsInteger());
-            item->SetCode(DataSet()->FieldByName(QStringLiteral("cCode")).AsString().trimmed());
-            item->SetName(DataSet()->FieldByName(QStringLiteral("cName")).AsString().trimmed());
-            item->SetValue(DataSet()->FieldByName(QStringLiteral("cValue")).AsString().trimmed());
-            item->SetModified(false);
-            items.push_back(std::move(item));
+            items.push_back(NewConnectedObject<TSystemSettingValue>(Connection()));
+            items.back()->ReadRow(DataSet());
         }
         DataSet()->Close();
     } catch (const std::exception &e) {

@@ -1,41 +1,50 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <memory>
 #include <vector>
 
+// Columns in the table's order.
+#define KVS_TDB_SYSTEMSETTING(X) \
+    X(cID, Identity, _, ro)      \
+    X(cCode, Text, _, no)        \
+    X(cName, Text, _, no)        \
+    X(cValue, Text, _, no)
+
+namespace uTvxSystemSettings {
+const TTdbTableDef &Table();
+} // namespace uTvxSystemSettings
+
 //! One row of BaseSystemSetting; writes its value back when it changed.
-class TSystemSettingValue : public TvxDataObject
+class TSystemSettingValue : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_SYSTEMSETTING(KVS_TDB_INDEX) };
     TSystemSettingValue();
     void Connect() override;
 
-    QString Code() const { return m_code; }
-    QString Name() const { return m_name; }
-    QString Value() const { return m_value; }
+    QString Code() const { return AsText(int(Col::cCode)); }
+    QString Name() const { return AsText(int(Col::cName)); }
+    QString Value() const { return AsText(int(Col::cValue)); }
     //! Code and name are identity, not changes: they leave Modified as it is.
-    void SetCode(const QString &code) { m_code = code; }
-    void SetName(const QString &name) { m_name = name.toUpper(); }
+    void SetCode(const QString &code) { StoreValue(int(Col::cCode), code); }
+    void SetName(const QString &name) { StoreValue(int(Col::cName), name.toUpper()); }
     //! Raises Modified when the text differs.
-    void SetValue(const QString &value) { Assign(m_value, value); }
+    void SetValue(const QString &value) { TTdbRecord::SetValue(int(Col::cValue), value); }
 
-    QString AsString() const { return m_value; }
+    QString AsString() const { return Value(); }
     //! The value as an integer; a text that is not a whole number raises.
     int AsInteger() const;
 
+    //! The row's columns, the name in upper case (settings are looked up by it).
+    void ReadRow(TClientDataSet *dataSet) override;
     //! Writes the value when it changed, with the audit line "系统设置修改 Code(<code>)";
     //! raises EDataError.
     void Update() override;
     //! Update without raising: true when written or nothing to write; false on an error (the
     //! in-memory value keeps the new text and stays modified).
     bool Save();
-
-private:
-    QString m_code;
-    QString m_name;
-    QString m_value;
 };
 
 //! The named values the installation shares (table BaseSystemSetting), loaded once and looked

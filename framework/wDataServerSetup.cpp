@@ -12,7 +12,7 @@ TfmDataServerSetup::TfmDataServerSetup(QWidget *owner) : TBaseForm(owner), ui(st
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->imgHeader->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(40, 40));
-    ui->lblPasswordNote->setStyleSheet(QStringLiteral("color: #777777;"));
+    ui->lblPasswordNote->setStyleSheet(QStringLiteral("color: #595959;"));
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmDataServerSetup::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmDataServerSetup::btnCancelClick));
     connect(ui->rbPostgres, &QRadioButton::toggled, this, Guarded(this, &TfmDataServerSetup::driverChanged));

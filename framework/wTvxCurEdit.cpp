@@ -104,7 +104,8 @@ void TvxCurEdit::applyColors()
 {
     const QPalette standard = QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::Text, m_sign < 0 ? QColor(Qt::red) : standard.color(QPalette::Text));
+    // A dark red: plain red on the yellow of the focused edit reads at 3.7:1, below 4.5:1.
+    p.setColor(QPalette::Text, m_sign < 0 ? QColor(0xC0, 0x00, 0x00) : standard.color(QPalette::Text));
     const bool highlight = m_focused && m_showFocus && !isReadOnly() && focusPolicy() != Qt::NoFocus;
     p.setColor(QPalette::Base, highlight ? QColor(Qt::yellow) : standard.color(QPalette::Base));
     setPalette(p);

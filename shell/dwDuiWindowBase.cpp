@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QUiLoader>
 #include <QVBoxLayout>
@@ -75,6 +76,17 @@ QString TqrDuiWindowBase::SkinFolder()
     if (!skinFolderOverride.isEmpty())
         return skinFolderOverride;
     return TAppPaths::ResourceDir(QStringLiteral("skin/kvs2016"));
+}
+
+void TqrDuiWindowBase::ApplySkinPalette()
+{
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(0x1f, 0x6f, 0xb2));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, QColor(0x66, 0x72, 0x7f));
+    }
+    QApplication::setPalette(palette);
 }
 
 void TqrDuiWindowBase::SetSkinFolder(const QString &folder)

@@ -53,6 +53,9 @@ public:
     static QString SkinFolder();
     //! Another skin folder for the windows made from now on (tests); empty restores the default.
     static void SetSkinFolder(const QString &folder);
+    //! The colours of our skin that every window shares: selections and placeholder texts that
+    //! meet the 4.5:1 contrast of WCAG AA (the style's own give 3.6:1 and 4:1).
+    static void ApplySkinPalette();
     //! Builds a control tree from a skin file; nullptr and the reason when it cannot.
     static QWidget *LoadSkinFile(const QString &fileName, QWidget *parent, QString *error);
     //! The same from the markup of a skin file read before.

@@ -127,7 +127,7 @@ void TdwHome::BuildAppList()
     if (allowed({smKnowledge}))
         m_apps.Add(QStringLiteral("营养知识库"), QStringLiteral("yyzsk.png"), -4);
     if (allowed({smReport}))
-        m_apps.Add(QStringLiteral("统计报表"), QStringLiteral("yyzsk.png"), -5);
+        m_apps.Add(QStringLiteral("统计报表"), QStringLiteral("tjbb.png"), -5); // not the knowledge base's picture
     if (allowed({smFoodElement, smAminoElement, smFatElement, smDRIs, smDictionary, smOrganization, smExamineItem, smTag}))
         m_apps.Add(QStringLiteral("基础信息"), QStringLiteral("jjxx.png"), -1);
     if (allowed({smAccount}))

@@ -19,34 +19,7 @@
 #include <QTextStream>
 #include <QTranslator>
 
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
-
-//! One line from standard input; with echo off when it is a terminal and the line is secret.
-bool readLine(const char *prompt, bool secret, QString &out)
-{
-    std::cerr << prompt << std::flush;
-    const bool tty = isatty(STDIN_FILENO);
-    termios saved{};
-    if (tty && secret) {
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    const bool ok = bool(std::getline(std::cin, line));
-    if (tty && secret) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << std::endl;
-    }
-    out = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-    return ok;
-}
 
 //! Qt's own Chinese texts, so that standard buttons read 是/否/取消 and the usage reads 用法.
 void loadQtTranslation(QTranslator &translator)
@@ -97,8 +70,9 @@ int runInitDatabase(int argc, char *argv[])
                 rc = 1;
             } else {
                 QString account, password, confirmation;
-                if (!readLine("管理员帐号: ", false, account) || !readLine("密码: ", true, password)
-                    || !readLine("再次输入密码: ", true, confirmation)) {
+                if (!FirstAdministrator::ReadAnswer("管理员帐号: ", false, account)
+                    || !FirstAdministrator::ReadAnswer("密码: ", true, password)
+                    || !FirstAdministrator::ReadAnswer("再次输入密码: ", true, confirmation)) {
                     err << "输入不完整，未创建管理员。" << Qt::endl;
                     rc = 1;
                 } else if (const QString problem = FirstAdministrator::Validate(account, password, confirmation); !problem.isEmpty()) {

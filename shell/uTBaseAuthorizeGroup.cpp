@@ -1,76 +1,58 @@
 #include "uTBaseAuthorizeGroup.h"
 
-namespace {
-
-//! Texts are stored as empty strings, never NULL (an unset QString binds as NULL).
-QString text(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-} // namespace
-
 // ---------------------------------------------------------------- TBaseAuthorizeGroup
 
-TBaseAuthorizeGroup::TBaseAuthorizeGroup() = default;
+const TTdbTableDef &uTBaseAuthorizeGroup::Table()
+{
+    static const TTdbTableDef def(QStringLiteral("BaseAuthorizeGroup"), {KVS_TDB_BASEAUTHORIZEGROUP(KVS_TDB_COLUMN)},
+                                  {QStringLiteral("cAGID")});
+    return def;
+}
+
+TBaseAuthorizeGroup::TBaseAuthorizeGroup() : TTdbRecord(uTBaseAuthorizeGroup::Table()) {}
 TBaseAuthorizeGroup::~TBaseAuthorizeGroup() = default;
 
 void TBaseAuthorizeGroup::Connect()
 {
-    TvxDataObject::Connect();
-    SetTableName(QualifyTableName(QStringLiteral("BaseAuthorizeGroup")));
+    TTdbRecord::Connect();
+    SetTableName(QualifyTableName(Def().Table()));
 }
 
 void TBaseAuthorizeGroup::Clear()
 {
-    TvxDataObject::Clear();
-    m_groupName.clear();
-    m_groupDesc.clear();
+    TTdbRecord::Clear();
     m_privileges.clear();
     m_operators.clear();
 }
 
 void TBaseAuthorizeGroup::checkName()
 {
-    if (m_groupName.trimmed().isEmpty())
+    if (GroupName().trimmed().isEmpty())
         throw EDataError(EDataError::Category::Other, QStringLiteral("权限组名称没填写，请填写权限组名称"));
 }
 
 void TBaseAuthorizeGroup::Insert()
 {
     checkName();
-    SetID(InsertReturningKey(QStringLiteral("INSERT INTO %1 (cAGName, cAGDesc) VALUES (:n, :d)").arg(TableName()),
-                             {{QStringLiteral("n"), m_groupName}, {QStringLiteral("d"), text(m_groupDesc)}}, QStringLiteral("cAGID")));
-    SetModified(false);
+    InsertRow();
 }
 
 void TBaseAuthorizeGroup::Load()
 {
-    OpenSql(QStringLiteral("SELECT cAGID, cAGName, cAGDesc FROM %1 WHERE cAGID = :id").arg(TableName()),
-            {{QStringLiteral("id"), ID()}});
-    TClientDataSet *ds = DataSet();
-    if (ds->Eof()) {
-        SetID(-1);
-    } else {
-        SetID(ds->FieldByName(QStringLiteral("cAGID")).AsInteger());
-        m_groupName = ds->FieldByName(QStringLiteral("cAGName")).AsString();
-        m_groupDesc = ds->FieldByName(QStringLiteral("cAGDesc")).AsString();
-    }
-    ds->Close();
+    LoadRow();
     SetModified(false);
 }
 
 void TBaseAuthorizeGroup::Update()
 {
     checkName();
-    ExecSql(QStringLiteral("UPDATE %1 SET cAGName = :n, cAGDesc = :d WHERE cAGID = :id").arg(TableName()),
-            {{QStringLiteral("n"), m_groupName}, {QStringLiteral("d"), text(m_groupDesc)}, {QStringLiteral("id"), ID()}});
-    SetModified(false);
+    WriteRow();
 }
 
 void TBaseAuthorizeGroup::Delete()
 {
     TTransactionGuard guard(Connection());
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cAGID = :id").arg(TableName()), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     DeletePrivileges();
     DeleteOperators();
     guard.Commit();
@@ -105,31 +87,19 @@ void TBaseAuthorizeGroup::LoadOperators()
     OpenSql(TBaseOperator_Group::SelectWithNames() + QStringLiteral("WHERE OG.cOGGroupID = :id ORDER BY OG.cOGOPID"),
             {{QStringLiteral("id"), ID()}});
     TClientDataSet *ds = DataSet();
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        TBaseOperator_Group *m = AddOperator();
-        m->SetGroupID(ds->FieldByName(QStringLiteral("cOGGroupID")).AsInteger());
-        m->SetGroupName(ds->FieldByName(QStringLiteral("cOGGroupName")).AsString().trimmed());
-        m->SetOperatorID(ds->FieldByName(QStringLiteral("cOGOPID")).AsInteger());
-        m->SetOperatorAccount(ds->FieldByName(QStringLiteral("cOGOPAccount")).AsString().trimmed());
-        m->SetOperatorName(ds->FieldByName(QStringLiteral("cOGOPName")).AsString().trimmed());
-        m->SetOperatorCode(ds->FieldByName(QStringLiteral("cOGOPCode")).AsString().trimmed());
-        m->SetModified(false);
-    }
+    for (ds->First(); !ds->Eof(); ds->Next())
+        AddOperator()->ReadRow(ds);
     ds->Close();
 }
 
 void TBaseAuthorizeGroup::LoadPrivileges()
 {
     m_privileges.clear();
-    OpenSql(QStringLiteral("SELECT cOPModID, cOPPrivilege FROM SystemGroupPrivilege WHERE cOGGroupID = :id ORDER BY cOPModID"),
+    OpenSql(uTSystemOPPrivilege::GroupTable().SelectSqlHead() + QStringLiteral("cOGGroupID = :id ORDER BY cOPModID"),
             {{QStringLiteral("id"), ID()}});
     TClientDataSet *ds = DataSet();
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        TSystemGroupPrivilege *p = AddPrivilege();
-        p->SetModuleID(ds->FieldByName(QStringLiteral("cOPModID")).AsInteger());
-        p->SetPrivilege(ds->FieldByName(QStringLiteral("cOPPrivilege")).AsInteger());
-        p->SetModified(false);
-    }
+    for (ds->First(); !ds->Eof(); ds->Next())
+        AddPrivilege()->ReadRow(ds);
     ds->Close();
 }
 
@@ -152,7 +122,7 @@ int TBaseAuthorizeGroup::GetGroupPrivilege(int module, int groupID, int &value)
 
 TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemGroupPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemGroupPrivilege>(Connection());
     p->SetGroupID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -161,7 +131,7 @@ TSystemGroupPrivilege *TBaseAuthorizeGroup::AddPrivilege()
 
 TBaseOperator_Group *TBaseAuthorizeGroup::AddOperator()
 {
-    auto m = NewConnectedRecord<TBaseOperator_Group>(Connection());
+    auto m = NewConnectedObject<TBaseOperator_Group>(Connection());
     m->SetGroupID(ID());
     m->SetModified(false);
     m_operators.push_back(std::move(m));

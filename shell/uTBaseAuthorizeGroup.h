@@ -6,10 +6,21 @@
 #include <memory>
 #include <vector>
 
+// Columns in the table's order; names and descriptions are read as stored.
+#define KVS_TDB_BASEAUTHORIZEGROUP(X)                   \
+    X(cAGID, Identity, _, ro)                           \
+    X(cAGName, Text, _, no, TTdbColumn::Untrimmed)      \
+    X(cAGDesc, Text, _, no, TTdbColumn::Untrimmed)
+
+namespace uTBaseAuthorizeGroup {
+const TTdbTableDef &Table();
+} // namespace uTBaseAuthorizeGroup
+
 //! An authorization group (table BaseAuthorizeGroup) with its module privileges and members.
-class TBaseAuthorizeGroup : public TvxDataObject
+class TBaseAuthorizeGroup : public TTdbRecord
 {
 public:
+    enum class Col { KVS_TDB_BASEAUTHORIZEGROUP(KVS_TDB_INDEX) };
     TBaseAuthorizeGroup();
     ~TBaseAuthorizeGroup() override;
     void Connect() override;
@@ -17,6 +28,7 @@ public:
     void Insert() override;
     //! Loads the group of ID; no such group sets the key to -1.
     void Load() override;
+    //! Writes name and description (whether changed or not).
     void Update() override;
     //! Deletes the group with its privileges and memberships, in one transaction.
     void Delete() override;
@@ -37,17 +49,13 @@ public:
     //! Index in Operators of the first membership of that account, -1 when none.
     int IndexOfOperator(int operatorID) const;
 
-    QString GroupName() const { return m_groupName; }
-    QString GroupDesc() const { return m_groupDesc; }
-    void SetGroupName(const QString &value) { Assign(m_groupName, value); }
-    void SetGroupDesc(const QString &value) { Assign(m_groupDesc, value); }
+    KVS_TDB_FIELD(Text, GroupName, SetGroupName, cAGName)
+    KVS_TDB_FIELD(Text, GroupDesc, SetGroupDesc, cAGDesc)
     std::vector<std::unique_ptr<TSystemGroupPrivilege>> &Privileges() { return m_privileges; }
     std::vector<std::unique_ptr<TBaseOperator_Group>> &Operators() { return m_operators; }
 
 private:
     void checkName();
-    QString m_groupName;
-    QString m_groupDesc;
     std::vector<std::unique_ptr<TSystemGroupPrivilege>> m_privileges;
     std::vector<std::unique_ptr<TBaseOperator_Group>> m_operators;
 };

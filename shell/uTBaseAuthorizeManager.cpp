@@ -44,10 +44,7 @@ void TBaseAuthorizeManager::Connect()
 std::unique_ptr<TUser> TBaseAuthorizeManager::NewUser()
 {
     try {
-        auto user = std::make_unique<TUser>();
-        user->SetConnection(Connection());
-        user->Connect();
-        return user;
+        return NewConnectedObject<TUser>(Connection());
     } catch (const std::exception &) {
         return nullptr;
     }

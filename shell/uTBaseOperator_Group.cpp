@@ -2,23 +2,14 @@
 
 #include "uTMessages.h"
 
-TBaseOperator_Group::TBaseOperator_Group() = default;
-
-void TBaseOperator_Group::Connect()
+const TTdbTableDef &uTBaseOperator_Group::Table()
 {
-    TvxDataObject::Connect();
-    SetTableName(QualifyTableName(QStringLiteral("BaseOP_Group")));
+    static const TTdbTableDef def(QStringLiteral("BaseOP_Group"), {KVS_TDB_BASEOP_GROUP(KVS_TDB_COLUMN)},
+                                  {QStringLiteral("cOGGroupID"), QStringLiteral("cOGOPID")});
+    return def;
 }
 
-void TBaseOperator_Group::Clear()
-{
-    TvxDataObject::Clear();
-    m_operatorID = m_groupID = -1;
-    m_groupName.clear();
-    m_operatorName.clear();
-    m_operatorCode.clear();
-    m_operatorAccount.clear();
-}
+TBaseOperator_Group::TBaseOperator_Group() : TLinkRecord(uTBaseOperator_Group::Table()) {}
 
 QString TBaseOperator_Group::SelectWithNames()
 {
@@ -29,20 +20,6 @@ QString TBaseOperator_Group::SelectWithNames()
                           "LEFT JOIN BaseLinkMan BL ON BL.cID = BA.cLinkmanID ");
 }
 
-void TBaseOperator_Group::Insert()
-{
-    ExecSql(QStringLiteral("INSERT INTO %1 (cOGOPID, cOGGroupID) VALUES (:op, :g)").arg(TableName()),
-            {{QStringLiteral("op"), m_operatorID}, {QStringLiteral("g"), m_groupID}});
-    SetModified(false);
-}
-
-void TBaseOperator_Group::Delete()
-{
-    ExecSql(QStringLiteral("DELETE FROM %1 WHERE cOGGroupID = :g AND cOGOPID = :op").arg(TableName()),
-            {{QStringLiteral("g"), m_groupID}, {QStringLiteral("op"), m_operatorID}});
-    SetModified(false);
-}
-
 void TBaseOperator_Group::Update()
 {
     Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"), QStringLiteral("在此对象的修改方法不支持！"));
@@ -50,17 +27,7 @@ void TBaseOperator_Group::Update()
 
 void TBaseOperator_Group::Load()
 {
-    OpenSql(SelectWithNames() + QStringLiteral("WHERE OG.cOGOPID = :op AND OG.cOGGroupID = :g"),
-            {{QStringLiteral("op"), m_operatorID}, {QStringLiteral("g"), m_groupID}});
-    TClientDataSet *ds = DataSet();
-    if (!ds->Eof()) {
-        m_operatorID = ds->FieldByName(QStringLiteral("cOGOPID")).AsInteger();
-        m_groupID = ds->FieldByName(QStringLiteral("cOGGroupID")).AsInteger();
-        m_groupName = ds->FieldByName(QStringLiteral("cOGGroupName")).AsString().trimmed();
-        m_operatorName = ds->FieldByName(QStringLiteral("cOGOPName")).AsString().trimmed();
-        m_operatorCode = ds->FieldByName(QStringLiteral("cOGOPCode")).AsString().trimmed();
-        m_operatorAccount = ds->FieldByName(QStringLiteral("cOGOPAccount")).AsString().trimmed();
-    }
-    ds->Close();
+    LoadFirst(SelectWithNames() + QStringLiteral("WHERE OG.cOGOPID = :op AND OG.cOGGroupID = :g"),
+              {{QStringLiteral("op"), OperatorID()}, {QStringLiteral("g"), GroupID()}});
     SetModified(false);
 }

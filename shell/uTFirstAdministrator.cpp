@@ -1,13 +1,17 @@
 #include "uTFirstAdministrator.h"
 
 #include "uTBaseAuthorizeGroup.h"
+#include "uTBaseLinkMan.h"
 #include "uTBaseOperator_Group.h"
 #include "uTPasswordHash.h"
 #include "uTPrivilege.h"
 #include "uTSession.h"
 #include "uTUser.h"
 
-#include <QDate>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace FirstAdministrator {
 
@@ -73,14 +77,13 @@ int Create(TClientConnection *connection, const QString &account, const QString 
     QString code;
     QString show = personName.trimmed().isEmpty() ? QStringLiteral("系统管理员") : personName.trimmed();
     freePerson(connection, code, show);
-    TClientDataSet ds(connection);
-    ds.SetCommandText(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cMnemonicCode, cShow, cType, cDeleteFlag, cOperatorID, cOperateDate) "
-                                     "VALUES (:c, :m, :s, 1, 0, -1, :d)"));
-    ds.SetParam(QStringLiteral("c"), code);
-    ds.SetParam(QStringLiteral("m"), QStringLiteral("XTGLY"));
-    ds.SetParam(QStringLiteral("s"), show);
-    ds.SetParam(QStringLiteral("d"), QDate::currentDate());
-    const int personKey = int(ds.ExecuteInsert(QStringLiteral("cID")));
+    const auto person = NewConnectedObject<TBaseLinkMan>(connection);
+    person->SetCode(code);
+    person->SetMnemonicCode(QStringLiteral("XTGLY"));
+    person->SetShow(show);
+    person->SetType(lmtEmployee);
+    person->Insert();
+    const int personKey = person->ID();
 
     TUser user;
     user.SetConnection(connection);
@@ -117,6 +120,28 @@ int Create(TClientConnection *connection, const QString &account, const QString 
 
     guard.Commit();
     return user.ID();
+}
+
+bool ReadAnswer(const char *prompt, bool secret, QString &answer)
+{
+    std::cerr << prompt << std::flush;
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && secret) {
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+    if (terminal && secret)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // Nothing echoed the answer and its line break: the prompt's line ends here.
+    if (secret || !terminal)
+        std::cerr << std::endl;
+    answer = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return ok;
 }
 
 } // namespace FirstAdministrator

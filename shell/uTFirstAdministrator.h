@@ -18,5 +18,9 @@ QString Validate(const QString &account, const QString &password, const QString 
 //! Raises EDataError (with the text for the installer) on failure, also when an account exists.
 int Create(TClientConnection *connection, const QString &account, const QString &password,
            const QString &personName = QString());
+//! Asks on the standard error stream and reads one line of standard input: without echo when
+//! the input is a terminal and the answer is secret. Each prompt ends its own line, also when the
+//! answers come from a pipe (which echoes nothing). False at the end of the input.
+bool ReadAnswer(const char *prompt, bool secret, QString &answer);
 
 } // namespace FirstAdministrator

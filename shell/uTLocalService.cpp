@@ -344,6 +344,9 @@ QStringList TLocalService::LoadInfoList() const
 
 void TLocalService::SaveInfoList(const QStringList &list) const
 {
+    // The accounts that logged in here are nobody else's to read; the save keeps the mode.
+    if (!QFileInfo::exists(GetInfoFileName()))
+        TAppPaths::MakePrivateFile(GetInfoFileName());
     QSaveFile f(GetInfoFileName());
     if (!f.open(QIODevice::WriteOnly)) {
         LogWarning(QStringLiteral("cannot write ") + f.fileName());

@@ -1,77 +1,73 @@
 #pragma once
 
-#include "uTvxBaseObject.h"
+#include "uTdbTable.h"
 
 #include <memory>
 
-//! A new record of the class on the connection, connected and not modified (the detail rows
-//! that accounts and groups collect).
-template <typename T>
-std::unique_ptr<T> NewConnectedRecord(TClientConnection *connection)
+// Columns in the tables' order (a row is addressed by its module and operator or group), then
+// the names the loads join in. A privilege of -1 is "none given".
+#define KVS_TDB_SYSTEMOPPRIVILEGE(X)                   \
+    X(cOPOPID, Integer, _, no)                         \
+    X(cOPModID, Integer, _, no)                        \
+    X(cOPPrivilege, Integer, _, no, 0, -1)             \
+    X(cOPOPCode, Text, _, no, TTdbColumn::Joined)      \
+    X(cOPModName, Text, _, no, TTdbColumn::Joined)     \
+    X(cOPOPName, Text, _, no, TTdbColumn::Joined)
+
+#define KVS_TDB_SYSTEMGROUPPRIVILEGE(X)                \
+    X(cOGGroupID, Integer, _, no)                      \
+    X(cOPModID, Integer, _, no)                        \
+    X(cOPPrivilege, Integer, _, no, 0, -1)             \
+    X(cAGName, Text, _, no, TTdbColumn::Joined)        \
+    X(cOPModName, Text, _, no, TTdbColumn::Joined)
+
+namespace uTSystemOPPrivilege {
+const TTdbTableDef &OperatorTable();
+const TTdbTableDef &GroupTable();
+} // namespace uTSystemOPPrivilege
+
+//! A row of a link table (privileges, memberships), addressed by its key columns: inserted,
+//! written whether changed or not, and deleted as it stands.
+class TLinkRecord : public TTdbRecord
 {
-    auto record = std::make_unique<T>();
-    record->SetConnection(connection);
-    record->Connect();
-    return record;
-}
+public:
+    using TTdbRecord::TTdbRecord;
+    void Connect() override;
+    void Insert() override { InsertRow(); }
+    void Delete() override;
+    void Update() override { WriteRow(); }
+};
 
 //! An operator's own privilege bits on one module (table SystemOPPrivilege); also the type of
 //! the merged group privileges the logged-in user collects.
-class TSystemOPPrivilege : public TvxDataObject
+class TSystemOPPrivilege : public TLinkRecord
 {
 public:
+    enum class Col { KVS_TDB_SYSTEMOPPRIVILEGE(KVS_TDB_INDEX) };
     TSystemOPPrivilege();
-    void Connect() override;
-    void Clear() override;
-    void Insert() override;
-    void Delete() override;
-    void Update() override;
+    //! Loads the row of ModuleID and OperatorID with the module's and operator's names.
     void Load() override;
 
-    int Privilege() const { return m_privilege; }
-    int ModuleID() const { return m_moduleID; }
-    int OperatorID() const { return m_operatorID; }
-    QString OperatorCode() const { return m_operatorCode; }
-    QString ModuleName() const { return m_moduleName; }
-    QString OperatorName() const { return m_operatorName; }
-    void SetPrivilege(int value) { Assign(m_privilege, value); }
-    void SetModuleID(int value) { Assign(m_moduleID, value); }
-    void SetOperatorID(int value) { Assign(m_operatorID, value); }
-
-private:
-    int m_privilege = -1;
-    int m_moduleID = -1;
-    int m_operatorID = -1;
-    QString m_operatorCode;
-    QString m_moduleName;
-    QString m_operatorName;
+    KVS_TDB_FIELD(Integer, Privilege, SetPrivilege, cOPPrivilege)
+    KVS_TDB_FIELD(Integer, ModuleID, SetModuleID, cOPModID)
+    KVS_TDB_FIELD(Integer, OperatorID, SetOperatorID, cOPOPID)
+    QString OperatorCode() const { return AsText(int(Col::cOPOPCode)); }
+    QString ModuleName() const { return AsText(int(Col::cOPModName)); }
+    QString OperatorName() const { return AsText(int(Col::cOPOPName)); }
 };
 
 //! A group's privilege bits on one module (table SystemGroupPrivilege).
-class TSystemGroupPrivilege : public TvxDataObject
+class TSystemGroupPrivilege : public TLinkRecord
 {
 public:
+    enum class Col { KVS_TDB_SYSTEMGROUPPRIVILEGE(KVS_TDB_INDEX) };
     TSystemGroupPrivilege();
-    void Connect() override;
-    void Clear() override;
-    void Insert() override;
-    void Delete() override;
-    void Update() override;
+    //! Loads the row of ModuleID and GroupID with the group's and module's names.
     void Load() override;
 
-    int Privilege() const { return m_privilege; }
-    int GroupID() const { return m_groupID; }
-    int ModuleID() const { return m_moduleID; }
-    QString GroupName() const { return m_groupName; }
-    QString ModuleName() const { return m_moduleName; }
-    void SetPrivilege(int value) { Assign(m_privilege, value); }
-    void SetGroupID(int value) { Assign(m_groupID, value); }
-    void SetModuleID(int value) { Assign(m_moduleID, value); }
-
-private:
-    int m_privilege = -1;
-    int m_groupID = -1;
-    int m_moduleID = -1;
-    QString m_groupName;
-    QString m_moduleName;
+    KVS_TDB_FIELD(Integer, Privilege, SetPrivilege, cOPPrivilege)
+    KVS_TDB_FIELD(Integer, GroupID, SetGroupID, cOGGroupID)
+    KVS_TDB_FIELD(Integer, ModuleID, SetModuleID, cOPModID)
+    QString GroupName() const { return AsText(int(Col::cAGName)); }
+    QString ModuleName() const { return AsText(int(Col::cOPModName)); }
 };

@@ -79,15 +79,16 @@ void writeAccount(const QString &account, F &&write)
     }
 }
 
-//! Texts are stored as empty strings, never NULL (an unset QString binds as NULL).
-QString text(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
 } // namespace
 
-TUser::TUser()
+const TTdbTableDef &uTUser::Table()
+{
+    static const TTdbTableDef def(QStringLiteral("BaseAuthorization"), {KVS_TDB_BASEAUTHORIZATION(KVS_TDB_COLUMN)},
+                                  {QStringLiteral("cID")});
+    return def;
+}
+
+TUser::TUser() : TTdbRecordOf<TvxUserObject>(uTUser::Table())
 {
     SetTypeCode(1421);
 }
@@ -96,7 +97,7 @@ TUser::~TUser() = default;
 
 void TUser::Connect()
 {
-    TvxUserObject::Connect();
+    TTdbRecordOf<TvxUserObject>::Connect();
     SetTableName(QualifyTableName(QStringLiteral("BaseAuthorization")));
 }
 
@@ -138,21 +139,6 @@ bool TUser::verifyStored(const QString &stored, const QString &password) const
     return PasswordHash::VerifyLegacy(stored, password);
 }
 
-void TUser::fillFromRow(TClientDataSet *ds)
-{
-    SetID(ds->FieldByName(QStringLiteral("cID")).AsInteger());
-    m_account = ds->FieldByName(QStringLiteral("cAccount")).AsString().trimmed();
-    m_password = ds->FieldByName(QStringLiteral("cPassword")).AsString().trimmed();
-    m_accountDeleted = ds->FieldByName(QStringLiteral("cDeleteFlag")).AsBoolean();
-    m_linkmanID = ds->FieldByName(QStringLiteral("cLinkmanID")).AsInteger();
-    m_employeeCode = ds->FieldByName(QStringLiteral("cEmployeeCode")).AsString().trimmed();
-    m_employeeName = ds->FieldByName(QStringLiteral("cEmployeeName")).AsString().trimmed();
-    m_remark = ds->FieldByName(QStringLiteral("cRemark")).AsString().trimmed();
-    m_role = ds->FieldByName(QStringLiteral("cRole")).AsInteger();
-    m_state = ds->FieldByName(QStringLiteral("cState")).AsInteger();
-    SetModified(false);
-}
-
 int TUser::CheckLogin(const QString &accountIn, const QString &passwordIn)
 {
     m_loggedIn = false;
@@ -189,16 +175,15 @@ int TUser::CheckLogin(const QString &accountIn, const QString &passwordIn)
             WriteLog(line);
             return LoginDisabled;
         }
-        fillFromRow(ds);
+        ReadRow(ds);
         ds->Close();
         // An account imported with the older program's unsalted digest, or hashed with weaker
         // settings, gets the current hash now that the typed password is known to be right.
-        if (PasswordHash::NeedsRehash(m_password)) {
+        if (PasswordHash::NeedsRehash(Password())) {
             try {
                 const QString rehashed = PasswordHash::Hash(password);
-                ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cPassword = :p WHERE cID = :id"),
-                        {{QStringLiteral("p"), rehashed}, {QStringLiteral("id"), ID()}});
-                m_password = rehashed;
+                WriteColumns({{int(Col::cPassword), rehashed}});
+                StoreValue(int(Col::cPassword), rehashed);
                 LocalLog().Add(QStringLiteral("帐号 ID(%1) 的密码已改为加盐散列保存。").arg(ID()));
             } catch (const std::exception &e) {
                 qCWarning(lcAccounts) << "password rehash failed for account" << ID() << e.what();
@@ -208,7 +193,7 @@ int TUser::CheckLogin(const QString &accountIn, const QString &passwordIn)
         LoadOperatorPrivileges();
         LoadGroupPrivileges();
         m_loggedIn = true;
-        WriteLog(QStringLiteral("登录进系统 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(m_account, m_employeeName));
+        WriteLog(QStringLiteral("登录进系统 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(Account(), EmployeeName()));
         return LoginAccepted;
     } catch (const std::exception &e) {
         DataSet()->Close();
@@ -262,21 +247,20 @@ TSystemOPPrivilege *TUser::FindPrivilege(const std::vector<std::unique_ptr<TSyst
 
 QString TUser::GetRoleText() const
 {
-    return RoleText(m_role);
+    return RoleText(Role());
 }
 
 int TUser::SetRole(int role)
 {
-    ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cRole = :r WHERE cID = :id"),
-            {{QStringLiteral("r"), role}, {QStringLiteral("id"), ID()}});
-    WriteLog(QStringLiteral("权限设置 ID(%1)；账号：%2; 权限：从 %3 改为 %4").arg(ID()).arg(m_account).arg(m_role).arg(role));
-    m_role = role;
+    WriteColumns({{int(Col::cRole), role}});
+    WriteLog(QStringLiteral("权限设置 ID(%1)；账号：%2; 权限：从 %3 改为 %4").arg(ID()).arg(Account()).arg(Role()).arg(role));
+    StoreValue(int(Col::cRole), role);
     return 1;
 }
 
 bool TUser::ChangePassword(const QString &oldPassword, const QString &newPassword, QString &message)
 {
-    if (!verifyStored(m_password, PasswordHash::NormalizePassword(oldPassword))) {
+    if (!verifyStored(Password(), PasswordHash::NormalizePassword(oldPassword))) {
         message = QStringLiteral("原密码错误！");
         return false;
     }
@@ -286,13 +270,11 @@ bool TUser::ChangePassword(const QString &oldPassword, const QString &newPasswor
     }
     try {
         const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(newPassword));
-        const int n = ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cPassword = :p WHERE cID = :id"),
-                              {{QStringLiteral("p"), hash}, {QStringLiteral("id"), ID()}});
-        if (n != 1)
+        if (WriteColumns({{int(Col::cPassword), hash}}) != 1)
             throw EDataError(EDataError::Category::Other, QStringLiteral("帐号不存在"));
-        m_password = hash;
+        StoreValue(int(Col::cPassword), hash);
         message = QStringLiteral("密码已成功更该！");
-        WriteLog(QStringLiteral("更改密码 ID(%1)；账号：%2").arg(ID()).arg(m_account));
+        WriteLog(QStringLiteral("更改密码 ID(%1)；账号：%2").arg(ID()).arg(Account()));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcAccounts) << "password change failed for account" << ID() << e.what();
@@ -321,94 +303,62 @@ bool TUser::ResetPassword(const QString &accountIn, const QString &newPassword)
     ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cPassword = :p WHERE cID = :id"),
             {{QStringLiteral("p"), hash}, {QStringLiteral("id"), rowID}});
     if (rowID == ID())
-        m_password = hash;
+        StoreValue(int(Col::cPassword), hash);
     WriteLog(QStringLiteral("管理员设置强制设置帐号密码 ID(%1)；账号：%2；人员：%3").arg(rowID).arg(account, employee));
     return true;
 }
 
 void TUser::Load()
 {
-    OpenSql(kSelectAccount + QStringLiteral("WHERE BA.cID = :id"), {{QStringLiteral("id"), ID()}});
-    if (DataSet()->Eof())
+    if (!LoadFirst(kSelectAccount + QStringLiteral("WHERE BA.cID = :id"), {{QStringLiteral("id"), ID()}}))
         Clear();
-    else
-        fillFromRow(DataSet());
-    DataSet()->Close();
 }
 
 void TUser::Insert()
 {
-    CheckAccountName(m_account);
-    refuseBlankPassword(m_password);
+    CheckAccountName(Account());
+    refuseBlankPassword(Password());
     // The slow hash is made before the transaction, which would hold the database meanwhile.
-    const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(m_password));
-    TTransactionGuard guard(Connection());
-    checkDuplicate(m_account, -1);
-    m_account = m_account.trimmed();
-    writeAccount(m_account, [&] {
-        SetID(InsertReturningKey(QStringLiteral("INSERT INTO BaseAuthorization (cLinkmanID, cAccount, cPassword, cRole, cState, cRemark, cDeleteFlag) "
-                                                "VALUES (:l, :a, :p, :r, :s, :m, :d)"),
-                                 {{QStringLiteral("l"), m_linkmanID},
-                                  {QStringLiteral("a"), m_account},
-                                  {QStringLiteral("p"), hash},
-                                  {QStringLiteral("r"), m_role},
-                                  {QStringLiteral("s"), m_state},
-                                  {QStringLiteral("m"), text(m_remark)},
-                                  {QStringLiteral("d"), m_accountDeleted}}));
-    });
-    guard.Commit();
-    m_password = hash;
-    SetModified(false);
-    WriteLog(QStringLiteral("帐号新增 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(m_account, m_employeeName));
+    const QString hash = PasswordHash::Hash(PasswordHash::NormalizePassword(Password()));
+    const TState before = SaveState();
+    try {
+        TTransactionGuard guard(Connection());
+        checkDuplicate(Account(), -1);
+        // The record holds the hash, never the typed password, once it is stored.
+        StoreValue(int(Col::cPassword), hash);
+        StoreValue(int(Col::cAccount), Account().trimmed());
+        writeAccount(Account(), [&] { InsertRow(); });
+        guard.Commit();
+    } catch (...) {
+        RestoreState(before);
+        throw;
+    }
+    WriteLog(QStringLiteral("帐号新增 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(Account(), EmployeeName()));
 }
 
 void TUser::Update()
 {
-    CheckAccountName(m_account);
+    CheckAccountName(Account());
     TTransactionGuard guard(Connection());
-    if (!m_accountDeleted)
-        checkDuplicate(m_account, ID());
-    m_account = m_account.trimmed();
+    if (!AccountDeleted())
+        checkDuplicate(Account(), ID());
+    StoreValue(int(Col::cAccount), Account().trimmed());
     int n = 0;
-    writeAccount(m_account, [&] {
-        n = ExecSql(QStringLiteral("UPDATE BaseAuthorization SET cAccount = :a, cLinkmanID = :l, cState = :s, "
-                                   "cRemark = :m, cDeleteFlag = :d WHERE cID = :id"),
-                    {{QStringLiteral("a"), m_account},
-                     {QStringLiteral("l"), m_linkmanID},
-                     {QStringLiteral("s"), m_state},
-                     {QStringLiteral("m"), text(m_remark)},
-                     {QStringLiteral("d"), m_accountDeleted},
-                     {QStringLiteral("id"), ID()}});
-    });
+    writeAccount(Account(), [&] { n = WriteRow(); });
     if (n != 1)
         throw EDataError(EDataError::Category::Other, QStringLiteral("帐号不存在，可能已被删除。"));
     guard.Commit();
-    SetModified(false);
-    WriteLog(QStringLiteral("帐号修改 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(m_account, m_employeeName));
+    WriteLog(QStringLiteral("帐号修改 ID(%1)；账号：%2；人员：%3").arg(ID()).arg(Account(), EmployeeName()));
 }
 
 void TUser::Delete()
 {
     TTransactionGuard guard(Connection());
-    ExecSql(QStringLiteral("DELETE FROM BaseAuthorization WHERE cID = :id"), {{QStringLiteral("id"), ID()}});
+    DeleteRow();
     DeletePrivileges();
     DeleteGroups();
     guard.Commit();
-    WriteLog(QStringLiteral("帐号删除 ID(%1)；账号：%2").arg(ID()).arg(m_account));
-}
-
-void TUser::Clear()
-{
-    TvxUserObject::Clear();
-    m_linkmanID = -1;
-    m_role = 0;
-    m_state = 0;
-    m_accountDeleted = false;
-    m_account.clear();
-    m_employeeName.clear();
-    m_employeeCode.clear();
-    m_password.clear();
-    m_remark.clear();
+    WriteLog(QStringLiteral("帐号删除 ID(%1)；账号：%2").arg(ID()).arg(Account()));
 }
 
 void TUser::ClearLogin()
@@ -509,7 +459,7 @@ void TUser::DeleteGroups()
 
 TBaseOperator_Group *TUser::AddGroup()
 {
-    auto g = NewConnectedRecord<TBaseOperator_Group>(Connection());
+    auto g = NewConnectedObject<TBaseOperator_Group>(Connection());
     g->SetOperatorID(ID());
     g->SetModified(false);
     m_groups.push_back(std::move(g));
@@ -518,7 +468,7 @@ TBaseOperator_Group *TUser::AddGroup()
 
 TSystemOPPrivilege *TUser::AddPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_privileges.push_back(std::move(p));
@@ -527,7 +477,7 @@ TSystemOPPrivilege *TUser::AddPrivilege()
 
 TSystemOPPrivilege *TUser::AddGroupPrivilege()
 {
-    auto p = NewConnectedRecord<TSystemOPPrivilege>(Connection());
+    auto p = NewConnectedObject<TSystemOPPrivilege>(Connection());
     p->SetOperatorID(ID());
     p->SetModified(false);
     m_groupPrivileges.push_back(std::move(p));

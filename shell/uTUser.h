@@ -7,19 +7,39 @@
 #include <memory>
 #include <vector>
 
+// Columns in the table's order, then the person's code and name the loads join in. The
+// password and the role are written by the insert only: later changes go through
+// ChangePassword, ResetPassword and SetRole.
+#define KVS_TDB_BASEAUTHORIZATION(X)                        \
+    X(cID, Identity, _, ro)                                 \
+    X(cLinkmanID, Integer, _, no)                           \
+    X(cAccount, Text, _, no)                                \
+    X(cPassword, Text, _, no, TTdbColumn::InsertOnly)       \
+    X(cRole, Integer, _, no, TTdbColumn::InsertOnly)        \
+    X(cState, Integer, _, no)                               \
+    X(cRemark, Text, _, no)                                 \
+    X(cDeleteFlag, Boolean, _, no)                          \
+    X(cEmployeeCode, Text, _, no, TTdbColumn::Joined)       \
+    X(cEmployeeName, Text, _, no, TTdbColumn::Joined)
+
+namespace uTUser {
+const TTdbTableDef &Table();
+} // namespace uTUser
+
 //! An operator account (table BaseAuthorization, joined to its person in BaseLinkMan) and, in
 //! the engine's one instance, the logged-in operator: the login check, the operator's groups and
 //! module privileges, password, role and account changes.
-class TUser : public TvxUserObject
+class TUser : public TTdbRecordOf<TvxUserObject>
 {
 public:
+    enum class Col { KVS_TDB_BASEAUTHORIZATION(KVS_TDB_INDEX) };
     //! Answers of CheckLogin.
     enum LoginResult { LoginAccepted = 1, LoginRefused = 2, LoginDisabled = 3 };
 
     TUser();
     ~TUser() override;
     void Connect() override;
-    int PersonKey() const override { return m_linkmanID; }
+    int PersonKey() const override { return LinkmanID(); }
 
     //! Checks account and password (both trimmed): 1 accepted (the object is filled, groups and
     //! privileges loaded), 2 unknown account, wrong letter case, wrong password or any error,
@@ -51,7 +71,6 @@ public:
     void Update() override;
     //! Removes the account with its privileges and memberships, in one transaction.
     void Delete() override;
-    void Clear() override;
     void ClearLogin();
 
     void LoadGroups();
@@ -71,27 +90,17 @@ public:
     std::vector<std::unique_ptr<TSystemOPPrivilege>> &Privileges() { return m_privileges; }
     std::vector<std::unique_ptr<TSystemOPPrivilege>> &GroupPrivileges() { return m_groupPrivileges; }
 
-    QString Account() const { return m_account; }
-    bool AccountDeleted() const { return m_accountDeleted; }
-    QString EmployeeCode() const { return m_employeeCode; }
-    int LinkmanID() const { return m_linkmanID; }
-    QString EmployeeName() const { return m_employeeName; }
+    KVS_TDB_FIELD(Text, Account, SetAccount, cAccount)
+    KVS_TDB_FIELD(Boolean, AccountDeleted, SetAccountDeleted, cDeleteFlag)
+    KVS_TDB_FIELD(Text, EmployeeCode, SetEmployeeCode, cEmployeeCode)
+    KVS_TDB_FIELD(Integer, LinkmanID, SetLinkmanID, cLinkmanID)
+    KVS_TDB_FIELD(Text, EmployeeName, SetEmployeeName, cEmployeeName)
     bool LoggedIn() const { return m_loggedIn; }
     //! After a login or load the stored hash; before Insert the typed password.
-    QString Password() const { return m_password; }
-    QString Remark() const { return m_remark; }
-    int Role() const { return m_role; }
-    int State() const { return m_state; }
-
-    void SetAccount(const QString &v) { Assign(m_account, v); }
-    void SetAccountDeleted(bool v) { Assign(m_accountDeleted, v); }
-    void SetEmployeeCode(const QString &v) { Assign(m_employeeCode, v); }
-    void SetLinkmanID(int v) { Assign(m_linkmanID, v); }
-    void SetEmployeeName(const QString &v) { Assign(m_employeeName, v); }
-    void SetPassword(const QString &v) { Assign(m_password, v); }
-    void SetRemark(const QString &v) { Assign(m_remark, v); }
-    void SetRoleValue(int v) { Assign(m_role, v); }
-    void SetState(int v) { Assign(m_state, v); }
+    KVS_TDB_FIELD(Text, Password, SetPassword, cPassword)
+    KVS_TDB_FIELD(Text, Remark, SetRemark, cRemark)
+    KVS_TDB_FIELD(Integer, Role, SetRoleValue, cRole)
+    KVS_TDB_FIELD(Integer, State, SetState, cState)
 
     //! Refuses an account name that cannot log in (empty, or with a character the login check
     //! removes), raising EDataError with the text for the user.
@@ -100,21 +109,11 @@ public:
     static QString FilterAccount(const QString &account);
 
 private:
-    void fillFromRow(TClientDataSet *ds);
     void checkDuplicate(const QString &account, int ownID);
     bool verifyStored(const QString &stored, const QString &password) const;
 
     std::vector<std::unique_ptr<TBaseOperator_Group>> m_groups;
     std::vector<std::unique_ptr<TSystemOPPrivilege>> m_privileges;
     std::vector<std::unique_ptr<TSystemOPPrivilege>> m_groupPrivileges;
-    QString m_account;
-    bool m_accountDeleted = false;
-    QString m_employeeCode;
-    int m_linkmanID = -1;
-    QString m_employeeName;
     bool m_loggedIn = false;
-    QString m_password;
-    QString m_remark;
-    int m_role = 0;
-    int m_state = 0;
 };

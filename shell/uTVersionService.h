@@ -19,10 +19,11 @@ public:
 class TVersionService : public TVersionServiceBase
 {
 public:
-    static constexpr int Major = 4;
-    static constexpr int Minor = 0;
-    static constexpr int Release = 3;
-    static constexpr int Build = 3;
+    // The numbers of the project's version (CMakeLists.txt), so that every text shows one version.
+    static constexpr int Major = KVS_VERSION_MAJOR;
+    static constexpr int Minor = KVS_VERSION_MINOR;
+    static constexpr int Release = KVS_VERSION_RELEASE;
+    static constexpr int Build = KVS_VERSION_BUILD;
     static constexpr int ReleaseCode = 9;
 
     static QString ProductTitle();

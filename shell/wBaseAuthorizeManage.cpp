@@ -231,6 +231,11 @@ void TfmBaseAuthorizeManage::ShowModules(const QString &levelCode)
         for (int c = kModuleIDColumn; c <= kModuleNameColumn; ++c)
             grid->SetCells(c, row, QString());
     }
+    // The names take the width the screen's font needs; the column only grows, so that it does
+    // not jump as the operator moves through the module tree.
+    const int width = grid->ColWidths(kModuleNameColumn);
+    grid->AutoSizeColumn(kModuleNameColumn, 12);
+    grid->SetColWidths(kModuleNameColumn, qMax(width, grid->ColWidths(kModuleNameColumn)));
     RefreshChecks();
 }
 

@@ -1,5 +1,6 @@
 #include "wLocalUIService.h"
 
+#include "dwDuiWindowBase.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,7 +43,7 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     setWindowTitle(function);
     setStyleSheet(QStringLiteral("#TfmNotAvailable { background: #f4f7fa; }"
                                  "#lblFunction { color: #1f5f8b; font-size: 20px; font-weight: bold; }"
-                                 "#lblNotice { color: #667788; font-size: 14px; }"));
+                                 "#lblNotice { color: #4d5d6c; font-size: 14px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(2);
     auto *title = new QLabel(function, this);
@@ -55,12 +57,27 @@ TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBas
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(notice);
+    layout->addSpacing(24);
+    // The way back when the notice covers a whole window, under the notice where the eye is; a
+    // module window has its own. Its own mnemonic: the covered window's "返回(&X)" stays in place
+    // underneath.
+    auto *back = new QPushButton(QStringLiteral("返回(&B)"), this);
+    back->setObjectName(QStringLiteral("btnClose"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setMinimumWidth(96);
+    connect(back, &QPushButton::clicked, this, Guarded(this, &TfmNotAvailable::btnCloseClick));
+    layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(3);
-    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    layout->addWidget(close, 0, Qt::AlignRight);
     FormCreate();
+}
+
+void TfmNotAvailable::btnCloseClick()
+{
+    QWidget *covered = parentWidget();
+    close();
+    deleteLater();
+    if (covered)
+        covered->setFocus();
 }
 
 QString TfmNotAvailable::NoticeText(const QString &function)
@@ -73,6 +90,7 @@ QString TfmNotAvailable::NoticeText(const QString &function)
 TLocalUIService::TLocalUIService()
 {
     SetLocalUIService(this);
+    TqrDuiWindowBase::ApplySkinPalette();
     // The subsystems' forms ask for the logged-in operator's rights through this provider: they
     // sit below the shell and cannot read the account themselves.
     Rights::SetProvider([](int module) {
@@ -417,6 +435,12 @@ QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &fun
 {
     delete field.data();
     field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
+    // Without a panel the notice covers its whole host window, whose own buttons it hides: it
+    // must offer the way back to that window.
+    if (!panel) {
+        if (auto *back = field->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
+            back->show();
+    }
     return field;
 }
 

@@ -24,6 +24,8 @@ public:
     TfmNotAvailable(const QString &function, QWidget *owner = nullptr);
     QString Function() const { return m_function; }
     static QString NoticeText(const QString &function);
+    //! "返回(&B)": the notice goes and the window it covered is in front again.
+    void btnCloseClick();
 
 private:
     QString m_function;

@@ -17,8 +17,12 @@
 #include "wqrFuntionPanel.h"
 #include "wqrSound.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QStyle>
+#include <QTimer>
 
 struct TfmModuleKvs::FunctionDef
 {
@@ -67,6 +71,7 @@ TUser *currentUser()
 {
     return Engine ? Engine->CurrentUser() : nullptr;
 }
+
 } // namespace
 
 TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), ui(std::make_unique<Ui::TfmModuleKvs>()), m_kind(kind)
@@ -83,6 +88,7 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     ui->pnlRight->installEventFilter(this);
     FormCreate();
     InitForm();
+    buildFrontPage();
 }
 
 TfmModuleKvs::~TfmModuleKvs() = default;
@@ -97,26 +103,59 @@ QWidget *TfmModuleKvs::RightPanel() const
     return ui->pnlRight;
 }
 
-QString TfmModuleKvs::CaptionFormat(int kind)
+QString TfmModuleKvs::ModuleName(int kind)
 {
     switch (kind) {
     case kRecipe:
-        return QStringLiteral("%1 - 食谱");
+        return QStringLiteral("食谱");
     case kBriefnessMenu:
-        return QStringLiteral("%1");
+        return QStringLiteral("一日食谱");
     case kBaseInfo:
-        return QStringLiteral("%1 - 基础信息");
+        return QStringLiteral("基础信息");
     case kSystem:
-        return QStringLiteral("%1 - 系统管理");
+        return QStringLiteral("系统管理");
     case kKnowledge:
-        return QStringLiteral("%1 - 营养知识库");
+        return QStringLiteral("营养知识库");
     case kOrganization:
-        return QStringLiteral("%1 - 团体膳食管理");
+        return QStringLiteral("团体膳食管理");
     case kReport:
-        return QStringLiteral("%1 - 统计报表");
+        return QStringLiteral("统计报表");
     default:
-        return QStringLiteral("%1");
+        return QString();
     }
+}
+
+void TfmModuleKvs::buildFrontPage()
+{
+    // What the right panel shows under the functions' forms, and behind a function that opens a
+    // dialog: the module's name and what to do, never an empty white area.
+    auto *page = new QWidget(ui->pnlRight);
+    page->setObjectName(QStringLiteral("pnlFront"));
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(2);
+    auto *title = new QLabel(ModuleName(m_kind), page);
+    title->setObjectName(QStringLiteral("lblFrontTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *hint = new QLabel(ui->fpFunction->GetButtonCount() > 0 ? QStringLiteral("请在左侧选择要使用的功能。")
+                                                                 : QStringLiteral("您没有使用本模块功能的权限。"),
+                            page);
+    hint->setObjectName(QStringLiteral("lblFrontHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addSpacing(10);
+    layout->addWidget(hint);
+    layout->addStretch(3);
+    auto *panelLayout = new QVBoxLayout(ui->pnlRight);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(page);
+    page->lower();
+}
+
+QString TfmModuleKvs::CaptionFormat(int kind)
+{
+    // A one-day menu window is captioned by its function alone; the others name their module.
+    const QString module = ModuleName(kind);
+    return kind == kBriefnessMenu || module.isEmpty() ? QStringLiteral("%1") : QStringLiteral("%1 - ") + module;
 }
 
 void TfmModuleKvs::BuildFunctionButtons()
@@ -141,6 +180,8 @@ void TfmModuleKvs::BuildFunctionButtons()
 void TfmModuleKvs::InitModuleCaption()
 {
     m_captionFormat = CaptionFormat(m_kind);
+    // Until a function gives the caption, the window is named after its module.
+    setWindowTitle(ModuleName(m_kind));
 }
 
 void TfmModuleKvs::SetModuleCaption(const QString &functionCaption)
@@ -157,7 +198,25 @@ void TfmModuleKvs::FirstActivate()
         return;
     TqrFuntionSpeedButton *first = panel->GetButton(0);
     first->setChecked(true);
-    first->click();
+    // Run from the event loop, not inside the activation that got here: a dialog's loop started
+    // there holds back the drawing of this window and of every other one until it ends.
+    QTimer::singleShot(0, first, [this, first] {
+        // The dialogs take the active window as their parent: this window, even when the window
+        // manager has not activated it yet.
+        QApplication::setActiveWindow(this);
+        first->click();
+    });
+}
+
+void TfmModuleKvs::showDialogFunction(const QString &caption, const std::function<void()> &open)
+{
+    SoundController().PlayCancelSound();
+    // The window names the function while its dialog is open over it, then again what its
+    // panel shows.
+    const QString shown = windowTitle();
+    SetModuleCaption(caption);
+    open();
+    setWindowTitle(shown);
 }
 
 void TfmModuleKvs::btnCloseClick()
@@ -309,31 +368,35 @@ void TfmModuleKvs::organizationClick()
 
 void TfmModuleKvs::dictionaryClick()
 {
-    SoundController().PlayCancelSound();
-    std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2422) : nullptr;
-    if (auto *base = SystemUtilities->GetSubBaseService())
-        base->ShowDictionarysManageForm(manager.get());
+    showDialogFunction(QStringLiteral("数据字典"), [] {
+        std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2422) : nullptr;
+        if (auto *base = SystemUtilities->GetSubBaseService())
+            base->ShowDictionarysManageForm(manager.get());
+    });
 }
 
 void TfmModuleKvs::tagManageClick()
 {
-    SoundController().PlayCancelSound();
-    if (TUIServicesObject *service = TLocalUIService::Instance())
-        service->ShowTagManageForm();
+    showDialogFunction(QStringLiteral("标签管理"), [] {
+        if (TUIServicesObject *service = TLocalUIService::Instance())
+            service->ShowTagManageForm();
+    });
 }
 
 void TfmModuleKvs::authorizeManageClick()
 {
-    SoundController().PlayCancelSound();
-    std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2430) : nullptr;
-    TAuthorizeService::ShowAuthorizeManageForm(manager.get());
+    showDialogFunction(QStringLiteral("帐号管理"), [] {
+        std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2430) : nullptr;
+        TAuthorizeService::ShowAuthorizeManageForm(manager.get());
+    });
 }
 
 void TfmModuleKvs::systemSettingClick()
 {
-    SoundController().PlayCancelSound();
-    if (TLocalUIService *service = TLocalUIService::Instance())
-        service->ShowSystemSettingForm();
+    showDialogFunction(QStringLiteral("系统设置"), [] {
+        if (TLocalUIService *service = TLocalUIService::Instance())
+            service->ShowSystemSettingForm();
+    });
 }
 
 std::unique_ptr<TDataObjectRoot> TfmModuleKvs::newReportManager()

@@ -3,6 +3,7 @@
 #include "wModuleBaseForm.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -37,6 +38,8 @@ public:
     int ModuleKind() const { return m_kind; }
     //! The caption format of the kind ("%1 - 食谱", ...).
     static QString CaptionFormat(int kind);
+    //! The module's name ("系统管理", ...): the caption until a function names the window.
+    static QString ModuleName(int kind);
 
     //! The window's function buttons from the operator's privileges.
     void ApplyRights() override { BuildFunctionButtons(); }
@@ -72,7 +75,10 @@ private:
     struct FunctionDef;
     static const FunctionDef kFunctions[];
 
+    void buildFrontPage();
     void embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *));
+    //! A function that opens a dialog: the window carries the function's caption while it is open.
+    void showDialogFunction(const QString &caption, const std::function<void()> &open);
     void recipeManagerClick();
     void menuManagerClick();
     void briefnessMenuManagerClick();

@@ -5,6 +5,7 @@
 #include "uTTagCacheManager.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxCurEdit.h"
+#include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_wMedicalPatientInfo : public QObject
@@ -24,6 +26,9 @@ private Q_SLOTS:
     void saveNewThenChanged();
     void saveRefused_data();
     void saveRefused();
+    void measurementRules_data();
+    void measurementRules();
+    void dictionaryCombosAddNewItems();
     void buttonsFollowRights_data();
     void buttonsFollowRights();
     void clearedBirthDateStoresNone();
@@ -142,6 +147,113 @@ void tst_wMedicalPatientInfo::saveRefused()
     QCOMPARE(fx->messages.texts(), QStringList{message});
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 0);
     QVERIFY(callbacks.isEmpty());
+}
+
+void tst_wMedicalPatientInfo::measurementRules_data()
+{
+    QTest::addColumn<double>("age");   // typed into the age field; 0 = left to the birth date
+    QTest::addColumn<QDate>("birth");  // chosen in the picker; invalid = none
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("message"); // empty = saved
+    const QDate none;
+    const QDate today = QDate::currentDate();
+    QTest::newRow("ordinary") << 45.0 << none << 62.5 << 168.0 << QString();
+    QTest::newRow("not measured") << 45.0 << none << 0.0 << 0.0 << QString();
+    QTest::newRow("upper bounds") << 150.0 << none << 500.0 << 272.0 << QString();
+    QTest::newRow("150 years by the birth date") << 0.0 << today.addYears(-151).addDays(1) << 0.0 << 0.0 << QString();
+    QTest::newRow("age 200") << 200.0 << none << 0.0 << 0.0 << QStringLiteral("年龄不能大于150岁。");
+    QTest::newRow("identity number in the age field")
+        << 110101195603151.0 << none << 0.0 << 0.0 << QStringLiteral("年龄不能大于150岁。");
+    QTest::newRow("born 1826") << 0.0 << QDate(1826, 5, 1) << 0.0 << 0.0 << QStringLiteral("年龄不能大于150岁。");
+    QTest::newRow("151 years by the birth date") << 0.0 << today.addYears(-151) << 0.0 << 0.0
+                                                 << QStringLiteral("年龄不能大于150岁。");
+    QTest::newRow("weight -5 kg") << 45.0 << none << -5.0 << 168.0 << QStringLiteral("体重(kg)应在0到500之间。");
+    QTest::newRow("weight 500.5 kg") << 45.0 << none << 500.5 << 168.0 << QStringLiteral("体重(kg)应在0到500之间。");
+    QTest::newRow("height 1720 cm") << 45.0 << none << 62.5 << 1720.0 << QStringLiteral("身高(cm)应在0到272之间。");
+    QTest::newRow("height -1 cm") << 45.0 << none << 62.5 << -1.0 << QStringLiteral("身高(cm)应在0到272之间。");
+}
+
+// Breaks when a measurement no patient can have is stored, 0 (not measured) is refused, or a
+// refused age moves the birth date.
+void tst_wMedicalPatientInfo::measurementRules()
+{
+    QFETCH(double, age);
+    QFETCH(QDate, birth);
+    QFETCH(double, weight);
+    QFETCH(double, height);
+    QFETCH(QString, message);
+    newForm();
+    fill(QStringLiteral("钱八"), QStringLiteral("女"), 0);
+    auto *picker = child<QDateEdit>("DtpBirth");
+    const QDate before = picker->date();
+    if (birth.isValid()) {
+        child<QCheckBox>("chkBirth")->setChecked(true);
+        picker->setDate(birth);
+        form->DtpBirthExit();
+    }
+    if (age != 0) {
+        child<TvxCurEdit>("edtAge")->SetValue(TCurrency::FromDouble(age));
+        form->edtAgeExit();
+    }
+    child<TvxCurEdit>("edtWeight")->SetValue(TCurrency::FromDouble(weight));
+    child<TvxCurEdit>("edtHeight")->SetValue(TCurrency::FromDouble(height));
+    form->SaveChecked();
+    if (message.isEmpty()) {
+        QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
+        QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cWeight FROM TPatientInfo")).toDouble(), weight);
+        QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cHeight FROM TPatientInfo")).toDouble(), height);
+        return;
+    }
+    QCOMPARE(fx->messages.texts(), QStringList{message});
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 0);
+    if (age > 150) {
+        QVERIFY(!child<QCheckBox>("chkBirth")->isChecked());
+        QCOMPARE(picker->date(), before);
+    }
+}
+
+// Breaks when 民族 or 出生地 lose their add-new entry, a new item is not chosen and stored, or a
+// cancelled add leaves a value the operator did not choose.
+void tst_wMedicalPatientInfo::dictionaryCombosAddNewItems()
+{
+    QStringList added;
+    TDictionaryLookup lookup;
+    lookup.Items = [](const QString &type) {
+        return type == QLatin1String("nation")
+            ? QList<TDictionaryLookup::Item>{{1, QStringLiteral("汉族")}, {2, QStringLiteral("回族")}}
+            : QList<TDictionaryLookup::Item>{{3, QStringLiteral("北京")}};
+    };
+    lookup.NewItem = [&added](const QString &type) -> std::optional<TDictionaryLookup::Item> {
+        added << type;
+        if (type == QLatin1String("nation"))
+            return TDictionaryLookup::Item{9, QStringLiteral("满族")};
+        return std::nullopt;
+    };
+    SetDictionaryLookup(lookup);
+    const auto uninstall = qScopeGuard([] { SetDictionaryLookup({}); });
+    newForm();
+    auto *nation = child<QComboBox>("cmbNation");
+    auto *homeplace = child<QComboBox>("cmbHomeplace");
+    auto texts = [](QComboBox *c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    QCOMPARE(texts(nation), (QStringList{QString(), QStringLiteral("汉族"), QStringLiteral("回族"), QStringLiteral("-添加新项-")}));
+    QCOMPARE(texts(homeplace), (QStringList{QString(), QStringLiteral("北京"), QStringLiteral("-添加新项-")}));
+    for (QComboBox *c : {nation, homeplace}) {
+        c->setCurrentIndex(c->count() - 1);
+        Q_EMIT c->activated(c->count() - 1);
+    }
+    QCOMPARE(added, (QStringList{QStringLiteral("nation"), QStringLiteral("homeplace")}));
+    QCOMPARE(nation->currentText(), QStringLiteral("满族"));
+    QCOMPARE(homeplace->currentText(), QString());
+    fill(QStringLiteral("周九"), QStringLiteral("男"), 50);
+    form->SaveChecked();
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cNation FROM TPatientInfo")).toString(), QStringLiteral("满族"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cHomeplace FROM TPatientInfo")).toString(), QString());
 }
 
 void tst_wMedicalPatientInfo::buttonsFollowRights_data()

@@ -92,8 +92,8 @@ private Q_SLOTS:
             QCOMPARE(found->ID(), -1);
         } else {
             QVERIFY(found->ID() > 0);
-            QCOMPARE(found->cEncal, encal);
-            QCOMPARE(found->cType, type);
+            QCOMPARE(found->cEncal(), encal);
+            QCOMPARE(found->cType(), type);
         }
     }
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
         m_db->exec(QStringLiteral("ALTER TABLE TDRIs_away RENAME TO TDRIs"));
         // The look-up's order was for the look-up only.
         QCOMPARE(m_manager->DRIss()->Order(), QString());
-        QCOMPARE(m_manager->FindByTypeAgePAL(dtMale, 30, QStringLiteral("轻"))->cEncal, 2250.0);
+        QCOMPARE(m_manager->FindByTypeAgePAL(dtMale, 30, QStringLiteral("轻"))->cEncal(), 2250.0);
     }
 
     void listAndTypeLookups()
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         const auto lowest = m_manager->GetByType(dtMale);
         QVERIFY(lowest);
-        QCOMPARE(lowest->cAge_min, 14);
+        QCOMPARE(lowest->cAge_min(), 14);
         const auto group = m_manager->GetByType(dtGroup);
         QVERIFY(group);
         QCOMPARE(group->ID(), -1);
@@ -134,8 +134,8 @@ private Q_SLOTS:
         byKey->SetID(band18);
         byKey->Load();
         QCOMPARE(fromList->ID(), band18);
-        QCOMPARE(fromList->cType, byKey->cType);
-        QCOMPARE(fromList->cAge_max, byKey->cAge_max);
+        QCOMPARE(fromList->cType(), byKey->cType());
+        QCOMPARE(fromList->cAge_max(), byKey->cAge_max());
 
         // Changing the upper age bound alone is a change that Update writes.
         byKey->SetAge_max(59);

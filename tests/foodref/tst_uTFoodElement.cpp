@@ -68,23 +68,23 @@ private Q_SLOTS:
         for (double lys : {410.0, 420.0}) {
             auto row = amino->NewAminoElement();
             row->SetFoodCode(QStringLiteral("011101"));
-            row->cFD_name = QStringLiteral("小麦");
-            row->cWater = 10;
-            row->cLys = lys;
+            row->SetFD_name(QStringLiteral("小麦"));
+            row->SetWater(10);
+            row->SetLys(lys);
             row->Insert();
         }
         auto other = amino->NewAminoElement();
         other->SetFoodCode(QStringLiteral("999999"));
-        other->cLys = 7;
+        other->SetLys(7);
         other->Load();
-        QVERIFY(other->cFoodCode.isEmpty());
-        QCOMPARE(other->cLys, 7.0);
+        QVERIFY(other->cFoodCode().isEmpty());
+        QCOMPARE(other->cLys(), 7.0);
 
         // Loading by code reads the first row; deleting removes that row only.
         auto wheat = amino->NewAminoElement();
         wheat->SetFoodCode(QStringLiteral("011101"));
         wheat->Load();
-        QCOMPARE(wheat->cLys, 410.0);
+        QCOMPARE(wheat->cLys(), 410.0);
         wheat->Delete();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TAminoElement")).toInt(), 1);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT cLys FROM TAminoElement")).toDouble(), 420.0);
@@ -96,16 +96,16 @@ private Q_SLOTS:
                                           "12 AS cVal, 13 AS cArg, 14 AS cHis, 15 AS cAla, 16 AS cAsp, 17 AS cGlu, "
                                           "18 AS cGly, 19 AS cSer"));
         wheat->LoadFromJoinedDataSet(joined.get());
-        QCOMPARE(wheat->cProtein, 12.5);
-        QCOMPARE(wheat->cPro, 980.0);
-        QCOMPARE(wheat->cSer, 19.0);
-        QCOMPARE(wheat->cWater, 10.0);
+        QCOMPARE(wheat->cProtein(), 12.5);
+        QCOMPARE(wheat->cPro(), 980.0);
+        QCOMPARE(wheat->cSer(), 19.0);
+        QCOMPARE(wheat->cWater(), 10.0);
 
         auto fats = m_db->engine()->NewObject<TFatElementManager>();
         auto fat = fats->NewFatElement();
         fat->SetFoodCode(QStringLiteral("011101"));
-        fat->cFat = 1.3;
-        fat->cFA18_2 = 55;
+        fat->SetFat(1.3);
+        fat->SetFA18_2(55);
         fat->Insert();
         fat->Insert();
         fat->Clear();
@@ -114,9 +114,8 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFatElement")).toInt(), 1);
         fat->SetFoodCode(QStringLiteral("011101"));
         fat->Load();
-        QCOMPARE(fat->cFA18_2, 55.0);
-        fat->cFA18_2 = 60;
-        fat->SetModified(true);
+        QCOMPARE(fat->cFA18_2(), 55.0);
+        fat->SetFA18_2(60);
         fat->Update();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFA18_2 FROM TFatElement")).toDouble(), 60.0);
     }

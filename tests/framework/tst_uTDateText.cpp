@@ -1,7 +1,6 @@
-// The date line of the home window: weekday and the Chinese lunar date.
+// The date line of the home window: date, weekday and the Chinese lunar date, in Chinese.
 #include "uTDateText.h"
 
-#include <QLocale>
 #include <QTest>
 
 class tst_uTDateText : public QObject
@@ -42,18 +41,19 @@ void tst_uTDateText::dateWithWeekday_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<bool>("withLunar");
-    QTest::addColumn<QString>("tail");
-    QTest::newRow("Saturday with lunar date") << QDate(2024, 2, 10) << true << " 星期六 农历正月初一";
-    QTest::newRow("Sunday without") << QDate(2024, 2, 11) << false << " 星期日";
-    QTest::newRow("Wednesday") << QDate(2025, 1, 29) << true << " 星期三 农历正月初一";
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Saturday with lunar date") << QDate(2024, 2, 10) << true << "2024/2/10 星期六 农历正月初一";
+    QTest::newRow("Sunday without") << QDate(2024, 2, 11) << false << "2024/2/11 星期日";
+    QTest::newRow("Wednesday") << QDate(2025, 12, 31) << true << "2025/12/31 星期三 农历十一月十二";
 }
 
 void tst_uTDateText::dateWithWeekday()
 {
     QFETCH(QDate, date);
     QFETCH(bool, withLunar);
-    QFETCH(QString, tail);
-    QCOMPARE(FormatDateWithWeekday(withLunar, date), QLocale::system().toString(date, QLocale::ShortFormat) + tail);
+    QFETCH(QString, text);
+    // The same Chinese text under any desktop language (the test runs under the C locale too).
+    QCOMPARE(FormatDateWithWeekday(withLunar, date), text);
 }
 
 QTEST_GUILESS_MAIN(tst_uTDateText)

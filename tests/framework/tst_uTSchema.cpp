@@ -3,7 +3,20 @@
 // new database gets; a database the program cannot upgrade is refused and left as it was, on
 // SQLite and on PostgreSQL.
 #include "TestSupport.h"
+#include "uTAminoElement.h"
+#include "uTBaseAuthorizeGroup.h"
+#include "uTBaseInfoTree.h"
+#include "uTBaseLinkMan.h"
+#include "uTBaseSystemDictionary.h"
+#include "uTDRIs.h"
+#include "uTExamineItem.h"
+#include "uTFatElement.h"
+#include "uTMedicalRecord.h"
+#include "uTNutritionalAssessment.h"
+#include "uTPatientInfo.h"
 #include "uTRecipe.h"
+#include "uTUser.h"
+#include "uTvxSystemSettings.h"
 #include "uTSchema.h"
 #include "uTdb_24hDietaryRecall.h"
 #include "uTdb_24hDietaryRecallItem.h"
@@ -92,7 +105,12 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &uTdb_File::Table(), &uTdb_PatientKnowledge::Table(), &uTdb_FoodElement::Table(), &uTRecipe::RecipeTable(),
         &uTRecipe::ItemTable(), &uTdb_BriefnessMenu::Table(), &uTdb_BriefnessMenuItem::Table(),
         &uTdb_Menu_Hierarchy::Table(), &uTdb_24hDietaryRecall::Table(), &uTdb_24hDietaryRecallItem::Table(),
-        &uTdb_OrganzitionMember::Table()};
+        &uTdb_OrganzitionMember::Table(), &uTvxSystemSettings::Table(), &uTBaseLinkMan::Table(),
+        &uTBaseSystemDictionary::Table(), &uTBaseInfoTree::Table(), &uTPatientInfo::Table(), &uTMedicalRecord::Table(),
+        &ExamineItem::ItemTable(), &ExamineItem::DetailTable(), &uTNutritionalAssessment::Table(),
+        &uTAminoElement::Table(), &uTFatElement::Table(), &uTDRIs::Table(), &uTUser::Table(),
+        &uTBaseAuthorizeGroup::Table(), &uTBaseOperator_Group::Table(), &uTSystemOPPrivilege::OperatorTable(),
+        &uTSystemOPPrivilege::GroupTable()};
     return defs;
 }
 

@@ -82,14 +82,37 @@ public:
     KVS_TDB_LINK(KVS_TDB_ACCESSORS)
 };
 
-template <typename T, typename... A>
-std::unique_ptr<T> connected(TClientConnection *c, A &&...args)
+//! Columns with roles: audit columns not named by the family's rule, a date, a text kept as
+//! stored, a clear value of its own, and a name joined in from another table.
+#define KVS_TDB_ROLES(X)                                             \
+    X(cID, Identity, _, ro)                                          \
+    X(cTitle, Text, Title, rw)                                       \
+    X(cBorn, Date, Born, rw)                                         \
+    X(cMadeBy, Integer, MadeBy, rw, TTdbColumn::InsertOnly)          \
+    X(cMade, DateTime, Made, rw, TTdbColumn::CreatedAt, QDateTime()) \
+    X(cTouched, DateTime, Touched, rw, TTdbColumn::ChangedAt)        \
+    X(cNote, Text, Note, rw, TTdbColumn::Untrimmed)                  \
+    X(cLevel, Integer, Level, rw, 0, -1)                             \
+    X(cOwnerName, Text, OwnerName, rw, TTdbColumn::Joined)
+
+const char *const rolesDdl =
+    "CREATE TABLE TdbRoles (cID {KEY}, cTitle VARCHAR(50), cBorn {DATE}, cMadeBy SMALLINT, cMade {DATETIME}, "
+    "cTouched {DATETIME}, cNote VARCHAR(50), cLevel INTEGER)";
+
+const TTdbTableDef &rolesDef()
 {
-    auto o = std::make_unique<T>(std::forward<A>(args)...);
-    o->SetConnection(c);
-    o->Connect();
-    return o;
+    static const TTdbTableDef def(QStringLiteral("TdbRoles"), {KVS_TDB_ROLES(KVS_TDB_COLUMN)}, {QStringLiteral("cID")});
+    return def;
 }
+
+class TRoles : public TTdbRecord
+{
+public:
+    enum class Col { KVS_TDB_ROLES(KVS_TDB_INDEX) };
+    TRoles() : TTdbRecord(rolesDef()) {}
+    KVS_TDB_ROLES(KVS_TDB_ACCESSORS)
+    using TTdbRecord::WriteColumns;
+};
 
 const QDateTime someTime(QDate(2024, 5, 10), QTime(8, 30, 0));
 
@@ -116,9 +139,13 @@ private Q_SLOTS:
     void textsTrimmedOnRead();
     void listCountAndOpen();
     void differencesFromDatabase();
+    void rolesWrittenAsDeclared();
+    void joinedColumnsReadNeverWritten();
+    void rowsReadByPositionWhateverTheLayout();
+    void writeColumnsTouchesOnlyThemAndItsRow();
 
 private:
-    std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return connected<TFixture>(db->connection(), def); }
+    std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return NewConnectedObject<TFixture>(db->connection(), def); }
     QVariant column(const QString &col, int id)
     {
         return db->scalar(QStringLiteral("SELECT %1 FROM TdbFixture WHERE cID = %2").arg(col).arg(id));
@@ -133,12 +160,14 @@ void tst_uTdbTable::initTestCase()
     const TSqlDialect &d = db->connection()->Dialect();
     db->exec(d.ExpandTypes(QString::fromLatin1(fixtureDdl)));
     db->exec(QStringLiteral("CREATE TABLE TdbLink (cOwnerID INTEGER, cTagID INTEGER, cOrder INTEGER)"));
+    db->exec(d.ExpandTypes(QString::fromLatin1(rolesDdl)));
 }
 
 void tst_uTdbTable::init()
 {
     db->exec(QStringLiteral("DELETE FROM TdbFixture"));
     db->exec(QStringLiteral("DELETE FROM TdbLink"));
+    db->exec(QStringLiteral("DELETE FROM TdbRoles"));
 }
 
 void tst_uTdbTable::cleanupTestCase()
@@ -342,7 +371,7 @@ void tst_uTdbTable::changedCodeStillReachesItsRow()
 
 void tst_uTdbTable::linkRowsAddressedByAllLinkColumns()
 {
-    auto link = connected<TLink>(db->connection());
+    auto link = NewConnectedObject<TLink>(db->connection());
     for (const auto &[owner, tag] : {std::pair{5, 7}, std::pair{5, 8}, std::pair{6, 7}}) {
         link->Clear();
         link->SetOwnerID(owner);
@@ -375,7 +404,7 @@ void tst_uTdbTable::linkRowsAddressedByAllLinkColumns()
 void tst_uTdbTable::viewRefusesWrites()
 {
     db->exec(QStringLiteral("INSERT INTO TdbLink (cOwnerID, cTagID, cOrder) VALUES (1, 2, 3)"));
-    auto row = connected<TLink>(db->connection(), linkView());
+    auto row = NewConnectedObject<TLink>(db->connection(), linkView());
     row->Clear();
     QVERIFY_THROWS_EXCEPTION(EDataError, row->Insert());
     QVERIFY_THROWS_EXCEPTION(EDataError, row->Delete());
@@ -462,9 +491,144 @@ void tst_uTdbTable::differencesFromDatabase()
     const TTdbTableDef notIdentity(QStringLiteral("TdbLink"), {{QStringLiteral("cOwnerID"), TTdbKind::Identity},
                                                                {QStringLiteral("cTagID"), TTdbKind::Integer},
                                                                {QStringLiteral("cOrder"), TTdbKind::Integer}}, {});
+    // A joined name is not the table's; a SMALLINT column holds whole numbers; dates are dates.
+    QCOMPARE(rolesDef().DifferencesFrom(db->connection()), QStringList());
+    const TTdbTableDef dateAsText(QStringLiteral("TdbRoles"), {{QStringLiteral("cID"), TTdbKind::Identity},
+                                                               {QStringLiteral("cTitle"), TTdbKind::Text},
+                                                               {QStringLiteral("cBorn"), TTdbKind::DateTime}}, {});
+    if (db->isPostgres()) // SQLite keeps dates and date-times alike as text
+        QVERIFY(!dateAsText.DifferencesFrom(db->connection()).isEmpty());
     const TTdbTableDef noTable(QStringLiteral("NoSuchTable"), {{QStringLiteral("cID"), TTdbKind::Identity}}, {});
     for (const TTdbTableDef *wrong : {&wrongKind, &wrongOrder, &missingColumn, &notIdentity, &noTable})
         QVERIFY2(!wrong->DifferencesFrom(db->connection()).isEmpty(), qPrintable(wrong->Columns().first().name));
+}
+
+void tst_uTdbTable::rolesWrittenAsDeclared()
+{
+    auto r = NewConnectedObject<TRoles>(db->connection());
+    r->Clear();
+    QCOMPARE(r->cLevel(), -1);           // its own clear value, though the name has no "ID"
+    QVERIFY(r->cMade().isNull());         // its own clear value: no time
+    QVERIFY(r->cTouched().isValid());     // the date-time rule: now
+    QVERIFY(!r->cBorn().isValid());       // no date
+    r->SetTitle(QStringLiteral("甲"));
+    r->SetMadeBy(7);
+    r->SetNote(QStringLiteral("  空格 "));
+    r->Insert();
+    const auto stored = [&](const char *column) {
+        return db->scalar(QStringLiteral("SELECT %1 FROM TdbRoles WHERE cID = %2").arg(QLatin1String(column)).arg(r->ID()));
+    };
+    QVERIFY(stored("cBorn").isNull()); // an invalid date is stored as NULL
+    QVERIFY(r->cMade().isValid());     // the insert's time, kept by the record
+    QCOMPARE(r->cTouched(), r->cMade());
+
+    // Age the stamps so that a rewrite shows.
+    db->exec(QStringLiteral("UPDATE TdbRoles SET cMade = '2020-01-02 03:04:05', cTouched = '2020-01-02 03:04:05' WHERE cID = %1").arg(r->ID()));
+    auto loaded = NewConnectedObject<TRoles>(db->connection());
+    loaded->SetID(r->ID());
+    loaded->Load();
+    QCOMPARE(loaded->cNote(), QStringLiteral("  空格 ")); // untrimmed
+    QCOMPARE(loaded->cMade(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    const QDate born(1950, 2, 28);
+    loaded->SetBorn(born);
+    loaded->SetMadeBy(99);
+    loaded->SetMade(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+    loaded->Update();
+    loaded->Load();
+    QCOMPARE(loaded->cBorn(), born);
+    QCOMPARE(loaded->cMadeBy(), 7);                                             // insert only
+    QCOMPARE(loaded->cMade(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));     // insert only
+    QVERIFY(loaded->cTouched().date() >= QDate::currentDate().addDays(-1));      // changed now
+
+    // A save that is rolled back gives the record back its key, fields and flag.
+    const auto before = loaded->SaveState();
+    loaded->SetTitle(QStringLiteral("乙"));
+    loaded->Update();
+    loaded->RestoreState(before);
+    QVERIFY(!loaded->Modified());
+    QCOMPARE(loaded->cTitle(), QStringLiteral("甲"));
+}
+
+void tst_uTdbTable::joinedColumnsReadNeverWritten()
+{
+    auto r = NewConnectedObject<TRoles>(db->connection());
+    r->Clear();
+    r->SetOwnerName(QStringLiteral("张三")); // not the table's: the insert would fail if it wrote it
+    QVERIFY(!r->Modified());
+    r->SetTitle(QStringLiteral("甲"));
+    r->Insert();
+    r->SetOwnerName(QStringLiteral("李四"));
+    r->Update(); // nothing to write: a joined name is no change of the row
+    QVERIFY(!r->Modified());
+
+    TClientDataSet ds(db->connection());
+    ds.SetCommandText(QStringLiteral("SELECT R.*, '王五' AS cOwnerName FROM TdbRoles R WHERE R.cID = :id"));
+    ds.SetParam(QStringLiteral("id"), r->ID());
+    ds.Open();
+    auto read = NewConnectedObject<TRoles>(db->connection());
+    read->LoadFromDataSet(&ds);
+    QCOMPARE(read->cOwnerName(), QStringLiteral("王五"));
+    read->Load(); // the table's own columns only: the joined name stays
+    QCOMPARE(read->cOwnerName(), QStringLiteral("王五"));
+    QCOMPARE(read->cTitle(), QStringLiteral("甲"));
+}
+
+// Would break if a record kept the positions it looked up for one statement when its dataset
+// ran another, or assumed the table's column order.
+void tst_uTdbTable::rowsReadByPositionWhateverTheLayout()
+{
+    for (const char *title : {"一", "二"}) {
+        auto r = NewConnectedObject<TRoles>(db->connection());
+        r->Clear();
+        r->SetTitle(QString::fromUtf8(title));
+        r->SetLevel(QString::fromUtf8(title) == QStringLiteral("一") ? 1 : 2);
+        r->Insert();
+    }
+    TClientDataSet ds(db->connection());
+    auto r = NewConnectedObject<TRoles>(db->connection());
+    const QStringList statements = {
+        QStringLiteral("SELECT cLevel, cNote, cTitle, cTouched, cMade, cMadeBy, cBorn, cID FROM TdbRoles WHERE cLevel = :n"),
+        QStringLiteral("SELECT cID, cTitle, cBorn, cMadeBy, cMade, cTouched, cNote, cLevel FROM TdbRoles WHERE cLevel = :n"),
+        QStringLiteral("SELECT cLevel, cNote, cTitle, cTouched, cMade, cMadeBy, cBorn, cID FROM TdbRoles WHERE cLevel = :n")};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &sql : statements) {
+            for (int level : {1, 2}) {
+                ds.SetCommandText(sql);
+                ds.SetParam(QStringLiteral("n"), level);
+                ds.Open();
+                r->LoadFromDataSet(&ds);
+                QCOMPARE(r->cLevel(), level);
+                QCOMPARE(r->cTitle(), level == 1 ? QStringLiteral("一") : QStringLiteral("二"));
+            }
+        }
+    }
+    ds.SetCommandText(QStringLiteral("SELECT cID, cTitle FROM TdbRoles"));
+    ds.Open();
+    QVERIFY_THROWS_EXCEPTION(EDataError, r->LoadFromDataSet(&ds)); // the rows lack stored columns
+}
+
+void tst_uTdbTable::writeColumnsTouchesOnlyThemAndItsRow()
+{
+    auto a = NewConnectedObject<TRoles>(db->connection());
+    auto b = NewConnectedObject<TRoles>(db->connection());
+    for (TRoles *r : {a.get(), b.get()}) {
+        r->Clear();
+        r->SetTitle(QStringLiteral("原"));
+        r->SetNote(QStringLiteral("备注"));
+        r->Insert();
+    }
+    a->SetNote(QStringLiteral("未保存")); // a pending change is not written by WriteColumns
+    QCOMPARE(a->WriteColumns({{int(TRoles::Col::cTitle), QStringLiteral("新")}, {int(TRoles::Col::cLevel), 5}}), 1);
+    QCOMPARE(a->cTitle(), QStringLiteral("原")); // the fields stay as they were
+    auto read = NewConnectedObject<TRoles>(db->connection());
+    read->SetID(a->ID());
+    read->Load();
+    QCOMPARE(read->cTitle(), QStringLiteral("新"));
+    QCOMPARE(read->cLevel(), 5);
+    QCOMPARE(read->cNote(), QStringLiteral("备注"));
+    read->SetID(b->ID());
+    read->Load();
+    QCOMPARE(read->cTitle(), QStringLiteral("原"));
 }
 
 QTEST_GUILESS_MAIN(tst_uTdbTable)

@@ -82,6 +82,11 @@ void tst_uTvxSystemSettings::changeIsWrittenOnceWithAuditLine()
     QCOMPARE(db.scalar(QStringLiteral("SELECT cValue FROM BaseSystemSetting WHERE cCode = '0001'")).toString(), QStringLiteral("changed elsewhere"));
     QCOMPARE(auditLines(db, auditText), 1);
 
+    // Only the value is written: the stored name keeps its letter case.
+    QVERIFY(settings->SetValue(QStringLiteral("URL"), QStringLiteral("http://a.example/")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM BaseSystemSetting WHERE cCode = '0002'")).toString(), QStringLiteral("url"));
+    QCOMPARE(uTvxSystemSettings::Table().DifferencesFrom(db.connection()), QStringList());
+
     // A failed write answers false and keeps the new text, still modified.
     db.exec(QStringLiteral("DROP TABLE BaseSystemSetting"));
     QVERIFY(!settings->SetValue(QStringLiteral("url"), QStringLiteral("http://update.example/kvs/")));

@@ -6,6 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+// Negative values are shown in a dark red that stays readable on the focus yellow.
+const QColor kNegativeRed(0xC0, 0x00, 0x00);
+} // namespace
+
 class tst_wTvxCurEdit : public QObject
 {
     Q_OBJECT
@@ -51,7 +56,7 @@ void tst_wTvxCurEdit::typing()
     QTest::keyClicks(&edit, keys);
     QCOMPARE(edit.text(), shown);
     QCOMPARE(edit.Value().ToString(), value);
-    QCOMPARE(edit.palette().color(QPalette::Text) == QColor(Qt::red), red);
+    QCOMPARE(edit.palette().color(QPalette::Text) == kNegativeRed, red);
     QCOMPARE(edit.cursorPosition(), int(shown.size())); // the caret follows the regrouping
 }
 
@@ -77,11 +82,11 @@ void tst_wTvxCurEdit::setValueShowsGroupedAndRed()
     QCOMPARE(edit.text(), QStringLiteral("0"));
     edit.SetValue(TCurrency::Parse(QStringLiteral("-1234.5")));
     QCOMPARE(edit.text(), QStringLiteral("-1,234.5"));
-    QCOMPARE(edit.palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(edit.palette().color(QPalette::Text), kNegativeRed);
     QCOMPARE(edit.Value().Units(), qint64(-12345000));
     edit.SetAsFloat(0.1 + 0.2);
     QCOMPARE(edit.text(), QStringLiteral("0.3"));
-    QVERIFY(edit.palette().color(QPalette::Text) != QColor(Qt::red));
+    QVERIFY(edit.palette().color(QPalette::Text) != kNegativeRed);
 }
 
 void tst_wTvxCurEdit::focusColour()

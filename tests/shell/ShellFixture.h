@@ -48,6 +48,7 @@ public:
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && modal->inherits("TfmBaseAuthorizeManage") && modal->isVisible()) {
                 closedManagers << modal;
+                managerOwners << (modal->parentWidget() ? modal->parentWidget()->windowTitle() : QString());
                 modal->close();
             }
         });
@@ -100,4 +101,6 @@ public:
     QStringList sounds;
     QTimer modalCloser;
     QList<QWidget *> closedManagers;
+    //! The caption of the window each privilege manager opened over.
+    QStringList managerOwners;
 };

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -66,7 +67,8 @@ void tst_dwHome::tilesFollowPrivileges_data()
 }
 
 // Would break if a tile showed without the access bit, a module of a tile's group were not
-// enough to show it, the order or the codes changed, or the grid held other than four a row.
+// enough to show it, the order or the codes changed, the grid held other than four a row, or
+// two tiles looked alike.
 void tst_dwHome::tilesFollowPrivileges()
 {
     QFETCH(Privileges, privileges);
@@ -77,18 +79,26 @@ void tst_dwHome::tilesFollowPrivileges()
     TdwHome home;
     QStringList shown;
     QList<int> shownCodes;
+    QList<QImage> pictures;
     auto *grid = qobject_cast<QGridLayout *>(home.IconsList()->layout());
     QVERIFY(grid);
     const QList<QWidget *> list = home.Tiles();
     for (int i = 0; i < list.size(); ++i) {
         shown << list[i]->findChild<QLabel *>(QStringLiteral("title"))->text();
-        shownCodes << list[i]->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"))->property("tag").toInt();
+        auto *button = list[i]->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"));
+        shownCodes << button->property("tag").toInt();
+        pictures << button->icon().pixmap(64).toImage();
+        QVERIFY(!pictures.last().isNull());
         int row, column, rowSpan, columnSpan;
         grid->getItemPosition(grid->indexOf(list[i]), &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QPoint(column, row), QPoint(i % 4, i / 4));
     }
     QCOMPARE(shown, tiles);
     QCOMPARE(shownCodes, codes);
+    // Each tile has its own picture.
+    for (int i = 0; i < pictures.size(); ++i)
+        for (int j = i + 1; j < pictures.size(); ++j)
+            QVERIFY2(pictures[i] != pictures[j], qPrintable(shown[i] + QLatin1Char('/') + shown[j]));
     for (int code : codes)
         QVERIFY(TdwHome::StateOfApp(code) != 0);
 }

@@ -1,6 +1,6 @@
 // The command line: the program's own options read before any window exists, Qt's own options
-// left alone, and the program itself answering --help, --version, a wrong option and a damaged
-// configuration on a machine without a display.
+// left alone, and the program itself answering --help, --version, a wrong option, a damaged
+// configuration and piped answers to --init-database on a machine without a display.
 #include "uTCommandLine.h"
 
 #include <QFile>
@@ -49,23 +49,34 @@ void tst_uTCommandLine::programWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("config"); // kvs.cfg, when the case needs one
+    QTest::addColumn<QByteArray>("input");  // what a pipe gives the program
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("inStdout");
     QTest::addColumn<QString>("inStderr");
-    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "--init-database" << "";
-    QTest::newRow("help with a Qt option") << QStringList{"-style", "fusion", "--help"} << QByteArray() << 0 << "--version" << "";
-    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "kvs " << "";
-    QTest::newRow("unknown option, with the usage") << QStringList{"--bogus"} << QByteArray() << 1 << "" << "--bogus";
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << QByteArray() << 0 << "--init-database" << "";
+    QTest::newRow("help with a Qt option") << QStringList{"-style", "fusion", "--help"} << QByteArray() << QByteArray() << 0
+                                           << "--version" << "";
+    // The one version the window titles, the version labels and the about box show too.
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << QByteArray() << 0 << "kvs 4.0.3.3\n" << "";
+    QTest::newRow("unknown option, with the usage") << QStringList{"--bogus"} << QByteArray() << QByteArray() << 1 << ""
+                                                    << "--bogus";
     QTest::newRow("password that is not hexadecimal")
-        << QStringList{"--init-database"} << QByteArray("[db]\ndatabasename=kvs\nuserpw=not-hex\n") << 2 << "" << "userpw";
+        << QStringList{"--init-database"} << QByteArray("[db]\ndatabasename=kvs\nuserpw=not-hex\n") << QByteArray() << 2 << ""
+        << "userpw";
+    // A pipe echoes nothing: each prompt still ends its own line.
+    QTest::newRow("first administrator from a pipe")
+        << QStringList{"--init-database"} << QByteArray() << QByteArray("admin\nGeheim-42\nGeheim-42\n") << 0 << ""
+        << "管理员帐号: \n密码: \n再次输入密码: \n系统管理员“admin”已创建。\n";
 }
 
-// Would break if the program needed a display to answer on the terminal, or ended with an
-// uncaught exception (exit 134) on a damaged configuration.
+// Would break if the program needed a display to answer on the terminal, ended with an
+// uncaught exception (exit 134) on a damaged configuration, printed another version than its
+// windows, or ran the first administrator's prompts together on one line.
 void tst_uTCommandLine::programWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, config);
+    QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QString, inStdout);
     QFETCH(QString, inStderr);
@@ -82,6 +93,7 @@ void tst_uTCommandLine::programWithoutDisplay()
     QProcess kvs;
     kvs.setProcessEnvironment(env);
     kvs.start(QStringLiteral(KVS_EXECUTABLE), arguments);
+    kvs.write(input);
     kvs.closeWriteChannel();
     QVERIFY(kvs.waitForFinished(120000));
     const QString out = QString::fromUtf8(kvs.readAllStandardOutput());

@@ -8,6 +8,7 @@
 #include "wTvxStringGrid.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -97,9 +98,13 @@ void tst_wBaseAuthorizeManage::groupSaveKeepsOtherGroupsAndModules()
     QCOMPARE(GroupValue(*db, groupA, smKnowledge), 0);
     QCOMPARE(GroupValue(*db, groupB, smKnowledge), int(pvAccess));
 
-    // With only one category shown, the modules of the others keep their stored bits.
+    // With only one category shown, the modules of the others keep their stored bits, and the
+    // name column still holds the longest name in the screen's font.
     form->ShowModules(QStringLiteral("01"));
     QVERIFY(form->RowOfModule(smReport) < 0);
+    auto *grid = Child<TvxStringGrid>(form.get(), "grdAuthorize");
+    QVERIFY(grid->ColWidths(grid->IndexOfKey(QStringLiteral("pModuleName")))
+            > QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("食物成分标准表-营养素")));
     form->SelectNode(form->FindGroupNode(groupA));
     QVERIFY(ticked(smFoodElement, pvAdd));
     tick(smFoodElement, pvAdd);

@@ -12,8 +12,12 @@
 #include "dwLogin.h"
 #include "uTReportManager.h"
 #include "wModuleKvs.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "uTPatientInfo.h"
 #include "wReportManager.h"
 #include "wReportService.h"
+#include "wTvxStringGrid.h"
 #include "wqrFuntionPanel.h"
 
 #include <QAbstractButton>
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -61,6 +66,7 @@ private Q_SLOTS:
     void reportWindowFollowsTheOperator();
     void embeddedFormsKeptOrMadeAnew();
     void logoutClosesEditorsAndReportsUnsavedInput();
+    void noticeOverAWindowHasItsWayBack();
 
 private:
     void logIn(const QString &password);
@@ -347,6 +353,41 @@ void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
     QVERIFY(!editor);
     QCOMPARE(f->ui()->LoginWindow()->StatusText(),
              QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：病员信息编辑"));
+}
+
+// Would break if a notice that covers the patient window (a function not built yet) left the
+// operator no way back to the window, or going back closed the patient window with it.
+void tst_wLocalUIService::noticeOverAWindowHasItsWayBack()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    auto patient = Engine->NewObject<TPatientInfo>();
+    patient->SetName(QStringLiteral("张三"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->Insert();
+    f->controller->toState(asStateHome);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TfmMedicalPatient *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        const auto guard = qScopeGuard([window] { window->close(); });
+        window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->SetCurrentCell(1, 1);
+        for (int visit = 0; visit < 2; ++visit) {
+            window->findChild<QAbstractButton *>(QStringLiteral("btnNA"))->click();
+            QPointer<TfmNotAvailable> notice = window->findChild<TfmNotAvailable *>();
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->Function(), QStringLiteral("病员门诊记录"));
+            QCOMPARE(notice->geometry(), window->rect());
+            auto *back = notice->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+            QVERIFY(back && back->isVisible());
+            QTest::mouseClick(back, Qt::LeftButton);
+            QTRY_VERIFY(!notice);
+            QVERIFY(window->isVisible());
+        }
+        checked = true;
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(checked);
+    QCOMPARE(int(CurrentState), int(asStateHome));
 }
 
 QTEST_MAIN(tst_wLocalUIService)

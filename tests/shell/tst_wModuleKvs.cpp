@@ -7,7 +7,10 @@
 #include "wReportService.h"
 #include "wqrFuntionPanel.h"
 
+#include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 using Privileges = QMap<int, int>;
 
@@ -47,7 +50,7 @@ void tst_wModuleKvs::functionButtons_data()
     for (int m = kFirstModule; m <= kLastModule; ++m)
         all[m] = pvAccess;
     QTest::addRow("no access anywhere") << int(TfmModuleKvs::kKnowledge) << Privileges{{smKnowledge, pvBrowse}} << QStringList{}
-                                        << QStringLiteral("模块");
+                                        << QStringLiteral("营养知识库");
     QTest::addRow("evaluation items alone") << int(TfmModuleKvs::kBaseInfo) << Privileges{{smExamineItem, pvAccess}}
                                             << QStringList{QStringLiteral("    评 价 项 目     ")}
                                             << QStringLiteral("评价项目 - 基础信息");
@@ -59,7 +62,7 @@ void tst_wModuleKvs::functionButtons_data()
                                            << QStringLiteral("食物成分标准表-营养素 - 基础信息");
     QTest::addRow("system, both on one module") << int(TfmModuleKvs::kSystem) << Privileges{{smAccount, pvAccess}}
                                                 << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
-                                                << QStringLiteral("模块");
+                                                << QStringLiteral("系统管理");
     QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
                                 << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱 - 食谱");
     QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
@@ -91,15 +94,26 @@ void tst_wModuleKvs::functionButtons()
 
     window.show();
     QTRY_VERIFY(window.Activated());
-    QCOMPARE(window.windowTitle(), title);
+    QTRY_COMPARE(window.windowTitle(), title);
     if (!captions.isEmpty())
         QVERIFY(panel->GetButton(0)->isChecked());
-    // Kinds whose first function is a list form show it in the right panel.
+    // Kinds whose first function is a list form show it in the right panel, over the module's
+    // front page, which every window shows.
     const bool embeds = kind != TfmModuleKvs::kSystem && !captions.isEmpty();
-    QCOMPARE(window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty(), !embeds);
-    // The system module's first function is the privilege manager, a modal form.
-    if (kind == TfmModuleKvs::kSystem && !captions.isEmpty())
+    auto hasForm = [&window] {
+        const QList<QWidget *> children = window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(children.cbegin(), children.cend(), [](QWidget *w) { return w->property("kvsEmbeddedForm").toBool(); });
+    };
+    QTRY_COMPARE(hasForm(), embeds);
+    auto *front = window.RightPanel()->findChild<QLabel *>(QStringLiteral("lblFrontTitle"));
+    QVERIFY(front && front->isVisible());
+    QCOMPARE(front->text(), TfmModuleKvs::ModuleName(kind));
+    // The system module's first function is the privilege manager, a modal form: it opens over
+    // the module window, which already carries the function's caption.
+    if (kind == TfmModuleKvs::kSystem && !captions.isEmpty()) {
         QTRY_COMPARE(f->closedManagers.size(), 1);
+        QCOMPARE(f->managerOwners, QStringList{QStringLiteral("帐号管理 - 系统管理")});
+    }
 }
 
 void tst_wModuleKvs::designerKey_data()

@@ -101,7 +101,7 @@ void tst_wSystemSetting::missingSettingsStoreNothing()
 void tst_wSystemSetting::aboutShowsTheBuildVersion()
 {
     TfmAbout about(nullptr, QStringLiteral("市第一人民医院"));
-    QVERIFY(TfmAbout::VersionText().endsWith(QStringLiteral("内部版本号:") + QStringLiteral(KVS_VERSION)));
+    QCOMPARE(TfmAbout::VersionText(), QStringLiteral("版本:4.0.3.3 RC(20160818)  内部版本号:4.0.3.3"));
     QVERIFY(about.TextPanel()->text().contains(QStringLiteral("市第一人民医院")));
     // The text scrolls up one step per tick and starts again below the frame once it has left.
     const int top = about.TextPanel()->y();
