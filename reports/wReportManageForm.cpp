@@ -108,8 +108,13 @@ QTableView *TfmReportManageForm::resultGrid() const
 
 TfmConditionProcess *TfmReportManageForm::ConditionForm() const
 {
-    if (m_mode == Runner)
-        return m_queryDialog ? m_queryDialog->ConditionForm() : nullptr;
+    if (m_mode == Runner) {
+        // The dialog's panels belong to the conditions they were made for: another report's
+        // values must not filter this one.
+        if (!m_queryDialog || m_queryDialog->property("kvsConditionText").toString() != conditionTextFromGrid())
+            return nullptr;
+        return m_queryDialog->ConditionForm();
+    }
     return m_previewForm;
 }
 

@@ -108,6 +108,8 @@ private:
     bool requireStored(const QString &refusal);
     QTableView *resultGrid() const;
 
+    // First: the base form filters the application's events while the members below are made.
+    bool m_ready = false;
     std::unique_ptr<Ui::TfmReportManageForm> ui;
     TReportManager *m_manager;
     int m_mode;
@@ -123,7 +125,6 @@ private:
     int m_titleColumn = -1;
     int m_dragColumn = -1;
     QPointer<QWidget> m_lastSqlMemo;
-    bool m_ready = false;
 };
 
 //! Shows a report in the editor or runner the manager keeps (made on first use, inside the tab

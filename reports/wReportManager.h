@@ -60,12 +60,13 @@ protected:
 private:
     void showInTab(int listIndex, const QString &caption);
 
+    // First: the base form filters the application's events while the members below are made.
+    bool m_ready = false;
     std::unique_ptr<Ui::TfmReportManager> ui;
     int m_kind;
     TReportManager *m_manager = nullptr;
     int m_colName = 1;
     int m_colIndex = 2;
-    bool m_ready = false;
 };
 
 //! The base of the two template wizards: four pages (welcome, folder, reports, run) with Back,
@@ -82,7 +83,6 @@ public:
     //! Reports processed by the run.
     int Count() const { return m_count; }
     QStringList ResultLines() const;
-    Ui::TfmReportWizard *Ui() const { return ui.get(); }
 
     void ShowPage(int page);
     void btnNextClick();
