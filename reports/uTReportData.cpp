@@ -43,13 +43,17 @@ TReportGridModel::TReportGridModel(QObject *parent) : QAbstractTableModel(parent
 {
 }
 
-void TReportGridModel::SetDataSet(TClientDataSet *dataSet)
+void TReportGridModel::SetDataSet(TClientDataSet *dataSet, bool keepSort)
 {
     beginResetModel();
     m_dataSet = dataSet;
-    m_sortField.clear();
-    m_sortDescending = m_nextDescending = false;
-    m_sortColumn = -1;
+    if (keepSort && m_dataSet && !m_sortField.isEmpty() && m_dataSet->HasField(m_sortField)) {
+        m_dataSet->SetIndexFieldNames(m_sortField, m_sortDescending);
+    } else {
+        m_sortField.clear();
+        m_sortDescending = m_nextDescending = false;
+        m_sortColumn = -1;
+    }
     mapFields();
     endResetModel();
 }

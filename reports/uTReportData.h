@@ -48,8 +48,9 @@ class TReportGridModel : public QAbstractTableModel
 public:
     explicit TReportGridModel(QObject *parent = nullptr);
 
-    //! The rows shown (not owned); the sort starts over.
-    void SetDataSet(TClientDataSet *dataSet);
+    //! The rows shown (not owned). The sort starts over, or with keepSort the new rows take the
+    //! sort shown (the same report queried again).
+    void SetDataSet(TClientDataSet *dataSet, bool keepSort = false);
     TClientDataSet *DataSet() const { return m_dataSet; }
     //! The grid columns; none shows every field of the dataset under its name.
     void SetColumns(const QList<TReportGridColumn> &columns);

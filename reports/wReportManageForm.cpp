@@ -59,6 +59,8 @@ TfmReportManageForm::TfmReportManageForm(TReportManager *manager, int mode, std:
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmReportManageForm"));
+    // Embedded in a panel, the form covers what the panel shows behind it.
+    setAutoFillBackground(true);
     connect(ui->btnSave, &QToolButton::clicked, this, Guarded(this, &TfmReportManageForm::btnSaveClick));
     connect(ui->btnDesign, &QToolButton::clicked, this, Guarded(this, &TfmReportManageForm::btnDesignClick));
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmReportManageForm::btnDeleteClick));
@@ -520,7 +522,8 @@ void TfmReportManageForm::RunQueries()
     ui->edtDebugInfo->appendPlainText(QStringLiteral("-----------------------"));
     ui->edtDebugInfo->appendPlainText(QString());
     m_data.Open(queries);
-    m_model->SetDataSet(m_data.Master());
+    // Queried again, the rows keep the order the operator chose, and so does the preview.
+    m_model->SetDataSet(m_data.Master(), true);
 }
 
 void TfmReportManageForm::btnQueryClick()

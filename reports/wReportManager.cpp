@@ -19,6 +19,8 @@ TfmReportManager::TfmReportManager(int kind, QWidget *owner) : TBaseForm(owner),
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmReportManager"));
+    // Embedded in a panel, the form covers what the panel shows behind it.
+    setAutoFillBackground(true);
     setWindowTitle(kind == kCentre ? QStringLiteral("报表中心") : QStringLiteral("报表管理器"));
     ui->Panel1->resize(201, ui->Panel1->height());
     ui->Splitter1->setSizes({201, 800});
@@ -131,7 +133,10 @@ void TfmReportManager::showInTab(int listIndex, const QString &caption)
         ShowReportInTab(*m_manager, mode, m_manager->ReportAt(listIndex), ui->tabMain, [this] { FillList(); }, ui->tabMain);
     if (!form)
         return;
-    form->OnSaved = [this] { FillList(); };
+    form->OnSaved = [this, form] {
+        FillList();
+        ui->PageControl1->setTabText(0, form->Report()->ReportName());
+    };
     ui->PageControl1->setTabText(0, caption);
 }
 
@@ -149,7 +154,10 @@ void TfmReportManager::btnNewClick()
                                                 [this] { FillList(); }, ui->tabMain);
     if (!form)
         return;
-    form->OnSaved = [this] { FillList(); };
+    form->OnSaved = [this, form] {
+        FillList();
+        ui->PageControl1->setTabText(0, form->Report()->ReportName());
+    };
     ui->PageControl1->setTabText(0, QStringLiteral("新建报表"));
 }
 

@@ -214,7 +214,9 @@ void tst_wReportManageForm::runnerSortsAndPreviewsWithTheConditions()
     QCOMPARE(form->GridModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名↓"));
     press(form.get(), "btnPreview");
     QCOMPARE(output->previews.size(), size_t(1));
-    QCOMPARE(PageTexts(output->previews[0], 0), (QStringList{"姓名：张%", "张三", "张五"}));
+    // The preview queries again and prints the rows in the order the grid shows.
+    QCOMPARE(PageTexts(output->previews[0], 0), (QStringList{"姓名：张%", "张五", "张三"}));
+    QCOMPARE(form->GridModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名↓"));
     QVERIFY(fx->messages.texts().isEmpty());
 
     // Not designed yet: the grid's columns as a table.
