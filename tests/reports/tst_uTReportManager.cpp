@@ -11,15 +11,6 @@
 
 namespace {
 
-class TRecordingOutput : public TReportOutput
-{
-public:
-    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
-    void Print(const TPreparedReport &r) override { prints.push_back(r); }
-    std::vector<TPreparedReport> previews;
-    std::vector<TPreparedReport> prints;
-};
-
 const QStringList kKeys = {QStringLiteral("MedicalRecord"), QStringLiteral("NutritionalAssessment"), QStringLiteral("Knowledge"),
                            QStringLiteral("PatientKnowledge"), QStringLiteral("Recipe"), QStringLiteral("Menu"),
                            QStringLiteral("BriefnessMenu"), QStringLiteral("BriefnessMenuLabel"), QStringLiteral("OrganizationMenu"),

@@ -23,15 +23,6 @@
 
 namespace {
 
-class TRecordingOutput : public TReportOutput
-{
-public:
-    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
-    void Print(const TPreparedReport &r) override { prints.push_back(r); }
-    std::vector<TPreparedReport> previews;
-    std::vector<TPreparedReport> prints;
-};
-
 const QString kPatients = QStringLiteral("SELECT cPatientCode, cName, cGender FROM TPatientInfo WHERE 1=1 <%CONDITION%> ORDER BY cPatientCode");
 const QString kNameCondition = QStringLiteral("否<value>姓名<value>NAME<value>and cName like 'NAME'<value><value><value>1");
 const QString kGrid = QStringLiteral("cPatientCode<GRIDSETTING>编号<GRIDSETTING>80<GRIDTITLE>cName<GRIDSETTING>姓名<GRIDSETTING>90");

@@ -17,18 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray sampleTemplate(const QString &text)
-{
-    TReportTemplate t;
-    t.name = text;
-    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, text)});
-    return t.ToXml();
-}
-
-} // namespace
-
 class tst_wReportManager : public QObject
 {
     Q_OBJECT
@@ -209,7 +197,7 @@ void tst_wReportManager::importGivesEachFileItsLine()
     auto manager = newManager(rrAdmin);
     for (const QString &name : {QStringLiteral("A甲"), QStringLiteral("B乙")}) {
         TReport r(fx->db->connection());
-        r.SetID(addReport(name, rrAdmin, true, sampleTemplate(name)));
+        r.SetID(addReport(name, rrAdmin, true, SampleTemplate(name)));
         r.Load();
         r.ExportToFolder(dir.path(), true);
         r.Delete();
@@ -249,8 +237,8 @@ void tst_wReportManager::importGivesEachFileItsLine()
 // exported.
 void tst_wReportManager::exportThenImportRoundTrip()
 {
-    const int first = addReport(QStringLiteral("同名"), rrGuest | rrAdmin, true, sampleTemplate(QStringLiteral("一")));
-    const int second = addReport(QStringLiteral("同名"), 8, false, sampleTemplate(QStringLiteral("二")));
+    const int first = addReport(QStringLiteral("同名"), rrGuest | rrAdmin, true, SampleTemplate(QStringLiteral("一")));
+    const int second = addReport(QStringLiteral("同名"), 8, false, SampleTemplate(QStringLiteral("二")));
     QTemporaryDir dir;
     auto manager = newManager(rrAdmin);
     const auto exportAll = [&] {
