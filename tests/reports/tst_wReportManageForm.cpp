@@ -45,6 +45,8 @@ private Q_SLOTS:
     void saveRefusals();
     void changesAreAskedAbout();
     void deleteAsksAndTellsTheList();
+    void kindWithoutRecordsIsWarnedAbout_data();
+    void kindWithoutRecordsIsWarnedAbout();
 
 private:
     int addReport(const QString &name, const QString &sql, const QString &conditions, const QByteArray &templ = QByteArray());
@@ -357,6 +359,30 @@ void tst_wReportManageForm::deleteAsksAndTellsTheList()
                                                 QStringLiteral("报表已删除！")}));
     QCOMPARE(deletedCalls, 1);
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cDeleteFlag FROM SystemReports WHERE cID = %1").arg(id)).toInt(), 1);
+}
+
+void tst_wReportManageForm::kindWithoutRecordsIsWarnedAbout_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("check-out date") << 15 << true;
+    QTest::newRow("text") << 1 << false;
+}
+
+// Would break if the editor let the check-out date kind, which no table of this system fills,
+// be chosen without saying that it will never have a value.
+void tst_wReportManageForm::kindWithoutRecordsIsWarnedAbout()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, warned);
+    auto form = newForm(TfmReportManageForm::Editor);
+    QVERIFY(form->SetReport(manager->ReportAt(manager->NewReport())));
+    auto *kinds = child<QComboBox>(form.get(), "cbConditionType");
+    kinds->setCurrentIndex(kinds->findData(kind));
+    Q_EMIT kinds->activated(kinds->currentIndex());
+    QCOMPARE(fx->messages.texts().size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY(fx->messages.texts().first().contains(QStringLiteral("结帐日")));
 }
 
 QTEST_MAIN(tst_wReportManageForm)
