@@ -62,12 +62,12 @@ void TMedicalRecord::LoadFromDataSet(TClientDataSet *dataSet)
 
 QString TMedicalRecord::GetPrintSQL() const
 {
-    // Explicit record columns first: the patient's own cID and time columns would otherwise
-    // shadow the record's in the report's field look-up.
-    return QStringLiteral("SELECT TPatientInfo.*, TMedicalRecord.cID AS cRecordID, TMedicalRecord.cTitle, "
-                          "TMedicalRecord.cContent, TMedicalRecord.cCreatDatetime AS cRecordCreatDatetime, "
-                          "TMedicalRecord.cOperatorDatetime AS cRecordOperatorDatetime, "
-                          "bl1.cShow AS cRecordCreator, bl2.cShow AS cRecordOperator "
+    // The record's columns come first, under the names the report reads: the report takes the
+    // first column of a name, so the patient's own key, times and person keys that follow in
+    // TPatientInfo.* do not stand in for the visit's.
+    return QStringLiteral("SELECT TMedicalRecord.cID, TMedicalRecord.cTitle, TMedicalRecord.cContent, "
+                          "TMedicalRecord.cCreatDatetime, TMedicalRecord.cOperatorDatetime, TMedicalRecord.cCreatorID, "
+                          "TMedicalRecord.cOperatorID, bl1.cShow AS cCreator, bl2.cShow AS cOperator, TPatientInfo.* "
                           "FROM TMedicalRecord "
                           "LEFT JOIN TPatientInfo ON TPatientInfo.cID = TMedicalRecord.cPatientID "
                           "LEFT JOIN BaseLinkMan bl2 ON bl2.cID = TMedicalRecord.cOperatorID "

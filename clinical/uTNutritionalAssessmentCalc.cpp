@@ -285,6 +285,21 @@ void TNutritionalAssessmentCalc::LoadFromSheet(const TNutritionalAssessment &she
     }
 }
 
+void TNutritionalAssessmentCalc::ComputeAll()
+{
+    computeBMI();
+    computeIBW();
+    computeIBWPercent();
+    computeWeightChange();
+    computeAMC();
+    computeCHI();
+    computeNQA();
+    computeNB();
+    computePNI();
+    computeNAI();
+    computeNRI();
+}
+
 void TNutritionalAssessmentCalc::SaveToSheet(TNutritionalAssessment &sheet) const
 {
     auto positive = [this](const QString &k) { return input(k) > 0; };

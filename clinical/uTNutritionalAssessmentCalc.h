@@ -130,6 +130,9 @@ public:
     //! Takes the stored values, grades, reference texts and auxiliary values of the sheet without
     //! computing or grading anything.
     void LoadFromSheet(const TNutritionalAssessment &sheet);
+    //! Computes and grades every index from the values held, as if each measurement had just been
+    //! entered: a new sheet shows at once what the patient's height and weight give.
+    void ComputeAll();
     //! Writes the values, grades and auxiliary values into the sheet's system items, as a save
     //! does; a changed item marks the sheet modified.
     void SaveToSheet(TNutritionalAssessment &sheet) const;

@@ -2,8 +2,10 @@
 #include "ui_wMedicalPatient.h"
 
 #include "uTMessages.h"
+#include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
 #include "uTSession.h"
+#include "uTvxEngine.h"
 #include "wMedicalPatientInfo.h"
 #include "wUIServicesObject.h"
 
@@ -270,8 +272,11 @@ void TfmMedicalPatient::btnNAClick()
     if (!m_clinicPatient->Connection())
         m_clinicPatient = m_manager->NewPatientInfo();
     m_clinicPatient->LoadFromDataSet(m_manager->PatientInfos()->DataSet());
+    // The clinic lists the patient's sheets through this window's manager, made once.
+    if (TvxEngine *engine = TvxEngine::Current(); engine && !m_clinicManager)
+        m_clinicManager = engine->NewObject<TNutritionalAssessmentManager>();
     if (ShowClinicHook)
-        ShowClinicHook(m_clinicPatient.get());
+        ShowClinicHook(m_clinicManager.get(), m_clinicPatient.get());
     else
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("营养门诊视图尚未安装。"));
 }

@@ -10,6 +10,7 @@ namespace Ui {
 class TfmMedicalPatient;
 }
 class TPatientInfo;
+class TNutritionalAssessmentManager;
 class TPatientInfoManager;
 class TPatientListFilter;
 class TfmMedicalPatientInfo;
@@ -35,9 +36,10 @@ public:
     //! Arguments: manager, this window, save callback, row index, panel.
     std::function<TfmMedicalPatientInfo *(TPatientInfoManager *, QWidget *, TEditorCallback, int, QWidget *)>
         EmbedInfoFormHook;
-    //! Shows the nutrition clinic view of the patient over this window; set by the window
-    //! service. Without it the button explains that the view is not available.
-    std::function<void(TPatientInfo *patient)> ShowClinicHook;
+    //! Shows the nutrition clinic view of the patient over this window, with the window's
+    //! assessment manager; set by the window service. Without it the button explains that the
+    //! view is not available.
+    std::function<void(TDataObjectRoot *assessmentManager, TPatientInfo *patient)> ShowClinicHook;
 
     //! Add follows the add right, Edit the browse or modify right, the clinic view the special right.
     void ApplyRights() override;
@@ -68,6 +70,7 @@ private:
     TEditorCallback m_spare;
     TPatientInfoManager *m_manager = nullptr;
     std::unique_ptr<TPatientInfo> m_clinicPatient;
+    std::unique_ptr<TNutritionalAssessmentManager> m_clinicManager;
     std::unique_ptr<TPatientListFilter> m_filter;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
 };

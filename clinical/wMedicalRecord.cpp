@@ -24,7 +24,7 @@ QString stampText(const QString &name, const QDateTime &time)
 TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
                                    TPatientInfo *patient)
     : TBaseForm(owner, manager, std::move(callback), rowIndex, patient), ui(std::make_unique<Ui::TfmMedicalRecord>()),
-      m_manager(dynamic_cast<TMedicalRecordManager *>(manager)), m_rowIndex(rowIndex)
+      m_manager(dynamic_cast<TMedicalRecordManager *>(manager))
 {
     ui->setupUi(this);
     m_record = m_manager ? m_manager->NewMedicalRecord() : std::make_unique<TMedicalRecord>();
@@ -56,7 +56,7 @@ QString TfmMedicalRecord::TimeStamp(const QString &operatorName)
 void TfmMedicalRecord::InitForm()
 {
     TBaseForm::InitForm();
-    if (m_rowIndex < 0) {
+    if (RowIndex() < 0) {
         const TCurrentOperator op = CurrentOperator(m_manager ? m_manager->Connection() : nullptr);
         m_record->Clear();
         if (m_manager)
@@ -97,14 +97,14 @@ void TfmMedicalRecord::ReadControls()
     m_record->SetTitle(ui->edtTitle->text().trimmed());
 }
 
-bool TfmMedicalRecord::SaveAllowed() const
+bool TfmMedicalRecord::HasUnsavedInput() const
 {
-    return Rights::Has(smNutritionClinic, m_record->ID() > 0 ? pvModify : pvAdd);
+    return ui->mmoContent->toPlainText() != m_record->Content() || ui->edtTitle->text().trimmed() != m_record->Title();
 }
 
 int TfmMedicalRecord::SaveRecord(QString &message)
 {
-    if (!SaveAllowed()) {
+    if (!MaySave(smNutritionClinic, m_record.get())) {
         message = QStringLiteral("您没有保存就诊记录的权限。");
         return -1;
     }
@@ -124,8 +124,7 @@ int TfmMedicalRecord::SaveRecord(QString &message)
             FillControls();
         }
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("保存成功！"));
-        if (Callback())
-            Callback()(m_record.get(), m_rowIndex);
+        NotifyCallback(m_record.get());
         ApplyRights();
         return 0;
     } catch (const std::exception &e) {
@@ -143,80 +142,38 @@ void TfmMedicalRecord::SaveWithMessage()
 
 int TfmMedicalRecord::PrintRecord(QString &message)
 {
-    // A print saves the shown text first when the operator may save it; otherwise only a stored
-    // record can be printed, as it is stored.
-    if (SaveAllowed()) {
-        QString saveMessage;
-        if (SaveRecord(saveMessage) != 0) {
-            message = kEntity + QStringLiteral("保存失败！") + saveMessage;
-            return -1;
-        }
-    } else if (m_record->ID() <= 0) {
-        message = kEntity + QStringLiteral("未保存，不能打印！");
+    if (SaveFirst(message, kEntity, QStringLiteral("打印"), smNutritionClinic, m_record.get(), HasUnsavedInput()) != 0)
         return -1;
-    }
     return ReportPrinting::Print(kReportKey, m_record->GetPrintSQL(), message);
 }
 
 void TfmMedicalRecord::btnPrintClick()
 {
-    if (!ui->btnPrint->isEnabled())
-        return;
-    QString message;
-    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
-        ShowResult(result, message);
+    PrintWithMessage(ui->btnPrint);
 }
 
 void TfmMedicalRecord::DeleteRecord()
 {
-    if (m_record->ID() < 1) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), kEntity + QStringLiteral("未保存，不能执行删除操作！"));
-        return;
-    }
-    if (!Rights::Has(smNutritionClinic, pvDelete))
-        return;
-    if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + kEntity + QStringLiteral("吗？"), false)
-        != TMessageSink::Yes)
-        return;
-    try {
-        m_record->Delete();
-    } catch (const std::exception &e) {
-        ShowError(windowTitle(), QStringLiteral("删除") + kEntity, e);
-        return;
-    }
-    if (Callback())
-        Callback()(nullptr, m_rowIndex);
-    close();
+    DeleteSteps(kEntity, m_record.get(), [this] { m_record->Delete(); }, smNutritionClinic);
 }
 
 void TfmMedicalRecord::NextRecord()
 {
-    TClientDataSet *list = m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr;
-    if (!list || !list->Active() || list->RecNo() >= list->RecordCount() - 1) {
-        ui->btnNext->setEnabled(false);
-        return;
-    }
-    list->Next();
-    m_record->LoadFromDataSet(list);
-    FillControls();
-    ++m_rowIndex;
-    ui->btnPre->setEnabled(true);
-    ApplyRights();
+    stepTo(true);
 }
 
 void TfmMedicalRecord::PriorRecord()
 {
-    TClientDataSet *list = m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr;
-    if (!list || !list->Active() || m_rowIndex <= 1 || list->RecNo() <= 0) {
-        ui->btnPre->setEnabled(false);
-        return;
-    }
-    list->Prior();
-    m_record->LoadFromDataSet(list);
-    FillControls();
-    --m_rowIndex;
-    ui->btnNext->setEnabled(true);
-    ApplyRights();
+    stepTo(false);
+}
+
+void TfmMedicalRecord::stepTo(bool forward)
+{
+    StepRecord(m_manager ? m_manager->MedicalRecords()->DataSet() : nullptr, forward, ui->btnPre, ui->btnNext,
+               [this](TClientDataSet *ds) {
+                   m_record->LoadFromDataSet(ds);
+                   FillControls();
+               });
 }
 
 void TfmMedicalRecord::btnCurrentDatetimeClick()
@@ -230,7 +187,7 @@ void TfmMedicalRecord::btnCurrentDatetimeClick()
 
 void TfmMedicalRecord::ApplyRights()
 {
-    ui->btnSaveAndClose->setEnabled(SaveAllowed());
+    ui->btnSaveAndClose->setEnabled(MaySave(smNutritionClinic, m_record.get()));
     ui->btnDelete->setEnabled(Rights::Has(smNutritionClinic, pvDelete));
     ui->btnPrint->setEnabled(Rights::Has(smNutritionClinic, pvPrint));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ class TMedicalRecordManager;
 
 //! The editor of one visit record of a patient; it steps through the records of the clinic
 //! view's list and prints the record with the report "MedicalRecord".
-class TfmMedicalRecord : public TBaseForm
+class TfmMedicalRecord : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -24,7 +25,9 @@ public:
     ~TfmMedicalRecord() override;
 
     TMedicalRecord *Record() const { return m_record.get(); }
-    int CurrentRow() const { return m_rowIndex; }
+    int CurrentRow() const { return RowIndex(); }
+    //! The text or the title differs from the record as last shown.
+    bool HasUnsavedInput() const override;
 
     void InitForm() override;
     void FillControls() override;
@@ -47,11 +50,10 @@ public:
     static QString TimeStamp(const QString &operatorName);
 
 private:
-    bool SaveAllowed() const;
     void btnPrintClick();
+    void stepTo(bool forward);
 
     std::unique_ptr<Ui::TfmMedicalRecord> ui;
     TMedicalRecordManager *m_manager = nullptr;
     std::unique_ptr<TMedicalRecord> m_record;
-    int m_rowIndex = -1;
 };

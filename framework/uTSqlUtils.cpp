@@ -290,3 +290,16 @@ void InsertWithFreeCode(TClientConnection *connection, const std::function<void(
     }
     guard.Commit();
 }
+
+bool TableExists(TClientConnection *connection, const QString &table)
+{
+    TClientDataSet ds(connection);
+    if (connection->Dialect().isPostgres())
+        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM information_schema.tables "
+                                         "WHERE table_schema = current_schema() AND lower(table_name) = lower(:t)"));
+    else
+        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:t)"));
+    ds.SetParam(QStringLiteral("t"), table);
+    ds.Open();
+    return ds.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+}

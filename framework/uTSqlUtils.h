@@ -60,3 +60,7 @@ QString MakeDeletedCode(TClientConnection *connection, const QString &field, con
 
 //! Removes "*", "/", "'" and " ~" (a blank followed by a tilde), in that order.
 QString StripSqlUnsafeChars(const QString &text);
+
+//! True when the connection's database has a table of that name (letter case ignored), in the
+//! schema the program works in.
+bool TableExists(TClientConnection *connection, const QString &table);

@@ -1,6 +1,7 @@
 #include "wBaseForm.h"
 
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTvxBaseObject.h"
 #include "wTvxCurEdit.h"
 
@@ -202,12 +203,14 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
     return -1;
 }
 
-bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete)
+bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)
 {
     if (!state || state->ID() < 1) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
         return false;
     }
+    if (module && !Rights::Has(module, pvDelete))
+        return false;
     if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
         != TMessageSink::Yes)
         return false;
@@ -220,4 +223,63 @@ bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const st
     NotifyCallback(nullptr);
     close();
     return true;
+}
+
+bool TBaseForm::MaySave(int module, const TRecordState *state)
+{
+    return state && Rights::Has(module, state->Stored() ? pvModify : pvAdd);
+}
+
+int TBaseForm::SaveFirst(QString &message, const QString &entity, const QString &action, int module,
+                         const TRecordState *state, bool unsavedInput)
+{
+    if (MaySave(module, state)) {
+        QString reason;
+        if (SaveRecord(reason) == 0)
+            return 0;
+        message = entity + QStringLiteral("保存失败！") + reason;
+        return -1;
+    }
+    // Without the right to save, only what is stored may be acted on: the operator's unsaved
+    // input would otherwise be printed or evaluated as if it were the record.
+    if (!state || !state->Stored()) {
+        message = entity + QStringLiteral("未保存，不能") + action + QStringLiteral("！");
+        return -1;
+    }
+    if (unsavedInput) {
+        message = entity + QStringLiteral("有未保存的修改，不能") + action + QStringLiteral("！");
+        return -1;
+    }
+    return 0;
+}
+
+bool TBaseForm::StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, QWidget *btnNext,
+                           const std::function<void(TClientDataSet *)> &load)
+{
+    const bool open = list && list->Active() && list->RecordCount() > 0;
+    const bool atEnd = !open || (forward ? list->RecNo() >= list->RecordCount() - 1 : m_rowIndex <= 1 || list->RecNo() <= 0);
+    if (atEnd) {
+        if (QWidget *button = forward ? btnNext : btnPre)
+            button->setEnabled(false);
+        return false;
+    }
+    if (forward)
+        list->Next();
+    else
+        list->Prior();
+    load(list);
+    m_rowIndex += forward ? 1 : -1;
+    if (QWidget *other = forward ? btnPre : btnNext)
+        other->setEnabled(true);
+    ApplyRights();
+    return true;
+}
+
+void TBaseForm::PrintWithMessage(QWidget *printButton)
+{
+    if (printButton && !printButton->isEnabled())
+        return;
+    QString message;
+    if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
+        ShowResult(result, message);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QKeyEvent;
+class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
 //! The patient record of the clinical layer; per-patient editors receive one. The framework
@@ -85,14 +86,36 @@ protected:
     {
         return SaveSteps(message, entity, record, record, insert, update);
     }
-    //! The Delete button: an unsaved record is refused, otherwise the operator is asked; on Yes
-    //! the record is deleted, the list's callback runs with no record and the form closes.
-    bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete);
+    //! The Delete button: an unsaved record is refused, so is a stored one without the delete
+    //! right on the module (when one is given); otherwise the operator is asked; on Yes the
+    //! record is deleted, the list's callback runs with no record and the form closes.
+    bool DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module = 0);
+    //! The Print button: nothing while the button is disabled; otherwise PrintRecord, and a
+    //! failure's reason in a warning.
+    void PrintWithMessage(QWidget *printButton);
     //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
     //! message back; the error's details wait for ShowResult.
     QString DescribeFailure(const QString &action, const std::exception &error);
     //! Calls the list's callback when one is set.
     void NotifyCallback(TDataObjectRoot *record);
+    //! True when the operator holds the right that saving the record needs on the module: add
+    //! for a record not stored yet, modify for a stored one.
+    static bool MaySave(int module, const TRecordState *state);
+    //! The rule of a button that acts on the record as stored (print, evaluate, copy): an operator
+    //! who may save (MaySave) has the record saved first (SaveRecord); one who may not acts on a
+    //! stored record without unsaved input as it is stored, and is refused otherwise. 0 when the
+    //! action may go on; otherwise the reason in message ("营养评价信息保存失败！…",
+    //! "营养评价信息未保存，不能打印！").
+    int SaveFirst(QString &message, const QString &entity, const QString &action, int module, const TRecordState *state,
+                  bool unsavedInput);
+    //! 上一条 (forward false) and 下一条 (forward true) over the list the caller keeps open and
+    //! positioned on the shown record: at the list's end in that direction (for 上一条 also at
+    //! row 1 or above) that direction's button is disabled and nothing else happens; otherwise
+    //! the list moves one row, load reads and shows the record of its new current row, the row
+    //! index follows, the other direction's button is enabled and the rights are applied to the
+    //! record now shown. True when it moved.
+    bool StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, QWidget *btnNext,
+                    const std::function<void(TClientDataSet *)> &load);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,6 +1,9 @@
 #include "wExchange.h"
 
+#include "uTMessages.h"
 #include "wTvxStringGrid.h"
+
+#include <QAbstractButton>
 
 TWapperGrid::TWapperGrid(TvxStringGrid *grid) : m_grid(grid) {}
 
@@ -43,4 +46,75 @@ void TGridFormExchange::GridToForm(int row)
 {
     if (m_grid)
         m_bindings.FromRow([this](const QString &key) { return m_grid->ColumnByKey(key); }, row);
+}
+
+TInlineRowEditor::TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
+                                   QAbstractButton *deleteButton)
+    : m_form(form), m_grid(grid), m_key(keyColumn), m_edit(editButton), m_delete(deleteButton)
+{
+}
+
+int TInlineRowEditor::currentRow() const
+{
+    const int row = m_grid->Row();
+    if (row < 1 || row >= m_grid->RowCount() - 1 || m_grid->GetCellByKey(m_key, row).trimmed().isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(m_form), QStringLiteral("请选择一行，再重试！"));
+        return -1;
+    }
+    return row;
+}
+
+void TInlineRowEditor::setEditing(int row)
+{
+    m_editRow = row;
+    if (m_edit)
+        m_edit->setText(row > 0 ? QStringLiteral("取消") : QStringLiteral("修改"));
+    if (m_delete)
+        m_delete->setEnabled(row <= 0);
+    m_grid->setEnabled(row <= 0);
+}
+
+void TInlineRowEditor::Reset()
+{
+    setEditing(-1);
+    if (Clear)
+        Clear();
+}
+
+void TInlineRowEditor::Save()
+{
+    if (Validate && !Validate())
+        return;
+    const int row = m_editRow > 0 ? m_editRow : m_grid->FindBlankRow(m_key);
+    if (row <= 0)
+        return;
+    m_grid->ControlsToRow(row);
+    if (WriteExtra)
+        WriteExtra(row);
+    Reset();
+}
+
+void TInlineRowEditor::ToggleEdit()
+{
+    if (Editing()) {
+        Reset();
+        return;
+    }
+    const int row = currentRow();
+    if (row <= 0)
+        return;
+    m_grid->RowToControls(row);
+    if (ReadExtra)
+        ReadExtra(row);
+    setEditing(row);
+}
+
+void TInlineRowEditor::Delete()
+{
+    const int row = currentRow();
+    if (row <= 0)
+        return;
+    if (Removing)
+        Removing(row);
+    m_grid->DeleteRowByKey(m_key, row, 1);
 }

@@ -3,6 +3,9 @@
 #include "wTvxStringGrid.h"
 
 #include <QHash>
+#include <functional>
+
+class QAbstractButton;
 
 //! Finds the cells of a detail grid's columns by key for the master/detail editors.
 class TWapperGrid
@@ -42,4 +45,47 @@ public:
 private:
     TControlBindings m_bindings;
     TWapperGrid *m_grid = nullptr;
+};
+
+//! The line editor of a detail grid edited in place (ranges of an evaluation item, free items of
+//! an assessment sheet): its controls are bound to the grid's columns; 保存 writes them into the
+//! row being edited or into the first row whose key cell is blank, 修改 enters the editing of the
+//! grid's current row (the button reads 取消, and the delete button and the grid are disabled
+//! until the row is written or the editing is cancelled), 删除 removes the current row. A row
+//! counts when its key cell is not blank; without one, 修改 and 删除 answer "请选择一行，再重试！".
+class TInlineRowEditor
+{
+public:
+    //! The grid's bound controls make the editor; form captions the messages.
+    TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
+                     QAbstractButton *deleteButton);
+
+    //! Checks the editor before a row is written; false keeps the input (the check has said why).
+    std::function<bool()> Validate;
+    //! Writes what the bindings do not carry into the row just written.
+    std::function<void(int row)> WriteExtra;
+    //! Shows what the bindings do not carry when a row is taken into the editor.
+    std::function<void(int row)> ReadExtra;
+    //! Runs before the row is removed (a stored line is marked for deletion).
+    std::function<void(int row)> Removing;
+    //! Empties the editor's controls.
+    std::function<void()> Clear;
+
+    bool Editing() const { return m_editRow > 0; }
+    void Save();
+    void ToggleEdit();
+    void Delete();
+    //! Leaves the editing without writing and empties the editor.
+    void Reset();
+
+private:
+    int currentRow() const;
+    void setEditing(int row);
+
+    QWidget *m_form;
+    TvxStringGrid *m_grid;
+    QString m_key;
+    QAbstractButton *m_edit;
+    QAbstractButton *m_delete;
+    int m_editRow = -1;
 };

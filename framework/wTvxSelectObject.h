@@ -58,12 +58,22 @@ public:
 
     virtual void FillList() {}
     virtual void ComboSelect();
+    //! Runs when the focus leaves the combo for another control (not for its own drop-down list).
+    virtual void ComboExit() {}
     //! The key of the chosen item; -1 when nothing (or a special item) is chosen.
     int SelectedKey() const;
+    //! Shows a stored text: the item of that text (letter case and outer blanks ignored) when the
+    //! list has one, nothing for an empty text, and otherwise the text as it stands (in the line
+    //! of an editable combo, else as an item without a key before a trailing add item), so that a
+    //! stored value the list lacks is shown and read back unchanged.
+    void SetText(const QString &text);
+    //! The text shown (trimmed); empty for a special item.
+    QString Text() const;
 
 protected:
     //! Constructors of subclasses call this once their own state is set.
     void takeOver();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QComboBox> m_combo;
@@ -83,4 +93,38 @@ public:
 
 private:
     QString m_dictType;
+};
+
+//! A combo filled from a constant query: each row gives an item of its trimmed code and name
+//! ("code name"), or of its name alone when no code field is named, holding the key field's
+//! integer as the item's data (no data when no key field is named). Text typed
+//! in that matches no item is refused when the focus leaves: "所输入的信息不存在！" and the focus
+//! goes back. It offers no record object.
+class TvxComboBox_Query : public TvxComboBox
+{
+    Q_OBJECT
+
+public:
+    //! The SQL text is the program's own constant, never built from input; the field names are
+    //! trimmed and the key and code fields may be empty.
+    TvxComboBox_Query(QComboBox *combo, const QString &sql, const QString &keyField, const QString &nameField,
+                      const QString &codeField = QString());
+    //! Runs the query on the engine's connection; a failing query leaves the list empty and says so.
+    void FillList() override;
+    void ComboExit() override;
+    //! Raises EControlError "此类不提供[getObject]方法".
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+    //! True when the trimmed text is empty or equals an item's text (letter case ignored).
+    bool TextIsKnown() const;
+    //! How many times a text was refused so far: a form that moves the focus away before it
+    //! runs a query can tell whether the refusal has just been shown.
+    int Refusals() const { return m_refusals; }
+
+private:
+    QString m_sql;
+    QString m_keyField;
+    QString m_nameField;
+    QString m_codeField;
+    int m_refusals = 0;
+    bool m_exiting = false;
 };

@@ -494,6 +494,18 @@ void TvxStringGrid::SetColCount(int count)
     titlesChanged();
 }
 
+int TvxStringGrid::RowForSavedRecord(const QString &key, bool deleted, int &rowIndex)
+{
+    if (deleted) {
+        if (rowIndex > 0)
+            DeleteRowByKey(key, rowIndex, 1);
+        return 0;
+    }
+    if (rowIndex < 0)
+        rowIndex = FindBlankRow(key);
+    return qMax(0, rowIndex);
+}
+
 int TvxStringGrid::Row() const
 {
     const QModelIndex i = currentIndex();

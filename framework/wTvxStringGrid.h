@@ -225,6 +225,10 @@ public:
     int FindBlankRow(const QString &key) { return m_model->FindBlankRow(key); }
     void DeleteRow(int testColumn, int row, int firstColumn) { m_model->DeleteRow(testColumn, row, firstColumn); }
     void DeleteRowByKey(const QString &key, int row, int firstColumn) { m_model->DeleteRowByKey(key, row, firstColumn); }
+    //! A list's part of an editor's callback: a deleted record removes the row at rowIndex; a new
+    //! one (rowIndex -1) takes the first row whose key cell is blank and writes its index back.
+    //! Answers the row to fill with the record, 0 when there is none (a deleted record).
+    int RowForSavedRecord(const QString &key, bool deleted, int &rowIndex);
     void ResizeRows(int count) { m_model->ResizeRows(count); }
     void UpdateRowNumbers() { m_model->UpdateRowNumbers(); }
 

@@ -4,6 +4,7 @@
 #include "wqrCtrls.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QToolButton>
 #include <QWidget>
 
@@ -17,6 +18,19 @@ bool isEmbeddedForm(QObject *child)
     auto *w = qobject_cast<QWidget *>(child);
     return w && (qobject_cast<QDialog *>(w) || w->property("kvsEmbeddedForm").toBool());
 }
+
+//! Fits the forms of the panel it watches after every resize of the panel.
+class TChildFormFitter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            TUIServicesObject::FitChildForms(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
 } // namespace
 
 TUIServicesObject *LocalUIService()
@@ -38,6 +52,9 @@ void TUIServicesObject::EmbedForm(QWidget *form, QWidget *hostForm, QWidget *pan
     // A dialog keeps its window flags when reparented; as a child it must be a plain widget.
     form->setParent(parent, Qt::Widget);
     form->setWindowFlags(Qt::Widget);
+    // Forms embedded one after another lie on top of each other in the panel (or over the host's
+    // own controls): each paints its whole area, so that nothing below shows through.
+    form->setAutoFillBackground(true);
     if (parent)
         form->setGeometry(0, 0, parent->width(), parent->height());
     else
@@ -53,6 +70,16 @@ void TUIServicesObject::CloseDockedForms(QWidget *panel)
         if (isEmbeddedForm(*it))
             static_cast<QWidget *>(*it)->close();
     }
+}
+
+void TUIServicesObject::KeepChildFormsFitted(QWidget *panel)
+{
+    static const QString name = QStringLiteral("kvsChildFormFitter");
+    if (!panel || panel->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *fitter = new TChildFormFitter(panel);
+    fitter->setObjectName(name);
+    panel->installEventFilter(fitter);
 }
 
 void TUIServicesObject::FitChildForms(QWidget *control)

@@ -41,6 +41,8 @@ public:
     static void CloseDockedForms(QWidget *panel);
     //! Every form embedded in the control takes the control's size.
     static void FitChildForms(QWidget *control);
+    //! From now on the forms embedded in the panel take its size whenever it is resized.
+    static void KeepChildFormsFitted(QWidget *panel);
 
     // Message boxes, captioned with the window title.
     void ShowInfoMessage(const QString &text);
@@ -75,6 +77,8 @@ public:
     virtual bool ShowMNAForm(double first, double second, double &score, QString &result) = 0;
     //! The result text on OK, else empty.
     virtual QString ShowSGAForm() = 0;
+    //! The sex index of the creatinine standard picker for a male patient; any other is female.
+    static constexpr int kMaleSexIndex = 1;
     //! The chosen standard value; -1 when cancelled or when the row has no value.
     virtual double ShowSelectCreatinineStandardForm(int sexIndex) = 0;
     virtual QString EmbedKnowledgeManageForm(QWidget *moduleWindow, QWidget *panel) = 0;

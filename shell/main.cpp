@@ -2,7 +2,7 @@
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
-#include "uTReportManager.h"
+#include "uTReportPrinting.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
@@ -129,21 +129,7 @@ int main(int argc, char *argv[])
 
     InstallReportPreview();
     // The subsystems' windows print by report key through the report manager of the engine.
-    ReportPrinting::SetPrinter([](const QString &key, const QString &masterSql, QString &message) {
-        try {
-            std::unique_ptr<TDataObjectRoot> made = Engine->CreateObject(TReportManager::ClassTypeCode);
-            auto *manager = dynamic_cast<TReportManager *>(made.get());
-            if (!manager) {
-                message = QStringLiteral("报表模块不可用。");
-                return -1;
-            }
-            manager->PrintByKey(key, TReportQuery(masterSql), TReportPrintMode::Preview);
-            return 0;
-        } catch (const std::exception &e) {
-            message = DescribeError(QStringLiteral("打印报表"), e).text;
-            return -1;
-        }
-    });
+    InstallReportPrinting();
 
     int rc = 0;
     {

@@ -15,6 +15,10 @@
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
 #include "wDataServerSetup.h"
+#include "wExamineItem.h"
+#include "wExamineItemManager.h"
+#include "wNutritionalAssessment.h"
+#include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -22,6 +26,13 @@
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
+#include "wfmMNA_SF.h"
+#include "wfmMUST.h"
+#include "wfmNRS2002.h"
+#include "wfmPG_SGA.h"
+#include "wfmSGA.h"
+#include "wfmSelectCreatinineStandard.h"
+#include "uTExamineItem.h"
 #include "uTPatientInfoManager.h"
 
 #include <QAbstractButton>
@@ -34,56 +45,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-
-// ---------------------------------------------------------------- TfmNotAvailable
-
-TfmNotAvailable::TfmNotAvailable(const QString &function, QWidget *owner) : TBaseForm(owner), m_function(function)
-{
-    setObjectName(QStringLiteral("TfmNotAvailable"));
-    setWindowTitle(function);
-    setStyleSheet(QStringLiteral("#TfmNotAvailable { background: #f4f7fa; }"
-                                 "#lblFunction { color: #1f5f8b; font-size: 20px; font-weight: bold; }"
-                                 "#lblNotice { color: #4d5d6c; font-size: 14px; }"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(2);
-    auto *title = new QLabel(function, this);
-    title->setObjectName(QStringLiteral("lblFunction"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    auto *notice = new QLabel(NoticeText(function), this);
-    notice->setObjectName(QStringLiteral("lblNotice"));
-    notice->setTextFormat(Qt::PlainText);
-    notice->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addSpacing(12);
-    layout->addWidget(notice);
-    layout->addSpacing(24);
-    // The way back when the notice covers a whole window, under the notice where the eye is; a
-    // module window has its own. Its own mnemonic: the covered window's "返回(&X)" stays in place
-    // underneath.
-    auto *back = new QPushButton(QStringLiteral("返回(&B)"), this);
-    back->setObjectName(QStringLiteral("btnClose"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back->setMinimumWidth(96);
-    connect(back, &QPushButton::clicked, this, Guarded(this, &TfmNotAvailable::btnCloseClick));
-    layout->addWidget(back, 0, Qt::AlignHCenter);
-    layout->addStretch(3);
-    FormCreate();
-}
-
-void TfmNotAvailable::btnCloseClick()
-{
-    QWidget *covered = parentWidget();
-    close();
-    deleteLater();
-    if (covered)
-        covered->setFocus();
-}
-
-QString TfmNotAvailable::NoticeText(const QString &function)
-{
-    return QStringLiteral("“%1”尚未安装，暂时不能使用。").arg(function);
-}
 
 // ---------------------------------------------------------------- service
 
@@ -330,9 +291,9 @@ int TLocalUIService::ShowMedicalPatientForm(TDataObjectRoot *patientManager)
             return qobject_cast<TfmMedicalPatientInfo *>(
                 EmbedMedicalPatientInfoForm(manager, host, std::move(callback), row, panel));
         };
-        window->ShowClinicHook = [this, window](TPatientInfo *patient) {
+        window->ShowClinicHook = [this, window](TDataObjectRoot *manager, TPatientInfo *patient) {
             // The clinic view covers the whole patient window.
-            EmbedNutritionalAssessmentManagerForm(nullptr, window, nullptr, patient);
+            EmbedNutritionalAssessmentManagerForm(manager, window, nullptr, patient);
         };
         m_medicalPatientForm = window;
         if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -483,72 +444,105 @@ void TLocalUIService::ShowSelectPatientForm(TPatientInfo *&patient)
         patient = nullptr;
 }
 
-void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
+void TLocalUIService::ShowNutritionalAssessmentForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback,
+                                                    TPatientInfo *patient)
 {
-    NotAvailable(QStringLiteral("营养评价"));
+    TfmNutritionalAssessment form(QApplication::activeWindow(), manager, std::move(callback), rowIndex, patient);
+    form.exec();
 }
 
-void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel,
-                                                     TPatientInfo *)
+void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
+                                                     int rowIndex, QWidget *panel, TPatientInfo *patient)
 {
-    embedAnew(m_nutritionalAssessmentForm, QStringLiteral("营养评价"), hostForm, panel);
+    delete m_nutritionalAssessmentForm.data();
+    auto *form = new TfmNutritionalAssessment(nullptr, manager, std::move(callback), rowIndex, patient);
+    if (auto *divider = form->findChild<QWidget *>(QStringLiteral("btnDivider")))
+        divider->hide();
+    m_nutritionalAssessmentForm = EmbedNewForm(form, hostForm, panel);
 }
 
-QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *, QWidget *hostForm, QWidget *panel, TPatientInfo *)
+QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *manager, QWidget *hostForm, QWidget *panel,
+                                                              TPatientInfo *patient)
 {
-    return embedAnew(m_nutritionalAssessmentManagerForm, QStringLiteral("病员门诊记录"), hostForm, panel)->windowTitle();
+    // A new view for every patient opened; the one before goes with its embedded editors.
+    delete m_nutritionalAssessmentManagerForm.data();
+    auto *view = new TfmNutritionalAssessmentManager(nullptr, {});
+    // Its "返回" is the way back to the patient list: unlike other embedded forms it stays.
+    EmbedForm(view, hostForm, panel);
+    m_nutritionalAssessmentManagerForm = view;
+    view->SetManager(manager);
+    view->SetPatientInfo(patient);
+    view->raise();
+    view->show();
+    return view->windowTitle();
 }
 
-void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel)
+void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback, int rowIndex,
+                                           QWidget *panel)
 {
-    embedAnew(m_examineItemForm, QStringLiteral("评价项目"), hostForm, panel);
+    delete m_examineItemForm.data();
+    auto *form = new TfmExamineItem(nullptr, manager, std::move(callback), rowIndex);
+    // Embedded, the editor follows the list's row: it has no stepping of its own.
+    for (const char *name : {"btnNext", "btnPre", "ToolButton5"})
+        if (auto *w = form->findChild<QWidget *>(QLatin1String(name)))
+            w->hide();
+    m_examineItemForm = EmbedNewForm(form, hostForm, panel);
 }
 
-QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_examineItemManagerForm, QStringLiteral("评价项目"), moduleWindow, panel);
+    auto *form = qobject_cast<TfmExamineItemManager *>(m_examineItemManagerForm.data());
+    if (!form) {
+        form = new TfmExamineItemManager(nullptr);
+        if (auto *separator = form->findChild<QWidget *>(QStringLiteral("step1")))
+            separator->hide();
+        m_examineItemManagerForm = EmbedNewForm(form, moduleWindow, panel);
+    }
+    // The module window hands no manager: the service keeps the one the list shows.
+    if (!manager) {
+        if (!m_examineItemManager && Engine)
+            m_examineItemManager = Engine->NewObject<TExamineItemManager>();
+        manager = m_examineItemManager.get();
+    }
+    form->SetManager(manager);
+    form->raise();
+    form->show();
+    return form->windowTitle();
 }
 
-bool TLocalUIService::ShowNRS2002Form(TNRS2002 *)
+bool TLocalUIService::ShowNRS2002Form(TNRS2002 *answers)
 {
-    NotAvailable(QStringLiteral("NRS 2002 营养风险筛查"));
-    return false;
+    return answers && TfmNRS2002::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMNA_SFForm(TMNA_SF *)
+bool TLocalUIService::ShowMNA_SFForm(TMNA_SF *answers)
 {
-    NotAvailable(QStringLiteral("MNA-SF 微型营养评定简表"));
-    return false;
+    return answers && TfmMNA_SF::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMUSTForm(TMUST *)
+bool TLocalUIService::ShowMUSTForm(TMUST *answers)
 {
-    NotAvailable(QStringLiteral("MUST 营养不良通用筛查"));
-    return false;
+    return answers && TfmMUST::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowPG_SGAForm(TPG_SGA *)
+bool TLocalUIService::ShowPG_SGAForm(TPG_SGA *answers)
 {
-    NotAvailable(QStringLiteral("PG-SGA 患者参与的主观全面评定"));
-    return false;
+    return answers && TfmPG_SGA::Execute(QApplication::activeWindow(), *answers);
 }
 
-bool TLocalUIService::ShowMNAForm(double, double, double &, QString &)
+bool TLocalUIService::ShowMNAForm(double first, double second, double &score, QString &result)
 {
-    NotAvailable(QStringLiteral("MNA 微型营养评定"));
-    return false;
+    return TfmMNA::Execute(QApplication::activeWindow(), first, second, score, result);
 }
 
 QString TLocalUIService::ShowSGAForm()
 {
-    NotAvailable(QStringLiteral("SGA 主观全面评定"));
-    return QString();
+    return TfmSGA::Execute(QApplication::activeWindow());
 }
 
-double TLocalUIService::ShowSelectCreatinineStandardForm(int)
+double TLocalUIService::ShowSelectCreatinineStandardForm(int sexIndex)
 {
-    NotAvailable(QStringLiteral("肌酐身高指数标准"));
-    return -1;
+    return TfmSelectCreatinineStandard::Execute(QApplication::activeWindow(), sexIndex == kMaleSexIndex);
 }
 
 QString TLocalUIService::EmbedKnowledgeManageForm(QWidget *moduleWindow, QWidget *panel)

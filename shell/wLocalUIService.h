@@ -3,33 +3,19 @@
 #include "uTShellWindows.h"
 #include "wBaseForm.h"
 #include "wFormCacheManager.h"
+#include "wNotAvailable.h"
 #include "wUIServicesObject.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class QLabel;
 class TdwHome;
 class TdwLogin;
 class TfmModuleKvs;
-
-//! What an embedded or modal function shows while its form is not part of this installation:
-//! the function's name and a notice, in place of the form.
-class TfmNotAvailable : public TBaseForm
-{
-    Q_OBJECT
-
-public:
-    TfmNotAvailable(const QString &function, QWidget *owner = nullptr);
-    QString Function() const { return m_function; }
-    static QString NoticeText(const QString &function);
-    //! "返回(&B)": the notice goes and the window it covered is in front again.
-    void btnCloseClick();
-
-private:
-    QString m_function;
-};
+class TExamineItemManager;
 
 //! The window service: opens the login and home windows, the module windows and every form of
 //! the shell and of the clinical, food and menu subsystems; decides for each form whether it
@@ -189,6 +175,8 @@ private:
     QPointer<QWidget> m_organizationMenuManagerForm;
     QPointer<QWidget> m_knowledgeForm;
     TFormCacheManager m_formCache;
+    //! The evaluation items the list form shows when the module window hands none.
+    std::unique_ptr<TExamineItemManager> m_examineItemManager;
 
     QList<QPointer<QWidget>> m_retired;
     QStringList m_discarded;

@@ -33,13 +33,15 @@ void tst_uTMedicalRecord::cleanup()
 }
 
 // Breaks when a column is written or read under the wrong name, a quote in the text reaches the
-// SQL, the creator stamp is overwritten by an update, or the list mixes patients.
+// SQL, the creator stamp is overwritten by an update, the list mixes patients, or the print
+// query gives the report the patient's key, date or person where the visit's belong.
 void tst_uTMedicalRecord::roundTrip()
 {
     db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow) VALUES ('0001', '王营养师')"));
     const int person = db->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0001'")).toInt();
-    db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', '张三')"));
-    const int patient = db->scalar(QStringLiteral("SELECT cID FROM TPatientInfo")).toInt();
+    db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cCreatorID) VALUES ('0000000001', '张三', -1)"));
+    db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000002', '李四')"));
+    const int patient = db->scalar(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cName = '张三'")).toInt();
 
     auto record = manager->NewMedicalRecord();
     record->SetPatientID(patient);
@@ -75,6 +77,16 @@ void tst_uTMedicalRecord::roundTrip()
     TMedicalRecords *list = manager->MedicalRecords();
     QCOMPARE(list->OpenForPatient(patient), 0);
     QCOMPARE(list->DataSet()->RecordCount(), 1);
+
+    TClientDataSet print(db->connection());
+    print.SetCommandText(read->GetPrintSQL());
+    print.Open();
+    QCOMPARE(print.RecordCount(), 1);
+    QCOMPARE(print.FieldByName(QStringLiteral("cID")).AsInteger(), record->ID());
+    QCOMPARE(print.FieldByName(QStringLiteral("cCreator")).AsString(), QStringLiteral("王营养师"));
+    QCOMPARE(print.FieldByName(QStringLiteral("cCreatDatetime")).AsDateTime(), created);
+    QCOMPARE(print.FieldByName(QStringLiteral("cTitle")).AsString(), QStringLiteral("复诊"));
+    QCOMPARE(print.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("张三"));
 
     read->Delete();
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord")).toInt(), 1);

@@ -135,8 +135,8 @@ void tst_wMedicalRecord::timeStampKeepsClipboard()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("化验单摘录"));
 }
 
-// Breaks when printing an unsaved record prints nothing stored, or an operator without the
-// save right gets a record saved through the print button.
+// Breaks when printing an unsaved record prints nothing stored, an operator without the save
+// right gets a record saved through the print button, or his unsaved text printed as if stored.
 void tst_wMedicalRecord::printSavesFirstAndNeedsTheReportLayer()
 {
     QStringList printed;
@@ -153,6 +153,15 @@ void tst_wMedicalRecord::printSavesFirstAndNeedsTheReportLayer()
     newForm(-1);
     QVERIFY(form->PrintRecord(message) != 0);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord")), 1);
+
+    openList();
+    newForm(1);
+    child<QPlainTextEdit>("mmoContent")->setPlainText(QStringLiteral("未保存的内容"));
+    QVERIFY(form->PrintRecord(message) != 0);
+    QCOMPARE(message, QStringLiteral("就诊记录信息有未保存的修改，不能打印！"));
+    form->FillControls();
+    QCOMPARE(form->PrintRecord(message), 0);
+    QCOMPARE(printed.size(), 2);
 }
 
 QTEST_MAIN(tst_wMedicalRecord)

@@ -1,10 +1,17 @@
 // The dictionary combo picker on a stand-in look-up: the special items of each style, the add
 // entry that inserts a quick-added item or falls back to the first entry, and the chosen key.
+// The query combo on a real database: its items and keys from a query, and the refusal of a
+// typed text that is no item when the focus leaves.
+#include "TestSupport.h"
+#include "uTControls.h"
 #include "uTvxBaseObject.h"
 #include "wTvxSelectObject.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 class tst_wTvxSelectObject : public QObject
 {
@@ -16,6 +23,12 @@ private Q_SLOTS:
     void fillByStyle();
     void addEntry_data();
     void addEntry();
+    void queryFill_data();
+    void queryFill();
+    void queryLeave_data();
+    void queryLeave();
+    void storedText_data();
+    void storedText();
 
 private:
     QStringList askedTypes;
@@ -112,6 +125,150 @@ void tst_wTvxSelectObject::addEntry()
     QCOMPARE(picker.SelectedKey(), added ? 12 : 7);
     QCOMPARE(changes, 1);
     QCOMPARE(askedTypes.size(), 2);
+}
+
+namespace {
+QVariantList itemKeys(const QComboBox &combo)
+{
+    QVariantList out;
+    for (int i = 0; i < combo.count(); ++i)
+        out << combo.itemData(i);
+    return out;
+}
+
+// Two rows of constants that both engines read alike.
+const QString kTwoRows = QStringLiteral("SELECT 7 AS cID, 'Abc' AS cName UNION ALL SELECT 9, '煮'");
+} // namespace
+
+void tst_wTvxSelectObject::queryFill_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("keyField");
+    QTest::addColumn<QString>("nameField");
+    QTest::addColumn<QString>("codeField");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<int>("warnings");
+    const QString meals = QStringLiteral("select cID,cCode,cName from BaseSystemDictionary where cType='Cb' order by cCode");
+    QTest::newRow("code and name, keyed")
+        << meals << " cID " << "cName" << " cCode "
+        << QStringList{QStringLiteral("001 早餐"), QStringLiteral("002 午餐"), QStringLiteral("003 晚餐"), QStringLiteral("004 加餐")}
+        << QVariantList{-1} << 0; // keys checked against the table below
+    QTest::newRow("distinct ages, one key for all")
+        << QStringLiteral("select distinct 0 as cID, cAge_min from TDRIs ORDER BY cAge_min") << "cID" << "cAge_min" << ""
+        << QStringList{QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("50")} << QVariantList{0, 0, 0} << 0;
+    QTest::newRow("no key field: no item data")
+        << QStringLiteral("select cName from BaseSystemDictionary where cType='Cb' order by cCode") << "" << "cName" << ""
+        << QStringList{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"), QStringLiteral("加餐")}
+        << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()} << 0;
+    QTest::newRow("failing query: empty list, a warning")
+        << QStringLiteral("select cID, cName from NoSuchTable") << "cID" << "cName" << "" << QStringList{} << QVariantList{} << 1;
+}
+
+// Would break if the query's rows, their order or their trimming were lost, a code were not put
+// before the name, the key were not kept as item data (or invented without a key field), or a
+// failing query went unreported.
+void tst_wTvxSelectObject::queryFill()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, keyField);
+    QFETCH(QString, nameField);
+    QFETCH(QString, codeField);
+    QFETCH(QStringList, items);
+    QFETCH(QVariantList, keys);
+    QFETCH(int, warnings);
+    TTestDatabase db;
+    TMessageRecorder messages;
+    for (int age : {50, 18, 14, 18})
+        db.exec(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min) VALUES (1, %1)").arg(age));
+    if (keys == QVariantList{-1}) {
+        keys.clear();
+        for (const char *code : {"001", "002", "003", "004"})
+            keys << db.scalar(QStringLiteral("SELECT cID FROM BaseSystemDictionary WHERE cType='Cb' AND cCode='%1'")
+                                  .arg(QLatin1String(code))).toInt();
+    }
+    QComboBox combo;
+    TvxComboBox_Query picker(&combo, sql, keyField, nameField, codeField);
+    QCOMPARE(texts(combo), items);
+    QCOMPARE(itemKeys(combo), keys);
+    QCOMPARE(messages.sink().entries.size(), warnings);
+    QVERIFY_THROWS_EXCEPTION(EControlError, picker.GetObject());
+}
+
+void tst_wTvxSelectObject::queryLeave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("an item in other letter case") << "aBC" << false;
+    QTest::newRow("an item with blanks around it") << " 煮 " << false;
+    QTest::newRow("nothing typed") << "" << false;
+    QTest::newRow("no such item") << "Abd" << true;
+}
+
+// Would break if an unknown text were let through, a known one refused for its letter case or
+// blanks, the message were not captioned with the window's title, or the focus did not return.
+void tst_wTvxSelectObject::queryLeave()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    TTestDatabase db;
+    TMessageRecorder messages;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("DRIs标准"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(combo);
+    layout->addWidget(next);
+    TvxComboBox_Query picker(combo, kTwoRows, QStringLiteral("cID"), QStringLiteral("cName"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    combo->setFocus();
+    combo->setEditText(typed);
+    next->setFocus();
+    QCOMPARE(messages.sink().entries.size(), refused ? 1 : 0);
+    QCOMPARE(picker.Refusals(), refused ? 1 : 0);
+    QCOMPARE(QApplication::focusWidget() == next, !refused);
+    if (refused) {
+        QCOMPARE(messages.sink().entries[0].text, QStringLiteral("所输入的信息不存在！"));
+        QCOMPARE(messages.sink().entries[0].caption, QStringLiteral("DRIs标准"));
+        QCOMPARE(combo->currentText(), typed); // the text stays for the operator to mend
+    }
+}
+
+void tst_wTvxSelectObject::storedText_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("items");
+    const QStringList listed{QStringLiteral("蒸"), QStringLiteral("煮"), QStringLiteral("-添加新项-")};
+    QTest::newRow("listed") << false << QStringLiteral(" 煮") << QStringLiteral("煮") << 9 << listed;
+    QTest::newRow("empty") << false << QString() << QString() << -1 << listed;
+    QTest::newRow("unlisted, before the add entry")
+        << false << QStringLiteral("kg/m2") << QStringLiteral("kg/m2") << -1
+        << QStringList{QStringLiteral("蒸"), QStringLiteral("煮"), QStringLiteral("kg/m2"), QStringLiteral("-添加新项-")};
+    QTest::newRow("unlisted, editable") << true << QStringLiteral("×10⁹/L") << QStringLiteral("×10⁹/L") << -1 << listed;
+}
+
+// Would break if a stored value the list lacks were shown as another item or as nothing (a save
+// would then rewrite it), or an unlisted text were given a key.
+void tst_wTvxSelectObject::storedText()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, key);
+    QFETCH(QStringList, items);
+    QComboBox combo;
+    combo.setEditable(editable);
+    TvxComboBox_SystemDictionary picker(&combo, QStringLiteral("Unit"), 1);
+    picker.SetText(stored);
+    QCOMPARE(picker.Text(), shown);
+    QCOMPARE(picker.SelectedKey(), key);
+    QCOMPARE(texts(combo), items);
 }
 
 QTEST_MAIN(tst_wTvxSelectObject)

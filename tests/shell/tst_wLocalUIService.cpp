@@ -12,6 +12,7 @@
 #include "dwLogin.h"
 #include "uTReportManager.h"
 #include "wModuleKvs.h"
+#include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "uTPatientInfo.h"
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void reportWindowFollowsTheOperator();
     void embeddedFormsKeptOrMadeAnew();
     void logoutClosesEditorsAndReportsUnsavedInput();
-    void noticeOverAWindowHasItsWayBack();
+    void clinicOverThePatientWindowHasItsWayBack();
 
 private:
     void logIn(const QString &password);
@@ -315,12 +316,13 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
 
     QPointer<QWidget> patientInfo = ui->EmbedMedicalPatientInfoForm(nullptr, &host, {}, -1, &panel);
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QPointer<TfmNotAvailable> firstEditor;
     for (TfmNotAvailable *w : panel.findChildren<TfmNotAvailable *>())
-        if (w->Function() == QStringLiteral("评价项目"))
+        if (w->Function() == QStringLiteral("24小时膳食回顾"))
             firstEditor = w;
-    ui->EmbedExamineItemForm(nullptr, &host, {}, -1, &panel);
+    QVERIFY(firstEditor);
+    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
     QVERIFY(!firstEditor);
 
     panel.resize(500, 320);
@@ -355,9 +357,9 @@ void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
              QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：病员信息编辑"));
 }
 
-// Would break if a notice that covers the patient window (a function not built yet) left the
+// Would break if 医嘱 did not bring the chosen patient's clinic over the patient window, left the
 // operator no way back to the window, or going back closed the patient window with it.
-void tst_wLocalUIService::noticeOverAWindowHasItsWayBack()
+void tst_wLocalUIService::clinicOverThePatientWindowHasItsWayBack()
 {
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
     auto patient = Engine->NewObject<TPatientInfo>();
@@ -373,16 +375,18 @@ void tst_wLocalUIService::noticeOverAWindowHasItsWayBack()
         window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->SetCurrentCell(1, 1);
         for (int visit = 0; visit < 2; ++visit) {
             window->findChild<QAbstractButton *>(QStringLiteral("btnNA"))->click();
-            QPointer<TfmNotAvailable> notice = window->findChild<TfmNotAvailable *>();
-            QVERIFY(notice && notice->isVisible());
-            QCOMPARE(notice->Function(), QStringLiteral("病员门诊记录"));
-            QCOMPARE(notice->geometry(), window->rect());
-            auto *back = notice->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
+            QPointer<TfmNutritionalAssessmentManager> clinic = window->findChild<TfmNutritionalAssessmentManager *>();
+            QVERIFY(clinic && clinic->isVisible());
+            QCOMPARE(clinic->PatientInfo()->pName(), QStringLiteral("张三"));
+            QCOMPARE(clinic->geometry(), window->rect());
+            auto *back = clinic->findChild<QAbstractButton *>(QStringLiteral("btnClose"));
             QVERIFY(back && back->isVisible());
             QTest::mouseClick(back, Qt::LeftButton);
-            QTRY_VERIFY(!notice);
+            QVERIFY(!clinic->isVisible());
             QVERIFY(window->isVisible());
         }
+        // Each visit has its own view: the one before is gone.
+        QCOMPARE(window->findChildren<TfmNutritionalAssessmentManager *>().size(), 1);
         checked = true;
     });
     f->controller->toState(asStatePatient);

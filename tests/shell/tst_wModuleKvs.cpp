@@ -53,7 +53,7 @@ void tst_wModuleKvs::functionButtons_data()
                                         << QStringLiteral("营养知识库");
     QTest::addRow("evaluation items alone") << int(TfmModuleKvs::kBaseInfo) << Privileges{{smExamineItem, pvAccess}}
                                             << QStringList{QStringLiteral("    评 价 项 目     ")}
-                                            << QStringLiteral("评价项目 - 基础信息");
+                                            << QStringLiteral("评价项目管理 - 基础信息");
     QTest::addRow("base information, all") << int(TfmModuleKvs::kBaseInfo) << all
                                            << QStringList{QStringLiteral("食物成分标准表-营养素"), QStringLiteral("食物成分标准表-氨基酸"),
                                                           QStringLiteral("食物成分标准表-脂肪酸"), QStringLiteral("  营养评价标准DRIs  "),

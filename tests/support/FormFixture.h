@@ -28,7 +28,7 @@ struct TFormFixture
         });
         db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow) VALUES ('0001', '王营养师')"));
         op->key = db->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0001'")).toInt();
-        Rights::SetProvider([this](int module) { return rights.value(module, 0); });
+        installRights();
     }
     ~TFormFixture()
     {
@@ -37,6 +37,8 @@ struct TFormFixture
     }
 
     int scalarInt(const QString &sql) { return db->scalar(sql).toInt(); }
+    //! The operator's rights come from the table below (again, after something else installed its own).
+    void installRights() { Rights::SetProvider([this](int module) { return rights.value(module, 0); }); }
 
     std::unique_ptr<TTestDatabase> db;
     TTestOperator *op = nullptr;
