@@ -95,11 +95,6 @@ void ShowErrorUnder(const QString &caption, const QString &lead, const std::exce
     Messages().ShowDetailed(kind, caption, lead + QLatin1Char('\n') + report.text, report.details);
 }
 
-QString NotInstalledText(const QString &function)
-{
-    return QStringLiteral("“%1”尚未安装，暂时不能使用。").arg(function);
-}
-
 QString CaptionOf(const QObject *window)
 {
     // windowTitle is a property of every widget; reading it keeps this unit free of widgets. A

@@ -59,9 +59,6 @@ void ShowError(const QString &caption, const QString &action, const std::excepti
 void ShowErrorUnder(const QString &caption, const QString &lead, const std::exception &error,
                     TMessageSink::Kind kind = TMessageSink::Kind::Warning);
 
-//! The notice of a function that is not part of this installation yet.
-QString NotInstalledText(const QString &function);
-
 //! The caption for a message of a window: its title when it has one, else the application title.
 QString CaptionOf(const QObject *window);
 //! Reports an error that reached the edge of a handler of the window, captioned with its title.

@@ -9,6 +9,7 @@
 #include "uTReportManager.h"
 #include "wConditionPanel.h"
 #include "wConditionProcess.h"
+#include "wNotAvailable.h"
 #include "wReportQueryCondition.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
@@ -620,7 +621,7 @@ void TfmReportManageForm::btnDesignClick()
 {
     if (!requireStored(QStringLiteral("当前报表并未保存，不能进行设计操作！")))
         return;
-    Messages().Show(TMessageSink::Kind::Information, CaptionOf(this), NotInstalledText(QStringLiteral("报表设计")));
+    Messages().Show(TMessageSink::Kind::Information, CaptionOf(this), TfmNotAvailable::NoticeText(QStringLiteral("报表设计")));
 }
 
 void TfmReportManageForm::btnDeleteClick()
