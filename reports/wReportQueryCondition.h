@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wConditionProcess.h"
 
 #include <QPointer>
 #include <memory>
@@ -9,7 +10,6 @@ namespace Ui {
 class TfmReportQueryCondition;
 }
 class QScrollArea;
-class TfmConditionProcess;
 
 //! The modal dialog "查询条件" in which the report runner asks for a report's query conditions:
 //! the condition form in a scroll box, OK and Cancel. OK closes only when every condition can be
