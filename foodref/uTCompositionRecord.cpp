@@ -64,6 +64,18 @@ void TCompositionRecord::Delete()
     WriteLog(auditLine(QStringLiteral("删除"), false));
 }
 
+int TCompositionRecord::DeleteByCode()
+{
+    const QString code = AsText(m_code);
+    Load(); // the name, for the audit line
+    StoreValue(m_code, code);
+    const int deleted = ExecSql(QStringLiteral("DELETE FROM %1 WHERE cFoodCode = :code").arg(Def().Table()),
+                                {{QStringLiteral("code"), code}});
+    SetID(-1);
+    WriteLog(auditLine(QStringLiteral("删除"), false));
+    return deleted;
+}
+
 QString TCompositionRecord::auditLine(const QString &action, bool withRemark) const
 {
     QString line = m_auditTitle + action + QStringLiteral(" FoodCode(%1), FD_name(%2)").arg(AsText(m_code), AsText(m_name));

@@ -35,6 +35,10 @@ public:
     //! with its food code. Other rows of the same code stay.
     void Delete() override;
 
+    //! Deletes every row with the record's food code (a code imported twice has two rows), with
+    //! one audit line; answers the rows deleted.
+    int DeleteByCode();
+
 protected:
     //! The numbers but the first, each from the field fieldOf names for its column.
     void readNumbers(TClientDataSet *dataSet, const std::function<QString(const QString &)> &fieldOf);

@@ -203,6 +203,12 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
     return -1;
 }
 
+bool TBaseForm::ConfirmDelete(const QString &entity)
+{
+    return Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
+        == TMessageSink::Yes;
+}
+
 bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)
 {
     if (!state || state->ID() < 1) {
@@ -211,8 +217,7 @@ bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const st
     }
     if (module && !Rights::Has(module, pvDelete))
         return false;
-    if (Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
-        != TMessageSink::Yes)
+    if (!ConfirmDelete(entity))
         return false;
     try {
         doDelete();

@@ -96,6 +96,8 @@ protected:
     //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
     //! message back; the error's details wait for ShowResult.
     QString DescribeFailure(const QString &action, const std::exception &error);
+    //! The question "确定删除当前" + entity + "吗？" (Yes, No); true on Yes.
+    bool ConfirmDelete(const QString &entity);
     //! Calls the list's callback when one is set.
     void NotifyCallback(TDataObjectRoot *record);
     //! True when the operator holds the right that saving the record needs on the module: add

@@ -94,7 +94,9 @@ public:
     //! Makes the box's add button flat with the hint "添加标签".
     static void SetupTagBox(TqrCustomTagBox *tagBox);
 
-    // Food composition, DRIs and recipes.
+    // Food composition, DRIs and recipes. The three food table forms take over the manager they
+    // are handed and free it once another replaces it; the DRIs form is handed the shared manager,
+    // which stays its giver's.
     virtual QString EmbedFoodElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel) = 0;
     virtual QString EmbedAminoElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel) = 0;
     virtual QString EmbedFatElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel) = 0;

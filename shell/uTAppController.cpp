@@ -69,6 +69,10 @@ void TAppController::Initialize()
     Engine->InitServices();
     RegisterStandardConditionKinds(*ConditionPanelManager);
     skinFolder = TAppPaths::ResourceDir(QStringLiteral("skin/kvs2016"));
+    // Made now rather than on first use: the base-data service installs itself as the dialogs
+    // through which the base-data forms and pickers open one another.
+    if (SystemUtilities)
+        SystemUtilities->subBaseServiceObject();
     CheckSettingsAndSetTitle();
     CurrentState = asStateStart;
     PreviousState = asStateNone;

@@ -2,6 +2,7 @@
 
 #include "uTAppController.h"
 #include "uTAppPaths.h"
+#include "uTDRIs.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
 #include "uTShellWindows.h"
@@ -55,6 +56,11 @@ void TLocalService::ReleaseSharedObjects()
     m_tagManager.reset();
     m_patientInfoManager.reset();
     m_objectCache.clear();
+}
+
+TDRIsManager *TLocalService::GetDRIsManager()
+{
+    return GetShared<TDRIsManager>(QStringLiteral("TDRIsManager"));
 }
 
 TTagManger *TLocalService::GetTagManager()

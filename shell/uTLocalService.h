@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+class TDRIsManager;
 class TPatientInfoManager;
 class TSystemLog_localFile;
 class TTagManger;
@@ -108,6 +109,8 @@ public:
     TTagManger *GetTagManager();
     //! The patient manager of the patient window, made through the engine on first use.
     TPatientInfoManager *GetPatientInfoManager();
+    //! The DRIs manager the DRIs list, the group DRIs view and the assessments share.
+    TDRIsManager *GetDRIsManager();
     //! Frees the shared managers (before the connection they run on goes away).
     void ReleaseSharedObjects();
 

@@ -14,9 +14,13 @@
 #include "uTqrInifile.h"
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
+#include "wAminoElementManager.h"
+#include "wDRIsManager.h"
 #include "wDataServerSetup.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
+#include "wFatElementManager.h"
+#include "wFoodElementManager.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
@@ -587,24 +591,49 @@ void TLocalUIService::ShowTagManageForm()
 
 // ---------------------------------------------------------------- food composition, DRIs and recipes
 
-QString TLocalUIService::EmbedFoodElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+namespace {
+
+//! Embedded, kept: the list form is made on the first call and embedded then; every call hands it
+//! the manager (the form owns one it is given to keep, and borrows a shared one) and brings it up.
+template <typename TForm>
+QString embedListForm(QPointer<QWidget> &field, TDataObjectRoot *manager, bool formOwnsManager, QWidget *moduleWindow,
+                      QWidget *panel)
 {
-    return embedKept(m_foodElementManagerForm, QStringLiteral("食物成分标准表-营养素"), moduleWindow, panel);
+    std::unique_ptr<TDataObjectRoot> owned(formOwnsManager ? manager : nullptr);
+    auto *form = qobject_cast<TForm *>(field.data());
+    if (!form) {
+        form = new TForm(nullptr);
+        field = TLocalUIService::EmbedNewForm(form, moduleWindow, panel);
+    }
+    if (formOwnsManager)
+        form->TakeManager(std::move(owned));
+    else
+        form->SetManager(manager);
+    form->raise();
+    form->show();
+    return form->windowTitle();
 }
 
-QString TLocalUIService::EmbedAminoElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+} // namespace
+
+QString TLocalUIService::EmbedFoodElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_aminoElementManagerForm, QStringLiteral("食物成分标准表-氨基酸"), moduleWindow, panel);
+    return embedListForm<TfmFoodElementManager>(m_foodElementManagerForm, manager, true, moduleWindow, panel);
 }
 
-QString TLocalUIService::EmbedFatElementManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedAminoElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_fatElementManagerForm, QStringLiteral("食物成分标准表-脂肪酸"), moduleWindow, panel);
+    return embedListForm<TfmAminoElementManager>(m_aminoElementManagerForm, manager, true, moduleWindow, panel);
 }
 
-QString TLocalUIService::EmbedDRIsManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedFatElementManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_drisManagerForm, QStringLiteral("营养评价标准DRIs"), moduleWindow, panel);
+    return embedListForm<TfmFatElementManager>(m_fatElementManagerForm, manager, true, moduleWindow, panel);
+}
+
+QString TLocalUIService::EmbedDRIsManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
+{
+    return embedListForm<TfmDRIsManager>(m_drisManagerForm, manager, false, moduleWindow, panel);
 }
 
 void TLocalUIService::ShowSelectFoodForm(TFoodElement *)

@@ -1,7 +1,12 @@
 #include "wModuleKvs.h"
 
+#include "uTAminoElement.h"
 #include "uTAppController.h"
+#include "uTDRIs.h"
 #include "uTEngine.h"
+#include "uTFatElement.h"
+#include "uTFoodElement.h"
+#include "uTLocalService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
 #include "uTReportManager.h"
@@ -278,7 +283,18 @@ void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- function handlers
 
-void TfmModuleKvs::embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *))
+template <typename TManager>
+void TfmModuleKvs::embedNewManager(TEmbedEntry embed)
+{
+    SoundController().PlayCancelSound();
+    TUIServicesObject *service = TLocalUIService::Instance();
+    if (!service || !Engine)
+        return;
+    // Every opening hands the form a fresh manager, so that it shows the table as it is now.
+    SetModuleCaption((service->*embed)(Engine->NewObject<TManager>().release(), this, ui->pnlRight));
+}
+
+void TfmModuleKvs::embedManager(TEmbedEntry embed)
 {
     SoundController().PlayCancelSound();
     TUIServicesObject *service = TLocalUIService::Instance();
@@ -306,22 +322,25 @@ void TfmModuleKvs::briefnessMenuManagerClick()
 
 void TfmModuleKvs::foodElementManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedFoodElementManagerForm);
+    embedNewManager<TFoodElementManager>(&TUIServicesObject::EmbedFoodElementManagerForm);
 }
 
 void TfmModuleKvs::aminoElementManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedAminoElementManagerForm);
+    embedNewManager<TAminoElementManager>(&TUIServicesObject::EmbedAminoElementManagerForm);
 }
 
 void TfmModuleKvs::fatElementManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedFatElementManagerForm);
+    embedNewManager<TFatElementManager>(&TUIServicesObject::EmbedFatElementManagerForm);
 }
 
 void TfmModuleKvs::drisManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedDRIsManagerForm);
+    SoundController().PlayCancelSound();
+    // The DRIs rows are shared with the group DRIs view and the assessments: one manager for all.
+    if (TUIServicesObject *service = TLocalUIService::Instance())
+        SetModuleCaption(service->EmbedDRIsManagerForm(SystemUtilities->GetLocalService()->GetDRIsManager(), this, ui->pnlRight));
 }
 
 void TfmModuleKvs::examineItemManagerClick()

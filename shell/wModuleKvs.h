@@ -76,7 +76,12 @@ private:
     static const FunctionDef kFunctions[];
 
     void buildFrontPage();
-    void embedManager(QString (TUIServicesObject::*embed)(TDataObjectRoot *, QWidget *, QWidget *));
+    using TEmbedEntry = QString (TUIServicesObject::*)(TDataObjectRoot *, QWidget *, QWidget *);
+    void embedManager(TEmbedEntry embed);
+    //! Makes a new manager of the class through the engine and hands it to the entry, which
+    //! passes it on to the form that owns it from then on.
+    template <typename TManager>
+    void embedNewManager(TEmbedEntry embed);
     //! A function that opens a dialog: the window carries the function's caption while it is open.
     void showDialogFunction(const QString &caption, const std::function<void()> &open);
     void recipeManagerClick();

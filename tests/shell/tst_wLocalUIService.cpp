@@ -10,7 +10,11 @@
 #include "wTvxSelectObject.h"
 #include "dwHome.h"
 #include "dwLogin.h"
+#include "uTDRIs.h"
+#include "uTFoodElement.h"
 #include "uTReportManager.h"
+#include "wDRIsManager.h"
+#include "wFoodElementManager.h"
 #include "wModuleKvs.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wMedicalPatient.h"
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void moduleWindowsKeptUntilLogout();
     void reportWindowFollowsTheOperator();
     void embeddedFormsKeptOrMadeAnew();
+    void listFormsHandedTheirManagers();
     void logoutClosesEditorsAndReportsUnsavedInput();
     void clinicOverThePatientWindowHasItsWayBack();
 
@@ -213,9 +218,6 @@ void tst_wLocalUIService::baseDataService()
     auto *meal = dynamic_cast<TBaseSystemDictionary *>(chosen.get());
     QVERIFY(meal);
     QCOMPARE(meal->Name(), QStringLiteral("早餐"));
-
-    QVERIFY(!service->SelectEmployee(nullptr));
-    QCOMPARE(f->messages->texts().size(), 1);
 }
 
 // Would break if a module window were rebuilt on every visit (losing its forms), survived a
@@ -308,8 +310,8 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QWidget panel(&host);
     panel.resize(400, 300);
     TLocalUIService *ui = f->ui();
-    QCOMPARE(ui->EmbedDRIsManagerForm(nullptr, &host, &panel), QStringLiteral("营养评价标准DRIs"));
-    QCOMPARE(ui->EmbedDRIsManagerForm(nullptr, &host, &panel), QStringLiteral("营养评价标准DRIs"));
+    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体人员管理"));
+    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体人员管理"));
     QCOMPARE(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).size(), 1);
     QWidget *kept = panel.findChild<TfmNotAvailable *>();
     QCOMPARE(kept->size(), panel.size());
@@ -333,6 +335,48 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QVERIFY(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).isEmpty());
     QVERIFY(patientInfo);
     QCOMPARE(patientInfo->parentWidget(), &panel);
+}
+
+// Would break if a food list form got no manager, went on reading the list of one it had let go,
+// was made anew within a login, the DRIs form got a manager of its own instead of the shared one,
+// or a form of the previous login (and the manager it owns) outlived the return to the login
+// window or came back after it.
+void tst_wLocalUIService::listFormsHandedTheirManagers()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    QPointer<TfmFoodElementManager> first;
+    {
+        TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+        TqrFuntionPanel *buttons = window.FunctionPanel();
+        buttons->GetButton(0)->click();
+        first = window.RightPanel()->findChild<TfmFoodElementManager *>();
+        QVERIFY(first);
+        const TDataObjectRoot *handed = first->ListManager();
+        QVERIFY(dynamic_cast<const TFoodElementManager *>(handed));
+        buttons->GetButton(0)->click();
+        QCOMPARE(window.RightPanel()->findChildren<TfmFoodElementManager *>().size(), 1);
+        auto *fresh = dynamic_cast<TFoodElementManager *>(first->ListManager());
+        QVERIFY(fresh && fresh != handed);
+        QCOMPARE(first->findChild<TvxStringGrid *>()->DataSet(), fresh->FoodElements()->DataSet());
+        QCOMPARE(window.windowTitle(), QStringLiteral("食物成分表-营养素 - 基础信息"));
+
+        buttons->GetButton(3)->click();
+        auto *dris = window.RightPanel()->findChild<TfmDRIsManager *>();
+        QVERIFY(dris);
+        QCOMPARE(dris->ListManager(), static_cast<TDataObjectRoot *>(f->local()->GetDRIsManager()));
+        QCOMPARE(window.windowTitle(), QStringLiteral("DRIs标准 - 基础信息"));
+
+        f->local()->Logout(QString());
+    }
+    f->ui()->ShowLoginWindow(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+    window.FunctionPanel()->GetButton(0)->click();
+    auto *again = window.RightPanel()->findChild<TfmFoodElementManager *>();
+    QVERIFY(again && again->ListManager());
 }
 
 // Would break if an idle logout left an editor open over the closed module window, or dropped

@@ -59,7 +59,7 @@ void tst_wModuleKvs::functionButtons_data()
                                                           QStringLiteral("食物成分标准表-脂肪酸"), QStringLiteral("  营养评价标准DRIs  "),
                                                           QStringLiteral("    评 价 项 目     "), QStringLiteral("    数 据 字 典     "),
                                                           QStringLiteral("     部门和员工      "), QStringLiteral("    标 签 管 理     ")}
-                                           << QStringLiteral("食物成分标准表-营养素 - 基础信息");
+                                           << QStringLiteral("食物成分表-营养素 - 基础信息");
     QTest::addRow("system, both on one module") << int(TfmModuleKvs::kSystem) << Privileges{{smAccount, pvAccess}}
                                                 << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
                                                 << QStringLiteral("系统管理");

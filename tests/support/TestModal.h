@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -17,5 +18,17 @@ void WhenModal(std::function<void(TDialog *)> action, int attempts = 500)
         }
         if (attempts > 0)
             WhenModal<TDialog>(action, attempts - 1);
+    });
+}
+
+//! Answers the next file dialog with the file, as an operator who picks it and presses Open.
+inline void ChooseFileInNextDialog(const QString &path)
+{
+    WhenModal<QFileDialog>([path](QFileDialog *dialog) {
+        // The dialog leaves its file name edit alone while the edit has the focus.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
     });
 }

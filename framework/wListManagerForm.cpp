@@ -1,0 +1,371 @@
+#include "wListManagerForm.h"
+
+#include "uTMessages.h"
+#include "uTSession.h"
+#include "uTSqlDialect.h"
+#include "uTvxBaseObject.h"
+#include "uTvxEngine.h"
+#include "wTvxStringGrid.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressDialog>
+
+TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
+{
+    // Embedded forms lie on top of each other in a module window's panel: the one in front must
+    // hide the others.
+    setAutoFillBackground(true);
+}
+
+// The grid may still read the owned manager's list while the form's widgets go: unbind first.
+TListManagerForm::~TListManagerForm()
+{
+    if (Grid())
+        Grid()->SetDataSet(nullptr);
+}
+
+void TListManagerForm::SetListControls(const TListFormControls &controls)
+{
+    m_controls = controls;
+    // The query toggle reads white on the bar and black while pressed.
+    if (m_controls.toolBar)
+        m_controls.toolBar->setStyleSheet(QStringLiteral(
+            "#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f6fb2, stop:1 #3b93cf); }"
+            "#%1 QToolButton { color: white; border: 1px solid transparent; padding: 3px 8px; }"
+            "#%1 QToolButton:hover { border-color: #a9d0ef; }"
+            "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
+            "#%1 QToolButton:disabled { color: #9fbcd8; }")
+                                                  .arg(m_controls.toolBar->objectName()));
+    if (m_controls.pnlQuery)
+        m_controls.pnlQuery->hide();
+    if (m_controls.btnQueryState) {
+        m_controls.btnQueryState->setCheckable(true);
+        m_controls.btnQueryState->setChecked(false);
+        connect(m_controls.btnQueryState, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryStateClick));
+    }
+    if (m_controls.btnQuery)
+        connect(m_controls.btnQuery, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryClick));
+    if (m_controls.chkOptimalGridCellWidth)
+        connect(m_controls.chkOptimalGridCellWidth, &QCheckBox::clicked, this,
+                Guarded(this, &TListManagerForm::chkOptimalGridCellWidthClick));
+    if (m_controls.btnClose)
+        connect(m_controls.btnClose, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnCloseClick));
+}
+
+void TListManagerForm::FormCreate()
+{
+    TBaseForm::FormCreate();
+    SetupGrid();
+    ClearQuery();
+    ApplyRights();
+}
+
+void TListManagerForm::ApplyRights()
+{
+    const int module = RightsModule();
+    if (m_controls.btnDelete)
+        m_controls.btnDelete->setEnabled(Rights::Has(module, pvDelete));
+    if (m_controls.btnImport)
+        m_controls.btnImport->setEnabled(Rights::Has(module, pvSpecial));
+}
+
+// ---------------------------------------------------------------- the manager
+
+void TListManagerForm::SetManager(TDataObjectRoot *manager)
+{
+    if (manager == m_manager)
+        return;
+    std::unique_ptr<TDataObjectRoot> previous = std::move(m_ownedManager);
+    m_manager = manager;
+    managerChanged(previous.get());
+}
+
+void TListManagerForm::TakeManager(std::unique_ptr<TDataObjectRoot> manager)
+{
+    if (manager && manager.get() == m_manager) {
+        if (m_ownedManager)
+            (void)manager.release(); // held and owned already
+        else
+            m_ownedManager = std::move(manager);
+        return;
+    }
+    std::unique_ptr<TDataObjectRoot> previous = std::move(m_ownedManager);
+    m_ownedManager = std::move(manager);
+    m_manager = m_ownedManager.get();
+    managerChanged(previous.get());
+}
+
+void TListManagerForm::managerChanged(TDataObjectRoot *previous)
+{
+    Q_UNUSED(previous); // freed by the caller once this returns
+    // The grid must not read the previous manager's list once that goes, even when the new list
+    // fails to open and the grid keeps the rows it shows.
+    if (Grid())
+        Grid()->SetDataSet(nullptr);
+    if (m_manager)
+        LoadList();
+}
+
+// ---------------------------------------------------------------- the list
+
+TListCondition TListManagerForm::AndCondition(const TListCondition &a, const TListCondition &b)
+{
+    TListCondition both = a;
+    both.And(b);
+    return both;
+}
+
+TListCondition TListManagerForm::ContainsCondition(const QString &column, const QString &text) const
+{
+    TvxContainerObject *list = List();
+    TClientConnection *connection = list && list->Connection() ? list->Connection()
+                                    : TvxEngine::Current()        ? TvxEngine::Current()->Connection()
+                                                                  : nullptr;
+    const TSqlDialect dialect = connection ? connection->Dialect() : TSqlDialect();
+    const QString name = QStringLiteral("like_") + column;
+    return TListCondition(dialect.LikeClause(column, QLatin1Char(':') + name), {{name, SqlLikeContains(text)}});
+}
+
+TListCondition TListManagerForm::EqualsCondition(const QString &column, int value)
+{
+    const QString name = QStringLiteral("eq_") + column;
+    return TListCondition(column + QStringLiteral(" = :") + name, {{name, value}});
+}
+
+bool TListManagerForm::LoadList(const TListCondition &extra)
+{
+    TvxContainerObject *list = List();
+    if (!list || !Grid())
+        return false;
+    PrepareGrid();
+    const TListCondition condition = AndCondition(BaseCondition(), extra);
+    list->SetFilter(condition);
+    if (list->Open() != 0)
+        return false;
+    m_condition = condition;
+    showList();
+    return true;
+}
+
+void TListManagerForm::showList()
+{
+    TvxStringGrid *grid = Grid();
+    TClientDataSet *rows = List()->DataSet();
+    if (BindGrid()) {
+        // A new list shows in the list's own order, as the title's dropped sort mark says.
+        rows->SetIndexFieldNames(QString());
+        grid->SetDataSet(rows);
+        grid->Reload(true, false);
+    } else {
+        grid->SetDataSet(nullptr);
+        TvxStringGrid::LoadGridFromDataSet(grid, rows, true, false);
+    }
+}
+
+void TListManagerForm::ReloadKeepingPlace()
+{
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    if (!list || !grid)
+        return;
+    const int row = grid->Row();
+    const int column = grid->Col();
+    list->SetFilter(m_condition);
+    if (list->Open() != 0)
+        return;
+    if (BindGrid() && grid->DataSet() == list->DataSet())
+        grid->Refresh(); // the order the operator chose by a title stays
+    else
+        showList();
+    const int lastRow = grid->RowCount() - 2;
+    if (lastRow >= 1 && row >= 1)
+        grid->SetCurrentCell(column, qMin(row, lastRow));
+}
+
+int TListManagerForm::rowOfKey(int key) const
+{
+    TvxStringGrid *grid = Grid();
+    for (int r = 1; r < grid->RowCount() - 1; ++r) {
+        bool ok = false;
+        if (grid->GetCellByKey(KeyColumn(), r).trimmed().toInt(&ok) == key && ok)
+            return r;
+    }
+    return -1;
+}
+
+TEditorCallback TListManagerForm::ListCallback()
+{
+    QPointer<TListManagerForm> form(this);
+    return [form](TDataObjectRoot *record, int &rowIndex) {
+        if (!form)
+            return;
+        form->ReloadKeepingPlace();
+        auto *state = dynamic_cast<TRecordState *>(record);
+        if (!state)
+            return;
+        const int row = form->rowOfKey(state->ID());
+        if (row > 0) {
+            form->Grid()->SetCurrentCell(qMax(1, form->Grid()->Col()), row);
+            rowIndex = row;
+        }
+    };
+}
+
+// ---------------------------------------------------------------- the query panel
+
+void TListManagerForm::btnQueryStateClick()
+{
+    if (!m_controls.pnlQuery)
+        return;
+    const bool show = !m_controls.pnlQuery->isVisibleTo(this);
+    m_controls.pnlQuery->setVisible(show);
+    if (m_controls.btnQueryState)
+        m_controls.btnQueryState->setChecked(show);
+}
+
+void TListManagerForm::btnQueryClick()
+{
+    TvxStringGrid *grid = Grid();
+    if (grid && isVisible() && grid->isEnabled() && grid->focusPolicy() != Qt::NoFocus)
+        grid->setFocus(Qt::OtherFocusReason);
+    const std::optional<TListCondition> extra = QueryCondition();
+    if (!extra)
+        return;
+    LoadList(*extra);
+    if (m_controls.chkOptimalGridCellWidth && m_controls.chkOptimalGridCellWidth->isChecked())
+        FitColumns();
+}
+
+bool TListManagerForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool typed = qobject_cast<QLineEdit *>(sender) || qobject_cast<QComboBox *>(sender) ||
+                       (sender && qobject_cast<QComboBox *>(sender->parentWidget()));
+    if (enter && typed && m_controls.pnlQuery && m_controls.pnlQuery->isAncestorOf(sender)) {
+        RunGuarded(this, [this] { btnQueryClick(); });
+        return true;
+    }
+    return TBaseForm::FormKeyDown(sender, key);
+}
+
+void TListManagerForm::chkOptimalGridCellWidthClick()
+{
+    if (m_controls.chkOptimalGridCellWidth && m_controls.chkOptimalGridCellWidth->isChecked())
+        FitColumns();
+}
+
+void TListManagerForm::FitColumns()
+{
+    // The hidden key column stays hidden: fitting is for what the operator reads.
+    const QString skip = FitSkipKeys().isEmpty() ? KeyColumn() : FitSkipKeys() + QLatin1Char(',') + KeyColumn();
+    if (Grid())
+        Grid()->AutoSizeColumns(skip, 10);
+}
+
+void TListManagerForm::btnCloseClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- delete and import steps
+
+QString TListManagerForm::SelectedCell(const QString &key)
+{
+    TvxStringGrid *grid = Grid();
+    const int row = grid ? grid->Row() : 0;
+    QString cell;
+    if (grid && row >= 1 && row < grid->RowCount() - 1)
+        cell = grid->GetCellByKey(key, row).trimmed();
+    if (cell.isEmpty())
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选择信息。请选择信息后重试！"));
+    return cell;
+}
+
+QFileDialog *TListManagerForm::OpenDialog1()
+{
+    if (!m_openDialog) {
+        auto *dialog = new QFileDialog(this, QStringLiteral("打开"));
+        dialog->setObjectName(QStringLiteral("OpenDialog1"));
+        // Qt's own dialog: the same on every desktop, and one that tests can answer.
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setNameFilter(QStringLiteral("Excel数据文件(*.xls *.xlsx)"));
+        // The file system is case-sensitive, workbooks named "FOOD.XLS" are common, and the reader
+        // tells the format by content: list the workbooks whatever the letter case of their names.
+        if (auto *model = dialog->findChild<QFileSystemModel *>())
+            model->setNameFilters({QStringLiteral("*.[xX][lL][sS]"), QStringLiteral("*.[xX][lL][sS][xX]")});
+        m_openDialog = dialog;
+    }
+    return m_openDialog;
+}
+
+QString TListManagerForm::AskImportFile(const QString &entity)
+{
+    const QString question = QStringLiteral("导入数据前会删除掉系统当前的所有") + entity + QStringLiteral("！\r\n确定要导入") +
+                             entity + QStringLiteral("吗？");
+    if (Messages().Ask(windowTitle(), question, true) != TMessageSink::Yes)
+        return QString();
+    QFileDialog *dialog = OpenDialog1();
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    const QString file = dialog->selectedFiles().value(0);
+    if (file.isEmpty())
+        return QString();
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx")) {
+        Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"),
+                        QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls)."));
+        return QString();
+    }
+    return file;
+}
+
+int TListManagerForm::RunImport(const QString &what, const std::function<int(const TProgressCallback &)> &import)
+{
+    if (!m_progress) {
+        m_progress = new QProgressDialog(this);
+        m_progress->setObjectName(QStringLiteral("dlgImportProgress"));
+        m_progress->setCancelButton(nullptr); // an import is all or nothing and cannot stop half-way
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(0);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+    }
+    QProgressDialog *progress = m_progress;
+    progress->setWindowTitle(windowTitle());
+    progress->setLabelText(QStringLiteral("正在导入%1，请稍候……").arg(what));
+    progress->setRange(0, 0);
+    progress->setValue(0);
+    progress->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const TProgressCallback report = [progress](int done, int total) {
+        if (total <= 0) {
+            progress->setRange(0, 0);
+        } else {
+            progress->setRange(0, total);
+            progress->setValue(done);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    int rows = -1;
+    try {
+        rows = import(report);
+    } catch (const std::exception &e) {
+        progress->hide();
+        ShowError(windowTitle(), QStringLiteral("导入") + what, e);
+        rows = -1;
+    }
+    progress->hide();
+    // The table may have changed or not: the grid shows what it holds now either way.
+    LoadList();
+    return rows;
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "uTvxBaseObject.h"
+#include "wBaseForm.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QCheckBox;
+class QFileDialog;
+class QProgressDialog;
+class TvxStringGrid;
+
+//! The condition a list form puts on its list: column names and constants, with what the operator
+//! typed bound as values (built by ContainsCondition and EqualsCondition).
+using TListCondition = TSqlCondition;
+
+//! Progress of a long action: (0, 0) while its length is not known yet, then (done, total).
+using TProgressCallback = std::function<void(int done, int total)>;
+
+//! The controls of a list form that the base drives; the derived form's .ui holds them. Delete
+//! and import may be absent.
+struct TListFormControls
+{
+    QWidget *toolBar = nullptr;
+    TvxStringGrid *grid = nullptr;
+    QWidget *pnlQuery = nullptr;
+    QAbstractButton *btnQueryState = nullptr;
+    QAbstractButton *btnQuery = nullptr;
+    QCheckBox *chkOptimalGridCellWidth = nullptr;
+    QAbstractButton *btnClose = nullptr;
+    QAbstractButton *btnDelete = nullptr;
+    QAbstractButton *btnImport = nullptr;
+};
+
+//! The base of the list forms a module window embeds: a keyed grid over the list of the manager
+//! the form is handed, a query panel shown from the tool bar whose condition narrows the list,
+//! column fitting, the delete and import steps every list shares, and the callback through which
+//! an editor opened from the list reports a save or a delete. A form adds its columns, its query
+//! controls and its actions.
+class TListManagerForm : public TBaseForm
+{
+    Q_OBJECT
+
+public:
+    explicit TListManagerForm(QWidget *owner = nullptr);
+    ~TListManagerForm() override;
+
+    //! The base steps, then SetupGrid, ClearQuery and ApplyRights.
+    void FormCreate() override;
+    virtual void SetupGrid() {}
+    //! Empties the query panel's controls.
+    virtual void ClearQuery() {}
+    //! Enables delete by the delete bit and import by the special-action bit of the form's module.
+    void ApplyRights() override;
+
+    //! Hands the form a manager that stays its giver's (a shared one): when it differs from the
+    //! one held, the form shows the whole list of it.
+    void SetManager(TDataObjectRoot *manager);
+    //! Hands the form a manager that the form frees when another one replaces it or the form goes.
+    //! The manager held before is freed only once the grid no longer reads its list.
+    void TakeManager(std::unique_ptr<TDataObjectRoot> manager);
+    TDataObjectRoot *ListManager() const { return m_manager; }
+
+    //! Gives the list the base condition and the extra one and opens it; when it opened, the grid
+    //! shows its rows (zero numbers blank) and true is answered. A list that fails to open leaves
+    //! the grid as it was.
+    bool LoadList(const TListCondition &extra = TListCondition());
+    //! The condition of the rows shown now (base and extra).
+    TListCondition CurrentCondition() const { return m_condition; }
+
+    void btnQueryStateClick();
+    //! The grid takes the focus first (so that a picker's check on leaving runs before the query),
+    //! then the list is loaded with the query panel's condition and fitted when asked.
+    void btnQueryClick();
+    //! Enter in an edit or combo of the query panel runs the query: the operator types what to
+    //! look for and presses Enter, the keystroke the search box answers.
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
+    //! Ticking the box fits the columns; clearing it changes nothing.
+    void chkOptimalGridCellWidthClick();
+    void btnCloseClick();
+    //! Every column but the key column and those of FitSkipKeys as wide as its contents and a
+    //! margin of 10.
+    void FitColumns();
+
+    //! The callback an editor opened from this list calls: after a save the list is read again
+    //! and the saved record's row (by KeyColumn) becomes current, its index written back; after a
+    //! delete (no record) the list is read again.
+    TEditorCallback ListCallback();
+
+    //! Both conditions must hold; an empty one adds nothing.
+    static TListCondition AndCondition(const TListCondition &a, const TListCondition &b);
+    //! The column holds the text anywhere, letter case ignored; "%", "_" and quotes in the text
+    //! match themselves. The column is the program's own constant.
+    TListCondition ContainsCondition(const QString &column, const QString &text) const;
+    //! The whole-number column equals the value.
+    static TListCondition EqualsCondition(const QString &column, int value);
+
+protected:
+    //! Connects the controls; the derived constructor calls it once its .ui is set up.
+    void SetListControls(const TListFormControls &controls);
+    const TListFormControls &ListControls() const { return m_controls; }
+    TvxStringGrid *Grid() const { return m_controls.grid; }
+    //! Two lines of title: captions with their units wrap in narrow number columns.
+    static constexpr int kTitleHeight = 34;
+
+    //! The manager's list that the grid shows; nullptr while no manager is held.
+    virtual TvxContainerObject *List() const = 0;
+    //! The module whose privilege bits govern the form's buttons.
+    virtual int RightsModule() const = 0;
+    //! The condition every loading of the list keeps (a tab's kind); empty by default.
+    virtual TListCondition BaseCondition() const { return {}; }
+    //! The condition of the query panel's controls; nothing when a control refused its input (the
+    //! query then does not run).
+    virtual std::optional<TListCondition> QueryCondition() { return TListCondition(); }
+    //! Runs before each loading of the list (columns shown by the kind, say).
+    virtual void PrepareGrid() {}
+    //! The keys of the columns that fitting leaves alone, comma-separated.
+    virtual QString FitSkipKeys() const { return {}; }
+    //! The key of the grid column that holds the record keys ("@cID").
+    virtual QString KeyColumn() const { return QStringLiteral("@cID"); }
+    //! True: the grid reads the list's dataset, so that a title click sorts it. False: the grid
+    //! takes a copy of the rows (a list that others share may be reopened under it).
+    virtual bool BindGrid() const { return true; }
+
+    //! The trimmed cell of the key's column in the current row. When it is empty, the warning
+    //! "未选择信息。请选择信息后重试！" and an empty text.
+    QString SelectedCell(const QString &key);
+    //! The list read again with the condition shown, the grid keeping its order and, as near as
+    //! the rows allow, its current row: after a delete the grid agrees with the table.
+    void ReloadKeepingPlace();
+
+    //! The import's first steps: the question "导入数据前会删除掉系统当前的所有" + entity ...
+    //! (Yes, No, Cancel), the file dialog over Excel workbooks (.xls, .xlsx, any letter case) and
+    //! the check of the chosen file's type. The file, or empty when the operator stopped or the
+    //! file is no workbook (after the refusal).
+    QString AskImportFile(const QString &entity);
+    //! Runs one import under a progress dialog driven by the import's callback; afterwards the
+    //! grid shows the whole list again, whatever happened. The rows imported; -1 when the import
+    //! failed (a warning has said why).
+    int RunImport(const QString &what, const std::function<int(const TProgressCallback &)> &import);
+    QFileDialog *OpenDialog1();
+
+private:
+    void managerChanged(TDataObjectRoot *previous);
+    void showList();
+    int rowOfKey(int key) const;
+
+    TListFormControls m_controls;
+    TDataObjectRoot *m_manager = nullptr;
+    std::unique_ptr<TDataObjectRoot> m_ownedManager;
+    TListCondition m_condition;
+    QPointer<QFileDialog> m_openDialog;
+    QPointer<QProgressDialog> m_progress;
+};

@@ -1,0 +1,349 @@
+// The food composition list forms (nutrients, amino acids, fatty acids) on a real database: the
+// import through the form's question, file dialog and progress, a failed import, the query by
+// code and name, delete by key or by food code, and the buttons the rights allow.
+#include "FormFixture.h"
+#include "TestModal.h"
+#include "TestWorkbook.h"
+#include "uTAminoElement.h"
+#include "uTFatElement.h"
+#include "uTFoodElement.h"
+#include "wAminoElementManager.h"
+#include "wFatElementManager.h"
+#include "wFoodElementManager.h"
+#include "wTvxStringGrid.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+enum class Kind { Nutrients, Amino, Fat };
+
+//! One of the three forms with a fresh manager of its own.
+std::unique_ptr<TfmCompositionManager> openForm(Kind kind, TvxEngine *engine)
+{
+    std::unique_ptr<TfmCompositionManager> form;
+    std::unique_ptr<TDataObjectRoot> manager;
+    switch (kind) {
+    case Kind::Nutrients:
+        form = std::make_unique<TfmFoodElementManager>();
+        manager = engine->NewObject<TFoodElementManager>();
+        break;
+    case Kind::Amino:
+        form = std::make_unique<TfmAminoElementManager>();
+        manager = engine->NewObject<TAminoElementManager>();
+        break;
+    case Kind::Fat:
+        form = std::make_unique<TfmFatElementManager>();
+        manager = engine->NewObject<TFatElementManager>();
+        break;
+    }
+    form->TakeManager(std::move(manager));
+    return form;
+}
+
+QString tableOf(Kind kind)
+{
+    return kind == Kind::Nutrients ? QStringLiteral("TFoodElement") : kind == Kind::Amino ? QStringLiteral("TAminoElement")
+                                                                                        : QStringLiteral("TFatElement");
+}
+
+TvxStringGrid *gridOf(QWidget *form)
+{
+    return form->findChild<TvxStringGrid *>();
+}
+
+//! The food codes the grid shows, top to bottom.
+QStringList shownCodes(QWidget *form)
+{
+    TvxStringGrid *grid = gridOf(form);
+    QStringList codes;
+    for (int r = 1; r < grid->RowCount() - 1; ++r)
+        if (!grid->GetCellByKey(QStringLiteral("cFoodCode"), r).isEmpty())
+            codes << grid->GetCellByKey(QStringLiteral("cFoodCode"), r);
+    return codes;
+}
+
+template <typename T>
+T *control(QWidget *form, const char *name)
+{
+    return form->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class tst_wFoodElementManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importThroughTheForm_data();
+    void importThroughTheForm();
+    void failedImportLeavesTheTable();
+    void query_data();
+    void query();
+    void deleteRow_data();
+    void deleteRow();
+    void rights_data();
+    void rights();
+    void queryPanelAndFitting();
+
+private:
+    void addFoods(const QString &table, const QStringList &codesAndNames);
+    std::unique_ptr<TFormFixture> fx;
+};
+
+void tst_wFoodElementManager::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    for (int module : {smFoodElement, smAminoElement, smFatElement})
+        fx->rights[module] = kAllPrivileges;
+}
+
+void tst_wFoodElementManager::cleanup()
+{
+    fx.reset();
+}
+
+void tst_wFoodElementManager::addFoods(const QString &table, const QStringList &codesAndNames)
+{
+    for (int i = 0; i + 1 < codesAndNames.size(); i += 2) {
+        TClientDataSet ds(fx->db->connection());
+        ds.SetCommandText(QStringLiteral("INSERT INTO %1 (cFoodCode, cFD_name) VALUES (:c, :n)").arg(table));
+        ds.SetParam(QStringLiteral("c"), codesAndNames[i]);
+        ds.SetParam(QStringLiteral("n"), codesAndNames[i + 1]);
+        ds.Execute();
+    }
+}
+
+void tst_wFoodElementManager::importThroughTheForm_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("done"); // empty: refused, nothing imported
+    QTest::newRow("nutrients") << Kind::Nutrients << "fixture.xls" << "食物成分表-营养素数据导入完毕！共读入3行信息。";
+    QTest::newRow("amino acids") << Kind::Amino << "fixture.xls" << "食物成分表-氨基酸数据导入完毕！共读入3行信息。";
+    QTest::newRow("fatty acids") << Kind::Fat << "fixture.xls" << "食物成分表-脂肪酸数据导入完毕！共读入3行信息。";
+    QTest::newRow("capital letters") << Kind::Nutrients << "FIXTURE.XLS" << "食物成分表-营养素数据导入完毕！共读入3行信息。";
+    QTest::newRow("not a workbook") << Kind::Nutrients << "fixture.csv" << "";
+}
+
+// Would break if the question or the file dialog were skipped, a workbook named in capitals were
+// refused or another file taken, the progress dialog did not follow the import, the row-count
+// message were missing or wrong, or the grid did not show the imported rows.
+void tst_wFoodElementManager::importThroughTheForm()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, fileName);
+    QFETCH(QString, done);
+    const QString path = fx->db->home() + QLatin1Char('/') + fileName;
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/fixture.xls"), path));
+    auto form = openForm(kind, fx->db->engine());
+    QVERIFY(shownCodes(form.get()).isEmpty());
+
+    ChooseFileInNextDialog(path);
+    control<QToolButton>(form.get(), "btnImport")->click();
+
+    const auto &entries = fx->messages.sink().entries;
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(entries.first().kind, TMessageSink::Kind::Question);
+    QVERIFY(entries.first().text.startsWith(QStringLiteral("导入数据前会删除掉系统当前的所有")));
+    if (done.isEmpty()) {
+        QCOMPARE(entries.last().text, QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls)."));
+        QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + tableOf(kind)), 0);
+        return;
+    }
+    QCOMPARE(entries.last().text, done);
+    QCOMPARE(entries.last().caption, QStringLiteral("提示"));
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("010102"), QStringLiteral("10103")}));
+    auto *progress = form->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    QCOMPARE(progress->maximum(), 3);
+    QCOMPARE(progress->value(), 3);
+    QVERIFY(!progress->isVisible());
+}
+
+// Would break if a failed import emptied the table, showed no warning, or left the grid showing
+// what it showed before the attempt instead of what the table holds now.
+void tst_wFoodElementManager::failedImportLeavesTheTable()
+{
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"), QStringLiteral("小麦粉")});
+    const QString broken = fx->db->home() + QStringLiteral("/broken.xls");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no workbook at all");
+    file.close();
+
+    ChooseFileInNextDialog(broken);
+    control<QToolButton>(form.get(), "btnImport")->click();
+
+    QCOMPARE(fx->messages.sink().entries.last().kind, TMessageSink::Kind::Warning);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TFoodElement")), 2);
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("020202")}));
+}
+
+void tst_wFoodElementManager::query_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a code anywhere") << "101" << "" << QStringList{QStringLiteral("010101")};
+    QTest::newRow("percent sign is a letter") << "%" << "" << QStringList{QStringLiteral("10%01")};
+    QTest::newRow("underscore is a letter") << "1_1" << "" << QStringList{QStringLiteral("1_1")};
+    QTest::newRow("a quote is a letter") << "'" << "" << QStringList{QStringLiteral("O'K")};
+    QTest::newRow("the code as typed") << " 101" << "" << QStringList{};
+    QTest::newRow("the name trimmed, any letter case") << "" << " rice " << QStringList{QStringLiteral("1a1")};
+    QTest::newRow("both must hold") << "0" << "麦" << QStringList{QStringLiteral("020202")};
+    QTest::newRow("nothing asked: everything")
+        << "" << ""
+        << QStringList{QStringLiteral("010101"), QStringLiteral("020202"), QStringLiteral("10%01"), QStringLiteral("1_1"),
+                       QStringLiteral("1a1"), QStringLiteral("O'K")};
+}
+
+// Would break if typed text reached the SQL text (a quote would fail the query, "%" and "_" would
+// match everything), the code were trimmed or matched only at its start, or the name compared by
+// letter case.
+void tst_wFoodElementManager::query()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QStringList, found);
+    addFoods(QStringLiteral("TFoodElement"),
+             {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"), QStringLiteral("小麦粉"),
+              QStringLiteral("10%01"), QStringLiteral("百分"), QStringLiteral("1_1"), QStringLiteral("下划线"),
+              QStringLiteral("1a1"), QStringLiteral("RICE, WHITE"), QStringLiteral("O'K"), QStringLiteral("引号")});
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    control<QLineEdit>(form.get(), "edtFoodCode")->setText(code);
+    control<QLineEdit>(form.get(), "edtFD_name")->setText(name);
+    control<QToolButton>(form.get(), "btnQuery")->click();
+    QCOMPARE(shownCodes(form.get()), found);
+    QVERIFY(fx->messages.sink().entries.isEmpty());
+}
+
+void tst_wFoodElementManager::deleteRow_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("warning");
+    // The table holds 010101 twice; the first row of the grid is chosen.
+    QTest::newRow("amino acids: every row of the code")
+        << Kind::Amino << 1 << QStringList{QStringLiteral("020202")} << QString();
+    QTest::newRow("fatty acids: every row of the code")
+        << Kind::Fat << 1 << QStringList{QStringLiteral("020202")} << QString();
+    QTest::newRow("nutrients: the chosen row")
+        << Kind::Nutrients << 1 << QStringList{QStringLiteral("020202"), QStringLiteral("010101")} << QString();
+    QTest::newRow("no row chosen")
+        << Kind::Amino << 0 << QStringList{QStringLiteral("010101"), QStringLiteral("020202"), QStringLiteral("010101")}
+        << QStringLiteral("未选择信息。请选择信息后重试！");
+}
+
+// Would break if the grid and the table disagreed after a delete (also once a title sorts the
+// grid again), a code held twice lost only one row in the amino or fat table, a nutrient delete
+// took more than its row, or a delete ran without a chosen row or without asking.
+void tst_wFoodElementManager::deleteRow()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, row);
+    QFETCH(QStringList, left);
+    QFETCH(QString, warning);
+    addFoods(tableOf(kind), {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"), QStringLiteral("小麦粉"),
+                             QStringLiteral("010101"), QStringLiteral("稻米")});
+    auto form = openForm(kind, fx->db->engine());
+    TvxStringGrid *grid = gridOf(form.get());
+    grid->SetCurrentCell(1, row);
+    if (row == 0)
+        grid->setCurrentIndex(QModelIndex());
+
+    control<QToolButton>(form.get(), "btnDelete")->click();
+
+    const auto &entries = fx->messages.sink().entries;
+    if (!warning.isEmpty()) {
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].text, warning);
+    } else {
+        QCOMPARE(entries[0].kind, TMessageSink::Kind::Question);
+    }
+    QStringList stored;
+    TClientDataSet ds(fx->db->connection());
+    ds.SetCommandText(QStringLiteral("SELECT cFoodCode FROM %1 ORDER BY cID").arg(tableOf(kind)));
+    ds.Open();
+    for (; !ds.Eof(); ds.Next())
+        stored << ds.FieldByName(QStringLiteral("cFoodCode")).AsString();
+    QCOMPARE(stored, left);
+    QCOMPARE(shownCodes(form.get()), left);
+    grid->TitleClick(1);
+    QCOMPARE(shownCodes(form.get()).size(), left.size());
+}
+
+void tst_wFoodElementManager::rights_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("canDelete");
+    QTest::addColumn<bool>("canImport");
+    QTest::newRow("nutrients, every bit") << Kind::Nutrients << kAllPrivileges << true << true;
+    QTest::newRow("nutrients, no delete bit") << Kind::Nutrients << (kAllPrivileges & ~pvDelete) << false << true;
+    QTest::newRow("amino acids, no special bit") << Kind::Amino << (kAllPrivileges & ~pvSpecial) << true << false;
+    QTest::newRow("fatty acids, access only") << Kind::Fat << int(pvAccess) << false << false;
+}
+
+// Would break if a form read another module's rights or mixed up the delete and special bits.
+void tst_wFoodElementManager::rights()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, value);
+    QFETCH(bool, canDelete);
+    QFETCH(bool, canImport);
+    const int module = kind == Kind::Nutrients ? smFoodElement : kind == Kind::Amino ? smAminoElement : smFatElement;
+    fx->rights.clear();
+    fx->rights[module] = value;
+    auto form = openForm(kind, fx->db->engine());
+    QCOMPARE(control<QToolButton>(form.get(), "btnDelete")->isEnabled(), canDelete);
+    QCOMPARE(control<QToolButton>(form.get(), "btnImport")->isEnabled(), canImport);
+}
+
+// Would break if the query panel did not follow its button, Enter in its name box did not run the
+// query, or fitting left the columns at their designed widths or showed the hidden key column.
+void tst_wFoodElementManager::queryPanelAndFitting()
+{
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("一个名称相当长的食物（生，可食部）"),
+                                              QStringLiteral("020202"), QStringLiteral("小麦粉")});
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *panel = control<QWidget>(form.get(), "pnlQuery");
+    auto *toggle = control<QToolButton>(form.get(), "btnQueryState");
+    QVERIFY(!panel->isVisible());
+    toggle->click();
+    QVERIFY(panel->isVisible());
+    QVERIFY(toggle->isChecked());
+    auto *nameBox = control<QLineEdit>(form.get(), "edtFD_name");
+    nameBox->setFocus();
+    nameBox->insert(QStringLiteral("食物"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    QCOMPARE(shownCodes(form.get()), QStringList{QStringLiteral("010101")});
+    toggle->click();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!toggle->isChecked());
+
+    TvxStringGrid *grid = gridOf(form.get());
+    const int name = grid->IndexOfKey(QStringLiteral("cFD_name"));
+    const int id = grid->IndexOfKey(QStringLiteral("@cID"));
+    QCOMPARE(grid->ColWidths(name), 150);
+    control<QCheckBox>(form.get(), "chkOptimalGridCellWidth")->click();
+    QVERIFY(grid->ColWidths(name) > 150);
+    QCOMPARE(grid->ColWidths(id), -1);
+}
+
+QTEST_MAIN(tst_wFoodElementManager)
+#include "tst_wFoodElementManager.moc"
