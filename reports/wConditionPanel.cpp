@@ -2,6 +2,7 @@
 
 #include "uTConditionPanelManager.h"
 #include "uTReportTemplate.h"
+#include "wBasePickers.h"
 #include "wTvxSelectObject.h"
 
 #include <QCheckBox>
@@ -10,12 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QToolButton>
 
 namespace {
 constexpr int kPanelHeight = 25;
 constexpr int kInputLeft = 80;
 constexpr int kInputTop = 3;
 constexpr int kInputWidth = 100;
+constexpr int kCodeWidth = 50;
+constexpr int kButtonWidth = 23;
+constexpr int kNameWidth = 200;
+constexpr int kGap = 5;
 
 QString longDate(const QDate &date)
 {
@@ -125,6 +131,54 @@ QString TConditionPanel_Date::DisplayValue() const
     return longDate(m_date->date());
 }
 
+// ---------------------------------------------------------------- TConditionPanel_SelectObject
+
+TConditionPanel_SelectObject::TConditionPanel_SelectObject(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel(info, owner)
+{
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("edtCode"));
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("btnChoose"));
+    m_button->setText(QStringLiteral("..."));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edtName"));
+    m_name->setFrame(false);
+    const int buttonAt = kCodeWidth + kGap;
+    placeInput(m_name, kNameWidth, buttonAt + kButtonWidth + kGap);
+    placeInput(m_button, kButtonWidth, buttonAt, -1);
+    // Last: the caption's buddy is the code edit.
+    placeInput(m_code, kCodeWidth);
+}
+
+TConditionPanel_SelectObject::~TConditionPanel_SelectObject() = default;
+
+void TConditionPanel_SelectObject::setPicker(std::unique_ptr<TvxGroup> picker)
+{
+    m_picker = std::move(picker);
+}
+
+TConditionValue TConditionPanel_SelectObject::Value() const
+{
+    TConditionValue v{TConditionValueType::Key, QVariant()};
+    const int key = m_picker ? m_picker->SelectedKey() : -1;
+    if (key != -1)
+        v.value = key;
+    return v;
+}
+
+QString TConditionPanel_SelectObject::DisplayValue() const
+{
+    return m_code->text() + QLatin1Char(' ') + m_name->text();
+}
+
+TConditionPanel_Employee::TConditionPanel_Employee(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Employee>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
 // ---------------------------------------------------------------- TConditionPanel_ListObject
 
 TConditionPanel_ListObject::TConditionPanel_ListObject(const TConditionInfo &info, QWidget *owner) : TConditionPanel(info, owner)
@@ -155,6 +209,12 @@ TConditionValue TConditionPanel_ListObject::Value() const
 QString TConditionPanel_ListObject::DisplayValue() const
 {
     return m_combo->currentText();
+}
+
+TConditionPanel_Deptment::TConditionPanel_Deptment(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_Department>(Combo()));
 }
 
 TConditionPanel_ItemType::TConditionPanel_ItemType(const TConditionInfo &info, QWidget *owner)
@@ -217,6 +277,8 @@ const QHash<QString, TConditionPanelFactory> &ConditionPanelClasses()
     static const QHash<QString, TConditionPanelFactory> classes = {
         {QStringLiteral("TConditionPanel_Text"), factory<TConditionPanel_Text>()},
         {QStringLiteral("TConditionPanel_Date"), factory<TConditionPanel_Date>()},
+        {QStringLiteral("TConditionPanel_Employee"), factory<TConditionPanel_Employee>()},
+        {QStringLiteral("TConditionPanel_Deptment"), factory<TConditionPanel_Deptment>()},
         {QStringLiteral("TConditionPanel_ItemType"), factory<TConditionPanel_ItemType>()},
         {QStringLiteral("TConditionPanel_CheckOutDate"), factory<TConditionPanel_CheckOutDate>()},
         {QStringLiteral("TConditionPanel_PointTemplate"), factory<TConditionPanel_PointTemplate>()},

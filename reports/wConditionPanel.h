@@ -12,8 +12,10 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class TConditionPanelManager;
 class TvxComboBox;
+class TvxGroup;
 
 //! One query condition of a report on its condition form: a caption (blue when the condition
 //! must be given) and an input of the condition's kind. It gives the condition's SQL for each
@@ -84,6 +86,43 @@ private:
     QCheckBox *m_check = nullptr;
 };
 
+//! Conditions on a record chosen by its code or in its select view: a code edit, a "..." button
+//! and the chosen record's name, joined by the kind's picker; the value is the chosen record's key.
+class TConditionPanel_SelectObject : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_SelectObject(const TConditionInfo &info, QWidget *owner);
+    ~TConditionPanel_SelectObject() override;
+    QLineEdit *CodeEdit() const { return m_code; }
+    QToolButton *ChooseButton() const { return m_button; }
+    QLineEdit *NameEdit() const { return m_name; }
+    TConditionValue Value() const override;
+    //! The code, a blank and the name.
+    QString DisplayValue() const override;
+
+protected:
+    //! Subclasses hand over their picker, made over CodeEdit, NameEdit and ChooseButton.
+    void setPicker(std::unique_ptr<TvxGroup> picker);
+
+private:
+    QLineEdit *m_code;
+    QToolButton *m_button;
+    QLineEdit *m_name;
+    std::unique_ptr<TvxGroup> m_picker;
+};
+
+//! Employee: a live employee by code or from the employee select view; the value is the
+//! person's key.
+class TConditionPanel_Employee : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Employee(const TConditionInfo &info, QWidget *owner);
+};
+
 //! Conditions on an item of a list: a drop-down list filled by the kind's picker; the value is
 //! the selected item's key.
 class TConditionPanel_ListObject : public TConditionPanel
@@ -104,6 +143,15 @@ protected:
 private:
     QComboBox *m_combo;
     std::unique_ptr<TvxComboBox> m_picker;
+};
+
+//! Department: the live departments.
+class TConditionPanel_Deptment : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Deptment(const TConditionInfo &info, QWidget *owner);
 };
 
 //! Item category: the dictionary items of type "SORT".

@@ -112,6 +112,9 @@ void tst_wConditionPanel::panelsGiveTheirValues_data()
     QTest::newRow("item category chosen") << 14 << false << "水果" << "and c=:p_1" << QVariant(8) << "水果" << "";
     QTest::newRow("check-out date optional") << 15 << false << "" << "" << QVariant() << "" << "";
     QTest::newRow("check-out date required") << 15 << true << "" << "" << QVariant() << "" << "“条件”信息必须设定。请提供相应的信息。";
+    QTest::newRow("employee required, none chosen") << 4 << true << "" << "" << QVariant() << " " << "“条件”信息必须设定。请提供相应的信息。";
+    QTest::newRow("employee optional, none chosen") << 4 << false << "" << "" << QVariant() << " " << "";
+    QTest::newRow("department unselected") << 6 << false << "" << "" << QVariant() << "" << "";
     QTest::newRow("kind not installed, optional") << 5 << false << "" << "" << QVariant() << "" << "";
     QTest::newRow("kind not installed, required") << 5 << true << "" << "" << QVariant() << "" << "尚未安装，不能查询";
 }

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void cleanup();
     void runnerWaitsForItsConditions();
     void runnerSortsAndPreviewsWithTheConditions();
+    void runnerTakesAnEmployeeAndADepartment();
     void editorStoresWhatItShows();
     void saveRefusals_data();
     void saveRefusals();
@@ -220,6 +221,65 @@ void tst_wReportManageForm::runnerSortsAndPreviewsWithTheConditions()
     QVERIFY(printed.contains(QStringLiteral("全部病员")));
     QVERIFY(printed.contains(QStringLiteral("姓名")));
     QVERIFY2(printed.contains(QStringLiteral("O'Brien")), qPrintable(printed.join(QLatin1Char('|'))));
+}
+
+// Would break if the employee or department condition bound another key than the one chosen,
+// a typed employee code found a contact person or nothing, the text condition's quote or
+// wildcard misled the query beside them, or the report printed no name for the employee.
+void tst_wReportManageForm::runnerTakesAnEmployeeAndADepartment()
+{
+    for (const char *row : {"('1001', '张医生', 1)", "('1002', '李护士', 1)", "('1003', '赵联系', 2)"})
+        fx->db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow, cType) VALUES %1").arg(QString::fromUtf8(row)));
+    for (const char *row : {"('01', '营养科')", "('02', '内科')"})
+        fx->db->exec(QStringLiteral("INSERT INTO BaseDepartment (cCode, cShortName) VALUES %1").arg(QString::fromUtf8(row)));
+    const auto key = [this](const QString &sql) { return fx->scalarInt(sql); };
+    const int doctor = key(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '1001'"));
+    const int nurse = key(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '1002'"));
+    const int internal = key(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cCode = '02'"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseEmployeeDepartment (cEmployeeID, cDepartmentID) VALUES (%1, %2), (%3, %4)")
+                     .arg(doctor)
+                     .arg(key(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cCode = '01'")))
+                     .arg(nurse)
+                     .arg(internal));
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cCreatorID = %1 WHERE cPatientCode IN ('P001', 'P002')").arg(doctor));
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cCreatorID = %1 WHERE cPatientCode IN ('P003', 'P004')").arg(nurse));
+    const QString conditions =
+        QString(kNameCondition) + QStringLiteral("<condition>否<value>录入人员<value>CREATOR<value>and cCreatorID=CREATOR<value><value><value>4"
+                                                 "<condition>否<value>部门<value>DEPT<value>and cCreatorID IN (SELECT cEmployeeID FROM "
+                                                 "BaseEmployeeDepartment WHERE cDepartmentID=DEPT AND cDeleteFlag=0)<value><value><value>6");
+    const int report = addReport(QStringLiteral("病员名单"), kPatients, conditions);
+    auto form = newForm(TfmReportManageForm::Runner);
+    QVERIFY(form->SetReport(manager->ReportByID(report)));
+
+    const auto query = [&](const QString &name, const QString &employeeCode, const QString &department) {
+        QString printedEmployee;
+        WhenModal<TfmReportQueryCondition>([&](TfmReportQueryCondition *d) {
+            child<QLineEdit>(d, "edtValue")->setText(name);
+            // The dialog keeps the previous query's input: Backspace clears the employee first.
+            auto *code = child<QLineEdit>(d, "edtCode");
+            QTest::keyClick(code, Qt::Key_Backspace);
+            if (!employeeCode.isEmpty()) {
+                QTest::keyClicks(code, employeeCode);
+                QTest::keyClick(code, Qt::Key_Return);
+            }
+            auto *departments = child<QComboBox>(d, "cboValue");
+            departments->setCurrentIndex(department.isEmpty() ? -1 : departments->findText(department, Qt::MatchEndsWith));
+            child<QPushButton>(d, "btnOK")->click();
+            printedEmployee = d->ConditionForm()->ReportVariables().value(QStringLiteral("CREATOR"));
+        });
+        press(form.get(), "btnQuery");
+        return printedEmployee;
+    };
+    QCOMPARE(query(QStringLiteral("张%"), QStringLiteral("1002"), QString()), QStringLiteral("1002 李护士"));
+    QCOMPARE(column(*form, 1), QStringList{"张五"});
+    query(QStringLiteral("O'Brien"), QStringLiteral("1001"), QString());
+    QCOMPARE(column(*form, 1), QStringList{"O'Brien"});
+    // A contact person's code finds no employee: the choice stays empty and the list unfiltered.
+    query(QString(), QStringLiteral("1003"), QString());
+    QCOMPARE(column(*form, 1).size(), 4);
+    query(QString(), QString(), QStringLiteral("内科"));
+    QCOMPARE(column(*form, 1), (QStringList{"李四", "张五"}));
+    QVERIFY2(fx->messages.texts().isEmpty(), qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
 }
 
 // Would break if rights, conditions or grid columns were stored other than shown, a gap in the

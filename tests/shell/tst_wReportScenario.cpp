@@ -1,8 +1,9 @@
 // A report made and run on the program's own windows: the administrator opens the report manager
 // with Ctrl+F8 in the system window and creates a patient list with a name and an operator
 // condition, grid titles and rights; a dietitian logs in, opens 统计报表, runs the list with a
-// typed wildcard and with nothing typed, sorts by name twice, previews it and saves the preview
-// as xlsx. With KVS_SHOT_DIR set, each step leaves a picture there.
+// typed wildcard, with her own code as the operator, with a quote and with nothing typed, sorts
+// by name twice, previews it and saves the preview as xlsx. With KVS_SHOT_DIR set, each step
+// leaves a picture there.
 #include "ShellFixture.h"
 #include "TestModal.h"
 #include "uTReportData.h"
@@ -41,7 +42,6 @@ private Q_SLOTS:
     void adminMakesAListADietitianRunsIt();
 
 private:
-    void shot(QWidget *w, const QString &name);
     //! Shows a module window modally, runs the step on it once it is active, and closes it.
     void inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step);
     template <typename T>
@@ -70,13 +70,6 @@ void tst_wReportScenario::cleanup()
     f.reset();
 }
 
-void tst_wReportScenario::shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 void tst_wReportScenario::inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step)
 {
     WhenModal<TfmModuleKvs>([step](TfmModuleKvs *module) {
@@ -100,20 +93,23 @@ QStringList tst_wReportScenario::names(const TfmReportManageForm *runner)
 }
 
 // Would break if Ctrl+F8 gave no editor, the definition typed in were stored other than the
-// centre then runs it, a dietitian did not see a report shared with her role, a quote or a
-// typed wildcard misled the query, the title clicks did not sort, or the preview's xlsx lost the
-// order the grid shows.
+// centre then runs it, a dietitian did not see a report shared with her role, a quote, a typed
+// wildcard or the chosen operator misled the query, the title clicks did not sort, or the
+// preview's xlsx lost the order the grid shows.
 void tst_wReportScenario::adminMakesAListADietitianRunsIt()
 {
     f->addOperator(QStringLiteral("diet"), QStringLiteral("pw-2"), {{smReport, pvAccess}}, rlDietitian);
     {
+        // The dietitian registered the first two.
+        const int dietitian = TShellFixture::scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = 'diet'"));
         TClientDataSet ds(Engine->Connection());
-        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender) VALUES (:c, :n, :g)"));
+        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cCreatorID) VALUES (:c, :n, :g, :o)"));
         const QList<QStringList> rows{{"P001", "O'Brien", "男"}, {"P002", "张三", "男"}, {"P003", "李四", "女"}, {"P004", "张五", "女"}};
-        for (const QStringList &row : rows) {
-            ds.SetParam(QStringLiteral("c"), row[0]);
-            ds.SetParam(QStringLiteral("n"), row[1]);
-            ds.SetParam(QStringLiteral("g"), row[2]);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ds.SetParam(QStringLiteral("c"), rows[i][0]);
+            ds.SetParam(QStringLiteral("n"), rows[i][1]);
+            ds.SetParam(QStringLiteral("g"), rows[i][2]);
+            ds.SetParam(QStringLiteral("o"), i < 2 ? dietitian : -1);
             ds.Execute();
         }
     }
@@ -135,7 +131,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
             if (rights->item(i)->text() == QStringLiteral("营养师") || rights->item(i)->text() == QStringLiteral("管理员"))
                 rights->item(i)->setCheckState(Qt::Checked);
         auto *tabs = child<QTabWidget>(editor, "plReportManager");
-        shot(module, QStringLiteral("01_new_report"));
+        TShellFixture::shot(module, QStringLiteral("01_new_report"));
 
         tabs->setCurrentWidget(child<QWidget>(editor, "tbSql"));
         auto *sql = child<QPlainTextEdit>(editor, "edtSQL_Main");
@@ -143,7 +139,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         sql->setFocus();
         sql->moveCursor(QTextCursor::End);
         press(editor, "btnConditionTagInsert");
-        shot(module, QStringLiteral("02_sql"));
+        TShellFixture::shot(module, QStringLiteral("02_sql"));
 
         tabs->setCurrentWidget(child<QWidget>(editor, "tbCondition"));
         const auto addCondition = [&](int kind, const QString &caption, const QString &variable, const QString &master) {
@@ -156,7 +152,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         };
         addCondition(1, QStringLiteral("姓名"), QStringLiteral("NAME"), QStringLiteral("and cName like 'NAME'"));
         addCondition(4, QStringLiteral("录入人员"), QStringLiteral("CREATOR"), QStringLiteral("and cCreatorID=CREATOR"));
-        shot(module, QStringLiteral("03_conditions"));
+        TShellFixture::shot(module, QStringLiteral("03_conditions"));
 
         tabs->setCurrentWidget(child<QWidget>(editor, "tbGridTitle"));
         const QList<QStringList> titles{{"cPatientCode", "病员编号"}, {"cName", "姓名"}, {"cGender", "性别"}};
@@ -166,14 +162,14 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
             child<QLineEdit>(editor, "edtTitle_Width")->setText(QStringLiteral("100"));
             press(editor, "btnGridTitleOK");
         }
-        shot(module, QStringLiteral("04_grid_titles"));
+        TShellFixture::shot(module, QStringLiteral("04_grid_titles"));
         tabs->setCurrentWidget(child<QWidget>(editor, "tbConditionPreview"));
-        shot(module, QStringLiteral("05_condition_preview"));
+        TShellFixture::shot(module, QStringLiteral("05_condition_preview"));
 
         press(editor, "btnSave");
         QCOMPARE(f->messages->texts().value(0), QStringLiteral("报表已保存！"));
         saved = editor->Report()->ID();
-        shot(module, QStringLiteral("06_saved"));
+        TShellFixture::shot(module, QStringLiteral("06_saved"));
     });
     QVERIFY(saved > 0);
 
@@ -205,20 +201,29 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         QVERIFY(runner);
         QCOMPARE(runner->GridModel()->rowCount(), 0); // waits for its conditions
 
-        const auto query = [&](const QString &typed, const QString &picture) {
-            WhenModal<TfmReportQueryCondition>([&, typed, picture](TfmReportQueryCondition *d) {
+        // The dialog keeps the previous query's input; Backspace clears the employee.
+        const auto query = [&](const QString &typed, const QString &employeeCode, const QString &picture) {
+            WhenModal<TfmReportQueryCondition>([&, typed, employeeCode, picture](TfmReportQueryCondition *d) {
                 d->resize(420, 200);
                 child<QLineEdit>(d, "edtValue")->setText(typed);
-                shot(d, picture);
+                auto *code = child<QLineEdit>(d, "edtCode");
+                QTest::keyClick(code, Qt::Key_Backspace);
+                if (!employeeCode.isEmpty()) {
+                    QTest::keyClicks(code, employeeCode);
+                    QTest::keyClick(code, Qt::Key_Return);
+                }
+                TShellFixture::shot(d, picture);
                 child<QPushButton>(d, "btnOK")->click();
             });
             press(runner, "btnQuery");
         };
-        query(QStringLiteral("张%"), QStringLiteral("07_condition_dialog"));
+        query(QStringLiteral("张%"), QString(), QStringLiteral("07_condition_dialog"));
         QCOMPARE(names(runner), (QStringList{QStringLiteral("张三"), QStringLiteral("张五")}));
-        query(QStringLiteral("O'Brien"), QStringLiteral("07b_condition_quote"));
+        query(QStringLiteral("张%"), QStringLiteral("diet"), QStringLiteral("07b_condition_employee"));
+        QCOMPARE(names(runner), QStringList{QStringLiteral("张三")});
+        query(QStringLiteral("O'Brien"), QString(), QStringLiteral("07c_condition_quote"));
         QCOMPARE(names(runner), QStringList{QStringLiteral("O'Brien")});
-        query(QString(), QStringLiteral("07c_condition_empty"));
+        query(QString(), QString(), QStringLiteral("07d_condition_empty"));
         QCOMPARE(names(runner).size(), 4);
 
         auto *header = child<QTableView>(runner, "grdQuery")->horizontalHeader();
@@ -233,11 +238,11 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         QCOMPARE(shown, descending);
         // Pinyin order, not code points: 李 (li) before 张 (zhang), though U+674E > U+5F20.
         QVERIFY(ascending.indexOf(QStringLiteral("李四")) < ascending.indexOf(QStringLiteral("张三")));
-        shot(module, QStringLiteral("08_sorted"));
+        TShellFixture::shot(module, QStringLiteral("08_sorted"));
 
         WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
             preview->resize(1000, 760);
-            shot(preview, QStringLiteral("09_preview"));
+            TShellFixture::shot(preview, QStringLiteral("09_preview"));
             preview->ExportTo(TReportExportFormat::Xlsx, xlsx);
             preview->close();
         });
