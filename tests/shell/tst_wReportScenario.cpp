@@ -10,6 +10,7 @@
 #include "uTReportExport.h"
 #include "uTReportManager.h"
 #include "uTWorkbook.h"
+#include "wEmployeeSelectView.h"
 #include "wModuleKvs.h"
 #include "wReportManageForm.h"
 #include "wReportManager.h"
@@ -202,6 +203,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         QCOMPARE(runner->GridModel()->rowCount(), 0); // waits for its conditions
 
         // The dialog keeps the previous query's input; Backspace clears the employee.
+        bool selectViewShown = false;
         const auto query = [&](const QString &typed, const QString &employeeCode, const QString &picture) {
             WhenModal<TfmReportQueryCondition>([&, typed, employeeCode, picture](TfmReportQueryCondition *d) {
                 d->resize(420, 200);
@@ -211,6 +213,15 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
                 if (!employeeCode.isEmpty()) {
                     QTest::keyClicks(code, employeeCode);
                     QTest::keyClick(code, Qt::Key_Return);
+                    // "..." opens the employee select view over the dialog; cancelling it keeps
+                    // the employee chosen by code.
+                    WhenModal<TfmEmployeeSelectView>([&](TfmEmployeeSelectView *view) {
+                        selectViewShown = true;
+                        view->resize(800, 600);
+                        TShellFixture::shot(view, picture + QStringLiteral("_select"));
+                        view->reject();
+                    });
+                    child<QToolButton>(d, "btnChoose")->click();
                 }
                 TShellFixture::shot(d, picture);
                 child<QPushButton>(d, "btnOK")->click();
@@ -221,6 +232,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         QCOMPARE(names(runner), (QStringList{QStringLiteral("张三"), QStringLiteral("张五")}));
         query(QStringLiteral("张%"), QStringLiteral("diet"), QStringLiteral("07b_condition_employee"));
         QCOMPARE(names(runner), QStringList{QStringLiteral("张三")});
+        QVERIFY(selectViewShown);
         query(QStringLiteral("O'Brien"), QString(), QStringLiteral("07c_condition_quote"));
         QCOMPARE(names(runner), QStringList{QStringLiteral("O'Brien")});
         query(QString(), QString(), QStringLiteral("07d_condition_empty"));
