@@ -261,9 +261,15 @@ void tst_wLocalUIService::reportWindowFollowsTheOperator()
         Seen seen;
         QTimer poll;
         poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [this, &seen, &poll] {
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [this, &seen, &poll, &ticks] {
             TfmModuleKvs *w = f->ui()->ModuleWindow(TfmModuleKvs::kReport);
             if (!w || !w->Activated())
+                return;
+            // The first activation presses the first button from the event loop: wait (up to
+            // about 5 s) for the centre it embeds.
+            const bool centreShown = w->ReportService() && w->ReportService()->ReportListForm();
+            if (w->FunctionPanel()->GetButtonCount() > 0 && !centreShown && ++ticks < 500)
                 return;
             poll.stop();
             for (int i = 0; i < w->FunctionPanel()->GetButtonCount(); ++i)
