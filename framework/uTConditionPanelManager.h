@@ -30,3 +30,11 @@ public:
 private:
     std::vector<TConditionTypeInfo> m_kinds;
 };
+
+//! The program's registry, created and freed by the application controller; the report windows
+//! ask it for the kind of each condition.
+extern TConditionPanelManager *ConditionPanelManager;
+
+//! Registers the sixteen kinds of the system (text, number, date, the chooser and list kinds) by
+//! their IDs, captions and panel class names, in that order.
+void RegisterStandardConditionKinds(TConditionPanelManager &manager);

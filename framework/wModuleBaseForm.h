@@ -24,6 +24,8 @@ public:
     static void HideApplicationWindow() {}
 
 protected:
+    //! The next activation runs FirstActivate again (a window kept for another operator).
+    void ResetActivation() { m_activated = false; }
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -89,6 +89,17 @@ TqrFuntionSpeedButton *TqrFuntionPanel::AddButton(const QString &caption, int im
     return button;
 }
 
+void TqrFuntionPanel::ClearButtons()
+{
+    for (TqrFuntionSpeedButton *b : std::as_const(m_buttons)) {
+        m_buttonGroup->removeButton(b);
+        // A button may be clearing the panel from its own click handler.
+        b->hide();
+        b->deleteLater();
+    }
+    m_buttons.clear();
+}
+
 void TqrFuntionPanel::SetGroup(int value)
 {
     m_group = value;

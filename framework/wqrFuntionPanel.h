@@ -54,6 +54,8 @@ public:
     ~TqrFuntionPanel() override;
 
     TqrFuntionSpeedButton *AddButton(const QString &caption, int imageIndex, std::function<void()> onClick);
+    //! Removes every button (a window kept across logins builds them again for the next operator).
+    void ClearButtons();
     int GetButtonCount() const { return int(m_buttons.size()); }
     TqrFuntionSpeedButton *GetButton(int index) const { return m_buttons.value(index); }
 

@@ -1,6 +1,7 @@
 #include "uTReport.h"
 
 #include "uTMessages.h"
+#include "uTReportCondition.h"
 #include "uTReportEngine.h"
 
 #include <QDir>
@@ -309,6 +310,10 @@ void TReport::Delete()
 
 bool TReport::Save()
 {
+    // A definition that can never run is not stored: its SQL could only be refused later.
+    const QString problem = ReportDefinitionProblem(*this, Connection()->Dialect());
+    if (!problem.isEmpty())
+        throw EReportError(problem);
     if (ID() <= 0)
         Insert();
     else
@@ -334,15 +339,18 @@ void TReport::SaveTemplate(const QByteArray &templateBytes)
             {{QStringLiteral("t"), templateBytes}, {QStringLiteral("id"), ID()}});
 }
 
-void TReport::Run(TReportEngine &report, TReportPrintMode mode)
+void TReport::Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned)
 {
     bool exists = false;
     const QByteArray bytes = ReadTemplate(&exists);
     if (!exists)
         throw EReportError(QStringLiteral("报表“%1”已被删除，无法打印。").arg(m_reportName));
-    if (bytes.trimmed().isEmpty())
+    if (!bytes.trimmed().isEmpty())
+        report.LoadFromBytes(bytes);
+    else if (whenUndesigned)
+        report.SetTemplate(*whenUndesigned);
+    else
         throw EReportError(QStringLiteral("报表“%1”还没有设计模板，无法打印。").arg(m_reportName));
-    report.LoadFromBytes(bytes);
     TPreparedReport prepared = report.PrepareReport();
     if (!m_reportName.isEmpty())
         prepared.title = m_reportName;
@@ -370,20 +378,20 @@ QString TReport::FileBaseName() const
     return name.isEmpty() ? QStringLiteral("report") : name;
 }
 
-int TReport::ExportToFolder(const QString &folder, bool overwrite)
+int TReport::ExportToFolder(const QString &folder, bool overwrite, const QString &baseName)
 {
     if (!QDir().mkpath(folder))
         throw EReportError(QStringLiteral("无法创建文件夹：") + folder);
     const QDir dir(folder);
-    const QString base = FileBaseName();
+    const QString base = baseName.isEmpty() ? FileBaseName() : baseName;
     const QString templateFile = base + QStringLiteral(".Rpt");
 
     bool exists = false;
     const QByteArray bytes = ReadTemplate(&exists);
     if (!exists)
         return 0;
-    writeFileAsked(dir.filePath(templateFile), bytes, overwrite,
-                   QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"));
+    bool kept = !writeFileAsked(dir.filePath(templateFile), bytes, overwrite,
+                                QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"));
 
     QString xml;
     QXmlStreamWriter w(&xml);
@@ -401,9 +409,9 @@ int TReport::ExportToFolder(const QString &folder, bool overwrite)
     w.writeTextElement(QStringLiteral("GridTitle"), m_gridTitle);
     w.writeEndElement();
     const QByteArray description = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n" + encodeGb(xml) + "\n";
-    writeFileAsked(dir.filePath(base + QStringLiteral(".Rpi")), description, overwrite,
-                   QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？"));
-    return 0;
+    kept |= !writeFileAsked(dir.filePath(base + QStringLiteral(".Rpi")), description, overwrite,
+                            QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？"));
+    return kept ? 1 : 0;
 }
 
 int TReport::ImportFromFile(const QString &descriptionPath)
@@ -429,18 +437,41 @@ int TReport::ImportFromFile(const QString &descriptionPath)
     if (xml.hasError())
         throw EReportError(QStringLiteral("报表信息文件无法读取（第 %1 行）：%2").arg(xml.lineNumber()).arg(xml.errorString()));
 
+    // Refused before anything of this report changes, so that a refused file leaves the
+    // report as it was.
+    TReport probe;
+    probe.SetSqlStatement(values.value(QStringLiteral("SqlStatement")));
+    probe.SetCondition(values.value(QStringLiteral("Condition")));
+    const QString problem = ReportDefinitionProblem(probe, Connection()->Dialect());
+    if (!problem.isEmpty())
+        throw EReportError(problem);
+
     // The template must be one of ours before anything is stored: an import either brings the
     // whole definition or nothing. Only a file beside the description is read.
     QByteArray templateBytes;
     const QString templateName = QFileInfo(values.value(QStringLiteral("TemplateFile")).trimmed()).fileName();
-    const QFileInfo templateInfo(info.dir().filePath(templateName));
-    const bool hasTemplate = !templateName.isEmpty() && templateInfo.isFile();
+    QFileInfo templateInfo(info.dir().filePath(templateName));
+    if (!templateName.isEmpty() && !templateInfo.isFile()) {
+        // File pairs written on a system that ignores letter case may name "Report.Rpt" for a
+        // file stored as "REPORT.RPT".
+        QStringList found;
+        for (const QString &entry : info.dir().entryList(QDir::Files))
+            if (entry.compare(templateName, Qt::CaseInsensitive) == 0)
+                found << entry;
+        if (found.size() == 1)
+            templateInfo.setFile(info.dir().filePath(found.first()));
+    }
+    bool hasTemplate = !templateName.isEmpty() && templateInfo.isFile();
     if (hasTemplate) {
         QFile t(templateInfo.filePath());
         if (templateInfo.size() > kMaxTemplateFile || !t.open(QIODevice::ReadOnly))
             throw EReportError(QStringLiteral("报表模板文件无法读取：") + templateInfo.filePath());
         templateBytes = t.readAll();
-        TReportTemplate::FromXml(templateBytes);
+        // A report exported before it was designed writes an empty template file: its
+        // definition comes alone, as without the file.
+        hasTemplate = !templateBytes.trimmed().isEmpty();
+        if (hasTemplate)
+            TReportTemplate::FromXml(templateBytes);
     }
 
     SetReportType(type);

@@ -7,6 +7,7 @@
 #include <QString>
 
 class TReportEngine;
+class TReportTemplate;
 
 //! 1 preview (what every printing window uses), 0 prepare and print.
 enum class TReportPrintMode { Print = 0, Preview = 1 };
@@ -109,7 +110,9 @@ public:
     void Update() override;
     //! Marks the row deleted; it stays in the table.
     void Delete() override;
-    //! Insert for a new report, Update otherwise; database errors raise.
+    //! Insert for a new report, Update otherwise. A definition that cannot run (ReportDefinitionProblem:
+    //! SQL that is not a single SELECT, a condition that cannot be bound) raises EReportError and
+    //! nothing is stored; database errors raise EDataError.
     bool Save();
 
     //! The stored template; exists tells whether the row is still there.
@@ -119,16 +122,19 @@ public:
     void SaveTemplate(const QByteArray &templateBytes);
 
     //! Loads the stored template into the report component, lays it out over the component's
-    //! datasets and previews or prints it. Raises EReportError when the report has no template.
-    void Run(TReportEngine &report, TReportPrintMode mode);
+    //! datasets and previews or prints it. A report not designed yet runs on whenUndesigned when
+    //! one is given, and otherwise raises EReportError, as a deleted report does.
+    void Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned = nullptr);
 
     //! Writes "<name>.Rpt" (the template) and "<name>.Rpi" (the description, GB2312) into the
-    //! folder, which is made when missing; an existing file is replaced only when overwrite is
-    //! set or the operator agrees. Answers 0.
-    int ExportToFolder(const QString &folder, bool overwrite);
+    //! folder, which is made when missing, under FileBaseName() or the base name given; an
+    //! existing file is replaced only when overwrite is set or the operator agrees. Answers 0,
+    //! or 1 when the operator kept an existing file.
+    int ExportToFolder(const QString &folder, bool overwrite, const QString &baseName = QString());
     //! Reads a description file and the template beside it and stores them (a new report is
     //! inserted, a loaded one replaced). A missing description raises; a missing template file
-    //! stores the definition alone. Answers 0.
+    //! stores the definition alone; a definition that cannot run raises before the report
+    //! changes. Answers 0.
     int ImportFromFile(const QString &descriptionPath);
 
     //! The base name of the exported files: the report name without characters a file name

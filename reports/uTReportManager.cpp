@@ -1,5 +1,6 @@
 #include "uTReportManager.h"
 
+#include "uTMessages.h"
 #include "uTReportEngine.h"
 #include "uTvxEngine.h"
 #include "uTvxSystemSettings.h"
@@ -24,10 +25,25 @@ void TReportManager::Connect()
     SetTableName(QStringLiteral("SystemReports"));
 }
 
+std::shared_ptr<TReport> TReportManager::ReportAt(int index) const
+{
+    if (index < 0 || size_t(index) >= m_reports.size())
+        return nullptr;
+    return m_reports[size_t(index)];
+}
+
+std::shared_ptr<TReport> TReportManager::ReportByID(int id) const
+{
+    for (const auto &r : m_reports)
+        if (r->ID() == id)
+            return r;
+    return nullptr;
+}
+
 int TReportManager::NewReport()
 {
     try {
-        auto r = std::make_unique<TReport>(Connection());
+        auto r = std::make_shared<TReport>(Connection());
         r->SetOperatorID(m_operatorID);
         r->SetOperatorName(m_operatorName);
         r->SetModified(false);
@@ -41,23 +57,66 @@ int TReportManager::NewReport()
 bool TReportManager::LoadReports()
 {
     try {
-        m_reports.clear();
         OpenSql(TReport::SelectSql() + QStringLiteral("WHERE SystemReports.cDeleteFlag = 0 ORDER BY ")
                 + Connection()->Dialect().PinyinOrder(QStringLiteral("SystemReports.cReportName")) + QStringLiteral(", SystemReports.cID"));
         TClientDataSet *ds = DataSet();
+        std::vector<std::shared_ptr<TReport>> reports;
+        reports.reserve(size_t(ds->RecordCount()));
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            const int i = NewReport();
-            if (i < 0)
-                return false;
-            m_reports[size_t(i)]->LoadFromDataSet(ds, true);
+            auto r = std::make_shared<TReport>(Connection());
+            r->LoadFromDataSet(ds, true);
+            reports.push_back(std::move(r));
         }
         ds->Close();
+        m_reports = std::move(reports);
+        m_lastError.clear();
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcReports) << "report list could not be loaded:" << e.what();
+        m_lastError = DescribeError(QStringLiteral("读取报表列表"), e).text;
         DataSet()->Close();
         return false;
     }
+}
+
+void TReportManager::requireAdmin(const QString &action) const
+{
+    if (!MayChangeReports())
+        throw EReportError(QStringLiteral("只有管理员可以%1。").arg(action));
+}
+
+void TReportManager::stamp(TReport &report) const
+{
+    report.SetOperatorID(m_operatorID);
+    report.SetOperatorName(m_operatorName);
+    report.SetOperateDate(QDateTime::currentDateTime());
+}
+
+void TReportManager::SaveReport(TReport &report)
+{
+    requireAdmin(QStringLiteral("保存报表"));
+    stamp(report);
+    report.Save();
+}
+
+void TReportManager::DeleteReport(TReport &report)
+{
+    requireAdmin(QStringLiteral("删除报表"));
+    stamp(report);
+    report.Delete();
+}
+
+void TReportManager::ImportReport(TReport &report, const QString &descriptionPath)
+{
+    requireAdmin(QStringLiteral("导入报表"));
+    stamp(report);
+    report.ImportFromFile(descriptionPath);
+}
+
+void TReportManager::SaveReportTemplate(TReport &report, const QByteArray &templateBytes)
+{
+    requireAdmin(QStringLiteral("保存报表模板"));
+    report.SaveTemplate(templateBytes);
 }
 
 void TReportManager::PrintByKey(const QString &key, const TReportQuery &master, TReportPrintMode mode, const TReportQuery &detail)

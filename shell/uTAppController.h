@@ -1,11 +1,12 @@
 #pragma once
 
+#include "uTConditionPanelManager.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 
 class TCheckUpDate;
-class TConditionPanelManager;
 class TEngine;
 class TqrInifile;
 class TSystemUtilities;
@@ -31,7 +32,6 @@ enum TAppState : quint8 {
 extern TAppController *AppController;
 extern TSystemUtilities *SystemUtilities;
 extern TEngine *Engine;
-extern TConditionPanelManager *ConditionPanelManager;
 extern quint8 CurrentState;
 extern quint8 PreviousState;
 

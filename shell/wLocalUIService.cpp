@@ -261,6 +261,12 @@ void TLocalUIService::CloseAllEmbeddedForms()
         if (form)
             form->deleteLater();
     }
+    // The statistics window stays for the next login, but not its reports and buttons.
+    if (TfmModuleKvs *reports = ModuleWindow(TfmModuleKvs::kReport)) {
+        for (QWidget *form : reports->findChildren<QWidget *>())
+            noteUnsaved(form);
+        reports->ForgetOperator();
+    }
 }
 
 void TLocalUIService::retire(QWidget *form)

@@ -9,6 +9,7 @@
 #include "uTLocalService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
+#include "uTReportManager.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
@@ -251,6 +252,25 @@ void TfmModuleKvs::FormClose()
     HideApplicationWindow();
 }
 
+void TfmModuleKvs::ForgetOperator()
+{
+    // The report windows hold the operator's roles and list; they go without asking, as every
+    // form the logout closes does.
+    m_reportService.reset();
+    m_buttonsStale = true;
+    ResetActivation();
+}
+
+void TfmModuleKvs::showEvent(QShowEvent *event)
+{
+    if (m_buttonsStale) {
+        m_buttonsStale = false;
+        ui->fpFunction->ClearButtons();
+        BuildFunctionButtons();
+    }
+    TModuleBaseForm::showEvent(event);
+}
+
 void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)
 {
     if (m_kind == kSystem && event->key() == Qt::Key_F8 && (event->modifiers() & Qt::ControlModifier)) {
@@ -400,9 +420,17 @@ void TfmModuleKvs::systemSettingClick()
 
 std::unique_ptr<TDataObjectRoot> TfmModuleKvs::newReportManager()
 {
-    // The report manager takes the operator's person key, name and roles once it is part of
-    // the program; the factory answers nothing for its code until then.
-    return Engine ? Engine->CreateObject(2501) : nullptr;
+    std::unique_ptr<TDataObjectRoot> made = Engine ? Engine->CreateObject(TReportManager::ClassTypeCode) : nullptr;
+    // Without the operator's roles the centre would list no report, and a new report would
+    // have no operator.
+    if (auto *manager = dynamic_cast<TReportManager *>(made.get())) {
+        if (TUser *user = currentUser()) {
+            manager->SetOperatorID(user->PersonKey());
+            manager->SetOperatorName(user->EmployeeName());
+            manager->SetRole(user->Role());
+        }
+    }
+    return made;
 }
 
 TReportService *TfmModuleKvs::reportService()

@@ -57,12 +57,17 @@ public:
     void OpenReportManager();
     //! Ctrl+F8 in the system window, for the administrator role only.
     void OpenReportDesigner();
+    //! The operator logged out while the window stays for the next login: the report windows of
+    //! this operator go, and the next time it is shown the window builds its buttons from the
+    //! next operator's privileges and opens the first function again.
+    void ForgetOperator();
 
     TqrFuntionPanel *FunctionPanel() const;
     QWidget *RightPanel() const;
     TReportService *ReportService() const { return m_reportService.get(); }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -104,6 +109,7 @@ private:
     int m_kind;
     QString m_captionFormat;
     std::unique_ptr<TReportService> m_reportService;
+    bool m_buttonsStale = false;
     //! The organisation form works on this tree manager for the window's life.
     std::unique_ptr<TDataObjectRoot> m_organizationManager;
 };

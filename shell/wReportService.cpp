@@ -1,7 +1,9 @@
 #include "wReportService.h"
 
+#include "uTReportManager.h"
 #include "uTvxBaseObject.h"
 #include "wLocalUIService.h"
+#include "wReportManager.h"
 
 
 TReportService::TReportService() = default;
@@ -12,9 +14,13 @@ TReportService::~TReportService()
     delete m_designerForm.data();
 }
 
-QWidget *TReportService::createReportForm(Mode mode, TDataObjectRoot *)
+QWidget *TReportService::createReportForm(Mode mode, TDataObjectRoot *reportManager)
 {
-    return new TfmNotAvailable(mode == ReportList ? QStringLiteral("统计报表") : QStringLiteral("报表设计"));
+    if (!dynamic_cast<TReportManager *>(reportManager))
+        return new TfmNotAvailable(mode == ReportList ? QStringLiteral("统计报表") : QStringLiteral("报表设计"));
+    auto *window = new TfmReportManager(mode == ReportList ? TfmReportManager::kCentre : TfmReportManager::kManager);
+    window->HideUnusedControls();
+    return window;
 }
 
 QString TReportService::show(QPointer<QWidget> &field, std::unique_ptr<TDataObjectRoot> &manager, Mode mode,
@@ -24,6 +30,10 @@ QString TReportService::show(QPointer<QWidget> &field, std::unique_ptr<TDataObje
     // The form works on the manager while it lives; the previous form went with its manager.
     manager = std::move(reportManager);
     field = TLocalUIService::EmbedNewForm(createReportForm(mode, manager.get()), moduleWindow, panel);
+    // The list is read once the window stands where the operator sees it, so that a failure to
+    // read it is reported over the right window.
+    if (auto *window = qobject_cast<TfmReportManager *>(field.data()))
+        window->SetManager(static_cast<TReportManager *>(manager.get()));
     return field->windowTitle();
 }
 

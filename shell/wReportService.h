@@ -28,8 +28,9 @@ public:
     QWidget *ReportDesignerForm() const { return m_designerForm; }
 
 private:
-    //! The report form of the mode, with the controls the module window does not use hidden;
-    //! a notice stands in while the report forms are not part of the installation.
+    //! The report window of the mode (the report centre for the list, the report manager for
+    //! the designer), with the controls the module window does not use hidden; a notice stands
+    //! in when no report manager is given.
     static QWidget *createReportForm(Mode mode, TDataObjectRoot *reportManager);
     QString show(QPointer<QWidget> &field, std::unique_ptr<TDataObjectRoot> &manager, Mode mode,
                  std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel);

@@ -68,6 +68,25 @@ inline TReportBand Band(TBandType type, double height, QList<TReportObject> obje
 
 #include "TestSupport.h"
 
+//! A template of one title line, as a stored report's template.
+inline QByteArray SampleTemplate(const QString &text)
+{
+    TReportTemplate t;
+    t.name = text;
+    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, text)});
+    return t.ToXml();
+}
+
+//! Where the reports a test previews or prints go instead of the windows.
+class TRecordingOutput : public TReportOutput
+{
+public:
+    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
+    void Print(const TPreparedReport &r) override { prints.push_back(r); }
+    std::vector<TPreparedReport> previews;
+    std::vector<TPreparedReport> prints;
+};
+
 //! Report definitions read the operator's name from the persons table of the base data; a
 //! database without that table yet gets the two columns the join reads.
 inline void EnsureLinkManTable(TTestDatabase &db)

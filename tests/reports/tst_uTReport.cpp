@@ -15,14 +15,6 @@
 
 namespace {
 
-QByteArray sampleTemplate(const QString &name)
-{
-    TReportTemplate t;
-    t.name = name;
-    t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, name)});
-    return t.ToXml();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -248,7 +240,7 @@ void tst_uTReport::filePairRoundTrip()
     r.SetRight(rrFinance);
     r.SetActived(false);
     r.Save();
-    const QByteArray tmpl = sampleTemplate(QStringLiteral("往返"));
+    const QByteArray tmpl = SampleTemplate(QStringLiteral("往返"));
     r.SaveTemplate(tmpl);
 
     QCOMPARE(r.ExportToFolder(folder, false), 0);
@@ -295,9 +287,13 @@ void tst_uTReport::filePairRoundTrip()
     QCOMPARE(back.Actived(), false);
     QCOMPARE(back.ReadTemplate(), tmpl);
 
-    // Importing into a loaded report replaces its definition instead of adding a row.
+    // Importing into a loaded report replaces its definition instead of adding a row; a
+    // template file whose name differs from the description's only in letter case is found.
+    QVERIFY(QDir(folder).rename(base + QStringLiteral(".Rpt"), base + QStringLiteral(".RPT")));
+    back.SaveTemplate(SampleTemplate(QStringLiteral("旧")));
     back.ImportFromFile(QDir(folder).filePath(base + QStringLiteral(".Rpi")));
     QCOMPARE(reportCount(), before + 1);
+    QCOMPARE(back.ReadTemplate(), tmpl);
 }
 
 void tst_uTReport::exportAsksBeforeReplacingFiles()
@@ -307,21 +303,21 @@ void tst_uTReport::exportAsksBeforeReplacingFiles()
     r.SetKey(QStringLiteral("Overwrite"));
     r.SetReportName(QStringLiteral("覆盖"));
     r.Save();
-    r.SaveTemplate(sampleTemplate(QStringLiteral("一")));
+    r.SaveTemplate(SampleTemplate(QStringLiteral("一")));
     r.ExportToFolder(dir.path(), false);
-    r.SaveTemplate(sampleTemplate(QStringLiteral("二")));
+    r.SaveTemplate(SampleTemplate(QStringLiteral("二")));
 
     TMessageRecorder messages;
     messages.sink().answers = {TMessageSink::No, TMessageSink::No};
-    r.ExportToFolder(dir.path(), false);
+    QCOMPARE(r.ExportToFolder(dir.path(), false), 1); // the operator kept the files
     QCOMPARE(messages.texts(), (QStringList{QStringLiteral("在当前目录存在与导出报表模板文件同名的文件，确认覆盖原有文件吗？"),
                                             QStringLiteral("在当前目录存在与导出报表信息文件同名的文件，确认覆盖原有文件吗？")}));
     QCOMPARE(messages.sink().entries.first().caption, QStringLiteral("覆盖原有文件确认"));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), sampleTemplate(QStringLiteral("一")));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), SampleTemplate(QStringLiteral("一")));
     // Overwrite set: replaced without a question.
-    r.ExportToFolder(dir.path(), true);
+    QCOMPARE(r.ExportToFolder(dir.path(), true), 0);
     QCOMPARE(messages.texts().size(), 2);
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), sampleTemplate(QStringLiteral("二")));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("覆盖.Rpt"))), SampleTemplate(QStringLiteral("二")));
 }
 
 void tst_uTReport::importRefusals()
@@ -353,7 +349,7 @@ void tst_uTReport::importRefusals()
     // The template file name cannot reach outside the description's folder; without a
     // template beside it the definition is stored alone; no GridTitle element means none.
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
-    write(QStringLiteral("outside.Rpt"), sampleTemplate(QStringLiteral("外")));
+    write(QStringLiteral("outside.Rpt"), SampleTemplate(QStringLiteral("外")));
     write(QStringLiteral("sub/desc.Rpi"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report ReportTypeID=\"1\" Right=\"4\" Actived=\"True\">"
                                            "<TemplateFile>../outside.Rpt</TemplateFile><ReportName>外</ReportName>"
                                            "<SqlStatement>SELECT 1</SqlStatement><ReportKey>Outside</ReportKey></Report>");
@@ -396,7 +392,7 @@ void tst_uTReport::badPageSetupsAreRefused()
     t.page = page;
     t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 10, 10, QStringLiteral("标题"))});
     const QByteArray bytes = t.ToXml();
-    const QByteArray stored = sampleTemplate(QStringLiteral("原有"));
+    const QByteArray stored = SampleTemplate(QStringLiteral("原有"));
 
     TReport r(db->connection());
     r.SetKey(QStringLiteral("Paper"));

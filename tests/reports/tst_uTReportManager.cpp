@@ -13,18 +13,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-class TRecordingOutput : public TReportOutput
-{
-public:
-    void Preview(const TPreparedReport &r) override { previews.push_back(r); }
-    void Print(const TPreparedReport &r) override { prints.push_back(r); }
-    std::vector<TPreparedReport> previews;
-    std::vector<TPreparedReport> prints;
-};
 
 const QStringList kKeys = {QStringLiteral("MedicalRecord"), QStringLiteral("NutritionalAssessment"), QStringLiteral("Knowledge"),
                            QStringLiteral("PatientKnowledge"), QStringLiteral("Recipe"), QStringLiteral("Menu"),
@@ -47,6 +39,9 @@ private Q_SLOTS:
     void printByKeyRefusals();
     void reportQueriesCannotWrite();
     void reportListIsLiveAndByName();
+    void changesNeedTheAdministratorRole_data();
+    void changesNeedTheAdministratorRole();
+    void shownReportsOutliveAReload();
     void factoryGivesTheCompanyName();
     void everyPrintedKeyHasADefaultTemplate();
     void medicalRecordDefaultPrintsAPatient();
@@ -205,6 +200,100 @@ void tst_uTReportManager::reportListIsLiveAndByName()
     // Chinese names in pinyin order (wan, wu, zao).
     QCOMPARE(names, (QStringList{QStringLiteral("晚餐"), QStringLiteral("午餐"), QStringLiteral("早餐")}));
     db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 0 WHERE cKey <> 'Deleted'"));
+}
+
+void tst_uTReportManager::changesNeedTheAdministratorRole_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refusal"); // empty: done
+    const int dietitian = 4; // 营养师
+    for (const char *action : {"save", "delete", "import", "template"}) {
+        QTest::addRow("dietitian: %s", action) << dietitian << action << QStringLiteral("只有管理员可以");
+        QTest::addRow("administrator: %s", action) << (dietitian | int(rrAdmin)) << action << QString();
+    }
+}
+
+void tst_uTReportManager::changesNeedTheAdministratorRole()
+{
+    QFETCH(int, role);
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
+    const int id = addReport(QStringLiteral("Rights"), QStringLiteral("权限"), QByteArray());
+    QTemporaryDir dir;
+    TReport source(db->connection());
+    source.SetID(id);
+    source.Load();
+    source.ExportToFolder(dir.path(), true);
+
+    auto m = manager();
+    m->SetRole(role);
+    m->SetOperatorID(41);
+    QVERIFY(m->LoadReports());
+    std::shared_ptr<TReport> r = m->ReportByID(id);
+    QVERIFY(r);
+    const auto run = [&] {
+        if (action == QLatin1String("save")) {
+            r->SetReportDesc(QStringLiteral("改过"));
+            m->SaveReport(*r);
+        } else if (action == QLatin1String("delete")) {
+            m->DeleteReport(*r);
+        } else if (action == QLatin1String("import")) {
+            m->ImportReport(*m->ReportAt(m->NewReport()), dir.filePath(QStringLiteral("权限.Rpi")));
+        } else {
+            TReportTemplate t;
+            t.bands << Band(TBandType::Title, 10, {TextObject(0, 0, 100, 10, QStringLiteral("新"))});
+            m->SaveReportTemplate(*r, t.ToXml());
+        }
+    };
+    const auto state = [&] {
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM SystemReports WHERE cKey = 'Rights' AND cDeleteFlag = 0")).toString() + QLatin1Char('|')
+               + db->scalar(QStringLiteral("SELECT cReportDesc FROM SystemReports WHERE cID = %1").arg(id)).toString() + QLatin1Char('|')
+               + QString::number(db->scalar(QStringLiteral("SELECT cTemplate FROM SystemReports WHERE cID = %1").arg(id)).toByteArray().size());
+    };
+    const QString before = state();
+    if (refusal.isEmpty()) {
+        run();
+        QVERIFY(state() != before);
+        // Saved and deleted rows carry the operator who did it, not the report's first author.
+        if (action == QLatin1String("save") || action == QLatin1String("delete"))
+            QCOMPARE(db->scalar(QStringLiteral("SELECT cOperatorID FROM SystemReports WHERE cID = %1").arg(id)).toInt(), 41);
+    } else {
+        try {
+            run();
+            QFAIL("done without the administrator role");
+        } catch (const EReportError &e) {
+            QVERIFY2(e.Message().contains(refusal), qPrintable(e.Message()));
+        }
+        QCOMPARE(state(), before);
+    }
+    db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 1 WHERE cKey = 'Rights'"));
+}
+
+void tst_uTReportManager::shownReportsOutliveAReload()
+{
+    const int id = addReport(QStringLiteral("Reload"), QStringLiteral("重新读取"), QByteArray());
+    auto m = manager();
+    m->SetRole(rrAdmin);
+    QVERIFY(m->LoadReports());
+    // A form holds the report while the list is read again: the object stays usable.
+    std::shared_ptr<TReport> shown = m->ReportByID(id);
+    QVERIFY(m->LoadReports());
+    QVERIFY(m->ReportByID(id) != shown);
+    shown->SetReportDesc(QStringLiteral("重读之后保存"));
+    m->SaveReport(*shown);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cReportDesc FROM SystemReports WHERE cID = %1").arg(id)).toString(),
+             QStringLiteral("重读之后保存"));
+
+    // A failing reload keeps the list it had and says why.
+    const std::vector<std::shared_ptr<TReport>> listed = m->ReportList();
+    db->exec(QStringLiteral("ALTER TABLE SystemReports RENAME TO SystemReportsAway"));
+    const bool loaded = m->LoadReports();
+    db->exec(QStringLiteral("ALTER TABLE SystemReportsAway RENAME TO SystemReports"));
+    QVERIFY(!loaded);
+    QVERIFY(!m->LastError().isEmpty());
+    QVERIFY(m->ReportList() == listed);
+    db->exec(QStringLiteral("UPDATE SystemReports SET cDeleteFlag = 1 WHERE cKey = 'Reload'"));
 }
 
 void tst_uTReportManager::factoryGivesTheCompanyName()

@@ -12,6 +12,7 @@
 #include "dwLogin.h"
 #include "uTDRIs.h"
 #include "uTFoodElement.h"
+#include "uTReportManager.h"
 #include "wDRIsManager.h"
 #include "wFoodElementManager.h"
 #include "wModuleKvs.h"
@@ -19,6 +20,8 @@
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "uTPatientInfo.h"
+#include "wReportManager.h"
+#include "wReportService.h"
 #include "wTvxStringGrid.h"
 #include "wqrFuntionPanel.h"
 
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
+    void reportWindowFollowsTheOperator();
     void embeddedFormsKeptOrMadeAnew();
     void listFormsHandedTheirManagers();
     void logoutClosesEditorsAndReportsUnsavedInput();
@@ -238,6 +242,69 @@ void tst_wLocalUIService::moduleWindowsKeptUntilLogout()
     TfmModuleKvs *again = visitModule(asStateSystem, TfmModuleKvs::kSystem);
     QVERIFY(again && again != old.data());
     QCOMPARE(visitModule(asStateReport, TfmModuleKvs::kReport), report);
+}
+
+// Would break if the report manager lacked the operator's roles (the centre would list nothing),
+// or the statistics window, kept across logouts, showed the previous operator's buttons or
+// reports to the next one.
+void tst_wLocalUIService::reportWindowFollowsTheOperator()
+{
+    f->addOperator(QStringLiteral("chief"), QStringLiteral("pw-2"), {{smReport, pvAccess}}, rlSectionChief | rlDietitian);
+    f->addOperator(QStringLiteral("cook"), QStringLiteral("pw-3"), {{smRecipe, pvAccess}});
+    struct Seen
+    {
+        QStringList buttons;
+        int role = -1;
+        QString listed;
+    };
+    const auto visit = [this] {
+        Seen seen;
+        QTimer poll;
+        poll.setInterval(10);
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [this, &seen, &poll, &ticks] {
+            TfmModuleKvs *w = f->ui()->ModuleWindow(TfmModuleKvs::kReport);
+            if (!w || !w->Activated())
+                return;
+            // The first activation presses the first button from the event loop: wait (up to
+            // about 5 s) for the centre it embeds.
+            const bool centreShown = w->ReportService() && w->ReportService()->ReportListForm();
+            if (w->FunctionPanel()->GetButtonCount() > 0 && !centreShown && ++ticks < 500)
+                return;
+            poll.stop();
+            for (int i = 0; i < w->FunctionPanel()->GetButtonCount(); ++i)
+                seen.buttons << w->FunctionPanel()->GetButton(i)->text().trimmed();
+            if (auto *centre = w->ReportService() ? qobject_cast<TfmReportManager *>(w->ReportService()->ReportListForm()) : nullptr) {
+                seen.role = centre->Manager()->Role();
+                seen.listed = centre->windowTitle();
+            }
+            w->close();
+        });
+        poll.start();
+        f->controller->toState(asStateReport);
+        return seen;
+    };
+
+    QVERIFY(f->logIn(QStringLiteral("chief"), QStringLiteral("pw-2")));
+    f->controller->toState(asStateHome);
+    Seen first = visit();
+    QCOMPARE(first.buttons, QStringList{QStringLiteral("统计报表(&R)")});
+    QCOMPARE(first.role, int(rlSectionChief | rlDietitian));
+    QCOMPARE(first.listed, QStringLiteral("报表中心"));
+
+    f->local()->Logout(QString());
+    QVERIFY(f->logIn(QStringLiteral("cook"), QStringLiteral("pw-3")));
+    f->controller->toState(asStateHome);
+    const Seen second = visit();
+    QVERIFY(second.buttons.isEmpty());
+    QCOMPARE(second.role, -1);
+
+    f->local()->Logout(QString());
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    const Seen third = visit();
+    QCOMPARE(third.buttons, QStringList{QStringLiteral("统计报表(&R)")});
+    QCOMPARE(third.role, Engine->CurrentUser()->Role());
 }
 
 // Would break if a kept list form were made twice in one login, an "anew" editor kept its old

@@ -1,7 +1,9 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, and the report designer key of the system window.
 #include "ShellFixture.h"
+#include "uTReportManager.h"
 #include "wModuleKvs.h"
+#include "wReportManager.h"
 #include "wReportService.h"
 #include "wqrFuntionPanel.h"
 
@@ -70,7 +72,7 @@ void tst_wModuleKvs::functionButtons_data()
                                              << QStringList{QStringLiteral("   人员管理(&P)   "), QStringLiteral("   膳食食谱(&M)  ")}
                                              << QStringLiteral("团体人员管理 - 团体膳食管理");
     QTest::addRow("reports") << int(TfmModuleKvs::kReport) << Privileges{{smReport, pvAccess}}
-                             << QStringList{QStringLiteral("   统计报表(&R)   ")} << QStringLiteral("统计报表 - 统计报表");
+                             << QStringList{QStringLiteral("   统计报表(&R)   ")} << QStringLiteral("报表中心 - 统计报表");
 }
 
 // Would break if a button showed without the access bit of its module, the order or captions
@@ -138,8 +140,13 @@ void tst_wModuleKvs::designerKey()
     QTest::keyRelease(&window, Qt::Key_F8, Qt::KeyboardModifiers(modifiers));
     const bool opened = window.ReportService() && window.ReportService()->ReportDesignerForm();
     QCOMPARE(opened, opens);
-    if (opens)
+    if (opens) {
         QCOMPARE(window.ReportService()->ReportDesignerForm()->parentWidget(), window.RightPanel());
+        auto *manager = qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm());
+        QVERIFY(manager);
+        QCOMPARE(manager->ManagerKind(), int(TfmReportManager::kManager));
+        QCOMPARE(manager->Manager()->Role(), role);
+    }
 }
 
 QTEST_MAIN(tst_wModuleKvs)

@@ -1,0 +1,305 @@
+#include "wConditionPanel.h"
+
+#include "uTConditionPanelManager.h"
+#include "uTReportTemplate.h"
+#include "wBasePickers.h"
+#include "wTvxSelectObject.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+namespace {
+constexpr int kPanelHeight = 25;
+constexpr int kInputLeft = 80;
+constexpr int kInputTop = 3;
+constexpr int kInputWidth = 100;
+constexpr int kCodeWidth = 50;
+constexpr int kButtonWidth = 23;
+constexpr int kNameWidth = 200;
+constexpr int kGap = 5;
+
+QString longDate(const QDate &date)
+{
+    // The report prints dates the Chinese way whatever the desktop's language is.
+    return QLocale(QLocale::Chinese, QLocale::China).toString(date, QStringLiteral("yyyy年M月d日"));
+}
+} // namespace
+
+// ---------------------------------------------------------------- TConditionPanel
+
+TConditionPanel::TConditionPanel(const TConditionInfo &info, QWidget *owner) : QFrame(owner), m_info(info)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFixedHeight(kPanelHeight);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("lblCaption"));
+    m_label->setGeometry(8, 6, 60, 14);
+    SetConditionInfo(info);
+}
+
+TConditionPanel::~TConditionPanel() = default;
+
+void TConditionPanel::SetConditionInfo(const TConditionInfo &info)
+{
+    m_info = info;
+    m_label->setText(info.caption);
+    m_label->setToolTip(info.caption);
+    // A condition that must be given is told by the colour of its caption.
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, info.required ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+    m_label->setPalette(p);
+}
+
+void TConditionPanel::placeInput(QWidget *input, int width, int dx, int dy)
+{
+    input->setGeometry(kInputLeft + dx, kInputTop + dy, width, kPanelHeight - 2 * kInputTop);
+    m_label->setBuddy(input);
+}
+
+TSqlFragment TConditionPanel::getConditionStatement(int type, const QString &paramPrefix) const
+{
+    return ConditionStatement(m_info, type, Value(), paramPrefix);
+}
+
+// ---------------------------------------------------------------- TConditionPanel_Text
+
+TConditionPanel_Text::TConditionPanel_Text(const TConditionInfo &info, QWidget *owner) : TConditionPanel(info, owner)
+{
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edtValue"));
+    placeInput(m_edit, kInputWidth);
+}
+
+TConditionValue TConditionPanel_Text::Value() const
+{
+    const bool number = valueType() == TConditionValueType::Number;
+    TConditionValue v{number ? TConditionValueType::Number : TConditionValueType::Text, QVariant()};
+    const QString text = m_edit->text();
+    if (text.trimmed().isEmpty())
+        return v;
+    if (!number) {
+        v.value = text;
+        return v;
+    }
+    v.value = ParseConditionNumber(text);
+    if (!v.value.isValid())
+        throw EReportError(QStringLiteral("“%1”必须是数字，请重新输入。").arg(ConditionInfo().caption));
+    return v;
+}
+
+QString TConditionPanel_Text::DisplayValue() const
+{
+    return m_edit->text();
+}
+
+// ---------------------------------------------------------------- TConditionPanel_Date
+
+TConditionPanel_Date::TConditionPanel_Date(const TConditionInfo &info, QWidget *owner) : TConditionPanel(info, owner)
+{
+    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date->setObjectName(QStringLiteral("dtpValue"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    if (info.required) {
+        placeInput(m_date, kInputWidth);
+        return;
+    }
+    // An optional date applies only when switched on.
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("chkValue"));
+    m_check->setGeometry(kInputLeft, kInputTop, 18, kPanelHeight - 2 * kInputTop);
+    placeInput(m_date, kInputWidth, 20);
+    m_date->setEnabled(false);
+    connect(m_check, &QCheckBox::toggled, m_date, &QWidget::setEnabled);
+}
+
+TConditionValue TConditionPanel_Date::Value() const
+{
+    TConditionValue v{TConditionValueType::Date, QVariant()};
+    if (!m_check || m_check->isChecked())
+        v.value = m_date->date();
+    return v;
+}
+
+QString TConditionPanel_Date::DisplayValue() const
+{
+    return longDate(m_date->date());
+}
+
+// ---------------------------------------------------------------- TConditionPanel_SelectObject
+
+TConditionPanel_SelectObject::TConditionPanel_SelectObject(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel(info, owner)
+{
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("edtCode"));
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("btnChoose"));
+    m_button->setText(QStringLiteral("..."));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edtName"));
+    m_name->setFrame(false);
+    const int buttonAt = kCodeWidth + kGap;
+    placeInput(m_name, kNameWidth, buttonAt + kButtonWidth + kGap);
+    placeInput(m_button, kButtonWidth, buttonAt, -1);
+    // Last: the caption's buddy is the code edit.
+    placeInput(m_code, kCodeWidth);
+}
+
+TConditionPanel_SelectObject::~TConditionPanel_SelectObject() = default;
+
+void TConditionPanel_SelectObject::setPicker(std::unique_ptr<TvxGroup> picker)
+{
+    m_picker = std::move(picker);
+}
+
+TConditionValue TConditionPanel_SelectObject::Value() const
+{
+    TConditionValue v{TConditionValueType::Key, QVariant()};
+    const int key = m_picker ? m_picker->SelectedKey() : -1;
+    if (key != -1)
+        v.value = key;
+    return v;
+}
+
+QString TConditionPanel_SelectObject::DisplayValue() const
+{
+    return m_code->text() + QLatin1Char(' ') + m_name->text();
+}
+
+TConditionPanel_Employee::TConditionPanel_Employee(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Employee>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
+// ---------------------------------------------------------------- TConditionPanel_ListObject
+
+TConditionPanel_ListObject::TConditionPanel_ListObject(const TConditionInfo &info, QWidget *owner) : TConditionPanel(info, owner)
+{
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("cboValue"));
+    m_combo->setEditable(false);
+    placeInput(m_combo, kInputWidth);
+}
+
+TConditionPanel_ListObject::~TConditionPanel_ListObject() = default;
+
+void TConditionPanel_ListObject::setPicker(std::unique_ptr<TvxComboBox> picker)
+{
+    m_picker = std::move(picker);
+    m_combo->setCurrentIndex(-1);
+}
+
+TConditionValue TConditionPanel_ListObject::Value() const
+{
+    TConditionValue v{TConditionValueType::Key, QVariant()};
+    const int key = m_picker ? m_picker->SelectedKey() : -1;
+    if (key >= 0)
+        v.value = key;
+    return v;
+}
+
+QString TConditionPanel_ListObject::DisplayValue() const
+{
+    return m_combo->currentText();
+}
+
+TConditionPanel_Deptment::TConditionPanel_Deptment(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_Department>(Combo()));
+}
+
+TConditionPanel_ItemType::TConditionPanel_ItemType(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_SystemDictionary>(Combo(), QStringLiteral("SORT"), 1));
+}
+
+TConditionPanel_PointTemplate::TConditionPanel_PointTemplate(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_SystemDictionary>(Combo(), QStringLiteral("Templet"), 1));
+}
+
+TConditionPanel_CheckOutDate::TConditionPanel_CheckOutDate(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+}
+
+TConditionValue TConditionPanel_CheckOutDate::Value() const
+{
+    TConditionValue v{TConditionValueType::Date, QVariant()};
+    const QDate date = QDate::fromString(Combo()->currentText().trimmed(), Qt::ISODate);
+    if (date.isValid())
+        v.value = date;
+    return v;
+}
+
+// ---------------------------------------------------------------- TConditionPanel_NotInstalled
+
+TConditionPanel_NotInstalled::TConditionPanel_NotInstalled(const TConditionInfo &info, const QString &kindCaption, QWidget *owner)
+    : TConditionPanel(info, owner), m_kind(kindCaption)
+{
+    auto *notice = new QLineEdit(QStringLiteral("“%1”尚未安装").arg(kindCaption), this);
+    notice->setObjectName(QStringLiteral("edtNotInstalled"));
+    notice->setEnabled(false);
+    placeInput(notice, 200);
+    setEnabled(false);
+}
+
+TConditionValue TConditionPanel_NotInstalled::Value() const
+{
+    if (ConditionInfo().required)
+        throw EReportError(QStringLiteral("“%1”条件的类别“%2”尚未安装，不能查询。").arg(ConditionInfo().caption, m_kind));
+    return TConditionValue{TConditionValueType::Key, QVariant()};
+}
+
+// ---------------------------------------------------------------- the class map
+
+namespace {
+template <typename TPanel>
+TConditionPanelFactory factory()
+{
+    return [](const TConditionInfo &info, QWidget *owner) -> TConditionPanel * { return new TPanel(info, owner); };
+}
+} // namespace
+
+const QHash<QString, TConditionPanelFactory> &ConditionPanelClasses()
+{
+    static const QHash<QString, TConditionPanelFactory> classes = {
+        {QStringLiteral("TConditionPanel_Text"), factory<TConditionPanel_Text>()},
+        {QStringLiteral("TConditionPanel_Date"), factory<TConditionPanel_Date>()},
+        {QStringLiteral("TConditionPanel_Employee"), factory<TConditionPanel_Employee>()},
+        {QStringLiteral("TConditionPanel_Deptment"), factory<TConditionPanel_Deptment>()},
+        {QStringLiteral("TConditionPanel_ItemType"), factory<TConditionPanel_ItemType>()},
+        {QStringLiteral("TConditionPanel_CheckOutDate"), factory<TConditionPanel_CheckOutDate>()},
+        {QStringLiteral("TConditionPanel_PointTemplate"), factory<TConditionPanel_PointTemplate>()},
+    };
+    return classes;
+}
+
+TConditionPanel *CreatePanel(const TConditionPanelManager &kinds, const TConditionInfo &info, QWidget *owner)
+{
+    const TConditionTypeInfo *kind = kinds.FindKind(info.kind);
+    if (!kind)
+        throw EReportError(QStringLiteral("未知条件类别：") + QString::number(info.kind));
+    const TConditionPanelFactory make = ConditionPanelClasses().value(kind->PanelClass);
+    if (!make)
+        return new TConditionPanel_NotInstalled(info, kind->Caption, owner);
+    return make(info, owner);
+}
+
+void FillKindCombo(const TConditionPanelManager &kinds, QComboBox *combo)
+{
+    combo->clear();
+    for (const TConditionTypeInfo &k : kinds.Kinds())
+        combo->addItem(k.Caption, k.ID);
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "uTReportCondition.h"
+
+#include <QFrame>
+#include <QHash>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class TConditionPanelManager;
+class TvxComboBox;
+class TvxGroup;
+
+//! One query condition of a report on its condition form: a caption (blue when the condition
+//! must be given) and an input of the condition's kind. It gives the condition's SQL for each
+//! statement type, with the entered value bound, and a display text of the value that the report
+//! prints as the variable named after the condition's variable name.
+class TConditionPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel(const TConditionInfo &info, QWidget *owner);
+    ~TConditionPanel() override;
+
+    const TConditionInfo &ConditionInfo() const { return m_info; }
+    void SetConditionInfo(const TConditionInfo &info);
+    QLabel *Label() const { return m_label; }
+
+    //! The entered value; empty when nothing is entered. Raises EReportError for input that is
+    //! no value of the kind (letters in a number).
+    virtual TConditionValue Value() const = 0;
+    //! The value as the report prints it.
+    virtual QString DisplayValue() const = 0;
+    //! The condition's statement of a type (1 master, 2 detail, 3 summary), its placeholders
+    //! named from paramPrefix (ConditionStatement).
+    TSqlFragment getConditionStatement(int type, const QString &paramPrefix) const;
+
+protected:
+    //! The kind's value type for this panel's condition.
+    TConditionValueType valueType() const { return ConditionValueTypeOfKind(m_info.kind); }
+    //! Places an input at the inputs' column.
+    void placeInput(QWidget *input, int width, int dx = 0, int dy = 0);
+
+private:
+    TConditionInfo m_info;
+    QLabel *m_label;
+};
+
+//! Text and number conditions: an edit.
+class TConditionPanel_Text : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Text(const TConditionInfo &info, QWidget *owner);
+    QLineEdit *Edit() const { return m_edit; }
+    TConditionValue Value() const override;
+    QString DisplayValue() const override;
+
+private:
+    QLineEdit *m_edit;
+};
+
+//! Date conditions: a date edit; an optional condition has a check box that switches it on.
+class TConditionPanel_Date : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Date(const TConditionInfo &info, QWidget *owner);
+    QDateEdit *DateEdit() const { return m_date; }
+    //! Nullptr for a required condition.
+    QCheckBox *CheckBox() const { return m_check; }
+    TConditionValue Value() const override;
+    QString DisplayValue() const override;
+
+private:
+    QDateEdit *m_date;
+    QCheckBox *m_check = nullptr;
+};
+
+//! Conditions on a record chosen by its code or in its select view: a code edit, a "..." button
+//! and the chosen record's name, joined by the kind's picker; the value is the chosen record's key.
+class TConditionPanel_SelectObject : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_SelectObject(const TConditionInfo &info, QWidget *owner);
+    ~TConditionPanel_SelectObject() override;
+    QLineEdit *CodeEdit() const { return m_code; }
+    QToolButton *ChooseButton() const { return m_button; }
+    QLineEdit *NameEdit() const { return m_name; }
+    TConditionValue Value() const override;
+    //! The code, a blank and the name.
+    QString DisplayValue() const override;
+
+protected:
+    //! Subclasses hand over their picker, made over CodeEdit, NameEdit and ChooseButton.
+    void setPicker(std::unique_ptr<TvxGroup> picker);
+
+private:
+    QLineEdit *m_code;
+    QToolButton *m_button;
+    QLineEdit *m_name;
+    std::unique_ptr<TvxGroup> m_picker;
+};
+
+//! Employee: a live employee by code or from the employee select view; the value is the
+//! person's key.
+class TConditionPanel_Employee : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Employee(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Conditions on an item of a list: a drop-down list filled by the kind's picker; the value is
+//! the selected item's key.
+class TConditionPanel_ListObject : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_ListObject(const TConditionInfo &info, QWidget *owner);
+    ~TConditionPanel_ListObject() override;
+    QComboBox *Combo() const { return m_combo; }
+    TConditionValue Value() const override;
+    QString DisplayValue() const override;
+
+protected:
+    //! Subclasses hand over their picker; the list starts with nothing selected.
+    void setPicker(std::unique_ptr<TvxComboBox> picker);
+
+private:
+    QComboBox *m_combo;
+    std::unique_ptr<TvxComboBox> m_picker;
+};
+
+//! Department: the live departments.
+class TConditionPanel_Deptment : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Deptment(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Item category: the dictionary items of type "SORT".
+class TConditionPanel_ItemType : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_ItemType(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Score template: the dictionary items of type "Templet".
+class TConditionPanel_PointTemplate : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_PointTemplate(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Check-out date: no table of this system holds check-out dates, so the list stays empty and
+//! an optional condition of this kind gives nothing.
+class TConditionPanel_CheckOutDate : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_CheckOutDate(const TConditionInfo &info, QWidget *owner);
+    TConditionValue Value() const override;
+};
+
+//! A kind whose records are not part of this installation: a disabled panel that says so. An
+//! optional condition of it gives nothing; a required one cannot be met and says why.
+class TConditionPanel_NotInstalled : public TConditionPanel
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_NotInstalled(const TConditionInfo &info, const QString &kindCaption, QWidget *owner);
+    QString KindCaption() const { return m_kind; }
+    TConditionValue Value() const override;
+    QString DisplayValue() const override { return QString(); }
+
+private:
+    QString m_kind;
+};
+
+//! Makes a panel of a registered class.
+using TConditionPanelFactory = std::function<TConditionPanel *(const TConditionInfo &, QWidget *)>;
+
+//! The panel classes by class name, as the condition kinds name them when they are registered.
+const QHash<QString, TConditionPanelFactory> &ConditionPanelClasses();
+
+//! A panel of the condition's kind, made from the class the kind is registered with; a class
+//! that is not part of this installation gives TConditionPanel_NotInstalled. Raises EReportError
+//! "未知条件类别：" + kind for a kind that is not registered.
+TConditionPanel *CreatePanel(const TConditionPanelManager &kinds, const TConditionInfo &info, QWidget *owner);
+
+//! Empties the combo and adds every registered kind's caption with its ID as the item's data,
+//! in registration order.
+void FillKindCombo(const TConditionPanelManager &kinds, QComboBox *combo);

@@ -1,0 +1,275 @@
+// A report made and run on the program's own windows: the administrator opens the report manager
+// with Ctrl+F8 in the system window and creates a patient list with a name and an operator
+// condition, grid titles and rights; a dietitian logs in, opens 统计报表, runs the list with a
+// typed wildcard, with her own code as the operator, with a quote and with nothing typed, sorts
+// by name twice, previews it and saves the preview as xlsx. With KVS_SHOT_DIR set, each step
+// leaves a picture there.
+#include "ShellFixture.h"
+#include "TestModal.h"
+#include "uTReportData.h"
+#include "uTReportExport.h"
+#include "uTReportManager.h"
+#include "uTWorkbook.h"
+#include "wEmployeeSelectView.h"
+#include "wModuleKvs.h"
+#include "wReportManageForm.h"
+#include "wReportManager.h"
+#include "wReportPreview.h"
+#include "wReportQueryCondition.h"
+#include "wReportService.h"
+#include "wTvxStringGrid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+
+class tst_wReportScenario : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void adminMakesAListADietitianRunsIt();
+
+private:
+    //! Shows a module window modally, runs the step on it once it is active, and closes it.
+    void inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step);
+    template <typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
+    static QStringList names(const TfmReportManageForm *runner);
+
+    std::unique_ptr<TShellFixture> f;
+};
+
+void tst_wReportScenario::init()
+{
+    f = std::make_unique<TShellFixture>();
+    InstallReportPreview();
+    f->controller->toState(asStateStart);
+}
+
+void tst_wReportScenario::cleanup()
+{
+    f.reset();
+}
+
+void tst_wReportScenario::inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step)
+{
+    WhenModal<TfmModuleKvs>([step](TfmModuleKvs *module) {
+        module->resize(1400, 900);
+        // The system window opens the privilege manager first; the fixture closes it.
+        QTRY_VERIFY(module->Activated() && QApplication::activeModalWidget() == module);
+        step(module);
+        module->close();
+    });
+    f->controller->toState(state);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+}
+
+QStringList tst_wReportScenario::names(const TfmReportManageForm *runner)
+{
+    QStringList out;
+    const TReportGridModel *m = runner->GridModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r, 1)).toString();
+    return out;
+}
+
+// Would break if Ctrl+F8 gave no editor, the definition typed in were stored other than the
+// centre then runs it, a dietitian did not see a report shared with her role, a quote, a typed
+// wildcard or the chosen operator misled the query, the title clicks did not sort, or the
+// preview's xlsx lost the order the grid shows.
+void tst_wReportScenario::adminMakesAListADietitianRunsIt()
+{
+    f->addOperator(QStringLiteral("diet"), QStringLiteral("pw-2"), {{smReport, pvAccess}}, rlDietitian);
+    {
+        // The dietitian registered the first two.
+        const int dietitian = TShellFixture::scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = 'diet'"));
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cCreatorID) VALUES (:c, :n, :g, :o)"));
+        const QList<QStringList> rows{{"P001", "O'Brien", "男"}, {"P002", "张三", "男"}, {"P003", "李四", "女"}, {"P004", "张五", "女"}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ds.SetParam(QStringLiteral("c"), rows[i][0]);
+            ds.SetParam(QStringLiteral("n"), rows[i][1]);
+            ds.SetParam(QStringLiteral("g"), rows[i][2]);
+            ds.SetParam(QStringLiteral("o"), i < 2 ? dietitian : -1);
+            ds.Execute();
+        }
+    }
+
+    // The administrator: Ctrl+F8 in the system window, 新建, the definition, 保存.
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    int saved = -1;
+    inModule(asStateSystem, [&](TfmModuleKvs *module) {
+        QTest::keyRelease(module, Qt::Key_F8, Qt::ControlModifier);
+        auto *manager = qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportDesignerForm() : nullptr);
+        QVERIFY(manager && manager->isVisible());
+        press(manager, "btnNew");
+        TfmReportManageForm *editor = manager->ReportForm();
+        QVERIFY(editor);
+        child<QLineEdit>(editor, "edtReportName")->setText(QStringLiteral("病员名单"));
+        auto *rights = child<QListWidget>(editor, "clbRight");
+        for (int i = 0; i < rights->count(); ++i)
+            if (rights->item(i)->text() == QStringLiteral("营养师") || rights->item(i)->text() == QStringLiteral("管理员"))
+                rights->item(i)->setCheckState(Qt::Checked);
+        auto *tabs = child<QTabWidget>(editor, "plReportManager");
+        TShellFixture::shot(module, QStringLiteral("01_new_report"));
+
+        tabs->setCurrentWidget(child<QWidget>(editor, "tbSql"));
+        auto *sql = child<QPlainTextEdit>(editor, "edtSQL_Main");
+        sql->setPlainText(QStringLiteral("SELECT cPatientCode, cName, cGender FROM TPatientInfo WHERE 1=1 "));
+        sql->setFocus();
+        sql->moveCursor(QTextCursor::End);
+        press(editor, "btnConditionTagInsert");
+        TShellFixture::shot(module, QStringLiteral("02_sql"));
+
+        tabs->setCurrentWidget(child<QWidget>(editor, "tbCondition"));
+        const auto addCondition = [&](int kind, const QString &caption, const QString &variable, const QString &master) {
+            auto *kinds = child<QComboBox>(editor, "cbConditionType");
+            kinds->setCurrentIndex(kinds->findData(kind));
+            child<QLineEdit>(editor, "edtConditionCaption")->setText(caption);
+            child<QLineEdit>(editor, "edtConditionVarName")->setText(variable);
+            child<QLineEdit>(editor, "edtConditionSQLMain")->setText(master);
+            press(editor, "btnConditionOK");
+        };
+        addCondition(1, QStringLiteral("姓名"), QStringLiteral("NAME"), QStringLiteral("and cName like 'NAME'"));
+        addCondition(4, QStringLiteral("录入人员"), QStringLiteral("CREATOR"), QStringLiteral("and cCreatorID=CREATOR"));
+        TShellFixture::shot(module, QStringLiteral("03_conditions"));
+
+        tabs->setCurrentWidget(child<QWidget>(editor, "tbGridTitle"));
+        const QList<QStringList> titles{{"cPatientCode", "病员编号"}, {"cName", "姓名"}, {"cGender", "性别"}};
+        for (const QStringList &title : titles) {
+            child<QLineEdit>(editor, "edtTitle_FieldName")->setText(title[0]);
+            child<QLineEdit>(editor, "edtTitle_Caption")->setText(title[1]);
+            child<QLineEdit>(editor, "edtTitle_Width")->setText(QStringLiteral("100"));
+            press(editor, "btnGridTitleOK");
+        }
+        TShellFixture::shot(module, QStringLiteral("04_grid_titles"));
+        tabs->setCurrentWidget(child<QWidget>(editor, "tbConditionPreview"));
+        TShellFixture::shot(module, QStringLiteral("05_condition_preview"));
+
+        press(editor, "btnSave");
+        QCOMPARE(f->messages->texts().value(0), QStringLiteral("报表已保存！"));
+        saved = editor->Report()->ID();
+        TShellFixture::shot(module, QStringLiteral("06_saved"));
+    });
+    QVERIFY(saved > 0);
+
+    // The dietitian: 统计报表, the list, 查询 with a wildcard and with nothing, two title clicks,
+    // the preview and its xlsx.
+    f->local()->Logout(QString());
+    QVERIFY(f->logIn(QStringLiteral("diet"), QStringLiteral("pw-2")));
+    f->controller->toState(asStateHome);
+    f->messages->sink().entries.clear();
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("病员名单.xlsx"));
+    QStringList shown;
+    inModule(asStateReport, [&](TfmModuleKvs *module) {
+        // The first activation presses 统计报表, which embeds the centre.
+        const auto centreOf = [module] {
+            return qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportListForm() : nullptr);
+        };
+        QTRY_VERIFY(centreOf() && centreOf()->isVisible());
+        TfmReportManager *centre = centreOf();
+        QCOMPARE(centre->Manager()->Role(), int(rlDietitian));
+        int row = 0;
+        const QList<int> listed = centre->ListedReports();
+        for (int i = 0; i < listed.size(); ++i)
+            if (centre->Manager()->ReportAt(listed[i])->ID() == saved)
+                row = i + 1;
+        QVERIFY(row > 0);
+        centre->ShowReportOfRow(row);
+        TfmReportManageForm *runner = centre->ReportForm();
+        QVERIFY(runner);
+        QCOMPARE(runner->GridModel()->rowCount(), 0); // waits for its conditions
+
+        // The dialog keeps the previous query's input; Backspace clears the employee.
+        bool selectViewShown = false;
+        const auto query = [&](const QString &typed, const QString &employeeCode, const QString &picture) {
+            WhenModal<TfmReportQueryCondition>([&, typed, employeeCode, picture](TfmReportQueryCondition *d) {
+                d->resize(420, 200);
+                child<QLineEdit>(d, "edtValue")->setText(typed);
+                auto *code = child<QLineEdit>(d, "edtCode");
+                QTest::keyClick(code, Qt::Key_Backspace);
+                if (!employeeCode.isEmpty()) {
+                    QTest::keyClicks(code, employeeCode);
+                    QTest::keyClick(code, Qt::Key_Return);
+                    // "..." opens the employee select view over the dialog; cancelling it keeps
+                    // the employee chosen by code.
+                    WhenModal<TfmEmployeeSelectView>([&](TfmEmployeeSelectView *view) {
+                        selectViewShown = true;
+                        view->resize(800, 600);
+                        TShellFixture::shot(view, picture + QStringLiteral("_select"));
+                        view->reject();
+                    });
+                    child<QToolButton>(d, "btnChoose")->click();
+                }
+                TShellFixture::shot(d, picture);
+                child<QPushButton>(d, "btnOK")->click();
+            });
+            press(runner, "btnQuery");
+        };
+        query(QStringLiteral("张%"), QString(), QStringLiteral("07_condition_dialog"));
+        QCOMPARE(names(runner), (QStringList{QStringLiteral("张三"), QStringLiteral("张五")}));
+        query(QStringLiteral("张%"), QStringLiteral("diet"), QStringLiteral("07b_condition_employee"));
+        QCOMPARE(names(runner), QStringList{QStringLiteral("张三")});
+        QVERIFY(selectViewShown);
+        query(QStringLiteral("O'Brien"), QString(), QStringLiteral("07c_condition_quote"));
+        QCOMPARE(names(runner), QStringList{QStringLiteral("O'Brien")});
+        query(QString(), QString(), QStringLiteral("07d_condition_empty"));
+        QCOMPARE(names(runner).size(), 4);
+
+        auto *header = child<QTableView>(runner, "grdQuery")->horizontalHeader();
+        const QPoint onName(header->sectionViewportPosition(1) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
+        const QStringList ascending = names(runner);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
+        shown = names(runner);
+        QCOMPARE(runner->GridModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名↓"));
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(shown, descending);
+        // Pinyin order, not code points: 李 (li) before 张 (zhang), though U+674E > U+5F20.
+        QVERIFY(ascending.indexOf(QStringLiteral("李四")) < ascending.indexOf(QStringLiteral("张三")));
+        TShellFixture::shot(module, QStringLiteral("08_sorted"));
+
+        WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
+            preview->resize(1000, 760);
+            TShellFixture::shot(preview, QStringLiteral("09_preview"));
+            preview->ExportTo(TReportExportFormat::Xlsx, xlsx);
+            preview->close();
+        });
+        press(runner, "btnPreview");
+    });
+
+    const TWorkbook book(xlsx);
+    const TWorksheet sheet = book.ReadSheet(0);
+    QStringList inFile;
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (const QVariant &cell : sheet.rows[r])
+            if (shown.contains(cell.toString()))
+                inFile << cell.toString();
+    QCOMPARE(inFile, shown);
+}
+
+QTEST_MAIN(tst_wReportScenario)
+#include "tst_wReportScenario.moc"
