@@ -27,6 +27,7 @@
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
 #include "wModuleKvs.h"
+#include "wSelectFood.h"
 #include "wSelectPatient.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
@@ -630,9 +631,18 @@ QString TLocalUIService::EmbedDRIsManagerForm(TDataObjectRoot *manager, QWidget 
     return embedListForm<TfmDRIsManager>(m_drisManagerForm, manager, false, moduleWindow, panel);
 }
 
-void TLocalUIService::ShowSelectFoodForm(TFoodElement *)
+void TLocalUIService::ShowSelectFoodForm(TFoodElement *food)
 {
-    NotAvailable(QStringLiteral("选择食物"));
+    // Kept for the whole run, across logouts: the food list is read once and again only after
+    // the food table changed.
+    auto *picker = m_formCache.GetForm<TfmSelectFood>(QStringLiteral("TfmSelectFood"));
+    if (!picker) {
+        picker = new TfmSelectFood(nullptr);
+        m_formCache.AddForm(picker);
+    }
+    picker->SetFoodElement(food);
+    picker->exec();
+    picker->SetFoodElement(nullptr);
 }
 
 void TLocalUIService::ShowRecipeForm(TDataObjectRoot *, int, TEditorCallback)
