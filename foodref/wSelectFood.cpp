@@ -124,6 +124,7 @@ bool TfmSelectFood::FilterFood(const QString &code, const QString &name, const Q
 void TfmSelectFood::LoadFoods()
 {
     m_rows.clear();
+    m_cells.clear();
     m_loaded = false;
     m_serial = FoodTableSerial();
     try {
@@ -142,6 +143,7 @@ void TfmSelectFood::LoadFoods()
         const int codeField = ds->FieldIndex(QStringLiteral("cFoodCode"));
         const int nameField = ds->FieldIndex(QStringLiteral("cFD_name"));
         m_rows.reserve(ds->RecordCount());
+        m_cells = ui->GrdSelectBaseItem->Model()->RowsFromDataSet(ds, true, false);
         // The filter texts once per food, not once per food per keystroke.
         for (int r = 0; r < ds->RecordCount(); ++r)
             m_rows.append({ds->Value(r, codeField).toString().trimmed().toUpper(), MatchText(ds->Value(r, nameField).toString())});
@@ -167,6 +169,8 @@ void TfmSelectFood::showEvent(QShowEvent *event)
 void TfmSelectFood::RefreshFilter()
 {
     if (!m_loaded) {
+        m_shown.clear();
+        m_shownCells = nullptr;
         ui->GrdSelectBaseItem->ClearCells();
         return;
     }
@@ -177,7 +181,13 @@ void TfmSelectFood::RefreshFilter()
     for (int r = 0; r < m_rows.size(); ++r)
         if (FilterFood(code, name, m_rows[r].code, m_rows[r].match))
             rows.append(r);
-    ui->GrdSelectBaseItem->LoadRowsFromDataSet(m_manager->FoodElements()->DataSet(), rows, true);
+    // A keystroke that keeps the same foods (the next letter of a name all of them share)
+    // leaves the grid, its position and selection as they are.
+    if (rows == m_shown && m_shownCells == m_cells.constData())
+        return;
+    ui->GrdSelectBaseItem->LoadRows(m_cells, rows);
+    m_shown = rows;
+    m_shownCells = m_cells.constData();
 }
 
 void TfmSelectFood::edtCodeChange()
