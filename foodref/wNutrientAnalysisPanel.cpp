@@ -135,6 +135,12 @@ TNutrientAnalysisPanel::TNutrientAnalysisPanel(QWidget *parent) : QWidget(parent
 
     m_fatPage = addPage(QStringLiteral("脂肪酸"));
     fill(addGroup(m_fatPage, QStringLiteral("脂肪酸"), 0, 0), kFattyAcids, 3);
+
+    // The groups keep their height; the room left stays below them.
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        auto *grid = static_cast<QGridLayout *>(m_tabs->widget(i)->layout());
+        grid->setRowStretch(grid->rowCount(), 1);
+    }
 }
 
 QWidget *TNutrientAnalysisPanel::addPage(const QString &title)
@@ -153,7 +159,6 @@ QGroupBox *TNutrientAnalysisPanel::addGroup(QWidget *page, const QString &title,
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(3);
     static_cast<QGridLayout *>(page->layout())->addWidget(group, row, col, rowSpan, colSpan);
-    static_cast<QGridLayout *>(page->layout())->setRowStretch(row + rowSpan, 1);
     return group;
 }
 
