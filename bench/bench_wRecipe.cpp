@@ -14,6 +14,7 @@
 // Without --usda the foods are made up; with it they are the USDA Standard Reference abbreviated
 // table. The picker's name box gets TEXT one keystroke at a time ("RICE" for the USDA table,
 // "食物12" otherwise).
+#include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
 #include "uTFoodElement.h"
@@ -34,36 +35,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-struct TStats
-{
-    QList<double> ms;
-    void add(double v) { ms << v; }
-    QString text() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return QStringLiteral("min %1 / median %2 / max %3 ms").arg(s.first(), 0, 'f', 2).arg(s[s.size() / 2], 0, 'f', 2).arg(s.last(), 0, 'f', 2);
-    }
-};
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer t;
-    t.start();
-    run();
-    return t.nsecsElapsed() / 1e6;
-}
-
-QString argValue(const QStringList &args, const QString &name, const QString &fallback = QString())
-{
-    const int i = args.indexOf(name);
-    return i >= 0 ? args.value(i + 1) : fallback;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -104,7 +75,7 @@ int main(int argc, char **argv)
     view.resize(1200, 700);
     view.show();
     QTest::qWaitForWindowExposed(&view);
-    TStats keystroke, anchorKeystroke;
+    TStats keystroke{{}, 2}, anchorKeystroke{{}, 2};
     int found = 0;
     for (int i = 0; i < runs; ++i) {
         name->clear();
@@ -132,7 +103,6 @@ int main(int argc, char **argv)
             }));
         }
     }
-    Q_UNUSED(codeField);
     picker.hide();
 
     // ---- the recipe editor: one more line on a 20-line recipe
@@ -157,7 +127,7 @@ int main(int argc, char **argv)
     editor.SaveRecord(message);
     auto *detail = editor.findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
     auto *panel = editor.findChild<TNutrientAnalysisPanel *>();
-    TStats addition, painted, anchorTotals;
+    TStats addition{{}, 2}, painted{{}, 2}, anchorTotals{{}, 2};
     for (int i = 0; i < runs; ++i) {
         const int food = (500 + i * 53) % rows.RecordCount();
         addition.add(timed([&] { addLine(food); }));
