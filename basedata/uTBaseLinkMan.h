@@ -1,9 +1,12 @@
 #pragma once
 
+#include "uTBaseLinkRecords.h"
 #include "uTdbTable.h"
 
 #include <QDate>
+#include <functional>
 #include <memory>
+#include <vector>
 
 //! Kinds of person (BaseLinkMan.cType).
 enum TLinkManType { lmtEmployee = 1, lmtContact = 2 };
@@ -45,23 +48,62 @@ const TTdbTableDef &Table();
 
 //! One person (table BaseLinkMan): an employee (cType 1) or a contact person (cType 2). Its key
 //! is what every table stores as operator, creator or account person; a deleted person keeps its
-//! row (and its name on old records) and gives its code free.
+//! row (and its name on old records) and gives its code free. It owns the person's work,
+//! education, family and relation records, loaded on request and written with the person: the
+//! person and all its records in one unit, everything or nothing, and after a failure every key
+//! and change mark is as it was, so that the save can be tried again.
 class TBaseLinkMan : public TTdbRecord
 {
 public:
     enum class Col { KVS_TDB_BASELINKMAN(KVS_TDB_INDEX) };
     TBaseLinkMan();
+    ~TBaseLinkMan() override;
     void Connect() override;
-    //! Texts empty, numbers 0, operator -1, no birthday or anniversary, today as operate date.
+    //! Texts empty, numbers 0, operator -1, no birthday or anniversary, today as operate date;
+    //! the record lists emptied.
     void Clear() override;
     //! Loads by key, deleted persons too; a key without a row leaves an emptied record that
-    //! still carries the key.
+    //! still carries the key (LoadPerson tells the two apart). The record lists are not loaded.
     void Load() override;
-    //! Refuses a display name another live person holds ("该人名称已经存在！").
+    //! Load; false when no person has the key.
+    bool LoadPerson();
+    //! Refuses a display name another live person holds ("该人名称已经存在！"); writes the
+    //! records of the lists with the person and stamps who saved.
     void Insert() override;
+    //! Writes the person when Modified (stamped with who saved), and the changed, new and
+    //! marked records of its lists whether or not the person changed.
     void Update() override;
-    //! Soft delete: the code gets the deleted-code prefix so that it is free again.
+    //! Soft delete: the code gets the deleted-code prefix so that it is free again; the records
+    //! in the lists go with it (records never loaded stay as they are).
     void Delete() override;
+
+    TLinkRecordList<TBaseLinkWork> &Works() { return m_works; }
+    TLinkRecordList<TBaseLinkEducation> &Educations() { return m_educations; }
+    TLinkRecordList<TBaseLinkFamily> &Families() { return m_families; }
+    TLinkRecordList<TBaseLinkRelation> &Relations() { return m_relations; }
+    //! A new record of the kind on the person's connection, owned by this person (the caller
+    //! adds it to the list); unchanged until the caller fills it.
+    std::unique_ptr<TBaseLinkWork> NewWork();
+    std::unique_ptr<TBaseLinkEducation> NewEducation();
+    std::unique_ptr<TBaseLinkFamily> NewFamily();
+    std::unique_ptr<TBaseLinkRelation> NewRelation();
+    //! Refills a list with the person's live records in the order they were entered; false
+    //! (the list as it was) when they cannot be read.
+    bool LoadWorks();
+    bool LoadEducations();
+    bool LoadFamilies();
+    bool LoadRelations();
+    //! True when a record of a list was added, changed or marked for deletion.
+    bool HasPendingRecords() const;
+
+    //! Key, change mark and fields of the person and of every record of its lists.
+    struct TAllStates
+    {
+        TState person;
+        std::vector<TState> records;
+    };
+    TAllStates SaveAllStates() const;
+    void RestoreAllStates(const TAllStates &states);
 
     KVS_TDB_FIELD(Text, Code, SetCode, cCode)
     KVS_TDB_FIELD(Text, MnemonicCode, SetMnemonicCode, cMnemonicCode)
@@ -96,6 +138,18 @@ public:
 private:
     void checkShow();
     void writeLine(const QString &action);
+    void stamp();
+    //! The writes as one unit; after a failure the person and its records are as before.
+    void inUnit(const std::function<void()> &writes);
+    void saveRecords();
+    void deleteRecords();
+    template <typename F>
+    void forEachRecord(F &&f) const;
+
+    TLinkRecordList<TBaseLinkWork> m_works;
+    TLinkRecordList<TBaseLinkEducation> m_educations;
+    TLinkRecordList<TBaseLinkFamily> m_families;
+    TLinkRecordList<TBaseLinkRelation> m_relations;
 };
 
 //! The live contact persons, with the code and name of who saved each last.

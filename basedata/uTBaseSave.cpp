@@ -2,25 +2,84 @@
 
 #include "uTMessages.h"
 
+TSaveUnit::TSaveUnit(TClientConnection *connection) : m_connection(connection)
+{
+    if (m_connection->TransactionDepth() == 0) {
+        m_connection->BeginTrans();
+        return;
+    }
+    // Units nest on one thread; each level names its own savepoint.
+    static int serial = 0;
+    m_savepoint = QStringLiteral("kvs_unit_%1").arg(++serial);
+    run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+}
+
+TSaveUnit::~TSaveUnit()
+{
+    if (m_done)
+        return;
+    try {
+        if (Outermost()) {
+            m_connection->RollbackTrans();
+        } else {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        }
+    } catch (...) {
+        // The transaction around the unit then fails as a whole at its own end.
+    }
+}
+
+bool TSaveUnit::Commit()
+{
+    m_done = true;
+    if (Outermost())
+        return m_connection->CommitTrans();
+    run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    return true;
+}
+
+void TSaveUnit::run(const QString &sql)
+{
+    TClientDataSet ds(m_connection);
+    ds.SetCommandText(sql);
+    ds.Execute();
+}
+
+void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore)
+{
+    try {
+        TSaveUnit unit(connection);
+        writes();
+        if (!unit.Commit())
+            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
+                 QString &message)
+{
+    try {
+        RunUnit(connection, writes, restore);
+        return true;
+    } catch (const std::exception &e) {
+        message = DescribeError(QString(), e).text;
+    }
+    return false;
+}
+
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
                  QString &message)
 {
     const int keyBefore = record.ID();
     const bool modifiedBefore = record.Modified();
-    try {
-        TTransactionGuard guard(connection);
-        writes();
-        if (!guard.Commit()) {
-            message = QStringLiteral("事务已回滚。");
-            record.SetID(keyBefore);
-            record.SetModified(modifiedBefore);
-            return false;
-        }
-        return true;
-    } catch (const std::exception &e) {
-        message = DescribeError(QString(), e).text;
-    }
-    record.SetID(keyBefore);
-    record.SetModified(modifiedBefore);
-    return false;
+    return RunBaseSave(connection, writes,
+                       [&] {
+                           record.SetID(keyBefore);
+                           record.SetModified(modifiedBefore);
+                       },
+                       message);
 }

@@ -4,9 +4,43 @@
 
 #include <functional>
 
+//! One unit of writes that succeeds or fails as a whole. At the outermost level it is the
+//! connection's transaction. Inside a transaction it is a savepoint: a failed unit is undone
+//! alone and the transaction around it stays usable, so that an editor's save that fails inside
+//! a window's transaction can be corrected and tried again. The unit is undone unless committed.
+class TSaveUnit
+{
+public:
+    explicit TSaveUnit(TClientConnection *connection);
+    ~TSaveUnit();
+    TSaveUnit(const TSaveUnit &) = delete;
+    TSaveUnit &operator=(const TSaveUnit &) = delete;
+
+    //! False when the outermost commit rolled back instead (an inner level failed).
+    bool Commit();
+    //! True when the unit is the outermost transaction (its commit is the real one).
+    bool Outermost() const { return m_savepoint.isEmpty(); }
+
+private:
+    void run(const QString &sql);
+
+    TClientConnection *m_connection;
+    QString m_savepoint;
+    bool m_done = false;
+};
+
+//! Runs the writes as one unit (see TSaveUnit). When they raise, or the unit's commit rolled
+//! back instead, restore runs (to give the objects back their keys and change marks) and the
+//! error is raised again ("事务已回滚。" for a rollback).
+void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore);
+
 //! The base-data editors' save protocol: the writes of a record and its child records run as one
-//! unit inside the connection's (nesting) transaction. On success the unit is committed; on any
-//! failure it is rolled back, the record gets back the key it had before (an insert that was
-//! rolled back leaves no key behind) and the error text is returned in message.
+//! unit (see TSaveUnit). On success the unit is committed; on any failure it is undone, the
+//! record gets back the key it had before (an insert that was undone leaves no key behind) and
+//! the error text is returned in message.
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
+                 QString &message);
+//! The same for a record that gives back its own state (keys of its child records too): restore
+//! runs after a failure.
+bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
                  QString &message);

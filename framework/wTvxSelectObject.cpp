@@ -5,8 +5,11 @@
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 TDictionaryLookup &lookup()
@@ -47,6 +50,32 @@ void TvxComboBox::ComboSelect()
 {
     if (OnChange)
         OnChange(m_combo);
+}
+
+bool TvxComboBox::TextIsKnown() const
+{
+    if (!m_combo)
+        return true;
+    const QString text = m_combo->currentText().trimmed();
+    if (text.isEmpty())
+        return true;
+    for (int i = 0; i < m_combo->count(); ++i)
+        if (QString::compare(m_combo->itemText(i).trimmed(), text, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TvxComboBox::RefuseUnknownText(const QString &message)
+{
+    // The message box takes the focus from the combo once more: that leave is not checked again.
+    if (!m_combo || m_exiting || TextIsKnown())
+        return;
+    m_exiting = true;
+    ++m_refusals;
+    Messages().Show(TMessageSink::Kind::Information, CaptionOf(m_combo), message);
+    if (m_combo->isEnabled() && m_combo->isVisible() && m_combo->focusPolicy() != Qt::NoFocus)
+        m_combo->setFocus(Qt::OtherFocusReason);
+    m_exiting = false;
 }
 
 bool TvxComboBox::eventFilter(QObject *watched, QEvent *event)
@@ -193,35 +222,116 @@ void TvxComboBox_Query::FillList()
     }
 }
 
-bool TvxComboBox_Query::TextIsKnown() const
-{
-    QComboBox *combo = Combo();
-    if (!combo)
-        return true;
-    const QString text = combo->currentText().trimmed();
-    if (text.isEmpty())
-        return true;
-    for (int i = 0; i < combo->count(); ++i)
-        if (QString::compare(combo->itemText(i), text, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 void TvxComboBox_Query::ComboExit()
 {
-    QComboBox *combo = Combo();
-    // The message box takes the focus from the combo once more: that leave is not checked again.
-    if (!combo || m_exiting || TextIsKnown())
-        return;
-    m_exiting = true;
-    ++m_refusals;
-    Messages().Show(TMessageSink::Kind::Information, CaptionOf(combo), QStringLiteral("所输入的信息不存在！"));
-    if (combo->isEnabled() && combo->isVisible() && combo->focusPolicy() != Qt::NoFocus)
-        combo->setFocus(Qt::OtherFocusReason);
-    m_exiting = false;
+    RefuseUnknownText(QStringLiteral("所输入的信息不存在！"));
 }
 
 std::unique_ptr<TDataObjectRoot> TvxComboBox_Query::GetObject()
 {
     throw EControlError(QStringLiteral("此类不提供[getObject]方法"));
+}
+
+// ---------------------------------------------------------------- TvxGroup
+
+TvxGroup::TvxGroup(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
+    : TvxSelectObject(codeEdit), m_code(codeEdit), m_name(nameEdit), m_button(chooseButton)
+{
+    if (m_code) {
+        SetControlTag(m_code, -1);
+        m_code->clear();
+        m_code->installEventFilter(this);
+        connect(m_code, &QLineEdit::editingFinished, this, Guarded(m_code, [this] { CodeExit(); }));
+    }
+    if (m_name) {
+        m_name->clear();
+        m_name->setReadOnly(true);
+        m_name->setFocusPolicy(Qt::NoFocus);
+        QPalette palette = m_name->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        m_name->setPalette(palette);
+    }
+    if (m_button)
+        connect(m_button, &QAbstractButton::clicked, this, Guarded(m_button, [this] { ChooseClick(); }));
+}
+
+int TvxGroup::SelectedKey() const
+{
+    return m_code ? ControlTag(m_code) : -1;
+}
+
+void TvxGroup::ChooseClick()
+{
+    std::unique_ptr<TDataObjectRoot> chosen = Choose();
+    if (chosen)
+        ShowObject(chosen.get());
+}
+
+void TvxGroup::CodeExit()
+{
+    if (!m_code || !m_code->isModified())
+        return;
+    // Cleared first: the chooser takes the focus, which must not run this a second time.
+    m_code->setModified(false);
+    // An empty code opens the chooser; so does a code no record has. Cancelling it clears the
+    // choice, so that an edit never shows one code while the key of another stays behind.
+    const QString code = m_code->text().trimmed();
+    std::unique_ptr<TDataObjectRoot> found = code.isEmpty() ? nullptr : FindByCode(code);
+    if (!found)
+        found = Choose();
+    ShowObject(found.get());
+}
+
+bool TvxGroup::CodeKeyDown(int key)
+{
+    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
+        return false;
+    ShowObject(nullptr);
+    return true;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup::FindByCode(const QString &)
+{
+    return nullptr;
+}
+
+bool TvxGroup::Describe(TDataObjectRoot *, int &, QString &, QString &) const
+{
+    return false;
+}
+
+void TvxGroup::ShowObject(TDataObjectRoot *record)
+{
+    int key = -1;
+    QString code;
+    QString name;
+    if (!record || !Describe(record, key, code, name))
+        ShowChoice(-1, QString(), QString());
+    else
+        ShowChoice(key, code.trimmed(), name.trimmed());
+}
+
+void TvxGroup::ShowChoice(int key, const QString &code, const QString &name)
+{
+    if (m_code) {
+        SetControlTag(m_code, key);
+        m_code->setText(key == -1 ? QString() : code);
+        m_code->setModified(false);
+    }
+    if (m_name)
+        m_name->setText(key == -1 ? QString() : name);
+    if (OnChange)
+        OnChange(nullptr);
+}
+
+bool TvxGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_code && event->type() == QEvent::KeyPress) {
+        bool taken = false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        RunGuarded(m_code, [&] { taken = CodeKeyDown(key); });
+        if (taken)
+            return true;
+    }
+    return TvxSelectObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class TDataObjectRoot;
 
 //! How the dictionary picker reaches the dictionary items, which live in a higher layer: the
@@ -69,15 +71,25 @@ public:
     void SetText(const QString &text);
     //! The text shown (trimmed); empty for a special item.
     QString Text() const;
+    //! True when the trimmed text is empty or equals an item's text (letter case ignored).
+    bool TextIsKnown() const;
+    //! How many times a text was refused so far: a form that moves the focus away before it
+    //! runs a query can tell whether the refusal has just been shown.
+    int Refusals() const { return m_refusals; }
 
 protected:
     //! Constructors of subclasses call this once their own state is set.
     void takeOver();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    //! For a ComboExit that checks typed text: text that names no item is refused with the
+    //! message and the focus goes back to the combo.
+    void RefuseUnknownText(const QString &message);
 
 private:
     QPointer<QComboBox> m_combo;
     int m_style;
+    int m_refusals = 0;
+    bool m_exiting = false;
 };
 
 //! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first.
@@ -114,17 +126,55 @@ public:
     void ComboExit() override;
     //! Raises EControlError "此类不提供[getObject]方法".
     std::unique_ptr<TDataObjectRoot> GetObject() override;
-    //! True when the trimmed text is empty or equals an item's text (letter case ignored).
-    bool TextIsKnown() const;
-    //! How many times a text was refused so far: a form that moves the focus away before it
-    //! runs a query can tell whether the refusal has just been shown.
-    int Refusals() const { return m_refusals; }
 
 private:
     QString m_sql;
     QString m_keyField;
     QString m_nameField;
     QString m_codeField;
-    int m_refusals = 0;
-    bool m_exiting = false;
+};
+
+//! Root of the pickers that join a code edit, a chooser button and a read-only name edit: a typed
+//! code looks the record up (an unknown or empty code opens the chooser), the button opens the
+//! chooser, Backspace or Delete clears the choice, and the chosen record's key sits in the code
+//! edit's Tag (-1 = none). Subclasses supply the look-up, the chooser and the record's texts.
+class TvxGroup : public TvxSelectObject
+{
+    Q_OBJECT
+
+public:
+    TvxGroup(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+
+    QLineEdit *CodeEdit() const { return m_code; }
+    QLineEdit *NameEdit() const { return m_name; }
+    //! The chosen key; -1 when nothing is chosen.
+    int SelectedKey() const;
+
+    //! The button: opens the chooser; a record chosen there is shown.
+    virtual void ChooseClick();
+    //! Leaving the code edit, only when the operator changed it: the record of the code is shown;
+    //! an empty or unknown code opens the chooser, and cancelling it clears the choice.
+    virtual void CodeExit();
+    //! Backspace or Delete clears the choice; true when the key was taken.
+    virtual bool CodeKeyDown(int key);
+    //! The record with that code as a new data object; nullptr when none (without opening the
+    //! chooser: CodeExit does that). nullptr in the base.
+    virtual std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code);
+    //! Shows a record (its key, code and name) or, for nullptr, clears the choice; then OnChange.
+    virtual void ShowObject(TDataObjectRoot *record);
+    //! Shows a choice as stored elsewhere (a record's key with the code and name it keeps);
+    //! key -1 clears. Then OnChange.
+    void ShowChoice(int key, const QString &code, const QString &name);
+
+protected:
+    //! The chooser; the chosen record, or nullptr when cancelled. nullptr in the base.
+    virtual std::unique_ptr<TDataObjectRoot> Choose() { return nullptr; }
+    //! The key, code and name a record shows; false for an object the picker does not show.
+    virtual bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QLineEdit> m_code;
+    QPointer<QLineEdit> m_name;
+    QPointer<QAbstractButton> m_button;
 };

@@ -88,6 +88,10 @@ void TAppController::Initialize()
     for (const Kind &k : kinds)
         ConditionPanelManager->RegisterKind(k.id, QString::fromUtf16(k.caption), QString::fromLatin1(k.panel));
     skinFolder = TAppPaths::ResourceDir(QStringLiteral("skin/kvs2016"));
+    // Made now rather than on first use: the base-data service installs itself as the dialogs
+    // through which the base-data forms and pickers open one another.
+    if (SystemUtilities)
+        SystemUtilities->subBaseServiceObject();
     CheckSettingsAndSetTitle();
     CurrentState = asStateStart;
     PreviousState = asStateNone;

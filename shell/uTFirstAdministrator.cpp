@@ -1,11 +1,15 @@
 #include "uTFirstAdministrator.h"
 
 #include "uTBaseAuthorizeGroup.h"
-#include "uTBaseLinkMan.h"
+#include "uTBaseDepartment.h"
+#include "uTBaseEmployee.h"
+#include "uTBaseInfoTree.h"
 #include "uTBaseOperator_Group.h"
 #include "uTPasswordHash.h"
+#include "uTPinyin.h"
 #include "uTPrivilege.h"
 #include "uTSession.h"
+#include "uTTreeRows.h"
 #include "uTUser.h"
 
 #include <iostream>
@@ -63,6 +67,43 @@ void freePerson(TClientConnection *connection, QString &code, QString &show)
     }
 }
 
+//! The live department "默认部门", made when there is none (renamed later as the operators like).
+std::unique_ptr<TBaseDepartment> defaultDepartment(TClientConnection *connection)
+{
+    const QString name = QStringLiteral("默认部门");
+    auto department = NewConnectedObject<TBaseDepartment>(connection);
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cDeleteFlag = 0 AND cSurname = :n"));
+    ds.SetParam(QStringLiteral("n"), name);
+    ds.Open();
+    if (!ds.Eof()) {
+        department->SetID(ds.Field(0).AsInteger());
+        department->Load();
+        return department;
+    }
+    department->SetCode(NewConnectedObject<TBaseDepartmentManager>(connection)->NewCode());
+    department->SetShortName(name);
+    department->SetSurname(name);
+    department->SetMnemonicCode(GetPinyinInitials(name));
+    department->Insert();
+    return department;
+}
+
+//! The department's node in the organisation tree, added under the root when it has none.
+int departmentNode(TClientConnection *connection, const TBaseDepartment &department)
+{
+    TClientDataSet ds(connection);
+    ds.SetCommandText(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cTypeID = :t AND cCombinedTypeID = :k AND cInfoID = :i"));
+    ds.SetParam(QStringLiteral("t"), int(ittOrganization));
+    ds.SetParam(QStringLiteral("k"), int(onkDepartment));
+    ds.SetParam(QStringLiteral("i"), department.ID());
+    ds.Open();
+    if (!ds.Eof())
+        return ds.Field(0).AsInteger();
+    TBaseInfoTreeRows rows(connection, ittOrganization);
+    return rows.InsertRow(0, DepartmentNodeCaption(department), department.ID(), onkDepartment);
+}
+
 } // namespace
 
 int Create(TClientConnection *connection, const QString &account, const QString &password, const QString &personName)
@@ -77,13 +118,24 @@ int Create(TClientConnection *connection, const QString &account, const QString 
     QString code;
     QString show = personName.trimmed().isEmpty() ? QStringLiteral("系统管理员") : personName.trimmed();
     freePerson(connection, code, show);
-    const auto person = NewConnectedObject<TBaseLinkMan>(connection);
+    // The administrator's person is an employee filed in a department, with its nodes in the
+    // organisation tree, so that it can be edited, chosen and moved like any other.
+    std::unique_ptr<TBaseDepartment> department = defaultDepartment(connection);
+    auto employee = NewConnectedObject<TBaseEmployee>(connection);
+    TBaseLinkMan *person = employee->Person();
     person->SetCode(code);
     person->SetMnemonicCode(QStringLiteral("XTGLY"));
     person->SetShow(show);
     person->SetType(lmtEmployee);
-    person->Insert();
+    auto link = employee->NewDepartmentLink();
+    link->SetDepartmentID(department->ID());
+    employee->DepartmentLinks().push_back(std::move(link));
+    QString message;
+    if (employee->Insert(message) != 0)
+        throw EDataError(EDataError::Category::Other, message);
     const int personKey = person->ID();
+    TBaseInfoTreeRows rows(connection, ittOrganization);
+    rows.InsertRow(departmentNode(connection, *department), EmployeeNodeCaption(*person), personKey, onkEmployee);
 
     TUser user;
     user.SetConnection(connection);

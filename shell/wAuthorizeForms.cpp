@@ -7,6 +7,7 @@
 #include "uTAppController.h"
 #include "uTBaseAuthorizeGroup.h"
 #include "uTBaseAuthorizeManager.h"
+#include "uTBaseEmployee.h"
 #include "uTDataService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
@@ -291,26 +292,18 @@ void TfmBaseAuthorize::listGroup(const TBaseOperator_Group &membership)
 void TfmBaseAuthorize::FindEmployee()
 {
     const QString code = ui->edtEmployeeCode->text().trimmed();
-    auto ds = TvxEngine::Current()->NewDataSet();
-    ds->SetCommandText(QStringLiteral("SELECT cID, cCode, cShow FROM BaseLinkMan WHERE cType = :t AND cDeleteFlag = 0 AND cCode = :c"));
-    ds->SetParam(QStringLiteral("t"), 1);
-    ds->SetParam(QStringLiteral("c"), code);
-    bool found = false;
-    try {
-        ds->Open();
-        found = !code.isEmpty() && !ds->Eof();
-    } catch (const EDataError &) {
-        found = false;
-    }
-    if (found) {
-        ui->edtEmployeeCode->setText(ds->FieldByName(QStringLiteral("cCode")).AsString().trimmed());
-        ui->edtEmployeeCode->setProperty("tag", ds->FieldByName(QStringLiteral("cID")).AsInteger());
-        ui->edtEmployeeName->setText(ds->FieldByName(QStringLiteral("cShow")).AsString().trimmed());
-    } else {
-        ui->edtEmployeeCode->clear();
-        ui->edtEmployeeCode->setProperty("tag", 0);
-        ui->edtEmployeeName->clear();
-    }
+    std::unique_ptr<TBaseEmployee> found =
+        code.isEmpty() ? nullptr : TvxEngine::Current()->NewObject<TBaseEmployeeManager>()->FindByCode(code);
+    showEmployee(found.get());
+}
+
+void TfmBaseAuthorize::showEmployee(TBaseEmployee *employee)
+{
+    // The account keeps the key of the employee's person.
+    const TBaseLinkMan *person = employee ? employee->Person() : nullptr;
+    ui->edtEmployeeCode->setText(person ? person->Code().trimmed() : QString());
+    ui->edtEmployeeCode->setProperty("tag", person ? person->ID() : 0);
+    ui->edtEmployeeName->setText(person ? person->Show().trimmed() : QString());
 }
 
 void TfmBaseAuthorize::btnFindClick()
@@ -319,17 +312,8 @@ void TfmBaseAuthorize::btnFindClick()
     if (!service)
         return;
     std::unique_ptr<TDataObjectRoot> chosen = service->SelectEmployee(nullptr);
-    auto *record = dynamic_cast<TRecordState *>(chosen.get());
-    if (!record || record->ID() <= 0)
-        return;
-    auto ds = TvxEngine::Current()->NewDataSet();
-    ds->SetCommandText(QStringLiteral("SELECT cCode FROM BaseLinkMan WHERE cID = :id"));
-    ds->SetParam(QStringLiteral("id"), record->ID());
-    ds->Open();
-    if (!ds->Eof()) {
-        ui->edtEmployeeCode->setText(ds->FieldByName(QStringLiteral("cCode")).AsString().trimmed());
-        FindEmployee();
-    }
+    if (auto *employee = dynamic_cast<TBaseEmployee *>(chosen.get()))
+        showEmployee(employee);
 }
 
 void TfmBaseAuthorize::AddGroups(const AdminForms::TMembershipList &chosen)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QListWidget;
+class TBaseEmployee;
 namespace Ui {
 class TfmAuthorizeGroupProperty;
 class TfmGroupAddOperator;
@@ -85,6 +86,7 @@ public:
 
 private:
     void listGroup(const TBaseOperator_Group &membership);
+    void showEmployee(TBaseEmployee *employee);
     std::unique_ptr<Ui::TfmBaseAuthorize> ui;
     TUser *m_user = nullptr;
     QString m_baseCaption;

@@ -1,13 +1,22 @@
 #include "wSubBaseService.h"
 
+#include "uTBaseDepartment.h"
+#include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 #include "wAdminForms.h"
 #include "wBaseDictionaryManage.h"
+#include "wBaseDepartment.h"
 #include "wBaseDictionarysManage.h"
+#include "wBaseEmployee.h"
+#include "wBaseEmployeeSimple.h"
 #include "wBaseInfoTree.h"
+#include "wBaseOrganization.h"
+#include "wEmployeeSelectView.h"
+#include "wLocalUIService.h"
 #include "wBaseSystemDictionary.h"
 #include "wTvxSelectObject.h"
 #include "uTAppController.h"
@@ -17,9 +26,9 @@
 #include <QComboBox>
 #include <QWidget>
 
-// The dictionary forms and the node-name dialog are installed; the other base-data editors and
-// select views come with their windows: until then each operation that would open one says so
-// and answers nothing.
+// The dictionary forms, the node-name dialog and the organisation's editors and views are
+// installed; the other base-data editors and select views come with their windows: until then
+// each operation that would open one says so and answers nothing.
 
 void TvxBaseService::NotAvailable(const QString &what)
 {
@@ -138,15 +147,76 @@ void TBaseService::EmbedForm(QWidget *form, QWidget *host, QWidget *panel)
         form->resize(parent->size());
 }
 
-void TBaseService::ShowOrganizationForm(TDataObjectRoot *, QWidget *, QWidget *, QString &caption)
+namespace {
+
+TClientConnection *engineConnection()
 {
-    caption.clear();
-    NotAvailable(QStringLiteral("部门和员工"));
+    TvxEngine *engine = TvxEngine::Current();
+    return engine ? engine->Connection() : nullptr;
 }
 
-void TBaseService::ShowDepartmentForm(TDataObjectRoot *, int, int)
+//! The presets of a new employee: kind 1, and today and the logged-in operator as the last
+//! saver. A stored employee keeps who saved it last (the editor shows that person).
+void presetNewEmployee(TBaseEmployee *employee)
 {
-    NotAvailable(QStringLiteral("部门"));
+    TBaseLinkMan *p = employee->Person();
+    if (p->Stored())
+        return;
+    const TCurrentOperator op = CurrentOperator(p->Connection());
+    p->SetType(lmtEmployee);
+    p->SetOperateDate(QDate::currentDate());
+    p->SetOperatorID(op.personKey);
+    p->SetOperatorName(op.name.trimmed());
+    p->SetModified(false);
+}
+
+} // namespace
+
+TBaseService::TBaseService()
+{
+    SetBaseDataDialogs(this);
+}
+
+TBaseService::~TBaseService()
+{
+    if (BaseDataDialogs() == this)
+        SetBaseDataDialogs(nullptr);
+    delete m_employeeSelectView.data();
+    // The organisation form goes with the module window it is embedded in; one that is not
+    // embedded any more is the service's own.
+    if (m_organizationForm && !m_organizationForm->parentWidget())
+        delete m_organizationForm.data();
+}
+
+void TBaseService::ShowOrganizationForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel, QString &caption)
+{
+    caption.clear();
+    TClientConnection *connection = engineConnection();
+    if (!connection)
+        return;
+    if (!m_organizationForm)
+        m_organizationForm = new TfmBaseOrganization(connection);
+    TfmBaseOrganization *form = m_organizationForm;
+    // After a logout the module window is a new one: the kept form moves into it.
+    if (form->parentWidget() != (panel ? panel : moduleWindow))
+        TLocalUIService::EmbedNewForm(form, moduleWindow, panel);
+    form->KeepAcrossHost(moduleWindow);
+    form->EnsureLoaded();
+    form->raise();
+    form->show();
+    caption = form->windowTitle();
+}
+
+bool TBaseService::ShowDepartmentForm(TDataObjectRoot *department, int, int)
+{
+    auto *d = dynamic_cast<TBaseDepartment *>(department);
+    if (!d)
+        return false;
+    TfmBaseDepartment form(QApplication::activeWindow());
+    form.SetDepartment(d);
+    form.findChild<QWidget *>(QStringLiteral("btnSaveAndNew"))->hide();
+    form.findChild<QWidget *>(QStringLiteral("btnDelete"))->hide();
+    return form.exec() == QDialog::Accepted;
 }
 
 void TBaseService::ShowDepotForm(TDataObjectRoot *, QWidget *, int)
@@ -154,14 +224,32 @@ void TBaseService::ShowDepotForm(TDataObjectRoot *, QWidget *, int)
     NotAvailable(QStringLiteral("仓库"));
 }
 
-void TBaseService::ShowEmployeeForm(TDataObjectRoot *, QWidget *, int, int)
+bool TBaseService::ShowEmployeeForm(TDataObjectRoot *employee, QWidget *, int departmentID, int)
 {
-    NotAvailable(QStringLiteral("员工"));
+    auto *e = dynamic_cast<TBaseEmployee *>(employee);
+    if (!e)
+        return false;
+    presetNewEmployee(e);
+    TfmBaseEmployee form(QApplication::activeWindow());
+    form.SetEmployee(e);
+    if (!e->Person()->Stored())
+        form.SetDepartment(departmentID, true);
+    form.SetListButtonsVisible(false);
+    return form.exec() == QDialog::Accepted;
 }
 
-void TBaseService::ShowEmployeeSimpleForm(TDataObjectRoot *, QWidget *, int, int)
+bool TBaseService::ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *, int departmentID, int)
 {
-    NotAvailable(QStringLiteral("员工"));
+    auto *e = dynamic_cast<TBaseEmployee *>(employee);
+    if (!e)
+        return false;
+    presetNewEmployee(e);
+    if (e->DepartmentLinks().empty())
+        e->DepartmentLinks().push_back(e->NewDepartmentLink());
+    e->DepartmentLinks().front()->SetDepartmentID(departmentID);
+    TfmBaseEmployeeSimple form(QApplication::activeWindow());
+    form.SetEmployee(e);
+    return form.exec() == QDialog::Accepted;
 }
 
 void TBaseService::ShowItemForm(TDataObjectRoot *, QWidget *, int)
@@ -211,8 +299,21 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectLinkMan(TDataObjectRoot *)
 
 std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)
 {
-    NotAvailable(QStringLiteral("选择员工"));
-    return nullptr;
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    if (!m_employeeSelectView)
+        m_employeeSelectView = new TfmEmployeeSelectView(engine->Connection());
+    TfmEmployeeSelectView *view = m_employeeSelectView;
+    view->EnsureLoaded();
+    if (view->exec() != QDialog::Accepted)
+        return nullptr;
+    std::unique_ptr<TBaseEmployee> chosen = engine->NewObject<TBaseEmployeeManager>()->FindByID(view->SelectedID());
+    if (!chosen) {
+        Messages().Show(TMessageSink::Kind::Information, view->windowTitle(), QStringLiteral("该员工不存在，可能已被删除。"));
+        return nullptr;
+    }
+    return chosen;
 }
 
 std::unique_ptr<TDataObjectRoot> TBaseService::SelectItem(TDataObjectRoot *)

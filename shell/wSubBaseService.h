@@ -1,7 +1,11 @@
 #pragma once
 
 #include "uTSystemUtilities.h"
+#include "wBaseDataDialogs.h"
+#include "wBaseOrganization.h"
+#include "wEmployeeSelectView.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -10,19 +14,20 @@ class QWidget;
 class TDataObjectRoot;
 class TUser;
 
+
 //! Dictionary operations of the base-data service: dictionary combo boxes, the quick-add dialog
 //! of a dictionary item and the dictionary management forms.
-class TvxBaseService : public TShellService
+class TvxBaseService : public TShellService, public TBaseDataDialogs
 {
 public:
     //! The combo gets "-" + caption + "-" first, then the category's items (name, with the key as
     //! the item's data); entry 1 is selected when there is one.
-    void FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption);
+    void FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption) override;
     //! The quick-add dialog of a dictionary item; the new item, or nothing.
     std::unique_ptr<TDataObjectRoot> NewDictionaryItem(const QString &category);
     //! Choosing the caption line offers the quick-add dialog; without a new item entry 1 is
     //! selected again.
-    void DictionaryComboSelect(QComboBox *combo, const QString &category);
+    void DictionaryComboSelect(QComboBox *combo, const QString &category) override;
     void ShowDictionaryManageForm(TDataObjectRoot *dictionaryManager);
     void ShowDictionarysManageForm(TDataObjectRoot *dictionarysManager);
     void ShowUpdatePasswordForm(TUser *user);
@@ -32,21 +37,34 @@ protected:
     static void NotAvailable(const QString &what);
 };
 
-//! The base-data editors and select views, opened modally or embedded in a module window.
+//! The base-data editors and select views, opened modally or embedded in a module window. It is
+//! the base-data dialogs of the base-data forms and pickers from its making to its end, and it
+//! keeps the organisation form and the employee select view for its whole life.
 class TBaseService : public TvxBaseService
 {
 public:
+    TBaseService();
+    ~TBaseService() override;
     virtual int DefaultResult() { return 0; }
 
     //! The node-name dialog; the trimmed name after OK, empty otherwise.
-    void InputTreeNodeName(const QString &defaultName, QString &name);
+    void InputTreeNodeName(const QString &defaultName, QString &name) override;
     //! Places the form borderless at 0,0 inside the panel (or the host window), at its size.
     static void EmbedForm(QWidget *form, QWidget *host, QWidget *panel);
+    //! The organisation form, made on first use and kept; embedded in the module window's panel
+    //! (again in a new module window after a login), its close button hidden. The tree manager
+    //! is not kept: the form reads its own rows.
     void ShowOrganizationForm(TDataObjectRoot *treeManager, QWidget *moduleWindow, QWidget *panel, QString &caption);
-    void ShowDepartmentForm(TDataObjectRoot *department, int first, int second);
+    //! The department editor without "保存并新建" and "删除"; true when the operator saved.
+    bool ShowDepartmentForm(TDataObjectRoot *department, int first, int second) override;
     void ShowDepotForm(TDataObjectRoot *depot, QWidget *grid, int row);
-    void ShowEmployeeForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row);
-    void ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row);
+    //! The employee editor; a new person gets kind 1, today and the operator as its last saver
+    //! and the department given (which the operator cannot change there); a stored person keeps
+    //! who saved it last. True when the operator saved.
+    bool ShowEmployeeForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) override;
+    //! The short employee editor with the same presets; the department goes into the employee's
+    //! first link.
+    bool ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) override;
     void ShowItemForm(TDataObjectRoot *item, QWidget *grid, int row);
     void ShowLinkManForm(TDataObjectRoot *person, QWidget *grid, int row);
     void ShowCorporationForm(TDataObjectRoot *company, QWidget *grid, int kind, int row);
@@ -55,9 +73,19 @@ public:
     std::unique_ptr<TDataObjectRoot> SelectProvider(TDataObjectRoot *treeManager);
     std::unique_ptr<TDataObjectRoot> SelectDepositary(TDataObjectRoot *treeManager);
     std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *treeManager);
-    std::unique_ptr<TDataObjectRoot> SelectEmployee(TDataObjectRoot *treeManager);
+    //! The employee select view, made on first use and kept with its tree and selection; the
+    //! chosen employee (a TBaseEmployee, loaded), or nothing when cancelled or when the person
+    //! is gone (the operator is told). The tree manager may be nullptr: the view owns its rows.
+    std::unique_ptr<TDataObjectRoot> SelectEmployee(TDataObjectRoot *treeManager) override;
     std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *treeManager);
     void ShowItemSortForm();
+
+    TfmBaseOrganization *OrganizationForm() const { return m_organizationForm; }
+    TfmEmployeeSelectView *EmployeeSelectView() const { return m_employeeSelectView; }
+
+private:
+    QPointer<TfmBaseOrganization> m_organizationForm;
+    QPointer<TfmEmployeeSelectView> m_employeeSelectView;
 };
 
 //! The base-data service the service locator keeps.

@@ -5,8 +5,11 @@
 #include "TestSupport.h"
 #include "uTAminoElement.h"
 #include "uTBaseAuthorizeGroup.h"
+#include "uTBaseDepartment.h"
+#include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
 #include "uTBaseLinkMan.h"
+#include "uTBaseLinkRecords.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTDRIs.h"
 #include "uTExamineItem.h"
@@ -110,7 +113,9 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &ExamineItem::ItemTable(), &ExamineItem::DetailTable(), &uTNutritionalAssessment::Table(),
         &uTAminoElement::Table(), &uTFatElement::Table(), &uTDRIs::Table(), &uTUser::Table(),
         &uTBaseAuthorizeGroup::Table(), &uTBaseOperator_Group::Table(), &uTSystemOPPrivilege::OperatorTable(),
-        &uTSystemOPPrivilege::GroupTable()};
+        &uTSystemOPPrivilege::GroupTable(), &uTBaseDepartment::Table(), &uTBaseEmployee::DepartmentLinkTable(),
+        &uTBaseEmployee::WorkTable(), &uTBaseLinkRecords::WorkTable(), &uTBaseLinkRecords::EducationTable(),
+        &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable()};
     return defs;
 }
 

@@ -1,7 +1,8 @@
 // The dictionary combo picker on a stand-in look-up: the special items of each style, the add
 // entry that inserts a quick-added item or falls back to the first entry, and the chosen key.
 // The query combo on a real database: its items and keys from a query, and the refusal of a
-// typed text that is no item when the focus leaves.
+// typed text that is no item when the focus leaves. The code-edit picker on a stand-in look-up
+// and chooser.
 #include "TestSupport.h"
 #include "uTControls.h"
 #include "uTvxBaseObject.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 class tst_wTvxSelectObject : public QObject
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void queryLeave();
     void storedText_data();
     void storedText();
+    void codePicker_data();
+    void codePicker();
 
 private:
     QStringList askedTypes;
@@ -269,6 +273,115 @@ void tst_wTvxSelectObject::storedText()
     QCOMPARE(picker.Text(), shown);
     QCOMPARE(picker.SelectedKey(), key);
     QCOMPARE(texts(combo), items);
+}
+
+namespace {
+//! A record as a group picker sees it.
+struct TFakeRecord : TDataObjectRoot
+{
+    TFakeRecord(int k, const QString &c, const QString &n) : key(k), code(c), name(n) {}
+    int key;
+    QString code;
+    QString name;
+};
+
+//! A picker whose look-up knows code "0002" and whose chooser answers what the test queued.
+class TFakeGroup : public TvxGroup
+{
+public:
+    using TvxGroup::TvxGroup;
+    std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code) override
+    {
+        lookedUp << code;
+        return code == QStringLiteral("0002") ? std::make_unique<TFakeRecord>(2, QStringLiteral("0002 "), QStringLiteral(" 王伟"))
+                                              : nullptr;
+    }
+    QStringList lookedUp;
+    int chooserOpened = 0;
+    bool chooserPicks = false;
+
+protected:
+    std::unique_ptr<TDataObjectRoot> Choose() override
+    {
+        ++chooserOpened;
+        return chooserPicks ? std::make_unique<TFakeRecord>(9, QStringLiteral("0009"), QStringLiteral("李娜")) : nullptr;
+    }
+    bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const override
+    {
+        auto *r = static_cast<TFakeRecord *>(record);
+        key = r->key;
+        code = r->code;
+        name = r->name;
+        return true;
+    }
+};
+} // namespace
+
+void tst_wTvxSelectObject::codePicker_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the operator does not type
+    QTest::addColumn<int>("key");       // Qt key pressed in the code edit, 0: the edit is left
+    QTest::addColumn<bool>("chooserPicks");
+    QTest::addColumn<int>("chooserOpened");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("Backspace clears") << QString() << int(Qt::Key_Backspace) << false << 0 << -1 << QString() << QString() << 1;
+    QTest::newRow("Delete clears") << QString() << int(Qt::Key_Delete) << false << 0 << -1 << QString() << QString() << 1;
+    QTest::newRow("left untouched: nothing") << QString() << 0 << false << 0 << 5 << QStringLiteral("0005") << QStringLiteral("赵敏") << 0;
+    QTest::newRow("known code, blanks around") << QStringLiteral(" 0002 ") << 0 << false << 0 << 2 << QStringLiteral("0002")
+                                               << QStringLiteral("王伟") << 1;
+    QTest::newRow("empty code: the chooser") << QStringLiteral("") << 0 << true << 1 << 9 << QStringLiteral("0009")
+                                             << QStringLiteral("李娜") << 1;
+    QTest::newRow("unknown code: the pick stays") << QStringLiteral("0077") << 0 << true << 1 << 9 << QStringLiteral("0009")
+                                                  << QStringLiteral("李娜") << 1;
+    QTest::newRow("unknown code, chooser cancelled") << QStringLiteral("0077") << 0 << false << 1 << -1 << QString()
+                                                     << QString() << 1;
+}
+
+// Would break if a cleared or unknown code left the previous key in the Tag (the form would
+// save a record the edit no longer shows), if leaving an untouched edit looked anything up, or
+// if a pick in the chooser were dropped.
+void tst_wTvxSelectObject::codePicker()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, chooserPicks);
+    QFETCH(int, chooserOpened);
+    QFETCH(int, tag);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(int, changes);
+    QWidget window;
+    auto *edtCode = new QLineEdit(&window);
+    auto *edtName = new QLineEdit(&window);
+    auto *btn = new QToolButton(&window);
+    auto *next = new QLineEdit(&window);
+    TFakeGroup picker(edtCode, edtName, btn);
+    QVERIFY(edtName->isReadOnly());
+    TFakeRecord shown(5, QStringLiteral("0005"), QStringLiteral("赵敏"));
+    picker.ShowObject(&shown);
+    int fired = 0;
+    picker.OnChange = [&](QObject *) { ++fired; };
+    picker.chooserPicks = chooserPicks;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edtCode->setFocus();
+    if (!typed.isNull()) {
+        edtCode->setText(typed);
+        edtCode->setModified(true); // as the operator's typing leaves it
+    }
+    if (key != 0)
+        QTest::keyClick(edtCode, Qt::Key(key));
+    else
+        next->setFocus();
+    QCOMPARE(picker.chooserOpened, chooserOpened);
+    QCOMPARE(picker.SelectedKey(), tag);
+    QCOMPARE(ControlTag(edtCode), tag);
+    QCOMPARE(edtCode->text(), code);
+    QCOMPARE(edtName->text(), name);
+    QCOMPARE(fired, changes);
 }
 
 QTEST_MAIN(tst_wTvxSelectObject)

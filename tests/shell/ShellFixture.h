@@ -4,6 +4,7 @@
 // home, the window service, a recording message sink, the first administrator "admin" / "pw-1",
 // and operators with chosen module privileges.
 #include "TestSupport.h"
+#include "dwLogin.h"
 #include "uTAppController.h"
 #include "uTAppPaths.h"
 #include "uTEngine.h"
@@ -21,8 +22,10 @@
 #include "wqrSound.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 class TShellFixture
@@ -92,6 +95,37 @@ public:
     bool logIn(const QString &account, const QString &password)
     {
         return local()->Login(account, password)->Code == 0;
+    }
+    //! Logs in at the login window, as the operator types it.
+    void logInAtWindow(const QString &account, const QString &password)
+    {
+        TdwLogin *login = ui()->LoginWindow();
+        QVERIFY(login);
+        login->AccountEdit()->setText(account);
+        login->PasswordEdit()->setText(password);
+        login->DoLogin();
+    }
+    //! Logs out and waits for the login window.
+    void logOutToWindow()
+    {
+        local()->Logout(QString());
+        QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+        QTRY_VERIFY(ui()->LoginWindow());
+    }
+    //! The first column of the first row the query answers; 0 for none.
+    static int scalar(const QString &sql)
+    {
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(sql);
+        ds.Open();
+        return ds.Eof() ? 0 : ds.Field(0).AsInteger();
+    }
+    //! With KVS_SHOT_DIR set, leaves a picture of the window there under the name.
+    static void shot(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
+        if (!dir.isEmpty() && w)
+            w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     QTemporaryDir home;

@@ -27,12 +27,9 @@ private Q_SLOTS:
     void groupOperatorLoginAndPasswordChange();
 
 private:
-    void logIn(const QString &account, const QString &password);
-    void logOut();
     QStringList homeTiles() const;
     //! Runs the step on the next modal window of that class once it is up.
     void onModal(const char *className, std::function<void(QWidget *)> step);
-    void shot(QWidget *w, const QString &name);
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -45,29 +42,6 @@ void tst_wAdminScenario::init()
 void tst_wAdminScenario::cleanup()
 {
     f.reset();
-}
-
-void tst_wAdminScenario::shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-void tst_wAdminScenario::logIn(const QString &account, const QString &password)
-{
-    TdwLogin *login = f->ui()->LoginWindow();
-    QVERIFY(login);
-    login->AccountEdit()->setText(account);
-    login->PasswordEdit()->setText(password);
-    login->DoLogin();
-}
-
-void tst_wAdminScenario::logOut()
-{
-    f->local()->Logout(QString());
-    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
-    QTRY_VERIFY(f->ui()->LoginWindow());
 }
 
 QStringList tst_wAdminScenario::homeTiles() const
@@ -102,9 +76,9 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     person.SetCommandText(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow, cType) VALUES ('0102', '李营养', 1)"));
     person.Execute();
 
-    logIn(QStringLiteral("admin"), QStringLiteral("pw-1"));
+    f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
     QCOMPARE(int(CurrentState), int(asStateHome));
-    shot(f->ui()->HomeWindow(), QStringLiteral("01_admin_home"));
+    f->shot(f->ui()->HomeWindow(), QStringLiteral("01_admin_home"));
 
     auto manager = Engine->NewObject<TBaseAuthorizeManager>();
     TfmBaseAuthorizeManage form;
@@ -116,7 +90,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     onModal("TfmAuthorizeGroupProperty", [this](QWidget *dialog) {
         Child<QLineEdit>(dialog, "edtAGName")->setText(QStringLiteral("营养门诊组"));
         Child<QLineEdit>(dialog, "edtAGDesc")->setText(QStringLiteral("门诊营养师"));
-        shot(dialog, QStringLiteral("02_group_property"));
+        f->shot(dialog, QStringLiteral("02_group_property"));
         Child<QPushButton>(dialog, "btnOK")->click();
     });
     form.NewGroup();
@@ -136,7 +110,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     QVERIFY(form.ToggleCell(form.ColumnOfBit(pvAdd), form.RowOfModule(smNutritionClinic)));
     Child<QPushButton>(&form, "btnApply")->click();
     QCOMPARE(f->messages->texts().last(), QStringLiteral("保存成功！"));
-    shot(&form, QStringLiteral("03_group_privileges"));
+    f->shot(&form, QStringLiteral("03_group_privileges"));
 
     // A new operator, then his membership through the account form and the group picker.
     onModal("TfmBaseAuthorize", [this](QWidget *dialog) {
@@ -147,7 +121,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
         Child<QLineEdit>(dialog, "edtPasswordFirst")->setText(QStringLiteral("li-pw 1"));
         Child<QLineEdit>(dialog, "edtPasswordSecond")->setText(QStringLiteral("li-pw 1"));
         Child<QListWidget>(dialog, "chLstInfor")->item(2)->setCheckState(Qt::Checked);
-        shot(dialog, QStringLiteral("04_new_operator"));
+        f->shot(dialog, QStringLiteral("04_new_operator"));
         Child<QPushButton>(dialog, "btnSave")->click();
     });
     form.NewOperator();
@@ -165,44 +139,44 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
             if (!found.isEmpty())
                 groups->setCurrentItem(found.first());
             Child<QPushButton>(picker, "btnAdd")->click();
-            shot(picker, QStringLiteral("05_group_picker"));
+            f->shot(picker, QStringLiteral("05_group_picker"));
             Child<QPushButton>(picker, "btnOK")->click();
         });
         Child<QTabWidget>(dialog, "pcAccount")->setCurrentIndex(1);
         Child<QPushButton>(dialog, "btnAddGroup")->click();
-        shot(dialog, QStringLiteral("06_operator_groups"));
+        f->shot(dialog, QStringLiteral("06_operator_groups"));
         Child<QPushButton>(dialog, "btnClose")->click();
     });
     form.ShowProperties();
-    shot(&form, QStringLiteral("07_operator_privileges"));
+    f->shot(&form, QStringLiteral("07_operator_privileges"));
     form.close();
 
     // The operator sees exactly the modules of his group.
-    logOut();
-    logIn(QStringLiteral("li"), QStringLiteral("li-pw 1"));
+    f->logOutToWindow();
+    f->logInAtWindow(QStringLiteral("li"), QStringLiteral("li-pw 1"));
     QCOMPARE(int(CurrentState), int(asStateHome));
     QStringList expected{QStringLiteral("营养门诊"), QStringLiteral("营养知识库"), QStringLiteral("统计报表")};
     expected.sort();
     QCOMPARE(homeTiles(), expected);
-    shot(f->ui()->HomeWindow(), QStringLiteral("08_operator_home"));
+    f->shot(f->ui()->HomeWindow(), QStringLiteral("08_operator_home"));
 
     // He changes his password and logs in with the new one.
     onModal("TfmUserPasswordChange", [this](QWidget *dialog) {
         Child<QLineEdit>(dialog, "edOldPassword")->setText(QStringLiteral("li-pw 1"));
         Child<QLineEdit>(dialog, "edNewPassword1")->setText(QStringLiteral("li-new 2"));
         Child<QLineEdit>(dialog, "edNewPassword2")->setText(QStringLiteral("li-new 2"));
-        shot(dialog, QStringLiteral("09_password_change"));
+        f->shot(dialog, QStringLiteral("09_password_change"));
         Child<QPushButton>(dialog, "btnOK")->click();
     });
     f->local()->ChangePassword();
     QCOMPARE(f->messages->texts().last(), QStringLiteral("密码已成功更该！"));
-    logOut();
-    logIn(QStringLiteral("li"), QStringLiteral("li-pw 1"));
+    f->logOutToWindow();
+    f->logInAtWindow(QStringLiteral("li"), QStringLiteral("li-pw 1"));
     QCOMPARE(int(CurrentState), int(asStateLogin));
-    logIn(QStringLiteral("li"), QStringLiteral("li-new 2"));
+    f->logInAtWindow(QStringLiteral("li"), QStringLiteral("li-new 2"));
     QCOMPARE(int(CurrentState), int(asStateHome));
     QCOMPARE(homeTiles(), expected);
-    shot(f->ui()->HomeWindow(), QStringLiteral("10_operator_home_new_password"));
+    f->shot(f->ui()->HomeWindow(), QStringLiteral("10_operator_home_new_password"));
 }
 
 QTEST_MAIN(tst_wAdminScenario)

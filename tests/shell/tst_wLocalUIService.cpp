@@ -214,9 +214,6 @@ void tst_wLocalUIService::baseDataService()
     auto *meal = dynamic_cast<TBaseSystemDictionary *>(chosen.get());
     QVERIFY(meal);
     QCOMPARE(meal->Name(), QStringLiteral("早餐"));
-
-    QVERIFY(!service->SelectEmployee(nullptr));
-    QCOMPARE(f->messages->texts().size(), 1);
 }
 
 // Would break if a module window were rebuilt on every visit (losing its forms), survived a

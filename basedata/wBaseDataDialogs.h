@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QComboBox;
+class QWidget;
+class TDataObjectRoot;
+
+//! The base-data editors and select views as the base-data forms and pickers reach them: the
+//! organisation window opens the department and employee editors, the editors open the employee
+//! select view, the pickers open their select views. The shell's base-data service implements
+//! it and installs itself at start-up (tests install the real service or a recording one), so
+//! that the service alone decides what is modal, preset and kept. Records travel as their
+//! data-object base, as the service's callers hold them.
+class TBaseDataDialogs
+{
+public:
+    virtual ~TBaseDataDialogs() = default;
+
+    //! A dictionary combo: "-" + caption + "-" first, then the category's items.
+    virtual void FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption) = 0;
+    //! Choosing the first line of a dictionary combo offers the quick add of an item.
+    virtual void DictionaryComboSelect(QComboBox *combo, const QString &category) = 0;
+    //! The node-name dialog; the trimmed name after OK, empty otherwise.
+    virtual void InputTreeNodeName(const QString &defaultName, QString &name) = 0;
+    // The editors answer true when the operator saved (and closed the editor with it).
+    //! The department editor for a department record (new when its key is -1).
+    virtual bool ShowDepartmentForm(TDataObjectRoot *department, int first, int second) = 0;
+    //! The employee editor; a new employee (person key -1) is filed in the department given.
+    virtual bool ShowEmployeeForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) = 0;
+    //! The short employee editor (names and code only), filing a new employee in the department.
+    virtual bool ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) = 0;
+    //! The employee select view; the chosen employee, loaded, or nothing (cancelled, or the
+    //! chosen person no longer exists). The view keeps its own tree; the manager may be nullptr.
+    virtual std::unique_ptr<TDataObjectRoot> SelectEmployee(TDataObjectRoot *treeManager) = 0;
+};
+
+//! The installed dialogs, or nullptr (core tools and tests that install none).
+TBaseDataDialogs *BaseDataDialogs();
+//! Installs the dialogs (nullptr withdraws them); the caller keeps ownership.
+void SetBaseDataDialogs(TBaseDataDialogs *dialogs);

@@ -1,0 +1,169 @@
+#include "wBasePickers.h"
+
+#include "uTBaseDepartment.h"
+#include "uTBaseEmployee.h"
+#include "uTBaseSave.h"
+#include "uTMessages.h"
+#include "uTTreeRows.h"
+#include "uTvxEngine.h"
+#include "uTBaseInfoTree.h"
+#include "wBaseDataDialogs.h"
+
+namespace {
+const char16_t kAddNew[] = u"-添加新项-";
+
+QString itemText(const QString &code, const QString &shortName)
+{
+    return code.trimmed() + QLatin1Char(' ') + shortName.trimmed();
+}
+} // namespace
+
+// ---------------------------------------------------------------- TvxComboBox_Department
+
+TvxComboBox_Department::TvxComboBox_Department(QComboBox *combo) : TvxComboBox(combo, 1)
+{
+    takeOver();
+}
+
+void TvxComboBox_Department::FillList()
+{
+    QComboBox *combo = Combo();
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (TvxEngine *engine = TvxEngine::Current()) {
+        auto manager = engine->NewObject<TBaseDepartmentManager>();
+        TBaseDepartments *list = manager->Departments();
+        if (list->Open() == 0) {
+            TClientDataSet *ds = list->DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
+                                        ds->FieldByName(QStringLiteral("cShortName")).AsString()),
+                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
+        }
+    }
+    // Offered even on an empty list: a new database gets its first department here.
+    combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
+    combo->setCurrentIndex(-1);
+}
+
+void TvxComboBox_Department::ComboExit()
+{
+    RefuseUnknownText(QStringLiteral("所输入的<部门信息>不存在！"));
+}
+
+void TvxComboBox_Department::ComboSelect()
+{
+    TvxComboBox::ComboSelect();
+    QComboBox *combo = Combo();
+    if (combo && combo->currentIndex() >= 0 && combo->currentIndex() == combo->count() - 1)
+        addDepartment();
+}
+
+void TvxComboBox_Department::addDepartment()
+{
+    QComboBox *combo = Combo();
+    TvxEngine *engine = TvxEngine::Current();
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    const int fallback = combo->count() > 1 ? 0 : -1;
+    if (!engine || !dialogs) {
+        combo->setCurrentIndex(fallback);
+        return;
+    }
+    auto department = engine->NewObject<TBaseDepartment>();
+    bool outermost = false;
+    try {
+        // The department and its node in the organisation tree are one unit: a department is
+        // never left without its node.
+        TSaveUnit unit(engine->Connection());
+        dialogs->ShowDepartmentForm(department.get(), 0, -1);
+        if (!department->Stored() || department->Deleted()) {
+            combo->setCurrentIndex(fallback);
+            return;
+        }
+        TBaseInfoTreeRows rows(engine->Connection(), ittOrganization);
+        rows.InsertRow(0, DepartmentNodeCaption(*department), department->ID(), onkDepartment);
+        outermost = unit.Outermost();
+        if (!unit.Commit())
+            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
+    } catch (const std::exception &e) {
+        combo->setCurrentIndex(fallback);
+        ShowError(CaptionOf(combo), QStringLiteral("保存部门信息"), e);
+        return;
+    }
+    // The editor leaves the success message to whoever ends the transaction.
+    if (outermost)
+        Messages().Show(TMessageSink::Kind::Information, CaptionOf(combo), TBaseDepartment::SavedText());
+    const int at = combo->count() - 1;
+    combo->insertItem(at, itemText(department->Code(), department->ShortName()), department->ID());
+    combo->setCurrentIndex(at);
+    if (OnChange)
+        OnChange(combo);
+}
+
+bool TvxComboBox_Department::SelectKey(int departmentID)
+{
+    QComboBox *combo = Combo();
+    if (!combo)
+        return false;
+    const int at = departmentID >= 0 ? combo->findData(departmentID) : -1;
+    combo->setCurrentIndex(at);
+    return at >= 0;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxComboBox_Department::GetObject()
+{
+    const int key = SelectedKey();
+    TvxEngine *engine = TvxEngine::Current();
+    if (key <= 0 || !engine)
+        return nullptr;
+    auto department = engine->NewObject<TBaseDepartment>();
+    department->SetID(key);
+    department->Load();
+    return department->Stored() ? std::move(department) : nullptr;
+}
+
+// ---------------------------------------------------------------- TvxGroup_Employee
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::FindByCode(const QString &code)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    return engine->NewObject<TBaseEmployeeManager>()->FindByCode(code);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::Choose()
+{
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    return dialogs ? dialogs->SelectEmployee(nullptr) : nullptr;
+}
+
+bool TvxGroup_Employee::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
+{
+    auto *employee = dynamic_cast<TBaseEmployee *>(record);
+    if (!employee || !employee->Person()->Stored())
+        return false;
+    key = employee->Person()->ID();
+    code = employee->Person()->Code();
+    name = employee->Person()->Show();
+    return true;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::GetObject()
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int key = SelectedKey();
+    if (key <= 0 || !engine)
+        return nullptr;
+    return engine->NewObject<TBaseEmployeeManager>()->FindByID(key);
+}
+
+void TvxGroup_Employee::ShowPerson(int personID)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    std::unique_ptr<TBaseEmployee> employee =
+        personID > 0 && engine ? engine->NewObject<TBaseEmployeeManager>()->FindByID(personID) : nullptr;
+    ShowObject(employee.get());
+}

@@ -1,0 +1,143 @@
+// The department combo: "-添加新项-" even on an empty database, a department made there filed in
+// the organisation tree in the same transaction, and the employee picker's look-up by code.
+#include "FormFixture.h"
+#include "OrgFixture.h"
+#include "RecordingDialogs.h"
+#include "wBasePickers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace OrgFixture;
+
+class tst_wBasePickers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addDepartmentFromCombo_data();
+    void addDepartmentFromCombo();
+    void typedTextLeavingTheCombo_data();
+    void typedTextLeavingTheCombo();
+    void employeeByCode_data();
+    void employeeByCode();
+};
+
+void tst_wBasePickers::addDepartmentFromCombo_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("nodeRefused");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("departments");
+    QTest::newRow("saved") << true << false << QStringList{QStringLiteral("0001 营养科"), QStringLiteral("-添加新项-")} << 1;
+    QTest::newRow("cancelled") << false << false << QStringList{QStringLiteral("-添加新项-")} << 0;
+    QTest::newRow("its node refused") << true << true << QStringList{QStringLiteral("-添加新项-")} << 0;
+}
+
+// On a new database the combo still offers "-添加新项-"; a department made there is chosen and
+// filed under the tree's root with the tree's caption, or, when its node cannot be written,
+// not kept at all. Would break if a department could stay without its node.
+void tst_wBasePickers::addDepartmentFromCombo()
+{
+    QFETCH(bool, saved);
+    QFETCH(bool, nodeRefused);
+    QFETCH(QStringList, items);
+    QFETCH(int, departments);
+    TFormFixture fx;
+    TRecordingDialogs dialogs;
+    if (nodeRefused)
+        Refuse(*fx.db, QStringLiteral("BaseInfoTree"), QStringLiteral("INSERT"), QStringLiteral("1 = 1"));
+    dialogs.onDepartment = [saved](TDataObjectRoot *record) {
+        if (!saved)
+            return false;
+        auto *d = static_cast<TBaseDepartment *>(record);
+        d->SetCode(QStringLiteral("0001"));
+        d->SetShortName(QStringLiteral("营养科"));
+        d->SetSurname(QStringLiteral("临床营养科"));
+        d->Insert();
+        return true;
+    };
+    QComboBox combo;
+    TvxComboBox_Department picker(&combo);
+    QCOMPARE(combo.count(), 1);
+    combo.setCurrentIndex(0);
+    Q_EMIT combo.activated(0);
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts << combo.itemText(i);
+    QCOMPARE(texts, items);
+    QCOMPARE(fx.scalarInt(QStringLiteral("SELECT count(*) FROM BaseDepartment")), departments);
+    QCOMPARE(fx.scalarInt(QStringLiteral("SELECT count(*) FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 1 AND cParentID = 0 "
+                                         "AND cInfoName = '0001 临床营养科'")),
+             departments);
+    QCOMPARE(picker.SelectedKey() > 0, departments == 1);
+    QCOMPARE(fx.db->connection()->TransactionDepth(), 0);
+}
+
+void tst_wBasePickers::typedTextLeavingTheCombo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no such department") << QStringLiteral("abc") << true;
+    QTest::newRow("a department, other letter case and blanks") << QStringLiteral(" 0001 kitchen ") << false;
+}
+
+// Would break if typed text that names no department were let through (the form would read a
+// key the text does not stand for).
+void tst_wBasePickers::typedTextLeavingTheCombo()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    TFormFixture fx;
+    TRecordingDialogs dialogs;
+    AddDepartment(*fx.db, QStringLiteral("0001"), QStringLiteral("Kitchen"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("-员工资料"));
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    auto *next = new QLineEdit(&window);
+    TvxComboBox_Department picker(combo);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->setFocus();
+    combo->setEditText(typed);
+    next->setFocus();
+    QCOMPARE(fx.messages.texts(), refused ? QStringList{QStringLiteral("所输入的<部门信息>不存在！")} : QStringList{});
+    if (refused)
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(combo));
+}
+
+void tst_wBasePickers::employeeByCode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("an employee") << QStringLiteral("0002") << QStringLiteral("王伟");
+    QTest::newRow("a contact person's code: the chooser, cancelled") << QStringLiteral("0003") << QString();
+}
+
+// Would break if a contact person could be chosen as an employee.
+void tst_wBasePickers::employeeByCode()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    TFormFixture fx;
+    TRecordingDialogs dialogs;
+    AddEmployee(*fx.db, QStringLiteral("0002"), QStringLiteral("王伟"), -1);
+    fx.db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow, cType) VALUES ('0003', '联系人', 2)"));
+    QLineEdit code;
+    QLineEdit shown;
+    QToolButton choose;
+    TvxGroup_Employee picker(&code, &shown, &choose);
+    code.setText(typed);
+    code.setModified(true);
+    Q_EMIT code.editingFinished();
+    QCOMPARE(shown.text(), name);
+    QCOMPARE(dialogs.calls.size(), name.isEmpty() ? 1 : 0);
+    std::unique_ptr<TDataObjectRoot> chosen = picker.GetObject();
+    QCOMPARE(chosen != nullptr, !name.isEmpty());
+}
+
+QTEST_MAIN(tst_wBasePickers)
+#include "tst_wBasePickers.moc"

@@ -1,0 +1,191 @@
+// The employee select view: OK only on an employee, the search that walks forward without
+// starting over, the filter while typing, and a new employee filed at once.
+#include "FormFixture.h"
+#include "OrgFixture.h"
+#include "RecordingDialogs.h"
+#include "wBaseOrganizationTree.h"
+#include "wEmployeeSelectView.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace OrgFixture;
+
+class tst_wEmployeeSelectView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void okOnlyOnAnEmployee_data();
+    void okOnlyOnAnEmployee();
+    void findWalksForward_data();
+    void findWalksForward();
+    void filterWhileTyping_data();
+    void filterWhileTyping();
+    void newEmployeeFiledAtOnce();
+
+private:
+    QTreeWidget *tree() const { return view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor")); }
+    QTreeWidgetItem *node(const QString &caption) const;
+    QStringList visible() const;
+    std::unique_ptr<TFormFixture> fx;
+    std::unique_ptr<TRecordingDialogs> dialogs;
+    std::unique_ptr<TfmEmployeeSelectView> view;
+    int nutrition = 0, wangwei = 0;
+};
+
+void tst_wEmployeeSelectView::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    dialogs = std::make_unique<TRecordingDialogs>();
+    TTestDatabase &db = *fx->db;
+    nutrition = AddDepartment(db, QStringLiteral("0001"), QStringLiteral("营养科"));
+    const int catering = AddDepartment(db, QStringLiteral("0002"), QStringLiteral("膳食科"));
+    wangwei = AddEmployee(db, QStringLiteral("0101"), QStringLiteral("王伟"), nutrition);
+    const int lina = AddEmployee(db, QStringLiteral("0102"), QStringLiteral("李娜"), catering);
+    const int nutritionRow = AddNode(db, 0, QStringLiteral("0001 营养科"), nutrition, onkDepartment);
+    const int cateringRow = AddNode(db, 0, QStringLiteral("0002 膳食科"), catering, onkDepartment);
+    AddNode(db, nutritionRow, QStringLiteral("0101 王伟"), wangwei, onkEmployee);
+    AddNode(db, cateringRow, QStringLiteral("0102 李娜"), lina, onkEmployee);
+    view = std::make_unique<TfmEmployeeSelectView>(db.connection());
+    view->EnsureLoaded();
+    QTRY_VERIFY(!view->Tree()->Filling());
+}
+
+void tst_wEmployeeSelectView::cleanup()
+{
+    view.reset();
+    dialogs.reset();
+    fx.reset();
+}
+
+QTreeWidgetItem *tst_wEmployeeSelectView::node(const QString &caption) const
+{
+    if (caption == QStringLiteral("root"))
+        return tree()->topLevelItem(0);
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
+        if ((*it)->text(0) == caption)
+            return *it;
+    }
+    return nullptr;
+}
+
+QStringList tst_wEmployeeSelectView::visible() const
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
+        if (!(*it)->isHidden() && (*it)->parent())
+            out << (*it)->text(0);
+    }
+    return out;
+}
+
+void tst_wEmployeeSelectView::okOnlyOnAnEmployee_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("message"); // empty: chosen
+    QTest::newRow("nothing selected") << QString() << QStringLiteral("请选择员工信息。");
+    QTest::newRow("the root") << QStringLiteral("root") << QStringLiteral("该节点不是员工，请选择员工信息。");
+    QTest::newRow("a department") << QStringLiteral("0001 营养科") << QStringLiteral("该节点不是员工，请选择员工信息。");
+    QTest::newRow("an employee") << QStringLiteral("0101 王伟") << QString();
+}
+
+// Would break if a department's key could come back as an employee's.
+void tst_wEmployeeSelectView::okOnlyOnAnEmployee()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, message);
+    tree()->setCurrentItem(selected.isEmpty() ? nullptr : node(selected));
+    view->btnEditWClick();
+    QCOMPARE(fx->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(view->result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
+    if (message.isEmpty())
+        QCOMPARE(view->SelectedID(), wangwei);
+}
+
+void tst_wEmployeeSelectView::findWalksForward_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found"); // empty: "已搜索到最后。"
+    QTest::newRow("after the selection") << QStringLiteral("root") << QStringLiteral("李") << QStringLiteral("0102 李娜");
+    QTest::newRow("only before the selection") << QStringLiteral("0002 膳食科") << QStringLiteral("王伟") << QString();
+    QTest::newRow("empty text finds nothing") << QStringLiteral("root") << QString() << QString();
+}
+
+// Would break if the search started over at the top, or matched the selected node itself.
+void tst_wEmployeeSelectView::findWalksForward()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    tree()->setCurrentItem(node(from));
+    view->findChild<QLineEdit *>(QStringLiteral("edtNodeFindName"))->setText(text);
+    view->btnNodeFindClick();
+    if (found.isEmpty()) {
+        QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("已搜索到最后。")});
+        QCOMPARE(tree()->currentItem(), node(from));
+    } else {
+        QCOMPARE(tree()->currentItem()->text(0), found);
+    }
+}
+
+void tst_wEmployeeSelectView::filterWhileTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("an employee's name") << QStringLiteral("娜") << QStringList{QStringLiteral("0002 膳食科"), QStringLiteral("0102 李娜")};
+    QTest::newRow("a department's name shows its employees")
+        << QStringLiteral("营养") << QStringList{QStringLiteral("0001 营养科"), QStringLiteral("0101 王伟")};
+    QTest::newRow("nothing typed") << QString()
+                                   << QStringList{QStringLiteral("0001 营养科"), QStringLiteral("0101 王伟"), QStringLiteral("0002 膳食科"),
+                                                  QStringLiteral("0102 李娜")};
+}
+
+// Would break if a match were hidden with its department, or a cleared filter left nodes hidden.
+void tst_wEmployeeSelectView::filterWhileTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    auto *find = view->findChild<QLineEdit *>(QStringLiteral("edtNodeFindName"));
+    const auto type = [find](const QString &text) {
+        find->setText(text);
+        Q_EMIT find->textEdited(text); // as typing (or an input method) leaves it
+    };
+    type(QStringLiteral("无此人"));
+    QCOMPARE(visible(), QStringList());
+    type(typed);
+    QCOMPARE(visible(), shown);
+}
+
+// The short editor saves the new employee; its node appears under the department at once, and
+// its link files it there. Would break if the view needed a refresh to show it.
+void tst_wEmployeeSelectView::newEmployeeFiledAtOnce()
+{
+    int filedIn = -1;
+    dialogs->onEmployee = [&](TDataObjectRoot *record, int department) {
+        filedIn = department;
+        auto *e = static_cast<TBaseEmployee *>(record);
+        e->Person()->SetCode(QStringLiteral("0103"));
+        e->Person()->SetShow(QStringLiteral("赵敏"));
+        e->DepartmentLinks().push_back(e->NewDepartmentLink());
+        e->DepartmentLinks().front()->SetDepartmentID(department);
+        QString message;
+        return e->Insert(message) == 0;
+    };
+    tree()->setCurrentItem(node(QStringLiteral("0101 王伟")));
+    view->btnNewEmployeeClick();
+    QCOMPARE(dialogs->calls, QStringList{QStringLiteral("short employee")});
+    QCOMPARE(filedIn, nutrition);
+    QTreeWidgetItem *made = node(QStringLiteral("0103 赵敏"));
+    QVERIFY(made);
+    QCOMPARE(made->parent()->text(0), QStringLiteral("0001 营养科"));
+    QCOMPARE(tree()->currentItem(), made);
+}
+
+QTEST_MAIN(tst_wEmployeeSelectView)
+#include "tst_wEmployeeSelectView.moc"

@@ -1,0 +1,200 @@
+// The base-data service with the organisation's forms, on a running shell: the first
+// administrator filed in a department, the kept employee select view, the account form's
+// "查找", and the organisation form carried into the module window of the next login.
+#include "ShellFixture.h"
+#include "TestModal.h"
+#include "uTBaseEmployee.h"
+#include "uTBaseInfoTree.h"
+#include "wAuthorizeForms.h"
+#include "wBaseOrganization.h"
+#include "wBaseOrganizationTree.h"
+#include "wEmployeeSelectView.h"
+#include "wModuleKvs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+class tst_wSubBaseService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<TShellFixture>(); }
+    void cleanup() { f.reset(); }
+    void factoryCodes_data();
+    void factoryCodes();
+    void firstAdministratorIsFiled();
+    void selectEmployeeKeepsItsView_data();
+    void selectEmployeeKeepsItsView();
+    void accountFormFindsAnEmployee();
+    void organizationFormSurvivesALogin();
+
+private:
+    void exec(const QString &sql)
+    {
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(sql);
+        ds.Execute();
+    }
+    TSubBaseService *service() const { return SystemUtilities->GetSubBaseService(); }
+    //! Chooses the node with the caption in the select view once it shows, and presses OK.
+    void chooseWhenShown(const QString &caption);
+    std::unique_ptr<TShellFixture> f;
+};
+
+void tst_wSubBaseService::chooseWhenShown(const QString &caption)
+{
+    WhenModal<TfmEmployeeSelectView>([caption](TfmEmployeeSelectView *view) {
+        QTRY_VERIFY(!view->Tree()->Filling());
+        auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) == caption)
+                tree->setCurrentItem(*it);
+        }
+        view->btnEditWClick();
+        if (view->isVisible())
+            view->reject();
+    });
+}
+
+void tst_wSubBaseService::factoryCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("made");
+    for (int code : {1408, 1412, 1413, 1414, 2413, 2415, 2416})
+        QTest::addRow("%d", code) << code << true;
+    // Codes the records carry but the factory does not make.
+    for (int code : {1411, 1422, 1423, 2414, 2417})
+        QTest::addRow("%d", code) << code << false;
+}
+
+// Would break if a type code made another class than the one that carries it (a picker or a
+// condition panel asking for departments would get something else).
+void tst_wSubBaseService::factoryCodes()
+{
+    QFETCH(int, code);
+    QFETCH(bool, made);
+    std::unique_ptr<TDataObjectRoot> object = Engine->CreateObject(code);
+    QCOMPARE(object != nullptr, made);
+    if (object)
+        QCOMPARE(object->TypeCode(), code);
+}
+
+// The administrator made at installation is an employee of "默认部门" with both nodes in the
+// organisation tree. Would break if the installer's own person could not be edited, chosen or
+// moved like any other employee.
+void tst_wSubBaseService::firstAdministratorIsFiled()
+{
+    const int person = f->scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'admin'"));
+    const int department = f->scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cSurname = '默认部门' AND cDeleteFlag = 0"));
+    QVERIFY(department > 0);
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cDepartmentID FROM BaseEmployeeDepartment WHERE cEmployeeID = %1").arg(person)), department);
+    const int departmentRow = f->scalar(QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 1 AND cInfoID = %1 "
+                                                    "AND cParentID = 0").arg(department));
+    QVERIFY(departmentRow > 0);
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 2 AND cInfoID = %1").arg(person)),
+             departmentRow);
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cType FROM BaseLinkMan WHERE cID = %1").arg(person)), int(lmtEmployee));
+}
+
+void tst_wSubBaseService::selectEmployeeKeepsItsView_data()
+{
+    QTest::addColumn<bool>("personDeleted");
+    QTest::newRow("chosen twice") << false;
+    QTest::newRow("the chosen person was deleted meanwhile") << true;
+}
+
+// SelectEmployee(nullptr) twice shows the same view with its tree and selection; a node whose
+// person is gone answers nothing and says so. Would break if the view used a tree manager its
+// caller freed, read its tree again on every call, or answered an emptied record as found.
+void tst_wSubBaseService::selectEmployeeKeepsItsView()
+{
+    QFETCH(bool, personDeleted);
+    const QString admin = QStringLiteral("0001 王主任");
+    chooseWhenShown(admin);
+    std::unique_ptr<TDataObjectRoot> first = service()->SelectEmployee(nullptr);
+    auto *employee = dynamic_cast<TBaseEmployee *>(first.get());
+    QVERIFY(employee);
+    QCOMPARE(employee->Person()->Show(), QStringLiteral("王主任"));
+    TfmEmployeeSelectView *view = service()->EmployeeSelectView();
+
+    if (personDeleted)
+        exec(QStringLiteral("UPDATE BaseLinkMan SET cDeleteFlag = 1"));
+    WhenModal<TfmEmployeeSelectView>([admin](TfmEmployeeSelectView *v) {
+        auto *tree = v->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
+        QCOMPARE(tree->currentItem()->text(0), admin); // the selection kept, no second fill
+        v->btnEditWClick();
+    });
+    std::unique_ptr<TDataObjectRoot> second = service()->SelectEmployee(nullptr);
+    QCOMPARE(service()->EmployeeSelectView(), view);
+    QCOMPARE(second != nullptr, !personDeleted);
+    if (personDeleted)
+        QCOMPARE(f->messages->texts().last(), QStringLiteral("该员工不存在，可能已被删除。"));
+
+    WhenModal<TfmEmployeeSelectView>([](TfmEmployeeSelectView *v) { v->btnDelWClick(); });
+    QVERIFY(!service()->SelectEmployee(nullptr));
+}
+
+// "查找" in the account form: the chosen employee's person becomes the account's person. Would
+// break if the form read the employee as a record with its own key (no person key).
+void tst_wSubBaseService::accountFormFindsAnEmployee()
+{
+    chooseWhenShown(QStringLiteral("0001 王主任"));
+    auto user = Engine->NewObject<TUser>();
+    TfmBaseAuthorize form;
+    form.SetUser(user.get());
+    form.btnFindClick();
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtEmployeeName"))->text(), QStringLiteral("王主任"));
+    form.findChild<QLineEdit *>(QStringLiteral("edtAccount"))->setText(QStringLiteral("wangwei"));
+    form.findChild<QLineEdit *>(QStringLiteral("edtPasswordFirst"))->setText(QStringLiteral("pw-9"));
+    form.findChild<QLineEdit *>(QStringLiteral("edtPasswordSecond"))->setText(QStringLiteral("pw-9"));
+    QString message;
+    QCOMPARE(form.SaveRecord(message), 0);
+    QCOMPARE(f->scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'wangwei'")),
+             f->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '王主任'")));
+}
+
+// Log in, show the organisation form in the base-information window, log out (the module window
+// is replaced), log in again and show it twice: the same form, in the new window. Would break
+// (crash or show nothing) if the form went with the old window or kept a freed tree manager.
+void tst_wSubBaseService::organizationFormSurvivesALogin()
+{
+    QPointer<TfmBaseOrganization> kept;
+    QPointer<QWidget> firstWindow;
+    const auto showInModule = [&](int times) {
+        WhenModal<TfmModuleKvs>([&, times](TfmModuleKvs *window) {
+            for (int i = 0; i < times; ++i) {
+                QString caption;
+                service()->ShowOrganizationForm(nullptr, window, window->RightPanel(), caption);
+                QCOMPARE(caption, QStringLiteral("公司内部组织管理"));
+            }
+            TfmBaseOrganization *form = service()->OrganizationForm();
+            QVERIFY(form && form->isVisible());
+            QCOMPARE(form->parentWidget(), window->RightPanel());
+            if (!kept) {
+                kept = form;
+                firstWindow = window;
+            }
+            QCOMPARE(form, kept.data());
+            window->close();
+        });
+        f->ui()->ShowBaseInfoModule();
+    };
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    showInModule(1);
+    f->local()->Logout(QString());
+    f->ui()->ShowLoginWindow(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!firstWindow);
+    QVERIFY(kept);
+
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    showInModule(2);
+    QVERIFY(kept);
+}
+
+QTEST_MAIN(tst_wSubBaseService)
+#include "tst_wSubBaseService.moc"
