@@ -12,6 +12,7 @@
 // Without --usda the foods are made up; with it they are the USDA Standard Reference abbreviated
 // table (8,463 foods). The search looks for TEXT in the food name ("RICE" for the USDA table,
 // "食物12" otherwise).
+#include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
 #include "uTCurrency.h"
@@ -30,42 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-struct TStats
-{
-    QList<double> ms;
-    void add(double v) { ms << v; }
-    QString text() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return QStringLiteral("min %1 / median %2 / max %3 ms").arg(s.first(), 0, 'f', 1).arg(s[s.size() / 2], 0, 'f', 1).arg(s.last(), 0, 'f', 1);
-    }
-    double median() const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer t;
-    t.start();
-    run();
-    return t.nsecsElapsed() / 1e6;
-}
-
-QString argValue(const QStringList &args, const QString &name, const QString &fallback = QString())
-{
-    const int i = args.indexOf(name);
-    return i >= 0 ? args.value(i + 1) : fallback;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

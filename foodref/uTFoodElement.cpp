@@ -2,7 +2,11 @@
 
 #include "uTCompositionRecord.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<quint64> foodTableSerial{0};
 
 QString identity(const Tdb_FoodElement &food)
 {
@@ -11,9 +15,20 @@ QString identity(const Tdb_FoodElement &food)
 
 } // namespace
 
+quint64 FoodTableSerial()
+{
+    return foodTableSerial.load();
+}
+
+void FoodTableChanged()
+{
+    ++foodTableSerial;
+}
+
 void TFoodElement::Delete()
 {
     Tdb_FoodElement::Delete();
+    FoodTableChanged();
     SetModified(false);
     WriteLog(QStringLiteral("食物成分表删除 ") + identity(*this));
 }
@@ -21,12 +36,14 @@ void TFoodElement::Delete()
 void TFoodElement::Insert()
 {
     Tdb_FoodElement::Insert();
+    FoodTableChanged();
     WriteLog(QStringLiteral("食物成分表新增 ") + identity(*this));
 }
 
 void TFoodElement::Update()
 {
     Tdb_FoodElement::Update();
+    FoodTableChanged();
     WriteLog(QStringLiteral("食物成分表修改 ") + identity(*this) + QStringLiteral(",Edible(%1)").arg(cEdible()));
 }
 
@@ -84,10 +101,14 @@ TImportLayout TFoodElementManager::ImportLayout()
 
 int TFoodElementManager::ImportFromExcel(const QString &fileName, const TImportProgress &progress)
 {
-    return ImportCompositionTable(DataSet(), ImportLayout(), fileName, progress);
+    // A failed import raises and leaves the table as it was.
+    const int rows = ImportCompositionTable(DataSet(), ImportLayout(), fileName, progress);
+    FoodTableChanged();
+    return rows;
 }
 
 void TFoodElementManager::DeleteAll()
 {
     ExecSql(QStringLiteral("DELETE FROM TFoodElement"));
+    FoodTableChanged();
 }

@@ -21,6 +21,12 @@
 #include "uTExcelImport.h"
 #include "uTdb_FoodElement.h"
 
+//! A number that every change of the food table made by this program raises (an import, a
+//! delete, a new or changed food): a form that keeps the food list reads it again once the
+//! number has moved, so that it never offers a food an import removed.
+quint64 FoodTableSerial();
+void FoodTableChanged();
+
 class TFoodElement : public Tdb_FoodElement
 {
 public:

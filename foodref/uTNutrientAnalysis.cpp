@@ -1,5 +1,9 @@
 #include "uTNutrientAnalysis.h"
 
+#include "uTAminoElement.h"
+#include "uTFatElement.h"
+#include "uTdb_FoodElement.h"
+
 #include <cmath>
 
 double RoundTo2(double x)
@@ -70,10 +74,69 @@ const QStringList &TNutrientAnalysis::FoodColumns()
     return columns;
 }
 
+const QStringList &TNutrientAnalysis::AminoColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("cIle"), QStringLiteral("cLeu"), QStringLiteral("cLys"), QStringLiteral("cMet"),
+        QStringLiteral("cCys"), QStringLiteral("cSAA"), QStringLiteral("cPhe"), QStringLiteral("cTyr"),
+        QStringLiteral("cAAA"), QStringLiteral("cThr"), QStringLiteral("cTrp"), QStringLiteral("cVal"),
+        QStringLiteral("cArg"), QStringLiteral("cHis"), QStringLiteral("cAla"), QStringLiteral("cAsp"),
+        QStringLiteral("cGlu"), QStringLiteral("cGly"), QStringLiteral("cPro1"), QStringLiteral("cSer")};
+    return columns;
+}
+
+const QStringList &TNutrientAnalysis::FatColumns()
+{
+    // The table's first number is the food's fat, which the food table gives already.
+    static const QStringList columns = [] {
+        QStringList c;
+        for (const TTdbColumn &col : uTFatElement::Table().Columns())
+            if (col.kind == TTdbKind::Float && col.name != QLatin1String("cFat"))
+                c << col.name;
+        return c;
+    }();
+    return columns;
+}
+
+QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode)
+{
+    QHash<QString, double> values;
+    if (!connection || foodCode.trimmed().isEmpty())
+        return values;
+    auto food = NewConnectedObject<Tdb_FoodElement>(connection);
+    food->Clear();
+    food->SetFoodCode(foodCode);
+    food->LoadByFoodCode();
+    if (food->Stored()) {
+        for (const QString &c : FoodColumns())
+            values.insert(c, food->AsFloat(food->Def().IndexOf(c)));
+    }
+    auto amino = NewConnectedObject<TAminoElement>(connection);
+    amino->Clear();
+    amino->SetFoodCode(foodCode);
+    amino->Load();
+    if (amino->Stored()) {
+        for (const QString &c : AminoColumns()) {
+            const QString column = c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c;
+            values.insert(c, amino->AsFloat(amino->Def().IndexOf(column)));
+        }
+    }
+    auto fat = NewConnectedObject<TFatElement>(connection);
+    fat->Clear();
+    fat->SetFoodCode(foodCode);
+    fat->Load();
+    if (fat->Stored()) {
+        for (const QString &c : FatColumns())
+            values.insert(c, fat->AsFloat(fat->Def().IndexOf(c)));
+    }
+    return values;
+}
+
 void TNutrientAnalysis::add(const QString &mealText, const QHash<QString, double> &values, double factor,
                             int proteinSource)
 {
     const TMeal meal = MealOf(mealText);
+    m_storedShares.clear();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         double &sum = m_totals[it.key()];
         sum = RoundTo2(sum + it.value() * factor);
@@ -111,6 +174,17 @@ void TNutrientAnalysis::Reset()
     m_totals.clear();
     m_meals.clear();
     m_proteinBySource.clear();
+    m_storedShares.clear();
+}
+
+void TNutrientAnalysis::SetTotal(const QString &column, double value)
+{
+    m_totals[column] = value;
+}
+
+void TNutrientAnalysis::SetStoredShare(const QString &column, double value)
+{
+    m_storedShares[column] = value;
 }
 
 double TNutrientAnalysis::Total(const QString &column) const
@@ -137,21 +211,29 @@ std::optional<double> TNutrientAnalysis::share(double part, double whole)
 
 std::optional<double> TNutrientAnalysis::ProteinEnergyShare() const
 {
+    if (auto it = m_storedShares.constFind(QStringLiteral("cPCp")); it != m_storedShares.constEnd())
+        return *it;
     return share(Total(QStringLiteral("cPro")) * 4, Total(QStringLiteral("cEncal")));
 }
 
 std::optional<double> TNutrientAnalysis::FatEnergyShare() const
 {
+    if (auto it = m_storedShares.constFind(QStringLiteral("cPCf")); it != m_storedShares.constEnd())
+        return *it;
     return share(Total(QStringLiteral("cFat")) * 9, Total(QStringLiteral("cEncal")));
 }
 
 std::optional<double> TNutrientAnalysis::CarbohydrateEnergyShare() const
 {
+    if (auto it = m_storedShares.constFind(QStringLiteral("cPCc")); it != m_storedShares.constEnd())
+        return *it;
     return share(Total(QStringLiteral("cCHO")) * 4, Total(QStringLiteral("cEncal")));
 }
 
 std::optional<double> TNutrientAnalysis::MealEnergyShare(TMeal meal) const
 {
+    if (auto it = m_storedShares.constFind(MealShareColumn(meal)); it != m_storedShares.constEnd())
+        return *it;
     return share(MealValue(meal, QStringLiteral("cEncal")), Total(QStringLiteral("cEncal")));
 }
 

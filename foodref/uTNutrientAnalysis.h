@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class TClientConnection;
+
 //! Rounds to two decimals as the nutrient analysis always has: Trunc(x / 0.01 + 0.5) x 0.01.
 //! A value that lies on the half cent in decimal (1.005) rounds up even where its binary
 //! double lies a hair below it.
@@ -25,6 +27,15 @@ class TNutrientAnalysis
 public:
     //! Nutrient columns of the food table that the analysis sums ("cEncal", "cPro", ...).
     static const QStringList &FoodColumns();
+    //! Amino-acid columns as the analysis keys them: proline (the amino-acid table's cPro) is
+    //! "cPro1", since "cPro" is the food table's protein.
+    static const QStringList &AminoColumns();
+    //! Fatty-acid columns of the fatty-acid table (its fat, which the food table gives, left out).
+    static const QStringList &FatColumns();
+    //! A food's values per 100 g from the three composition tables, keyed as the analysis keys
+    //! them (protein "cPro", proline "cPro1"); a table without the code adds nothing. Of a code
+    //! imported twice the first row (lowest cID) counts, as in a recipe's one-query totals.
+    static QHash<QString, double> FoodValues(TClientConnection *connection, const QString &foodCode);
 
     //! A food line: values per 100 g of the food, the line's weight in g.
     void AddFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource = -1);
@@ -33,6 +44,12 @@ public:
     //! A nutrition-menu line: portions of a recipe whose values are per portion.
     void AddPortions(const QString &mealText, const QHash<QString, double> &perPortion, double portions);
     void Reset();
+    //! Starts a column from a stored total (an editor opens showing what was saved); the next
+    //! line adds to it.
+    void SetTotal(const QString &column, double value);
+    //! A stored share ("cPCp", "cPCf", "cPCc", or a meal share column such as "cZc_encal") that
+    //! the share answers until the next line changes the sums.
+    void SetStoredShare(const QString &column, double value);
 
     //! The day's sum of a nutrient column (0 when no line had it).
     double Total(const QString &column) const;
@@ -64,4 +81,5 @@ private:
     QHash<QString, double> m_totals;
     QHash<int, QHash<QString, double>> m_meals;
     QHash<int, double> m_proteinBySource;
+    QHash<QString, double> m_storedShares;
 };

@@ -137,7 +137,9 @@ const QString kCodeTaken = QStringLiteral("标准食谱信息已经存在！");
 
 void TRecipe::checkCode()
 {
-    OpenSql(QStringLiteral("SELECT cRCode FROM TRecipe WHERE cRCode = :code AND cRID <> :id"),
+    // Codes compare without regard to letter case: "4z00001" is the recipe 4Z00001.
+    OpenSql(QStringLiteral("SELECT cRCode FROM TRecipe WHERE %1 AND cRID <> :id")
+                .arg(Connection()->Dialect().CiEquals(QStringLiteral("cRCode"), QStringLiteral(":code"))),
             {{QStringLiteral("code"), cRCode()}, {QStringLiteral("id"), ID()}});
     const bool taken = !DataSet()->Eof();
     DataSet()->Close();
@@ -221,6 +223,15 @@ void TRecipe::Delete()
     WriteLog(QStringLiteral("标准食谱删除 RID(%1),Spmc(%2)").arg(ID()).arg(cSpmc()));
 }
 
+namespace {
+//! The key of a line's food in a composition table: a code imported twice has two rows, and
+//! only the first (lowest cID) counts, as it does when an editor looks the food up by its code.
+QString firstRow(const QString &table)
+{
+    return QStringLiteral("SELECT MIN(X.cID) FROM %1 X WHERE X.cFoodCode = I.cYldm").arg(table);
+}
+} // namespace
+
 std::unique_ptr<TClientDataSet> TRecipe::OpenNutrientTotals()
 {
     QStringList sums;
@@ -234,11 +245,12 @@ std::unique_ptr<TClientDataSet> TRecipe::OpenNutrientTotals()
     auto ds = std::make_unique<TClientDataSet>(Connection());
     ds->SetCommandText(QStringLiteral("SELECT R.cRID, R.cRCode, R.cSpmc, %1 FROM TRecipe R "
                                       "LEFT JOIN TRecipeItems I ON I.cRecipeID = R.cRID "
-                                      "LEFT JOIN TFoodElement F ON F.cFoodCode = I.cYldm "
-                                      "LEFT JOIN TAminoElement A ON A.cFoodCode = I.cYldm "
-                                      "LEFT JOIN TFatElement T ON T.cFoodCode = I.cYldm "
+                                      "LEFT JOIN TFoodElement F ON F.cID = (%2) "
+                                      "LEFT JOIN TAminoElement A ON A.cID = (%3) "
+                                      "LEFT JOIN TFatElement T ON T.cID = (%4) "
                                       "WHERE R.cRID = :id GROUP BY R.cRID, R.cRCode, R.cSpmc")
-                           .arg(sums.join(QStringLiteral(", "))));
+                           .arg(sums.join(QStringLiteral(", ")), firstRow(QStringLiteral("TFoodElement")),
+                                firstRow(QStringLiteral("TAminoElement")), firstRow(QStringLiteral("TFatElement"))));
     ds->SetParam(QStringLiteral("id"), ID());
     ds->Open();
     return ds;

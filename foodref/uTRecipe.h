@@ -119,6 +119,9 @@ public:
 
     QString Creator() const { return AsText(int(Col::cCreator)); }
     QString Operator() const { return AsText(int(Col::cOperator)); }
+    //! The names an editor shows for a recipe it makes (reads join them; they are never written).
+    void SetCreatorName(const QString &name) { StoreValue(int(Col::cCreator), name); }
+    void SetOperatorName(const QString &name) { StoreValue(int(Col::cOperator), name); }
 
     int AddItem();
     int GetItemCount() const { return int(m_items.size()); }

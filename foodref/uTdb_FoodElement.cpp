@@ -12,5 +12,7 @@ Tdb_FoodElements::Tdb_FoodElements() : TTdbList(uTdb_FoodElement::Table()) {}
 
 void Tdb_FoodElement::LoadByFoodCode()
 {
-    LoadWhere(QStringLiteral("(cFoodCode = :code)"), {{QStringLiteral("code"), cFoodCode()}});
+    // A code imported twice has two rows: every look-up takes the first one, as the recipe
+    // totals do.
+    LoadWhere(QStringLiteral("(cFoodCode = :code) ORDER BY cID"), {{QStringLiteral("code"), cFoodCode()}});
 }

@@ -64,7 +64,8 @@ public:
     KVS_TDB_FOODELEMENT(KVS_TDB_ACCESSORS)
 
     //! Loads the row whose food code is the record's current code (SetFoodCode first); with no such
-    //! row the ID becomes -1 and the other fields keep their values. Load itself finds by cID.
+    //! row the ID becomes -1 and the other fields keep their values. Of a code imported twice
+    //! the row with the lowest cID is read. Load itself finds by cID.
     void LoadByFoodCode();
 };
 

@@ -351,8 +351,12 @@ void TvxStringGridModel::ResizeRows(int count)
 
 void TvxStringGridModel::UpdateRowNumbers()
 {
-    for (int r = 0; r < m_rows.size(); ++r)
-        m_rows[r][0] = m_showRowNumber ? QString::number(r + 1) : QString();
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QString number = m_showRowNumber ? QString::number(r + 1) : QString();
+        // Rows shared with a caller's texts (LoadRows) are copied only when their number changes.
+        if (m_rows[r].at(0) != number)
+            m_rows[r][0] = number;
+    }
     if (!m_keys.isEmpty())
         m_keys[0] = m_showRowNumber ? QString::number(m_rows.size() + 1) : QString();
     if (!m_rows.isEmpty())
@@ -392,6 +396,13 @@ void TvxStringGridModel::SetColumnReadOnly(int column, bool readOnly)
 void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
                                          const QList<int> *onlyRows)
 {
+    const QList<QVector<QString>> rows = RowsFromDataSet(dataSet, blankZeroNumbers, blankZeroMoney, onlyRows);
+    LoadRows(rows, nullptr);
+}
+
+QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+                                                            const QList<int> *onlyRows) const
+{
     // Resolve every column's field first, so that a wrong key leaves the grid as it was.
     struct Source
     {
@@ -411,19 +422,13 @@ void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZero
     }
 
     const int n = !dataSet->Active() ? 0 : onlyRows ? int(onlyRows->size()) : dataSet->RecordCount();
-    const int k = m_keepBlankRow;
-    const int dataRows = n <= 0 ? (k <= 0 ? 1 : k) : n + k;
     const int cursor = dataSet->RecNo();
-
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(dataRows);
     const int cols = ColCount();
-    for (int r = 0; r < dataRows; ++r)
-        m_rows.append(QVector<QString>(cols));
+    QList<QVector<QString>> rows;
+    rows.reserve(n);
     for (int r = 0; r < n; ++r) {
         dataSet->SetRecNo(onlyRows ? onlyRows->at(r) : r);
-        QVector<QString> &row = m_rows[r];
+        QVector<QString> row(cols);
         for (const Source &s : sources) {
             const TField field = dataSet->Field(s.field);
             switch (s.kind) {
@@ -449,8 +454,28 @@ void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZero
                 row[s.column] = field.AsString().trimmed();
             }
         }
+        rows.append(std::move(row));
     }
     dataSet->SetRecNo(cursor);
+    return rows;
+}
+
+void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only)
+{
+    const int n = only ? int(only->size()) : int(rows.size());
+    const int k = m_keepBlankRow;
+    const int dataRows = n <= 0 ? (k <= 0 ? 1 : k) : n + k;
+    const int cols = ColCount();
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(dataRows);
+    // The rows share their texts with the caller's until one is changed.
+    for (int r = 0; r < n; ++r) {
+        const QVector<QString> &row = rows.at(only ? only->at(r) : r);
+        m_rows.append(row.size() == cols ? row : QVector<QString>(cols));
+    }
+    for (int r = n; r < dataRows; ++r)
+        m_rows.append(QVector<QString>(cols));
     UpdateRowNumbers();
     endResetModel();
 }

@@ -130,6 +130,13 @@ public:
     //! that stays loaded.
     void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
                          const QList<int> *onlyRows = nullptr);
+    //! The rows LoadFromDataSet shows, as texts: a form that shows many subsets of one list (a
+    //! picker's filter at each keystroke) makes them once and hands subsets to LoadRows.
+    QList<QVector<QString>> RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+                                            const QList<int> *onlyRows = nullptr) const;
+    //! Shows rows made by RowsFromDataSet for the current columns: all, or only those listed,
+    //! in that order.
+    void LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only);
 
     //! The text a number or money cell shows (formatted, zero hidden when HideZero); other cells
     //! show their text.

@@ -100,6 +100,8 @@ protected:
     bool ConfirmDelete(const QString &entity);
     //! Calls the list's callback when one is set.
     void NotifyCallback(TDataObjectRoot *record);
+    //! The record's row in the list from now on (-1: a new record, as after a copy).
+    void SetRowIndex(int rowIndex) { m_rowIndex = rowIndex; }
     //! True when the operator holds the right that saving the record needs on the module: add
     //! for a record not stored yet, modify for a stored one.
     static bool MaySave(int module, const TRecordState *state);

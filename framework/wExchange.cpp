@@ -88,6 +88,8 @@ void TInlineRowEditor::Save()
     const int row = m_editRow > 0 ? m_editRow : m_grid->FindBlankRow(m_key);
     if (row <= 0)
         return;
+    if (m_editRow > 0 && Replacing)
+        Replacing(row);
     m_grid->ControlsToRow(row);
     if (WriteExtra)
         WriteExtra(row);

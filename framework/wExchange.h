@@ -62,6 +62,9 @@ public:
 
     //! Checks the editor before a row is written; false keeps the input (the check has said why).
     std::function<bool()> Validate;
+    //! Runs before the row being edited is overwritten, while it still holds its old values (a
+    //! running total takes the old line out).
+    std::function<void(int row)> Replacing;
     //! Writes what the bindings do not carry into the row just written.
     std::function<void(int row)> WriteExtra;
     //! Shows what the bindings do not carry when a row is taken into the editor.

@@ -607,6 +607,12 @@ void TvxStringGrid::LoadRowsFromDataSet(TClientDataSet *dataSet, const QList<int
     focusTopLeft();
 }
 
+void TvxStringGrid::LoadRows(const QList<QVector<QString>> &rows, const QList<int> &only)
+{
+    m_model->LoadRows(rows, &only);
+    focusTopLeft();
+}
+
 void TvxStringGrid::focusTopLeft()
 {
     for (int c = 1; c < ColCount(); ++c) {

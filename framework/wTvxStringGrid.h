@@ -240,6 +240,8 @@ public:
     void LoadFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney);
     //! Only the listed dataset rows (0-based), in that order.
     void LoadRowsFromDataSet(TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers);
+    //! Only the listed rows of texts the model made once (TvxStringGridModel::RowsFromDataSet).
+    void LoadRows(const QList<QVector<QString>> &rows, const QList<int> &only);
     //! Refills from the bound dataset (or clears) and drops the sort mark.
     void Reload(bool blankZeroNumbers, bool blankZeroMoney);
     //! Refills from the bound dataset keeping the sort mark (zero numbers blank, zero money "0").

@@ -31,8 +31,13 @@
 #include "wMedicalRecord.h"
 #include "wModuleKvs.h"
 #include "wPatientKnowledge.h"
+#include "wRecipe.h"
+#include "wRecipeManager.h"
+#include "wRecipePrintSetup.h"
+#include "wSelectFood.h"
 #include "wSelectKnowledge.h"
 #include "wSelectPatient.h"
+#include "wSelectRecipe.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
 #include "wfmMNA_SF.h"
@@ -45,6 +50,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTKnowledge.h"
 #include "uTPatientKnowledge.h"
+#include "uTRecipe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -697,21 +703,31 @@ QString TLocalUIService::EmbedDRIsManagerForm(TDataObjectRoot *manager, QWidget 
     return embedListForm<TfmDRIsManager>(m_drisManagerForm, manager, false, moduleWindow, panel);
 }
 
-void TLocalUIService::ShowSelectFoodForm(TFoodElement *)
+void TLocalUIService::ShowSelectFoodForm(TFoodElement *food)
 {
-    NotAvailable(QStringLiteral("选择食物"));
+    // Kept for the whole run, across logouts: the food list is read once and again only after
+    // the food table changed.
+    auto *picker = m_formCache.GetForm<TfmSelectFood>(QStringLiteral("TfmSelectFood"));
+    if (!picker) {
+        picker = new TfmSelectFood(nullptr);
+        m_formCache.AddForm(picker);
+    }
+    picker->SetFoodElement(food);
+    picker->exec();
+    picker->SetFoodElement(nullptr);
 }
 
-void TLocalUIService::ShowRecipeForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::ShowRecipeForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("标准食谱"));
+    TfmRecipe form(QApplication::activeWindow(), manager, std::move(callback), rowIndex);
+    form.exec();
 }
 
 // ---------------------------------------------------------------- menus and diet evaluation
 
-QString TLocalUIService::EmbedRecipeManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedRecipeManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_recipeManagerForm, QStringLiteral("标准食谱"), moduleWindow, panel);
+    return embedListForm<TfmRecipeManager>(m_recipeManagerForm, manager, true, moduleWindow, panel);
 }
 
 QString TLocalUIService::EmbedMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
@@ -785,13 +801,18 @@ void TLocalUIService::ShowSelectBriefnessMenuForm(TDataObjectRoot *, int)
     NotAvailable(QStringLiteral("选择一日食谱"));
 }
 
-void TLocalUIService::ShowSelectRecipeForm(TDataObjectRoot *)
+void TLocalUIService::ShowSelectRecipeForm(TDataObjectRoot *recipe)
 {
-    NotAvailable(QStringLiteral("选择标准食谱"));
+    TfmSelectRecipe picker(QApplication::activeWindow());
+    picker.SetRecipe(dynamic_cast<TRecipe *>(recipe));
+    picker.LoadRecipes();
+    picker.exec();
 }
 
-double TLocalUIService::ShowRecipePrintSetupForm(double)
+double TLocalUIService::ShowRecipePrintSetupForm(double portions)
 {
-    NotAvailable(QStringLiteral("食谱打印设置"));
-    return -1;
+    TfmRecipePrintSetup dialog(QApplication::activeWindow());
+    dialog.SetPortions(portions);
+    dialog.exec();
+    return dialog.PrintPortions();
 }

@@ -9,6 +9,7 @@
 #include "uTLocalService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
+#include "uTRecipe.h"
 #include "uTReportManager.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
@@ -307,7 +308,7 @@ void TfmModuleKvs::embedManager(TEmbedEntry embed)
 
 void TfmModuleKvs::recipeManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedRecipeManagerForm);
+    embedNewManager<TRecipeManager>(&TUIServicesObject::EmbedRecipeManagerForm);
 }
 
 void TfmModuleKvs::menuManagerClick()

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void removeUndoesAdd();
     void emptyDayHasNoShares();
     void portionsOfRecipes();
+    void startsFromStoredTotals();
 };
 
 void tst_uTNutrientAnalysis::roundTo2_data()
@@ -97,6 +98,24 @@ void tst_uTNutrientAnalysis::portionsOfRecipes()
     QCOMPARE(a.Total(QStringLiteral("cEncal")), 501.0);
     QCOMPARE(a.Total(QStringLiteral("cVC")), 24.67);
     QCOMPARE(a.MealValue(TMeal::Dinner, QStringLiteral("cEncal")), 501.0);
+}
+
+// An editor opens on the stored totals and shares; the next line adds to the stored sums and
+// the shares follow the new sums from then on.
+void tst_uTNutrientAnalysis::startsFromStoredTotals()
+{
+    TNutrientAnalysis a;
+    a.SetTotal(QStringLiteral("cEncal"), 400);
+    a.SetTotal(QStringLiteral("cPro"), 20);
+    a.SetStoredShare(QStringLiteral("cPCp"), 33.33);
+    a.SetStoredShare(TNutrientAnalysis::MealShareColumn(TMeal::Lunch), 60);
+    QCOMPARE(*a.ProteinEnergyShare(), 33.33);
+    QCOMPARE(*a.MealEnergyShare(TMeal::Lunch), 60.0);
+    a.AddFood(QStringLiteral("午餐"), {{QStringLiteral("cEncal"), 100}, {QStringLiteral("cPro"), 5.555}}, 100);
+    QCOMPARE(a.Total(QStringLiteral("cEncal")), 500.0);
+    QCOMPARE(a.Total(QStringLiteral("cPro")), 25.56);
+    QCOMPARE(*a.ProteinEnergyShare(), 20.45); // 25.56 x 4 / 500
+    QCOMPARE(*a.MealEnergyShare(TMeal::Lunch), 20.0);
 }
 
 QTEST_GUILESS_MAIN(tst_uTNutrientAnalysis)

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "uTNutrientAnalysis.h"
 #include "uTRecipe.h"
+#include "uTdb_FoodElement.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void codes();
     void printQueryScalesToServings();
     void copyIsNew();
+    void duplicateFoodCodeCountsOnce();
 
 private:
     std::unique_ptr<TRecipe> recipe(const QString &code, double servings, QList<QPair<QString, double>> lines);
@@ -70,6 +72,9 @@ void tst_uTRecipe::newRecipeAndDuplicateCode()
         QCOMPARE(e.Message(), QStringLiteral("标准食谱信息已经存在！"));
     }
     QCOMPARE(fresh->ID(), -1);
+    // Codes compare without regard to letter case.
+    fresh->SetRCode(QStringLiteral("4z00001"));
+    QVERIFY_THROWS_EXCEPTION(EDataError, fresh->Insert());
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TRecipe")).toInt(), 1);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TRecipeItems")).toInt(), 1);
     // Its own code passes the check on update.
@@ -198,6 +203,35 @@ void tst_uTRecipe::copyIsNew()
     r->SetRCode(manager->GetNewRecipeCode());
     r->Insert();
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM TRecipeItems")).toInt(), 2);
+}
+
+// A code imported twice: the one-query totals, the food look-up by code and the line-by-line
+// values all take the first row, so the recipe totals and the editor's analysis agree.
+void tst_uTRecipe::duplicateFoodCodeCountsOnce()
+{
+    db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro) VALUES ('011201', '稻米(二)', 999, 99)"));
+    db->exec(QStringLiteral("INSERT INTO TAminoElement (cFoodCode, cPro, cLys) VALUES ('011201', 99, 999)"));
+    db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 50, 0.4)"));
+    db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 50, 9.9)"));
+    auto r = recipe(QStringLiteral("4Z00001"), 1, {{QStringLiteral("011201"), 0.1}});
+    auto totals = r->OpenNutrientTotals();
+    QCOMPARE(totals->FieldByName(QStringLiteral("cEncal")).AsFloat(), 100.0);
+    QCOMPARE(totals->FieldByName(QStringLiteral("cPro1")).AsFloat(), 7.5);
+    QCOMPARE(totals->FieldByName(QStringLiteral("cSFA")).AsFloat(), 0.4);
+
+    auto food = NewConnectedObject<Tdb_FoodElement>(db->connection());
+    food->SetFoodCode(QStringLiteral("011201"));
+    food->LoadByFoodCode();
+    QCOMPARE(food->cFD_name(), QStringLiteral("稻米"));
+
+    // Protein of the food table and proline of the amino-acid table in one set of values.
+    const QHash<QString, double> values = TNutrientAnalysis::FoodValues(db->connection(), QStringLiteral("011201"));
+    TNutrientAnalysis a;
+    a.AddFood(QString(), values, 100);
+    for (const QString &c : {QStringLiteral("cEncal"), QStringLiteral("cPro"), QStringLiteral("cPro1"), QStringLiteral("cLys"),
+                             QStringLiteral("cSFA"), QStringLiteral("cFat")})
+        QCOMPARE(a.Total(c), RoundTo2(totals->FieldByName(c).AsFloat()));
+    QVERIFY(!TNutrientAnalysis::FoodValues(db->connection(), QStringLiteral("192001")).contains(QStringLiteral("cLys")));
 }
 
 QTEST_GUILESS_MAIN(tst_uTRecipe)

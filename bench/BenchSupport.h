@@ -1,0 +1,50 @@
+#pragma once
+
+// What the benchmarks share: timing one run, the min / median / max of the runs, and the value
+// of a command-line option.
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+
+//! The times of the runs of one side, in ms.
+struct TStats
+{
+    QList<double> ms;
+    int decimals = 1;
+    void add(double v) { ms << v; }
+    QString text() const
+    {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return QStringLiteral("min %1 / median %2 / max %3 ms")
+            .arg(s.first(), 0, 'f', decimals)
+            .arg(s[s.size() / 2], 0, 'f', decimals)
+            .arg(s.last(), 0, 'f', decimals);
+    }
+    double median() const
+    {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+//! The time of one run, in ms.
+inline double timed(const std::function<void()> &run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e6;
+}
+
+//! The value after the option, or the fallback.
+inline QString argValue(const QStringList &args, const QString &name, const QString &fallback = QString())
+{
+    const int i = args.indexOf(name);
+    return i >= 0 ? args.value(i + 1) : fallback;
+}

@@ -1,0 +1,23 @@
+#include "wRecipePrintSetup.h"
+#include "ui_wRecipePrintSetup.h"
+
+TfmRecipePrintSetup::TfmRecipePrintSetup(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmRecipePrintSetup>())
+{
+    ui->setupUi(this);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+TfmRecipePrintSetup::~TfmRecipePrintSetup() = default;
+
+void TfmRecipePrintSetup::SetPortions(double portions)
+{
+    ui->edtJgfs->SetAsFloat(portions);
+    ui->edtPrint_Jgfs->SetAsFloat(portions);
+}
+
+double TfmRecipePrintSetup::PrintPortions() const
+{
+    return result() == QDialog::Accepted ? ui->edtPrint_Jgfs->AsFloat() : -1;
+}

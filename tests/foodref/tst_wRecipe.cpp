@@ -1,0 +1,279 @@
+// The recipe editor: the line arithmetic, the running totals and the per-serving analysis, and
+// saving, copying, printing and the rights of the buttons that save first.
+#include "TestModal.h"
+#include "WindowServiceFixture.h"
+#include "uTRecipe.h"
+#include "wNutrientAnalysisPanel.h"
+#include "wRecipe.h"
+#include "wRecipePrintSetup.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+class tst_wRecipe : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void lineArithmetic_data();
+    void lineArithmetic();
+    void totalsAndAnalysis();
+    void saveInsertsOnceAndRemovedLineGoes();
+    void zeroServingsRefused();
+    void copyGetsNextCode();
+    void printForServings();
+    void buttonsThatSaveFirst_data();
+    void buttonsThatSaveFirst();
+
+private:
+    void newForm(int row = -1);
+    TvxCurEdit *num(const char *name) { return form->findChild<TvxCurEdit *>(QString::fromLatin1(name)); }
+    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    double analysis(const char *name) { return form->findChild<TNutrientAnalysisPanel *>()->Value(QString::fromLatin1(name)); }
+    void addLine(const QString &code, const QString &name, double kg, double cookingLoss = 0, double unitPrice = 0);
+    void save();
+
+    std::unique_ptr<TWindowServiceFixture> fx;
+    std::unique_ptr<TRecipeManager> manager;
+    std::unique_ptr<TfmRecipe> form;
+};
+
+void tst_wRecipe::init()
+{
+    fx = std::make_unique<TWindowServiceFixture>();
+    fx->rights[smRecipe] = kAllPrivileges;
+    manager = fx->db->engine()->NewObject<TRecipeManager>();
+    fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro, cFat, cCHO) VALUES "
+                                "('011201', '稻米', 400, 20, 10, 50), ('192001', '豆油', 899, 0, 99.9, 0)"));
+}
+
+void tst_wRecipe::cleanup()
+{
+    form.reset();
+    manager.reset();
+    fx.reset();
+}
+
+void tst_wRecipe::newForm(int row)
+{
+    form = std::make_unique<TfmRecipe>(nullptr, manager.get(), TEditorCallback(), row);
+}
+
+void tst_wRecipe::addLine(const QString &code, const QString &name, double kg, double cookingLoss, double unitPrice)
+{
+    edit("edtYldm")->setText(code);
+    edit("edtYlmc")->setText(name);
+    num("edtYlzl")->SetAsFloat(kg);
+    num("edtPtsh")->SetAsFloat(cookingLoss);
+    num("edtYldj")->SetAsFloat(unitPrice);
+    form->btnDetailSaveClick();
+}
+
+void tst_wRecipe::save()
+{
+    QString message;
+    QCOMPARE(form->SaveRecord(message), 0);
+}
+
+void tst_wRecipe::lineArithmetic_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QList<double>>("losses"); // typed one after the other
+    QTest::addColumn<double>("unitPrice");
+    QTest::addColumn<double>("raw");
+    QTest::addColumn<double>("price");
+    QTest::newRow("2 kg at 20 % loss, 4 元/kg") << 2.0 << QList<double>{20} << 4.0 << 2.5 << 10.0;
+    QTest::newRow("no loss") << 0.5 << QList<double>{0} << 3.0 << 0.5 << 1.5;
+    QTest::newRow("100 % keeps the previous raw weight") << 2.0 << QList<double>{20, 100} << 4.0 << 2.5 << 10.0;
+}
+
+void tst_wRecipe::lineArithmetic()
+{
+    QFETCH(double, weight);
+    QFETCH(QList<double>, losses);
+    QFETCH(double, unitPrice);
+    newForm();
+    num("edtYlzl")->SetAsFloat(weight);
+    num("edtYldj")->SetAsFloat(unitPrice);
+    for (double loss : losses)
+        num("edtJgsh")->SetAsFloat(loss);
+    QTEST(num("edtYljgqz")->AsFloat(), "raw");
+    QTEST(num("edtYlzj")->AsFloat(), "price");
+}
+
+// 0.5 kg of a food with 400 kcal, 20 g protein, 10 g fat, 50 g CHO per 100 g in 5 servings:
+// 100 g a serving; shares 20.00 / 22.50 / 50.00. Would break if the grams per serving, the
+// shares, the division by the servings, the cooking loss or a removed line were wrong.
+void tst_wRecipe::totalsAndAnalysis()
+{
+    newForm();
+    num("edtJgfs")->SetAsFloat(5);
+    addLine(QStringLiteral("011201"), QStringLiteral("稻米"), 0.5, 0, 4);
+    QCOMPARE(analysis("edtEncal"), 400.0);
+    QCOMPARE(analysis("edtPro"), 20.0);
+    QCOMPARE(analysis("edtPCp"), 20.0);
+    QCOMPARE(analysis("edtPCf"), 22.5);
+    QCOMPARE(analysis("edtPCc"), 50.0);
+    QCOMPARE(num("edtMfzl")->AsFloat(), 100.0);
+    QCOMPARE(num("edtZfy")->AsFloat(), 2.0);
+
+    num("edtJgfs")->SetAsFloat(20); // 5 -> 20: everything per serving by 4
+    QCOMPARE(analysis("edtEncal"), 100.0);
+    QCOMPARE(num("edtMfzl")->AsFloat(), 25.0);
+    QCOMPARE(num("edtMfhf")->AsFloat(), 0.1);
+
+    addLine(QStringLiteral("192001"), QStringLiteral("豆油"), 0.02);
+    QCOMPARE(analysis("edtEncal"), 108.99); // + 899 x 20 g / 20 / 100
+    QCOMPARE(num("edtPtqzz")->AsFloat(), 0.52);
+
+    // Only the cooking loss of the oil changes: the theoretical weight moves, nothing else.
+    auto *grid = form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    grid->SetCurrentCell(2, 2);
+    form->btnDetailEditClick();
+    num("edtPtsh")->SetAsFloat(50);
+    form->btnDetailSaveClick();
+    QCOMPARE(num("edtPthzL")->AsFloat(), 0.51);
+    QCOMPARE(num("edtPthzS")->AsFloat(), 0.52);
+    QCOMPARE(analysis("edtEncal"), 108.99);
+
+    grid->SetCurrentCell(2, 1);
+    form->btnDetailDeleteClick(); // the rice goes, the oil moves up
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cYldm"), 1), QStringLiteral("192001"));
+    QCOMPARE(analysis("edtEncal"), 8.99);
+    QCOMPARE(analysis("edtPro"), 0.0);
+    QCOMPARE(num("edtPtqzz")->AsFloat(), 0.02);
+    QCOMPARE(num("edtZfy")->AsFloat(), 0.0);
+}
+
+// A new recipe saved twice is inserted once with the first code; a line added and saved while
+// the editor is open and then removed is deleted at the next save.
+void tst_wRecipe::saveInsertsOnceAndRemovedLineGoes()
+{
+    newForm();
+    edit("edtSpmc")->setText(QStringLiteral("米饭"));
+    addLine(QStringLiteral("011201"), QStringLiteral("稻米"), 0.5);
+    save();
+    QCOMPARE(edit("edtRCode")->text(), QStringLiteral("4Z00001"));
+    addLine(QStringLiteral("192001"), QStringLiteral("豆油"), 0.01);
+    save();
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipe")), 1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems WHERE cYldm = '192001'")), 1);
+    auto *grid = form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    grid->SetCurrentCell(2, 2);
+    form->btnDetailDeleteClick();
+    QVERIFY(form->HasUnsavedInput());
+    save();
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems WHERE cYldm = '192001'")), 0);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems")), 1);
+    QVERIFY(!form->HasUnsavedInput());
+}
+
+void tst_wRecipe::zeroServingsRefused()
+{
+    newForm();
+    addLine(QStringLiteral("011201"), QStringLiteral("稻米"), 0.5);
+    num("edtJgfs")->SetAsFloat(0);
+    addLine(QStringLiteral("192001"), QStringLiteral("豆油"), 0.01);
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("<加工份数>必须大于0！"));
+    QString message;
+    QCOMPARE(form->SaveRecord(message), -1);
+    QCOMPARE(message, QStringLiteral("<加工份数>必须大于0！"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipe")), 0);
+    QCOMPARE(analysis("edtEncal"), 2000.0); // still the one line, 500 g in one serving
+}
+
+void tst_wRecipe::copyGetsNextCode()
+{
+    newForm();
+    edit("edtSpmc")->setText(QStringLiteral("米饭"));
+    addLine(QStringLiteral("011201"), QStringLiteral("稻米"), 0.5);
+    save();
+    form->findChild<QToolButton *>(QStringLiteral("btnClone"))->click();
+    QCOMPARE(edit("edtSpmc")->text(), QStringLiteral("复件 米饭"));
+    QVERIFY(edit("edtRCode")->text().isEmpty());
+    QVERIFY(edit("edtRCode")->isReadOnly());
+    QCOMPARE(form->RowIndex(), -1);
+    save();
+    QCOMPARE(edit("edtRCode")->text(), QStringLiteral("4Z00002"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipe")), 2);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems")), 2);
+}
+
+// 2 kg in 4 servings printed for 10: the report "Recipe" gets a query whose scaled weight is
+// 5.000; cancelling the dialog prints nothing.
+void tst_wRecipe::printForServings()
+{
+    QStringList printed;
+    ReportPrinting::SetPrinter([&](const QString &key, const QString &sql, QString &) {
+        TClientDataSet ds(fx->db->connection());
+        ds.SetCommandText(sql);
+        ds.Open();
+        printed << key + QLatin1Char('|') + QString::number(ds.FieldByName(QStringLiteral("cYlzl_Print")).AsFloat());
+        return 0;
+    });
+    newForm();
+    num("edtJgfs")->SetAsFloat(4);
+    addLine(QStringLiteral("011201"), QStringLiteral("稻米"), 2);
+    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) {
+        dialog->findChild<TvxCurEdit *>(QStringLiteral("edtPrint_Jgfs"))->SetAsFloat(10);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    form->btnprintClick();
+    QCOMPARE(printed, QStringList{QStringLiteral("Recipe|5")});
+    QVERIFY(form->Recipe()->Stored()); // saved before printing
+    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
+    form->btnprintClick();
+    QCOMPARE(printed.size(), 1);
+}
+
+void tst_wRecipe::buttonsThatSaveFirst_data()
+{
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<QString>("savedName");
+    // With the modify right the change is saved, then printed.
+    QTest::newRow("may save") << int(pvModify | pvPrint) << true << true << "白米饭";
+    // Without it the stored recipe is printed as stored while nothing was changed ...
+    QTest::newRow("stored as it is") << int(pvPrint) << false << true << "米饭";
+    // ... and refused while there is input it cannot save.
+    QTest::newRow("unsaved input") << int(pvPrint) << true << false << "米饭";
+}
+
+void tst_wRecipe::buttonsThatSaveFirst()
+{
+    QFETCH(int, rights);
+    QFETCH(bool, changed);
+    QFETCH(bool, printed);
+    QFETCH(QString, savedName);
+    auto recipe = manager->NewRecipe();
+    recipe->SetRCode(QStringLiteral("4Z00001"));
+    recipe->SetSpmc(QStringLiteral("米饭"));
+    TRecipeItems *line = recipe->GetItem(recipe->AddItem());
+    line->SetYldm(QStringLiteral("011201"));
+    line->SetYlmc(QStringLiteral("稻米"));
+    line->SetYlzl(0.5);
+    recipe->Insert();
+    manager->List()->Open();
+    fx->rights[smRecipe] = rights;
+    newForm(1);
+    int prints = 0;
+    ReportPrinting::SetPrinter([&prints](const QString &, const QString &, QString &) { return ++prints, 0; });
+    if (changed)
+        edit("edtSpmc")->setText(QStringLiteral("白米饭"));
+    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); });
+    form->btnprintClick();
+    QCOMPARE(prints > 0, printed);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), savedName);
+    if (!printed)
+        QCOMPARE(fx->messages.texts().last(), QStringLiteral("标准食谱有未保存的修改，不能打印！"));
+}
+
+QTEST_MAIN(tst_wRecipe)
+#include "tst_wRecipe.moc"

@@ -1,0 +1,176 @@
+// The recipe list, the recipe picker and the print-portions dialog.
+#include "TestModal.h"
+#include "WindowServiceFixture.h"
+#include "uTRecipe.h"
+#include "wRecipeManager.h"
+#include "wRecipePrintSetup.h"
+#include "wSelectRecipe.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+class tst_wRecipeManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { fx.reset(); }
+    void query_data();
+    void query();
+    void rights_data();
+    void rights();
+    void rowCallback();
+    void picker_data();
+    void picker();
+    void printPortions();
+
+private:
+    QStringList codes(TvxStringGrid *grid);
+    std::unique_ptr<TWindowServiceFixture> fx;
+};
+
+void tst_wRecipeManager::init()
+{
+    fx = std::make_unique<TWindowServiceFixture>();
+    fx->rights[smRecipe] = kAllPrivileges;
+    fx->db->exec(QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc, cJgfs) VALUES ('4Z00001', '白切鸡', 1), "
+                                "('4Z00002', '米饭', 1), ('5A00001', '鸡蛋羹', 2)"));
+}
+
+QStringList tst_wRecipeManager::codes(TvxStringGrid *grid)
+{
+    QStringList c;
+    for (int r = 1; r < grid->RowCount() - 1; ++r)
+        if (!grid->GetCellByKey(QStringLiteral("cRCode"), r).trimmed().isEmpty())
+            c << grid->GetCellByKey(QStringLiteral("cRCode"), r).trimmed();
+    return c;
+}
+
+void tst_wRecipeManager::query_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("empty boxes: every recipe") << "" << "" << QStringList{"4Z00001", "4Z00002", "5A00001"};
+    QTest::newRow("code anywhere") << "0000" << "" << QStringList{"4Z00001", "4Z00002", "5A00001"};
+    QTest::newRow("code and name") << "4Z" << "鸡" << QStringList{"4Z00001"};
+    QTest::newRow("a percent sign is no wildcard") << "%" << "" << QStringList{};
+}
+
+void tst_wRecipeManager::query()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    TfmRecipeManager form;
+    form.TakeManager(fx->db->engine()->NewObject<TRecipeManager>());
+    form.findChild<QLineEdit *>(QStringLiteral("edtRCode"))->setText(code);
+    form.findChild<QLineEdit *>(QStringLiteral("edtSpmc"))->setText(name);
+    form.btnQueryClick();
+    QTEST(codes(form.findChild<TvxStringGrid *>(QStringLiteral("GrdRecipeManager"))), "shown");
+}
+
+void tst_wRecipeManager::rights_data()
+{
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("canAdd");
+    QTest::addColumn<bool>("canModify");
+    QTest::newRow("browse only: the editor could not save") << int(pvBrowse) << false << false;
+    QTest::newRow("modify") << int(pvBrowse | pvModify) << false << true;
+    QTest::newRow("add") << int(pvAdd) << true << false;
+}
+
+void tst_wRecipeManager::rights()
+{
+    QFETCH(int, rights);
+    fx->rights[smRecipe] = rights;
+    TfmRecipeManager form;
+    QTEST(form.findChild<QToolButton *>(QStringLiteral("btnNew"))->isEnabled(), "canAdd");
+    QTEST(form.findChild<QToolButton *>(QStringLiteral("btnModifie"))->isEnabled(), "canModify");
+}
+
+// A saved new recipe takes the first free row; a deleted one's row goes and the rows below
+// move up.
+void tst_wRecipeManager::rowCallback()
+{
+    TfmRecipeManager form;
+    auto manager = fx->db->engine()->NewObject<TRecipeManager>();
+    TRecipeManager *m = manager.get();
+    form.TakeManager(std::move(manager));
+    auto *grid = form.findChild<TvxStringGrid *>(QStringLiteral("GrdRecipeManager"));
+    auto recipe = m->NewRecipe();
+    recipe->SetRCode(QStringLiteral("4Z00003"));
+    recipe->SetSpmc(QStringLiteral("炒青菜"));
+    recipe->SetJgfs(4);
+    recipe->Insert();
+    int row = -1;
+    form.UpdateRow(recipe.get(), row);
+    QCOMPARE(row, 4);
+    QCOMPARE(codes(grid), (QStringList{"4Z00001", "4Z00002", "5A00001", "4Z00003"}));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("@cRID"), 4), QString::number(recipe->ID()));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("#cJgfs"), 4).toDouble(), 4.0);
+    row = 1;
+    form.UpdateRow(nullptr, row);
+    QCOMPARE(codes(grid), (QStringList{"4Z00002", "5A00001", "4Z00003"}));
+}
+
+void tst_wRecipeManager::picker_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("code prefix and name") << "4Z" << "鸡" << QStringList{"4Z00001"};
+    QTest::newRow("code is a prefix only") << "00001" << "" << QStringList{};
+    QTest::newRow("name anywhere") << "" << "鸡" << QStringList{"4Z00001", "5A00001"};
+}
+
+// Would break if a filter were wrong, OK on an empty row closed the picker, OK did not give the
+// chosen code, name and key, or Cancel touched the caller's recipe.
+void tst_wRecipeManager::picker()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QStringList, shown);
+    TRecipe recipe;
+    recipe.SetSpmc(QStringLiteral("原来的"));
+    TfmSelectRecipe picker;
+    picker.SetRecipe(&recipe);
+    picker.LoadRecipes();
+    auto *grid = picker.findChild<TvxStringGrid *>(QStringLiteral("grdSelectRecipe"));
+    picker.findChild<QLineEdit *>(QStringLiteral("edtCode"))->setText(code);
+    picker.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(name);
+    QCOMPARE(codes(grid), shown);
+    picker.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    QCOMPARE(recipe.cSpmc(), QStringLiteral("原来的"));
+
+    picker.open();
+    grid->SetCurrentCell(1, int(shown.size()) + 1); // an empty row
+    picker.btnOKClick();
+    QVERIFY(picker.isVisible());
+    if (shown.isEmpty())
+        return;
+    grid->SetCurrentCell(1, 1);
+    picker.btnOKClick();
+    QVERIFY(!picker.isVisible());
+    QCOMPARE(recipe.cRCode(), shown.first());
+    QCOMPARE(recipe.ID(), fx->scalarInt(QStringLiteral("SELECT cRID FROM TRecipe WHERE cRCode = '%1'").arg(shown.first())));
+}
+
+void tst_wRecipeManager::printPortions()
+{
+    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) {
+        QCOMPARE(dialog->findChild<TvxCurEdit *>(QStringLiteral("edtJgfs"))->AsFloat(), 4.0);
+        dialog->findChild<TvxCurEdit *>(QStringLiteral("edtPrint_Jgfs"))->SetAsFloat(10);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    QCOMPARE(fx->service->ShowRecipePrintSetupForm(4), 10.0);
+    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
+    QCOMPARE(fx->service->ShowRecipePrintSetupForm(4), -1.0);
+}
+
+QTEST_MAIN(tst_wRecipeManager)
+#include "tst_wRecipeManager.moc"
