@@ -246,6 +246,36 @@ public:
     void LoadFromDataSet(TClientDataSet *dataSet) override { ReadCurrentRow(dataSet); }
 };
 
+//! One save of a record with the children it owns, in one transaction: steps() writes them (the
+//! checks, the row, the children). When the transaction rolls back, the record and its children
+//! get back their keys and modified flags (a new record stays modified), so that the next save
+//! writes all of them again, and the error is raised on. A Duplicate error (a unique index that
+//! another workstation met first) is raised with duplicateText when one is given.
+template <typename TRecord, typename TChild, typename Steps>
+void WriteSaveUnit(TRecord &record, const std::vector<std::unique_ptr<TChild>> &children, bool insert,
+                   const QString &duplicateText, Steps &&steps)
+{
+    const auto before = record.SaveState();
+    const TChildStates childStates = SaveChildStates(children);
+    try {
+        TTransactionGuard guard(record.Connection());
+        try {
+            steps();
+        } catch (const EDataError &e) {
+            if (duplicateText.isEmpty() || e.category() != EDataError::Category::Duplicate)
+                throw;
+            throw EDataError(e.category(), duplicateText, e.driverText(), e.driverCode(), e.statement());
+        }
+        guard.Commit();
+    } catch (...) {
+        record.RestoreState(before);
+        if (insert)
+            record.SetModified(true);
+        RestoreChildStates(children, childStates);
+        throw;
+    }
+}
+
 //! A list of the family: rows of the table opened into the list's dataset, with the filter (a
 //! condition over the table's columns composed by the caller).
 class TTdbList : public TvxContainerObject

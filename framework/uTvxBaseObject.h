@@ -284,6 +284,24 @@ std::unique_ptr<T> NewConnectedObject(TClientConnection *connection, Args &&...a
 
 using TChildStates = std::vector<std::pair<int, bool>>;
 
+//! Writes the children a record owns, after the record itself (their link to it already set): a
+//! flagged child is deleted when stored, a new modified one inserted, another modified one
+//! updated. Every child stays in the list.
+template <typename T>
+void SaveChildren(const std::vector<std::unique_ptr<T>> &children)
+{
+    for (const auto &c : children) {
+        if (c->DeleteFlag()) {
+            if (c->Stored())
+                c->Delete();
+        } else if (c->Modified() && c->ID() <= 0) {
+            c->Insert();
+        } else if (c->Modified()) {
+            c->Update();
+        }
+    }
+}
+
 //! Key and modified flag of each child, before a save.
 template <typename T>
 TChildStates SaveChildStates(const std::vector<std::unique_ptr<T>> &children)

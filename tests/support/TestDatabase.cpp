@@ -1,8 +1,10 @@
 #include "TestDatabase.h"
 
+#include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,6 +103,44 @@ QVariant TTestDatabase::scalar(const QString &sql)
     ds.SetCommandText(sql);
     ds.Open();
     return ds.Eof() ? QVariant() : ds.Value(0, 0);
+}
+
+int TTestDatabase::auditLines(const QString &pattern)
+{
+    TSystemLog_database *audit = m_engine->AuditLog();
+    const QString table = audit->QualifyLogTableName(TSystemLog_database::DayTableName(QDate::currentDate()));
+    try {
+        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE cOperateMean LIKE %2").arg(table, SqlQuote(QStringLiteral("%:") + pattern)))
+            .toInt();
+    } catch (const EDataError &) {
+        return 0; // no line today yet
+    }
+}
+
+void TTestDatabase::refuseInserts(const QString &table, const QString &condition)
+{
+    const QString trigger = QStringLiteral("t_refuse_") + table;
+    if (isPostgres()) {
+        exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE EXCEPTION 'refused'; END IF; "
+                            "RETURN NEW; END $$ LANGUAGE plpgsql")
+                 .arg(trigger, condition));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(trigger, table));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(trigger, table, condition));
+    }
+}
+
+void TTestDatabase::runStep(const QString &step)
+{
+    QFile file(QStringLiteral(":/schema/") + step);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("no schema step " + step).toStdString());
+    const TSqlDialect &d = connection()->Dialect();
+    TTransactionGuard guard(connection());
+    for (const QString &sql : TSchema::Statements(d.ExpandTypes(QString::fromUtf8(file.readAll())), d.isPostgres()))
+        exec(sql);
+    guard.Commit();
 }
 
 TOtherWorkstation::TOtherWorkstation(const TTestDatabase &db, const QString &statement)

@@ -52,6 +52,14 @@ public:
     void exec(const QString &sql);
     //! The first column of the first row of a query.
     QVariant scalar(const QString &sql);
+    //! The audit lines of today whose text (after the computer's name) matches a LIKE pattern.
+    int auditLines(const QString &pattern);
+    //! Makes the database refuse every insert into the table whose row meets the condition (over
+    //! NEW's columns, "NEW.cName = 'bad'"): a statement failing halfway through a save.
+    void refuseInserts(const QString &table, const QString &condition);
+    //! Runs one migration step of the program (its resource name, "0703_unique_codes.sql") in a
+    //! transaction, as the upgrade of an older database does.
+    void runStep(const QString &step);
     static QString engineName() { return TTestCatalog::engineName(); }
 
 private:
