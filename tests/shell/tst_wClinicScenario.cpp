@@ -416,8 +416,9 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
 
     // The knowledge base gets a new PDF for the article.
     inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
-        QTreeWidgetItem *article = nodeNamed(manage->Tree(), QStringLiteral("糖尿病饮食原则"));
-        QVERIFY(article);
+        // The tree fills its article nodes from the event loop after the window is shown.
+        QTreeWidgetItem *article = nullptr;
+        QTRY_VERIFY((article = nodeNamed(manage->Tree(), QStringLiteral("糖尿病饮食原则"))) != nullptr);
         manage->Tree()->setCurrentItem(article);
         manage->tvBaseInfoClick(article);
         TfmKnowledge *editor = manage->Editor();
