@@ -183,6 +183,16 @@ void TPatientInfos::removeRow(int row)
 
 TPatientListChanges TPatientInfos::Refresh(int key)
 {
+    return refresh(key, false);
+}
+
+TPatientListChanges TPatientInfos::RefreshAfterSave(int key)
+{
+    return refresh(key, true);
+}
+
+TPatientListChanges TPatientInfos::refresh(int key, bool ownSave)
+{
     TPatientListChanges changes;
     TClientDataSet *ds = DataSet();
     if (!ds->Active() || m_keyField < 0) {
@@ -197,8 +207,14 @@ TPatientListChanges TPatientInfos::Refresh(int key)
     // of the key is read again (it may have been written by this connection's other forms before
     // the mark was taken, which the mark then already counts).
     const QVariant mark = changeMark();
-    if (!mark.isNull() && mark == m_lastMark)
-        return refreshKey(key);
+    // The mark is "<commits of other connections>:<rows this connection changed>".
+    const auto others = [](const QVariant &m) { return m.toString().section(QLatin1Char(':'), 0, 0); };
+    if (!mark.isNull() && !m_lastMark.isNull()
+        && (mark == m_lastMark || (ownSave && others(mark) == others(m_lastMark)))) {
+        const TPatientListChanges changes = refreshKey(key);
+        m_lastMark = mark;
+        return changes;
+    }
     const TSqlCondition &filter = Filter();
     const QString filterText = filter.IsEmpty() ? QString() : QStringLiteral(" AND (") + filter.Text() + QLatin1Char(')');
     auto bindFilter = [&](TClientDataSet *q) {

@@ -44,6 +44,9 @@ public:
     //! count of rows and then dropped, as is the patient of the key when it is gone. A list that
     //! is not open is opened. The cursor stays on its patient. Raises EDataError.
     TPatientListChanges Refresh(int key = -1);
+    //! Refresh after this connection saved or deleted the patient of the key: when no other
+    //! connection has written since the last read, only that patient is read again.
+    TPatientListChanges RefreshAfterSave(int key);
     //! The dataset row of the patient of the key, -1 when the list does not hold it.
     int RowOfKey(int key) const { return m_rowOfKey.value(key, -1); }
     //! The rows the last Open or Refresh read from the database.
@@ -56,6 +59,7 @@ private:
     QVariant changeMark();
     //! Reads the patient of the key alone.
     TPatientListChanges refreshKey(int key);
+    TPatientListChanges refresh(int key, bool ownSave);
 
     // Each statement of a refresh on a dataset of its own, so that each stays prepared.
     std::unique_ptr<TClientDataSet> m_changes;

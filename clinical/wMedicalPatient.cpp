@@ -117,7 +117,7 @@ bool TfmMedicalPatient::OpenList()
     return true;
 }
 
-bool TfmMedicalPatient::RefreshList(int key)
+bool TfmMedicalPatient::RefreshList(int key, bool saved)
 {
     if (!m_manager)
         return false;
@@ -126,7 +126,7 @@ bool TfmMedicalPatient::RefreshList(int key)
         return OpenList();
     TPatientListChanges changes;
     try {
-        changes = list->Refresh(key);
+        changes = saved ? list->RefreshAfterSave(key) : list->Refresh(key);
     } catch (const std::exception &) {
         return false; // the grid stays as it was
     }
@@ -364,7 +364,7 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
             m_shown.removeAt(rowIndex - 1);
     }
     SyncEditButton();
-    if (RefreshList(key) && patient) {
+    if (RefreshList(key, true) && patient) {
         TPatientInfos *list = m_manager->PatientInfos();
         if (const int listRow = list->RowOfKey(key); listRow >= 0)
             list->DataSet()->SetRecNo(listRow);

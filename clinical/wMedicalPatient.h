@@ -62,9 +62,10 @@ protected:
 private:
     void SetupGrid();
     bool OpenList();
-    //! Brings the list up to date (the patient of the key read in any case) and shows what
-    //! changed in the rows on screen; false when the list cannot be read.
-    bool RefreshList(int key);
+    //! Brings the list up to date (the patient of the key read in any case, after this window's
+    //! own save when saved) and shows what changed in the rows on screen; false when the list
+    //! cannot be read.
+    bool RefreshList(int key, bool saved = false);
     void ShowChanges(const TPatientListChanges &changes);
     void WriteGridRow(int gridRow, int listRow);
     void EnsureInfoForm(int row);

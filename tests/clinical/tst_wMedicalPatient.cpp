@@ -192,6 +192,7 @@ void tst_wMedicalPatient::savedAndDeletedPatientsFollowInTheGrid()
     info->SaveChecked();
     QCOMPARE(shownCodes(), QStringList{"0000000002"});
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cCaseNo"), 1), QStringLiteral("ZY001"));
+    QCOMPARE(manager->PatientInfos()->RowsRead(), 1); // the save read its own patient only
     QCOMPARE(edit->text(), QStringLiteral("编辑"));
 
     fx->messages.sink().answers = {TMessageSink::Yes};
