@@ -1,115 +1,190 @@
-// The patient register on the embedded database with 100,000 patients: opening the patient list,
-// preparing and running its quick search (number, name, pinyin initials) per keystroke, the same
-// search as a query for comparison, and the next patient number (beside a 1,000-patient table,
-// to show that its cost does not grow with the table). Prints medians in milliseconds.
-#include "TestSupport.h"
+// The patient window as the user waits for it, at 1,000, 10,000 and 100,000 patients on the
+// embedded database (or the server of the test settings):
+//   - opening the window: list read, grid filled and painted (goal: under 300 ms);
+//   - one keystroke in the search box, to the repainted grid (goal: under 50 ms), beside the
+//     anchor of the filter pass alone over the prepared rows;
+//   - a click on a row, to the patient shown and painted in the form (goal: under 20 ms, flat in
+//     the number of patients), beside the anchor of reopening the whole list and searching it for
+//     the patient, as a click did when it read the register again;
+//   - the edit button pressed and released, and a save of a changed telephone number, each to the
+//     repainted form and grid (goal: under 20 ms);
+//   - the next patient number (goal: flat in the number of patients).
+// Sides alternate over the runs; min / median / max are printed beside the goal.
+//
+//   bench_patients [--sizes 1000,10000,100000] [--runs N]
+#include "BenchSupport.h"
+#include "FormFixture.h"
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
+#include "uTPatientInfos.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "wTvxStringGrid.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QLineEdit>
 #include <QRandomGenerator>
-#include <QTextStream>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
-
-constexpr int kPatients = 100000;
-
-double medianMs(int runs, const std::function<void()> &step)
-{
-    QList<double> ms;
-    QElapsedTimer t;
-    for (int i = 0; i < runs; ++i) {
-        t.start();
-        step();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms.at(ms.size() / 2);
-}
 
 void fill(TTestDatabase &db, int count)
 {
     const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢");
     const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉兰萍红建国志强文斌");
     QRandomGenerator rng(20240105);
-    TTransactionGuard transaction(db.connection());
-    TClientDataSet ds(db.connection());
+    // A register written over the past years, one save at a time.
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-qint64(count) * 600);
+    QList<QVariantList> rows;
+    rows.reserve(count);
     for (int i = 1; i <= count; ++i) {
         QString name = surnames.at(rng.bounded(surnames.size()));
         for (int k = 0, n = 1 + rng.bounded(2); k < n; ++k)
             name += given.at(rng.bounded(given.size()));
-        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cIDCard, cCaseNo, "
-                                         "cNation, cInUse, cCreatorID, cCreatDatetime, cOperatorID, cOperatorDatetime, cPinyin) "
-                                         "VALUES (:code, :name, :gender, :card, :caseNo, '汉族', :inUse, -1, :now, -1, :now, :pinyin)"));
-        ds.SetParam(QStringLiteral("code"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')));
-        ds.SetParam(QStringLiteral("name"), name);
-        ds.SetParam(QStringLiteral("gender"), rng.bounded(2) ? QStringLiteral("男") : QStringLiteral("女"));
-        ds.SetParam(QStringLiteral("card"), QStringLiteral("1101051960%1").arg(i, 8, 10, QLatin1Char('0')));
-        ds.SetParam(QStringLiteral("caseNo"), QStringLiteral("ZY%1").arg(i));
-        ds.SetParam(QStringLiteral("inUse"), rng.bounded(10) == 0 ? 1 : 0);
-        ds.SetParam(QStringLiteral("now"), QDateTime::currentDateTime());
-        ds.SetParam(QStringLiteral("pinyin"), uTPatientInfo::PinyinInitials(name));
-        ds.Execute();
+        const QDateTime at = first.addSecs(qint64(i) * 600);
+        rows.append({QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), name,
+                     rng.bounded(2) ? QStringLiteral("男") : QStringLiteral("女"),
+                     QStringLiteral("1101051960%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("ZY%1").arg(i),
+                     QDate(1940, 1, 1).addDays(rng.bounded(25000)), rng.bounded(10) == 0 ? 1 : 0, at, at,
+                     uTPatientInfo::PinyinInitials(name)});
     }
+    TTransactionGuard transaction(db.connection());
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cIDCard, cCaseNo, cNation, cBirth, cInUse, "
+                                     "cCreatorID, cCreatDatetime, cOperatorID, cOperatorDatetime, cPinyin) "
+                                     "VALUES (:code, :name, :gender, :card, :caseNo, '汉族', :birth, :inUse, -1, :created, -1, :written, :pinyin)"));
+    ds.ExecuteRows(rows);
     transaction.Commit();
+}
+
+void line(const char *what, const TStats &stats, const char *goal)
+{
+    std::printf("  %-46s %-44s %s\n", what, qPrintable(stats.text()), goal);
+}
+
+void run(int patients, int runs)
+{
+    TFormFixture fx;
+    fx.rights[smPatient] = kAllPrivileges;
+    fill(*fx.db, patients);
+    auto manager = fx.db->engine()->NewObject<TPatientInfoManager>();
+    std::printf("%d patients (%s)\n", patients, qPrintable(TTestDatabase::engineName()));
+
+    // ---- opening the window, beside reading the list alone
+    TStats open, openAnchor;
+    std::unique_ptr<TfmMedicalPatient> window;
+    const int openRuns = std::max(3, runs / 3);
+    for (int i = 0; i < openRuns; ++i) {
+        window.reset();
+        auto fresh = fx.db->engine()->NewObject<TPatientInfoManager>();
+        openAnchor.add(timed([&] { fresh->PatientInfos()->Open(); }));
+        fresh.reset();
+        manager = fx.db->engine()->NewObject<TPatientInfoManager>();
+        open.add(timed([&] {
+            window = std::make_unique<TfmMedicalPatient>();
+            window->resize(1280, 800);
+            window->SetManager(manager.get());
+            window->show();
+            QApplication::processEvents();
+            window->repaint();
+        }));
+    }
+    auto *grid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+    auto *key = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
+    auto *edit = window->findChild<QToolButton *>(QStringLiteral("btnModifie"));
+
+    // ---- keystrokes, beside the filter pass alone
+    TPatientListFilter filter;
+    filter.Load(manager->PatientInfos()->DataSet());
+    const QStringList typed = {QStringLiteral("z"), QStringLiteral("zw"), QStringLiteral("zwj"), QStringLiteral("zw"),
+                               QStringLiteral("z"), QString(), QStringLiteral("张"), QStringLiteral("张伟"),
+                               QStringLiteral("张"), QString(), QStringLiteral("0"), QStringLiteral("00000123"),
+                               QStringLiteral("0"), QString()};
+    TStats keystroke{{}, 2}, filterPass{{}, 2};
+    for (int i = 0; i < runs; ++i) {
+        for (const QString &k : typed) {
+            keystroke.add(timed([&] {
+                key->setText(k);
+                grid->viewport()->repaint();
+            }));
+            filterPass.add(timed([&] { (void)filter.Match(k, false).size(); }));
+        }
+    }
+
+    // ---- a click on a row, beside the whole list read again and searched
+    QRandomGenerator rng(7);
+    const int shown = grid->RowCount() - 2;
+    TStats click{{}, 2}, refresh{{}, 2}, reopen{{}, 2};
+    auto anchorManager = fx.db->engine()->NewObject<TPatientInfoManager>();
+    TPatientInfos &anchorList = *anchorManager->PatientInfos();
+    for (int i = 0; i < runs; ++i) {
+        const int row = 1 + int(rng.bounded(std::max(1, shown)));
+        click.add(timed([&] {
+            grid->SetCurrentCell(1, row);
+            window->btnViewClick();
+            window->InfoForm()->repaint();
+        }));
+        const int id = grid->GetCellByKey(QStringLiteral("@cID"), row).toInt();
+        refresh.add(timed([&] { manager->PatientInfos()->Refresh(id); }));
+        reopen.add(timed([&] {
+            if (anchorList.Open() < 0 || !anchorList.DataSet()->Locate(QStringLiteral("cID"), id))
+                std::printf("the anchor did not find patient %d\n", id);
+        }));
+    }
+
+    // ---- the edit face on and off, and a save
+    TStats toggle{{}, 2}, save{{}, 2};
+    for (int i = 0; i < runs; ++i) {
+        grid->SetCurrentCell(1, 1 + i % std::max(1, shown));
+        window->btnViewClick();
+        TfmMedicalPatientInfo *info = window->InfoForm();
+        toggle.add(timed([&] {
+            edit->setChecked(true);
+            window->ToggleEdit();
+            info->repaint();
+        }));
+        info->findChild<QLineEdit *>(QStringLiteral("edtTel"))->setText(QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
+        save.add(timed([&] {
+            info->SaveChecked();
+            info->repaint();
+            grid->viewport()->repaint();
+        }));
+    }
+
+    TStats nextCode{{}, 3};
+    for (int i = 0; i < runs * 10; ++i)
+        nextCode.add(timed([&] { manager->GetNewPatientCode(); }));
+
+    line("open the window", open, "goal: under 300 ms");
+    line("  anchor: the list query alone", openAnchor, "");
+    line("keystroke to repainted grid", keystroke, "goal: under 50 ms");
+    line("  anchor: the filter pass alone", filterPass, "");
+    line("row click to the patient shown", click, "goal: under 20 ms, flat");
+    line("  of which the list brought up to date", refresh, "");
+    line("  anchor: whole list read again and searched", reopen, "");
+    line("edit face on, to the repainted form", toggle, "goal: under 20 ms");
+    line("save, to the repainted form and grid", save, "goal: under 20 ms");
+    line("next patient number", nextCode, "goal: flat in the number of patients");
+    std::printf("  %-46s %d of %d\n", "saves stored", fx.scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cTel LIKE '1380000%'")), runs);
+    std::printf("  %-46s %d of %d (goal: 1, the clicked patient)\n", "rows read by the last click", manager->PatientInfos()->RowsRead(),
+                manager->PatientInfos()->DataSet()->RecordCount());
+    std::fflush(stdout);
+    window.reset();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-
-    double nextCodeSmall = 0;
-    {
-        TTestDatabase small;
-        fill(small, 1000);
-        auto manager = small.engine()->NewObject<TPatientInfoManager>();
-        nextCodeSmall = medianMs(1000, [&] { manager->GetNewPatientCode(); });
-    }
-
-    TTestDatabase db;
-    QElapsedTimer t;
-    t.start();
-    fill(db, kPatients);
-    out << "filled " << kPatients << " patients in " << t.elapsed() << " ms\n";
-
-    auto manager = db.engine()->NewObject<TPatientInfoManager>();
-    TPatientInfos *list = manager->PatientInfos();
-    out << "open the patient list (" << kPatients << " rows):  " << medianMs(5, [&] { list->Open(); }) << " ms\n";
-    TPatientListFilter filter;
-    out << "prepare the quick search:                    " << medianMs(5, [&] { filter.Load(list->DataSet()); }) << " ms\n";
-
-    const QStringList keys = {QString(), QStringLiteral("z"), QStringLiteral("zw"), QStringLiteral("zwj"), QStringLiteral("张"),
-                              QStringLiteral("张伟"), QStringLiteral("0"), QStringLiteral("00000123"), QStringLiteral("0000012345")};
-    double worst = 0;
-    for (const QString &key : keys) {
-        int rows = 0;
-        const double ms = medianMs(21, [&] { rows = int(filter.Match(key, false).size()); });
-        worst = std::max(worst, ms);
-        out << QStringLiteral("  keystroke \"%1\": %2 rows in %3 ms\n").arg(key).arg(rows).arg(ms, 0, 'f', 2);
-    }
-    out << "quick search, slowest keystroke:             " << worst << " ms\n";
-
-    // The same search as a query on every keystroke (reopening the list), for comparison.
-    const TSqlDialect &d = db.connection()->Dialect();
-    for (const QString &key : {QStringLiteral("zw"), QStringLiteral("00000123")}) {
-        const QString k = key.toUpper();
-        list->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = 0 AND (%1 OR %2)")
-                                          .arg(d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":code")),
-                                               d.LikeClause(QStringLiteral("(TPatientInfo.cName || TPatientInfo.cPinyin)"), QStringLiteral(":name"))),
-                                      {{QStringLiteral("code"), SqlLikeEscape(k) + QLatin1Char('%')}, {QStringLiteral("name"), SqlLikeContains(k)}}));
-        out << QStringLiteral("  as a query, \"%1\": %2 ms\n").arg(key).arg(medianMs(5, [&] { list->Open(); }), 0, 'f', 2);
-    }
-
-    out << "next patient number, 100,000 patients:       " << medianMs(1000, [&] { manager->GetNewPatientCode(); }) << " ms\n";
-    out << "next patient number, 1,000 patients:         " << nextCodeSmall << " ms\n";
-    // The newest code written out of order: the number after it is taken.
-    db.exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000007', 'x')"));
-    out << "next patient number, number taken:           " << medianMs(1000, [&] { manager->GetNewPatientCode(); })
-        << " ms (gives " << manager->GetNewPatientCode() << ")\n";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
+    for (const QString &size : argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(',')))
+        run(size.toInt(), runs);
     return 0;
 }

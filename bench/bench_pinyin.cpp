@@ -1,5 +1,6 @@
-// Pinyin initials of 100,000 two- and three-character names. Goal: over 1 million characters a
-// second.
+// Pinyin initials of 100,000 two- and three-character names, ten rounds; min / median / max of a
+// round beside the goal of over 1 million characters a second.
+#include "BenchSupport.h"
 #include "uTPinyin.h"
 
 #include <QCoreApplication>
@@ -27,15 +28,18 @@ int main(int argc, char *argv[])
     }
     GetPinyinInitials(QStringLiteral("王")); // builds the table once, outside the timing
 
+    // Goal: over a million characters a second, so one round of the names within this time.
+    const double goalMs = chars / 1e6 * 1000;
     qint64 letters = 0;
-    QElapsedTimer t;
-    t.start();
+    TStats round{{}, 1};
     const int rounds = 10;
     for (int r = 0; r < rounds; ++r)
-        for (const QString &n : std::as_const(names))
-            letters += GetPinyinInitials(n).size();
-    const double seconds = t.nsecsElapsed() / 1e9;
-    std::printf("pinyin initials: %d names x %d rounds, %lld characters in %.3f s = %.1f million characters/s (%lld letters)\n",
-                int(names.size()), rounds, chars * rounds, seconds, chars * rounds / seconds / 1e6, letters);
+        round.add(timed([&] {
+            for (const QString &n : std::as_const(names))
+                letters += GetPinyinInitials(n).size();
+        }));
+    std::printf("pinyin initials of %d names (%lld characters), one round: %s  goal: under %.0f ms (1 million characters/s)\n",
+                int(names.size()), chars, qPrintable(round.text()), goalMs);
+    std::printf("  median rate: %.1f million characters/s (%lld letters)\n", chars / round.median() / 1e3, letters);
     return 0;
 }

@@ -1,6 +1,9 @@
 // Recipe totals and the one-day menu analysis on the embedded database with 8,800 foods: the time
-// of one 20-line recipe's per-serving totals (one query) and of one analysis of a 40-line menu
-// against 30 nutrients (each line's food looked up by code, then added). Goal: under 5 ms each.
+// of one 20-line recipe's per-serving totals (one query; goal: under 5 ms) and of one nutrient
+// analysis of a day's 40 menu lines against 30 nutrients (each line's food looked up by code,
+// then added; goal: under 2 ms), beside the anchor of the 40 look-ups alone. The sides alternate
+// over the runs (--runs N); min / median / max are printed beside the goal.
+#include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTFoodElement.h"
 #include "uTNutrientAnalysis.h"
@@ -56,45 +59,47 @@ int main(int argc, char *argv[])
     }
     recipe->Insert();
 
-    constexpr int runs = 200;
-    QElapsedTimer t;
-    t.start();
-    double sink = 0;
-    for (int r = 0; r < runs; ++r) {
-        auto totals = recipe->OpenNutrientTotals();
-        sink += totals->FieldByName(QStringLiteral("cEncal")).AsFloat();
-    }
-    const double totalsMs = t.nsecsElapsed() / 1e6 / runs;
-
     QList<QPair<QString, double>> menu;
     const QStringList meals = {QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"), QStringLiteral("加餐")};
     for (int i = 0; i < 40; ++i)
         menu << qMakePair(QStringLiteral("%1").arg(100000 + rng.bounded(8800)), 50.0 + i);
     auto food = db.engine()->NewObject<TFoodElement>();
-    t.restart();
-    for (int r = 0; r < runs; ++r) {
-        TNutrientAnalysis analysis;
-        for (int i = 0; i < menu.size(); ++i) {
-            food->SetFoodCode(menu[i].first);
-            food->LoadByFoodCode();
-            QHash<QString, double> values;
-            for (const QString &c : columns)
-                values.insert(c, food->Value(food->Def().IndexOf(c)).toDouble());
-            analysis.AddFood(meals[i % 4], values, menu[i].second);
-        }
-        sink += analysis.EnergyMJ() + analysis.ProteinEnergyShare().value_or(0);
-    }
-    const double analysisMs = t.nsecsElapsed() / 1e6 / runs;
-    t.restart();
-    for (int r = 0; r < runs; ++r)
-        for (int i = 0; i < menu.size(); ++i) {
-            food->SetFoodCode(menu[i].first);
-            food->LoadByFoodCode();
-        }
-    out << QStringLiteral("  of which look-ups: %1 ms\n").arg(t.nsecsElapsed() / 1e6 / runs, 0, 'f', 3);
+    QList<int> positions;
+    for (const QString &c : columns)
+        positions << food->Def().IndexOf(c);
 
-    out << "engine: " << TTestDatabase::engineName() << ", 8800 foods\n";
-    out << QStringLiteral("20-line recipe totals (one query): %1 ms\n").arg(totalsMs, 0, 'f', 3);
-    out << QStringLiteral("40-line menu analysis, 30 nutrients: %1 ms\n").arg(analysisMs, 0, 'f', 3);
+    const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("200")).toInt());
+    TStats totals{{}, 3}, analysis{{}, 3}, lookups{{}, 3};
+    double sink = 0;
+    // The sides take turns, so that the machine's load falls on all of them alike.
+    for (int r = 0; r < runs; ++r) {
+        totals.add(timed([&] {
+            auto rows = recipe->OpenNutrientTotals();
+            sink += rows->FieldByName(QStringLiteral("cEncal")).AsFloat();
+        }));
+        analysis.add(timed([&] {
+            TNutrientAnalysis day;
+            for (int i = 0; i < menu.size(); ++i) {
+                food->SetFoodCode(menu[i].first);
+                food->LoadByFoodCode();
+                QHash<QString, double> values;
+                for (int c = 0; c < columns.size(); ++c)
+                    values.insert(columns[c], food->Value(positions[c]).toDouble());
+                day.AddFood(meals[i % 4], values, menu[i].second);
+            }
+            sink += day.EnergyMJ() + day.ProteinEnergyShare().value_or(0);
+        }));
+        lookups.add(timed([&] {
+            for (int i = 0; i < menu.size(); ++i) {
+                food->SetFoodCode(menu[i].first);
+                food->LoadByFoodCode();
+            }
+        }));
+    }
+
+    out << "engine: " << TTestDatabase::engineName() << ", 8800 foods, " << runs << " runs\n";
+    out << "20-line recipe totals (one query):      " << totals.text() << "  goal: under 5 ms\n";
+    out << "one-day analysis, 40 lines x 30 nutrients: " << analysis.text() << "  goal: under 2 ms\n";
+    out << "  anchor: the 40 food look-ups alone:   " << lookups.text() << "\n";
     return sink > 0 ? 0 : 1;
 }

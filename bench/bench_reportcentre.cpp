@@ -5,6 +5,7 @@
 // in the same process: the same SELECT read row by row with QSqlQuery into a QStandardItemModel
 // shown in a plain QTableView, and libxlsxwriter alone writing the same cells.
 // Goals: query to grid under 1 s; xlsx under 2 s.
+#include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTConditionPanelManager.h"
 #include "uTReportData.h"
@@ -31,24 +32,7 @@ constexpr int kRows = 10000;
 constexpr int kRuns = 7;
 const QString kSelect = QStringLiteral("SELECT cPatientCode, cName, cGender, cBirth, cCaseNo, cTel, cWeight FROM TPatientInfo ORDER BY cPatientCode");
 
-struct Stats
-{
-    std::vector<double> ms;
-    QString text() const
-    {
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return QStringLiteral("%1 / %2 / %3 ms").arg(s.front(), 0, 'f', 1).arg(s[s.size() / 2], 0, 'f', 1).arg(s.back(), 0, 'f', 1);
-    }
-};
 
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer t;
-    t.start();
-    step();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill(TTestDatabase &db)
 {
@@ -144,10 +128,10 @@ int main(int argc, char *argv[])
     anchorView.resize(1200, 800);
     anchorView.show();
 
-    Stats ours, anchor;
+    TStats ours{{}, 1}, anchor{{}, 1};
     for (int run = 0; run < kRuns; ++run) {
-        anchor.ms.push_back(timed([&] { anchorGrid(db, anchorView); }));
-        ours.ms.push_back(timed([&] {
+        anchor.add(timed([&] { anchorGrid(db, anchorView); }));
+        ours.add(timed([&] {
             query->click();
             grid->grab();
         }));
@@ -161,10 +145,10 @@ int main(int argc, char *argv[])
     form.Data().BindTo(engine);
     const TPreparedReport prepared = engine.PrepareReport();
     QTemporaryDir dir;
-    Stats xlsx, xlsxAnchor;
+    TStats xlsx{{}, 1}, xlsxAnchor{{}, 1};
     for (int run = 0; run < kRuns; ++run) {
-        xlsxAnchor.ms.push_back(timed([&] { anchorXlsx(*form.Data().Master(), dir.filePath(QStringLiteral("anchor.xlsx"))); }));
-        xlsx.ms.push_back(timed([&] { ExportReport(prepared, TReportExportFormat::Xlsx, dir.filePath(QStringLiteral("report.xlsx"))); }));
+        xlsxAnchor.add(timed([&] { anchorXlsx(*form.Data().Master(), dir.filePath(QStringLiteral("anchor.xlsx"))); }));
+        xlsx.add(timed([&] { ExportReport(prepared, TReportExportFormat::Xlsx, dir.filePath(QStringLiteral("report.xlsx"))); }));
     }
 
     out << "rows: " << shown << ", pages: " << prepared.PageCount() << Qt::endl;

@@ -6,6 +6,7 @@
 // what the report adds over its rows shows.
 // Goals: PDF under 5 s; the memory the report adds stays flat in the number of pages (run it
 // with another page count, "bench_reports 200", to compare).
+#include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
@@ -105,16 +106,6 @@ void anchorPdf(const TPreparedReport &report, const QString &fileName)
     }
 }
 
-struct Stats
-{
-    std::vector<double> ms;
-    QString text() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return QStringLiteral("%1 / %2 / %3 ms").arg(v.front(), 0, 'f', 0).arg(v[v.size() / 2], 0, 'f', 0).arg(v.back(), 0, 'f', 0);
-    }
-};
 
 } // namespace
 
@@ -170,27 +161,27 @@ int main(int argc, char **argv)
     const long beforeReport = peakMb();
     const auto report = [&] { ReportExport::ToPdf(engine, pdf); };
     QElapsedTimer timer;
-    Stats ours;
+    TStats ours{{}, 0};
     timer.start();
     report();
-    ours.ms.push_back(timer.nsecsElapsed() / 1e6);
+    ours.add(timer.nsecsElapsed() / 1e6);
     const long afterReport = peakMb();
     const qint64 pdfBytes = QFileInfo(pdf).size();
 
     // The anchor needs the page model in memory; it is made after the report's memory was read.
     const TPreparedReport model = engine.PrepareReport();
-    Stats anchor;
+    TStats anchor{{}, 0};
     for (int run = 1; run < kRuns; ++run) {
         timer.restart();
         anchorPdf(model, anchorFile);
-        anchor.ms.push_back(timer.nsecsElapsed() / 1e6);
+        anchor.add(timer.nsecsElapsed() / 1e6);
         timer.restart();
         report();
-        ours.ms.push_back(timer.nsecsElapsed() / 1e6);
+        ours.add(timer.nsecsElapsed() / 1e6);
     }
     timer.restart();
     anchorPdf(model, anchorFile);
-    anchor.ms.push_back(timer.nsecsElapsed() / 1e6);
+    anchor.add(timer.nsecsElapsed() / 1e6);
 
     size_t items = 0;
     for (const auto &p : model.pages)

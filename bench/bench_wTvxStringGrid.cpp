@@ -1,6 +1,8 @@
 // Filling the keyed grid with 50,000 rows of 10 columns from a dataset and sorting it by a number
 // column, next to a plain QTableWidget and a QTableView + QStandardItemModel filled with the same
-// texts. Prints the times (best of three) and the ratios.
+// texts, each column's specification read once as the grid does. The sides alternate over the
+// runs (--runs N); min / median / max of each, and the ratios of the medians beside their goal.
+#include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTCurrency.h"
 #include "uTDataService.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -26,29 +29,44 @@ const QStringList kSpecs = {
     QStringLiteral("ID=@cID,40"),
 };
 
-double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
+//! One side's run: prepare untimed, then the step and the painting of what the view shows.
+double paintedRun(const std::function<void()> &prepare, const std::function<void()> &run)
 {
-    double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
+    prepare();
+    QApplication::processEvents();
+    return timed([&] {
         run();
         QApplication::processEvents(); // the view lays out and paints what it shows
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+    });
+}
+
+//! What a plain table needs for each column, found once per column as the keyed grid does:
+//! the field and how its values are written.
+struct TAnchorColumn
+{
+    TField field;
+    TvxColumnKind kind;
+};
+
+QList<TAnchorColumn> anchorColumns(const TClientDataSet &ds)
+{
+    QList<TAnchorColumn> columns;
+    for (const QString &spec : kSpecs) {
+        const TvxColumnSpec s = TvxColumnSpec::Parse(spec);
+        columns.append({ds.FieldByName(FieldNameOfKey(s.key)), s.kind});
     }
-    return best;
+    return columns;
 }
 
 //! The texts the grid shows for one record, made the way a plain table would need them.
-QStringList rowTexts(TClientDataSet &ds, int r)
+QStringList rowTexts(TClientDataSet &ds, const QList<TAnchorColumn> &columns, int r)
 {
     ds.SetRecNo(r);
     QStringList out;
-    for (const QString &spec : kSpecs) {
-        const TvxColumnSpec s = TvxColumnSpec::Parse(spec);
-        const TField f = ds.FieldByName(FieldNameOfKey(s.key));
-        switch (s.kind) {
+    out.reserve(columns.size());
+    for (const TAnchorColumn &c : columns) {
+        const TField &f = c.field;
+        switch (c.kind) {
         case TvxColumnKind::Number:
             out << FloatToText(f.AsFloat());
             break;
@@ -88,71 +106,90 @@ int main(int argc, char **argv)
     ds.Open();
     std::printf("engine: %s, %d rows x %d columns\n", qPrintable(TTestDatabase::engineName()), ds.RecordCount(), int(kSpecs.size()));
 
+    const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+
     TvxStringGrid grid;
     grid.resize(1000, 700);
     grid.SetOptionExs(grid.OptionExs() | goClickTitleSort);
     SetupGridColumns(kSpecs, &grid);
     grid.SetDataSet(&ds);
     grid.show();
-    const double gridFill = bestOf3([&] { grid.ResizeRows(3); QApplication::processEvents(); },
-                                    [&] { grid.LoadFromDataSet(&ds, true, false); });
-    const double gridSort = bestOf3(
-        [&] {
-            ds.SetIndexFieldNames(QString());
-            grid.Reload(true, false); // the next click sorts ascending again
-            QApplication::processEvents();
-        },
-        [&] { grid.TitleClick(5); }); // 能量, a number column
-    bool ordered = true;
-    for (int r = 2; r <= grid.RowCount() - 2 && ordered; ++r)
-        ordered = grid.Cells(5, r - 1).toDouble() <= grid.Cells(5, r).toDouble();
-    ds.SetIndexFieldNames(QString());
 
     QTableWidget table;
     table.resize(1000, 700);
     table.show();
-    const double tableFill = bestOf3([&] { table.clear(); table.setRowCount(0); QApplication::processEvents(); },
-                                     [&] {
-                                         table.setColumnCount(int(kSpecs.size()));
-                                         table.setRowCount(ds.RecordCount());
-                                         for (int r = 0; r < ds.RecordCount(); ++r) {
-                                             const QStringList texts = rowTexts(ds, r);
-                                             for (int c = 0; c < texts.size(); ++c)
-                                                 table.setItem(r, c, new QTableWidgetItem(texts[c]));
-                                         }
-                                     });
-    const double tableSort = bestOf3([] {}, [&] { table.sortItems(4); }); // text order only
 
-    QTableView view;
-    QStandardItemModel model;
-    view.setModel(&model);
-    view.resize(1000, 700);
-    view.show();
-    const double standardFill = bestOf3([&] { model.clear(); QApplication::processEvents(); },
-                                        [&] {
-                                            model.setColumnCount(int(kSpecs.size()));
-                                            for (int r = 0; r < ds.RecordCount(); ++r) {
-                                                const QStringList texts = rowTexts(ds, r);
-                                                QList<QStandardItem *> items;
-                                                items.reserve(texts.size());
-                                                for (const QString &t : texts)
-                                                    items << new QStandardItem(t);
-                                                model.appendRow(items);
-                                            }
-                                        });
-    // A numeric sort in the standard model needs numbers in the items.
-    for (int r = 0; r < model.rowCount(); ++r)
-        model.item(r, 4)->setData(model.item(r, 4)->text().toDouble(), Qt::DisplayRole);
-    const double standardSort = bestOf3([&] { model.sort(0); }, [&] { model.sort(4); });
+    // The anchor sorts as a Qt view usually does, through a proxy: sorting the standard model
+    // itself leaves its items' positions unknown to them, and freeing 500,000 such items then
+    // takes minutes.
+    auto view = std::make_unique<QTableView>();
+    auto model = std::make_unique<QStandardItemModel>();
+    auto proxy = std::make_unique<QSortFilterProxyModel>();
+    proxy->setDynamicSortFilter(false);
+    proxy->setSourceModel(model.get());
+    view->setModel(proxy.get());
+    view->resize(1000, 700);
+    view->show();
 
-    std::printf("TvxStringGrid fill:                 %8.1f ms\n", gridFill);
-    std::printf("TvxStringGrid sort by number:       %8.1f ms (rows in order: %s)\n", gridSort, ordered ? "yes" : "NO");
-    std::printf("QTableWidget fill:                  %8.1f ms\n", tableFill);
-    std::printf("QTableWidget sortItems (text):      %8.1f ms\n", tableSort);
-    std::printf("QTableView+QStandardItemModel fill: %8.1f ms\n", standardFill);
-    std::printf("QStandardItemModel sort (numbers):  %8.1f ms\n", standardSort);
-    std::printf("fill ratio to QTableWidget:         %8.2f (goal <= 2)\n", gridFill / tableFill);
-    std::printf("fill ratio to QStandardItemModel:   %8.2f\n", gridFill / standardFill);
-    std::printf("sort ratio to QStandardItemModel:   %8.2f\n", gridSort / standardSort);
+    const QList<TAnchorColumn> columns = anchorColumns(ds);
+    TStats gridFill, tableFill, standardFill, gridSort, tableSort, standardSort;
+    bool ordered = true;
+    // The sides take turns, so that the machine's load falls on all of them alike.
+    for (int i = 0; i < runs; ++i) {
+        gridFill.add(paintedRun([&] { grid.ResizeRows(3); }, [&] { grid.LoadFromDataSet(&ds, true, false); }));
+        tableFill.add(paintedRun([&] { table.clear(); table.setRowCount(0); },
+                                 [&] {
+                                     table.setColumnCount(int(kSpecs.size()));
+                                     table.setRowCount(ds.RecordCount());
+                                     for (int r = 0; r < ds.RecordCount(); ++r) {
+                                         const QStringList texts = rowTexts(ds, columns, r);
+                                         for (int c = 0; c < texts.size(); ++c)
+                                             table.setItem(r, c, new QTableWidgetItem(texts[c]));
+                                     }
+                                 }));
+        standardFill.add(paintedRun([&] { proxy->sort(-1); model->clear(); },
+                                    [&] {
+                                        model->setColumnCount(int(kSpecs.size()));
+                                        for (int r = 0; r < ds.RecordCount(); ++r) {
+                                            const QStringList texts = rowTexts(ds, columns, r);
+                                            QList<QStandardItem *> items;
+                                            items.reserve(texts.size());
+                                            for (const QString &t : texts)
+                                                items << new QStandardItem(t);
+                                            model->appendRow(items);
+                                        }
+                                    }));
+        // A numeric sort in the standard model needs numbers in the items.
+        for (int r = 0; r < model->rowCount(); ++r)
+            model->item(r, 4)->setData(model->item(r, 4)->text().toDouble(), Qt::DisplayRole);
+
+        gridSort.add(paintedRun(
+            [&] {
+                grid.TitleClick(1); // another column first, so that the next click sorts ascending
+                ds.SetIndexFieldNames(QString());
+                grid.Reload(true, false);
+            },
+            [&] { grid.TitleClick(5); })); // 能量, a number column
+        for (int r = 2; r <= grid.RowCount() - 2 && ordered; ++r)
+            ordered = grid.Cells(5, r - 1).toDouble() <= grid.Cells(5, r).toDouble();
+        ds.SetIndexFieldNames(QString());
+        tableSort.add(paintedRun([&] { table.sortItems(0); }, [&] { table.sortItems(4); })); // text order only
+        standardSort.add(paintedRun([&] { proxy->sort(-1); }, [&] { proxy->sort(4); }));
+    }
+
+    std::printf("TvxStringGrid fill:                 %s\n", qPrintable(gridFill.text()));
+    std::printf("  anchor: QTableWidget fill:        %s\n", qPrintable(tableFill.text()));
+    std::printf("  anchor: QStandardItemModel fill:  %s\n", qPrintable(standardFill.text()));
+    std::printf("TvxStringGrid sort by number:       %s (rows in order: %s)\n", qPrintable(gridSort.text()), ordered ? "yes" : "NO");
+    std::printf("  anchor: QTableWidget sortItems:   %s (text order)\n", qPrintable(tableSort.text()));
+    std::printf("  anchor: proxy sort of the model:  %s (numbers)\n", qPrintable(standardSort.text()));
+    std::printf("fill ratio to QTableWidget:         %8.2f (medians; goal: 2 or less)\n", gridFill.median() / tableFill.median());
+    std::printf("fill ratio to QStandardItemModel:   %8.2f (medians)\n", gridFill.median() / standardFill.median());
+    std::printf("sort ratio to QStandardItemModel:   %8.2f (medians)\n", gridSort.median() / standardSort.median());
+    std::fflush(stdout);
+    view->setModel(nullptr);
+    view.reset();
+    proxy.reset();
+    model.reset();
     return ordered ? 0 : 1;
 }

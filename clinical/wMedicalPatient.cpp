@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
+#include "uTPatientInfos.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
 #include "wMedicalPatientInfo.h"
@@ -111,15 +112,106 @@ bool TfmMedicalPatient::OpenList()
     if (list->Open() < 0)
         return false;
     m_filter->Load(list->DataSet());
+    m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
+    m_shown.clear();
     return true;
+}
+
+bool TfmMedicalPatient::RefreshList(int key, bool saved)
+{
+    if (!m_manager)
+        return false;
+    TPatientInfos *list = m_manager->PatientInfos();
+    if (!list->DataSet()->Active())
+        return OpenList();
+    TPatientListChanges changes;
+    try {
+        changes = saved ? list->RefreshAfterSave(key) : list->Refresh(key);
+    } catch (const std::exception &) {
+        return false; // the grid stays as it was
+    }
+    if (changes.IsEmpty())
+        return true;
+    const TClientDataSet *ds = list->DataSet();
+    m_filter->Apply(ds, changes);
+    if (changes.reloaded) {
+        m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
+        ApplyFilter();
+        return true;
+    }
+    for (const int r : changes.removed)
+        m_rowTexts.removeAt(r);
+    const QList<QVector<QString>> changed =
+        ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false, &changes.changed);
+    for (int i = 0; i < changes.changed.size(); ++i)
+        m_rowTexts[changes.changed[i]] = changed[i];
+    m_rowTexts += ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false, &changes.added);
+    if (m_rowTexts.size() != ds->RecordCount()) { // out of step: made anew
+        m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
+        m_filter->Load(ds);
+        ApplyFilter();
+        return true;
+    }
+    ShowChanges(changes);
+    return true;
+}
+
+void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
+{
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const QVector<QString> &texts = m_rowTexts.at(listRow);
+    for (int c = 1; c < grid->ColCount() && c < texts.size(); ++c) {
+        if (grid->Cells(c, gridRow) != texts[c])
+            grid->SetCells(c, gridRow, texts[c]);
+    }
+}
+
+void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
+{
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    TPatientInfos *list = m_manager->PatientInfos();
+    const int idColumn = grid->IndexOfKey(kID);
+    // Rows the patient form wrote before the list held their patients.
+    for (int p = 0; p < m_shown.size(); ++p) {
+        if (m_shown[p] < 0)
+            m_shown[p] = list->RowOfKey(grid->Cells(idColumn, p + 1).trimmed().toInt());
+    }
+    for (const int r : changes.removed) {
+        const qsizetype p = m_shown.indexOf(r);
+        if (p >= 0) {
+            grid->DeleteRow(idColumn, int(p) + 1, 1);
+            m_shown.removeAt(p);
+        }
+        for (int &shown : m_shown) {
+            if (shown > r)
+                --shown;
+        }
+    }
+    for (const int r : changes.changed) {
+        const qsizetype p = m_shown.indexOf(r);
+        if (p >= 0)
+            WriteGridRow(int(p) + 1, r);
+    }
+    // A patient added elsewhere joins the rows on screen when the search shows it.
+    const QString key = ui->edtQueryKey->text();
+    const bool frozenToo = ui->cbInUse->isChecked();
+    for (const int r : changes.added) {
+        if (m_shown.contains(r) || !m_filter->RowMatches(r, key, frozenToo))
+            continue;
+        const int gridRow = GetFreeGridRow(grid, idColumn);
+        if (gridRow < 1 || gridRow - 1 > m_shown.size())
+            continue;
+        WriteGridRow(gridRow, r);
+        m_shown.insert(gridRow - 1, r);
+    }
 }
 
 void TfmMedicalPatient::ApplyFilter()
 {
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
         return;
-    const QList<int> rows = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
-    ui->GrdPatientManager->LoadRowsFromDataSet(m_manager->PatientInfos()->DataSet(), rows, true);
+    m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
+    ui->GrdPatientManager->LoadRows(m_rowTexts, m_shown);
 }
 
 void TfmMedicalPatient::DrawFrozenCell(QPainter *painter, int column, int row, const QRect &rect, bool selected)
@@ -138,20 +230,27 @@ void TfmMedicalPatient::DrawFrozenCell(QPainter *painter, int column, int row, c
     painter->restore();
 }
 
-bool TfmMedicalPatient::LocateRow(int row)
+bool TfmMedicalPatient::LocateRow(int &row)
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
-    if (row < 1 || row >= grid->RowCount() - 1)
+    if (!m_manager || row < 1 || row >= grid->RowCount() - 1)
         return false;
     const QString id = grid->GetCellByKey(kID, row).trimmed();
-    if (id.isEmpty())
+    if (id.isEmpty() || !RefreshList(id.toInt()))
         return false;
-    return OpenList() && m_manager->PatientInfos()->DataSet()->Locate(QStringLiteral("cID"), id.toInt());
+    TPatientInfos *list = m_manager->PatientInfos();
+    const int listRow = list->RowOfKey(id.toInt());
+    if (listRow < 0)
+        return false;
+    list->DataSet()->SetRecNo(listRow);
+    if (const qsizetype p = m_shown.indexOf(listRow); p >= 0)
+        row = int(p) + 1;
+    return true;
 }
 
 void TfmMedicalPatient::btnViewClick()
 {
-    const int row = ui->GrdPatientManager->Row();
+    int row = ui->GrdPatientManager->Row();
     if (!LocateRow(row))
         return;
     ShowRow(row);
@@ -198,7 +297,7 @@ void TfmMedicalPatient::NewPatient()
 void TfmMedicalPatient::ToggleEdit()
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
-    const int row = grid->Row();
+    int row = grid->Row();
     // Only a row the list holds can be edited: the dataset was positioned on it by the click.
     if (row < 1 || row >= grid->RowCount() - 1 || grid->GetCellByKey(kID, row).trimmed().isEmpty()
         || !LocateRow(row)) {
@@ -231,7 +330,9 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
     auto *patient = dynamic_cast<TPatientInfo *>(record);
+    int key = -1;
     if (patient) {
+        key = patient->ID();
         const bool added = rowIndex < 0;
         if (added)
             rowIndex = GetFreeGridRow(grid, grid->IndexOfKey(kID));
@@ -247,23 +348,32 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
                 {kOperatorDatetime, patient->pOperatorDatetime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                 {kID, QString::number(patient->ID())},
                 {kInUse, QString::number(patient->pInUse())}};
-            for (const auto &[key, text] : cells)
-                grid->ColumnByKey(key)[rowIndex] = text;
-            if (added)
+            for (const auto &[column, text] : cells)
+                grid->ColumnByKey(column)[rowIndex] = text;
+            if (added) {
+                // The list learns of the patient at the refresh below.
+                if (rowIndex - 1 <= m_shown.size())
+                    m_shown.insert(rowIndex - 1, -1);
                 grid->SetCurrentCell(1, rowIndex);
+            }
         }
     } else if (rowIndex > 0) {
+        key = grid->GetCellByKey(kID, rowIndex).trimmed().toInt();
         grid->DeleteRowByKey(kID, rowIndex, 1);
+        if (rowIndex - 1 < m_shown.size())
+            m_shown.removeAt(rowIndex - 1);
     }
     SyncEditButton();
-    const QString id = patient ? QString::number(patient->ID()) : QString();
-    if (OpenList() && patient)
-        m_manager->PatientInfos()->DataSet()->Locate(QStringLiteral("cID"), id.toInt());
+    if (RefreshList(key, true) && patient) {
+        TPatientInfos *list = m_manager->PatientInfos();
+        if (const int listRow = list->RowOfKey(key); listRow >= 0)
+            list->DataSet()->SetRecNo(listRow);
+    }
 }
 
 void TfmMedicalPatient::btnNAClick()
 {
-    const int row = ui->GrdPatientManager->Row();
+    int row = ui->GrdPatientManager->Row();
     const QString id = row > 0 ? ui->GrdPatientManager->Cells(9, row).trimmed() : QString();
     if (id.isEmpty() || !LocateRow(row)) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选择病员。请选择单据后重试！"));

@@ -2,7 +2,9 @@
 
 #include "wBaseForm.h"
 
+#include <QList>
 #include <QPointer>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,7 @@ class TPatientInfo;
 class TNutritionalAssessmentManager;
 class TPatientInfoManager;
 class TPatientListFilter;
+struct TPatientListChanges;
 class TfmMedicalPatientInfo;
 
 //! The patient register: the patient list with a quick search on the left, the chosen patient's
@@ -59,12 +62,20 @@ protected:
 private:
     void SetupGrid();
     bool OpenList();
+    //! Brings the list up to date (the patient of the key read in any case, after this window's
+    //! own save when saved) and shows what changed in the rows on screen; false when the list
+    //! cannot be read.
+    bool RefreshList(int key, bool saved = false);
+    void ShowChanges(const TPatientListChanges &changes);
+    void WriteGridRow(int gridRow, int listRow);
     void EnsureInfoForm(int row);
     void ShowRow(int row);
     void UpdateEditCaption();
     void SyncEditButton();
     void DrawFrozenCell(QPainter *painter, int column, int row, const QRect &rect, bool selected);
-    bool LocateRow(int row);
+    //! Positions the list on the patient of the grid row, re-read; the row follows the patient
+    //! when rows above it went away.
+    bool LocateRow(int &row);
 
     std::unique_ptr<Ui::TfmMedicalPatient> ui;
     TEditorCallback m_spare;
@@ -72,5 +83,10 @@ private:
     std::unique_ptr<TPatientInfo> m_clinicPatient;
     std::unique_ptr<TNutritionalAssessmentManager> m_clinicManager;
     std::unique_ptr<TPatientListFilter> m_filter;
+    //! The grid's texts of every list row, made once and kept in step with the list.
+    QList<QVector<QString>> m_rowTexts;
+    //! The list row of each grid data row (grid row r shows m_shown[r - 1]); -1 for a row written
+    //! before the list held its patient.
+    QList<int> m_shown;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
 };

@@ -691,6 +691,35 @@ QVariant TClientDataSet::Value(int row, int column) const
     return m_rows[row][column];
 }
 
+void TClientDataSet::SetRow(int row, const QVariantList &values)
+{
+    if (!m_active || row < 0 || row > m_rows.size() || values.size() != m_fieldNames.size())
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据行与数据集的字段不符"));
+    if (row == m_rows.size())
+        m_rows.append(values);
+    else
+        m_rows[row] = values;
+    if (!m_indexFields.isEmpty()) {
+        m_naturalRows.clear();
+        m_naturalIndex.clear();
+        applyIndex();
+    }
+}
+
+void TClientDataSet::RemoveRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows.removeAt(row);
+    if (m_row > row)
+        --m_row;
+    if (!m_indexFields.isEmpty()) {
+        m_naturalRows.clear();
+        m_naturalIndex.clear();
+        applyIndex();
+    }
+}
+
 bool TClientDataSet::Locate(const QString &field, const QVariant &value)
 {
     const int col = FieldIndex(field);

@@ -154,6 +154,15 @@ public:
     TField FieldByName(const QString &name) const;
     TField Field(int index) const { return TField(this, index); }
     QVariant Value(int row, int column) const;
+    //! The values of one row, empty outside the rows.
+    QVariantList Row(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariantList(); }
+    //! Keeps an opened list up to date without reading it again: writes the values of a row read
+    //! by a query of the same fields (in the same order) over the row at the position, or appends
+    //! them as a new last row when the position is RecordCount(). The cursor keeps its position.
+    //! An index ordering the rows orders them again, the rows as held becoming the natural order.
+    void SetRow(int row, const QVariantList &values);
+    //! Drops one row; later rows move up and the cursor stays on its record.
+    void RemoveRow(int row);
     //! Finds the first row whose field equals the value (text compared without regard to case);
     //! moves the cursor there.
     bool Locate(const QString &field, const QVariant &value);

@@ -2,6 +2,7 @@
 // the patient form's saves and deletes.
 #include "FormFixture.h"
 #include "uTPatientInfoManager.h"
+#include "uTPatientInfos.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxCurEdit.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void buttonsFollowRights_data();
     void buttonsFollowRights();
     void savedAndDeletedPatientsFollowInTheGrid();
+    void rowClickReadsOnlyChangedRows_data();
+    void rowClickReadsOnlyChangedRows();
 
 private:
     template <typename T>
@@ -35,6 +39,8 @@ private:
     }
     void addPatient(const QString &code, const QString &name, int inUse);
     QStringList shownCodes() const;
+    QStringList shownNames() const;
+    void clickRow(int row);
 
     std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
@@ -74,6 +80,23 @@ QStringList tst_wMedicalPatient::shownCodes() const
             codes.append(code);
     }
     return codes;
+}
+
+QStringList tst_wMedicalPatient::shownNames() const
+{
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QStringList names;
+    for (int r = 1; r < grid->RowCount() - 1; ++r) {
+        if (!grid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
+            names.append(grid->GetCellByKey(QStringLiteral("cName"), r));
+    }
+    return names;
+}
+
+void tst_wMedicalPatient::clickRow(int row)
+{
+    child<TvxStringGrid>(window.get(), "GrdPatientManager")->SetCurrentCell(1, row);
+    window->btnViewClick();
 }
 
 void tst_wMedicalPatient::quickSearch_data()
@@ -169,12 +192,76 @@ void tst_wMedicalPatient::savedAndDeletedPatientsFollowInTheGrid()
     info->SaveChecked();
     QCOMPARE(shownCodes(), QStringList{"0000000002"});
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cCaseNo"), 1), QStringLiteral("ZY001"));
+    QCOMPARE(manager->PatientInfos()->RowsRead(), 1); // the save read its own patient only
     QCOMPARE(edit->text(), QStringLiteral("编辑"));
 
     fx->messages.sink().answers = {TMessageSink::Yes};
     info->DeletePatient();
     QCOMPARE(shownCodes(), QStringList{});
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 1);
+}
+
+void tst_wMedicalPatient::rowClickReadsOnlyChangedRows_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<int>("rowsRead");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("shownName");
+    QTest::newRow("nothing changed") << QString() << 1 << QStringList{"张三", "李四", "王五"} << QStringLiteral("张三");
+    QTest::newRow("renamed elsewhere")
+        << QStringLiteral("UPDATE TPatientInfo SET cName = '钱八', cPinyin = 'QB', cOperatorDatetime = '2021-03-01 08:00:00' "
+                          "WHERE cPatientCode = '0000000002'")
+        << 2 << QStringList{"张三", "钱八", "王五"} << QStringLiteral("张三");
+    QTest::newRow("clicked patient written with an older time")
+        << QStringLiteral("UPDATE TPatientInfo SET cName = '张三丰', cOperatorDatetime = '2019-01-01 08:00:00' "
+                          "WHERE cPatientCode = '0000000001'")
+        << 1 << QStringList{"张三丰", "李四", "王五"} << QStringLiteral("张三丰");
+    QTest::newRow("added elsewhere")
+        << QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) "
+                          "VALUES ('0000000009', '孙七', 0, '2021-03-01 08:00:00', 'SQ')")
+        << 2 << QStringList{"张三", "李四", "王五", "孙七"} << QStringLiteral("张三");
+    QTest::newRow("deleted elsewhere") << QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode = '0000000002'") << 1
+                                       << QStringList{"张三", "王五"} << QStringLiteral("张三");
+}
+
+// Breaks when a click reads the whole register again (the count of rows read grows), or when
+// what another workstation added, renamed or deleted does not reach the grid and the patient
+// form at the next click.
+void tst_wMedicalPatient::rowClickReadsOnlyChangedRows()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, rowsRead);
+    QFETCH(QStringList, names);
+    QFETCH(QString, shownName);
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("李四"), 0);
+    addPatient(QStringLiteral("0000000003"), QStringLiteral("王五"), 0);
+    // A register written over the past days, one save at a time.
+    for (int i = 1; i <= 3; ++i)
+        fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cOperatorDatetime = '2020-01-0%1 08:00:00' "
+                                    "WHERE cPatientCode = '000000000%1'")
+                         .arg(i));
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    TPatientInfos *list = manager->PatientInfos();
+    clickRow(1);
+    QCOMPARE(list->RowsRead(), 1);
+
+    if (!elsewhere.isEmpty()) {
+        TOtherWorkstation other(*fx->db, elsewhere);
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    }
+    clickRow(1);
+    QCOMPARE(list->RowsRead(), rowsRead);
+    QCOMPARE(shownNames(), names);
+    QCOMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), shownName);
+    QCOMPARE(list->DataSet()->RecordCount(), int(names.size()));
+    // What was read once is not read again.
+    clickRow(2);
+    QCOMPARE(list->RowsRead(), 1);
+    // The search finds a patient renamed or added elsewhere by the new name's initials.
+    child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("QB"));
+    QCOMPARE(shownNames(), names.contains(QStringLiteral("钱八")) ? QStringList{"钱八"} : QStringList{});
 }
 
 QTEST_MAIN(tst_wMedicalPatient)
