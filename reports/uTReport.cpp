@@ -389,7 +389,8 @@ bool TReport::Design(TReportEngine &report, const TReportTemplate *whenUndesigne
         report.SetTemplate(empty);
     }
     designer->Design(report, DesignerCaption(),
-                     [this, &storeTemplate](TReportEngine &designed) { return SaveDesignedTemplate(designed, storeTemplate); });
+                     [this, &storeTemplate](TReportEngine &designed) { return SaveDesignedTemplate(designed, storeTemplate); },
+                     m_sqlStatement);
     return true;
 }
 

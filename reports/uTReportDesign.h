@@ -23,7 +23,9 @@ public:
     //! Shows the designer modally on the report component's template over its datasets and
     //! variables; save runs for every save the operator asks for, and raises for a template
     //! that cannot be kept. The component holds the template as last designed afterwards.
-    virtual void Design(TReportEngine &report, const QString &caption, const SaveHandler &save) = 0;
+    //! queryText is the report's SQL, from which the field list takes the letter case of the
+    //! names (PostgreSQL answers them in lower case).
+    virtual void Design(TReportEngine &report, const QString &caption, const SaveHandler &save, const QString &queryText) = 0;
     //! Asks where to save a template as a report form file, the name preset; empty when the
     //! operator cancels.
     virtual QString ChooseTemplateFile(const QString &caption, const QString &suggestedName) = 0;

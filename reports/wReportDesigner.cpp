@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -190,6 +191,12 @@ void TReportDesignCanvas::SetSelection(const TDesignSelection &selection)
 {
     m_selection = selection;
     update();
+}
+
+void TReportDesignCanvas::SetPixelsPerMm(double scale)
+{
+    m_scale = qBound(1.0, scale, 12.0);
+    relayout();
 }
 
 void TReportDesignCanvas::TemplateChanged()
@@ -627,6 +634,15 @@ void TfmReportDesigner::buildUi()
     chkSnap = check(bar, "chkSnap", QStringLiteral("对齐网格"));
     chkSnap->setChecked(true);
     bar->addWidget(chkSnap);
+    auto *zoom = combo(bar, "cboZoom");
+    for (const int percent : {50, 75, 100, 150, 200})
+        zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
+    zoom->setCurrentIndex(1);
+    bar->addWidget(zoom);
+    // 100% is the paper's size on a common screen (4 pixels a millimetre).
+    connect(zoom, &QComboBox::activated, this, Guarded(this, [this, zoom](int) {
+                m_canvas->SetPixelsPerMm(4.0 * zoom->currentData().toInt() / 100.0);
+            }));
     layout->addWidget(bar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -891,13 +907,27 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     return page;
 }
 
+void TfmReportDesigner::SetQueryText(const QString &sql)
+{
+    m_queryText = sql;
+    fillFieldList();
+}
+
 void TfmReportDesigner::fillFieldList()
 {
+    // A name as the query writes it ("cPatientCode"), not as the database answers it.
+    const auto spelled = [this](const QString &field) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(field)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = word.match(m_queryText);
+        return m.hasMatch() ? m.captured(0) : field;
+    };
     lvFields->clear();
     for (const QString &dataSet : {ReportNames::Master, ReportNames::Detail, ReportNames::Gather}) {
         const QStringList fields = m_engine.FieldNames(dataSet);
         auto *top = new QTreeWidgetItem(lvFields, {fields.isEmpty() ? dataSet + QStringLiteral("（未打开）") : dataSet});
-        for (const QString &field : fields) {
+        for (const QString &name : fields) {
+            const QString field = spelled(name);
             auto *item = new QTreeWidgetItem(top, {field});
             item->setData(0, Qt::UserRole, field);
         }
@@ -1436,9 +1466,10 @@ void TfmReportDesigner::reject()
 
 // ================================================================ the installed designer
 
-void TReportDesignerWindows::Design(TReportEngine &report, const QString &caption, const SaveHandler &save)
+void TReportDesignerWindows::Design(TReportEngine &report, const QString &caption, const SaveHandler &save, const QString &queryText)
 {
     TfmReportDesigner dialog(report, caption, save, QApplication::activeWindow());
+    dialog.SetQueryText(queryText);
     dialog.exec();
     report.SetTemplate(dialog.Template());
 }

@@ -50,6 +50,8 @@ public:
     //! The grid step, millimetres.
     double GridStep() const { return m_grid; }
     double PixelsPerMm() const { return m_scale; }
+    //! The zoom: pixels per millimetre.
+    void SetPixelsPerMm(double scale);
     //! Where a band's printing area starts on the canvas, in pixels (its caption is above it).
     int BandTop(int band) const;
     //! An object's rectangle on the canvas, in pixels.
@@ -86,7 +88,7 @@ private:
     TDesignSelection m_selection;
     bool m_snap = true;
     double m_grid = 1.0;
-    double m_scale = 4.0;
+    double m_scale = 3.0;
     std::vector<int> m_bandTops; // top of each band's caption strip
     int m_height = 0;
 
@@ -115,6 +117,8 @@ public:
     //! asks the operator where).
     TfmReportDesigner(TReportEngine &engine, const QString &caption, TReportDesigner::SaveHandler save, QWidget *parent = nullptr);
     ~TfmReportDesigner() override;
+    //! The report's SQL: the field list spells the names as it does.
+    void SetQueryText(const QString &sql);
 
     const TReportTemplate &Template() const { return m_template; }
     //! Changed since opened or last stored in the database.
@@ -168,6 +172,7 @@ private:
 
     TReportEngine &m_engine;
     TReportDesigner::SaveHandler m_save;
+    QString m_queryText;
     TReportTemplate m_template;
     TReportTemplate m_stored;
     bool m_filling = false;
@@ -220,7 +225,7 @@ private:
 class TReportDesignerWindows : public TReportDesigner
 {
 public:
-    void Design(TReportEngine &report, const QString &caption, const SaveHandler &save) override;
+    void Design(TReportEngine &report, const QString &caption, const SaveHandler &save, const QString &queryText) override;
     QString ChooseTemplateFile(const QString &caption, const QString &suggestedName) override;
 };
 

@@ -19,7 +19,7 @@ namespace {
 class TScriptedDesigner : public TReportDesigner
 {
 public:
-    void Design(TReportEngine &report, const QString &, const SaveHandler &save) override
+    void Design(TReportEngine &report, const QString &, const SaveHandler &save, const QString &) override
     {
         TReportTemplate t = report.Template();
         if (edit)

@@ -469,7 +469,7 @@ void tst_wReportManageForm::designedTemplatePrintsAtOnce()
         opened = true;
         auto *list = child<QTreeWidget>(d, "lvFields");
         for (QTreeWidgetItem *item : list->findItems(QStringLiteral("c"), Qt::MatchStartsWith | Qt::MatchRecursive))
-            fields << item->text(0).toLower(); // PostgreSQL gives the names in lower case
+            fields << item->text(0);
         // Drag the name 20 mm to the right.
         TReportDesignCanvas *canvas = d->Canvas();
         const QPointF from = canvas->ObjectRect(0, 0).center();
@@ -489,7 +489,8 @@ void tst_wReportManageForm::designedTemplatePrintsAtOnce()
     press(form.get(), "btnDesign");
     InstallReportDesigner(std::move(previous));
     QVERIFY(opened);
-    QCOMPARE(fields, (QStringList{"cpatientcode", "cname", "cgender"}));
+    // Spelled as the report's SQL writes them, also where PostgreSQL answers in lower case.
+    QCOMPARE(fields, (QStringList{"cPatientCode", "cName", "cGender"}));
     QVERIFY2(!fx->messages.texts().isEmpty() && fx->messages.texts().first().startsWith(QStringLiteral("要将报表保存回数据库吗")),
              qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
     QCOMPARE(fx->messages.texts().size(), 1);
