@@ -12,9 +12,46 @@ std::unique_ptr<TReportDesigner> &designerSlot()
 QString bandCaption(const TReportTemplate &report, int band)
 {
     const TReportBand &b = report.bands[band];
-    return b.name.isEmpty() ? BandTypeName(b.type) : b.name;
+    return b.name.isEmpty() ? BandTypeCaption(b.type) : b.name;
 }
 } // namespace
+
+QString BandTypeCaption(TBandType type)
+{
+    switch (type) {
+    case TBandType::Title:
+        return QStringLiteral("报表标题");
+    case TBandType::PageHeader:
+        return QStringLiteral("页眉");
+    case TBandType::MasterHeader:
+        return QStringLiteral("主项头");
+    case TBandType::GroupHeader:
+        return QStringLiteral("分组头");
+    case TBandType::MasterData:
+        return QStringLiteral("主项数据");
+    case TBandType::DetailHeader:
+        return QStringLiteral("明细头");
+    case TBandType::DetailData:
+        return QStringLiteral("明细数据");
+    case TBandType::DetailFooter:
+        return QStringLiteral("明细尾");
+    case TBandType::GroupFooter:
+        return QStringLiteral("分组尾");
+    case TBandType::MasterFooter:
+        return QStringLiteral("主项尾");
+    case TBandType::GatherHeader:
+        return QStringLiteral("汇总头");
+    case TBandType::GatherData:
+        return QStringLiteral("汇总数据");
+    case TBandType::GatherFooter:
+        return QStringLiteral("汇总尾");
+    case TBandType::Summary:
+        return QStringLiteral("报表合计");
+    case TBandType::PageFooter:
+        return QStringLiteral("页脚");
+    }
+    return QString();
+}
 
 QString DescribeTemplateError(const TReportTemplate &report, const EReportExprError &error)
 {

@@ -8,6 +8,9 @@
 
 class TReportEngine;
 
+//! The caption of a band type as the operator reads it ("主项数据").
+QString BandTypeCaption(TBandType type);
+
 //! Where an expression error of a template is, in the operator's words: the band, the object and
 //! the character (counted from 1) before the reason.
 QString DescribeTemplateError(const TReportTemplate &report, const EReportExprError &error);

@@ -100,7 +100,7 @@ QDoubleSpinBox *mmSpin(QWidget *parent, const char *name, double minimum, double
     auto *s = new QDoubleSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(minimum, maximum);
-    s->setDecimals(1);
+    s->setDecimals(2);
     s->setSingleStep(1);
     s->setSuffix(QStringLiteral(" mm"));
     s->setKeyboardTracking(false);
@@ -129,43 +129,6 @@ QComboBox *combo(QWidget *parent, const char *name)
 }
 
 } // namespace
-
-QString BandTypeCaption(TBandType type)
-{
-    switch (type) {
-    case TBandType::Title:
-        return QStringLiteral("报表标题");
-    case TBandType::PageHeader:
-        return QStringLiteral("页眉");
-    case TBandType::MasterHeader:
-        return QStringLiteral("主项头");
-    case TBandType::GroupHeader:
-        return QStringLiteral("分组头");
-    case TBandType::MasterData:
-        return QStringLiteral("主项数据");
-    case TBandType::DetailHeader:
-        return QStringLiteral("明细头");
-    case TBandType::DetailData:
-        return QStringLiteral("明细数据");
-    case TBandType::DetailFooter:
-        return QStringLiteral("明细尾");
-    case TBandType::GroupFooter:
-        return QStringLiteral("分组尾");
-    case TBandType::MasterFooter:
-        return QStringLiteral("主项尾");
-    case TBandType::GatherHeader:
-        return QStringLiteral("汇总头");
-    case TBandType::GatherData:
-        return QStringLiteral("汇总数据");
-    case TBandType::GatherFooter:
-        return QStringLiteral("汇总尾");
-    case TBandType::Summary:
-        return QStringLiteral("报表合计");
-    case TBandType::PageFooter:
-        return QStringLiteral("页脚");
-    }
-    return QString();
-}
 
 // ================================================================ the canvas
 
@@ -802,6 +765,9 @@ QWidget *TfmReportDesigner::buildBandProperties()
     form->addRow(QStringLiteral("数据集"), cboBandDataSet);
     edtGroupCondition = edit(page, "edtGroupCondition");
     form->addRow(QStringLiteral("分组条件"), edtGroupCondition);
+    edtGroupName = edit(page, "edtGroupName");
+    edtGroupName->setPlaceholderText(QStringLiteral("分组头的名称，空为最内层分组"));
+    form->addRow(QStringLiteral("所属分组"), edtGroupName);
     edtMasterField = edit(page, "edtMasterField");
     edtDetailField = edit(page, "edtDetailField");
     form->addRow(QStringLiteral("主项关联字段"), edtMasterField);
@@ -815,7 +781,7 @@ QWidget *TfmReportDesigner::buildBandProperties()
     connect(cboBandType, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     connect(cboBandDataSet, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
-    for (QLineEdit *e : {edtBandName, edtGroupCondition, edtMasterField, edtDetailField})
+    for (QLineEdit *e : {edtBandName, edtGroupCondition, edtGroupName, edtMasterField, edtDetailField})
         connect(e, &QLineEdit::textEdited, this, Guarded(this, [this](const QString &) { readProperties(); }));
     for (QCheckBox *c : {chkNewPage, chkReprint, chkFirstPage})
         connect(c, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
@@ -1067,6 +1033,8 @@ void TfmReportDesigner::fillProperties()
         cboBandDataSet->setCurrentIndex(qMax(0, cboBandDataSet->findData(b->dataSet)));
         edtGroupCondition->setText(b->condition);
         edtGroupCondition->setEnabled(b->type == TBandType::GroupHeader);
+        edtGroupName->setText(b->group);
+        edtGroupName->setEnabled(b->type == TBandType::GroupFooter);
         edtMasterField->setText(b->masterField);
         edtDetailField->setText(b->detailField);
         edtMasterField->setEnabled(b->type == TBandType::DetailData);
@@ -1144,12 +1112,14 @@ void TfmReportDesigner::readProperties()
             b->height = edtBandHeight->value();
             b->dataSet = cboBandDataSet->currentData().toString();
             b->condition = edtGroupCondition->text().trimmed();
+            b->group = edtGroupName->text().trimmed();
             b->masterField = edtMasterField->text().trimmed();
             b->detailField = edtDetailField->text().trimmed();
             b->startNewPage = chkNewPage->isChecked();
             b->reprintOnNewPage = chkReprint->isChecked();
             b->printOnFirstPage = chkFirstPage->isChecked();
             edtGroupCondition->setEnabled(b->type == TBandType::GroupHeader);
+            edtGroupName->setEnabled(b->type == TBandType::GroupFooter);
         }
         break;
     default:

@@ -203,6 +203,7 @@ private:
     QDoubleSpinBox *edtBandHeight = nullptr;
     QComboBox *cboBandDataSet = nullptr;
     QLineEdit *edtGroupCondition = nullptr;
+    QLineEdit *edtGroupName = nullptr;
     QLineEdit *edtMasterField = nullptr, *edtDetailField = nullptr;
     QCheckBox *chkNewPage = nullptr, *chkReprint = nullptr, *chkFirstPage = nullptr;
     // Object
@@ -231,6 +232,3 @@ public:
 
 //! Installs the designer windows (the program calls it at start-up, with the preview).
 void InstallReportDesignerWindows();
-
-//! The caption of a band type on the designer's controls ("主项数据").
-QString BandTypeCaption(TBandType type);

@@ -205,6 +205,15 @@ void tst_wDesignScenario::adminDesignsAListAndTheVisitRecord()
         QCOMPARE(d->Template().bands[2].objects.size(), 3);
         d->Select({2, 1});
         TShellFixture::shot(d, QStringLiteral("02_designed_list"));
+        // A mistyped field is shown where it is, and nothing is asked or stored.
+        text->setPlainText(QStringLiteral("[cNmae]"));
+        d->Select({0, -1});
+        f->messages->sink().entries.clear();
+        d->findChild<QAction *>(QStringLiteral("actCheck"))->trigger();
+        QCOMPARE(d->Selection(), (TDesignSelection{2, 1}));
+        QVERIFY2(f->messages->texts().value(0).contains(QStringLiteral("第 2 个字符处")), qPrintable(f->messages->texts().join('|')));
+        TShellFixture::shot(d, QStringLiteral("02b_mistyped_field"));
+        text->setPlainText(QStringLiteral("[cName]"));
         auto *tabs = child<QTabWidget>(d, "tabMain");
         tabs->setCurrentIndex(1);
         TShellFixture::shot(d, QStringLiteral("03_live_preview"));
