@@ -2,6 +2,7 @@
 
 #include "uTMessages.h"
 #include "uTReportCondition.h"
+#include "uTReportDesign.h"
 #include "uTReportEngine.h"
 
 #include <QDir>
@@ -361,6 +362,69 @@ void TReport::Run(TReportEngine &report, TReportPrintMode mode, const TReportTem
         output->Preview(prepared);
     else
         output->Print(prepared);
+}
+
+QString TReport::DesignerCaption() const
+{
+    return QStringLiteral("报表设计 - ") + (m_reportName.isEmpty() ? QStringLiteral("报表") : m_reportName);
+}
+
+bool TReport::Design(TReportEngine &report, const TReportTemplate *whenUndesigned,
+                     const std::function<void(const QByteArray &)> &storeTemplate)
+{
+    bool exists = false;
+    const QByteArray bytes = ReadTemplate(&exists);
+    if (!exists)
+        return false;
+    TReportDesigner *designer = ReportDesigner();
+    if (!designer)
+        throw EReportError(QStringLiteral("没有可用的报表设计窗口。"));
+    if (!bytes.trimmed().isEmpty())
+        report.LoadFromBytes(bytes);
+    else if (whenUndesigned)
+        report.SetTemplate(*whenUndesigned);
+    else {
+        TReportTemplate empty;
+        empty.name = m_reportName;
+        report.SetTemplate(empty);
+    }
+    designer->Design(report, DesignerCaption(),
+                     [this, &storeTemplate](TReportEngine &designed) { return SaveDesignedTemplate(designed, storeTemplate); },
+                     m_sqlStatement);
+    return true;
+}
+
+TDesignSaveResult TReport::SaveDesignedTemplate(TReportEngine &report, const std::function<void(const QByteArray &)> &storeTemplate)
+{
+    // A template that cannot print is kept nowhere: the next print would only fail.
+    try {
+        report.CheckTemplate();
+    } catch (const EReportExprError &e) {
+        throw EReportExprError(DescribeTemplateError(report.Template(), e), e.Position(), e.Band(), e.Object());
+    }
+    const QByteArray bytes = report.SaveToBytes();
+    const int answer = Messages().Ask(DesignerCaption(),
+                                      QStringLiteral("要将报表保存回数据库吗？\r\n是：保存回数据库；\r\n否：另存为文件。"), true);
+    if (answer == TMessageSink::Yes) {
+        if (storeTemplate)
+            storeTemplate(bytes);
+        else
+            SaveTemplate(bytes);
+        return TDesignSaveResult::Database;
+    }
+    if (answer != TMessageSink::No)
+        return TDesignSaveResult::Cancelled;
+    TReportDesigner *designer = ReportDesigner();
+    const QString chosen = designer ? designer->ChooseTemplateFile(DesignerCaption(), FileBaseName() + QStringLiteral(".frf")) : QString();
+    if (chosen.isEmpty())
+        return TDesignSaveResult::Cancelled;
+    const QFileInfo info(chosen);
+    const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral(".frf"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EReportError(QStringLiteral("无法写入文件：") + path);
+    Messages().Show(TMessageSink::Kind::Information, DesignerCaption(), QStringLiteral("报表已成功保存为指定文件！"));
+    return TDesignSaveResult::File;
 }
 
 QString TReport::FileBaseName() const

@@ -3,6 +3,7 @@
 #include "uTvxBaseObject.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,9 @@ class TReportTemplate;
 
 //! 1 preview (what every printing window uses), 0 prepare and print.
 enum class TReportPrintMode { Print = 0, Preview = 1 };
+
+//! How the operator kept a designed template: not at all, back in the database, or as a file.
+enum class TDesignSaveResult { Cancelled, Database, File };
 
 //! The three SQL texts of a report as stored in cSqlStatement: master, "</m>", detail, "</d>",
 //! summary, "</s>" (the markers are always written).
@@ -125,6 +129,20 @@ public:
     //! datasets and previews or prints it. A report not designed yet runs on whenUndesigned when
     //! one is given, and otherwise raises EReportError, as a deleted report does.
     void Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned = nullptr);
+
+    //! Opens the designer (ReportDesigner) on the stored template, or on whenUndesigned for a
+    //! report not designed yet, over the component's datasets; every save goes through
+    //! SaveDesignedTemplate, a database save through storeTemplate (SaveTemplate when none).
+    //! Answers false, doing nothing, when the row is gone.
+    bool Design(TReportEngine &report, const TReportTemplate *whenUndesigned = nullptr,
+                const std::function<void(const QByteArray &)> &storeTemplate = {});
+    //! The designer's save. A template that cannot be read over the component's datasets is
+    //! refused first (EReportExprError naming the band, object and character). Then asks
+    //! whether to store it back in the database (Yes), save it as a ".frf" file (No) or keep it
+    //! nowhere (Cancel).
+    TDesignSaveResult SaveDesignedTemplate(TReportEngine &report, const std::function<void(const QByteArray &)> &storeTemplate = {});
+    //! The designer window's title, which its questions carry.
+    QString DesignerCaption() const;
 
     //! Writes "<name>.Rpt" (the template) and "<name>.Rpi" (the description, GB2312) into the
     //! folder, which is made when missing, under FileBaseName() or the base name given; an

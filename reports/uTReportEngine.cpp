@@ -25,6 +25,11 @@ int TDataSetReportSource::FieldIndex(const QString &name) const
     return IsOpen() ? m_dataSet->FieldIndex(name) : -1;
 }
 
+QStringList TDataSetReportSource::FieldNames() const
+{
+    return IsOpen() ? m_dataSet->FieldNames() : QStringList();
+}
+
 QVariant TDataSetReportSource::Value(int row, int column) const
 {
     return m_dataSet->Value(row, column);
@@ -368,7 +373,11 @@ private:
             if (b.type == TBandType::GroupHeader) {
                 if (b.condition.trimmed().isEmpty())
                     throw EReportError(QStringLiteral("分组区域“%1”没有分组条件。").arg(b.name));
-                cb.condition = TReportExpr::Parse(b.condition, this);
+                try {
+                    cb.condition = TReportExpr::Parse(b.condition, this);
+                } catch (const EReportExprError &e) {
+                    throw e.At(bi, -1);
+                }
             }
             if (b.type == TBandType::DetailData && !b.masterField.isEmpty() && !b.detailField.isEmpty()) {
                 int ds = 0;
@@ -378,25 +387,30 @@ private:
                 }
             }
             cb.objects.reserve(size_t(b.objects.size()));
-            for (const TReportObject &o : b.objects) {
+            for (int oi = 0; oi < b.objects.size(); ++oi) {
+                const TReportObject &o = b.objects[oi];
                 CObject co;
                 co.obj = &o;
                 co.style = addStyle(o);
-                switch (o.kind) {
-                case TObjectKind::Text:
-                case TObjectKind::RichText:
-                    co.text = TReportText::Parse(o.text, this);
-                    break;
-                case TObjectKind::Field:
-                    co.text = TReportText::ParseExpression(o.text, this);
-                    break;
-                case TObjectKind::Picture:
-                    if (!o.text.trimmed().isEmpty())
+                try {
+                    switch (o.kind) {
+                    case TObjectKind::Text:
+                    case TObjectKind::RichText:
+                        co.text = TReportText::Parse(o.text, this);
+                        break;
+                    case TObjectKind::Field:
                         co.text = TReportText::ParseExpression(o.text, this);
-                    co.picture = addPicture(o.picture);
-                    break;
-                default:
-                    break;
+                        break;
+                    case TObjectKind::Picture:
+                        if (!o.text.trimmed().isEmpty())
+                            co.text = TReportText::ParseExpression(o.text, this);
+                        co.picture = addPicture(o.picture);
+                        break;
+                    default:
+                        break;
+                    }
+                } catch (const EReportExprError &e) {
+                    throw e.At(bi, oi);
                 }
                 co.usesPage = co.text.UsesVariable(QStringLiteral("PAGE#"));
                 co.usesTotalPages = co.text.UsesVariable(QStringLiteral("TOTALPAGES"));
@@ -1034,6 +1048,26 @@ private:
     bool m_repeating = false;
     bool m_rowsOnPage = false;
 };
+
+void TReportEngine::CheckTemplate() const
+{
+    TReportLayout layout(*this);
+    layout.compileTemplate();
+}
+
+QStringList TReportEngine::FieldNames(const QString &dataSet) const
+{
+    const int i = DataSetIndex(dataSet);
+    const TReportDataSource *s = i >= 0 ? m_sources[i] : nullptr;
+    return s && s->IsOpen() ? s->FieldNames() : QStringList();
+}
+
+QStringList TReportEngine::VariableNames() const
+{
+    QStringList names = m_variables.keys();
+    names.sort();
+    return names;
+}
 
 TPreparedReport TReportEngine::PrepareReport() const
 {

@@ -20,6 +20,8 @@ public:
     //! The column of a field (letter case ignored), -1 when there is none.
     virtual int FieldIndex(const QString &name) const = 0;
     virtual QVariant Value(int row, int column) const = 0;
+    //! The field names in their order (the designer's field list); none when closed.
+    virtual QStringList FieldNames() const { return {}; }
 };
 
 //! A client dataset as a report's rows (not owned; read while the report is prepared).
@@ -31,6 +33,7 @@ public:
     int RowCount() const override;
     int FieldIndex(const QString &name) const override;
     QVariant Value(int row, int column) const override;
+    QStringList FieldNames() const override;
 
 private:
     const TClientDataSet *m_dataSet;
@@ -61,6 +64,15 @@ public:
     QVariant Variable(const QString &name) const;
     //! Publishes the name as "@REPORT_COMPANYNAME".
     void SetCompanyName(const QString &name) { SetVariable(ReportNames::CompanyName, name); }
+
+    //! Reads the template against the datasets and variables as PrepareReport does, without
+    //! laying anything out: raises the same errors, an expression's as EReportExprError with
+    //! its band, object and character.
+    void CheckTemplate() const;
+    //! The fields of an open dataset (by one of the three names); none when closed.
+    QStringList FieldNames(const QString &dataSet) const;
+    //! The names of the variables set (upper-cased, sorted).
+    QStringList VariableNames() const;
 
     //! Lays the report out. Raises EReportError for a template that refers to a field its
     //! datasets do not have, or an expression that cannot be read.

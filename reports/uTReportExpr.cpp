@@ -137,10 +137,14 @@ class Lexer
 public:
     explicit Lexer(const QString &s) : m_s(s) {}
 
+    //! Where the token last asked for (or the character that could not be read) starts.
+    int TokenStart() const { return m_start; }
+
     Token next()
     {
         while (m_pos < m_s.size() && m_s[m_pos].isSpace())
             ++m_pos;
+        m_start = m_pos;
         Token t;
         if (m_pos >= m_s.size())
             return t;
@@ -238,6 +242,7 @@ private:
 
     QString m_s;
     int m_pos = 0;
+    int m_start = 0;
 };
 
 bool isSystemVariable(const QString &upper)
@@ -254,6 +259,9 @@ class TExprParser
 {
 public:
     TExprParser(TReportExpr &e, const QString &text, TReportExprResolver *r) : m_e(e), m_lex(text), m_r(r) {}
+
+    //! Where the token being read starts: where a syntax error is.
+    int TokenStart() const { return m_lex.TokenStart(); }
 
     void parse()
     {
@@ -396,10 +404,18 @@ private:
         }
         case Token::Name: {
             const QString name = m_tok.text;
+            const int at = m_lex.TokenStart();
             advance();
-            if (m_tok.kind == Token::LParen)
-                return call(name);
-            return reference(name);
+            try {
+                if (m_tok.kind == Token::LParen)
+                    return call(name);
+                return reference(name);
+            } catch (const EReportExprError &) {
+                throw; // placed where an inner name failed
+            } catch (const EReportError &e) {
+                // An unknown field, function or argument count: the name is where it is wrong.
+                throw EReportExprError(e.Message(), at);
+            }
         }
         default:
             throw std::invalid_argument("operand");
@@ -508,10 +524,11 @@ private:
 TReportExpr TReportExpr::Parse(const QString &text, TReportExprResolver *resolver)
 {
     TReportExpr e;
+    TExprParser parser(e, text, resolver);
     try {
-        TExprParser(e, text, resolver).parse();
+        parser.parse();
     } catch (const std::invalid_argument &) {
-        throw EReportError(QStringLiteral("报表表达式有语法错误：[%1]").arg(text));
+        throw EReportExprError(QStringLiteral("报表表达式有语法错误：[%1]").arg(text), parser.TokenStart());
     }
     return e;
 }
@@ -707,10 +724,14 @@ TReportText TReportText::Parse(const QString &text, TReportExprResolver *resolve
                 break;
         }
         if (j >= n)
-            throw EReportError(QStringLiteral("报表文本的 [ 没有对应的 ]：") + text);
+            throw EReportExprError(QStringLiteral("报表文本的 [ 没有对应的 ]：") + text, i);
         t.m_literals << literal;
         literal.clear();
-        t.m_exprs << TReportExpr::Parse(text.mid(i + 1, j - i - 1), resolver);
+        try {
+            t.m_exprs << TReportExpr::Parse(text.mid(i + 1, j - i - 1), resolver);
+        } catch (const EReportExprError &e) {
+            throw EReportExprError(e.Message(), i + 1 + e.Position());
+        }
         i = j + 1;
     }
     t.m_literals << literal;

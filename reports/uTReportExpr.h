@@ -1,9 +1,33 @@
 #pragma once
 
+#include "uTReportTemplate.h"
+
 #include <QString>
 #include <QVariant>
 #include <QList>
 #include <vector>
+
+//! An expression that cannot be read, and where: the character (0-based) of the text it was read
+//! from at which reading failed, and, once a template is read, the band and the object (-1: the
+//! band's group condition). The message stays the reason alone; Where() tells the place.
+class EReportExprError : public EReportError
+{
+public:
+    EReportExprError(const QString &reason, int position, int band = -1, int object = -1)
+        : EReportError(reason), m_position(position), m_band(band), m_object(object)
+    {
+    }
+    int Position() const { return m_position; }
+    int Band() const { return m_band; }
+    int Object() const { return m_object; }
+    //! The same error placed at a band and object of a template.
+    EReportExprError At(int band, int object) const { return EReportExprError(Message(), m_position, band, object); }
+
+private:
+    int m_position;
+    int m_band;
+    int m_object;
+};
 
 //! What an expression needs from the report while it is laid out.
 class TReportExprContext
@@ -40,7 +64,8 @@ public:
     enum Function { FnNone, FnSum, FnCount, FnAvg, FnMin, FnMax, FnIf, FnRound, FnFormat, FnTrim, FnAbs, FnAge };
 
     TReportExpr() = default;
-    //! Raises EReportError with the expression text for a syntax error or an unknown name.
+    //! Raises EReportExprError, with the character where reading failed, for a syntax error or
+    //! an unknown name.
     static TReportExpr Parse(const QString &text, TReportExprResolver *resolver);
 
     QVariant Evaluate(const TReportExprContext &context) const;
@@ -76,7 +101,8 @@ class TReportText
 {
 public:
     TReportText() = default;
-    //! Splits "体重 [cWeight] kg" into its parts; "[[" stands for a literal "[".
+    //! Splits "体重 [cWeight] kg" into its parts; "[[" stands for a literal "[". Raises
+    //! EReportExprError whose position counts from the start of the whole text.
     static TReportText Parse(const QString &text, TReportExprResolver *resolver);
     //! Compiles a whole text as one expression (field objects).
     static TReportText ParseExpression(const QString &expression, TReportExprResolver *resolver);

@@ -119,6 +119,11 @@ void TReportManager::SaveReportTemplate(TReport &report, const QByteArray &templ
     report.SaveTemplate(templateBytes);
 }
 
+bool TReportManager::DesignReport(TReport &report, TReportEngine &engine, const TReportTemplate *whenUndesigned)
+{
+    return report.Design(engine, whenUndesigned, [this, &report](const QByteArray &bytes) { SaveReportTemplate(report, bytes); });
+}
+
 void TReportManager::PrintByKey(const QString &key, const TReportQuery &master, TReportPrintMode mode, const TReportQuery &detail)
 {
     qCInfo(lcReports) << "print by key" << key << (mode == TReportPrintMode::Preview ? "preview" : "print");

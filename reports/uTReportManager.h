@@ -62,6 +62,10 @@ public:
     //! the administrator bit.
     void SaveReportTemplate(TReport &report, const QByteArray &templateBytes);
 
+    //! Opens the designer on a stored report over the component's datasets (TReport::Design);
+    //! its database saves go through SaveReportTemplate, so only an administrator stores one.
+    bool DesignReport(TReport &report, TReportEngine &engine, const TReportTemplate *whenUndesigned = nullptr);
+
     //! The report editor (form mode 2) and runner (mode 1) the report windows keep for this
     //! manager, made on first use; empty until then and after the window that held them went.
     QPointer<QObject> &EditorForm() { return m_editorForm; }

@@ -9,7 +9,6 @@
 #include "uTReportManager.h"
 #include "wConditionPanel.h"
 #include "wConditionProcess.h"
-#include "wNotAvailable.h"
 #include "wReportQueryCondition.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
@@ -552,6 +551,13 @@ void TfmReportManageForm::runReport(TReportPrintMode mode)
         return;
     RunQueries();
     TReportEngine engine;
+    bindEngine(engine);
+    const TReportTemplate plain = plainTemplate();
+    m_report->Run(engine, mode, &plain);
+}
+
+void TfmReportManageForm::bindEngine(TReportEngine &engine) const
+{
     engine.SetCompanyName(m_manager ? m_manager->CompanyName() : QString());
     // The values of this run's conditions only: nothing of an earlier report is left over.
     if (const TfmConditionProcess *conditions = ConditionForm()) {
@@ -560,6 +566,10 @@ void TfmReportManageForm::runReport(TReportPrintMode mode)
             engine.SetVariable(it.key(), it.value());
     }
     m_data.BindTo(engine);
+}
+
+TReportTemplate TfmReportManageForm::plainTemplate() const
+{
     // A report not designed yet prints its result grid as a plain table.
     QList<TReportGridColumn> columns;
     for (int i = 0; i < m_model->columnCount(); ++i) {
@@ -567,8 +577,7 @@ void TfmReportManageForm::runReport(TReportPrintMode mode)
         if (m_data.Master()->HasField(c.field))
             columns << c;
     }
-    const TReportTemplate plain = GridReportTemplate(m_report->ReportName(), columns);
-    m_report->Run(engine, mode, &plain);
+    return GridReportTemplate(m_report->ReportName(), columns);
 }
 
 void TfmReportManageForm::btnPreviewClick()
@@ -621,7 +630,20 @@ void TfmReportManageForm::btnDesignClick()
 {
     if (!requireStored(QStringLiteral("当前报表并未保存，不能进行设计操作！")))
         return;
-    Messages().Show(TMessageSink::Kind::Information, CaptionOf(this), TfmNotAvailable::NoticeText(QStringLiteral("报表设计")));
+    if (!m_manager)
+        return;
+    // The designer shows the rows of the SQL shown here, with the conditions of the preview tab.
+    RunQueries();
+    TReportEngine engine;
+    bindEngine(engine);
+    const TReportTemplate plain = plainTemplate();
+    // The rows were only for the designer: they go when it closes, also when it failed.
+    struct TCloseAfter
+    {
+        TfmReportManageForm *form;
+        ~TCloseAfter() { form->FormClose(); }
+    } closeAfter{this};
+    m_manager->DesignReport(*m_report, engine, &plain);
 }
 
 void TfmReportManageForm::btnDeleteClick()

@@ -12,6 +12,7 @@ namespace Ui {
 class TfmReportManageForm;
 }
 class QTableView;
+class TReportEngine;
 class TReportManager;
 class TfmConditionProcess;
 class TfmReportQueryCondition;
@@ -103,6 +104,10 @@ private:
     void clearConditionEditors();
     void clearTitleEditors();
     void runReport(TReportPrintMode mode);
+    //! The company name, the conditions' values and the three datasets, as a report reads them.
+    void bindEngine(TReportEngine &engine) const;
+    //! What a report not designed yet prints: its result grid as a table.
+    TReportTemplate plainTemplate() const;
     bool mayLeave();
     void FormClose();
     bool requireStored(const QString &refusal);

@@ -10,6 +10,7 @@
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
 #include "wLocalUIService.h"
+#include "wReportDesigner.h"
 #include "wReportPreview.h"
 #include "wSubBaseService.h"
 
@@ -128,6 +129,7 @@ int main(int argc, char *argv[])
     InstallDictionaryLookup();
 
     InstallReportPreview();
+    InstallReportDesignerWindows();
     // The subsystems' windows print by report key through the report manager of the engine.
     InstallReportPrinting();
 

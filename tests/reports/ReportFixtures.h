@@ -21,6 +21,7 @@ public:
         return -1;
     }
     QVariant Value(int row, int column) const override { return m_rows.value(row).value(column); }
+    QStringList FieldNames() const override { return m_fields; }
 
 private:
     QStringList m_fields;

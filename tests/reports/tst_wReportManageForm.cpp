@@ -7,11 +7,15 @@
 #include "uTConditionPanelManager.h"
 #include "uTReportManager.h"
 #include "wConditionProcess.h"
+#include "wReportDesigner.h"
 #include "wReportManageForm.h"
 #include "wReportQueryCondition.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void deleteAsksAndTellsTheList();
     void kindWithoutRecordsIsWarnedAbout_data();
     void kindWithoutRecordsIsWarnedAbout();
+    void designedTemplatePrintsAtOnce();
 
 private:
     int addReport(const QString &name, const QString &sql, const QString &conditions, const QByteArray &templ = QByteArray());
@@ -443,6 +448,70 @@ void tst_wReportManageForm::kindWithoutRecordsIsWarnedAbout()
     QCOMPARE(fx->messages.texts().size(), warned ? 1 : 0);
     if (warned)
         QVERIFY(fx->messages.texts().first().contains(QStringLiteral("结帐日")));
+}
+
+// Would break if the design button still showed a notice, the designer lacked the report's rows,
+// a moved field was not stored, the next preview did not show it, the datasets stayed open after
+// the design, or a report not stored yet opened the designer.
+void tst_wReportManageForm::designedTemplatePrintsAtOnce()
+{
+    TReportTemplate t;
+    TReportBand data = Band(TBandType::MasterData, 8, {TextObject(0, 0, 40, 6, QStringLiteral("[cName]"))});
+    t.bands << data;
+    const int id = addReport(QStringLiteral("病员名单"), kPatients, QString(), t.ToXml());
+    auto form = newForm(TfmReportManageForm::Editor);
+    QVERIFY(form->SetReport(manager->ReportByID(id)));
+    auto previous = InstallReportDesigner(std::make_unique<TReportDesignerWindows>());
+
+    bool opened = false;
+    QStringList fields;
+    WhenModal<TfmReportDesigner>([&](TfmReportDesigner *d) {
+        opened = true;
+        auto *list = child<QTreeWidget>(d, "lvFields");
+        for (QTreeWidgetItem *item : list->findItems(QStringLiteral("c"), Qt::MatchStartsWith | Qt::MatchRecursive))
+            fields << item->text(0);
+        // Drag the name 20 mm to the right.
+        TReportDesignCanvas *canvas = d->Canvas();
+        const QPointF from = canvas->ObjectRect(0, 0).center();
+        const QPointF to = from + QPointF(20 * canvas->PixelsPerMm(), 0);
+        for (const auto &[type, at, held] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                                             std::tuple{QEvent::MouseMove, (from + to) / 2, Qt::LeftButton},
+                                             std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+                                             std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+            QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Qt::MouseButtons(held), Qt::NoModifier);
+            QApplication::sendEvent(canvas, &e);
+        }
+        fx->messages.sink().answers << TMessageSink::Yes;
+        d->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+        d->close();
+    });
+    press(form.get(), "btnDesign");
+    InstallReportDesigner(std::move(previous));
+    QVERIFY(opened);
+    // Spelled as the report's SQL writes them, also where PostgreSQL answers in lower case.
+    QCOMPARE(fields, (QStringList{"cPatientCode", "cName", "cGender"}));
+    QVERIFY2(!fx->messages.texts().isEmpty() && fx->messages.texts().first().startsWith(QStringLiteral("要将报表保存回数据库吗")),
+             qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(fx->messages.texts().size(), 1);
+    QVERIFY(!form->Data().Master()->Active());
+
+    TReport stored(fx->db->connection());
+    stored.SetID(id);
+    QCOMPARE(TReportTemplate::FromXml(stored.ReadTemplate()).bands[0].objects[0].rect.x(), 20.0);
+    press(form.get(), "btnPreview");
+    QCOMPARE(output->previews.size(), size_t(1));
+    const TPageItem *name = FindText(output->previews[0], 0, QStringLiteral("O'Brien"));
+    QVERIFY(name);
+    TReportTemplate plainPage;
+    QCOMPARE(name->rect.x(), plainPage.page.leftMargin + 20.0);
+
+    // A report not stored yet is refused before any designer opens.
+    fx->messages.sink().entries.clear();
+    manager->NewReport();
+    QVERIFY(form->SetReport(manager->ReportAt(int(manager->ReportList().size()) - 1)));
+    press(form.get(), "btnDesign");
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("当前报表并未保存，不能进行设计操作！")});
 }
 
 QTEST_MAIN(tst_wReportManageForm)

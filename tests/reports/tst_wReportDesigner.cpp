@@ -1,0 +1,258 @@
+// The designer dialog on its own controls: objects dragged and resized on the canvas land on the
+// grid (and in the band they are dropped over), a double-clicked field goes where the operator
+// edits, a mistyped field is shown at its character, the preview and the XML tab follow the
+// design, and closing a changed design asks first.
+#include "ReportFixtures.h"
+#include "TestSupport.h"
+#include "wReportDesigner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+TReportTemplate sample()
+{
+    TReportTemplate t;
+    t.name = QStringLiteral("病员名单");
+    TReportObject name = TextObject(10, 2, 40, 6, QStringLiteral("[cName]"));
+    name.name = QStringLiteral("Memo1");
+    t.bands << Band(TBandType::Title, 12, {TextObject(0, 0, 100, 10, QStringLiteral("病员名单"))})
+            << Band(TBandType::MasterData, 10, {name});
+    return t;
+}
+
+void mouse(QWidget *w, QEvent::Type type, const QPointF &pos, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+//! Presses at from, moves to to in a few steps and releases there, as a hand does.
+void drag(QWidget *w, const QPointF &from, const QPointF &to)
+{
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+} // namespace
+
+class tst_wReportDesigner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void canvasDragsSnapToTheGrid_data();
+    void canvasDragsSnapToTheGrid();
+    void droppedOverAnotherBandMovesIntoIt();
+    void fieldGoesWhereTheOperatorEdits_data();
+    void fieldGoesWhereTheOperatorEdits();
+    void mistypedFieldIsShownAtItsCharacter();
+    void previewAndXmlFollowTheDesign();
+    void closingAChangedDesignAsks_data();
+    void closingAChangedDesignAsks();
+
+private:
+    std::unique_ptr<TfmReportDesigner> open();
+
+    TMemorySource rows{{QStringLiteral("cName"), QStringLiteral("cGender")},
+                       {{QStringLiteral("张三"), QStringLiteral("男")}, {QStringLiteral("李四"), QStringLiteral("女")}}};
+    std::unique_ptr<TReportEngine> engine;
+    QList<TReportTemplate> saved;
+    TDesignSaveResult saveAnswer = TDesignSaveResult::Database;
+};
+
+void tst_wReportDesigner::init()
+{
+    engine = std::make_unique<TReportEngine>();
+    engine->SetTemplate(sample());
+    engine->SetDataSource(ReportNames::Master, &rows);
+    engine->SetCompanyName(QStringLiteral("市第一人民医院"));
+    saved.clear();
+    saveAnswer = TDesignSaveResult::Database;
+}
+
+std::unique_ptr<TfmReportDesigner> tst_wReportDesigner::open()
+{
+    auto form = std::make_unique<TfmReportDesigner>(*engine, QStringLiteral("报表设计 - 病员名单"), [this](TReportEngine &e) {
+        saved << e.Template();
+        return saveAnswer;
+    });
+    form->show();
+    return form;
+}
+
+void tst_wReportDesigner::canvasDragsSnapToTheGrid_data()
+{
+    QTest::addColumn<bool>("snap");
+    QTest::addColumn<bool>("handle"); // the bottom-right handle, else the middle
+    QTest::addColumn<QPointF>("byMm");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("move, snapped") << true << false << QPointF(10.3, 1.2) << QRectF(20, 3, 40, 6);
+    QTest::newRow("move, free") << false << false << QPointF(10.3, 1.2) << QRectF(20.3, 3.2, 40, 6);
+    QTest::newRow("resize, snapped") << true << true << QPointF(5.4, 1.6) << QRectF(10, 2, 45, 8);
+    QTest::newRow("move left of the margin stops at it") << true << false << QPointF(-30, 0) << QRectF(0, 2, 40, 6);
+}
+
+// Would break if a drag did not move or resize the object, ignored the grid (or snapped with it
+// switched off), or put an object left of the printable area.
+void tst_wReportDesigner::canvasDragsSnapToTheGrid()
+{
+    QFETCH(bool, snap);
+    QFETCH(bool, handle);
+    QFETCH(QPointF, byMm);
+    QFETCH(QRectF, expected);
+    auto form = open();
+    TReportDesignCanvas *canvas = form->Canvas();
+    canvas->SetSnap(snap);
+    form->Select({1, 0});
+    const QRectF r = canvas->ObjectRect(1, 0);
+    const QPointF from = handle ? r.bottomRight() : r.center();
+    drag(canvas, from, from + byMm * canvas->PixelsPerMm());
+    QCOMPARE(form->Selection(), (TDesignSelection{1, 0}));
+    const QRectF got = form->Template().bands[1].objects[0].rect;
+    QVERIFY2(std::abs(got.x() - expected.x()) < 0.01 && std::abs(got.y() - expected.y()) < 0.01
+                 && std::abs(got.width() - expected.width()) < 0.01 && std::abs(got.height() - expected.height()) < 0.01,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+    QVERIFY(form->IsModified());
+}
+
+// Would break if an object dropped over another band stayed in its own, or landed away from
+// where it was dropped.
+void tst_wReportDesigner::droppedOverAnotherBandMovesIntoIt()
+{
+    auto form = open();
+    TReportDesignCanvas *canvas = form->Canvas();
+    const QRectF r = canvas->ObjectRect(1, 0);
+    const QPointF target(r.center().x(), canvas->BandTop(0) + 3 * canvas->PixelsPerMm() + r.height() / 2);
+    drag(canvas, r.center(), target);
+    QCOMPARE(form->Template().bands[1].objects.size(), 0);
+    QCOMPARE(form->Template().bands[0].objects.size(), 2);
+    QCOMPARE(form->Template().bands[0].objects[1].text, QStringLiteral("[cName]"));
+    QCOMPARE(form->Template().bands[0].objects[1].rect.y(), 3.0);
+    QCOMPARE(form->Selection(), (TDesignSelection{0, 1}));
+}
+
+void tst_wReportDesigner::fieldGoesWhereTheOperatorEdits_data()
+{
+    QTest::addColumn<int>("object"); // -1: the band is selected
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("objects");
+    QTest::newRow("into the text at the caret") << 0 << 0 << "[cGender][cName]" << 1;
+    QTest::newRow("a band: a new object") << -1 << 0 << "[cGender]" << 2;
+}
+
+// Would break if a double click on a field did nothing, overwrote the text, or put the field
+// into another object than the one being edited.
+void tst_wReportDesigner::fieldGoesWhereTheOperatorEdits()
+{
+    QFETCH(int, object);
+    QFETCH(int, caret);
+    QFETCH(QString, expected);
+    QFETCH(int, objects);
+    auto form = open();
+    form->Select({1, object});
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("edtText"));
+    QTextCursor c = text->textCursor();
+    c.setPosition(caret);
+    text->setTextCursor(c);
+    auto *fields = form->findChild<QTreeWidget *>(QStringLiteral("lvFields"));
+    const QList<QTreeWidgetItem *> found = fields->findItems(QStringLiteral("cGender"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    Q_EMIT fields->itemDoubleClicked(found.first(), 0);
+    const auto &band = form->Template().bands[1];
+    QCOMPARE(band.objects.size(), objects);
+    QCOMPARE(band.objects.last().text, expected);
+}
+
+// Would break if the check passed a mistyped field, or left the operator to find the object and
+// the character alone.
+void tst_wReportDesigner::mistypedFieldIsShownAtItsCharacter()
+{
+    auto form = open();
+    form->Select({1, 0});
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("edtText"));
+    text->setPlainText(QStringLiteral("姓名 [cNmae]"));
+    form->Select({});
+    const QString problem = form->CheckExpressions();
+    QVERIFY2(problem.contains(QStringLiteral("对象“Memo1”第 5 个字符处")) && problem.contains(QStringLiteral("cNmae")), qPrintable(problem));
+    QCOMPARE(form->Selection(), (TDesignSelection{1, 0}));
+    QCOMPARE(text->textCursor().position(), 4);
+
+    // The save is refused before anyone is asked where to keep it.
+    TMessageRecorder messages;
+    QCOMPARE(form->Save(), TDesignSaveResult::Cancelled);
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(messages.sink().entries.size(), 1);
+    QCOMPARE(messages.sink().entries.first().kind, TMessageSink::Kind::Warning);
+}
+
+// Would break if the preview showed another template than the one on the canvas, or the XML
+// tab could not carry a change back (landscape paper here).
+void tst_wReportDesigner::previewAndXmlFollowTheDesign()
+{
+    auto form = open();
+    form->Select({0, 0});
+    form->findChild<QPlainTextEdit *>(QStringLiteral("edtText"))->setPlainText(QStringLiteral("[@REPORT_COMPANYNAME] 病员名单"));
+    QVERIFY(form->RefreshPreview().isEmpty());
+    QCOMPARE(form->PreviewPageCount(), 1);
+
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tabMain"));
+    tabs->setCurrentIndex(2);
+    auto *xml = form->findChild<QPlainTextEdit *>(QStringLiteral("edtXml"));
+    QVERIFY(xml->toPlainText().contains(QStringLiteral("[@REPORT_COMPANYNAME] 病员名单")));
+    xml->setPlainText(xml->toPlainText().replace(QStringLiteral("width=\"210\" height=\"297\""), QStringLiteral("width=\"297\" height=\"210\"")));
+    QVERIFY(form->ApplyXml());
+    QCOMPARE(form->Template().page.width, 297.0);
+    QCOMPARE(form->Template().bands[0].objects[0].text, QStringLiteral("[@REPORT_COMPANYNAME] 病员名单"));
+
+    TMessageRecorder messages;
+    xml->setPlainText(QStringLiteral("<NotATemplate/>"));
+    QVERIFY(!form->ApplyXml());
+    QCOMPARE(form->Template().page.width, 297.0);
+}
+
+void tst_wReportDesigner::closingAChangedDesignAsks_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("saveAnswer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("cancel stays") << QList<int>{TMessageSink::Cancel} << int(TDesignSaveResult::Database) << false << 0;
+    QTest::newRow("no closes unsaved") << QList<int>{TMessageSink::No} << int(TDesignSaveResult::Database) << true << 0;
+    QTest::newRow("yes saves and closes") << QList<int>{TMessageSink::Yes} << int(TDesignSaveResult::Database) << true << 1;
+    QTest::newRow("yes, save cancelled, stays") << QList<int>{TMessageSink::Yes} << int(TDesignSaveResult::Cancelled) << false << 1;
+}
+
+// Would break if a changed design could be closed away without a question, or a cancelled save
+// closed it anyway.
+void tst_wReportDesigner::closingAChangedDesignAsks()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(int, saveAnswer);
+    QFETCH(bool, closed);
+    QFETCH(int, saves);
+    this->saveAnswer = TDesignSaveResult(saveAnswer);
+    auto form = open();
+    form->Select({1, -1});
+    form->AddObject(TObjectKind::Line);
+    TMessageRecorder messages;
+    messages.sink().answers = answers;
+    form->close();
+    QCOMPARE(form->isVisible(), !closed);
+    QCOMPARE(saved.size(), saves);
+    QCOMPARE(messages.sink().entries.first().text, QStringLiteral("报表模板已修改，要保存吗？"));
+}
+
+QTEST_MAIN(tst_wReportDesigner)
+#include "tst_wReportDesigner.moc"
