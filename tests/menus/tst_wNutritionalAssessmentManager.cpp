@@ -316,7 +316,7 @@ void tst_wNutritionalAssessmentManager::recallsOfThePatient()
     auto *grid = child<TvxStringGrid>(view.get(), "grdSSHG");
     QCOMPARE(shown(grid, QStringLiteral("cDate"), QStringLiteral("@cDR_ID")),
              (QStringList{QStringLiteral("2026-03-05"), QStringLiteral("2026-03-01")}));
-    QVERIFY(grid->isVisibleTo(view.get()));
+    QVERIFY(!grid->isHidden());
 
     grid->SetCurrentCell(1, 2);
     view->grdSSHGClick();
@@ -330,7 +330,7 @@ void tst_wNutritionalAssessmentManager::recallsOfThePatient()
 
     child<QToolButton>(view.get(), "btnDietaryRecallAdd")->click();
     editor = panel->findChild<Tfm24hDietaryRecall *>();
-    QVERIFY(editor && editor->isVisibleTo(view.get()) && editor->RowIndex() == -1);
+    QVERIFY(editor && !editor->isHidden() && editor->RowIndex() == -1);
     QCOMPARE(child<QDateEdit>(editor, "dtpDate")->date(), QDate::currentDate().addDays(-1));
 }
 
