@@ -415,6 +415,8 @@ void TfmNutritionalAssessmentManager::buildRecallTab()
     grdSSHG = new TvxStringGrid(list);
     grdSSHG->setObjectName(QStringLiteral("grdSSHG"));
     listLayout->addWidget(grdSSHG, 1);
+    // Without recalls the tip stays at the top, under the button it speaks of.
+    listLayout->addStretch();
     grdSSHG->hide();
     pnlSSHG = new QWidget(split);
     pnlSSHG->setObjectName(QStringLiteral("pnlSSHG"));

@@ -55,6 +55,7 @@ TfmOrgannizationMemberItem::TfmOrgannizationMemberItem(QWidget *owner, TDataObje
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    resize(320, 180);
 
     connect(btnDetailSave, &QPushButton::clicked, this, Guarded(this, &TfmOrgannizationMemberItem::actSaveExecute));
     connect(btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &TfmOrgannizationMemberItem::actDeleteExecute));
