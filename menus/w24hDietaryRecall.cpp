@@ -125,7 +125,6 @@ Tfm24hDietaryRecall::Tfm24hDietaryRecall(QWidget *owner, TDataObjectRoot *manage
                 if (pgcMain->widget(index) == tsAnalysis && m_linesChanged)
                     RecalcNutrients();
             }));
-    grdODetail->installEventFilter(this);
     FormCreate();
     InitForm();
 }
@@ -301,7 +300,9 @@ void Tfm24hDietaryRecall::ReadControls()
     m_recall->SetDate(QDateTime(dtpDate->date(), QTime(0, 0)));
     if (Patient())
         m_recall->SetPatientID(Patient()->ID());
-    m_recall->SetOperatorID(CurrentOperator(m_recall->Connection()).personKey);
+    const TCurrentOperator op = CurrentOperator(m_recall->Connection());
+    m_recall->SetOperatorID(op.personKey);
+    m_recall->SetOperator(op.name);
     TvxStringGrid *grid = grdODetail;
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kFoodCode, row).trimmed().isEmpty())
@@ -489,23 +490,30 @@ void Tfm24hDietaryRecall::grdODetailDblClick()
         newLine();
 }
 
-bool Tfm24hDietaryRecall::eventFilter(QObject *watched, QEvent *event)
+bool Tfm24hDietaryRecall::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (watched == grdODetail && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        RunGuarded(this, [&] {
-            const int row = currentLine();
-            if (key == Qt::Key_Delete && row > 0) {
+    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
+        const int row = currentLine();
+        switch (key->key()) {
+        case Qt::Key_Insert:
+            newLine();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row > 0)
+                editLine(row);
+            return true;
+        case Qt::Key_Delete:
+            if (row > 0) {
                 int r = row;
                 LineSaved(nullptr, r);
-            } else if (key == Qt::Key_Insert) {
-                newLine();
-            } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row > 0) {
-                editLine(row);
             }
-        });
+            return true;
+        default:
+            break;
+        }
     }
-    return TBaseForm::eventFilter(watched, event);
+    return TBaseForm::FormKeyDown(sender, key);
 }
 
 // ---------------------------------------------------------------- save, print, delete
@@ -534,6 +542,7 @@ int Tfm24hDietaryRecall::SaveRecord(QString &message)
         message = DescribeFailure(QString(), e);
         return -1;
     }
+    edtOperator->setText(StampText(m_recall->Operator(), m_recall->cOperatorDatetime()));
     m_shown = snapshot();
     NotifyCallback(m_recall.get());
     ApplyRights();

@@ -61,8 +61,8 @@ public:
     void btnDeleteClick();
     void btnPrintClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    //! On the line grid: Insert adds a line, Enter edits the current one, Delete removes it.
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
 
 private:
     void buildControls();

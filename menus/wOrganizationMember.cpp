@@ -72,7 +72,6 @@ TfmOrganizationMember::TfmOrganizationMember(QWidget *owner) : TBaseForm(owner)
     connect(btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmOrganizationMember::btnSaveAndCloseClick));
     connect(btnClose, &QToolButton::clicked, this, &QDialog::close);
     connect(grdODetail, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmOrganizationMember::grdODetailDblClick));
-    grdODetail->installEventFilter(this);
     FormCreate();
     InitForm();
 }
@@ -270,21 +269,29 @@ void TfmOrganizationMember::grdODetailDblClick()
         newMember();
 }
 
-bool TfmOrganizationMember::eventFilter(QObject *watched, QEvent *event)
+bool TfmOrganizationMember::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (watched == grdODetail && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        RunGuarded(this, [&] {
-            const int row = currentMember();
-            if (key == Qt::Key_Delete && row > 0)
-                removeMember(row);
-            else if (key == Qt::Key_Insert)
-                newMember();
-            else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row > 0)
+    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
+        const int row = currentMember();
+        switch (key->key()) {
+        case Qt::Key_Insert:
+            newMember();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row > 0)
                 editMember(row);
-        });
+            return true;
+        case Qt::Key_Delete:
+            if (row > 0) {
+                removeMember(row);
+            }
+            return true;
+        default:
+            break;
+        }
     }
-    return TBaseForm::eventFilter(watched, event);
+    return TBaseForm::FormKeyDown(sender, key);
 }
 
 // ---------------------------------------------------------------- save

@@ -44,8 +44,10 @@ public:
     void btnSaveAndCloseClick();
     void grdODetailDblClick();
 
+    //! On the member grid: Insert adds a group, Enter edits the current one, Delete removes it.
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

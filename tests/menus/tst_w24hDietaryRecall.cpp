@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -160,7 +161,7 @@ void tst_w24hDietaryRecall::dayAnalysis()
 
 // A saved recall opens on its stored totals (even when the food table has changed since), while
 // what a recall does not store comes from the lines. Would break if the editor recomputed the
-// stored totals on opening, or left the rest at 0.
+// stored totals on opening, left the rest at 0, or did not name who took the recall.
 void tst_w24hDietaryRecall::storedRecallShowsStoredTotals()
 {
     auto recall = manager->NewDietaryRecall();
@@ -169,6 +170,7 @@ void tst_w24hDietaryRecall::storedRecallShowsStoredTotals()
     recall->SetEncal(1234);
     recall->SetPCp(11);
     recall->SetZc_encal(77);
+    recall->SetCreatorID(fx->op->key);
     T24hDietaryRecallItem *line = recall->GetItem(recall->AddItem());
     line->SetCb(QStringLiteral("早餐"));
     line->SetFoodCode(QStringLiteral("011201"));
@@ -186,6 +188,7 @@ void tst_w24hDietaryRecall::storedRecallShowsStoredTotals()
     QCOMPARE(analysis("edtIle"), 300.0);
     QCOMPARE(analysis("edtWater"), 13.0);
     QVERIFY(!form->HasUnsavedInput());
+    QVERIFY(form->findChild<QLineEdit *>(QStringLiteral("edtCreator"))->text().startsWith(QStringLiteral("王营养师 ")));
 }
 
 // Would break if a line taken out of the grid stayed in the table, another line went in its
@@ -198,10 +201,12 @@ void tst_w24hDietaryRecall::removedLineGoesAtSave()
     QString message;
     QCOMPARE(form->SaveRecord(message), 0);
     const int id = form->Recall()->ID();
-    int row = 1;
-    form->LineSaved(nullptr, row);
-    QVERIFY(form->HasUnsavedInput());
+    // The operator takes the first line out with the Delete key.
     auto *grid = form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    grid->SetCurrentCell(1, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QVERIFY(form->FormKeyDown(grid, &del));
+    QVERIFY(form->HasUnsavedInput());
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1), QStringLiteral("192001"));
     // The oil, now in row 1, is edited to 20 g.
     auto oil = fx->db->engine()->NewObject<T24hDietaryRecallItem>();
@@ -209,7 +214,7 @@ void tst_w24hDietaryRecall::removedLineGoesAtSave()
     oil->SetFoodCode(QStringLiteral("192001"));
     oil->SetFoodName(QStringLiteral("豆油"));
     oil->SetSwzl(20);
-    row = 1;
+    int row = 1;
     form->LineSaved(oil.get(), row);
     QCOMPARE(form->SaveRecord(message), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM T24hDietaryRecallItems WHERE cDR_ID = %1").arg(id)), 1);
