@@ -38,15 +38,33 @@ void T24hDietaryRecall::SetDate(const QDateTime &value)
 void T24hDietaryRecall::Load()
 {
     TTdbRecord::Load();
-    if (ID() != -1)
+    if (ID() != -1) {
         LoadItems();
+        loadNames();
+    }
 }
 
 void T24hDietaryRecall::LoadFromDataSet(TClientDataSet *dataSet)
 {
     TTdbRecord::LoadFromDataSet(dataSet);
-    if (ID() != -1)
+    if (ID() != -1) {
         LoadItems();
+        loadNames();
+    }
+}
+
+void T24hDietaryRecall::loadNames()
+{
+    // The editor shows who took the recall and who changed it last, as every editor does.
+    TClientDataSet names(Connection());
+    names.SetCommandText(QStringLiteral("SELECT bl1.cShow AS cCreator, bl2.cShow AS cOperator FROM T24hDietaryRecall "
+                                        "LEFT JOIN BaseLinkMan bl1 ON bl1.cID = T24hDietaryRecall.cCreatorID "
+                                        "LEFT JOIN BaseLinkMan bl2 ON bl2.cID = T24hDietaryRecall.cOperatorID "
+                                        "WHERE T24hDietaryRecall.cDR_ID = :id"));
+    names.SetParam(QStringLiteral("id"), ID());
+    names.Open();
+    m_creator = names.Eof() ? QString() : names.FieldByName(QStringLiteral("cCreator")).AsString().trimmed();
+    m_operator = names.Eof() ? QString() : names.FieldByName(QStringLiteral("cOperator")).AsString().trimmed();
 }
 
 int T24hDietaryRecall::AddItem()

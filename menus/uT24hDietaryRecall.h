@@ -26,7 +26,8 @@ public:
     //! Keeps only the day of the value.
     void SetDate(const QDateTime &value);
 
-    //! The recall of the ID and its lines; with no such row the ID becomes -1 and the lines stay.
+    //! The recall of the ID, its lines and the creator's and last operator's names; with no such
+    //! row the ID becomes -1 and the lines stay.
     void Load() override;
     void LoadFromDataSet(TClientDataSet *dataSet) override;
     //! Refuses a second recall of the patient on the same day ("24h膳食回顾信息已经存在！"); the
@@ -50,7 +51,8 @@ public:
     //! One row per line with the header, the creator's and operator's names and the patient.
     void GetPrintSQL(QString &sql) const;
 
-    //! The creator's and last operator's display names, which the editor fills.
+    //! The creator's and last operator's display names: read with a stored recall, filled by the
+    //! editor for a new one.
     QString Creator() const { return m_creator; }
     void SetCreator(const QString &name) { m_creator = name; }
     QString Operator() const { return m_operator; }
@@ -58,6 +60,7 @@ public:
 
 private:
     void checkDay();
+    void loadNames();
     void writeUnit(bool insert);
     void writeLine(const QString &action);
 

@@ -1,6 +1,7 @@
 #include "wNutritionalAssessmentManager.h"
 #include "ui_wNutritionalAssessmentManager.h"
 
+#include "uT24hDietaryRecall.h"
 #include "uTMedicalRecord.h"
 #include "uTMessages.h"
 #include "uTKnowledge.h"
@@ -13,12 +14,19 @@
 #include "wUIServicesObject.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
 const QString kSheetKey = QStringLiteral("@cNA_ID");
 const QString kRecordKey = QStringLiteral("@cID");
+const QString kRecallKey = QStringLiteral("@cDR_ID");
+const QString kRecallDate = QStringLiteral("cDate");
 const QString kHandOutEntity = QStringLiteral("病人相关营养知识");
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -52,6 +60,7 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
         m_medicalRecordManager = engine->NewObject<TMedicalRecordManager>();
         m_knowledgeManager = engine->NewObject<TPatientKnowledgeManager>();
         m_knowledge = m_knowledgeManager->NewPatientKnowledge();
+        m_recallManager = engine->NewObject<T24hDietaryRecallManager>();
     }
     ui->btnQuery->hide();
     ui->btnQueryMedicalRecord->hide();
@@ -60,8 +69,8 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
     ui->splitgrdKnowledge->setSizes({420, 780});
     for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge})
         TUIServicesObject::KeepChildFormsFitted(panel);
-    // The tabs whose functions come with later parts of the program say so in their place.
-    showNotice(ui->pnlDietaryRecall, QStringLiteral("24h膳食回顾"));
+    buildRecallTab();
+    // The tab whose function comes with a later part of the program says so in its place.
     showNotice(ui->pnlMenu, QStringLiteral("定制食谱"));
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnCloseClick));
     connect(ui->btnNew, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnNewClick));
@@ -121,6 +130,8 @@ void TfmNutritionalAssessmentManager::InitForm()
         grid->SetColCount(5);
         grid->SetColumnSpecs(recordColumns);
     }
+    grdSSHG->SetColCount(3);
+    grdSSHG->SetColumnSpecs({QStringLiteral("日期=%1,100").arg(kRecallDate), QStringLiteral("ID=%1,100").arg(kRecallKey)});
     ApplyRights();
     // On a narrow screen the sheet editor opens in a window of its own: the list takes the room.
     if (narrowScreen())
@@ -134,6 +145,8 @@ void TfmNutritionalAssessmentManager::ApplyRights()
     ui->btnNewMedicalRecord->setEnabled(add);
     ui->btnAddKnowledge->setEnabled(add && m_knowledgeManager);
     ui->btnDelKnowledge->setEnabled(m_patient && m_knowledgeManager && Rights::Has(smNutritionClinic, pvDelete));
+    // The recall editor applies the rights of its own module.
+    btnDietaryRecallAdd->setEnabled(m_patient && m_recallManager);
 }
 
 void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
@@ -149,16 +162,17 @@ void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
 void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
 {
     m_patient = patient;
-    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge})
+    for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge, pnlSSHG})
         TUIServicesObject::CloseDockedForms(panel);
     ApplyRights();
     if (!m_patient) {
         ui->lblPatientName->clear();
-        for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge})
+        for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge, grdSSHG})
             grid->ClearCells();
         return;
     }
     ui->lblPatientName->setText(m_patient->pName());
+    loadRecalls();
     loadSheets();
     if (!narrowScreen())
         openSheet(filledRow(ui->grdNA, kSheetKey), false);
@@ -373,4 +387,124 @@ void TfmNutritionalAssessmentManager::btnDelKnowledgeClick()
         TUIServicesObject::CloseDockedForms(ui->pnlKnowledge);
         m_knowledge->Clear();
     }
+}
+
+// ---------------------------------------------------------------- 24-hour recalls
+
+void TfmNutritionalAssessmentManager::buildRecallTab()
+{
+    auto *split = new QSplitter(Qt::Horizontal, ui->pnlDietaryRecall);
+    split->setObjectName(QStringLiteral("splitgrdSSHG"));
+    split->setChildrenCollapsible(false);
+    auto *list = new QWidget(split);
+    list->setObjectName(QStringLiteral("pnlgrdSSHG"));
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    btnDietaryRecallAdd = new QToolButton(list);
+    btnDietaryRecallAdd->setObjectName(QStringLiteral("btnDietaryRecallAdd"));
+    btnDietaryRecallAdd->setText(QStringLiteral("+"));
+    btnDietaryRecallAdd->setToolTip(QStringLiteral("添加24h膳食回顾"));
+    bar->addWidget(btnDietaryRecallAdd);
+    bar->addStretch();
+    listLayout->addLayout(bar);
+    lblDietaryRecallTip = new QLabel(QStringLiteral("点击“+”按钮添加24h膳食回顾记录"), list);
+    lblDietaryRecallTip->setObjectName(QStringLiteral("lblDietaryRecallTip"));
+    lblDietaryRecallTip->setWordWrap(true);
+    listLayout->addWidget(lblDietaryRecallTip);
+    grdSSHG = new TvxStringGrid(list);
+    grdSSHG->setObjectName(QStringLiteral("grdSSHG"));
+    listLayout->addWidget(grdSSHG, 1);
+    // Without recalls the tip stays at the top, under the button it speaks of.
+    listLayout->addStretch();
+    grdSSHG->hide();
+    pnlSSHG = new QWidget(split);
+    pnlSSHG->setObjectName(QStringLiteral("pnlSSHG"));
+    split->setSizes({200, 1000});
+    ui->pnlDietaryRecall->layout()->addWidget(split);
+    TUIServicesObject::KeepChildFormsFitted(pnlSSHG);
+    connect(btnDietaryRecallAdd, &QToolButton::clicked, this,
+            Guarded(this, &TfmNutritionalAssessmentManager::btnDietaryRecallAddClick));
+    connect(grdSSHG, &QAbstractItemView::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGClick));
+    connect(grdSSHG, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGDblClick));
+}
+
+void TfmNutritionalAssessmentManager::loadRecalls()
+{
+    if (!m_recallManager || !m_patient)
+        return;
+    Tdb_24hDietaryRecalls *list = m_recallManager->List();
+    list->SetFilter(TSqlCondition(QStringLiteral("T24hDietaryRecall.cPatientID = :patient"), {{QStringLiteral("patient"), m_patient->ID()}}));
+    // The latest day first: a recall is usually looked at soon after it was taken.
+    list->SetOrder(QStringLiteral("cDate DESC, cDR_ID DESC"));
+    if (list->Open() != 0)
+        return;
+    TClientDataSet *rows = list->DataSet();
+    grdSSHG->ClearCells();
+    if (grdSSHG->RowCount() < rows->RecordCount() + 2)
+        grdSSHG->ResizeRows(rows->RecordCount() + 2);
+    int row = 1;
+    for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
+        grdSSHG->ColumnByKey(kRecallDate)[row] = rows->FieldByName(QStringLiteral("cDate")).AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        grdSSHG->ColumnByKey(kRecallKey)[row] = QString::number(rows->FieldByName(QStringLiteral("cDR_ID")).AsInteger());
+    }
+    const bool any = rows->RecordCount() > 0;
+    grdSSHG->setVisible(any);
+    lblDietaryRecallTip->setVisible(!any);
+    if (any)
+        grdSSHG->SetCurrentCell(1, 1);
+}
+
+void TfmNutritionalAssessmentManager::btnDietaryRecallAddClick()
+{
+    if (!m_patient || !m_recallManager || !btnDietaryRecallAdd->isEnabled())
+        return;
+    ui->pgc1->setCurrentWidget(ui->tsSSHG);
+    TUIServicesObject *service = LocalUIService();
+    if (!service)
+        return;
+    TEditorCallback saved = [this](TDataObjectRoot *recall, int &row) { RecallSaved(recall, row); };
+    if (narrowScreen())
+        service->Show24hDietaryRecallForm(m_recallManager.get(), -1, saved, m_patient);
+    else
+        service->Embed24hDietaryRecallForm(m_recallManager.get(), this, saved, -1, pnlSSHG, m_patient);
+}
+
+void TfmNutritionalAssessmentManager::grdSSHGClick()
+{
+    if (!narrowScreen())
+        openRecall(filledRow(grdSSHG, kRecallKey), false);
+}
+
+void TfmNutritionalAssessmentManager::grdSSHGDblClick()
+{
+    openRecall(filledRow(grdSSHG, kRecallKey), narrowScreen());
+}
+
+void TfmNutritionalAssessmentManager::openRecall(int row, bool modal)
+{
+    TUIServicesObject *service = LocalUIService();
+    if (row <= 0 || !m_recallManager || !m_patient || !service || grdSSHG->GetCellByKey(kRecallDate, row).trimmed().isEmpty())
+        return;
+    // The editor reads the recall from the list's current row.
+    const int key = grdSSHG->GetCellByKey(kRecallKey, row).toInt();
+    Tdb_24hDietaryRecalls *list = m_recallManager->List();
+    if (list->Open() != 0 || !list->DataSet()->Locate(QStringLiteral("cDR_ID"), key))
+        return;
+    TEditorCallback saved = [this](TDataObjectRoot *recall, int &r) { RecallSaved(recall, r); };
+    if (modal)
+        service->Show24hDietaryRecallForm(m_recallManager.get(), row, saved, m_patient);
+    else
+        service->Embed24hDietaryRecallForm(m_recallManager.get(), this, saved, row, pnlSSHG, m_patient);
+}
+
+void TfmNutritionalAssessmentManager::RecallSaved(TDataObjectRoot *record, int &rowIndex)
+{
+    auto *recall = dynamic_cast<T24hDietaryRecall *>(record);
+    if (grdSSHG->RowForSavedRecord(kRecallKey, !recall, rowIndex) <= 0)
+        return;
+    grdSSHG->ColumnByKey(kRecallDate)[rowIndex] = recall->cDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+    grdSSHG->ColumnByKey(kRecallKey)[rowIndex] = QString::number(recall->ID());
+    grdSSHG->show();
+    lblDietaryRecallTip->hide();
 }

@@ -8,6 +8,9 @@
 namespace Ui {
 class TfmNutritionalAssessmentManager;
 }
+class QLabel;
+class QToolButton;
+class T24hDietaryRecallManager;
 class TMedicalRecordManager;
 class TNutritionalAssessmentManager;
 class TPatientKnowledge;
@@ -48,11 +51,17 @@ public:
     void AssessmentSaved(TDataObjectRoot *record, int &rowIndex);
     //! The same for the visit-record editor.
     void MedicalRecordSaved(TDataObjectRoot *record, int &rowIndex);
+    //! The same for the 24-hour recall editor: the row shows the recalled day.
+    void RecallSaved(TDataObjectRoot *record, int &rowIndex);
 
     void btnCloseClick();
     void btnNewClick();
     void grdNAClick();
     void grdNADblClick();
+    //! A new recall of the patient, dated yesterday.
+    void btnDietaryRecallAddClick();
+    void grdSSHGClick();
+    void grdSSHGDblClick();
     void btnNewMedicalRecordClick();
     void grdMedicalRecordClick();
     //! Hands an article chosen in the picker out to the patient, lists it and shows it.
@@ -69,6 +78,10 @@ private:
     void loadSheets();
     void loadMedicalRecords();
     void loadKnowledge();
+    void loadRecalls();
+    void buildRecallTab();
+    //! Opens the recall of the grid row: modal or embedded as asked.
+    void openRecall(int row, bool modal);
     //! Opens the sheet of the grid row: modal or embedded as asked.
     void openSheet(int row, bool modal);
     void openMedicalRecord(int row);
@@ -81,6 +94,11 @@ private:
     TPatientInfo *m_patient = nullptr;
     TNutritionalAssessmentManager *m_manager = nullptr;
     std::unique_ptr<TMedicalRecordManager> m_medicalRecordManager;
+    std::unique_ptr<T24hDietaryRecallManager> m_recallManager;
+    QToolButton *btnDietaryRecallAdd = nullptr;
+    QLabel *lblDietaryRecallTip = nullptr;
+    TvxStringGrid *grdSSHG = nullptr;
+    QWidget *pnlSSHG = nullptr;
     std::unique_ptr<TPatientKnowledgeManager> m_knowledgeManager;
     //! The hand-out the viewer shows, read again for every row shown.
     std::unique_ptr<TPatientKnowledge> m_knowledge;

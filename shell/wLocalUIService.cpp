@@ -13,6 +13,8 @@
 #include "uTUser.h"
 #include "uTqrInifile.h"
 #include "uTvxSystemSettings.h"
+#include "w24hDietaryRecall.h"
+#include "w24hDietaryRecallItem.h"
 #include "wAdminForms.h"
 #include "wAminoElementManager.h"
 #include "wBaseInfoTree.h"
@@ -26,6 +28,9 @@
 #include "wKnowledgeManage.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wOrganizationDRIs.h"
+#include "wOrganizationMember.h"
+#include "wOrgannizationMemberItem.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -747,28 +752,50 @@ QString TLocalUIService::EmbedOrganizationMenuManagerForm(TDataObjectRoot *, QWi
 
 QString TLocalUIService::EmbedOrganizationMemberForm(QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_organizationMemberForm, QStringLiteral("团体人员管理"), moduleWindow, panel);
+    // Kept until logout: the member groups in memory stay as the operator left them.
+    if (!m_organizationMemberForm)
+        m_organizationMemberForm = EmbedNewForm(new TfmOrganizationMember(nullptr), moduleWindow, panel);
+    m_organizationMemberForm->raise();
+    m_organizationMemberForm->show();
+    return m_organizationMemberForm->windowTitle();
 }
 
 QString TLocalUIService::EmbedOrganizationDRIsForm(QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_organizationDRIsForm, QStringLiteral("团体平均DRIs标准"), moduleWindow, panel);
+    TDRIsManager *dris = SystemUtilities ? SystemUtilities->GetLocalService()->GetDRIsManager() : nullptr;
+    auto *form = qobject_cast<TfmOrganizationDRIs *>(m_organizationDRIsForm.data());
+    if (!form) {
+        form = new TfmOrganizationDRIs(nullptr, dris);
+        m_organizationDRIsForm = EmbedNewForm(form, moduleWindow, panel);
+    } else {
+        // The members may have been saved since: the group row as it is stored now.
+        form->SetManager(dris);
+        form->LoadGroupDRIs();
+    }
+    form->raise();
+    form->show();
+    return form->windowTitle();
 }
 
-void TLocalUIService::Embed24hDietaryRecallForm(TDataObjectRoot *, QWidget *hostForm, TEditorCallback, int, QWidget *panel,
-                                                TPatientInfo *)
+void TLocalUIService::Embed24hDietaryRecallForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
+                                                int rowIndex, QWidget *panel, TPatientInfo *patient)
 {
-    embedAnew(m_24hDietaryRecallForm, QStringLiteral("24小时膳食回顾"), hostForm, panel);
+    delete m_24hDietaryRecallForm.data();
+    m_24hDietaryRecallForm =
+        EmbedNewForm(new Tfm24hDietaryRecall(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel);
 }
 
-void TLocalUIService::Show24hDietaryRecallForm(TDataObjectRoot *, int, TEditorCallback, TPatientInfo *)
+void TLocalUIService::Show24hDietaryRecallForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback,
+                                               TPatientInfo *patient)
 {
-    NotAvailable(QStringLiteral("24小时膳食回顾"));
+    Tfm24hDietaryRecall form(QApplication::activeWindow(), manager, std::move(callback), rowIndex, patient);
+    form.exec();
 }
 
-void TLocalUIService::Show24hDietaryRecallItemForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::Show24hDietaryRecallItemForm(TDataObjectRoot *item, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("24小时膳食回顾明细"));
+    Tfm24hDietaryRecallItem form(QApplication::activeWindow(), item, std::move(callback), rowIndex);
+    form.exec();
 }
 
 void TLocalUIService::ShowMenuForm(TDataObjectRoot *, int, TEditorCallback)
@@ -786,9 +813,10 @@ void TLocalUIService::ShowOrganizationMenuForm(TDataObjectRoot *, int, TEditorCa
     NotAvailable(QStringLiteral("团体膳食食谱"));
 }
 
-void TLocalUIService::ShowOrgannizationMemberItemForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::ShowOrgannizationMemberItemForm(TDataObjectRoot *member, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("团体人员"));
+    TfmOrgannizationMemberItem form(QApplication::activeWindow(), member, std::move(callback), rowIndex);
+    form.exec();
 }
 
 void TLocalUIService::ShowBriefnessMenuPatientForm(int, int, TEditorCallback, int)

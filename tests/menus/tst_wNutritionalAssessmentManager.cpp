@@ -3,11 +3,13 @@
 // and deleted, and the tabs still to come.
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
+#include "uT24hDietaryRecall.h"
 #include "uTKnowledge.h"
 #include "uTMedicalRecord.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientKnowledge.h"
+#include "w24hDietaryRecall.h"
 #include "wMedicalRecord.h"
 #include "wNotAvailable.h"
 #include "wNutritionalAssessment.h"
@@ -16,6 +18,7 @@
 #include "wSelectKnowledge.h"
 #include "wTvxStringGrid.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void visitRecords();
     void noPatient();
     void tabsStillToCome();
+    void recallsOfThePatient();
     void handOutArticle_data();
     void handOutArticle();
     void deleteHandOut_data();
@@ -276,8 +280,9 @@ void tst_wNutritionalAssessmentManager::noPatient()
                  || !child<QWidget>(view.get(), "pnlNA")->findChild<TfmNutritionalAssessment *>()->isVisible());
 }
 
-// Breaks when a tab whose function is not built yet shows an empty page or a dead end instead
-// of its notice, or the menu tab keeps the caption of the form definition.
+// Breaks when the menu tab, whose function is not built yet, shows an empty page or a dead end
+// instead of its notice, the recall tab still shows one, or the menu tab keeps the caption of
+// the form definition.
 void tst_wNutritionalAssessmentManager::tabsStillToCome()
 {
     auto patient = addPatient(QStringLiteral("吴九"));
@@ -288,10 +293,45 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
         captions << tabs->tabText(i);
     QCOMPARE(captions, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("生理评价"), QStringLiteral("就诊记录"),
                                     QStringLiteral("定制食谱"), QStringLiteral("营养膳食指导")}));
-    QStringList notices;
-    for (const char *page : {"pnlDietaryRecall", "pnlMenu"})
-        notices << child<QWidget>(view.get(), page)->findChild<TfmNotAvailable *>()->Function();
-    QCOMPARE(notices, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("定制食谱")}));
+    QCOMPARE(child<QWidget>(view.get(), "pnlMenu")->findChild<TfmNotAvailable *>()->Function(), QStringLiteral("定制食谱"));
+    QVERIFY(!child<QWidget>(view.get(), "pnlDietaryRecall")->findChild<TfmNotAvailable *>());
+}
+
+// Would break if the recall tab listed another patient's recalls, opened another recall than the
+// row's, kept the row of a deleted recall, or "+" did not start a recall of yesterday.
+void tst_wNutritionalAssessmentManager::recallsOfThePatient()
+{
+    fx->rights[smBriefnessMenu] = kAllPrivileges;
+    auto patient = addPatient(QStringLiteral("郑十"));
+    auto other = addPatient(QStringLiteral("冯一"));
+    auto recalls = fx->db->engine()->NewObject<T24hDietaryRecallManager>();
+    for (const auto &[who, day] : {std::pair{patient->ID(), QDate(2026, 3, 1)}, std::pair{patient->ID(), QDate(2026, 3, 5)},
+                                   std::pair{other->ID(), QDate(2026, 3, 3)}}) {
+        auto recall = recalls->NewDietaryRecall();
+        recall->SetPatientID(who);
+        recall->SetDate(QDateTime(day, QTime(0, 0)));
+        recall->Insert();
+    }
+    openView(patient.get());
+    auto *grid = child<TvxStringGrid>(view.get(), "grdSSHG");
+    QCOMPARE(shown(grid, QStringLiteral("cDate"), QStringLiteral("@cDR_ID")),
+             (QStringList{QStringLiteral("2026-03-05"), QStringLiteral("2026-03-01")}));
+    QVERIFY(!grid->isHidden());
+
+    grid->SetCurrentCell(1, 2);
+    view->grdSSHGClick();
+    auto *panel = child<QWidget>(view.get(), "pnlSSHG");
+    auto *editor = panel->findChild<Tfm24hDietaryRecall *>();
+    QVERIFY(editor);
+    QCOMPARE(child<QDateEdit>(editor, "dtpDate")->date(), QDate(2026, 3, 1));
+    child<QToolButton>(editor, "btnDelete")->click(); // asked, answered Yes
+    QCOMPARE(shown(grid, QStringLiteral("cDate"), QStringLiteral("@cDR_ID")), QStringList{QStringLiteral("2026-03-05")});
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM T24hDietaryRecall")), 2);
+
+    child<QToolButton>(view.get(), "btnDietaryRecallAdd")->click();
+    editor = panel->findChild<Tfm24hDietaryRecall *>();
+    QVERIFY(editor && !editor->isHidden() && editor->RowIndex() == -1);
+    QCOMPARE(child<QDateEdit>(editor, "dtpDate")->date(), QDate::currentDate().addDays(-1));
 }
 
 void tst_wNutritionalAssessmentManager::handOutArticle_data()

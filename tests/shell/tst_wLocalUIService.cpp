@@ -10,13 +10,16 @@
 #include "wTvxSelectObject.h"
 #include "dwHome.h"
 #include "dwLogin.h"
+#include "uT24hDietaryRecall.h"
 #include "uTDRIs.h"
 #include "uTFoodElement.h"
 #include "uTReportManager.h"
+#include "w24hDietaryRecall.h"
 #include "wDRIsManager.h"
 #include "wFoodElementManager.h"
 #include "wModuleKvs.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wOrganizationMember.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "uTPatientInfo.h"
@@ -34,6 +37,7 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -316,29 +320,30 @@ void tst_wLocalUIService::embeddedFormsKeptOrMadeAnew()
     QWidget panel(&host);
     panel.resize(400, 300);
     TLocalUIService *ui = f->ui();
-    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体人员管理"));
-    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体人员管理"));
-    QCOMPARE(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).size(), 1);
-    QWidget *kept = panel.findChild<TfmNotAvailable *>();
+    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体成员管理"));
+    QCOMPARE(ui->EmbedOrganizationMemberForm(&host, &panel), QStringLiteral("团体成员管理"));
+    QCOMPARE(panel.findChildren<TfmOrganizationMember *>(Qt::FindDirectChildrenOnly).size(), 1);
+    QWidget *kept = panel.findChild<TfmOrganizationMember *>();
     QCOMPARE(kept->size(), panel.size());
-    QVERIFY(!kept->findChild<QPushButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
+    QVERIFY(!kept->findChild<QToolButton *>(QStringLiteral("btnClose"))->isVisibleTo(kept));
 
     QPointer<QWidget> patientInfo = ui->EmbedMedicalPatientInfoForm(nullptr, &host, {}, -1, &panel);
-    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
-    QPointer<TfmNotAvailable> firstEditor;
-    for (TfmNotAvailable *w : panel.findChildren<TfmNotAvailable *>())
-        if (w->Function() == QStringLiteral("24小时膳食回顾"))
-            firstEditor = w;
+    auto recalls = Engine->NewObject<T24hDietaryRecallManager>();
+    ui->Embed24hDietaryRecallForm(recalls.get(), &host, {}, -1, &panel, nullptr);
+    QPointer<Tfm24hDietaryRecall> firstEditor = panel.findChild<Tfm24hDietaryRecall *>();
     QVERIFY(firstEditor);
-    ui->Embed24hDietaryRecallForm(nullptr, &host, {}, -1, &panel, nullptr);
+    QVERIFY(!firstEditor->findChild<QToolButton *>(QStringLiteral("btnClose"))->isVisibleTo(firstEditor));
+    ui->Embed24hDietaryRecallForm(recalls.get(), &host, {}, -1, &panel, nullptr);
     QVERIFY(!firstEditor);
+    QCOMPARE(panel.findChildren<Tfm24hDietaryRecall *>().size(), 1);
 
     panel.resize(500, 320);
     TUIServicesObject::FitChildForms(&panel);
     QCOMPARE(patientInfo->size(), QSize(500, 320));
 
     f->local()->Logout(QString());
-    QVERIFY(panel.findChildren<TfmNotAvailable *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(panel.findChildren<TfmOrganizationMember *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(panel.findChildren<Tfm24hDietaryRecall *>(Qt::FindDirectChildrenOnly).isEmpty());
     QVERIFY(patientInfo);
     QCOMPARE(patientInfo->parentWidget(), &panel);
 }

@@ -70,7 +70,7 @@ void tst_wModuleKvs::functionButtons_data()
     QTest::addRow("group diet without DRIs") << int(TfmModuleKvs::kOrganization)
                                              << Privileges{{smOrganizationMember, pvAccess}, {smOrganizationMenu, pvAccess}}
                                              << QStringList{QStringLiteral("   人员管理(&P)   "), QStringLiteral("   膳食食谱(&M)  ")}
-                                             << QStringLiteral("团体人员管理 - 团体膳食管理");
+                                             << QStringLiteral("团体成员管理 - 团体膳食管理");
     QTest::addRow("reports") << int(TfmModuleKvs::kReport) << Privileges{{smReport, pvAccess}}
                              << QStringList{QStringLiteral("   统计报表(&R)   ")} << QStringLiteral("报表中心 - 统计报表");
 }
