@@ -202,6 +202,8 @@ void TBriefnessMenu::writeUnit(bool insert)
     const TChildStates lineStates = SaveChildStates(m_items);
     QList<TTagCacheManager::TWrittenChange> tagChanges;
     bool headerWritten = false;
+    // Inside a caller's transaction nothing is final before the caller commits.
+    const bool joined = Connection()->TransactionDepth() > 0;
     try {
         TTransactionGuard guard(Connection());
         checkCode();
@@ -232,9 +234,32 @@ void TBriefnessMenu::writeUnit(bool insert)
         RestoreChildStates(m_items, lineStates);
         throw;
     }
-    m_tags->AcceptChanges(tagChanges);
+    if (joined) {
+        if (!m_pending.active)
+            m_pending = {true, insert, before, lineStates};
+    } else {
+        m_tags->AcceptChanges(tagChanges);
+    }
     if (headerWritten)
         writeLog(insert);
+}
+
+void TBriefnessMenu::SettleSave(bool committed)
+{
+    if (!m_pending.active)
+        return;
+    if (!committed) {
+        RestoreState(m_pending.before);
+        if (m_pending.insert)
+            SetModified(true);
+        RestoreChildStates(m_items, m_pending.lines);
+    } else {
+        // The tag changes were written; reading the links back takes them over.
+        m_tags->Clear();
+        m_tags->SetOwner(toBriefnessMenu, ID());
+        LoadTags();
+    }
+    m_pending = {};
 }
 
 void TBriefnessMenu::Insert()

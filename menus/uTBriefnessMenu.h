@@ -85,6 +85,11 @@ public:
     int GetSourceMenuID();
     //! Stores the source link when the source is known.
     void SaveSourceMenuID();
+    //! A save that ran inside a caller's transaction (a menu assessment saving its menu) is
+    //! settled by the caller once that transaction ended: kept when it committed; when it rolled
+    //! back, the menu, its lines and its tag changes are pending again, so that the next save
+    //! writes all of them.
+    void SettleSave(bool committed);
 
 private:
     void readJoined(TClientDataSet *dataSet);
@@ -93,7 +98,17 @@ private:
     void writeLog(bool insert);
     TMenu_HierarchyManager *hierarchy();
 
+    //! What a save inside a caller's transaction changed, until the caller settles it.
+    struct TPendingSave
+    {
+        bool active = false;
+        bool insert = false;
+        TState before;
+        TChildStates lines;
+    };
+
     std::vector<std::unique_ptr<TBriefnessMenuItem>> m_items;
+    TPendingSave m_pending;
     std::unique_ptr<TTagCacheManager> m_tags;
     std::unique_ptr<TMenu_HierarchyManager> m_ownHierarchy;
     QString m_creator;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void failingWriteLeavesNothing_data();
     void failingWriteLeavesNothing();
     void deleteIsAllOrNothing();
+    void assessmentRollbackLeavesMenuPending();
     void copyAsNewKeepsLinesAndTags();
     void copyFromRecordsItsSource();
     void newCodes_data();
@@ -214,6 +215,34 @@ void tst_uTBriefnessMenu::deleteIsAllOrNothing()
     reread->SetID(copy->ID());
     reread->Load();
     QCOMPARE(reread->GetSourceMenuID(), TMenu_Hierarchy::SourceMenuDeleted);
+}
+
+// A customised menu saved with its assessment: when the assessment row is refused, the menu's
+// lines and tag go back with it, and the retry writes them all again.
+void tst_uTBriefnessMenu::assessmentRollbackLeavesMenuPending()
+{
+    InstallBriefnessMenuFactory();
+    db->refuseInserts(QStringLiteral("TMenuAssessment"), QStringLiteral("NEW.cDRIsID = -99"));
+    auto a = db->engine()->NewObject<TMenuAssessment>();
+    a->SetPatientID(12);
+    a->SetMenuType(amtBriefnessMenu);
+    a->SetDRIsID(-99);
+    auto *menu = dynamic_cast<TBriefnessMenu *>(a->GetBriefnessMenu());
+    QVERIFY(menu);
+    menu->SetBMCode(QStringLiteral("PR00001"));
+    menu->SetEdit_type(bmkCustomised);
+    addLine(menu, QStringLiteral("早餐"), QStringLiteral("稀饭"), QStringLiteral("F1"), 50);
+    addLine(menu, QStringLiteral("午餐"), QStringLiteral("青菜"), QStringLiteral("F2"), 200);
+    menu->Tags()->AddTag(QStringLiteral("糖尿病"));
+    QVERIFY_THROWS_EXCEPTION(EDataError, a->Insert());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM TBriefnessMenuItems")), 0);
+
+    a->SetDRIsID(3);
+    a->Insert();
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM TBriefnessMenuItems WHERE cMenuID = %1").arg(menu->ID())), 2);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vTerm_relationships WHERE object_type = 4 AND object_id = %1").arg(menu->ID())), 1);
+    QCOMPARE(menu->Tags()->FindTag(QStringLiteral("糖尿病"))->State, tsStored);
+    TMenuAssessment::SetBriefnessMenuFactory({});
 }
 
 void tst_uTBriefnessMenu::copyAsNewKeepsLinesAndTags()
