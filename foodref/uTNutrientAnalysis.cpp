@@ -98,9 +98,12 @@ const QStringList &TNutrientAnalysis::FatColumns()
     return columns;
 }
 
-QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode)
+QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode,
+                                                     int *proteinSource)
 {
     QHash<QString, double> values;
+    if (proteinSource)
+        *proteinSource = -1;
     if (!connection || foodCode.trimmed().isEmpty())
         return values;
     auto food = NewConnectedObject<Tdb_FoodElement>(connection);
@@ -110,6 +113,8 @@ QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connecti
     if (food->Stored()) {
         for (const QString &c : FoodColumns())
             values.insert(c, food->AsFloat(food->Def().IndexOf(c)));
+        if (proteinSource)
+            *proteinSource = food->cProSource();
     }
     auto amino = NewConnectedObject<TAminoElement>(connection);
     amino->Clear();

@@ -35,7 +35,9 @@ public:
     //! A food's values per 100 g from the three composition tables, keyed as the analysis keys
     //! them (protein "cPro", proline "cPro1"); a table without the code adds nothing. Of a code
     //! imported twice the first row (lowest cID) counts, as in a recipe's one-query totals.
-    static QHash<QString, double> FoodValues(TClientConnection *connection, const QString &foodCode);
+    //! proteinSource, when given, receives the food's cProSource (-1 for a code without a food).
+    static QHash<QString, double> FoodValues(TClientConnection *connection, const QString &foodCode,
+                                             int *proteinSource = nullptr);
 
     //! A food line: values per 100 g of the food, the line's weight in g.
     void AddFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource = -1);

@@ -233,7 +233,18 @@ double TNutrientAnalysisPanel::Value(const QString &editName) const
 void TNutrientAnalysisPanel::setValue(const QString &editName, double value)
 {
     if (TvxCurEdit *edit = m_edits.value(editName))
-        edit->SetAsFloat(value);
+        show(edit, value);
+}
+
+void TNutrientAnalysisPanel::show(TvxCurEdit *edit, double value)
+{
+    // A line changes a few dozen of the values: the others keep their text (formatting every
+    // edit again is what an editor waits for after each line).
+    auto it = m_shown.find(edit);
+    if (it != m_shown.end() && *it == value)
+        return;
+    m_shown.insert(edit, value);
+    edit->SetAsFloat(value);
 }
 
 QString TNutrientAnalysisPanel::ColumnOf(const QString &editName)
@@ -261,7 +272,7 @@ void TNutrientAnalysisPanel::ShowAnalysis(const TNutrientAnalysis &a)
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
         const QString column = ColumnOf(it.key());
         if (!column.isEmpty())
-            it.value()->SetAsFloat(a.Total(column));
+            show(it.value(), a.Total(column));
     }
     setValue(QStringLiteral("edtPCp"), a.ProteinEnergyShare().value_or(0));
     setValue(QStringLiteral("edtPCf"), a.FatEnergyShare().value_or(0));
@@ -295,5 +306,5 @@ void TNutrientAnalysisPanel::ShowAnalysis(const TNutrientAnalysis &a)
 void TNutrientAnalysisPanel::Clear()
 {
     for (TvxCurEdit *edit : std::as_const(m_edits))
-        edit->SetAsFloat(0);
+        show(edit, 0);
 }

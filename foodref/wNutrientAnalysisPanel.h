@@ -50,10 +50,13 @@ private:
     QGroupBox *addGroup(QWidget *page, const QString &title, int row, int col, int rowSpan = 1, int colSpan = 1);
     QWidget *addPage(const QString &title);
     void setValue(const QString &editName, double value);
+    void show(TvxCurEdit *edit, double value);
 
     QTabWidget *m_tabs = nullptr;
     QHash<QString, TvxCurEdit *> m_edits;
     QHash<QString, QLabel *> m_labels;
+    //! The value each edit shows.
+    QHash<TvxCurEdit *, double> m_shown;
     QGroupBox *m_meals = nullptr;
     QGroupBox *m_mealNutrients = nullptr;
     QWidget *m_mealPage = nullptr;

@@ -1,5 +1,6 @@
 #include "uTMenuAssessment.h"
 
+#include "uTBriefnessMenu.h"
 #include "uTDRIs.h"
 #include "uTPatientInfo.h"
 #include "uTTagCacheManager.h"
@@ -131,6 +132,8 @@ void TMenuAssessment::writeUnit(bool insert)
     const TState before = SaveState();
     const bool hadMenu = m_menu != nullptr;
     const TTdbRecord::TState menuBefore = hadMenu ? m_menu->SaveState() : TTdbRecord::TState{};
+    // A one-day menu with lines and tags learns how the transaction it was saved in ended.
+    auto *fullMenu = dynamic_cast<TBriefnessMenu *>(m_menu.get());
     try {
         TTransactionGuard guard(Connection());
         SaveMenu();
@@ -141,15 +144,21 @@ void TMenuAssessment::writeUnit(bool insert)
             SetModified(false);
         } else {
             guard.Commit();
+            if (fullMenu)
+                fullMenu->SettleSave(true);
             return;
         }
         guard.Commit();
     } catch (...) {
         RestoreState(before);
-        if (hadMenu && m_menu)
+        if (fullMenu)
+            fullMenu->SettleSave(false);
+        else if (hadMenu && m_menu)
             m_menu->RestoreState(menuBefore);
         throw;
     }
+    if (fullMenu)
+        fullMenu->SettleSave(true);
     if (insert) {
         SetModified(before.modified);
         WriteLog(QStringLiteral("食谱营养评价信息新增 ID(%1)").arg(ID()));

@@ -2,7 +2,9 @@
 
 #include "uTAppController.h"
 #include "uTAppPaths.h"
+#include "uTBriefnessMenu.h"
 #include "uTDRIs.h"
+#include "uTMenu_Hierarchy.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
 #include "uTShellWindows.h"
@@ -41,11 +43,16 @@ TLocalService::TLocalService(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, Guarded(this, &TLocalService::Tick));
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    // The menus sit below the shell: their records reach the shared source-link manager through
+    // this provider, and the menu assessments hold full one-day menus.
+    TMenu_HierarchyManager::SetProvider([this] { return GetMenuHierarchyManager(); });
+    InstallBriefnessMenuFactory();
 }
 
 TLocalService::~TLocalService()
 {
     m_timer.stop();
+    TMenu_HierarchyManager::SetProvider({});
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     ReleaseSharedObjects();
@@ -61,6 +68,11 @@ void TLocalService::ReleaseSharedObjects()
 TDRIsManager *TLocalService::GetDRIsManager()
 {
     return GetShared<TDRIsManager>(QStringLiteral("TDRIsManager"));
+}
+
+TMenu_HierarchyManager *TLocalService::GetMenuHierarchyManager()
+{
+    return GetShared<TMenu_HierarchyManager>(QStringLiteral("TMenu_HierarchyManager"));
 }
 
 TTagManger *TLocalService::GetTagManager()

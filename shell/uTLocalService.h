@@ -11,6 +11,7 @@
 #include <memory>
 
 class TDRIsManager;
+class TMenu_HierarchyManager;
 class TPatientInfoManager;
 class TShellWindows;
 class TSystemLog_localFile;
@@ -114,6 +115,8 @@ public:
     TPatientInfoManager *GetPatientInfoManager();
     //! The DRIs manager the DRIs list, the group DRIs view and the assessments share.
     TDRIsManager *GetDRIsManager();
+    //! The source links of the one-day menus, made through the engine on first use.
+    TMenu_HierarchyManager *GetMenuHierarchyManager();
     //! Frees the shared managers (before the connection they run on goes away).
     void ReleaseSharedObjects();
 

@@ -43,6 +43,10 @@
 #include "wSelectKnowledge.h"
 #include "wSelectPatient.h"
 #include "wSelectRecipe.h"
+#include "wSelectBriefnessMenu.h"
+#include "wBriefnessMenu.h"
+#include "wBriefnessMenuManager.h"
+#include "uTBriefnessMenu.h"
 #include "wTagInput.h"
 #include "wTagManage.h"
 #include "wfmMNA_SF.h"
@@ -740,14 +744,14 @@ QString TLocalUIService::EmbedMenuManagerForm(TDataObjectRoot *, QWidget *module
     return embedKept(m_menuManagerForm, QStringLiteral("营养食谱"), moduleWindow, panel);
 }
 
-QString TLocalUIService::EmbedBriefnessMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedBriefnessMenuManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_briefnessMenuManagerForm, QStringLiteral("一日食谱"), moduleWindow, panel);
+    return embedListForm<TfmBriefnessMenuManager>(m_briefnessMenuManagerForm, manager, true, moduleWindow, panel);
 }
 
-QString TLocalUIService::EmbedOrganizationMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedOrganizationMenuManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_organizationMenuManagerForm, QStringLiteral("团体膳食食谱"), moduleWindow, panel);
+    return embedListForm<TfmOrganizationMenuManager>(m_organizationMenuManagerForm, manager, true, moduleWindow, panel);
 }
 
 QString TLocalUIService::EmbedOrganizationMemberForm(QWidget *moduleWindow, QWidget *panel)
@@ -803,9 +807,10 @@ void TLocalUIService::ShowMenuForm(TDataObjectRoot *, int, TEditorCallback)
     NotAvailable(QStringLiteral("营养食谱"));
 }
 
-void TLocalUIService::ShowBriefnessMenuForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::ShowBriefnessMenuForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("一日食谱"));
+    TfmBriefnessMenu form(QApplication::activeWindow(), manager, std::move(callback), rowIndex);
+    form.exec();
 }
 
 void TLocalUIService::ShowOrganizationMenuForm(TDataObjectRoot *, int, TEditorCallback)
@@ -824,9 +829,10 @@ void TLocalUIService::ShowBriefnessMenuPatientForm(int, int, TEditorCallback, in
     NotAvailable(QStringLiteral("病员一日食谱"));
 }
 
-void TLocalUIService::ShowSelectBriefnessMenuForm(TDataObjectRoot *, int)
+void TLocalUIService::ShowSelectBriefnessMenuForm(TDataObjectRoot *menu, int patientKey)
 {
-    NotAvailable(QStringLiteral("选择一日食谱"));
+    TfmSelectBriefnessMenu picker(QApplication::activeWindow(), patientKey, dynamic_cast<TBriefnessMenu *>(menu));
+    picker.exec();
 }
 
 void TLocalUIService::ShowSelectRecipeForm(TDataObjectRoot *recipe)

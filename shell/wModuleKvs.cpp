@@ -9,6 +9,7 @@
 #include "uTLocalService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
+#include "uTBriefnessMenu.h"
 #include "uTRecipe.h"
 #include "uTReportManager.h"
 #include "uTSession.h"
@@ -318,7 +319,7 @@ void TfmModuleKvs::menuManagerClick()
 
 void TfmModuleKvs::briefnessMenuManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedBriefnessMenuManagerForm);
+    embedNewManager<TBriefnessMenuManager>(&TUIServicesObject::EmbedBriefnessMenuManagerForm);
 }
 
 void TfmModuleKvs::foodElementManagerClick()
@@ -351,7 +352,7 @@ void TfmModuleKvs::examineItemManagerClick()
 
 void TfmModuleKvs::organizationMenuManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedOrganizationMenuManagerForm);
+    embedNewManager<TBriefnessMenuManager>(&TUIServicesObject::EmbedOrganizationMenuManagerForm);
 }
 
 void TfmModuleKvs::knowledgeManageClick()

@@ -1,0 +1,636 @@
+#include "wBriefnessMenu.h"
+#include "ui_wBriefnessMenu.h"
+
+#include "uTBriefnessMenu.h"
+#include "uTFoodElement.h"
+#include "uTMessages.h"
+#include "uTSession.h"
+#include "uTTagCacheManager.h"
+#include "wExchange.h"
+#include "wNotAvailable.h"
+#include "wTvxSelectObject.h"
+#include "wqrCtrls.h"
+
+#include <QEvent>
+
+namespace {
+
+const QString kEntity = QStringLiteral("简单食谱");
+const QString kReportKey = QStringLiteral("BriefnessMenu");
+const QString kNoLines = QStringLiteral("无明细数据，不能保存！");
+
+const QString kCb = QStringLiteral("cCb");
+const QString kCpmc = QStringLiteral("cCpmc");
+const QString kFoodCode = QStringLiteral("cFoodCode");
+const QString kFoodName = QStringLiteral("cFoodname");
+const QString kSwzl = QStringLiteral("#cSwzl");
+const QString kJgsh = QStringLiteral("#cJgsh");
+const QString kPtsh = QStringLiteral("#cPtsh");
+const QString kYljgqz = QStringLiteral("#cYljgqz");
+const QString kSwdj = QStringLiteral("$cSwdj");
+const QString kSwzj = QStringLiteral("$cSwzj");
+const QString kID = QStringLiteral("@cBMI_ID");
+const QString kItemIndex = QStringLiteral("@ItemIndex");
+
+using TGetter = double (TBriefnessMenu::*)() const;
+using TSetter = void (TBriefnessMenu::*)(const double &);
+
+//! The day's totals the menu stores, with the analysis column each comes from. The editor opens
+//! on them as saved; the next line adds to them.
+struct TStoredValue
+{
+    const char *column;
+    TGetter get;
+    TSetter set;
+};
+const TStoredValue kStored[] = {
+    {"cCa", &TBriefnessMenu::cCa, &TBriefnessMenu::SetCa},       {"cCh", &TBriefnessMenu::cCh, &TBriefnessMenu::SetCh},
+    {"cCHO", &TBriefnessMenu::cCHO, &TBriefnessMenu::SetCHO},    {"cCu", &TBriefnessMenu::cCu, &TBriefnessMenu::SetCu},
+    {"cDf", &TBriefnessMenu::cDf, &TBriefnessMenu::SetDf},       {"cEncal", &TBriefnessMenu::cEncal, &TBriefnessMenu::SetEncal},
+    {"cEnJ", &TBriefnessMenu::cEnJ, &TBriefnessMenu::SetEnJ},    {"cFa", &TBriefnessMenu::cFA, &TBriefnessMenu::SetFA},
+    {"cFat", &TBriefnessMenu::cFat, &TBriefnessMenu::SetFat},    {"cFe", &TBriefnessMenu::cFe, &TBriefnessMenu::SetFe},
+    {"cK", &TBriefnessMenu::cK, &TBriefnessMenu::SetK},          {"cMg", &TBriefnessMenu::cMg, &TBriefnessMenu::SetMg},
+    {"cMn", &TBriefnessMenu::cMn, &TBriefnessMenu::SetMn},       {"cNa", &TBriefnessMenu::cNa, &TBriefnessMenu::SetNa},
+    {"cNn", &TBriefnessMenu::cNn, &TBriefnessMenu::SetNn},       {"cP", &TBriefnessMenu::cP, &TBriefnessMenu::SetP},
+    {"cPro", &TBriefnessMenu::cPro, &TBriefnessMenu::SetPro},    {"cSe", &TBriefnessMenu::cSe, &TBriefnessMenu::SetSe},
+    {"cVA", &TBriefnessMenu::cVA, &TBriefnessMenu::SetVA},       {"cVB1", &TBriefnessMenu::cVB1, &TBriefnessMenu::SetVB1},
+    {"cVB2", &TBriefnessMenu::cVB2, &TBriefnessMenu::SetVB2},    {"cVC", &TBriefnessMenu::cVC, &TBriefnessMenu::SetVC},
+    {"cVE", &TBriefnessMenu::cVE, &TBriefnessMenu::SetVE},       {"cZn", &TBriefnessMenu::cZn, &TBriefnessMenu::SetZn}};
+//! The stored shares, shown until the next change of the lines.
+const TStoredValue kStoredShares[] = {
+    {"cPCp", &TBriefnessMenu::cPCp, &TBriefnessMenu::SetPCp},
+    {"cPCf", &TBriefnessMenu::cPCf, &TBriefnessMenu::SetPCf},
+    {"cPCc", &TBriefnessMenu::cPCc, &TBriefnessMenu::SetPCc},
+    {"cZc_encal", &TBriefnessMenu::cZc_encal, &TBriefnessMenu::SetZc_encal},
+    {"cWuc_encal", &TBriefnessMenu::cWuc_encal, &TBriefnessMenu::SetWuc_encal},
+    {"cWanc_encal", &TBriefnessMenu::cWanc_encal, &TBriefnessMenu::SetWanc_encal},
+    {"cJc_encal", &TBriefnessMenu::cJc_encal, &TBriefnessMenu::SetJc_encal}};
+
+//! The per-meal columns the save writes: (meal, analysis column, menu setter for the value,
+//! menu setter for the meal's share of the day).
+struct TMealColumns
+{
+    TMeal meal;
+    TSetter encal, pro, proShare, fat, fatShare, cho, choShare;
+};
+const TMealColumns kMealColumns[] = {
+    {TMeal::Breakfast, &TBriefnessMenu::SetEncal_zc, &TBriefnessMenu::SetPro_zc, &TBriefnessMenu::SetPro_Pzc,
+     &TBriefnessMenu::SetFat_zc, &TBriefnessMenu::SetFat_Pzc, &TBriefnessMenu::SetCHO_zc, &TBriefnessMenu::SetCHO_Pzc},
+    {TMeal::Lunch, &TBriefnessMenu::SetEncal_wc, &TBriefnessMenu::SetPro_wc, &TBriefnessMenu::SetPro_Pwc,
+     &TBriefnessMenu::SetFat_wc, &TBriefnessMenu::SetFat_Pwc, &TBriefnessMenu::SetCHO_wc, &TBriefnessMenu::SetCHO_Pwc},
+    {TMeal::Dinner, &TBriefnessMenu::SetEncal_wanc, &TBriefnessMenu::SetPro_wanc, &TBriefnessMenu::SetPro_Pwanc,
+     &TBriefnessMenu::SetFat_wanc, &TBriefnessMenu::SetFat_Pwanc, &TBriefnessMenu::SetCHO_wanc, &TBriefnessMenu::SetCHO_Pwanc},
+    {TMeal::Snack, &TBriefnessMenu::SetEncal_jc, &TBriefnessMenu::SetPro_jc, &TBriefnessMenu::SetPro_Pjc,
+     &TBriefnessMenu::SetFat_jc, &TBriefnessMenu::SetFat_Pjc, &TBriefnessMenu::SetCHO_jc, &TBriefnessMenu::SetCHO_Pjc}};
+
+QString stampText(const QString &name, const QDateTime &time)
+{
+    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+double cellValue(const TvxStringGrid *grid, const QString &key, int row)
+{
+    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
+    return text.isEmpty() ? 0.0 : TextToFloat(text);
+}
+
+//! What identifies a line for the analysis: a change that keeps it only moves the cost.
+QString lineKey(const QString &meal, const QString &code, double grams)
+{
+    return meal + QChar(0x1f) + code + QChar(0x1f) + QString::number(grams, 'g', 15);
+}
+
+} // namespace
+
+TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex)
+    : TBaseForm(owner, manager, std::move(callback), rowIndex), ui(std::make_unique<Ui::TfmBriefnessMenu>()),
+      m_manager(dynamic_cast<TBriefnessMenuManager *>(manager))
+{
+    ui->setupUi(this);
+    m_menu = m_manager ? m_manager->NewBriefnessMenu() : std::make_unique<TBriefnessMenu>();
+    connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnSaveAndCloseClick));
+    connect(ui->btnClone, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnCloneClick));
+    connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDeleteClick));
+    connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnPrintClick));
+    connect(ui->btnNA, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnNAClick));
+    connect(ui->btnPre, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnPreClick));
+    connect(ui->btnNext, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnNextClick));
+    connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
+    connect(ui->btnODProduct, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnODProductClick));
+    connect(ui->btnDetailSave, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailSaveClick));
+    connect(ui->btnDetailEdit, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailEditClick));
+    connect(ui->btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailDeleteClick));
+    for (TvxCurEdit *e : {ui->edtSwzl, ui->edtJgsh, ui->edtSwdj})
+        connect(e, &TvxCurEdit::OnChange, this, Guarded(this, &TfmBriefnessMenu::edtSwzlChange));
+    connect(ui->tagBox1, &TqrCustomTagBox::OnAddButtonClick, this, Guarded(this, &TfmBriefnessMenu::tagBox1AddButtonClick));
+    connect(ui->tagBox1, &TqrCustomTagBox::OnTagDeleteButtonClick, this, Guarded(this, &TfmBriefnessMenu::tag_del_click));
+    // The meal list drops down as the operator enters it: the meal is the first thing a line needs.
+    ui->cmbCb->installEventFilter(this);
+    FormCreate();
+    InitForm();
+}
+
+TfmBriefnessMenu::~TfmBriefnessMenu() = default;
+
+bool TfmBriefnessMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->cmbCb && event->type() == QEvent::FocusIn && ui->cmbCb->isVisible() && isActiveWindow())
+        QMetaObject::invokeMethod(ui->cmbCb, &QComboBox::showPopup, Qt::QueuedConnection);
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TfmBriefnessMenu::InitForm()
+{
+    TBaseForm::InitForm();
+    m_meals = new TvxComboBox_Query(ui->cmbCb,
+                                    QStringLiteral("select cID,cCode,cName from BaseSystemDictionary where cType='Cb' order by cCode "),
+                                    QStringLiteral("cID"), QStringLiteral("cName"));
+    SetupDetailGrid();
+    TvxStringGrid *grid = ui->grdODetail;
+    grid->BindControl(ui->edtFoodCode, kFoodCode, false);
+    grid->BindControl(ui->edtFoodName, kFoodName, false);
+    grid->BindControl(ui->edtSwzl, kSwzl, false);
+    grid->BindControl(ui->edtPtsh, kPtsh, false);
+    grid->BindControl(ui->edtJgsh, kJgsh, false);
+    grid->BindControl(ui->edtYljgqz, kYljgqz, false);
+    grid->BindControl(ui->edtSwdj, kSwdj, false);
+    grid->BindControl(ui->edtSwzj, kSwzj, false);
+    grid->BindControl(ui->edtCpmc, kCpmc, false);
+    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kFoodCode, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_lines->Validate = [this] { return ValidateLine(); };
+    m_lines->Replacing = [this](int row) {
+        // The old line goes out of the cost; out of the analysis only when the meal, the food
+        // or the weight changes (a price-only change leaves the analysis as it is).
+        TvxStringGrid *g = ui->grdODetail;
+        m_replacedKey = lineKey(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row));
+        if (m_replacedKey != lineKey(m_meals->Text().trimmed(), ui->edtFoodCode->text().trimmed(), ui->edtSwzl->AsFloat()))
+            addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), -1);
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - cellValue(g, kSwzj, row));
+    };
+    m_lines->WriteExtra = [this](int row) {
+        TvxStringGrid *g = ui->grdODetail;
+        const QString meal = m_meals->Text().trimmed();
+        g->ColumnByKey(kCb)[row] = meal;
+        const QString key = lineKey(meal, g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row));
+        if (key != m_replacedKey)
+            addLine(meal, g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), 1);
+        m_replacedKey.clear();
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() + cellValue(g, kSwzj, row));
+        showAnalysis();
+    };
+    m_lines->ReadExtra = [this](int row) { m_meals->SetText(ui->grdODetail->GetCellByKey(kCb, row).trimmed()); };
+    m_lines->Removing = [this](int row) {
+        TvxStringGrid *g = ui->grdODetail;
+        const QString index = g->GetCellByKey(kItemIndex, row).trimmed();
+        if (TBriefnessMenuItem *item = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt())) {
+            item->SetDeleteFlag(true);
+            m_menu->SetModified(true);
+        }
+        addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), -1);
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - cellValue(g, kSwzj, row));
+        showAnalysis();
+    };
+    m_lines->Clear = [this] { ClearLineInputs(); };
+    TUIServicesObject::SetupTagBox(ui->tagBox1);
+    if (RowIndex() < 0)
+        NewMenuDefaults();
+    else if (m_manager)
+        m_menu->LoadFromDataSet(m_manager->List()->DataSet());
+    FillControls();
+    ApplyRights();
+}
+
+void TfmBriefnessMenu::SetupDetailGrid()
+{
+    const QStringList columns = {QStringLiteral("餐别=cCb,50"),           QStringLiteral("菜品名称=cCpmc,80"),
+                                 QStringLiteral("编码=cFoodCode,60"),     QStringLiteral("食物=cFoodname,150"),
+                                 QStringLiteral("重量(g)=#cSwzl,60"),     QStringLiteral("加工损耗(%)=#cJgsh,70"),
+                                 QStringLiteral("烹调损耗(%)=#cPtsh,70"), QStringLiteral("加工前重(g)=#cYljgqz,100"),
+                                 QStringLiteral("单价(元)=$cSwdj,60"),    QStringLiteral("总价(元)=$cSwzj,60"),
+                                 QStringLiteral("ID=@cBMI_ID,100"),       QStringLiteral("ItemIndex=@ItemIndex,100")};
+    ui->grdODetail->SetColCount(int(columns.size()) + 1);
+    ui->grdODetail->SetColumnSpecs(columns);
+}
+
+void TfmBriefnessMenu::NewMenuDefaults()
+{
+    const TCurrentOperator op = CurrentOperator(m_menu->Connection());
+    m_menu->SetBMCode(QString());
+    m_menu->SetCreatorID(op.personKey);
+    m_menu->SetCreator(op.name);
+    m_menu->SetCreatDatetime(QDateTime::currentDateTime());
+    m_menu->SetOperatorID(op.personKey);
+    m_menu->SetOperator(op.name);
+    m_menu->SetOperatorDatetime(m_menu->cCreatDatetime());
+}
+
+const TfmBriefnessMenu::TFood &TfmBriefnessMenu::food(const QString &code)
+{
+    auto it = m_foods.find(code);
+    if (it == m_foods.end()) {
+        TFood f;
+        f.values = TNutrientAnalysis::FoodValues(m_menu->Connection(), code, &f.proteinSource);
+        it = m_foods.insert(code, f);
+    }
+    return *it;
+}
+
+void TfmBriefnessMenu::addLine(const QString &meal, const QString &code, double grams, int sign)
+{
+    if (code.isEmpty())
+        return;
+    const TFood &f = food(code);
+    if (sign > 0)
+        m_analysis.AddFood(meal, f.values, grams, f.proteinSource);
+    else
+        m_analysis.RemoveFood(meal, f.values, grams, f.proteinSource);
+}
+
+void TfmBriefnessMenu::showAnalysis()
+{
+    ui->pnlAnalysis->ShowAnalysis(m_analysis);
+}
+
+void TfmBriefnessMenu::FillControls()
+{
+    TBaseForm::FillControls();
+    TvxStringGrid *grid = ui->grdODetail;
+    if (grid->RowCount() < m_menu->GetItemCount() + 2)
+        grid->ResizeRows(m_menu->GetItemCount() + 2);
+    grid->ClearCells();
+    m_lines->Reset();
+    m_analysis.Reset();
+    m_foods.clear();
+    const bool fresh = m_menu->ID() < 0;
+    ui->edtBMCode->setText(m_menu->cBMCode());
+    ui->edtBMCode->setReadOnly(fresh);
+    ui->edtBMCode->setPalette(fresh ? ui->edtFoodName->palette() : palette());
+    ui->edtSpmc->setText(m_menu->cSpmc());
+    ui->edtQtzfy->SetAsFloat(m_menu->cQtzfy());
+    ui->edtCreator->setText(stampText(m_menu->cCreator(), m_menu->cCreatDatetime()));
+    ui->edtOperator->setText(stampText(m_menu->cOperator(), m_menu->cOperatorDatetime()));
+    int row = 1;
+    for (int i = 0; i < m_menu->GetItemCount(); ++i) {
+        const TBriefnessMenuItem *line = m_menu->GetItem(i);
+        if (line->DeleteFlag())
+            continue;
+        if (row > grid->RowCount() - 2)
+            grid->ResizeRows(row + 2);
+        grid->ColumnByKey(kCb)[row] = line->cCb();
+        grid->ColumnByKey(kCpmc)[row] = line->cCpmc();
+        grid->ColumnByKey(kFoodCode)[row] = line->cFoodCode();
+        grid->ColumnByKey(kFoodName)[row] = line->cFoodName();
+        grid->ColumnByKey(kYljgqz)[row] = FloatToText(line->cYljgqz());
+        grid->ColumnByKey(kSwzl)[row] = FloatToText(line->cSwzl());
+        grid->ColumnByKey(kJgsh)[row] = FloatToText(line->cJgsh());
+        grid->ColumnByKey(kPtsh)[row] = FloatToText(line->cPtsh());
+        grid->ColumnByKey(kSwdj)[row] = FloatToText(line->cSwdj());
+        grid->ColumnByKey(kSwzj)[row] = FloatToText(line->cSwzj());
+        grid->ColumnByKey(kID)[row] = line->ID() > 0 ? QString::number(line->ID()) : QString();
+        grid->ColumnByKey(kItemIndex)[row] = QString::number(i);
+        addLine(line->cCb(), line->cFoodCode(), line->cSwzl(), 1);
+        ++row;
+    }
+    // The menu opens on its totals as they were saved (a food deleted from the composition table
+    // since then still counts in them); the next line adds to them, and the next save works
+    // them out again from the lines, where such a food contributes nothing.
+    for (const TStoredValue &v : kStored)
+        m_analysis.SetTotal(QString::fromLatin1(v.column), (m_menu.get()->*v.get)());
+    for (const TStoredValue &v : kStoredShares)
+        m_analysis.SetStoredShare(QString::fromLatin1(v.column), (m_menu.get()->*v.get)());
+    showAnalysis();
+    ShowTags();
+    m_menu->SetModified(false);
+    markShown();
+}
+
+void TfmBriefnessMenu::ReadControls()
+{
+    TBaseForm::ReadControls();
+    m_menu->SetBMCode(ui->edtBMCode->text().trimmed());
+    m_menu->SetSpmc(ui->edtSpmc->text().trimmed());
+    m_menu->SetQtzfy(ui->edtQtzfy->AsFloat());
+    m_menu->SetOperatorID(CurrentOperator(m_menu->Connection()).personKey);
+    TvxStringGrid *grid = ui->grdODetail;
+    for (int row = 1; row <= grid->RowCount() - 2; ++row) {
+        if (grid->GetCellByKey(kCb, row).trimmed().isEmpty())
+            break;
+        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
+        TBriefnessMenuItem *line = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt());
+        if (!line) {
+            const int added = m_menu->AddItem();
+            line = m_menu->GetItem(added);
+            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
+        }
+        line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
+        line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
+        line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
+        line->SetYljgqz(cellValue(grid, kYljgqz, row));
+        line->SetSwzl(cellValue(grid, kSwzl, row));
+        line->SetJgsh(cellValue(grid, kJgsh, row));
+        line->SetPtsh(cellValue(grid, kPtsh, row));
+        line->SetSwdj(cellValue(grid, kSwdj, row));
+        line->SetSwzj(cellValue(grid, kSwzj, row));
+        line->SetCreatorID(m_menu->cOperatorID());
+        line->SetOperatorID(m_menu->cOperatorID());
+        line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
+        if (line->Modified())
+            m_menu->SetModified(true);
+    }
+    for (const TStoredValue &v : kStored)
+        (m_menu.get()->*v.set)(m_analysis.Total(QString::fromLatin1(v.column)));
+    m_menu->SetPCp(m_analysis.ProteinEnergyShare().value_or(0));
+    m_menu->SetPCf(m_analysis.FatEnergyShare().value_or(0));
+    m_menu->SetPCc(m_analysis.CarbohydrateEnergyShare().value_or(0));
+    m_menu->SetZc_encal(m_analysis.MealEnergyShare(TMeal::Breakfast).value_or(0));
+    m_menu->SetWuc_encal(m_analysis.MealEnergyShare(TMeal::Lunch).value_or(0));
+    m_menu->SetWanc_encal(m_analysis.MealEnergyShare(TMeal::Dinner).value_or(0));
+    m_menu->SetJc_encal(m_analysis.MealEnergyShare(TMeal::Snack).value_or(0));
+    for (const TMealColumns &m : kMealColumns) {
+        (m_menu.get()->*m.encal)(m_analysis.MealValue(m.meal, QStringLiteral("cEncal")));
+        (m_menu.get()->*m.pro)(m_analysis.MealValue(m.meal, QStringLiteral("cPro")));
+        (m_menu.get()->*m.proShare)(m_analysis.MealShare(m.meal, QStringLiteral("cPro")).value_or(0));
+        (m_menu.get()->*m.fat)(m_analysis.MealValue(m.meal, QStringLiteral("cFat")));
+        (m_menu.get()->*m.fatShare)(m_analysis.MealShare(m.meal, QStringLiteral("cFat")).value_or(0));
+        (m_menu.get()->*m.cho)(m_analysis.MealValue(m.meal, QStringLiteral("cCHO")));
+        (m_menu.get()->*m.choShare)(m_analysis.MealShare(m.meal, QStringLiteral("cCHO")).value_or(0));
+    }
+    m_menu->SetPro_fzw(m_analysis.ProteinBySource(0));
+    m_menu->SetPro_fdw(m_analysis.ProteinBySource(1));
+}
+
+QString TfmBriefnessMenu::snapshot() const
+{
+    QStringList parts = {ui->edtBMCode->text(), ui->edtSpmc->text(), m_menu->Tags()->GetTagsText()};
+    const TvxStringGrid *grid = ui->grdODetail;
+    for (int row = 1; row <= grid->RowCount() - 2; ++row)
+        for (int col = 1; col < grid->ColCount(); ++col)
+            parts << grid->Cells(col, row);
+    return parts.join(QChar(0x1f));
+}
+
+void TfmBriefnessMenu::markShown()
+{
+    m_shown = snapshot();
+}
+
+bool TfmBriefnessMenu::HasUnsavedInput() const
+{
+    return snapshot() != m_shown || !ui->edtFoodCode->text().trimmed().isEmpty();
+}
+
+// ---------------------------------------------------------------- lines
+
+void TfmBriefnessMenu::ClearLineInputs()
+{
+    ui->cmbCb->setCurrentIndex(-1);
+    for (QLineEdit *e : {ui->edtFoodCode, ui->edtFoodName, ui->edtCpmc})
+        e->clear();
+    for (TvxCurEdit *e : {ui->edtSwzl, ui->edtPtsh, ui->edtJgsh, ui->edtYljgqz, ui->edtSwdj, ui->edtSwzj})
+        e->SetAsFloat(0);
+    ui->btnDetailEdit->setText(QStringLiteral("修改"));
+    ui->btnDetailDelete->setEnabled(true);
+    ui->grdODetail->setEnabled(true);
+}
+
+bool TfmBriefnessMenu::ValidateLine()
+{
+    QString problem;
+    if (m_meals->Text().trimmed().isEmpty())
+        problem = QStringLiteral("<餐别不允许是空值！");
+    else if (ui->edtFoodCode->text().trimmed().isEmpty())
+        problem = QStringLiteral("<食物编码>不允许是空值！");
+    else if (ui->edtPtsh->text().trimmed().isEmpty())
+        problem = QStringLiteral("<烹调损耗>不允许是空值！！");
+    else if (ui->edtJgsh->text().trimmed().isEmpty())
+        problem = QStringLiteral("<加工损耗>不允许是空值！！");
+    else if (ui->edtYljgqz->text().trimmed().isEmpty())
+        problem = QStringLiteral("<原料加工前重>不允许是空值！！");
+    else if (ui->edtSwzl->AsFloat() <= 0)
+        problem = QStringLiteral("<食物重量>不允许是空值！！");
+    else if (ui->edtSwdj->text().trimmed().isEmpty())
+        problem = QStringLiteral("<食物单价>不允许是空值！！");
+    else if (ui->edtSwzj->text().trimmed().isEmpty())
+        problem = QStringLiteral("<食物总价>不允许是空值！！");
+    if (problem.isEmpty())
+        return true;
+    Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+    return false;
+}
+
+void TfmBriefnessMenu::edtSwzlChange()
+{
+    const double loss = ui->edtJgsh->AsFloat();
+    // A loss of 100 % leaves nothing to divide by: the raw weight stays as it was.
+    if (loss == 0)
+        ui->edtYljgqz->SetAsFloat(ui->edtSwzl->AsFloat());
+    else if (loss != 100)
+        ui->edtYljgqz->SetAsFloat(ui->edtSwzl->AsFloat() / (1 - loss / 100));
+    ui->edtSwzj->SetAsFloat(ui->edtYljgqz->AsFloat() / 1000 * ui->edtSwdj->AsFloat());
+}
+
+void TfmBriefnessMenu::btnODProductClick()
+{
+    TUIServicesObject *service = LocalUIService();
+    if (!service)
+        return;
+    TFoodElement f;
+    f.Clear();
+    service->ShowSelectFoodForm(&f);
+    if (f.cFoodCode().isEmpty())
+        return;
+    ui->edtFoodCode->setText(f.cFoodCode());
+    ui->edtFoodName->setText(f.cFD_name());
+}
+
+void TfmBriefnessMenu::btnDetailSaveClick()
+{
+    m_lines->Save();
+}
+
+void TfmBriefnessMenu::btnDetailEditClick()
+{
+    m_lines->ToggleEdit();
+}
+
+void TfmBriefnessMenu::btnDetailDeleteClick()
+{
+    m_lines->Delete();
+}
+
+void TfmBriefnessMenu::RecomputeFromGrid()
+{
+    m_analysis.Reset();
+    const TvxStringGrid *grid = ui->grdODetail;
+    for (int row = 1; row <= grid->RowCount() - 2; ++row) {
+        const QString code = grid->GetCellByKey(kFoodCode, row).trimmed();
+        if (code.isEmpty())
+            break;
+        addLine(grid->GetCellByKey(kCb, row).trimmed(), code, cellValue(grid, kSwzl, row), 1);
+    }
+    showAnalysis();
+}
+
+bool TfmBriefnessMenu::hasLines() const
+{
+    return !ui->grdODetail->GetCellByKey(kFoodCode, 1).trimmed().isEmpty();
+}
+
+// ---------------------------------------------------------------- tags
+
+void TfmBriefnessMenu::ShowTags()
+{
+    TqrTagBox *box = ui->tagBox1;
+    while (box->TagCount() > 0)
+        box->DeleteTag(box->TagCount() - 1);
+    TTagCacheManager *tags = m_menu->Tags();
+    for (int i = 0; i < tags->GetCount(); ++i) {
+        TTagCacheObject *entry = tags->GetItem(i);
+        const QString name = tags->KeyAt(i);
+        if (entry->State == tsRemoved || box->IndexOfTag(name) >= 0)
+            continue;
+        TqrTagLabel *label = box->GetTag(box->AddTag(name, entry->GetRelationship()->term_taxonomy_id()));
+        label->setStyleSheet(QStringLiteral("color: fuchsia;"));
+        label->Button()->setToolTip(QStringLiteral("删除标签：") + name);
+    }
+}
+
+void TfmBriefnessMenu::tagBox1AddButtonClick()
+{
+    TUIServicesObject *service = LocalUIService();
+    const QString text = service ? service->ShowTagInputForm() : QString();
+    if (text.trimmed().isEmpty())
+        return;
+    m_menu->Tags()->AddTagsText(text);
+    ShowTags();
+}
+
+void TfmBriefnessMenu::tag_del_click(TqrCustomTagLabel *sender)
+{
+    auto *label = qobject_cast<TqrTagLabel *>(sender);
+    if (!label)
+        return;
+    const QString name = label->TagCaption();
+    m_menu->Tags()->RemoveTag(name);
+    ui->tagBox1->RemoveTag(name);
+}
+
+// ---------------------------------------------------------------- save, print, copy, delete, step
+
+int TfmBriefnessMenu::SaveRecord(QString &message)
+{
+    m_noLines = false;
+    if (!MaySave(smBriefnessMenu, m_menu.get())) {
+        message = QStringLiteral("您没有保存一日食谱的权限。");
+        return -1;
+    }
+    if (!hasLines()) {
+        m_noLines = true;
+        message = kNoLines;
+        return -1;
+    }
+    RecomputeFromGrid();
+    const int result = SaveSteps(
+        message, kEntity, m_menu.get(),
+        [this] {
+            if (m_manager)
+                m_menu->SetBMCode(m_manager->GetNewMenuCode(bmkGeneral));
+            m_menu->SetEdit_type(bmkGeneral);
+            m_menu->Insert();
+        },
+        [this] { m_menu->Update(); });
+    if (result == 0) {
+        markShown();
+        ApplyRights();
+    }
+    return result;
+}
+
+void TfmBriefnessMenu::SaveWithMessage()
+{
+    QString message;
+    ShowResult(SaveRecord(message), message);
+}
+
+void TfmBriefnessMenu::btnSaveAndCloseClick()
+{
+    if (ui->btnSaveAndClose->isEnabled())
+        SaveWithMessage();
+}
+
+bool TfmBriefnessMenu::savedFor(const QString &action)
+{
+    QString message;
+    if (SaveFirst(message, kEntity, action, smBriefnessMenu, m_menu.get(), HasUnsavedInput()) == 0)
+        return true;
+    // An empty grid says only that it cannot be saved.
+    ShowResult(-1, m_noLines ? kNoLines : message);
+    m_noLines = false;
+    return false;
+}
+
+int TfmBriefnessMenu::PrintRecord(QString &message)
+{
+    if (!savedFor(QStringLiteral("打印")))
+        return 0;
+    QString sql;
+    m_menu->GetPrintSQL(sql);
+    return ReportPrinting::Print(kReportKey, sql, message);
+}
+
+void TfmBriefnessMenu::btnPrintClick()
+{
+    PrintWithMessage(ui->btnPrint);
+}
+
+void TfmBriefnessMenu::btnNAClick()
+{
+    if (!ui->btnNA->isEnabled() || !savedFor(QStringLiteral("营养评价")))
+        return;
+    Messages().Show(TMessageSink::Kind::Information, windowTitle(), TfmNotAvailable::NoticeText(QStringLiteral("营养评价")));
+}
+
+void TfmBriefnessMenu::btnCloneClick()
+{
+    if (!ui->btnClone->isEnabled() || !savedFor(QStringLiteral("复制")))
+        return;
+    m_menu->CopyAsNew();
+    SetRowIndex(-1);
+    NewMenuDefaults();
+    FillControls();
+    ApplyRights();
+}
+
+void TfmBriefnessMenu::btnDeleteClick()
+{
+    DeleteSteps(kEntity, m_menu.get(), [this] { m_menu->Delete(); }, smBriefnessMenu);
+}
+
+void TfmBriefnessMenu::stepTo(bool forward)
+{
+    // Stepping shows the next menu as stored; what was typed into this one is dropped.
+    StepRecord(m_manager ? m_manager->List()->DataSet() : nullptr, forward, ui->btnPre, ui->btnNext,
+               [this](TClientDataSet *ds) {
+                   m_menu->LoadFromDataSet(ds);
+                   FillControls();
+               });
+}
+
+void TfmBriefnessMenu::btnPreClick()
+{
+    stepTo(false);
+}
+
+void TfmBriefnessMenu::btnNextClick()
+{
+    stepTo(true);
+}
+
+void TfmBriefnessMenu::ApplyRights()
+{
+    ui->btnClone->setEnabled(Rights::Has(smBriefnessMenu, pvAdd));
+    ui->btnSaveAndClose->setEnabled(MaySave(smBriefnessMenu, m_menu.get()));
+    ui->btnDelete->setEnabled(Rights::Has(smBriefnessMenu, pvDelete));
+    ui->btnPrint->setEnabled(Rights::Has(smBriefnessMenu, pvPrint));
+    ui->btnNA->setEnabled(Rights::Has(smBriefnessMenu, pvSpecial));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "uTNutrientAnalysis.h"
+#include "wBaseForm.h"
+#include "wUIServicesObject.h"
+
+#include <QHash>
+#include <memory>
+
+namespace Ui {
+class TfmBriefnessMenu;
+}
+class TBriefnessMenu;
+class TBriefnessMenuManager;
+class TInlineRowEditor;
+class TqrCustomTagLabel;
+class TvxComboBox_Query;
+
+//! "一日食谱": the editor of one general one-day menu: code, name and tags, the food lines of the
+//! day by meal with weights, losses and prices, the day's total cost, and the nutrient analysis
+//! worked out line by line while the lines change. It saves, copies, deletes, prints, steps
+//! through the list it was opened from and leads to the nutritional assessment.
+class TfmBriefnessMenu : public TBaseForm, public TUnsavedInput
+{
+    Q_OBJECT
+
+public:
+    //! The editor convention: the manager whose list the list form shows (positioned on the
+    //! row), the list's callback and the row (-1: a new menu).
+    TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex);
+    ~TfmBriefnessMenu() override;
+
+    TBriefnessMenu *Menu() const { return m_menu.get(); }
+    const TNutrientAnalysis &Analysis() const { return m_analysis; }
+    bool HasUnsavedInput() const override;
+
+    void InitForm() override;
+    void FillControls() override;
+    void ReadControls() override;
+    //! Refuses a menu without lines ("无明细数据，不能保存！"); a new menu gets the next 6J code.
+    int SaveRecord(QString &message) override;
+    void SaveWithMessage() override;
+    //! Saves first (when the operator may) and previews the report "BriefnessMenu".
+    int PrintRecord(QString &message) override;
+    void ApplyRights() override;
+
+    void btnSaveAndCloseClick();
+    void btnCloneClick();
+    void btnDeleteClick();
+    void btnPrintClick();
+    void btnNAClick();
+    void btnPreClick();
+    void btnNextClick();
+    void btnODProductClick();
+    void btnDetailSaveClick();
+    void btnDetailEditClick();
+    void btnDetailDeleteClick();
+    //! Raw weight and line price from the weight, the processing loss and the unit price.
+    void edtSwzlChange();
+    void tagBox1AddButtonClick();
+    void tag_del_click(TqrCustomTagLabel *sender);
+    //! The analysis worked out again from the grid's lines (the cost is left alone).
+    void RecomputeFromGrid();
+    bool ValidateLine();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct TFood
+    {
+        QHash<QString, double> values;
+        int proteinSource = -1;
+    };
+    void NewMenuDefaults();
+    void SetupDetailGrid();
+    void ClearLineInputs();
+    void ShowTags();
+    void showAnalysis();
+    void addLine(const QString &meal, const QString &code, double grams, int sign);
+    const TFood &food(const QString &code);
+    bool hasLines() const;
+    QString snapshot() const;
+    void markShown();
+    //! The save-first rule of a button that acts on the stored menu; false when it refused (and
+    //! said why).
+    bool savedFor(const QString &action);
+    void stepTo(bool forward);
+
+    std::unique_ptr<Ui::TfmBriefnessMenu> ui;
+    TBriefnessMenuManager *m_manager = nullptr;
+    std::unique_ptr<TBriefnessMenu> m_menu;
+    TNutrientAnalysis m_analysis;
+    std::unique_ptr<TInlineRowEditor> m_lines;
+    TvxComboBox_Query *m_meals = nullptr; // a child of its combo
+    QHash<QString, TFood> m_foods;
+    //! The line a change replaces, to leave the analysis alone when only its price changed.
+    QString m_replacedKey;
+    QString m_shown;
+    bool m_noLines = false;
+};
