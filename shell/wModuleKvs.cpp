@@ -9,6 +9,7 @@
 #include "uTLocalService.h"
 #include "uTMessages.h"
 #include "uTPrivilege.h"
+#include "uTMenu.h"
 #include "uTRecipe.h"
 #include "uTReportManager.h"
 #include "uTSession.h"
@@ -313,7 +314,7 @@ void TfmModuleKvs::recipeManagerClick()
 
 void TfmModuleKvs::menuManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedMenuManagerForm);
+    embedNewManager<TMenuManager>(&TUIServicesObject::EmbedMenuManagerForm);
 }
 
 void TfmModuleKvs::briefnessMenuManagerClick()
