@@ -526,6 +526,8 @@ QVariant TvxStringGridModel::data(const QModelIndex &index, int role) const
         return DisplayText(c, r);
     case Qt::EditRole:
         return Cell(c, r);
+    case Qt::ForegroundRole:
+        return CellTextColor ? CellTextColor(c, r) : QVariant();
     case Qt::TextAlignmentRole: {
         const TvxColumnKind kind = ColumnKind(c);
         const bool right = kind == TvxColumnKind::Number || kind == TvxColumnKind::Money;

@@ -4,10 +4,12 @@
 #include "uTCurrency.h"
 
 #include <QAbstractTableModel>
+#include <QVariant>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 
 class TClientDataSet;
@@ -150,6 +152,9 @@ public:
     void SetNumberFormat(const QString &format);
     QString CurrencyFormat() const { return m_currencyFormat; }
     void SetCurrencyFormat(const QString &format);
+    //! The text colour of a data cell (column, row in grid coordinates) as ForegroundRole: a
+    //! QColor in the variant, or an empty variant for the grid's own.
+    std::function<QVariant(int column, int row)> CellTextColor;
     bool HideZero() const { return m_hideZero; }
     void SetHideZero(bool hide);
     //! Cells of columns not marked read-only can be edited in place when the grid allows editing.

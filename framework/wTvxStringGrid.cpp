@@ -59,7 +59,8 @@ public:
         const QString raw = model->Cell(c, r);
         painter->save();
         painter->setFont(column.Font());
-        painter->setPen(m_grid->palette().color(QPalette::Text));
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(foreground.isValid() ? foreground.value<QColor>() : m_grid->palette().color(QPalette::Text));
         const QRect textRect = option.rect.adjusted(2, 0, -2, 0);
         if (numeric) {
             if (!raw.isEmpty())

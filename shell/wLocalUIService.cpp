@@ -36,6 +36,8 @@
 #include "wMedicalRecord.h"
 #include "wModuleKvs.h"
 #include "wPatientKnowledge.h"
+#include "wMenu.h"
+#include "wMenuManager.h"
 #include "wRecipe.h"
 #include "wRecipeManager.h"
 #include "wRecipePrintSetup.h"
@@ -739,9 +741,9 @@ QString TLocalUIService::EmbedRecipeManagerForm(TDataObjectRoot *manager, QWidge
     return embedListForm<TfmRecipeManager>(m_recipeManagerForm, manager, true, moduleWindow, panel);
 }
 
-QString TLocalUIService::EmbedMenuManagerForm(TDataObjectRoot *, QWidget *moduleWindow, QWidget *panel)
+QString TLocalUIService::EmbedMenuManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    return embedKept(m_menuManagerForm, QStringLiteral("营养食谱"), moduleWindow, panel);
+    return embedListForm<TfmMenuManager>(m_menuManagerForm, manager, true, moduleWindow, panel);
 }
 
 QString TLocalUIService::EmbedBriefnessMenuManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
@@ -802,9 +804,10 @@ void TLocalUIService::Show24hDietaryRecallItemForm(TDataObjectRoot *item, int ro
     form.exec();
 }
 
-void TLocalUIService::ShowMenuForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::ShowMenuForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("营养食谱"));
+    TfmMenu form(QApplication::activeWindow(), manager, std::move(callback), rowIndex);
+    form.exec();
 }
 
 void TLocalUIService::ShowBriefnessMenuForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback)

@@ -10,6 +10,7 @@
 #include "uTMessages.h"
 #include "uTPrivilege.h"
 #include "uTBriefnessMenu.h"
+#include "uTMenu.h"
 #include "uTRecipe.h"
 #include "uTReportManager.h"
 #include "uTSession.h"
@@ -314,7 +315,7 @@ void TfmModuleKvs::recipeManagerClick()
 
 void TfmModuleKvs::menuManagerClick()
 {
-    embedManager(&TUIServicesObject::EmbedMenuManagerForm);
+    embedNewManager<TMenuManager>(&TUIServicesObject::EmbedMenuManagerForm);
 }
 
 void TfmModuleKvs::briefnessMenuManagerClick()
