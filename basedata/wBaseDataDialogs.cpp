@@ -1,5 +1,7 @@
 #include "wBaseDataDialogs.h"
 
+#include "uTvxBaseObject.h"
+
 namespace {
 TBaseDataDialogs *installed = nullptr;
 } // namespace
@@ -12,4 +14,24 @@ TBaseDataDialogs *BaseDataDialogs()
 void SetBaseDataDialogs(TBaseDataDialogs *dialogs)
 {
     installed = dialogs;
+}
+
+bool TBaseDataDialogs::ShowCorporationForm(TDataObjectRoot *, QWidget *, int, int)
+{
+    return false;
+}
+
+bool TBaseDataDialogs::ShowLinkManForm(TDataObjectRoot *, QWidget *, int)
+{
+    return false;
+}
+
+std::unique_ptr<TDataObjectRoot> TBaseDataDialogs::SelectCompany(int, TDataObjectRoot *)
+{
+    return nullptr;
+}
+
+std::unique_ptr<TDataObjectRoot> TBaseDataDialogs::SelectLinkMan(TDataObjectRoot *)
+{
+    return nullptr;
 }

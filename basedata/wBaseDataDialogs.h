@@ -34,6 +34,19 @@ public:
     //! The employee select view; the chosen employee, loaded, or nothing (cancelled, or the
     //! chosen person no longer exists). The view keeps its own tree; the manager may be nullptr.
     virtual std::unique_ptr<TDataObjectRoot> SelectEmployee(TDataObjectRoot *treeManager) = 0;
+
+    // Companies and contact persons. Dialogs that do not offer them answer nothing.
+    //! The company editor for a company (new when its key is -1); kind (TCompanyKind) fixes
+    //! the role of a new company, kind 1 (any company) shows no contacts. True when saved.
+    virtual bool ShowCorporationForm(TDataObjectRoot *company, QWidget *grid, int kind, int row);
+    //! The contact-person editor for a person (new when its key is -1). True when saved.
+    virtual bool ShowLinkManForm(TDataObjectRoot *person, QWidget *grid, int row);
+    //! The select view of a kind of company (TCompanyKind: company, customer, provider,
+    //! outsourcing unit); the chosen live company, loaded, or nothing. The views keep their own
+    //! trees; the manager may be nullptr.
+    virtual std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *treeManager);
+    //! The contact select view; the chosen live contact person (a TBaseLinkMan), or nothing.
+    virtual std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *treeManager);
 };
 
 //! The installed dialogs, or nullptr (core tools and tests that install none).

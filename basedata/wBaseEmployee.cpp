@@ -69,6 +69,24 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
     return 0;
 }
 
+QStringList DisplayNameProposals(const QString &surnameText, const QString &nameText, const QString &workText,
+                                 const QString &chinaTitleText, const QString &englishTitleText)
+{
+    const QString surname = surnameText.trimmed();
+    const QString name = nameText.trimmed();
+    const QString work = workText.trimmed();
+    const QString chinaTitle = chinaTitleText.trimmed();
+    QStringList proposals;
+    if (!work.isEmpty())
+        proposals << work << surname + name + QLatin1Char('(') + work + QLatin1Char(')');
+    proposals << surname + name;
+    if (!chinaTitle.isEmpty())
+        proposals << surname + name + QLatin1Char(' ') + chinaTitle;
+    if (!englishTitleText.trimmed().isEmpty())
+        proposals << surname + QStringLiteral(", ") + name << name + QLatin1Char(' ') + surname;
+    return proposals;
+}
+
 bool ConfirmCloseEmployee(TBaseEmployee *employee, QWidget *form)
 {
     if (!employee || !employee->HasChanges())
@@ -194,20 +212,9 @@ void TfmBaseEmployee::InitForm()
 
 void TfmBaseEmployee::cboShowDropDown()
 {
-    const QString surname = ui->edtSurname->text().trimmed();
-    const QString name = ui->edtName->text().trimmed();
-    const QString work = ui->edtWork->text().trimmed();
-    const QString chinaTitle = ui->cboChinaTitle->currentText().trimmed();
-    QStringList proposals;
-    if (!work.isEmpty())
-        proposals << work << surname + name + QLatin1Char('(') + work + QLatin1Char(')');
-    proposals << surname + name;
-    if (!chinaTitle.isEmpty())
-        proposals << surname + name + QLatin1Char(' ') + chinaTitle;
-    if (!ui->cboEnglishTitle->currentText().trimmed().isEmpty())
-        proposals << surname + QStringLiteral(", ") + name << name + QLatin1Char(' ') + surname;
     ui->cboShow->clear();
-    ui->cboShow->addItems(proposals);
+    ui->cboShow->addItems(DisplayNameProposals(ui->edtSurname->text(), ui->edtName->text(), ui->edtWork->text(),
+                                               ui->cboChinaTitle->currentText(), ui->cboEnglishTitle->currentText()));
 }
 
 void TfmBaseEmployee::btnCheckCodeClick()

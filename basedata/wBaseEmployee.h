@@ -2,6 +2,7 @@
 
 #include "wBaseForm.h"
 
+#include <QStringList>
 #include <memory>
 
 class TBaseEmployee;
@@ -79,5 +80,10 @@ bool ProposePersonCode(TBaseLinkMan *person, QWidget *form);
 //! update or delete as one unit. 0 saved, -1 failed with "保存数据出现错误，请重试。" and the
 //! reason shown. "数据已成功保存。" is shown here only when the save ended the transaction.
 int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message);
+//! The display names a person's "表示为" list proposes: the occupation and the name with it, the
+//! name, the name with the Chinese form of address, and the Western orders when an English one
+//! is given.
+QStringList DisplayNameProposals(const QString &surname, const QString &name, const QString &work, const QString &chinaTitle,
+                                 const QString &englishTitle);
 //! True when the employee holds nothing unsaved or the operator agrees to drop it.
 bool ConfirmCloseEmployee(TBaseEmployee *employee, QWidget *form);

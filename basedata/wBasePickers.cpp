@@ -1,6 +1,8 @@
 #include "wBasePickers.h"
 
+#include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
+#include "uTBaseLinkMan.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseSave.h"
 #include "uTMessages.h"
@@ -166,4 +168,117 @@ void TvxGroup_Employee::ShowPerson(int personID)
     std::unique_ptr<TBaseEmployee> employee =
         personID > 0 && engine ? engine->NewObject<TBaseEmployeeManager>()->FindByID(personID) : nullptr;
     ShowObject(employee.get());
+}
+
+// ---------------------------------------------------------------- company pickers
+
+TvxGroup_BaseCorporation::TvxGroup_BaseCorporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton,
+                                                   int kind)
+    : TvxGroup(codeEdit, nameEdit, chooseButton), m_kind(kind)
+{
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::FindByCode(const QString &code)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine || m_kind <= 0)
+        return nullptr;
+    return engine->NewObject<TBaseCorporationManager>()->FindByCode(code, m_kind);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::Choose()
+{
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    return dialogs && m_kind > 0 ? dialogs->SelectCompany(m_kind, nullptr) : nullptr;
+}
+
+bool TvxGroup_BaseCorporation::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
+{
+    auto *company = dynamic_cast<TBaseCorporation *>(record);
+    if (!company || !company->Stored() || company->Deleted())
+        return false;
+    key = company->ID();
+    code = company->Code();
+    name = company->Name();
+    return true;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::GetObject()
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int key = SelectedKey();
+    if (key <= 0 || !engine)
+        return nullptr;
+    return engine->NewObject<TBaseCorporationManager>()->FindByID(key, m_kind > 0 ? m_kind : int(ckCompany));
+}
+
+void TvxGroup_BaseCorporation::ShowCompany(int companyID)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    std::unique_ptr<TBaseCorporation> company =
+        companyID > 0 && engine ? engine->NewObject<TBaseCorporationManager>()->FindByID(companyID, m_kind > 0 ? m_kind : int(ckCompany))
+                                : nullptr;
+    ShowObject(company.get());
+}
+
+TvxGroup_Corporation::TvxGroup_Corporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
+    : TvxGroup_BaseCorporation(codeEdit, nameEdit, chooseButton, ckCompany)
+{
+}
+
+TvxGroup_Customer::TvxGroup_Customer(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
+    : TvxGroup_BaseCorporation(codeEdit, nameEdit, chooseButton, ckCustomer)
+{
+}
+
+TvxGroup_Provider::TvxGroup_Provider(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
+    : TvxGroup_BaseCorporation(codeEdit, nameEdit, chooseButton, ckProvider)
+{
+}
+
+TvxGroup_Depositary::TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
+    : TvxGroup_BaseCorporation(codeEdit, nameEdit, chooseButton, ckDepositary)
+{
+}
+
+// ---------------------------------------------------------------- TvxGroup_LinkMan
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::FindByCode(const QString &code)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    std::unique_ptr<TBaseLinkMan> person = engine->NewObject<TBaseLinkManManager>()->FindByCode(code);
+    // A deleted person cannot be chosen (its code carries the deletion prefix anyway).
+    return person && !person->Deleted() ? std::move(person) : nullptr;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::Choose()
+{
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    return dialogs ? dialogs->SelectLinkMan(nullptr) : nullptr;
+}
+
+bool TvxGroup_LinkMan::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
+{
+    auto *person = dynamic_cast<TBaseLinkMan *>(record);
+    if (!person || !person->Stored() || person->Deleted())
+        return false;
+    key = person->ID();
+    code = person->Code();
+    name = person->Show();
+    return true;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::GetObject()
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int key = SelectedKey();
+    if (key <= 0 || !engine)
+        return nullptr;
+    auto person = engine->NewObject<TBaseLinkMan>();
+    person->SetID(key);
+    if (!person->LoadPerson() || person->Deleted() || person->Type() != lmtContact)
+        return nullptr;
+    return person;
 }

@@ -49,3 +49,81 @@ protected:
     std::unique_ptr<TDataObjectRoot> Choose() override;
     bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const override;
 };
+
+//! A company chosen by its code or in the select view of its kind (TCompanyKind): any company,
+//! a customer, a provider or an outsourcing unit. Only live companies of the kind are found
+//! and shown; the Tag holds the company key. Without a kind (0) it only shows a company given
+//! to it and finds none by code.
+class TvxGroup_BaseCorporation : public TvxGroup
+{
+    Q_OBJECT
+
+public:
+    TvxGroup_BaseCorporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton, int kind = 0);
+    int CompanyKind() const { return m_kind; }
+    std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code) override;
+    //! The chosen company (a TBaseCorporation, loaded); nullptr when none is chosen or it is gone.
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+    //! Shows the live company with that key, or clears the choice.
+    void ShowCompany(int companyID);
+
+protected:
+    std::unique_ptr<TDataObjectRoot> Choose() override;
+    bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const override;
+
+private:
+    int m_kind;
+};
+
+//! Any company ("选择往来单位").
+class TvxGroup_Corporation : public TvxGroup_BaseCorporation
+{
+    Q_OBJECT
+
+public:
+    TvxGroup_Corporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+};
+
+//! A customer ("选择客户").
+class TvxGroup_Customer : public TvxGroup_BaseCorporation
+{
+    Q_OBJECT
+
+public:
+    TvxGroup_Customer(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+};
+
+//! A provider ("选择供应商").
+class TvxGroup_Provider : public TvxGroup_BaseCorporation
+{
+    Q_OBJECT
+
+public:
+    TvxGroup_Provider(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+};
+
+//! An outsourcing unit ("选择委外单位").
+class TvxGroup_Depositary : public TvxGroup_BaseCorporation
+{
+    Q_OBJECT
+
+public:
+    TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
+};
+
+//! A contact person chosen by code (a live contact person's code; employees are not found) or
+//! in the contact select view. The Tag holds the person key.
+class TvxGroup_LinkMan : public TvxGroup
+{
+    Q_OBJECT
+
+public:
+    using TvxGroup::TvxGroup;
+    std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code) override;
+    //! The chosen person (a TBaseLinkMan, loaded); nullptr when none is chosen or it is gone.
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+
+protected:
+    std::unique_ptr<TDataObjectRoot> Choose() override;
+    bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const override;
+};

@@ -179,6 +179,36 @@ TConditionPanel_Employee::TConditionPanel_Employee(const TConditionInfo &info, Q
     setPicker(std::make_unique<TvxGroup_Employee>(CodeEdit(), NameEdit(), ChooseButton()));
 }
 
+TConditionPanel_LinkMan::TConditionPanel_LinkMan(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_LinkMan>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
+TConditionPanel_Company::TConditionPanel_Company(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Corporation>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
+TConditionPanel_Client::TConditionPanel_Client(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Customer>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
+TConditionPanel_Provider::TConditionPanel_Provider(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Provider>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
+TConditionPanel_Depositary::TConditionPanel_Depositary(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_Depositary>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
 // ---------------------------------------------------------------- TConditionPanel_ListObject
 
 TConditionPanel_ListObject::TConditionPanel_ListObject(const TConditionInfo &info, QWidget *owner) : TConditionPanel(info, owner)
@@ -278,6 +308,11 @@ const QHash<QString, TConditionPanelFactory> &ConditionPanelClasses()
         {QStringLiteral("TConditionPanel_Text"), factory<TConditionPanel_Text>()},
         {QStringLiteral("TConditionPanel_Date"), factory<TConditionPanel_Date>()},
         {QStringLiteral("TConditionPanel_Employee"), factory<TConditionPanel_Employee>()},
+        {QStringLiteral("TConditionPanel_LinkMan"), factory<TConditionPanel_LinkMan>()},
+        {QStringLiteral("TConditionPanel_Company"), factory<TConditionPanel_Company>()},
+        {QStringLiteral("TConditionPanel_Client"), factory<TConditionPanel_Client>()},
+        {QStringLiteral("TConditionPanel_Provider"), factory<TConditionPanel_Provider>()},
+        {QStringLiteral("TConditionPanel_Depositary"), factory<TConditionPanel_Depositary>()},
         {QStringLiteral("TConditionPanel_Deptment"), factory<TConditionPanel_Deptment>()},
         {QStringLiteral("TConditionPanel_ItemType"), factory<TConditionPanel_ItemType>()},
         {QStringLiteral("TConditionPanel_CheckOutDate"), factory<TConditionPanel_CheckOutDate>()},

@@ -123,6 +123,51 @@ public:
     TConditionPanel_Employee(const TConditionInfo &info, QWidget *owner);
 };
 
+//! Contact person: a live contact person by code or from the contact select view.
+class TConditionPanel_LinkMan : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_LinkMan(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Trading company: any live company by code or from its select view; the value is its key.
+class TConditionPanel_Company : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Company(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Customer: a live customer.
+class TConditionPanel_Client : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Client(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Provider: a live provider.
+class TConditionPanel_Provider : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Provider(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Outsourcing unit: a live outsourcing unit.
+class TConditionPanel_Depositary : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Depositary(const TConditionInfo &info, QWidget *owner);
+};
+
 //! Conditions on an item of a list: a drop-down list filled by the kind's picker; the value is
 //! the selected item's key.
 class TConditionPanel_ListObject : public TConditionPanel

@@ -1,6 +1,7 @@
 #include "uTEngine.h"
 
 #include "uTBaseAuthorizeManager.h"
+#include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
@@ -25,11 +26,14 @@ TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile)
     make(1412, std::type_identity<TBaseLinkWork>{});
     make(1413, std::type_identity<TBaseLinkFamily>{});
     make(1414, std::type_identity<TBaseLinkRelation>{});
+    make(1415, std::type_identity<TBaseCorporation>{});
+    make(1420, std::type_identity<TBaseCompanyTax>{});
     make(1425, std::type_identity<TBaseInfoTreeItem>{});
     make(2411, std::type_identity<TBaseLinkManManager>{});
     make(2413, std::type_identity<TBaseEmployeeManager>{});
     make(2415, std::type_identity<TBaseEmployee>{});
     make(2416, std::type_identity<TBaseDepartmentManager>{});
+    make(2418, std::type_identity<TBaseCorporationManager>{});
     make(2422, std::type_identity<TBaseSystemDictionarysManager>{});
     make(2428, std::type_identity<TBaseInfoTreeManager>{});
     make(2429, std::type_identity<TBaseInfoTreeItems>{});

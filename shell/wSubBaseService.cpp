@@ -1,6 +1,8 @@
 #include "wSubBaseService.h"
 
+#include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
+#include "uTBaseLinkMan.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
@@ -8,7 +10,9 @@
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 #include "wAdminForms.h"
+#include "wBaseCorporation.h"
 #include "wBaseDictionaryManage.h"
+#include "wBaseLinkMan.h"
 #include "wBaseDepartment.h"
 #include "wBaseDictionarysManage.h"
 #include "wBaseEmployee.h"
@@ -26,8 +30,8 @@
 #include <QComboBox>
 #include <QWidget>
 
-// The dictionary forms, the node-name dialog and the organisation's editors and views are
-// installed; the other base-data editors and select views come with their windows: until then
+// The dictionary forms, the node-name dialog, the organisation's and the companies' editors and
+// views are installed; the other base-data editors and select views come with their windows: until then
 // each operation that would open one says so and answers nothing.
 
 void TvxBaseService::NotAvailable(const QString &what)
@@ -182,6 +186,9 @@ TBaseService::~TBaseService()
     if (BaseDataDialogs() == this)
         SetBaseDataDialogs(nullptr);
     delete m_employeeSelectView.data();
+    for (auto &view : m_companySelectViews)
+        delete view.data();
+    delete m_linkManSelectView.data();
     // The organisation form goes with the module window it is embedded in; one that is not
     // embedded any more is the service's own.
     if (m_organizationForm && !m_organizationForm->parentWidget())
@@ -257,44 +264,81 @@ void TBaseService::ShowItemForm(TDataObjectRoot *, QWidget *, int)
     NotAvailable(QStringLiteral("物料"));
 }
 
-void TBaseService::ShowLinkManForm(TDataObjectRoot *, QWidget *, int)
+bool TBaseService::ShowLinkManForm(TDataObjectRoot *person, QWidget *, int)
 {
-    NotAvailable(QStringLiteral("联系人"));
+    auto *p = dynamic_cast<TBaseLinkMan *>(person);
+    if (!p)
+        return false;
+    if (!p->Stored()) {
+        const bool modified = p->Modified();
+        p->SetType(lmtContact);
+        p->SetModified(modified);
+    }
+    TfmBaseLinkMan form(QApplication::activeWindow());
+    form.SetLinkMan(p);
+    form.SetListButtonsVisible(false);
+    return form.exec() == QDialog::Accepted;
 }
 
-void TBaseService::ShowCorporationForm(TDataObjectRoot *, QWidget *, int, int)
+bool TBaseService::ShowCorporationForm(TDataObjectRoot *company, QWidget *, int kind, int)
 {
-    NotAvailable(QStringLiteral("往来单位"));
+    auto *c = dynamic_cast<TBaseCorporation *>(company);
+    if (!c)
+        return false;
+    if (c->ID() == 0) {
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("该往来单位不存在，可能已被删除。"));
+        return false;
+    }
+    TfmBaseCorporation form(QApplication::activeWindow());
+    form.SetCorporation(c);
+    form.SetKind(kind);
+    form.SetListButtonsVisible(false);
+    return form.exec() == QDialog::Accepted;
 }
 
-std::unique_ptr<TDataObjectRoot> TBaseService::SelectCorporation(TDataObjectRoot *)
+TfmCompanySelectView *TBaseService::CompanySelectView(int kind) const
 {
-    NotAvailable(QStringLiteral("选择往来单位"));
-    return nullptr;
+    return kind >= 1 && kind <= 4 ? m_companySelectViews[kind - 1].data() : nullptr;
 }
 
-std::unique_ptr<TDataObjectRoot> TBaseService::SelectCustomer(TDataObjectRoot *)
+std::unique_ptr<TDataObjectRoot> TBaseService::SelectCompany(int kind, TDataObjectRoot *)
 {
-    NotAvailable(QStringLiteral("选择客户"));
-    return nullptr;
-}
-
-std::unique_ptr<TDataObjectRoot> TBaseService::SelectProvider(TDataObjectRoot *)
-{
-    NotAvailable(QStringLiteral("选择供应商"));
-    return nullptr;
-}
-
-std::unique_ptr<TDataObjectRoot> TBaseService::SelectDepositary(TDataObjectRoot *)
-{
-    NotAvailable(QStringLiteral("选择委外单位"));
-    return nullptr;
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine || kind < 1 || kind > 4)
+        return nullptr;
+    QPointer<TfmCompanySelectView> &kept = m_companySelectViews[kind - 1];
+    if (!kept)
+        kept = NewCompanySelectView(kind, engine->Connection()).release();
+    TfmCompanySelectView *view = kept;
+    view->EnsureLoaded();
+    if (view->exec() != QDialog::Accepted)
+        return nullptr;
+    std::unique_ptr<TBaseCorporation> chosen = engine->NewObject<TBaseCorporationManager>()->FindByID(view->SelectedID(), kind);
+    if (!chosen) {
+        Messages().Show(TMessageSink::Kind::Information, view->windowTitle(), QStringLiteral("该往来单位不存在，可能已被删除。"));
+        return nullptr;
+    }
+    return chosen;
 }
 
 std::unique_ptr<TDataObjectRoot> TBaseService::SelectLinkMan(TDataObjectRoot *)
 {
-    NotAvailable(QStringLiteral("选择联系人"));
-    return nullptr;
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    if (!m_linkManSelectView)
+        m_linkManSelectView = new TfmLinkManSelectView(engine->Connection());
+    TfmLinkManSelectView *view = m_linkManSelectView;
+    view->EnsureLoaded();
+    if (view->exec() != QDialog::Accepted)
+        return nullptr;
+    auto person = engine->NewObject<TBaseLinkMan>();
+    person->SetID(view->SelectedLinkManID());
+    if (!person->LoadPerson() || person->Deleted()) {
+        Messages().Show(TMessageSink::Kind::Information, view->windowTitle(), QStringLiteral("该联系人不存在，可能已被删除。"));
+        return nullptr;
+    }
+    return person;
 }
 
 std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)

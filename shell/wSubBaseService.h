@@ -3,6 +3,7 @@
 #include "uTSystemUtilities.h"
 #include "wBaseDataDialogs.h"
 #include "wBaseOrganization.h"
+#include "wCorporationSelectView.h"
 #include "wEmployeeSelectView.h"
 
 #include <QPointer>
@@ -66,13 +67,23 @@ public:
     //! first link.
     bool ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) override;
     void ShowItemForm(TDataObjectRoot *item, QWidget *grid, int row);
-    void ShowLinkManForm(TDataObjectRoot *person, QWidget *grid, int row);
-    void ShowCorporationForm(TDataObjectRoot *company, QWidget *grid, int kind, int row);
-    std::unique_ptr<TDataObjectRoot> SelectCorporation(TDataObjectRoot *treeManager);
-    std::unique_ptr<TDataObjectRoot> SelectCustomer(TDataObjectRoot *treeManager);
-    std::unique_ptr<TDataObjectRoot> SelectProvider(TDataObjectRoot *treeManager);
-    std::unique_ptr<TDataObjectRoot> SelectDepositary(TDataObjectRoot *treeManager);
-    std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *treeManager);
+    //! The contact editor without "保存并新建"; "删除" for a stored person filed once. A new
+    //! person becomes a contact person. True when the operator saved.
+    bool ShowLinkManForm(TDataObjectRoot *person, QWidget *grid, int row) override;
+    //! The company editor without "保存并新建" and "删除", its role fixed by the kind
+    //! (TCompanyKind). True when the operator saved.
+    bool ShowCorporationForm(TDataObjectRoot *company, QWidget *grid, int kind, int row) override;
+    //! The select view of a kind of company, made on first use and kept with its tree and
+    //! selection; the chosen company (a TBaseCorporation, loaded), or nothing when cancelled or
+    //! when the company is gone (the operator is told). The views own their rows.
+    std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *treeManager) override;
+    std::unique_ptr<TDataObjectRoot> SelectCorporation(TDataObjectRoot *treeManager) { return SelectCompany(1, treeManager); }
+    std::unique_ptr<TDataObjectRoot> SelectCustomer(TDataObjectRoot *treeManager) { return SelectCompany(2, treeManager); }
+    std::unique_ptr<TDataObjectRoot> SelectProvider(TDataObjectRoot *treeManager) { return SelectCompany(3, treeManager); }
+    std::unique_ptr<TDataObjectRoot> SelectDepositary(TDataObjectRoot *treeManager) { return SelectCompany(4, treeManager); }
+    //! The contact select view, kept like the company views; the chosen live contact person (a
+    //! TBaseLinkMan, loaded) or nothing.
+    std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *treeManager) override;
     //! The employee select view, made on first use and kept with its tree and selection; the
     //! chosen employee (a TBaseEmployee, loaded), or nothing when cancelled or when the person
     //! is gone (the operator is told). The tree manager may be nullptr: the view owns its rows.
@@ -82,10 +93,15 @@ public:
 
     TfmBaseOrganization *OrganizationForm() const { return m_organizationForm; }
     TfmEmployeeSelectView *EmployeeSelectView() const { return m_employeeSelectView; }
+    //! The kept select view of a kind of company; nullptr before its first use.
+    TfmCompanySelectView *CompanySelectView(int kind) const;
+    TfmLinkManSelectView *LinkManSelectView() const { return m_linkManSelectView; }
 
 private:
     QPointer<TfmBaseOrganization> m_organizationForm;
     QPointer<TfmEmployeeSelectView> m_employeeSelectView;
+    QPointer<TfmCompanySelectView> m_companySelectViews[4];
+    QPointer<TfmLinkManSelectView> m_linkManSelectView;
 };
 
 //! The base-data service the service locator keeps.

@@ -45,9 +45,22 @@ public:
         return onSelectEmployee ? onSelectEmployee() : nullptr;
     }
 
+    bool ShowCorporationForm(TDataObjectRoot *company, QWidget *, int kind, int) override
+    {
+        calls << QStringLiteral("company %1").arg(kind);
+        return company && onCompany ? onCompany(company, kind) : false;
+    }
+    bool ShowLinkManForm(TDataObjectRoot *person, QWidget *, int) override
+    {
+        calls << QStringLiteral("contact");
+        return person && onLinkMan ? onLinkMan(person) : false;
+    }
+
     // What the editors and the view do in a test; unset: the operator cancels.
     std::function<bool(TDataObjectRoot *department)> onDepartment;
     std::function<bool(TDataObjectRoot *employee, int departmentID)> onEmployee;
     std::function<std::unique_ptr<TDataObjectRoot>()> onSelectEmployee;
+    std::function<bool(TDataObjectRoot *company, int kind)> onCompany;
+    std::function<bool(TDataObjectRoot *person)> onLinkMan;
     QStringList calls;
 };

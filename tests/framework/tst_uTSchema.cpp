@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "uTAminoElement.h"
 #include "uTBaseAuthorizeGroup.h"
+#include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
@@ -115,7 +116,8 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &uTBaseAuthorizeGroup::Table(), &uTBaseOperator_Group::Table(), &uTSystemOPPrivilege::OperatorTable(),
         &uTSystemOPPrivilege::GroupTable(), &uTBaseDepartment::Table(), &uTBaseEmployee::DepartmentLinkTable(),
         &uTBaseEmployee::WorkTable(), &uTBaseLinkRecords::WorkTable(), &uTBaseLinkRecords::EducationTable(),
-        &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable()};
+        &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable(), &uTBaseCorporation::Table(),
+        &uTBaseCorporation::FinanceTable(), &uTBaseCorporation::TaxTable(), &uTBaseCorporation::LinkmanTable()};
     return defs;
 }
 

@@ -68,7 +68,7 @@ void tst_wConditionPanel::registryMakesTheRegisteredClass()
             QCOMPARE(made, kind.PanelClass);
             QVERIFY(panel->isEnabled());
         } else {
-            // Companies, items and depots come with later parts of the system.
+            // Items and depots come with later parts of the system.
             QCOMPARE(made, QStringLiteral("TConditionPanel_NotInstalled"));
             QVERIFY(!panel->isEnabled());
             QVERIFY(panel->findChild<QLineEdit *>()->text().contains(kind.Caption + QStringLiteral("”尚未安装")));
@@ -115,8 +115,10 @@ void tst_wConditionPanel::panelsGiveTheirValues_data()
     QTest::newRow("employee required, none chosen") << 4 << true << "" << "" << QVariant() << " " << "“条件”信息必须设定。请提供相应的信息。";
     QTest::newRow("employee optional, none chosen") << 4 << false << "" << "" << QVariant() << " " << "";
     QTest::newRow("department unselected") << 6 << false << "" << "" << QVariant() << "" << "";
-    QTest::newRow("kind not installed, optional") << 5 << false << "" << "" << QVariant() << "" << "";
-    QTest::newRow("kind not installed, required") << 5 << true << "" << "" << QVariant() << "" << "尚未安装，不能查询";
+    QTest::newRow("contact required, none chosen") << 5 << true << "" << "" << QVariant() << " " << "“条件”信息必须设定。请提供相应的信息。";
+    QTest::newRow("customer optional, none chosen") << 8 << false << "" << "" << QVariant() << " " << "";
+    QTest::newRow("kind not installed, optional") << 10 << false << "" << "" << QVariant() << "" << "";
+    QTest::newRow("kind not installed, required") << 10 << true << "" << "" << QVariant() << "" << "尚未安装，不能查询";
 }
 
 // Would break if a typed value reached the SQL text, a number field took letters, an unchecked

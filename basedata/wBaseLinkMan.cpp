@@ -1,0 +1,297 @@
+#include "wBaseLinkMan.h"
+
+#include "ui_wBaseLinkMan.h"
+#include "uTBaseLinkMan.h"
+#include "uTBaseSave.h"
+#include "uTMessages.h"
+#include "uTPinyin.h"
+#include "uTSession.h"
+#include "wBaseEmployee.h"
+#include "wBasePickers.h"
+#include "wLinkRecordTabs.h"
+#include "wTvxInputs.h"
+
+#include <QEvent>
+
+TfmBaseLinkMan::TfmBaseLinkMan(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseLinkMan>())
+{
+    ui->setupUi(this);
+    m_baseCaption = windowTitle();
+    m_education = new TLinkEducationTab(ui->TabSheet4);
+    m_work = new TLinkWorkTab(ui->TabSheet2);
+    m_family = new TLinkFamilyTab(ui->TabSheet3);
+    // The related person of a contact is a contact person; an entry needs one, or it would be
+    // lost at the next load.
+    m_relation = new TLinkRelationTab(
+        [](QLineEdit *code, QLineEdit *name, QAbstractButton *choose) { return new TvxGroup_LinkMan(code, name, choose); }, true,
+        ui->TabSheet5);
+    ui->TabSheet4->layout()->addWidget(m_education);
+    ui->TabSheet2->layout()->addWidget(m_work);
+    ui->TabSheet3->layout()->addWidget(m_family);
+    ui->TabSheet5->layout()->addWidget(m_relation);
+    ui->cboShow->OnDropDown = [this] { cboShowDropDown(); };
+    ui->edtMnemonicCode->installEventFilter(this);
+    connect(ui->btnSaveAndClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnSaveAndCloseClick));
+    connect(ui->btnSaveAndNew, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnSaveAndNewClick));
+    connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnDeleteClick));
+    connect(ui->btnClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnCloseClick));
+    connect(ui->btnCheckCode, &QToolButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnCheckCodeClick));
+    ui->pgcLinkMan->setCurrentIndex(0);
+    FormCreate();
+}
+
+TfmBaseLinkMan::~TfmBaseLinkMan() = default;
+
+void TfmBaseLinkMan::SetLinkMan(TBaseLinkMan *person)
+{
+    if (person == m_person)
+        return;
+    m_person = person;
+    InitForm();
+}
+
+void TfmBaseLinkMan::SetListButtonsVisible(bool saveAndNew)
+{
+    ui->btnSaveAndNew->setVisible(saveAndNew);
+    const bool stored = m_person && m_person->Stored();
+    ui->btnDelete->setVisible(stored && m_person->AscriptionCount() == 1);
+    ui->btnDelete->setEnabled(stored);
+}
+
+bool TfmBaseLinkMan::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edtMnemonicCode && event->type() == QEvent::FocusIn)
+        edtMnemonicCodeEnter();
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TfmBaseLinkMan::InitForm()
+{
+    if (!m_person)
+        return;
+    TBaseLinkMan *p = m_person;
+    if (!p->Stored()) {
+        ProposePersonCode(p, this);
+        setWindowTitle(QStringLiteral("未命名") + m_baseCaption);
+    } else {
+        setWindowTitle(p->Show().trimmed() + m_baseCaption);
+        p->LoadEducations();
+        p->LoadWorks();
+        p->LoadFamilies();
+        p->LoadRelations();
+    }
+    ui->edtCode->setText(p->Code());
+    ui->edtOperator->setText(p->Stored() ? p->OperatorName() : CurrentOperator(p->Connection()).name);
+    ui->edtOperateDate->setText((p->Stored() ? p->OperateDate() : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd")));
+    ui->cboType->setCurrentIndex(lmtContact - 1);
+    ui->edtMnemonicCode->setText(p->MnemonicCode());
+    ui->edtSurname->setText(p->Surname());
+    ui->edtName->setText(p->Name());
+    ui->cboShow->setEditText(p->Show());
+    ui->cboEnglishTitle->setEditText(p->EnglishTitle());
+    ui->cboChinaTitle->setEditText(p->ChinaTitle());
+    ui->edtWorkTel->setText(p->WorkTel());
+    ui->edtWorkFax->setText(p->WorkFax());
+    ui->edtHomeTel->setText(p->HomeTel());
+    ui->edtHomeFax->setText(p->HomeFax());
+    ui->edtMobilePhone->setText(p->MobilePhone());
+    ui->edtEmail->setText(p->Email());
+    ui->edtInstantMessage->setText(p->InstantMessage());
+    ui->edtWork->setText(p->Work());
+    ui->edtNickName->setText(p->NickName());
+    ui->edtMate->setText(p->Mate());
+    ui->dtpBirthday->SetDate(p->Birthday());
+    ui->dtpRememberDate->SetDate(p->RememberDate());
+    ui->mmoRemark->setPlainText(p->Remark());
+    // 0 is no state: the list shows none.
+    ui->cboState->setCurrentIndex(p->State() >= 1 && p->State() <= 2 ? p->State() - 1 : -1);
+    m_education->SetPerson(p);
+    m_work->SetPerson(p);
+    m_family->SetPerson(p);
+    m_relation->SetPerson(p);
+}
+
+void TfmBaseLinkMan::cboShowDropDown()
+{
+    ui->cboShow->clear();
+    ui->cboShow->addItems(DisplayNameProposals(ui->edtSurname->text(), ui->edtName->text(), ui->edtWork->text(),
+                                               ui->cboChinaTitle->currentText(), ui->cboEnglishTitle->currentText()));
+}
+
+void TfmBaseLinkMan::edtMnemonicCodeEnter()
+{
+    if (ui->edtMnemonicCode->text().trimmed().isEmpty())
+        ui->edtMnemonicCode->setText(GetPinyinInitials(ui->cboShow->currentText().trimmed()));
+}
+
+void TfmBaseLinkMan::btnCheckCodeClick()
+{
+    if (!m_person)
+        return;
+    auto manager = NewConnectedObject<TBaseLinkManManager>(m_person->Connection());
+    if (!manager->IsCodeUsed(ui->edtCode->text().trimmed(), m_person->ID())) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("编号未重复！"));
+        return;
+    }
+    Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编号重复！"));
+    const QString code = manager->GetNewCode();
+    if (code == QStringLiteral("-1"))
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码已用完"));
+    else
+        ui->edtCode->setText(code);
+}
+
+bool TfmBaseLinkMan::check()
+{
+    const QString code = NormalizeBaseCode(ui->edtCode->text());
+    if (code.isEmpty()) {
+        // Five digits and more stay as typed; anything that is no whole number is refused.
+        bool ok = false;
+        const qlonglong n = ui->edtCode->text().trimmed().toLongLong(&ok);
+        if (!ok || n < 0) {
+            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
+            ui->edtCode->setFocus();
+            return false;
+        }
+        ui->edtCode->setText(ui->edtCode->text().trimmed());
+    } else {
+        ui->edtCode->setText(code);
+    }
+    if (NewConnectedObject<TBaseLinkManManager>(m_person->Connection())->IsCodeUsed(ui->edtCode->text(), m_person->ID())) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
+        ui->edtCode->setFocus();
+        return false;
+    }
+    if (ui->cboShow->currentText().trimmed().isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有输入表示名称。"));
+        ui->cboShow->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfmBaseLinkMan::ReadControls()
+{
+    TBaseLinkMan *p = m_person;
+    p->SetCode(ui->edtCode->text().trimmed());
+    p->SetMnemonicCode(ui->edtMnemonicCode->text().trimmed());
+    p->SetSurname(ui->edtSurname->text().trimmed());
+    p->SetName(ui->edtName->text().trimmed());
+    p->SetShow(ui->cboShow->currentText().trimmed());
+    p->SetEnglishTitle(ui->cboEnglishTitle->currentText().trimmed());
+    p->SetChinaTitle(ui->cboChinaTitle->currentText().trimmed());
+    p->SetWorkTel(ui->edtWorkTel->text().trimmed());
+    p->SetWorkFax(ui->edtWorkFax->text().trimmed());
+    p->SetHomeTel(ui->edtHomeTel->text().trimmed());
+    p->SetHomeFax(ui->edtHomeFax->text().trimmed());
+    p->SetMobilePhone(ui->edtMobilePhone->text().trimmed());
+    p->SetEmail(ui->edtEmail->text().trimmed());
+    p->SetInstantMessage(ui->edtInstantMessage->text().trimmed());
+    p->SetWork(ui->edtWork->text().trimmed());
+    p->SetNickName(ui->edtNickName->text().trimmed());
+    p->SetMate(ui->edtMate->text().trimmed());
+    p->SetRemark(ui->mmoRemark->toPlainText().trimmed());
+    p->SetBirthday(ui->dtpBirthday->Date());
+    p->SetRememberDate(ui->dtpRememberDate->Date());
+    p->SetType(lmtContact);
+    p->SetState(ui->cboState->currentIndex() >= 0 ? ui->cboState->currentIndex() + 1 : 0);
+}
+
+bool TfmBaseLinkMan::HasChanges() const
+{
+    return m_person && (m_person->Modified() || m_person->HasPendingRecords());
+}
+
+int TfmBaseLinkMan::SaveRecord(QString &message)
+{
+    if (!m_person || !check())
+        return -1;
+    ReadControls();
+    if (!HasChanges())
+        return 0;
+    // A change of any of its records is a change of the person: it is stamped with who saved.
+    m_person->SetModified(true);
+    TBaseLinkMan *p = m_person;
+    TClientConnection *connection = p->Connection();
+    const bool outermost = connection->TransactionDepth() == 0;
+    const bool saved = RunBaseSave(
+        connection,
+        [p] {
+            if (!p->Stored() && !p->DeleteFlag())
+                p->Insert();
+            else if (p->Stored() && p->DeleteFlag())
+                p->Delete();
+            else if (p->Stored())
+                p->Update();
+        },
+        [] {}, // the person gives back its own keys when its save fails
+        message);
+    if (!saved) {
+        message = QStringLiteral("保存数据出现错误，请重试。") + message;
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+        return -1;
+    }
+    message = QStringLiteral("数据已成功保存。");
+    // Inside a view's transaction the view says so, once its own commit is done.
+    if (outermost)
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
+    return 0;
+}
+
+void TfmBaseLinkMan::btnSaveAndCloseClick()
+{
+    QString message;
+    if (SaveRecord(message) == 0)
+        accept();
+}
+
+void TfmBaseLinkMan::btnSaveAndNewClick()
+{
+    QString message;
+    if (SaveRecord(message) != 0)
+        return;
+    const TCurrentOperator op = CurrentOperator(m_person->Connection());
+    m_person->Clear();
+    m_person->SetType(lmtContact);
+    m_person->SetOperatorID(op.personKey);
+    m_person->SetOperatorName(op.name);
+    m_person->SetModified(false);
+    InitForm();
+}
+
+void TfmBaseLinkMan::btnDeleteClick()
+{
+    if (!m_person || !m_person->Stored())
+        return;
+    if (m_person->AscriptionCount() != 1) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("不能够删除该联系人，该联系人加入其他单位中！"));
+        return;
+    }
+    m_person->SetDeleteFlag(true);
+    QString message;
+    if (SaveRecord(message) == 0)
+        accept();
+    else
+        m_person->SetDeleteFlag(false);
+}
+
+void TfmBaseLinkMan::btnCloseClick()
+{
+    reject();
+}
+
+bool TfmBaseLinkMan::FormCloseQuery()
+{
+    if (!m_person)
+        return true;
+    ReadControls();
+    if (!HasChanges())
+        return true;
+    return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
+}
+
+void TfmBaseLinkMan::reject()
+{
+    if (FormCloseQuery())
+        TBaseForm::reject();
+}
