@@ -2,6 +2,7 @@
 
 #include "uTAppPaths.h"
 #include "uTDataService.h"
+#include "uTvxEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -337,6 +338,26 @@ bool TSystemLog_database::Log(int operatorKey, const QString &text)
     return false;
 }
 
+bool TSystemLog_database::LogLines(int operatorKey, const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return true;
+    // The first line creates the day's table when it is missing, outside the transaction (a
+    // failed insert would abort a PostgreSQL transaction).
+    bool ok = Log(operatorKey, texts.first());
+    if (texts.size() == 1)
+        return ok;
+    const bool inTransaction = m_db.isValid() && m_db.isOpen() && m_db.transaction();
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        ok = Log(operatorKey, texts[i]) && ok;
+    if (inTransaction && !m_db.commit()) {
+        noteAuditFailure(QStringLiteral("Error:审计日志写入失败：") + m_db.lastError().text());
+        m_db.rollback();
+        return false;
+    }
+    return ok;
+}
+
 bool TSystemLog_database::CreateLogTable(const QString &qualifiedTableName)
 {
     if (!Connection() || !m_db.isValid() || !m_db.isOpen())
@@ -349,4 +370,17 @@ bool TSystemLog_database::CreateLogTable(const QString &qualifiedTableName)
     if (!ok)
         noteAuditFailure(QStringLiteral("Error:创建审计表 %1 失败：%2").arg(qualifiedTableName, q.lastError().text()));
     return ok;
+}
+
+bool WriteAuditLines(const QStringList &texts)
+{
+    try {
+        TvxEngine *engine = TvxEngine::Current();
+        if (!engine || !engine->AuditLog())
+            return false;
+        const int personKey = engine->User() ? engine->User()->PersonKey() : -1;
+        return engine->AuditLog()->LogLines(personKey, texts);
+    } catch (...) {
+        return false;
+    }
 }

@@ -114,6 +114,9 @@ public:
     //! is created and the same line written again. Raises nothing: failures go to the local log
     //! file and answer false.
     bool Log(int operatorKey, const QString &text);
+    //! The lines in order, in one transaction of the audit connection (one disk write for a
+    //! run of lines); false when any line could not be written.
+    bool LogLines(int operatorKey, const QStringList &texts);
     //! Creates the day table when it does not exist; false (and logged) on any error.
     bool CreateLogTable(const QString &qualifiedTableName);
     //! The trimmed name, qualified with the log database when one is set.
@@ -166,3 +169,7 @@ void LogErrorFmt(const QString &format, const Args &...args)
 {
     LogMessageFmt(3, QStringLiteral("[Error]"), format, args...);
 }
+
+//! Writes several audit lines under the logged-in operator's person key in one transaction of the
+//! audit log (a record's lines held back until its owner's save committed); never raises.
+bool WriteAuditLines(const QStringList &texts);

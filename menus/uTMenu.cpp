@@ -1,6 +1,7 @@
 #include "uTMenu.h"
 
 #include "uTSqlUtils.h"
+#include "uTSystemLog.h"
 
 namespace {
 
@@ -226,14 +227,13 @@ void TMenu::writeUnit(bool insert)
     }
     deferLines(nullptr);
     SetModified(false);
-    for (const QString &line : lineLog)
-        WriteLog(line);
-    WriteLog(QStringLiteral("营养食谱%1 ID(%2), MenuCode(%3), Spmc(%4), OperatorID(%5), OperatorDatetime(%6)")
-                 .arg(insert ? QStringLiteral("新增") : QStringLiteral("修改"))
-                 .arg(ID())
-                 .arg(cMenuCode(), cSpmc())
-                 .arg(cOperatorID())
-                 .arg(stamp(cOperatorDatetime())));
+    lineLog << QStringLiteral("营养食谱%1 ID(%2), MenuCode(%3), Spmc(%4), OperatorID(%5), OperatorDatetime(%6)")
+                   .arg(insert ? QStringLiteral("新增") : QStringLiteral("修改"))
+                   .arg(ID())
+                   .arg(cMenuCode(), cSpmc())
+                   .arg(cOperatorID())
+                   .arg(stamp(cOperatorDatetime()));
+    WriteAuditLines(lineLog);
 }
 
 void TMenu::Insert()

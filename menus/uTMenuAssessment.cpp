@@ -346,12 +346,20 @@ void TMenuAssessmentResult::SetCompared(double standard, double value)
     SetAdjustValue(value - standard);
 }
 
+void TMenuAssessmentResult::log(const QString &text)
+{
+    if (m_deferred)
+        m_deferred->append(text);
+    else
+        WriteLog(text);
+}
+
 void TMenuAssessmentResult::Insert()
 {
     const bool modified = Modified();
     InsertRow();
     SetModified(modified);
-    WriteLog(QStringLiteral("食谱营养评价结果信息信息新增 ID(%1)").arg(ID()));
+    log(QStringLiteral("食谱营养评价结果信息信息新增 ID(%1)").arg(ID()));
 }
 
 void TMenuAssessmentResult::Update()
@@ -360,13 +368,13 @@ void TMenuAssessmentResult::Update()
         return;
     WriteRow();
     SetModified(false);
-    WriteLog(QStringLiteral("食谱营养评价结果信息信息修改 ID(%1)").arg(ID()));
+    log(QStringLiteral("食谱营养评价结果信息信息修改 ID(%1)").arg(ID()));
 }
 
 void TMenuAssessmentResult::Delete()
 {
     DeleteRow();
-    WriteLog(QStringLiteral("食谱营养评价结果信息信息删除 ID(%1)").arg(ID()));
+    log(QStringLiteral("食谱营养评价结果信息信息删除 ID(%1)").arg(ID()));
 }
 
 void TMenuAssessmentResult::Load()

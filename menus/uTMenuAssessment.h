@@ -5,6 +5,7 @@
 
 #include "uTdbTable.h"
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -147,9 +148,17 @@ public:
     void Delete() override;
     void Load() override;
 
+    //! Audit lines go into the list instead of the log while it is set (a run's 27 rows are
+    //! logged in one write after their commit).
+    void DeferLog(QStringList *lines) { m_deferred = lines; }
+
 protected:
     // The row setter the column setters call; SetValue is also cValue's setter.
     using TTdbRecord::SetValue;
+
+private:
+    void log(const QString &text);
+    QStringList *m_deferred = nullptr;
 };
 
 //! The results, in the order they were written; the wizard filters on one run's cGUID.

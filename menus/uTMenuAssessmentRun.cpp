@@ -3,6 +3,7 @@
 #include "uTMenu.h"
 #include "uTNutrientAnalysis.h"
 #include "uTSqlDialect.h"
+#include "uTSystemLog.h"
 #include "uTdb_BriefnessMenu.h"
 #include "uTvxEngine.h"
 #include "uTvxSystemSettings.h"
@@ -299,15 +300,22 @@ bool TMenuAssessmentRun::Compute(const TAssessedMenu &menu, int drisKey, int ope
     result->SetGUID(m_guid);
     result->SetCreatorID(operatorKey);
     result->SetOperatorID(operatorKey);
-    TTransactionGuard guard(Connection());
-    ExecSql(QStringLiteral("DELETE FROM TMenuAssessmentResult WHERE cGUID = :guid"), {{QStringLiteral("guid"), m_guid}});
-    for (const auto &item : items) {
-        result->SetItemName(item.name);
-        result->SetCompared(hasStandard ? standard.FieldByName(item.drisColumn).AsFloat() : 0.0,
-                            values.FieldByName(item.menuColumn).AsFloat());
-        result->Insert();
+    // The rows' audit lines go in one write after the commit.
+    QStringList log;
+    result->DeferLog(&log);
+    {
+        TTransactionGuard guard(Connection());
+        ExecSql(QStringLiteral("DELETE FROM TMenuAssessmentResult WHERE cGUID = :guid"), {{QStringLiteral("guid"), m_guid}});
+        for (const auto &item : items) {
+            result->SetItemName(item.name);
+            result->SetCompared(hasStandard ? standard.FieldByName(item.drisColumn).AsFloat() : 0.0,
+                                values.FieldByName(item.menuColumn).AsFloat());
+            result->Insert();
+        }
+        guard.Commit();
     }
-    guard.Commit();
+    result->DeferLog(nullptr);
+    WriteAuditLines(log);
     return true;
 }
 

@@ -263,6 +263,8 @@ void tst_wNutritionalAssessmentWizard::resultOfOneRun()
     wizard->btnNextClick();
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TMenuAssessmentResult WHERE cGUID = '%1'").arg(wizard->RunGuid())), 27);
     QCOMPARE(rows(results, QStringLiteral("cItemName")), 27);
+    // Each row's audit line, written in one go after its run.
+    QCOMPARE(fx->db->auditLines(QStringLiteral("食谱营养评价结果信息信息新增 ID(%")), 2 * 27);
 }
 
 void tst_wNutritionalAssessmentWizard::menuNotStoredStays()

@@ -64,7 +64,7 @@ void tst_wModuleKvs::functionButtons_data()
                                                 << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
                                                 << QStringLiteral("系统管理");
     QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
-                                << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱 - 食谱");
+                                << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱管理 - 食谱");
     QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
                                    << QStringList{QStringLiteral("   一日食谱")} << QStringLiteral("一日食谱");
     QTest::addRow("group diet without DRIs") << int(TfmModuleKvs::kOrganization)
