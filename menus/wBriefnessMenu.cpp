@@ -386,8 +386,11 @@ void TfmBriefnessMenu::ClearLineInputs()
     ui->cmbCb->setCurrentIndex(-1);
     for (QLineEdit *e : {ui->edtFoodCode, ui->edtFoodName, ui->edtCpmc})
         e->clear();
+    // Every input goes to 0 at once: the raw weight and price need not follow each of them.
+    m_clearing = true;
     for (TvxCurEdit *e : {ui->edtSwzl, ui->edtPtsh, ui->edtJgsh, ui->edtYljgqz, ui->edtSwdj, ui->edtSwzj})
         e->SetAsFloat(0);
+    m_clearing = false;
     ui->btnDetailEdit->setText(QStringLiteral("修改"));
     ui->btnDetailDelete->setEnabled(true);
     ui->grdODetail->setEnabled(true);
@@ -420,6 +423,8 @@ bool TfmBriefnessMenu::ValidateLine()
 
 void TfmBriefnessMenu::edtSwzlChange()
 {
+    if (m_clearing)
+        return;
     const double loss = ui->edtJgsh->AsFloat();
     // A loss of 100 % leaves nothing to divide by: the raw weight stays as it was.
     if (loss == 0)

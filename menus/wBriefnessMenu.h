@@ -98,4 +98,5 @@ private:
     QString m_replacedKey;
     QString m_shown;
     bool m_noLines = false;
+    bool m_clearing = false;
 };
