@@ -2,12 +2,13 @@
 #include "ui_wBriefnessMenu.h"
 
 #include "uTBriefnessMenu.h"
+#include "uTDRIs.h"
 #include "uTFoodElement.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wExchange.h"
-#include "wNotAvailable.h"
+#include "wNutritionalAssessmentWizard.h"
 #include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
 
@@ -592,7 +593,9 @@ void TfmBriefnessMenu::btnNAClick()
 {
     if (!ui->btnNA->isEnabled() || !savedFor(QStringLiteral("营养评价")))
         return;
-    Messages().Show(TMessageSink::Kind::Information, windowTitle(), TfmNotAvailable::NoticeText(QStringLiteral("营养评价")));
+    auto dris = NewConnectedObject<TDRIs>(m_menu->Connection());
+    dris->Clear();
+    ShowNutritionalAssessmentWizard(nullptr, m_menu.get(), dris.get());
 }
 
 void TfmBriefnessMenu::btnCloneClick()

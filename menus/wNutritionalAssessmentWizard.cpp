@@ -9,6 +9,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "uTSession.h"
+#include "uTBriefnessMenu.h"
 #include "uTdb_BriefnessMenu.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
@@ -694,7 +695,8 @@ void TfmNutritionalAssessmentWizard::GrdBriefnessManagerDblClick(TvxStringGrid *
         return;
     }
     TUIServicesObject *service = LocalUIService();
-    auto manager = newManager<Tdb_BriefnessMenuManager>();
+    // The one-day editor steps through the manager's list and works on full menus (lines, tags).
+    auto manager = newManager<TBriefnessMenuManager>();
     if (!service || !manager || manager->List()->Open() != 0)
         return;
     if (!manager->List()->DataSet()->Locate(QStringLiteral("cBM_ID"), key))

@@ -5,6 +5,7 @@
 #include "uTBriefnessMenu.h"
 #include "uTTagCacheManager.h"
 #include "wBriefnessMenu.h"
+#include "wNutritionalAssessmentWizard.h"
 #include "wNutrientAnalysisPanel.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void lineButtonsRefuseAnEmptyRow();
     void emptyGridOnlyWarns();
     void saveThenCopyWithTags();
+    void evaluationOpensWizardOnStoredMenu();
     void deletedFoodKeepsStoredTotals();
     void nextOnLastRow();
 
@@ -201,6 +203,27 @@ void tst_wBriefnessMenu::saveThenCopyWithTags()
     QCOMPARE(edit("edtBMCode")->text(), QStringLiteral("6J00002"));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM TBriefnessMenuItems")), 2);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM vTerm_relationships WHERE object_type = 4 AND name = '糖尿病'")), 2);
+}
+
+// 营养评价 saves the new menu first and hands the stored one to the wizard, which skips its menu page.
+void tst_wBriefnessMenu::evaluationOpensWizardOnStoredMenu()
+{
+    newForm();
+    edit("edtSpmc")->setText(QStringLiteral("低盐一日"));
+    addLine(QStringLiteral("早餐"), QStringLiteral("011201"), 100);
+    int page = 0;
+    bool opened = false;
+    WhenModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+        opened = true;
+        wizard->btnNextClick();
+        page = wizard->CurrentPage();
+        wizard->reject();
+    });
+    form->findChild<QToolButton *>(QStringLiteral("btnNA"))->click();
+    QVERIFY(opened);
+    QVERIFY(form->Menu()->ID() > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM TBriefnessMenuItems")), 1);
+    QCOMPARE(page, int(TfmNutritionalAssessmentWizard::pgDRIs));
 }
 
 // A menu whose food was deleted from the composition table opens with its stored totals and the
