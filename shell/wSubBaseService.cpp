@@ -309,7 +309,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectCompany(int kind, TDataObje
     QPointer<TfmCompanySelectView> &kept = m_companySelectViews[kind - 1];
     if (!kept)
         kept = NewCompanySelectView(kind, engine->Connection()).release();
-    TfmCompanySelectView *view = kept;
+    // The kept view may be showing already (a select made from a window it opened): that select
+    // gets a view of its own.
+    std::unique_ptr<TfmCompanySelectView> own = kept->isVisible() ? NewCompanySelectView(kind, engine->Connection()) : nullptr;
+    TfmCompanySelectView *view = own ? own.get() : kept.data();
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;
@@ -328,7 +331,11 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectLinkMan(TDataObjectRoot *)
         return nullptr;
     if (!m_linkManSelectView)
         m_linkManSelectView = new TfmLinkManSelectView(engine->Connection());
-    TfmLinkManSelectView *view = m_linkManSelectView;
+    // The contact editor opened by the kept view's "新建" chooses related persons in a view of
+    // its own.
+    std::unique_ptr<TfmLinkManSelectView> own =
+        m_linkManSelectView->isVisible() ? std::make_unique<TfmLinkManSelectView>(engine->Connection()) : nullptr;
+    TfmLinkManSelectView *view = own ? own.get() : m_linkManSelectView.data();
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;

@@ -56,6 +56,17 @@ public:
         return person && onLinkMan ? onLinkMan(person) : false;
     }
 
+    std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select company %1").arg(kind);
+        return nullptr;
+    }
+    std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select contact");
+        return nullptr;
+    }
+
     // What the editors and the view do in a test; unset: the operator cancels.
     std::function<bool(TDataObjectRoot *department)> onDepartment;
     std::function<bool(TDataObjectRoot *employee, int departmentID)> onEmployee;

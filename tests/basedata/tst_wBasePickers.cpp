@@ -1,6 +1,7 @@
 // The department combo: "-添加新项-" even on an empty database, a department made there filed in
 // the organisation tree in the same transaction, and the employee picker's look-up by code.
 #include "FormFixture.h"
+#include "CompanyFixture.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "wBasePickers.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void typedTextLeavingTheCombo();
     void employeeByCode_data();
     void employeeByCode();
+    void companyAndContactByCode_data();
+    void companyAndContactByCode();
 };
 
 void tst_wBasePickers::addDepartmentFromCombo_data()
@@ -136,6 +139,59 @@ void tst_wBasePickers::employeeByCode()
     QCOMPARE(shown.text(), name);
     QCOMPARE(dialogs.calls.size(), name.isEmpty() ? 1 : 0);
     std::unique_ptr<TDataObjectRoot> chosen = picker.GetObject();
+    QCOMPARE(chosen != nullptr, !name.isEmpty());
+}
+
+void tst_wBasePickers::companyAndContactByCode_data()
+{
+    QTest::addColumn<int>("kind"); // TCompanyKind; 0 the contact picker
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name"); // empty: the chooser opened and was cancelled
+    // 0001 康源 customer and provider, 0002 绿源 provider only; 0101 a contact, 0102 an employee.
+    QTest::newRow("customer") << int(ckCustomer) << "0001" << "康源有限公司";
+    QTest::newRow("provider picker, a provider-only code") << int(ckProvider) << "0002" << "绿源有限公司";
+    QTest::newRow("provider picker, a code of both") << int(ckProvider) << "0001" << "康源有限公司";
+    QTest::newRow("customer picker, a provider's code") << int(ckCustomer) << "0002" << "";
+    QTest::newRow("outsourcing picker, a customer's code") << int(ckDepositary) << "0001" << "";
+    QTest::newRow("contact") << 0 << "0101" << "李经理";
+    QTest::newRow("contact picker, an employee's code") << 0 << "0102" << "";
+}
+
+// Would break if a picker found a company of another role, or a contact picker an employee.
+void tst_wBasePickers::companyAndContactByCode()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    TFormFixture fx;
+    TRecordingDialogs dialogs;
+    for (const auto &[code, shortName, client] : {std::tuple{"0001", "康源", true}, std::tuple{"0002", "绿源", false}}) {
+        auto c = fx.db->engine()->NewObject<TBaseCorporation>();
+        c->SetCode(QLatin1String(code));
+        c->SetShortName(QString::fromUtf8(shortName));
+        c->SetName(QString::fromUtf8(shortName) + QStringLiteral("有限公司"));
+        c->SetIsClient(client);
+        c->SetIsProvider(true);
+        c->Insert();
+    }
+    CompanyFixture::AddContact(*fx.db, QStringLiteral("0101"), QStringLiteral("李经理"));
+    AddEmployee(*fx.db, QStringLiteral("0102"), QStringLiteral("王伟"), -1);
+    QLineEdit code;
+    QLineEdit shown;
+    QToolButton choose;
+    std::unique_ptr<TvxGroup> picker;
+    if (kind == 0)
+        picker = std::make_unique<TvxGroup_LinkMan>(&code, &shown, &choose);
+    else
+        picker = std::make_unique<TvxGroup_BaseCorporation>(&code, &shown, &choose, kind);
+    code.setText(typed);
+    code.setModified(true);
+    Q_EMIT code.editingFinished();
+    QCOMPARE(shown.text(), name);
+    QCOMPARE(dialogs.calls,
+             name.isEmpty() ? QStringList{kind == 0 ? QStringLiteral("select contact") : QStringLiteral("select company %1").arg(kind)}
+                            : QStringList());
+    std::unique_ptr<TDataObjectRoot> chosen = picker->GetObject();
     QCOMPARE(chosen != nullptr, !name.isEmpty());
 }
 

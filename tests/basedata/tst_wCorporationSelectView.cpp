@@ -7,6 +7,7 @@
 #include "wCompanyTree.h"
 #include "wCorporationSelectView.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void viewsListLiveCompaniesOfTheirKind();
     void okOnlyOnTheNodeItPicks_data();
     void okOnlyOnTheNodeItPicks();
+    void findWalksForward_data();
+    void findWalksForward();
     void newCompanyFiledUnderThePlace_data();
     void newCompanyFiledUnderThePlace();
     void newContactFiledAtThePlace_data();
@@ -171,6 +174,36 @@ void tst_wCorporationSelectView::okOnlyOnTheNodeItPicks()
     }
     QCOMPARE(fx->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(form->result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
+}
+
+void tst_wCorporationSelectView::findWalksForward_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found"); // empty: "已搜索到最后。"
+    QTest::newRow("after the selection") << "root" << "源" << "康源";
+    QTest::newRow("the next match after a match") << "康源" << "源" << "绿源";
+    QTest::newRow("only before the selection") << "绿源" << "康" << "";
+    QTest::newRow("empty text finds nothing") << "root" << "" << "";
+}
+
+// Would break if the search started over at the top or matched the selected node itself.
+void tst_wCorporationSelectView::findWalksForward()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    TfmProviderSelectView view(fx->db->connection());
+    load(view);
+    treeOf(&view)->setCurrentItem(node(&view, from));
+    view.findChild<QLineEdit *>(QStringLiteral("edtNodeFindName"))->setText(text);
+    view.btnNodeFindClick();
+    if (found.isEmpty()) {
+        QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("已搜索到最后。")});
+        QCOMPARE(treeOf(&view)->currentItem(), node(&view, from));
+    } else {
+        QCOMPARE(treeOf(&view)->currentItem()->text(0), found);
+    }
 }
 
 void tst_wCorporationSelectView::newCompanyFiledUnderThePlace_data()
