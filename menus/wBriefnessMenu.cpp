@@ -150,7 +150,13 @@ TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEd
         ui->pnlAnalysis->SetCaption(QStringLiteral("edtPro_fdw"), QStringLiteral("动物性(g)"));
     }
     if (m_kind == bmkCustomised) {
-        // A customised menu has no losses, prices or cost: only what the patient eats.
+        // A customised menu has no losses, prices or cost: only what the patient eats. The cost's
+        // place stays, so that the stamps keep their width.
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->lblQtzfy, ui->edtQtzfy}) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
         for (QWidget *w : std::initializer_list<QWidget *>{ui->lblPtsh, ui->edtPtsh, ui->lblJgsh, ui->edtJgsh, ui->lblYljgqz,
                                                            ui->edtYljgqz, ui->lblSwdj, ui->edtSwdj, ui->lblSwzj, ui->edtSwzj,
                                                            ui->lblQtzfy, ui->edtQtzfy, ui->btnClone, ui->btnPre, ui->btnNext})
@@ -256,7 +262,7 @@ void TfmBriefnessMenu::SetupDetailGrid()
     // The customised menu keeps no losses, prices or raw weight: their columns stay empty and hidden.
     if (m_kind == bmkCustomised)
         for (const QString &key : {kJgsh, kPtsh, kYljgqz, kSwdj, kSwzj})
-            ui->grdODetail->setColumnHidden(ui->grdODetail->IndexOfKey(key), true);
+            ui->grdODetail->SetColWidths(ui->grdODetail->IndexOfKey(key), -1);
 }
 
 void TfmBriefnessMenu::NewMenuDefaults()

@@ -178,6 +178,11 @@ void tst_wCustomMenus::customisedMenuWithItsAssessment()
     QList<int> rows;
     TfmBriefnessMenu_patient f(nullptr, -1, [&](TDataObjectRoot *record, int &row) { rows << (record ? row : -9); }, patient, -1);
     QCOMPARE(f.windowTitle(), QStringLiteral("定制食谱"));
+    // Its lines show no losses, raw weight or prices.
+    auto *grid = f.findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    for (const char *key : {"#cJgsh", "#cPtsh", "#cYljgqz", "$cSwdj", "$cSwzj"})
+        QCOMPARE(grid->ColWidths(grid->IndexOfKey(QString::fromLatin1(key))), -1);
+    QVERIFY(grid->ColWidths(grid->IndexOfKey(QStringLiteral("#cSwzl"))) > 0);
     QVERIFY(f.SelectSourceAction()->isEnabled());
     addLine(&f, QStringLiteral("111101"), 50);
     QString message;
