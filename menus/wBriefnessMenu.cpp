@@ -17,6 +17,7 @@
 namespace {
 
 const QString kEntity = QStringLiteral("简单食谱");
+const QString kPatientEntity = QStringLiteral("定制食谱");
 const QString kReportKey = QStringLiteral("BriefnessMenu");
 const QString kNoLines = QStringLiteral("无明细数据，不能保存！");
 
@@ -24,6 +25,7 @@ const QString kCb = QStringLiteral("cCb");
 const QString kCpmc = QStringLiteral("cCpmc");
 const QString kFoodCode = QStringLiteral("cFoodCode");
 const QString kFoodName = QStringLiteral("cFoodname");
+const QString kEdible = QStringLiteral("#cEdible");
 const QString kSwzl = QStringLiteral("#cSwzl");
 const QString kJgsh = QStringLiteral("#cJgsh");
 const QString kPtsh = QStringLiteral("#cPtsh");
@@ -104,11 +106,22 @@ QString lineKey(const QString &meal, const QString &code, double grams)
 } // namespace
 
 TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex)
+    : TfmBriefnessMenu(owner, manager, std::move(callback), rowIndex, bmkGeneral, nullptr)
+{
+    FormCreate();
+    InitForm();
+}
+
+TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
+                                   TBriefnessMenuKind kind, TBriefnessMenu *menu)
     : TBaseForm(owner, manager, std::move(callback), rowIndex), ui(std::make_unique<Ui::TfmBriefnessMenu>()),
-      m_manager(dynamic_cast<TBriefnessMenuManager *>(manager))
+      m_manager(dynamic_cast<TBriefnessMenuManager *>(manager)), m_kind(kind), m_menu(menu)
 {
     ui->setupUi(this);
-    m_menu = m_manager ? m_manager->NewBriefnessMenu() : std::make_unique<TBriefnessMenu>();
+    if (!m_menu) {
+        m_ownMenu = m_manager ? m_manager->NewBriefnessMenu() : std::make_unique<TBriefnessMenu>();
+        m_menu = m_ownMenu.get();
+    }
     connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnSaveAndCloseClick));
     connect(ui->btnClone, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnCloneClick));
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDeleteClick));
@@ -121,14 +134,40 @@ TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEd
     connect(ui->btnDetailSave, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailSaveClick));
     connect(ui->btnDetailEdit, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailEditClick));
     connect(ui->btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &TfmBriefnessMenu::btnDetailDeleteClick));
-    for (TvxCurEdit *e : {ui->edtSwzl, ui->edtJgsh, ui->edtSwdj})
+    for (TvxCurEdit *e : {ui->edtSwzl, ui->edtJgsh, ui->edtSwdj, ui->edtEdible})
         connect(e, &TvxCurEdit::OnChange, this, Guarded(this, &TfmBriefnessMenu::edtSwzlChange));
     connect(ui->tagBox1, &TqrCustomTagBox::OnAddButtonClick, this, Guarded(this, &TfmBriefnessMenu::tagBox1AddButtonClick));
     connect(ui->tagBox1, &TqrCustomTagBox::OnTagDeleteButtonClick, this, Guarded(this, &TfmBriefnessMenu::tag_del_click));
-    // The meal list drops down as the operator enters it: the meal is the first thing a line needs.
-    ui->cmbCb->installEventFilter(this);
-    FormCreate();
-    InitForm();
+    // The meal list drops down as the operator enters it: the meal is the first thing a line
+    // needs. The group menu's meal list stays closed.
+    if (m_kind != bmkOrganization)
+        ui->cmbCb->installEventFilter(this);
+    const bool group = m_kind == bmkOrganization;
+    ui->lblEdible->setVisible(group);
+    ui->edtEdible->setVisible(group);
+    if (group) {
+        setWindowTitle(QStringLiteral("团体膳食食谱"));
+        ui->pnlAnalysis->SetCaption(QStringLiteral("edtPro_fzw"), QStringLiteral("植物性(g)"));
+        ui->pnlAnalysis->SetCaption(QStringLiteral("edtPro_fdw"), QStringLiteral("动物性(g)"));
+    }
+    if (m_kind == bmkCustomised) {
+        // A customised menu has no losses, prices or cost: only what the patient eats. The cost's
+        // place stays, so that the stamps keep their width.
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->lblQtzfy, ui->edtQtzfy}) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->lblPtsh, ui->edtPtsh, ui->lblJgsh, ui->edtJgsh, ui->lblYljgqz,
+                                                           ui->edtYljgqz, ui->lblSwdj, ui->edtSwdj, ui->lblSwzj, ui->edtSwzj,
+                                                           ui->lblQtzfy, ui->edtQtzfy, ui->btnClone, ui->btnPre, ui->btnNext})
+            w->hide();
+    }
+}
+
+QString TfmBriefnessMenu::Entity() const
+{
+    return m_kind == bmkCustomised ? kPatientEntity : kEntity;
 }
 
 TfmBriefnessMenu::~TfmBriefnessMenu() = default;
@@ -151,6 +190,8 @@ void TfmBriefnessMenu::InitForm()
     grid->BindControl(ui->edtFoodCode, kFoodCode, false);
     grid->BindControl(ui->edtFoodName, kFoodName, false);
     grid->BindControl(ui->edtSwzl, kSwzl, false);
+    if (m_kind == bmkOrganization)
+        grid->BindControl(ui->edtEdible, kEdible, false);
     grid->BindControl(ui->edtPtsh, kPtsh, false);
     grid->BindControl(ui->edtJgsh, kJgsh, false);
     grid->BindControl(ui->edtYljgqz, kYljgqz, false);
@@ -193,24 +234,36 @@ void TfmBriefnessMenu::InitForm()
     };
     m_lines->Clear = [this] { ClearLineInputs(); };
     TUIServicesObject::SetupTagBox(ui->tagBox1);
-    if (RowIndex() < 0)
-        NewMenuDefaults();
-    else if (m_manager)
-        m_menu->LoadFromDataSet(m_manager->List()->DataSet());
+    LoadOrDefaults();
     FillControls();
     ApplyRights();
 }
 
+void TfmBriefnessMenu::LoadOrDefaults()
+{
+    if (RowIndex() < 0)
+        NewMenuDefaults();
+    else if (m_manager)
+        m_menu->LoadFromDataSet(m_manager->List()->DataSet());
+}
+
 void TfmBriefnessMenu::SetupDetailGrid()
 {
-    const QStringList columns = {QStringLiteral("餐别=cCb,50"),           QStringLiteral("菜品名称=cCpmc,80"),
-                                 QStringLiteral("编码=cFoodCode,60"),     QStringLiteral("食物=cFoodname,150"),
-                                 QStringLiteral("重量(g)=#cSwzl,60"),     QStringLiteral("加工损耗(%)=#cJgsh,70"),
-                                 QStringLiteral("烹调损耗(%)=#cPtsh,70"), QStringLiteral("加工前重(g)=#cYljgqz,100"),
-                                 QStringLiteral("单价(元)=$cSwdj,60"),    QStringLiteral("总价(元)=$cSwzj,60"),
-                                 QStringLiteral("ID=@cBMI_ID,100"),       QStringLiteral("ItemIndex=@ItemIndex,100")};
+    QStringList columns = {QStringLiteral("餐别=cCb,50"),           QStringLiteral("菜品名称=cCpmc,80"),
+                           QStringLiteral("编码=cFoodCode,60"),     QStringLiteral("食物=cFoodname,150"),
+                           QStringLiteral("重量(g)=#cSwzl,60"),     QStringLiteral("加工损耗(%)=#cJgsh,70"),
+                           QStringLiteral("烹调损耗(%)=#cPtsh,70"), QStringLiteral("加工前重(g)=#cYljgqz,100"),
+                           QStringLiteral("单价(元)=$cSwdj,60"),    QStringLiteral("总价(元)=$cSwzj,60"),
+                           QStringLiteral("ID=@cBMI_ID,100"),       QStringLiteral("ItemIndex=@ItemIndex,100")};
+    if (m_kind == bmkOrganization)
+        columns.insert(4, QStringLiteral("可食部(%)=#cEdible,70"));
+
     ui->grdODetail->SetColCount(int(columns.size()) + 1);
     ui->grdODetail->SetColumnSpecs(columns);
+    // The customised menu keeps no losses, prices or raw weight: their columns stay empty and hidden.
+    if (m_kind == bmkCustomised)
+        for (const QString &key : {kJgsh, kPtsh, kYljgqz, kSwdj, kSwzj})
+            ui->grdODetail->SetColWidths(ui->grdODetail->IndexOfKey(key), -1);
 }
 
 void TfmBriefnessMenu::NewMenuDefaults()
@@ -281,6 +334,8 @@ void TfmBriefnessMenu::FillControls()
         grid->ColumnByKey(kCpmc)[row] = line->cCpmc();
         grid->ColumnByKey(kFoodCode)[row] = line->cFoodCode();
         grid->ColumnByKey(kFoodName)[row] = line->cFoodName();
+        if (m_kind == bmkOrganization)
+            grid->ColumnByKey(kEdible)[row] = FloatToText(line->cEdible());
         grid->ColumnByKey(kYljgqz)[row] = FloatToText(line->cYljgqz());
         grid->ColumnByKey(kSwzl)[row] = FloatToText(line->cSwzl());
         grid->ColumnByKey(kJgsh)[row] = FloatToText(line->cJgsh());
@@ -296,9 +351,9 @@ void TfmBriefnessMenu::FillControls()
     // since then still counts in them); the next line adds to them, and the next save works
     // them out again from the lines, where such a food contributes nothing.
     for (const TStoredValue &v : kStored)
-        m_analysis.SetTotal(QString::fromLatin1(v.column), (m_menu.get()->*v.get)());
+        m_analysis.SetTotal(QString::fromLatin1(v.column), (m_menu->*v.get)());
     for (const TStoredValue &v : kStoredShares)
-        m_analysis.SetStoredShare(QString::fromLatin1(v.column), (m_menu.get()->*v.get)());
+        m_analysis.SetStoredShare(QString::fromLatin1(v.column), (m_menu->*v.get)());
     showAnalysis();
     ShowTags();
     m_menu->SetModified(false);
@@ -310,7 +365,8 @@ void TfmBriefnessMenu::ReadControls()
     TBaseForm::ReadControls();
     m_menu->SetBMCode(ui->edtBMCode->text().trimmed());
     m_menu->SetSpmc(ui->edtSpmc->text().trimmed());
-    m_menu->SetQtzfy(ui->edtQtzfy->AsFloat());
+    if (m_kind != bmkCustomised)
+        m_menu->SetQtzfy(ui->edtQtzfy->AsFloat());
     m_menu->SetOperatorID(CurrentOperator(m_menu->Connection()).personKey);
     TvxStringGrid *grid = ui->grdODetail;
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
@@ -326,12 +382,16 @@ void TfmBriefnessMenu::ReadControls()
         line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
         line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
         line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-        line->SetYljgqz(cellValue(grid, kYljgqz, row));
+        // A customised line carries no losses or prices: they are written as 0.
+        const bool priced = m_kind != bmkCustomised;
+        line->SetYljgqz(priced ? cellValue(grid, kYljgqz, row) : 0.0);
         line->SetSwzl(cellValue(grid, kSwzl, row));
-        line->SetJgsh(cellValue(grid, kJgsh, row));
-        line->SetPtsh(cellValue(grid, kPtsh, row));
-        line->SetSwdj(cellValue(grid, kSwdj, row));
-        line->SetSwzj(cellValue(grid, kSwzj, row));
+        line->SetJgsh(priced ? cellValue(grid, kJgsh, row) : 0.0);
+        line->SetPtsh(priced ? cellValue(grid, kPtsh, row) : 0.0);
+        line->SetSwdj(priced ? cellValue(grid, kSwdj, row) : 0.0);
+        line->SetSwzj(priced ? cellValue(grid, kSwzj, row) : 0.0);
+        if (m_kind == bmkOrganization)
+            line->SetEdible(cellValue(grid, kEdible, row));
         line->SetCreatorID(m_menu->cOperatorID());
         line->SetOperatorID(m_menu->cOperatorID());
         line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
@@ -339,7 +399,7 @@ void TfmBriefnessMenu::ReadControls()
             m_menu->SetModified(true);
     }
     for (const TStoredValue &v : kStored)
-        (m_menu.get()->*v.set)(m_analysis.Total(QString::fromLatin1(v.column)));
+        (m_menu->*v.set)(m_analysis.Total(QString::fromLatin1(v.column)));
     m_menu->SetPCp(m_analysis.ProteinEnergyShare().value_or(0));
     m_menu->SetPCf(m_analysis.FatEnergyShare().value_or(0));
     m_menu->SetPCc(m_analysis.CarbohydrateEnergyShare().value_or(0));
@@ -348,13 +408,13 @@ void TfmBriefnessMenu::ReadControls()
     m_menu->SetWanc_encal(m_analysis.MealEnergyShare(TMeal::Dinner).value_or(0));
     m_menu->SetJc_encal(m_analysis.MealEnergyShare(TMeal::Snack).value_or(0));
     for (const TMealColumns &m : kMealColumns) {
-        (m_menu.get()->*m.encal)(m_analysis.MealValue(m.meal, QStringLiteral("cEncal")));
-        (m_menu.get()->*m.pro)(m_analysis.MealValue(m.meal, QStringLiteral("cPro")));
-        (m_menu.get()->*m.proShare)(m_analysis.MealShare(m.meal, QStringLiteral("cPro")).value_or(0));
-        (m_menu.get()->*m.fat)(m_analysis.MealValue(m.meal, QStringLiteral("cFat")));
-        (m_menu.get()->*m.fatShare)(m_analysis.MealShare(m.meal, QStringLiteral("cFat")).value_or(0));
-        (m_menu.get()->*m.cho)(m_analysis.MealValue(m.meal, QStringLiteral("cCHO")));
-        (m_menu.get()->*m.choShare)(m_analysis.MealShare(m.meal, QStringLiteral("cCHO")).value_or(0));
+        (m_menu->*m.encal)(m_analysis.MealValue(m.meal, QStringLiteral("cEncal")));
+        (m_menu->*m.pro)(m_analysis.MealValue(m.meal, QStringLiteral("cPro")));
+        (m_menu->*m.proShare)(m_analysis.MealShare(m.meal, QStringLiteral("cPro")).value_or(0));
+        (m_menu->*m.fat)(m_analysis.MealValue(m.meal, QStringLiteral("cFat")));
+        (m_menu->*m.fatShare)(m_analysis.MealShare(m.meal, QStringLiteral("cFat")).value_or(0));
+        (m_menu->*m.cho)(m_analysis.MealValue(m.meal, QStringLiteral("cCHO")));
+        (m_menu->*m.choShare)(m_analysis.MealShare(m.meal, QStringLiteral("cCHO")).value_or(0));
     }
     m_menu->SetPro_fzw(m_analysis.ProteinBySource(0));
     m_menu->SetPro_fdw(m_analysis.ProteinBySource(1));
@@ -404,6 +464,10 @@ bool TfmBriefnessMenu::ValidateLine()
         problem = QStringLiteral("<餐别不允许是空值！");
     else if (ui->edtFoodCode->text().trimmed().isEmpty())
         problem = QStringLiteral("<食物编码>不允许是空值！");
+    else if (m_kind == bmkCustomised && ui->edtSwzl->AsFloat() <= 0)
+        problem = QStringLiteral("<食物重量>不允许是空值！！");
+    else if (m_kind == bmkCustomised)
+        problem.clear();
     else if (ui->edtPtsh->text().trimmed().isEmpty())
         problem = QStringLiteral("<烹调损耗>不允许是空值！！");
     else if (ui->edtJgsh->text().trimmed().isEmpty())
@@ -424,14 +488,19 @@ bool TfmBriefnessMenu::ValidateLine()
 
 void TfmBriefnessMenu::edtSwzlChange()
 {
-    if (m_clearing)
+    if (m_clearing || m_kind == bmkCustomised)
         return;
     const double loss = ui->edtJgsh->AsFloat();
+    // A group menu buys the whole food for its edible part (0 and 100 mean all of it).
+    double raw = ui->edtSwzl->AsFloat();
+    const double edible = m_kind == bmkOrganization ? ui->edtEdible->AsFloat() : 100.0;
+    if (edible != 0 && edible != 100)
+        raw = raw / (edible / 100);
     // A loss of 100 % leaves nothing to divide by: the raw weight stays as it was.
     if (loss == 0)
-        ui->edtYljgqz->SetAsFloat(ui->edtSwzl->AsFloat());
+        ui->edtYljgqz->SetAsFloat(raw);
     else if (loss != 100)
-        ui->edtYljgqz->SetAsFloat(ui->edtSwzl->AsFloat() / (1 - loss / 100));
+        ui->edtYljgqz->SetAsFloat(raw / (1 - loss / 100));
     ui->edtSwzj->SetAsFloat(ui->edtYljgqz->AsFloat() / 1000 * ui->edtSwdj->AsFloat());
 }
 
@@ -447,6 +516,8 @@ void TfmBriefnessMenu::btnODProductClick()
         return;
     ui->edtFoodCode->setText(f.cFoodCode());
     ui->edtFoodName->setText(f.cFD_name());
+    if (m_kind == bmkOrganization)
+        ui->edtEdible->SetAsFloat(f.cEdible());
 }
 
 void TfmBriefnessMenu::btnDetailSaveClick()
@@ -526,22 +597,31 @@ void TfmBriefnessMenu::tag_del_click(TqrCustomTagLabel *sender)
 int TfmBriefnessMenu::SaveRecord(QString &message)
 {
     m_noLines = false;
-    if (!MaySave(smBriefnessMenu, m_menu.get())) {
+    m_plainRefusal.clear();
+    if (!MaySave(smBriefnessMenu, m_menu)) {
         message = QStringLiteral("您没有保存一日食谱的权限。");
         return -1;
     }
     if (!hasLines()) {
         m_noLines = true;
+        m_plainRefusal = kNoLines;
         message = kNoLines;
+        return -1;
+    }
+    if (m_kind == bmkOrganization && ui->edtSpmc->text().trimmed().isEmpty()) {
+        // A group menu is chosen by its name: refused, with the focus on the name.
+        m_plainRefusal = QStringLiteral("请填写食谱名称。");
+        message = m_plainRefusal;
+        ui->edtSpmc->setFocus();
         return -1;
     }
     RecomputeFromGrid();
     const int result = SaveSteps(
-        message, kEntity, m_menu.get(),
+        message, Entity(), m_menu,
         [this] {
             if (m_manager)
-                m_menu->SetBMCode(m_manager->GetNewMenuCode(bmkGeneral));
-            m_menu->SetEdit_type(bmkGeneral);
+                m_menu->SetBMCode(m_manager->GetNewMenuCode(m_kind));
+            m_menu->SetEdit_type(m_kind);
             m_menu->Insert();
         },
         [this] { m_menu->Update(); });
@@ -567,11 +647,12 @@ void TfmBriefnessMenu::btnSaveAndCloseClick()
 bool TfmBriefnessMenu::savedFor(const QString &action)
 {
     QString message;
-    if (SaveFirst(message, kEntity, action, smBriefnessMenu, m_menu.get(), HasUnsavedInput()) == 0)
+    if (SaveFirst(message, Entity(), action, smBriefnessMenu, m_menu, HasUnsavedInput()) == 0)
         return true;
-    // An empty grid says only that it cannot be saved.
-    ShowResult(-1, m_noLines ? kNoLines : message);
+    // An empty grid (or a group menu without a name) says only that it cannot be saved.
+    ShowResult(-1, m_plainRefusal.isEmpty() ? message : m_plainRefusal);
     m_noLines = false;
+    m_plainRefusal.clear();
     return false;
 }
 
@@ -595,7 +676,7 @@ void TfmBriefnessMenu::btnNAClick()
         return;
     auto dris = NewConnectedObject<TDRIs>(m_menu->Connection());
     dris->Clear();
-    ShowNutritionalAssessmentWizard(nullptr, m_menu.get(), dris.get());
+    ShowNutritionalAssessmentWizard(nullptr, m_menu, dris.get());
 }
 
 void TfmBriefnessMenu::btnCloneClick()
@@ -611,7 +692,7 @@ void TfmBriefnessMenu::btnCloneClick()
 
 void TfmBriefnessMenu::btnDeleteClick()
 {
-    DeleteSteps(kEntity, m_menu.get(), [this] { m_menu->Delete(); }, smBriefnessMenu);
+    DeleteSteps(Entity(), m_menu, [this] { m_menu->Delete(); }, smBriefnessMenu);
 }
 
 void TfmBriefnessMenu::stepTo(bool forward)
@@ -637,7 +718,7 @@ void TfmBriefnessMenu::btnNextClick()
 void TfmBriefnessMenu::ApplyRights()
 {
     ui->btnClone->setEnabled(Rights::Has(smBriefnessMenu, pvAdd));
-    ui->btnSaveAndClose->setEnabled(MaySave(smBriefnessMenu, m_menu.get()));
+    ui->btnSaveAndClose->setEnabled(MaySave(smBriefnessMenu, m_menu));
     ui->btnDelete->setEnabled(Rights::Has(smBriefnessMenu, pvDelete));
     ui->btnPrint->setEnabled(Rights::Has(smBriefnessMenu, pvPrint));
     ui->btnNA->setEnabled(Rights::Has(smBriefnessMenu, pvSpecial));

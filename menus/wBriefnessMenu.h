@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTBriefnessMenu.h"
 #include "uTNutrientAnalysis.h"
 #include "wBaseForm.h"
 #include "wUIServicesObject.h"
@@ -10,8 +11,6 @@
 namespace Ui {
 class TfmBriefnessMenu;
 }
-class TBriefnessMenu;
-class TBriefnessMenuManager;
 class TInlineRowEditor;
 class TqrCustomTagLabel;
 class TvxComboBox_Query;
@@ -30,7 +29,7 @@ public:
     TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex);
     ~TfmBriefnessMenu() override;
 
-    TBriefnessMenu *Menu() const { return m_menu.get(); }
+    TBriefnessMenu *Menu() const { return m_menu; }
     const TNutrientAnalysis &Analysis() const { return m_analysis; }
     bool HasUnsavedInput() const override;
 
@@ -46,9 +45,9 @@ public:
 
     void btnSaveAndCloseClick();
     void btnCloneClick();
-    void btnDeleteClick();
+    virtual void btnDeleteClick();
     void btnPrintClick();
-    void btnNAClick();
+    virtual void btnNAClick();
     void btnPreClick();
     void btnNextClick();
     void btnODProductClick();
@@ -64,7 +63,28 @@ public:
     bool ValidateLine();
 
 protected:
+    //! The variants of the customised and group menus: they make their own menu (menu, owned
+    //! elsewhere) and call FormCreate and InitForm themselves once their own state is in place.
+    TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
+                     TBriefnessMenuKind kind, TBriefnessMenu *menu);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    //! A new menu's defaults, or the list's current row.
+    virtual void LoadOrDefaults();
+    //! How the messages name the menu.
+    QString Entity() const;
+    TBriefnessMenuKind Kind() const { return m_kind; }
+    Ui::TfmBriefnessMenu *Ui() const { return ui.get(); }
+    TBriefnessMenuManager *Manager() const { return m_manager; }
+    void NewMenuDefaults();
+    void ShowTags();
+    bool hasLines() const;
+    void markShown();
+    bool savedFor(const QString &action);
+    //! Points the editor at another menu object (the customised editor's assessment owns it).
+    void SetMenu(TBriefnessMenu *menu) { m_menu = menu; }
+    bool m_noLines = false;
+    //! A refusal said as it stands, without the "保存失败" frame (no lines, no name).
+    QString m_plainRefusal;
 
 private:
     struct TFood
@@ -72,24 +92,19 @@ private:
         QHash<QString, double> values;
         int proteinSource = -1;
     };
-    void NewMenuDefaults();
     void SetupDetailGrid();
     void ClearLineInputs();
-    void ShowTags();
     void showAnalysis();
     void addLine(const QString &meal, const QString &code, double grams, int sign);
     const TFood &food(const QString &code);
-    bool hasLines() const;
     QString snapshot() const;
-    void markShown();
-    //! The save-first rule of a button that acts on the stored menu; false when it refused (and
-    //! said why).
-    bool savedFor(const QString &action);
     void stepTo(bool forward);
 
     std::unique_ptr<Ui::TfmBriefnessMenu> ui;
     TBriefnessMenuManager *m_manager = nullptr;
-    std::unique_ptr<TBriefnessMenu> m_menu;
+    TBriefnessMenuKind m_kind = bmkGeneral;
+    std::unique_ptr<TBriefnessMenu> m_ownMenu;
+    TBriefnessMenu *m_menu = nullptr;
     TNutrientAnalysis m_analysis;
     std::unique_ptr<TInlineRowEditor> m_lines;
     TvxComboBox_Query *m_meals = nullptr; // a child of its combo

@@ -3,6 +3,8 @@
 
 #include "uT24hDietaryRecall.h"
 #include "uTMedicalRecord.h"
+#include "uTBriefnessMenu.h"
+#include "uTMenuAssessment.h"
 #include "uTMessages.h"
 #include "uTKnowledge.h"
 #include "uTNutritionalAssessment.h"
@@ -27,6 +29,8 @@ const QString kSheetKey = QStringLiteral("@cNA_ID");
 const QString kRecordKey = QStringLiteral("@cID");
 const QString kRecallKey = QStringLiteral("@cDR_ID");
 const QString kRecallDate = QStringLiteral("cDate");
+const QString kMenuAssessmentKey = QStringLiteral("@cID");
+const QString kMenuCode = QStringLiteral("cMenuCode");
 const QString kHandOutEntity = QStringLiteral("病人相关营养知识");
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -61,6 +65,7 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
         m_knowledgeManager = engine->NewObject<TPatientKnowledgeManager>();
         m_knowledge = m_knowledgeManager->NewPatientKnowledge();
         m_recallManager = engine->NewObject<T24hDietaryRecallManager>();
+        m_menuAssessmentManager = engine->NewObject<TMenuAssessmentManager>();
     }
     ui->btnQuery->hide();
     ui->btnQueryMedicalRecord->hide();
@@ -70,8 +75,7 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
     for (QWidget *panel : {ui->pnlNA, ui->pnlMedicalRecord, ui->pnlKnowledge})
         TUIServicesObject::KeepChildFormsFitted(panel);
     buildRecallTab();
-    // The tab whose function comes with a later part of the program says so in its place.
-    showNotice(ui->pnlMenu, QStringLiteral("定制食谱"));
+    buildMenuTab();
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnCloseClick));
     connect(ui->btnNew, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnNewClick));
     connect(ui->btnNewMedicalRecord, &QToolButton::clicked, this,
@@ -147,6 +151,8 @@ void TfmNutritionalAssessmentManager::ApplyRights()
     ui->btnDelKnowledge->setEnabled(m_patient && m_knowledgeManager && Rights::Has(smNutritionClinic, pvDelete));
     // The recall editor applies the rights of its own module.
     btnDietaryRecallAdd->setEnabled(m_patient && m_recallManager);
+    if (btnMenuAdd)
+        btnMenuAdd->setEnabled(m_patient && m_menuAssessmentManager && Rights::Has(smBriefnessMenu, pvAdd));
 }
 
 void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
@@ -167,12 +173,13 @@ void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
     ApplyRights();
     if (!m_patient) {
         ui->lblPatientName->clear();
-        for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge, grdSSHG})
+        for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge, grdSSHG, grdMenu})
             grid->ClearCells();
         return;
     }
     ui->lblPatientName->setText(m_patient->pName());
     loadRecalls();
+    loadMenuAssessments();
     loadSheets();
     if (!narrowScreen())
         openSheet(filledRow(ui->grdNA, kSheetKey), false);
@@ -507,4 +514,91 @@ void TfmNutritionalAssessmentManager::RecallSaved(TDataObjectRoot *record, int &
     grdSSHG->ColumnByKey(kRecallKey)[rowIndex] = QString::number(recall->ID());
     grdSSHG->show();
     lblDietaryRecallTip->hide();
+}
+
+// ---------------------------------------------------------------- customised menus
+
+void TfmNutritionalAssessmentManager::buildMenuTab()
+{
+    auto *layout = ui->pnlMenu->layout();
+    auto *bar = new QHBoxLayout;
+    btnMenuAdd = new QToolButton(ui->pnlMenu);
+    btnMenuAdd->setObjectName(QStringLiteral("btnMenuAdd"));
+    btnMenuAdd->setText(QStringLiteral("+"));
+    btnMenuAdd->setToolTip(QStringLiteral("添加定制食谱"));
+    bar->addWidget(btnMenuAdd);
+    bar->addStretch();
+    if (auto *box = qobject_cast<QBoxLayout *>(layout))
+        box->addLayout(bar);
+    grdMenu = new TvxStringGrid(ui->pnlMenu);
+    grdMenu->setObjectName(QStringLiteral("grdMenu"));
+    layout->addWidget(grdMenu);
+    grdMenu->SetColCount(7);
+    grdMenu->SetColumnSpecs({QStringLiteral("编号=%1,90").arg(kMenuCode), QStringLiteral("食谱名称=cMenuName,200"),
+                             QStringLiteral("类型=cMenuTypeName,80"), QStringLiteral("操作人=cOperator,80"),
+                             QStringLiteral("操作日期=cOperatorDatetime,130"), QStringLiteral("ID=%1,100").arg(kMenuAssessmentKey)});
+    connect(btnMenuAdd, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnMenuAddClick));
+    connect(grdMenu, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdMenuDblClick));
+}
+
+void TfmNutritionalAssessmentManager::loadMenuAssessments()
+{
+    if (!m_menuAssessmentManager || !m_patient)
+        return;
+    TMenuAssessments *list = m_menuAssessmentManager->List();
+    if (list->OpenForPatient(m_patient->ID()) != 0)
+        return;
+    TClientDataSet *rows = list->DataSet();
+    grdMenu->ClearCells();
+    if (grdMenu->RowCount() < rows->RecordCount() + 2)
+        grdMenu->ResizeRows(rows->RecordCount() + 2);
+    int row = 1;
+    for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
+        grdMenu->ColumnByKey(kMenuCode)[row] = rows->FieldByName(QStringLiteral("cMenuCode")).AsString();
+        grdMenu->ColumnByKey(QStringLiteral("cMenuName"))[row] = rows->FieldByName(QStringLiteral("cMenuName")).AsString();
+        grdMenu->ColumnByKey(QStringLiteral("cMenuTypeName"))[row] = rows->FieldByName(QStringLiteral("cMenuTypeName")).AsString();
+        grdMenu->ColumnByKey(QStringLiteral("cOperator"))[row] = rows->FieldByName(QStringLiteral("cOperator")).AsString();
+        grdMenu->ColumnByKey(QStringLiteral("cOperatorDatetime"))[row] =
+            rows->FieldByName(QStringLiteral("cOperatorDatetime")).AsDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        grdMenu->ColumnByKey(kMenuAssessmentKey)[row] = QString::number(rows->FieldByName(QStringLiteral("cID")).AsInteger());
+    }
+    if (rows->RecordCount() > 0)
+        grdMenu->SetCurrentCell(1, 1);
+}
+
+void TfmNutritionalAssessmentManager::btnMenuAddClick()
+{
+    TUIServicesObject *service = LocalUIService();
+    if (!m_patient || !service || !btnMenuAdd->isEnabled())
+        return;
+    service->ShowBriefnessMenuPatientForm(-1, m_patient->ID(),
+                                          [this](TDataObjectRoot *record, int &row) { MenuAssessmentSaved(record, row); }, -1);
+}
+
+void TfmNutritionalAssessmentManager::grdMenuDblClick()
+{
+    TUIServicesObject *service = LocalUIService();
+    const int row = filledRow(grdMenu, kMenuAssessmentKey);
+    if (row <= 0 || !m_patient || !service)
+        return;
+    // Only a customised one-day menu has an editor here; a nutrition menu is evaluated in the wizard.
+    if (grdMenu->GetCellByKey(QStringLiteral("cMenuTypeName"), row).trimmed() != QStringLiteral("定制食谱"))
+        return;
+    service->ShowBriefnessMenuPatientForm(grdMenu->GetCellByKey(kMenuAssessmentKey, row).toInt(), m_patient->ID(),
+                                          [this](TDataObjectRoot *record, int &r) { MenuAssessmentSaved(record, r); }, row);
+}
+
+void TfmNutritionalAssessmentManager::MenuAssessmentSaved(TDataObjectRoot *record, int &rowIndex)
+{
+    auto *assessment = dynamic_cast<TMenuAssessment *>(record);
+    if (grdMenu->RowForSavedRecord(kMenuAssessmentKey, !assessment, rowIndex) <= 0)
+        return;
+    auto *menu = assessment->GetBriefnessMenu();
+    grdMenu->ColumnByKey(kMenuCode)[rowIndex] = menu ? menu->cBMCode() : QString();
+    grdMenu->ColumnByKey(QStringLiteral("cMenuName"))[rowIndex] = menu ? menu->cSpmc() : QString();
+    grdMenu->ColumnByKey(QStringLiteral("cMenuTypeName"))[rowIndex] = QStringLiteral("定制食谱");
+    grdMenu->ColumnByKey(QStringLiteral("cOperator"))[rowIndex] = CurrentOperator(assessment->Connection()).name;
+    grdMenu->ColumnByKey(QStringLiteral("cOperatorDatetime"))[rowIndex] =
+        assessment->cOperatorDatetime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    grdMenu->ColumnByKey(kMenuAssessmentKey)[rowIndex] = QString::number(assessment->ID());
 }

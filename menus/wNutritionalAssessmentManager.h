@@ -11,6 +11,7 @@ class TfmNutritionalAssessmentManager;
 class QLabel;
 class QToolButton;
 class T24hDietaryRecallManager;
+class TMenuAssessmentManager;
 class TMedicalRecordManager;
 class TNutritionalAssessmentManager;
 class TPatientKnowledge;
@@ -53,6 +54,12 @@ public:
     void MedicalRecordSaved(TDataObjectRoot *record, int &rowIndex);
     //! The same for the 24-hour recall editor: the row shows the recalled day.
     void RecallSaved(TDataObjectRoot *record, int &rowIndex);
+    //! The same for the customised menu editor: the row shows the menu's code and name.
+    void MenuAssessmentSaved(TDataObjectRoot *record, int &rowIndex);
+    //! A new customised one-day menu for the patient.
+    void btnMenuAddClick();
+    //! Opens the customised menu of the row (a nutrition menu's assessment opens nothing).
+    void grdMenuDblClick();
 
     void btnCloseClick();
     void btnNewClick();
@@ -80,6 +87,8 @@ private:
     void loadKnowledge();
     void loadRecalls();
     void buildRecallTab();
+    void buildMenuTab();
+    void loadMenuAssessments();
     //! Opens the recall of the grid row: modal or embedded as asked.
     void openRecall(int row, bool modal);
     //! Opens the sheet of the grid row: modal or embedded as asked.
@@ -98,6 +107,9 @@ private:
     QToolButton *btnDietaryRecallAdd = nullptr;
     QLabel *lblDietaryRecallTip = nullptr;
     TvxStringGrid *grdSSHG = nullptr;
+    QToolButton *btnMenuAdd = nullptr;
+    TvxStringGrid *grdMenu = nullptr;
+    std::unique_ptr<TMenuAssessmentManager> m_menuAssessmentManager;
     QWidget *pnlSSHG = nullptr;
     std::unique_ptr<TPatientKnowledgeManager> m_knowledgeManager;
     //! The hand-out the viewer shows, read again for every row shown.

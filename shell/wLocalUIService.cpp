@@ -47,6 +47,8 @@
 #include "wSelectRecipe.h"
 #include "wSelectBriefnessMenu.h"
 #include "wBriefnessMenu.h"
+#include "wBriefnessMenu_patient.h"
+#include "wOrganizationMenu.h"
 #include "wBriefnessMenuManager.h"
 #include "uTBriefnessMenu.h"
 #include "wTagInput.h"
@@ -816,9 +818,10 @@ void TLocalUIService::ShowBriefnessMenuForm(TDataObjectRoot *manager, int rowInd
     form.exec();
 }
 
-void TLocalUIService::ShowOrganizationMenuForm(TDataObjectRoot *, int, TEditorCallback)
+void TLocalUIService::ShowOrganizationMenuForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback)
 {
-    NotAvailable(QStringLiteral("团体膳食食谱"));
+    TfmOrganizationMenu form(QApplication::activeWindow(), manager, std::move(callback), rowIndex);
+    form.exec();
 }
 
 void TLocalUIService::ShowOrgannizationMemberItemForm(TDataObjectRoot *member, int rowIndex, TEditorCallback callback)
@@ -827,9 +830,11 @@ void TLocalUIService::ShowOrgannizationMemberItemForm(TDataObjectRoot *member, i
     form.exec();
 }
 
-void TLocalUIService::ShowBriefnessMenuPatientForm(int, int, TEditorCallback, int)
+void TLocalUIService::ShowBriefnessMenuPatientForm(int menuAssessmentKey, int patientKey, TEditorCallback callback,
+                                                   int rowIndex)
 {
-    NotAvailable(QStringLiteral("病员一日食谱"));
+    TfmBriefnessMenu_patient form(QApplication::activeWindow(), rowIndex, std::move(callback), patientKey, menuAssessmentKey);
+    form.exec();
 }
 
 void TLocalUIService::ShowSelectBriefnessMenuForm(TDataObjectRoot *menu, int patientKey)

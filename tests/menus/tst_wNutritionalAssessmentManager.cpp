@@ -10,14 +10,17 @@
 #include "uTPatientInfoManager.h"
 #include "uTPatientKnowledge.h"
 #include "w24hDietaryRecall.h"
+#include "wBriefnessMenu_patient.h"
 #include "wMedicalRecord.h"
 #include "wNotAvailable.h"
 #include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wPatientKnowledge.h"
 #include "wSelectKnowledge.h"
+#include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void noPatient();
     void tabsStillToCome();
     void recallsOfThePatient();
+    void customisedMenusOfThePatient();
     void handOutArticle_data();
     void handOutArticle();
     void deleteHandOut_data();
@@ -293,8 +297,42 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
         captions << tabs->tabText(i);
     QCOMPARE(captions, (QStringList{QStringLiteral("24h膳食回顾"), QStringLiteral("生理评价"), QStringLiteral("就诊记录"),
                                     QStringLiteral("定制食谱"), QStringLiteral("营养膳食指导")}));
-    QCOMPARE(child<QWidget>(view.get(), "pnlMenu")->findChild<TfmNotAvailable *>()->Function(), QStringLiteral("定制食谱"));
+    QVERIFY(!child<QWidget>(view.get(), "pnlMenu")->findChild<TfmNotAvailable *>());
     QVERIFY(!child<QWidget>(view.get(), "pnlDietaryRecall")->findChild<TfmNotAvailable *>());
+}
+
+// Would break if a saved customised menu did not reach the patient's list, or another patient's did.
+void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
+{
+    fx->rights[smBriefnessMenu] = kAllPrivileges;
+    fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro, cFat, cCHO) VALUES ('011201', '小米', 350, 12, 2, 70)"));
+    auto patient = addPatient(QStringLiteral("郑十"));
+    auto other = addPatient(QStringLiteral("冯一"));
+    openView(patient.get());
+    WhenModal<TfmBriefnessMenu_patient>([](TfmBriefnessMenu_patient *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("edtSpmc"))->setText(QStringLiteral("低盐餐"));
+        auto *cb = editor->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+        cb->setCurrentIndex(cb->findText(QStringLiteral("早餐")));
+        editor->findChild<QLineEdit *>(QStringLiteral("edtFoodCode"))->setText(QStringLiteral("011201"));
+        editor->findChild<TvxCurEdit *>(QStringLiteral("edtSwzl"))->SetAsFloat(50);
+        editor->btnDetailSaveClick();
+        QString message;
+        QCOMPARE(editor->SaveRecord(message), 0);
+        editor->close();
+    });
+    view->btnMenuAddClick();
+    auto *grid = child<TvxStringGrid>(view.get(), "grdMenu");
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuName"), 1), QStringLiteral("低盐餐"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuTypeName"), 1), QStringLiteral("定制食谱"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuCode"), 1), QStringLiteral("PR00001"));
+
+    // Shown again from the database, for this patient only.
+    openView(patient.get());
+    grid = child<TvxStringGrid>(view.get(), "grdMenu");
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuName"), 1), QStringLiteral("低盐餐"));
+    openView(other.get());
+    grid = child<TvxStringGrid>(view.get(), "grdMenu");
+    QVERIFY(grid->GetCellByKey(QStringLiteral("cMenuName"), 1).isEmpty());
 }
 
 // Would break if the recall tab listed another patient's recalls, opened another recall than the

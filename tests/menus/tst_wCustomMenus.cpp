@@ -1,0 +1,262 @@
+// The customised (patient) and group one-day menu editors: the edible part of a group line, the
+// group's name rule and head-count print, a customised menu stored with its assessment, copied
+// from a one-day menu and tracing its source.
+#include "TestModal.h"
+#include "WindowServiceFixture.h"
+#include "uTBriefnessMenu.h"
+#include "uTMenuAssessment.h"
+#include "uTTagCacheManager.h"
+#include "uTvxSystemSettings.h"
+#include "wBriefnessMenu_patient.h"
+#include "wNutrientAnalysisPanel.h"
+#include "wOrganizationMenu.h"
+#include "wSelectBriefnessMenu.h"
+#include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+class tst_wCustomMenus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void groupRawWeight_data();
+    void groupRawWeight();
+    void groupAnalysisUsesWeightAndKeepsEdible();
+    void groupNameRequired();
+    void groupPrintForHeadCount_data();
+    void groupPrintForHeadCount();
+    void customisedMenuWithItsAssessment();
+    void customisedCopyAndSource();
+
+private:
+    TvxCurEdit *num(QWidget *f, const char *name) { return f->findChild<TvxCurEdit *>(QString::fromLatin1(name)); }
+    void addLine(TfmBriefnessMenu *f, const QString &code, double grams, double edible = -1);
+    std::unique_ptr<TfmOrganizationMenu> groupForm(int row = -1)
+    {
+        return std::make_unique<TfmOrganizationMenu>(nullptr, manager.get(), TEditorCallback(), row);
+    }
+    int scalar(const QString &sql) { return fx->scalarInt(sql); }
+
+    std::unique_ptr<TWindowServiceFixture> fx;
+    std::unique_ptr<TBriefnessMenuManager> manager;
+};
+
+void tst_wCustomMenus::init()
+{
+    fx = std::make_unique<TWindowServiceFixture>();
+    fx->rights[smBriefnessMenu] = kAllPrivileges;
+    manager = fx->db->engine()->NewObject<TBriefnessMenuManager>();
+    fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro, cFat, cCHO, cProSource, cEdible) "
+                                "VALUES ('011201', '小米', 350, 12, 2, 70, 0, 100), ('111101', '鸡蛋', 144, 13.3, 8.8, 2.8, 1, 88)"));
+    fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', '张三')"));
+}
+
+void tst_wCustomMenus::cleanup()
+{
+    ReportPrinting::SetPrinter({});
+    manager.reset();
+    fx.reset();
+}
+
+void tst_wCustomMenus::addLine(TfmBriefnessMenu *f, const QString &code, double grams, double edible)
+{
+    auto *cb = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+    cb->setCurrentIndex(cb->findText(QStringLiteral("早餐")));
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodCode"))->setText(code);
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodName"))->setText(code);
+    if (edible >= 0)
+        num(f, "edtEdible")->SetAsFloat(edible);
+    num(f, "edtSwzl")->SetAsFloat(grams);
+    f->btnDetailSaveClick();
+}
+
+void tst_wCustomMenus::groupRawWeight_data()
+{
+    QTest::addColumn<double>("edible");
+    QTest::addColumn<QList<double>>("losses"); // typed one after the other
+    QTest::addColumn<double>("raw");
+    QTest::newRow("80 % edible") << 80.0 << QList<double>{0} << 100.0;
+    QTest::newRow("100 % edible") << 100.0 << QList<double>{0} << 80.0;
+    QTest::newRow("0 means all of it") << 0.0 << QList<double>{0} << 80.0;
+    QTest::newRow("edible and 20 % loss") << 80.0 << QList<double>{20} << 125.0;
+    QTest::newRow("loss 100 keeps the raw weight") << 80.0 << QList<double>{20, 100} << 125.0;
+}
+
+void tst_wCustomMenus::groupRawWeight()
+{
+    auto f = groupForm();
+    QFETCH(double, edible);
+    num(f.get(), "edtEdible")->SetAsFloat(edible);
+    num(f.get(), "edtSwzl")->SetAsFloat(80);
+    QFETCH(QList<double>, losses);
+    for (double loss : losses)
+        num(f.get(), "edtJgsh")->SetAsFloat(loss);
+    QTEST(num(f.get(), "edtYljgqz")->AsFloat(), "raw");
+}
+
+void tst_wCustomMenus::groupAnalysisUsesWeightAndKeepsEdible()
+{
+    auto f = groupForm();
+    QCOMPARE(f->windowTitle(), QStringLiteral("团体膳食食谱"));
+    QCOMPARE(f->findChild<TNutrientAnalysisPanel *>()->Caption(QStringLiteral("edtPro_fdw")), QStringLiteral("动物性(g)"));
+    f->findChild<QLineEdit *>(QStringLiteral("edtSpmc"))->setText(QStringLiteral("职工午餐"));
+    addLine(f.get(), QStringLiteral("011201"), 80, 80);
+    // The analysis counts the 80 g eaten, not the 100 g bought.
+    QCOMPARE(f->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal")), 280.0);
+    // The edible part stays for the next line until a food is picked or it is typed over.
+    QCOMPARE(num(f.get(), "edtEdible")->AsFloat(), 80.0);
+    QString message;
+    QCOMPARE(f->SaveRecord(message), 0);
+    const int key = f->Menu()->ID();
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEdit_type FROM TBriefnessMenu WHERE cBM_ID = %1").arg(key)).toInt(), 2);
+    QVERIFY(fx->db->scalar(QStringLiteral("SELECT cBMCode FROM TBriefnessMenu WHERE cBM_ID = %1").arg(key)).toString().startsWith(QStringLiteral("6J")));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TBriefnessMenu WHERE cBM_ID = %1").arg(key)).toDouble(), 280.0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEdible FROM TBriefnessMenuItems WHERE cMenuID = %1").arg(key)).toDouble(), 80.0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cYljgqz FROM TBriefnessMenuItems WHERE cMenuID = %1").arg(key)).toDouble(), 100.0);
+
+    // Opened again, the line shows its edible part.
+    manager->List()->OpenOrganizationMenus();
+    QVERIFY(manager->List()->DataSet()->Locate(QStringLiteral("cBM_ID"), key));
+    auto again = groupForm(1);
+    QCOMPARE(again->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"))->GetCellByKey(QStringLiteral("#cEdible"), 1).toDouble(), 80.0);
+}
+
+void tst_wCustomMenus::groupNameRequired()
+{
+    auto f = groupForm();
+    addLine(f.get(), QStringLiteral("011201"), 80, 80);
+    f->SaveWithMessage();
+    QCOMPARE(fx->messages.texts().join(QLatin1Char('|')), QStringLiteral("请填写食谱名称。"));
+    QCOMPARE(f->focusWidget(), f->findChild<QLineEdit *>(QStringLiteral("edtSpmc")));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu")), 0);
+}
+
+void tst_wCustomMenus::groupPrintForHeadCount_data()
+{
+    QTest::addColumn<QString>("members");
+    QTest::addColumn<QString>("printed"); // key|cYlzl_Print|cPrint_Jgfs, or nothing
+    // 10 g at 30 % edible is 33.3333 g raw: three portions print 100.000, not 99.999.
+    QTest::newRow("3 persons") << QStringLiteral("3") << QStringLiteral("OrganizationMenu|100|3");
+    QTest::newRow("40 persons") << QStringLiteral("40") << QStringLiteral("OrganizationMenu|1333.332|40");
+    QTest::newRow("not a number") << QStringLiteral("四十") << QString();
+}
+
+void tst_wCustomMenus::groupPrintForHeadCount()
+{
+    QFETCH(QString, members);
+    QVERIFY(fx->db->engine()->Settings()->SetValue(QStringLiteral("ORGANIZATION_MEMBER"), members));
+    QString printed;
+    ReportPrinting::SetPrinter([&](const QString &key, const QString &sql, QString &) {
+        TClientDataSet ds(fx->db->connection());
+        ds.SetCommandText(sql);
+        ds.Open();
+        printed = key + QLatin1Char('|') + QString::number(ds.FieldByName(QStringLiteral("cYlzl_Print")).AsFloat(), 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")))
+                  + QLatin1Char('|') + ds.FieldByName(QStringLiteral("cPrint_Jgfs")).AsString();
+        return 0;
+    });
+    auto f = groupForm();
+    f->findChild<QLineEdit *>(QStringLiteral("edtSpmc"))->setText(QStringLiteral("职工午餐"));
+    addLine(f.get(), QStringLiteral("011201"), 10, 30);
+    QString message;
+    const int result = f->PrintRecord(message);
+    QTEST(printed, "printed");
+    // A missing head count is reported, not raised.
+    QCOMPARE(result != 0, printed.isEmpty());
+    QCOMPARE(message.contains(QStringLiteral("ORGANIZATION_MEMBER")), printed.isEmpty());
+}
+
+void tst_wCustomMenus::customisedMenuWithItsAssessment()
+{
+    const int patient = scalar(QStringLiteral("SELECT cID FROM TPatientInfo"));
+    QList<int> rows;
+    TfmBriefnessMenu_patient f(nullptr, -1, [&](TDataObjectRoot *record, int &row) { rows << (record ? row : -9); }, patient, -1);
+    QCOMPARE(f.windowTitle(), QStringLiteral("定制食谱"));
+    // Its lines show no losses, raw weight or prices.
+    auto *grid = f.findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    for (const char *key : {"#cJgsh", "#cPtsh", "#cYljgqz", "$cSwdj", "$cSwzj"})
+        QCOMPARE(grid->ColWidths(grid->IndexOfKey(QString::fromLatin1(key))), -1);
+    QVERIFY(grid->ColWidths(grid->IndexOfKey(QStringLiteral("#cSwzl"))) > 0);
+    QVERIFY(f.SelectSourceAction()->isEnabled());
+    addLine(&f, QStringLiteral("111101"), 50);
+    QString message;
+    QCOMPARE(f.SaveRecord(message), 0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cBMCode FROM TBriefnessMenu")).toString(), QStringLiteral("PR00001"));
+    QCOMPARE(scalar(QStringLiteral("SELECT cEdit_type FROM TBriefnessMenu")), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT cMenuType FROM TMenuAssessment")), 2);
+    QCOMPARE(scalar(QStringLiteral("SELECT cMenuID FROM TMenuAssessment")), scalar(QStringLiteral("SELECT cBM_ID FROM TBriefnessMenu")));
+    QCOMPARE(scalar(QStringLiteral("SELECT cPatientID FROM TMenuAssessment")), patient);
+    // A customised line keeps no losses or prices.
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenuItems WHERE cYljgqz = 0 AND cSwdj = 0 AND cSwzj = 0")), 1);
+    QCOMPARE(rows, QList<int>{-1});
+    // Once it has a menu, nothing is copied over it.
+    f.actSelectSourceUpdate();
+    QVERIFY(!f.SelectSourceAction()->isEnabled());
+
+    // The label prints from the assessment once saved.
+    QString printedKey;
+    ReportPrinting::SetPrinter([&](const QString &key, const QString &, QString &) {
+        printedKey = key;
+        return 0;
+    });
+    f.btnPrintLabelClick();
+    QCOMPARE(printedKey, QStringLiteral("BriefnessMenuLabel"));
+}
+
+void tst_wCustomMenus::customisedCopyAndSource()
+{
+    const int patient = scalar(QStringLiteral("SELECT cID FROM TPatientInfo"));
+    auto source = manager->NewBriefnessMenu();
+    source->Clear();
+    source->SetBMCode(manager->GetNewMenuCode(bmkGeneral));
+    source->SetSpmc(QStringLiteral("减脂餐"));
+    const int line = source->AddItem();
+    source->GetItem(line)->SetCb(QStringLiteral("午餐"));
+    source->GetItem(line)->SetFoodCode(QStringLiteral("011201"));
+    source->GetItem(line)->SetFoodName(QStringLiteral("小米"));
+    source->GetItem(line)->SetSwzl(60);
+    source->Tags()->AddTag(QStringLiteral("低脂"));
+    source->Insert();
+    QVERIFY(source->ID() > 0);
+
+    TfmBriefnessMenu_patient f(nullptr, -1, TEditorCallback(), patient, -1);
+    WhenModal<TfmSelectBriefnessMenu>([](TfmSelectBriefnessMenu *picker) {
+        picker->findChild<TvxStringGrid *>(QStringLiteral("grdBriefnessList"))->SetCurrentCell(1, 1);
+        picker->btnOKClick();
+    });
+    f.actSelectSourceExecute();
+    QCOMPARE(f.Menu()->cSpmc(), QStringLiteral("减脂餐 - 张三"));
+    QVERIFY(f.Menu()->cBMCode().isEmpty());
+    QCOMPARE(f.findChild<TvxStringGrid *>(QStringLiteral("grdODetail"))->GetCellByKey(QStringLiteral("cFoodCode"), 1),
+             QStringLiteral("011201"));
+    QString message;
+    QCOMPARE(f.SaveRecord(message), 0);
+    const int copy = f.Menu()->ID();
+    QVERIFY(copy != source->ID());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenuItems WHERE cMenuID = %1").arg(copy)), 1);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TBriefnessMenu WHERE cBM_ID = %1").arg(copy)).toString(),
+             QStringLiteral("减脂餐 - 张三"));
+    const int assessment = f.Assessment()->ID();
+
+    // Opened again, the copy shows its tag and leads to its source until that is deleted.
+    TfmBriefnessMenu_patient reopened(nullptr, 1, TEditorCallback(), patient, assessment);
+    QVERIFY(reopened.Menu()->Tags()->GetTagsText().contains(QStringLiteral("低脂")));
+    reopened.actViewOriginalUpdate();
+    QVERIFY(reopened.ViewOriginalAction()->isEnabled());
+    source->Delete();
+    TfmBriefnessMenu_patient afterDelete(nullptr, 1, TEditorCallback(), patient, assessment);
+    afterDelete.actViewOriginalUpdate();
+    QVERIFY(afterDelete.ViewOriginalAction()->isEnabled());
+    fx->messages.sink().entries.clear();
+    afterDelete.actViewOriginalExecute();
+    QCOMPARE(fx->messages.texts().join(QLatin1Char('|')), QStringLiteral("原始食谱已删除。"));
+}
+
+QTEST_MAIN(tst_wCustomMenus)
+#include "tst_wCustomMenus.moc"
