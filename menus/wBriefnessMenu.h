@@ -112,6 +112,5 @@ private:
     //! The line a change replaces, to leave the analysis alone when only its price changed.
     QString m_replacedKey;
     QString m_shown;
-    bool m_noLines = false;
     bool m_clearing = false;
 };
