@@ -129,7 +129,11 @@ void tst_wGroupRecallScenario::groupOfFortyAndTheirDRIs()
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
         module->resize(1400, 900);
         TfmOrganizationMember *list = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmOrganizationMember *>()) != nullptr; }));
+        // A failed check must still close the module window, or the modal loop never ends.
+        if (!QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmOrganizationMember *>()) != nullptr; }, 30000)) {
+            module->close();
+            QFAIL("the member list did not open");
+        }
         addGroup(list, 0, 30, 10, QStringLiteral("01_member_men"));
         addGroup(list, 1, 30, 30, QStringLiteral("02_member_women"));
         members = child<QLabel>(list, "lblTotal")->text();
@@ -138,7 +142,10 @@ void tst_wGroupRecallScenario::groupOfFortyAndTheirDRIs()
 
         module->FunctionPanel()->GetButton(1)->click();
         auto *view = module->RightPanel()->findChild<TfmOrganizationDRIs *>();
-        QVERIFY(view && view->isVisible());
+        if (!view || !view->isVisible()) {
+            module->close();
+            QFAIL("the group DRIs view did not open");
+        }
         total = view->MemberCount();
         energy = view->Value(QStringLiteral("edtEncal"));
         TShellFixture::shot(module, QStringLiteral("04_group_dris"));
