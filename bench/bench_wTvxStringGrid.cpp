@@ -1,6 +1,6 @@
 // Filling the keyed grid with 50,000 rows of 10 columns from a dataset and sorting it by a number
 // column, next to a plain QTableWidget and a QTableView + QStandardItemModel filled with the same
-// texts, each column's specification read once as the grid does. The sides alternate over the
+// texts, each column's format string parsed once as the grid does. The sides alternate over the
 // runs (--runs N); min / median / max of each, and the ratios of the medians beside their goal.
 #include "BenchSupport.h"
 #include "TestSupport.h"
