@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# The test build carries no debug information: with it every test binary holds its own copy of the
+# libraries' debug data and the tree grows past 8 GB; without it, well under 1 GB.
+bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 pgdir=$(mktemp -d /tmp/kvs-pg.XXXXXX)
