@@ -3,7 +3,9 @@
 #include "uTBaseAuthorizeManager.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseEmployee.h"
+#include "uTBaseDepot.h"
 #include "uTBaseInfoTree.h"
+#include "uTBaseItem.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTReportManager.h"
@@ -19,18 +21,24 @@ TEngine::TEngine(std::unique_ptr<TqrInifile> iniFile)
         using T = typename decltype(tag)::type;
         RegisterClass(code, [](TvxEngine &) { return std::make_unique<T>(); });
     };
+    make(1401, std::type_identity<TBaseItem>{});
+    make(1402, std::type_identity<TBaseItemLife>{});
+    make(1403, std::type_identity<TBaseItemPart>{});
     make(1408, std::type_identity<TBaseDepartment>{});
     make(1409, std::type_identity<TBaseSystemDictionary>{});
     make(1410, std::type_identity<TBaseLinkMan>{});
     make(1412, std::type_identity<TBaseLinkWork>{});
     make(1413, std::type_identity<TBaseLinkFamily>{});
     make(1414, std::type_identity<TBaseLinkRelation>{});
+    make(1419, std::type_identity<TBaseDepot>{});
     make(1425, std::type_identity<TBaseInfoTreeItem>{});
     make(2411, std::type_identity<TBaseLinkManManager>{});
     make(2413, std::type_identity<TBaseEmployeeManager>{});
     make(2415, std::type_identity<TBaseEmployee>{});
     make(2416, std::type_identity<TBaseDepartmentManager>{});
+    make(2420, std::type_identity<TBaseDepotManager>{});
     make(2422, std::type_identity<TBaseSystemDictionarysManager>{});
+    make(2424, std::type_identity<TBaseItemManager>{});
     make(2428, std::type_identity<TBaseInfoTreeManager>{});
     make(2429, std::type_identity<TBaseInfoTreeItems>{});
     make(1421, std::type_identity<TUser>{});

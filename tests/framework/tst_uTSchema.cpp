@@ -7,7 +7,9 @@
 #include "uTBaseAuthorizeGroup.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseEmployee.h"
+#include "uTBaseDepot.h"
 #include "uTBaseInfoTree.h"
+#include "uTBaseItem.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseLinkRecords.h"
 #include "uTBaseSystemDictionary.h"
@@ -115,7 +117,9 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &uTBaseAuthorizeGroup::Table(), &uTBaseOperator_Group::Table(), &uTSystemOPPrivilege::OperatorTable(),
         &uTSystemOPPrivilege::GroupTable(), &uTBaseDepartment::Table(), &uTBaseEmployee::DepartmentLinkTable(),
         &uTBaseEmployee::WorkTable(), &uTBaseLinkRecords::WorkTable(), &uTBaseLinkRecords::EducationTable(),
-        &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable()};
+        &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable(),
+        &uTBaseItem::Table(), &uTBaseItem::LifeTable(), &uTBaseItem::PartTable(), &uTBaseItem::AssemblyTable(),
+        &uTBaseDepot::Table(), &uTBaseDepot::KeeperTable(), &uTBaseDepot::PartTable()};
     return defs;
 }
 
