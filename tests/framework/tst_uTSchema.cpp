@@ -10,6 +10,8 @@
 #include "uTBaseDepot.h"
 #include "uTBaseInfoTree.h"
 #include "uTBaseItem.h"
+#include "uTBaseSubjectCategary.h"
+#include "uTBaseTradeItems.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseLinkRecords.h"
 #include "uTBaseSystemDictionary.h"
@@ -119,7 +121,9 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &uTBaseEmployee::WorkTable(), &uTBaseLinkRecords::WorkTable(), &uTBaseLinkRecords::EducationTable(),
         &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable(),
         &uTBaseItem::Table(), &uTBaseItem::LifeTable(), &uTBaseItem::PartTable(), &uTBaseItem::AssemblyTable(),
-        &uTBaseDepot::Table(), &uTBaseDepot::KeeperTable(), &uTBaseDepot::PartTable()};
+        &uTBaseDepot::Table(), &uTBaseDepot::KeeperTable(), &uTBaseDepot::PartTable(),
+        &uTBaseTradeItems::PurchaseTable(), &uTBaseTradeItems::MarketingTable(), &uTBaseTradeItems::StockTable(),
+        &uTBaseSubjectCategary::Table()};
     return defs;
 }
 
