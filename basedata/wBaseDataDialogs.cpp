@@ -1,5 +1,7 @@
 #include "wBaseDataDialogs.h"
 
+#include "uTvxBaseObject.h"
+
 namespace {
 TBaseDataDialogs *installed = nullptr;
 } // namespace
@@ -12,4 +14,23 @@ TBaseDataDialogs *BaseDataDialogs()
 void SetBaseDataDialogs(TBaseDataDialogs *dialogs)
 {
     installed = dialogs;
+}
+
+bool TBaseDataDialogs::ShowDepotForm(TDataObjectRoot *, QWidget *, int)
+{
+    return false;
+}
+
+bool TBaseDataDialogs::ShowItemForm(TDataObjectRoot *, QWidget *, int)
+{
+    return false;
+}
+
+std::unique_ptr<TDataObjectRoot> TBaseDataDialogs::SelectItem(TDataObjectRoot *)
+{
+    return nullptr;
+}
+
+void TBaseDataDialogs::ShowItemSortForm()
+{
 }

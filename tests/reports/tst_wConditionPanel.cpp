@@ -68,7 +68,7 @@ void tst_wConditionPanel::registryMakesTheRegisteredClass()
             QCOMPARE(made, kind.PanelClass);
             QVERIFY(panel->isEnabled());
         } else {
-            // Companies, items and depots come with later parts of the system.
+            // Companies and contact persons come with a later part of the system.
             QCOMPARE(made, QStringLiteral("TConditionPanel_NotInstalled"));
             QVERIFY(!panel->isEnabled());
             QVERIFY(panel->findChild<QLineEdit *>()->text().contains(kind.Caption + QStringLiteral("”尚未安装")));
