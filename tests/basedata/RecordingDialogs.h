@@ -55,8 +55,26 @@ public:
         calls << QStringLiteral("contact");
         return person && onLinkMan ? onLinkMan(person) : false;
     }
+    bool ShowDepotForm(TDataObjectRoot *depot, QWidget *, int) override
+    {
+        calls << QStringLiteral("depot");
+        return depot && onDepot ? onDepot(depot) : false;
+    }
+    bool ShowItemForm(TDataObjectRoot *item, QWidget *, int) override
+    {
+        calls << QStringLiteral("item");
+        return item && onItem ? onItem(item) : false;
+    }
+    std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select item");
+        return onSelectItem ? onSelectItem() : nullptr;
+    }
 
     // What the editors and the view do in a test; unset: the operator cancels.
+    std::function<bool(TDataObjectRoot *depot)> onDepot;
+    std::function<bool(TDataObjectRoot *item)> onItem;
+    std::function<std::unique_ptr<TDataObjectRoot>()> onSelectItem;
     std::function<bool(TDataObjectRoot *department)> onDepartment;
     std::function<bool(TDataObjectRoot *employee, int departmentID)> onEmployee;
     std::function<std::unique_ptr<TDataObjectRoot>()> onSelectEmployee;

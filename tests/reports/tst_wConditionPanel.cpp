@@ -68,7 +68,7 @@ void tst_wConditionPanel::registryMakesTheRegisteredClass()
             QCOMPARE(made, kind.PanelClass);
             QVERIFY(panel->isEnabled());
         } else {
-            // Items and depots come with later parts of the system.
+            // Kinds whose forms are not part of the program yet.
             QCOMPARE(made, QStringLiteral("TConditionPanel_NotInstalled"));
             QVERIFY(!panel->isEnabled());
             QVERIFY(panel->findChild<QLineEdit *>()->text().contains(kind.Caption + QStringLiteral("”尚未安装")));
