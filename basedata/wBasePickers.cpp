@@ -12,6 +12,7 @@
 #include "uTBaseInfoTree.h"
 #include "uTBaseItem.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseItem.h"
 
 namespace {
 const char16_t kAddNew[] = u"-添加新项-";
@@ -241,6 +242,41 @@ TvxGroup_Provider::TvxGroup_Provider(QLineEdit *codeEdit, QLineEdit *nameEdit, Q
 TvxGroup_Depositary::TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
     : TvxGroup_BaseCorporation(codeEdit, nameEdit, chooseButton, ckDepositary)
 {
+}
+
+// ---------------------------------------------------------------- the item's guarantee company
+
+namespace {
+std::optional<TGuaranteeCompany> guaranteeCompany(const TBaseCorporation *company)
+{
+    if (!company || !company->Stored() || company->Deleted())
+        return std::nullopt;
+    return TGuaranteeCompany{company->ID(), company->Code(), company->Name()};
+}
+} // namespace
+
+void InstallGuaranteeCompanyLookup()
+{
+    // Any live company may guarantee an item, whatever its roles.
+    TGuaranteeCompanyLookup lookup;
+    lookup.FindByCode = [](const QString &code) -> std::optional<TGuaranteeCompany> {
+        TvxEngine *engine = TvxEngine::Current();
+        return engine ? guaranteeCompany(engine->NewObject<TBaseCorporationManager>()->FindByCode(code, ckCompany).get())
+                      : std::nullopt;
+    };
+    lookup.Choose = []() -> std::optional<TGuaranteeCompany> {
+        TBaseDataDialogs *dialogs = BaseDataDialogs();
+        if (!dialogs)
+            return std::nullopt;
+        const std::unique_ptr<TDataObjectRoot> chosen = dialogs->SelectCompany(ckCompany, nullptr);
+        return guaranteeCompany(dynamic_cast<const TBaseCorporation *>(chosen.get()));
+    };
+    lookup.FindByID = [](int id) -> std::optional<TGuaranteeCompany> {
+        TvxEngine *engine = TvxEngine::Current();
+        return engine ? guaranteeCompany(engine->NewObject<TBaseCorporationManager>()->FindByID(id, ckCompany).get())
+                      : std::nullopt;
+    };
+    SetGuaranteeCompanyLookup(std::move(lookup));
 }
 
 // ---------------------------------------------------------------- TvxGroup_LinkMan

@@ -111,6 +111,10 @@ public:
     TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
 };
 
+//! Hands the item editor its guarantee company: a live company by code, the company select view
+//! of the installed base-data dialogs, and the live company of a key. Called at start-up.
+void InstallGuaranteeCompanyLookup();
+
 //! A contact person chosen by code (a live contact person's code; employees are not found) or
 //! in the contact select view. The Tag holds the person key.
 class TvxGroup_LinkMan : public TvxGroup

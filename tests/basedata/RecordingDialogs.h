@@ -55,6 +55,11 @@ public:
         calls << QStringLiteral("contact");
         return person && onLinkMan ? onLinkMan(person) : false;
     }
+    std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select company %1").arg(kind);
+        return onSelectCompany ? onSelectCompany(kind) : nullptr;
+    }
     bool ShowDepotForm(TDataObjectRoot *depot, QWidget *, int) override
     {
         calls << QStringLiteral("depot");
@@ -80,5 +85,6 @@ public:
     std::function<std::unique_ptr<TDataObjectRoot>()> onSelectEmployee;
     std::function<bool(TDataObjectRoot *company, int kind)> onCompany;
     std::function<bool(TDataObjectRoot *person)> onLinkMan;
+    std::function<std::unique_ptr<TDataObjectRoot>(int kind)> onSelectCompany;
     QStringList calls;
 };

@@ -1,6 +1,7 @@
 // The item editor: many part and assembly lines shown and kept on their rows, a unit the
 // dictionary lost, a unit added on the spot, number fields that hold no number, the assembly
-// flag, and the code check of the save.
+// flag, the code check of the save, and the guarantee company found by code or chosen.
+#include "CompanyFixture.h"
 #include "FormFixture.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void badNumberRefusedAndWindowStillCloses();
     void untickedAssemblyKeepsLines();
     void duplicateCodeRefused();
+    void guaranteeCompanyByCodeOrChooser_data();
+    void guaranteeCompanyByCodeOrChooser();
 
 private:
     QLineEdit *edit(const char *name) const { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
@@ -95,11 +98,13 @@ void tst_wBaseItem::initTestCase()
         return TDictionaryLookup::Item{3, QStringLiteral("千克")};
     };
     SetDictionaryLookup(lookup);
+    InstallGuaranteeCompanyLookup();
 }
 
 void tst_wBaseItem::cleanupTestCase()
 {
     SetDictionaryLookup(previous);
+    SetGuaranteeCompanyLookup({});
 }
 
 void tst_wBaseItem::init()
@@ -245,6 +250,64 @@ void tst_wBaseItem::duplicateCodeRefused()
     QVERIFY(form->result() != QDialog::Accepted);
     QVERIFY(fx->messages.texts().value(0).contains(QStringLiteral("编码重复，请重新输入编码。")));
     QVERIFY(!item->Stored());
+}
+
+void tst_wBaseItem::guaranteeCompanyByCodeOrChooser_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("chooserOpened");
+    // Empty typed text: the operator presses "..."; empty picked: the chooser is cancelled.
+    QTest::newRow("code of a live company") << "0001" << "" << "0001" << false;
+    QTest::newRow("code of a deleted company: chooser") << "0003" << "0002" << "0002" << true;
+    QTest::newRow("unknown code, chooser cancelled") << "9999" << "" << "" << true;
+    QTest::newRow("chosen with the button") << "" << "0002" << "0002" << true;
+}
+
+// Would break when a typed code does not find its live company, finds a deleted one, the chooser
+// is not opened (or not for any company), or the company chosen is not the one saved and shown
+// again on reopening.
+void tst_wBaseItem::guaranteeCompanyByCodeOrChooser()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, picked);
+    QFETCH(QString, shown);
+    QFETCH(bool, chooserOpened);
+    TTestDatabase &db = *fx->db;
+    QMap<QString, int> ids;
+    ids[QStringLiteral("0001")] = CompanyFixture::AddCompany(db, QStringLiteral("0001"), QStringLiteral("康源"), true, false);
+    ids[QStringLiteral("0002")] = CompanyFixture::AddCompany(db, QStringLiteral("0002"), QStringLiteral("绿源"), false, true);
+    auto gone = db.engine()->NewObject<TBaseCorporationManager>()->FindByID(
+        CompanyFixture::AddCompany(db, QStringLiteral("0003"), QStringLiteral("旧户"), true, false));
+    gone->Delete();
+    dialogs->onSelectCompany = [&](int) -> std::unique_ptr<TDataObjectRoot> {
+        if (picked.isEmpty())
+            return nullptr;
+        return db.engine()->NewObject<TBaseCorporationManager>()->FindByID(ids.value(picked));
+    };
+
+    fillNew(QStringLiteral("0010"), QStringLiteral("鸡胸肉"));
+    if (typed.isEmpty()) {
+        form->btnCompanySelectClick();
+    } else {
+        edit("edtCompanyCode")->setText(typed);
+        edit("edtCompanyCode")->setModified(true);
+        form->edtCompanyCodeExit();
+    }
+    QCOMPARE(dialogs->calls.contains(QStringLiteral("select company 1")), chooserOpened);
+    QCOMPARE(edit("edtCompanyCode")->text(), shown);
+    button("btnSaveAndClose")->click();
+    QVERIFY(item->Stored());
+    const int saved = fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseProductLife WHERE cCompanyID > 0"));
+    if (shown.isEmpty()) {
+        QCOMPARE(saved, 0);
+    } else {
+        QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cCompanyID FROM BaseProductLife WHERE cGoodsID = %1").arg(item->ID())), ids.value(shown));
+        open(item->ID());
+        QCOMPARE(edit("edtCompanyCode")->text(), shown);
+        QCOMPARE(edit("edtCompanyName")->text(), shown == QStringLiteral("0001") ? QStringLiteral("康源") : QStringLiteral("绿源"));
+    }
 }
 
 QTEST_MAIN(tst_wBaseItem)

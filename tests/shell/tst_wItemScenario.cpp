@@ -105,8 +105,10 @@ void tst_wItemScenario::init()
 {
     f = std::make_unique<TShellFixture>();
     f->controller->toState(asStateStart);
-    // As the program does at start-up: the item editor's units and categories come from it.
+    // As the program does at start-up: the item editor's units and categories come from it,
+    // its guarantee company from the companies.
     InstallDictionaryLookup();
+    InstallGuaranteeCompanyLookup();
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
 }
 
