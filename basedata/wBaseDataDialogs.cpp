@@ -35,3 +35,22 @@ std::unique_ptr<TDataObjectRoot> TBaseDataDialogs::SelectLinkMan(TDataObjectRoot
 {
     return nullptr;
 }
+
+bool TBaseDataDialogs::ShowDepotForm(TDataObjectRoot *, QWidget *, int)
+{
+    return false;
+}
+
+bool TBaseDataDialogs::ShowItemForm(TDataObjectRoot *, QWidget *, int)
+{
+    return false;
+}
+
+std::unique_ptr<TDataObjectRoot> TBaseDataDialogs::SelectItem(TDataObjectRoot *)
+{
+    return nullptr;
+}
+
+void TBaseDataDialogs::ShowItemSortForm()
+{
+}

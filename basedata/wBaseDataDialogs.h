@@ -47,6 +47,15 @@ public:
     virtual std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *treeManager);
     //! The contact select view; the chosen live contact person (a TBaseLinkMan), or nothing.
     virtual std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *treeManager);
+    // Items and depots. Without a service installed there is nothing to open.
+    //! The depot editor for a depot record (new when its key is -1); true when it was saved.
+    virtual bool ShowDepotForm(TDataObjectRoot *depot, QWidget *grid, int row);
+    //! The item editor for an item record (new when its key is -1); true when it was saved.
+    virtual bool ShowItemForm(TDataObjectRoot *item, QWidget *grid, int row);
+    //! The item select view; the chosen item, loaded, or nothing.
+    virtual std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *treeManager);
+    //! The item classification window.
+    virtual void ShowItemSortForm();
 };
 
 //! The installed dialogs, or nullptr (core tools and tests that install none).

@@ -2,6 +2,7 @@
 
 #include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
+#include "uTBaseDepot.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseSave.h"
@@ -9,7 +10,9 @@
 #include "uTTreeRows.h"
 #include "uTvxEngine.h"
 #include "uTBaseInfoTree.h"
+#include "uTBaseItem.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseItem.h"
 
 namespace {
 const char16_t kAddNew[] = u"-添加新项-";
@@ -241,6 +244,41 @@ TvxGroup_Depositary::TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdi
 {
 }
 
+// ---------------------------------------------------------------- the item's guarantee company
+
+namespace {
+std::optional<TGuaranteeCompany> guaranteeCompany(const TBaseCorporation *company)
+{
+    if (!company || !company->Stored() || company->Deleted())
+        return std::nullopt;
+    return TGuaranteeCompany{company->ID(), company->Code(), company->Name()};
+}
+} // namespace
+
+void InstallGuaranteeCompanyLookup()
+{
+    // Any live company may guarantee an item, whatever its roles.
+    TGuaranteeCompanyLookup lookup;
+    lookup.FindByCode = [](const QString &code) -> std::optional<TGuaranteeCompany> {
+        TvxEngine *engine = TvxEngine::Current();
+        return engine ? guaranteeCompany(engine->NewObject<TBaseCorporationManager>()->FindByCode(code, ckCompany).get())
+                      : std::nullopt;
+    };
+    lookup.Choose = []() -> std::optional<TGuaranteeCompany> {
+        TBaseDataDialogs *dialogs = BaseDataDialogs();
+        if (!dialogs)
+            return std::nullopt;
+        const std::unique_ptr<TDataObjectRoot> chosen = dialogs->SelectCompany(ckCompany, nullptr);
+        return guaranteeCompany(dynamic_cast<const TBaseCorporation *>(chosen.get()));
+    };
+    lookup.FindByID = [](int id) -> std::optional<TGuaranteeCompany> {
+        TvxEngine *engine = TvxEngine::Current();
+        return engine ? guaranteeCompany(engine->NewObject<TBaseCorporationManager>()->FindByID(id, ckCompany).get())
+                      : std::nullopt;
+    };
+    SetGuaranteeCompanyLookup(std::move(lookup));
+}
+
 // ---------------------------------------------------------------- TvxGroup_LinkMan
 
 std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::FindByCode(const QString &code)
@@ -281,4 +319,155 @@ std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::GetObject()
     if (!person->LoadPerson() || person->Deleted() || person->Type() != lmtContact)
         return nullptr;
     return person;
+}
+
+// ---------------------------------------------------------------- TvxComboBox_BaseDepot
+
+TvxComboBox_BaseDepot::TvxComboBox_BaseDepot(QComboBox *combo, int style) : TvxComboBox(combo, style)
+{
+    takeOver();
+}
+
+void TvxComboBox_BaseDepot::FillList()
+{
+    QComboBox *combo = Combo();
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (Style() == 2)
+        combo->addItem(QStringLiteral("全部仓库"), SpecialItem);
+    if (TvxEngine *engine = TvxEngine::Current()) {
+        auto manager = engine->NewObject<TBaseDepotManager>();
+        TBaseDepots *list = manager->Depots();
+        if (list->Open() == 0) {
+            TClientDataSet *ds = list->DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
+                                        ds->FieldByName(QStringLiteral("cShortName")).AsString()),
+                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
+        }
+    }
+    // Offered even on an empty list: a new database gets its first depot here.
+    if (Style() == 1)
+        combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
+    combo->setCurrentIndex(Style() == 2 ? 0 : -1);
+}
+
+void TvxComboBox_BaseDepot::ComboExit()
+{
+    RefuseUnknownText(QStringLiteral("所输入的<仓库信息>不存在！"));
+}
+
+void TvxComboBox_BaseDepot::ComboSelect()
+{
+    TvxComboBox::ComboSelect();
+    QComboBox *combo = Combo();
+    if (Style() == 1 && combo && combo->currentIndex() >= 0 && combo->currentIndex() == combo->count() - 1)
+        addDepot();
+}
+
+void TvxComboBox_BaseDepot::addDepot()
+{
+    QComboBox *combo = Combo();
+    TvxEngine *engine = TvxEngine::Current();
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    const int fallback = combo->count() > 1 ? 0 : -1;
+    if (!engine || !dialogs) {
+        combo->setCurrentIndex(fallback);
+        return;
+    }
+    auto depot = engine->NewObject<TBaseDepotManager>()->NewDepot();
+    if (!depot) {
+        combo->setCurrentIndex(fallback);
+        return;
+    }
+    dialogs->ShowDepotForm(depot.get(), nullptr, -1);
+    if (!depot->Stored() || depot->cDeleteFlag()) {
+        combo->setCurrentIndex(fallback);
+        return;
+    }
+    const int at = combo->count() - 1;
+    combo->insertItem(at, itemText(depot->cCode(), depot->cShortName()), depot->ID());
+    combo->setCurrentIndex(at);
+    if (OnChange)
+        OnChange(combo);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxComboBox_BaseDepot::GetObject()
+{
+    const int key = SelectedKey();
+    TvxEngine *engine = TvxEngine::Current();
+    if (key <= 0 || !engine)
+        return nullptr;
+    auto depot = engine->NewObject<TBaseDepotManager>()->NewDepot();
+    depot->SetID(key);
+    return depot->Load() ? std::move(depot) : nullptr;
+}
+
+// ---------------------------------------------------------------- TvxComboBox_DepotPlace
+
+TvxComboBox_DepotPlace::TvxComboBox_DepotPlace(QComboBox *combo) : TvxComboBox(combo, 0)
+{
+    takeOver();
+}
+
+void TvxComboBox_DepotPlace::FillList()
+{
+    QComboBox *combo = Combo();
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (TvxEngine *engine = TvxEngine::Current()) {
+        auto manager = engine->NewObject<TBaseDepotManager>();
+        TBaseDepotPlaces *list = manager->Places();
+        if (list->Open() == 0) {
+            TClientDataSet *ds = list->DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cDepotCode")).AsString(),
+                                        ds->FieldByName(QStringLiteral("cDepotShortName")).AsString())
+                                   + QStringLiteral(" / ")
+                                   + itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
+                                              ds->FieldByName(QStringLiteral("cShortName")).AsString()),
+                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
+        }
+    }
+    combo->setCurrentIndex(-1);
+}
+
+// ---------------------------------------------------------------- TvxGroup_BaseItemTree
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::FindByCode(const QString &code)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    return engine->NewObject<TBaseItemManager>()->FindByCode(code);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::Choose()
+{
+    TBaseDataDialogs *dialogs = BaseDataDialogs();
+    return dialogs ? dialogs->SelectItem(nullptr) : nullptr;
+}
+
+bool TvxGroup_BaseItemTree::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
+{
+    auto *item = dynamic_cast<TBaseItem *>(record);
+    if (!item || !item->Stored())
+        return false;
+    key = item->ID();
+    code = item->cItemCode();
+    name = item->cGoodsName();
+    return true;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::GetObject()
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int key = SelectedKey();
+    if (key <= 0 || !engine)
+        return nullptr;
+    return engine->NewObject<TBaseItemManager>()->FindByID(key);
 }

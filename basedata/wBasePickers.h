@@ -111,6 +111,10 @@ public:
     TvxGroup_Depositary(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton);
 };
 
+//! Hands the item editor its guarantee company: a live company by code, the company select view
+//! of the installed base-data dialogs, and the live company of a key. Called at start-up.
+void InstallGuaranteeCompanyLookup();
+
 //! A contact person chosen by code (a live contact person's code; employees are not found) or
 //! in the contact select view. The Tag holds the person key.
 class TvxGroup_LinkMan : public TvxGroup
@@ -121,6 +125,53 @@ public:
     using TvxGroup::TvxGroup;
     std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code) override;
     //! The chosen person (a TBaseLinkMan, loaded); nullptr when none is chosen or it is gone.
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+
+protected:
+    std::unique_ptr<TDataObjectRoot> Choose() override;
+    bool Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const override;
+};
+
+//! The live depots ("code short name", in code order) of a combo box. Style 1 adds
+//! "-添加新项-" last, even while there is no depot: it opens the depot editor and selects the
+//! saved depot. Style 2 puts "全部仓库" first and selects it. Typed text that names no depot is
+//! refused when the combo is left.
+class TvxComboBox_BaseDepot : public TvxComboBox
+{
+    Q_OBJECT
+
+public:
+    TvxComboBox_BaseDepot(QComboBox *combo, int style);
+    void FillList() override;
+    void ComboSelect() override;
+    void ComboExit() override;
+    //! The chosen depot, loaded; nullptr for none, a special item or a depot that is gone.
+    std::unique_ptr<TDataObjectRoot> GetObject() override;
+
+private:
+    void addDepot();
+};
+
+//! The live places of the live depots ("depot code short name / place code short name"); the
+//! key is the place's.
+class TvxComboBox_DepotPlace : public TvxComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit TvxComboBox_DepotPlace(QComboBox *combo);
+    void FillList() override;
+};
+
+//! An item chosen by its code or in the item select view; shows the item's code and goods name.
+class TvxGroup_BaseItemTree : public TvxGroup
+{
+    Q_OBJECT
+
+public:
+    using TvxGroup::TvxGroup;
+    std::unique_ptr<TDataObjectRoot> FindByCode(const QString &code) override;
+    //! The chosen item, loaded; nullptr when none is chosen or it is gone.
     std::unique_ptr<TDataObjectRoot> GetObject() override;
 
 protected:

@@ -98,6 +98,10 @@ protected:
     virtual bool Fill(T &record) = 0;
     virtual void Show(const T &record) = 0;
     virtual void Write(int row, const T &record) = 0;
+    //! The position of a record marked for deletion that the inputs for a new record should
+    //! revive (the same code entered again); -1 for none, as in the base.
+    virtual int Reusable() const { return -1; }
+    const TLinkRecordList<T> *List() const { return m_list; }
 
     int Count() const override { return m_list ? int(m_list->size()) : 0; }
     bool IsMarked(int index) const override { return (*m_list)[size_t(index)]->DeleteFlag(); }
@@ -110,6 +114,15 @@ protected:
             return false;
         if (index >= 0)
             return Fill(*(*m_list)[size_t(index)]);
+        // A record removed before the owner's save comes back instead of a second one.
+        const int removed = Reusable();
+        if (removed >= 0) {
+            T &record = *(*m_list)[size_t(removed)];
+            if (!Fill(record))
+                return false;
+            record.SetDeleteFlag(false);
+            return true;
+        }
         std::unique_ptr<T> record = m_make();
         if (!record || !Fill(*record))
             return false;

@@ -44,6 +44,8 @@ QString typeClass(const QString &type)
         return QStringLiteral("text");
     if (t == QLatin1String("blob") || t == QLatin1String("bytea"))
         return QStringLiteral("blob");
+    if (t.startsWith(QLatin1String("numeric")) || t.startsWith(QLatin1String("decimal")))
+        return QStringLiteral("numeric");
     return t;
 }
 
@@ -56,7 +58,8 @@ bool holdsKind(const QString &dbClass, TTdbKind kind, const TSqlDialect &d)
     case TTdbKind::Integer:
         return dbClass == QLatin1String("integer") || dbClass == QLatin1String("smallint");
     case TTdbKind::Float:
-        return dbClass == typeClass(d.FloatType());
+        // Money columns are fixed-point numbers, read and written as numbers.
+        return dbClass == typeClass(d.FloatType()) || dbClass == QLatin1String("numeric");
     case TTdbKind::Text:
         return dbClass == QLatin1String("text");
     case TTdbKind::DateTime:

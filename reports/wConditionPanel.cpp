@@ -247,6 +247,24 @@ TConditionPanel_Deptment::TConditionPanel_Deptment(const TConditionInfo &info, Q
     setPicker(std::make_unique<TvxComboBox_Department>(Combo()));
 }
 
+TConditionPanel_Storage::TConditionPanel_Storage(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_BaseDepot>(Combo(), 1));
+}
+
+TConditionPanel_StorageOfPlace::TConditionPanel_StorageOfPlace(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_ListObject(info, owner)
+{
+    setPicker(std::make_unique<TvxComboBox_DepotPlace>(Combo()));
+}
+
+TConditionPanel_BaseItem::TConditionPanel_BaseItem(const TConditionInfo &info, QWidget *owner)
+    : TConditionPanel_SelectObject(info, owner)
+{
+    setPicker(std::make_unique<TvxGroup_BaseItemTree>(CodeEdit(), NameEdit(), ChooseButton()));
+}
+
 TConditionPanel_ItemType::TConditionPanel_ItemType(const TConditionInfo &info, QWidget *owner)
     : TConditionPanel_ListObject(info, owner)
 {
@@ -314,6 +332,9 @@ const QHash<QString, TConditionPanelFactory> &ConditionPanelClasses()
         {QStringLiteral("TConditionPanel_Provider"), factory<TConditionPanel_Provider>()},
         {QStringLiteral("TConditionPanel_Depositary"), factory<TConditionPanel_Depositary>()},
         {QStringLiteral("TConditionPanel_Deptment"), factory<TConditionPanel_Deptment>()},
+        {QStringLiteral("TConditionPanel_Storage"), factory<TConditionPanel_Storage>()},
+        {QStringLiteral("TConditionPanel_StorageOfPlace"), factory<TConditionPanel_StorageOfPlace>()},
+        {QStringLiteral("TConditionPanel_BaseItem"), factory<TConditionPanel_BaseItem>()},
         {QStringLiteral("TConditionPanel_ItemType"), factory<TConditionPanel_ItemType>()},
         {QStringLiteral("TConditionPanel_CheckOutDate"), factory<TConditionPanel_CheckOutDate>()},
         {QStringLiteral("TConditionPanel_PointTemplate"), factory<TConditionPanel_PointTemplate>()},

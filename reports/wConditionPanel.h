@@ -199,6 +199,33 @@ public:
     TConditionPanel_Deptment(const TConditionInfo &info, QWidget *owner);
 };
 
+//! Depot: the live depots, with "-添加新项-" that makes one on the spot.
+class TConditionPanel_Storage : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_Storage(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Depot and place: the live places of the live depots; the value is the place's key.
+class TConditionPanel_StorageOfPlace : public TConditionPanel_ListObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_StorageOfPlace(const TConditionInfo &info, QWidget *owner);
+};
+
+//! Item: an item by its code or from the item select view; the value is the item's key.
+class TConditionPanel_BaseItem : public TConditionPanel_SelectObject
+{
+    Q_OBJECT
+
+public:
+    TConditionPanel_BaseItem(const TConditionInfo &info, QWidget *owner);
+};
+
 //! Item category: the dictionary items of type "SORT".
 class TConditionPanel_ItemType : public TConditionPanel_ListObject
 {

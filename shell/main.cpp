@@ -7,6 +7,7 @@
 #include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
+#include "wBasePickers.h"
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
 #include "wLocalUIService.h"
@@ -127,6 +128,7 @@ int main(int argc, char *argv[])
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
     InstallDictionaryLookup();
+    InstallGuaranteeCompanyLookup();
 
     InstallReportPreview();
     InstallReportDesignerWindows();

@@ -4,6 +4,7 @@
 #include "uTBaseDepartment.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseEmployee.h"
+#include "uTBaseItem.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
 #include "uTSession.h"
@@ -14,6 +15,9 @@
 #include "wBaseDictionaryManage.h"
 #include "wBaseLinkMan.h"
 #include "wBaseDepartment.h"
+#include "wBaseDepot.h"
+#include "wBaseItem.h"
+#include "wItemSort.h"
 #include "wBaseDictionarysManage.h"
 #include "wBaseEmployee.h"
 #include "wBaseEmployeeSimple.h"
@@ -189,6 +193,7 @@ TBaseService::~TBaseService()
     for (auto &view : m_companySelectViews)
         delete view.data();
     delete m_linkManSelectView.data();
+    delete m_itemSelectView.data();
     // The organisation form goes with the module window it is embedded in; one that is not
     // embedded any more is the service's own.
     if (m_organizationForm && !m_organizationForm->parentWidget())
@@ -226,9 +231,14 @@ bool TBaseService::ShowDepartmentForm(TDataObjectRoot *department, int, int)
     return form.exec() == QDialog::Accepted;
 }
 
-void TBaseService::ShowDepotForm(TDataObjectRoot *, QWidget *, int)
+bool TBaseService::ShowDepotForm(TDataObjectRoot *depot, QWidget *, int)
 {
-    NotAvailable(QStringLiteral("仓库"));
+    auto *d = dynamic_cast<TBaseDepot *>(depot);
+    if (!d)
+        return false;
+    TfmBaseDepot form(QApplication::activeWindow());
+    form.SetDepot(d);
+    return form.exec() == QDialog::Accepted;
 }
 
 bool TBaseService::ShowEmployeeForm(TDataObjectRoot *employee, QWidget *, int departmentID, int)
@@ -259,9 +269,16 @@ bool TBaseService::ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *, 
     return form.exec() == QDialog::Accepted;
 }
 
-void TBaseService::ShowItemForm(TDataObjectRoot *, QWidget *, int)
+bool TBaseService::ShowItemForm(TDataObjectRoot *item, QWidget *grid, int)
 {
-    NotAvailable(QStringLiteral("物料"));
+    auto *it = dynamic_cast<TBaseItem *>(item);
+    if (!it)
+        return false;
+    TfmBaseItem form(QApplication::activeWindow());
+    form.SetItem(it);
+    if (!grid)
+        form.SetWithoutList();
+    return form.exec() == QDialog::Accepted;
 }
 
 bool TBaseService::ShowLinkManForm(TDataObjectRoot *person, QWidget *, int)
@@ -369,11 +386,28 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)
 
 std::unique_ptr<TDataObjectRoot> TBaseService::SelectItem(TDataObjectRoot *)
 {
-    NotAvailable(QStringLiteral("选择物料"));
-    return nullptr;
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return nullptr;
+    if (!m_itemSelectView)
+        m_itemSelectView = new TfmItemSelectView(engine->Connection());
+    TfmItemSelectView *view = m_itemSelectView;
+    view->EnsureLoaded();
+    if (view->exec() != QDialog::Accepted)
+        return nullptr;
+    std::unique_ptr<TBaseItem> chosen = engine->NewObject<TBaseItemManager>()->FindByID(view->ResultInfoID());
+    if (!chosen) {
+        Messages().Show(TMessageSink::Kind::Information, view->windowTitle(), QStringLiteral("该物料不存在，可能已被删除。"));
+        return nullptr;
+    }
+    return chosen;
 }
 
 void TBaseService::ShowItemSortForm()
 {
-    NotAvailable(QStringLiteral("物料分类"));
+    TvxEngine *engine = TvxEngine::Current();
+    if (!engine)
+        return;
+    TfmItemSort form(engine->Connection(), QApplication::activeWindow());
+    form.exec();
 }

@@ -5,6 +5,7 @@
 #include "wBaseOrganization.h"
 #include "wCorporationSelectView.h"
 #include "wEmployeeSelectView.h"
+#include "wItemSelectView.h"
 
 #include <QPointer>
 #include <QString>
@@ -58,7 +59,8 @@ public:
     void ShowOrganizationForm(TDataObjectRoot *treeManager, QWidget *moduleWindow, QWidget *panel, QString &caption);
     //! The department editor without "保存并新建" and "删除"; true when the operator saved.
     bool ShowDepartmentForm(TDataObjectRoot *department, int first, int second) override;
-    void ShowDepotForm(TDataObjectRoot *depot, QWidget *grid, int row);
+    //! The depot editor without a list; true when the operator saved.
+    bool ShowDepotForm(TDataObjectRoot *depot, QWidget *grid, int row) override;
     //! The employee editor; a new person gets kind 1, today and the operator as its last saver
     //! and the department given (which the operator cannot change there); a stored person keeps
     //! who saved it last. True when the operator saved.
@@ -66,7 +68,9 @@ public:
     //! The short employee editor with the same presets; the department goes into the employee's
     //! first link.
     bool ShowEmployeeSimpleForm(TDataObjectRoot *employee, QWidget *grid, int departmentID, int row) override;
-    void ShowItemForm(TDataObjectRoot *item, QWidget *grid, int row);
+    //! The item editor; without a list it offers "确定(&O)" and "取消(&C)" only. True when
+    //! the operator saved.
+    bool ShowItemForm(TDataObjectRoot *item, QWidget *grid, int row) override;
     //! The contact editor without "保存并新建"; "删除" for a stored person filed once. A new
     //! person becomes a contact person. True when the operator saved.
     bool ShowLinkManForm(TDataObjectRoot *person, QWidget *grid, int row) override;
@@ -88,20 +92,26 @@ public:
     //! chosen employee (a TBaseEmployee, loaded), or nothing when cancelled or when the person
     //! is gone (the operator is told). The tree manager may be nullptr: the view owns its rows.
     std::unique_ptr<TDataObjectRoot> SelectEmployee(TDataObjectRoot *treeManager) override;
-    std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *treeManager);
-    void ShowItemSortForm();
+    //! The item select view, made on first use and kept with its tree and selection; the chosen
+    //! item (a TBaseItem, loaded), or nothing when cancelled or when the item is gone. The view
+    //! owns its rows; the tree manager may be nullptr.
+    std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *treeManager) override;
+    //! The item classification window, modal.
+    void ShowItemSortForm() override;
 
     TfmBaseOrganization *OrganizationForm() const { return m_organizationForm; }
     TfmEmployeeSelectView *EmployeeSelectView() const { return m_employeeSelectView; }
     //! The kept select view of a kind of company; nullptr before its first use.
     TfmCompanySelectView *CompanySelectView(int kind) const;
     TfmLinkManSelectView *LinkManSelectView() const { return m_linkManSelectView; }
+    TfmItemSelectView *ItemSelectView() const { return m_itemSelectView; }
 
 private:
     QPointer<TfmBaseOrganization> m_organizationForm;
     QPointer<TfmEmployeeSelectView> m_employeeSelectView;
     QPointer<TfmCompanySelectView> m_companySelectViews[4];
     QPointer<TfmLinkManSelectView> m_linkManSelectView;
+    QPointer<TfmItemSelectView> m_itemSelectView;
 };
 
 //! The base-data service the service locator keeps.

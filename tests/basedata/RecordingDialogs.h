@@ -55,6 +55,26 @@ public:
         calls << QStringLiteral("contact");
         return person && onLinkMan ? onLinkMan(person) : false;
     }
+    std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select company %1").arg(kind);
+        return onSelectCompany ? onSelectCompany(kind) : nullptr;
+    }
+    bool ShowDepotForm(TDataObjectRoot *depot, QWidget *, int) override
+    {
+        calls << QStringLiteral("depot");
+        return depot && onDepot ? onDepot(depot) : false;
+    }
+    bool ShowItemForm(TDataObjectRoot *item, QWidget *, int) override
+    {
+        calls << QStringLiteral("item");
+        return item && onItem ? onItem(item) : false;
+    }
+    std::unique_ptr<TDataObjectRoot> SelectItem(TDataObjectRoot *) override
+    {
+        calls << QStringLiteral("select item");
+        return onSelectItem ? onSelectItem() : nullptr;
+    }
 
     std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *) override
     {
@@ -68,10 +88,14 @@ public:
     }
 
     // What the editors and the view do in a test; unset: the operator cancels.
+    std::function<bool(TDataObjectRoot *depot)> onDepot;
+    std::function<bool(TDataObjectRoot *item)> onItem;
+    std::function<std::unique_ptr<TDataObjectRoot>()> onSelectItem;
     std::function<bool(TDataObjectRoot *department)> onDepartment;
     std::function<bool(TDataObjectRoot *employee, int departmentID)> onEmployee;
     std::function<std::unique_ptr<TDataObjectRoot>()> onSelectEmployee;
     std::function<bool(TDataObjectRoot *company, int kind)> onCompany;
     std::function<bool(TDataObjectRoot *person)> onLinkMan;
+    std::function<std::unique_ptr<TDataObjectRoot>(int kind)> onSelectCompany;
     QStringList calls;
 };

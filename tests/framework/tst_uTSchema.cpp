@@ -8,7 +8,11 @@
 #include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseEmployee.h"
+#include "uTBaseDepot.h"
 #include "uTBaseInfoTree.h"
+#include "uTBaseItem.h"
+#include "uTBaseSubjectCategary.h"
+#include "uTBaseTradeItems.h"
 #include "uTBaseLinkMan.h"
 #include "uTBaseLinkRecords.h"
 #include "uTBaseSystemDictionary.h"
@@ -117,7 +121,11 @@ const QList<const TTdbTableDef *> &tableDescriptions()
         &uTSystemOPPrivilege::GroupTable(), &uTBaseDepartment::Table(), &uTBaseEmployee::DepartmentLinkTable(),
         &uTBaseEmployee::WorkTable(), &uTBaseLinkRecords::WorkTable(), &uTBaseLinkRecords::EducationTable(),
         &uTBaseLinkRecords::FamilyTable(), &uTBaseLinkRecords::RelationTable(), &uTBaseCorporation::Table(),
-        &uTBaseCorporation::FinanceTable(), &uTBaseCorporation::TaxTable(), &uTBaseCorporation::LinkmanTable()};
+        &uTBaseCorporation::FinanceTable(), &uTBaseCorporation::TaxTable(), &uTBaseCorporation::LinkmanTable(),
+        &uTBaseItem::Table(), &uTBaseItem::LifeTable(), &uTBaseItem::PartTable(), &uTBaseItem::AssemblyTable(),
+        &uTBaseDepot::Table(), &uTBaseDepot::KeeperTable(), &uTBaseDepot::PartTable(),
+        &uTBaseTradeItems::PurchaseTable(), &uTBaseTradeItems::MarketingTable(), &uTBaseTradeItems::StockTable(),
+        &uTBaseSubjectCategary::Table()};
     return defs;
 }
 

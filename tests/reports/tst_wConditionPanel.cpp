@@ -68,7 +68,7 @@ void tst_wConditionPanel::registryMakesTheRegisteredClass()
             QCOMPARE(made, kind.PanelClass);
             QVERIFY(panel->isEnabled());
         } else {
-            // Items and depots come with later parts of the system.
+            // Kinds whose forms are not part of the program yet.
             QCOMPARE(made, QStringLiteral("TConditionPanel_NotInstalled"));
             QVERIFY(!panel->isEnabled());
             QVERIFY(panel->findChild<QLineEdit *>()->text().contains(kind.Caption + QStringLiteral("”尚未安装")));
@@ -134,8 +134,14 @@ void tst_wConditionPanel::panelsGiveTheirValues()
     QFETCH(QString, error);
     const QString tpl = kind == 1 ? QStringLiteral("and c='V'") : QStringLiteral("and c=V");
     QWidget owner;
+    // Every standard kind has its panel now: a kind registered with a panel class the program
+    // lacks stands for one that is not installed.
+    TConditionPanelManager registry;
+    RegisterStandardConditionKinds(registry);
+    if (QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("kind not installed")))
+        registry.RegisterKind(kind, QStringLiteral("物料"), QStringLiteral("TConditionPanel_Missing"));
     std::unique_ptr<TConditionPanel> panel(
-        CreatePanel(kinds, TConditionInfo{required, QStringLiteral("条件"), QStringLiteral("V"), tpl, QString(), QString(), kind}, &owner));
+        CreatePanel(registry, TConditionInfo{required, QStringLiteral("条件"), QStringLiteral("V"), tpl, QString(), QString(), kind}, &owner));
     if (auto *edit = panel->findChild<QLineEdit *>(QStringLiteral("edtValue")))
         edit->setText(input);
     if (auto *date = qobject_cast<TConditionPanel_Date *>(panel.get())) {

@@ -1,0 +1,199 @@
+// The item select view and the classification window: OK decided by the node selected now, a
+// new item filed beside or under the chosen node with its count in one transaction, and the
+// counts kept in step when categories and items are filed, taken out and deleted.
+#include "FormFixture.h"
+#include "OrgFixture.h"
+#include "RecordingDialogs.h"
+#include "uTBaseItem.h"
+#include "wItemSelectView.h"
+#include "wItemSort.h"
+#include "wTreeUtils.h"
+#include "wTvxStringGrid.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace OrgFixture;
+
+class tst_wItemSelectView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void okNeedsAnItemNode_data();
+    void okNeedsAnItemNode();
+    void newItemFiledAtTheChosenNode_data();
+    void newItemFiledAtTheChosenNode();
+    void failedFilingUndoesTheNewItem();
+    void sortWindowKeepsCounts();
+
+private:
+    int addItem(const QString &code, const QString &name)
+    {
+        auto item = fx->db->engine()->NewObject<TBaseItem>();
+        item->Clear();
+        item->SetItemCode(code);
+        item->SetShortName(name);
+        item->SetGoodsName(name);
+        item->Insert();
+        return item->ID();
+    }
+    int count(int item) { return fx->scalarInt(QStringLiteral("SELECT cAscriptionCount FROM BaseItems WHERE cID = %1").arg(item)); }
+    QTreeWidgetItem *nodeNamed(QTreeWidget *view, const QString &caption)
+    {
+        const auto found = view->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    //! Tree 1: 肉类 (category) holding 鸡胸肉 (item) and 禽类 (category) holding 鸭肉 (item).
+    void buildTree()
+    {
+        chicken = addItem(QStringLiteral("0001"), QStringLiteral("鸡胸肉"));
+        duck = addItem(QStringLiteral("0002"), QStringLiteral("鸭肉"));
+        TItemTreeRows rows(fx->db->connection());
+        meat = rows.InsertRow(0, QStringLiteral("肉类"), -1, inkCategory);
+        rows.InsertRow(meat, QStringLiteral("鸡胸肉"), chicken, inkItem);
+        const int poultry = rows.InsertRow(meat, QStringLiteral("禽类"), -1, inkCategory);
+        rows.InsertRow(poultry, QStringLiteral("鸭肉"), duck, inkItem);
+    }
+    std::unique_ptr<TFormFixture> fx;
+    std::unique_ptr<TRecordingDialogs> dialogs;
+    std::unique_ptr<TfmItemSelectView> view;
+    int chicken = -1, duck = -1, meat = -1;
+};
+
+void tst_wItemSelectView::init()
+{
+    fx = std::make_unique<TFormFixture>();
+    dialogs = std::make_unique<TRecordingDialogs>();
+    buildTree();
+    view = std::make_unique<TfmItemSelectView>(fx->db->connection());
+    view->EnsureLoaded();
+    QTRY_VERIFY(nodeNamed(view->TreeView(), QStringLiteral("鸭肉")));
+}
+
+void tst_wItemSelectView::cleanup()
+{
+    view.reset();
+    dialogs.reset();
+    fx.reset();
+}
+
+void tst_wItemSelectView::okNeedsAnItemNode_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("clickedBefore");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("root, nothing clicked") << "物料清单" << false << false;
+    QTest::newRow("category after an item was clicked") << "肉类" << true << false;
+    QTest::newRow("category chosen by keyboard") << "禽类" << false << false;
+    QTest::newRow("item") << "鸭肉" << false << true;
+}
+
+// Would break when OK returns a category or the root (the caller then gets an empty item).
+void tst_wItemSelectView::okNeedsAnItemNode()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, clickedBefore);
+    QFETCH(bool, accepted);
+    QTreeWidget *tree = view->TreeView();
+    if (clickedBefore)
+        tree->setCurrentItem(nodeNamed(tree, QStringLiteral("鸡胸肉")));
+    tree->setCurrentItem(nodeNamed(tree, node));
+    view->btnOKClick();
+    QCOMPARE(view->result() == QDialog::Accepted, accepted);
+    if (accepted)
+        QCOMPARE(view->ResultInfoID(), duck);
+    else
+        QCOMPARE(fx->messages.texts().value(0), QStringLiteral("请选择物料信息。"));
+}
+
+void tst_wItemSelectView::newItemFiledAtTheChosenNode_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("category: its child") << "禽类" << "禽类";
+    QTest::newRow("item: its sibling") << "鸡胸肉" << "肉类";
+    QTest::newRow("root: under the root") << "物料清单" << "物料清单";
+}
+
+// Would break when a new item is filed in the wrong place, without its count, or the editor's
+// success is told before the filing is committed.
+void tst_wItemSelectView::newItemFiledAtTheChosenNode()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, parent);
+    dialogs->onItem = [](TDataObjectRoot *record) {
+        auto *item = dynamic_cast<TBaseItem *>(record);
+        item->SetShortName(QStringLiteral("鸡腿肉"));
+        item->SetGoodsName(QStringLiteral("鸡腿肉"));
+        return item->Insert();
+    };
+    QTreeWidget *tree = view->TreeView();
+    tree->setCurrentItem(nodeNamed(tree, chosen));
+    QTreeWidgetItem *node = view->btnNewItemClick();
+    QVERIFY(node);
+    QCOMPARE(node->parent() ? node->parent()->text(0) : QString(), parent);
+    const int id = fx->scalarInt(QStringLiteral("SELECT cID FROM BaseItems WHERE cShortName = '鸡腿肉'"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cItemCode FROM BaseItems WHERE cID = %1").arg(id)).toString(), QStringLiteral("0003"));
+    QCOMPARE(count(id), 1);
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("数据已成功保存。")});
+}
+
+// Would break when a failing node insert leaves the item without its node or with a count.
+void tst_wItemSelectView::failedFilingUndoesTheNewItem()
+{
+    dialogs->onItem = [](TDataObjectRoot *record) {
+        auto *item = dynamic_cast<TBaseItem *>(record);
+        item->SetShortName(QStringLiteral("鸡腿肉"));
+        item->SetGoodsName(QStringLiteral("鸡腿肉"));
+        return item->Insert();
+    };
+    Refuse(*fx->db, QStringLiteral("BaseInfoTree"), QStringLiteral("INSERT"), QStringLiteral("1 = 1"));
+    QTreeWidget *tree = view->TreeView();
+    tree->setCurrentItem(nodeNamed(tree, QStringLiteral("肉类")));
+    QVERIFY(!view->btnNewItemClick());
+    QCOMPARE(fx->messages.texts().size(), 1);
+    QVERIFY(!fx->messages.texts().contains(QStringLiteral("数据已成功保存。")));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseItems")), 2);
+    QCOMPARE(nodeNamed(tree, QStringLiteral("鸡腿肉")), nullptr);
+}
+
+// Would break when the classification window lets a count drift from the nodes: filing, taking
+// out and deleting a category with everything below it.
+void tst_wItemSelectView::sortWindowKeepsCounts()
+{
+    const int pork = addItem(QStringLiteral("0003"), QStringLiteral("猪肉"));
+    TfmItemSort sort(fx->db->connection());
+    QTreeWidget *tree = sort.findChild<QTreeWidget *>(QStringLiteral("tvBaseInfoTree"));
+    QTRY_VERIFY(nodeNamed(tree, QStringLiteral("鸭肉")) && sort.findChild<QPushButton *>(QStringLiteral("btnDelNode"))->isEnabled());
+    // The grid lists the unfiled item only; file it under 禽类, chosen by keyboard.
+    auto *grid = sort.findChild<TvxStringGrid *>(QStringLiteral("GrdBaseItem"));
+    QCOMPARE(grid->Cells(2, 1), QStringLiteral("猪肉"));
+    grid->SetCurrentCell(1, 1);
+    tree->setCurrentItem(nodeNamed(tree, QStringLiteral("禽类")));
+    sort.btnMoveLeftClick();
+    QCOMPARE(count(pork), 1);
+    QCOMPARE(grid->Cells(2, 1), QString());
+    // Taking the first item out lowers its count.
+    tree->setCurrentItem(nodeNamed(tree, QStringLiteral("鸡胸肉")));
+    sort.btnMoveRightClick();
+    QCOMPARE(count(chicken), 0);
+    // Deleting 肉类 removes 禽类 and its two items.
+    tree->setCurrentItem(nodeNamed(tree, QStringLiteral("肉类")));
+    sort.btnDelNodeClick();
+    QCOMPARE(count(duck), 0);
+    QCOMPARE(count(pork), 0);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseInfoTree WHERE cTypeID = 1")), 0);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
+    // The root stays.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    sort.btnDelNodeClick();
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("禁止删除根节点！")));
+}
+
+QTEST_MAIN(tst_wItemSelectView)
+#include "tst_wItemSelectView.moc"
