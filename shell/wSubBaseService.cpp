@@ -34,15 +34,6 @@
 #include <QComboBox>
 #include <QWidget>
 
-// The dictionary forms, the node-name dialog, the organisation's and the companies' editors and
-// views are installed; the other base-data editors and select views come with their windows: until then
-// each operation that would open one says so and answers nothing.
-
-void TvxBaseService::NotAvailable(const QString &what)
-{
-    Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("“%1”尚未安装，暂时不能使用。").arg(what));
-}
-
 namespace {
 std::unique_ptr<TBaseSystemDictionarysManager> dictionaryTypes()
 {

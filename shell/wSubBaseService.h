@@ -33,10 +33,6 @@ public:
     void ShowDictionaryManageForm(TDataObjectRoot *dictionaryManager);
     void ShowDictionarysManageForm(TDataObjectRoot *dictionarysManager);
     void ShowUpdatePasswordForm(TUser *user);
-
-protected:
-    //! Tells the operator that a base-data window is not part of this installation yet.
-    static void NotAvailable(const QString &what);
 };
 
 //! The base-data editors and select views, opened modally or embedded in a module window. It is
