@@ -76,11 +76,6 @@ public:
         return onSelectItem ? onSelectItem() : nullptr;
     }
 
-    std::unique_ptr<TDataObjectRoot> SelectCompany(int kind, TDataObjectRoot *) override
-    {
-        calls << QStringLiteral("select company %1").arg(kind);
-        return nullptr;
-    }
     std::unique_ptr<TDataObjectRoot> SelectLinkMan(TDataObjectRoot *) override
     {
         calls << QStringLiteral("select contact");
