@@ -10,12 +10,15 @@
 #include "uTBaseDepot.h"
 #include "uTConditionPanelManager.h"
 #include "uTReportCondition.h"
+#include "wBaseCorporation.h"
 #include "wBaseDepot.h"
 #include "wBaseInfoTree.h"
 #include "wBaseItem.h"
 #include "wBasePickers.h"
 #include "wBaseSystemDictionary.h"
 #include "wConditionPanel.h"
+#include "wCompanyTree.h"
+#include "wCorporationSelectView.h"
 #include "wItemSelectView.h"
 #include "wItemSort.h"
 #include "wTvxSelectObject.h"
@@ -166,6 +169,24 @@ void tst_wItemScenario::itemFromTheItemCondition()
             QCOMPARE(child<QComboBox>(editor, "cboGoodSort")->currentText(), QStringLiteral("肉类"));
             TShellFixture::shot(editor, QStringLiteral("item_04_editor"));
             child<QTabWidget>(editor, "pgcItem")->setCurrentIndex(2);
+            // The guarantee company, made in the company view that "..." opens.
+            WhenModal<TfmCorporationSelectView>([](TfmCorporationSelectView *companies) {
+                companies->resize(480, 560);
+                QTRY_VERIFY(!companies->Tree()->Filling());
+                auto *tree = child<QTreeWidget>(companies, "TvwInfor");
+                tree->setCurrentItem(tree->topLevelItem(0));
+                WhenModal<TfmBaseCorporation>([](TfmBaseCorporation *company) {
+                    auto *shortName = child<QLineEdit>(company, "edtShortName");
+                    shortName->insert(QStringLiteral("康源"));
+                    child<QLineEdit>(company, "edtName")->setText(QStringLiteral("康源食品有限公司"));
+                    press(company, "btnSaveAndClose");
+                });
+                press(companies, "btnNewCorporation");
+                TShellFixture::shot(companies, QStringLiteral("item_05_guarantee_company_view"));
+                press(companies, "btnOk");
+            });
+            press(editor, "btnCompanySelect");
+            QCOMPARE(child<QLineEdit>(editor, "edtCompanyName")->text(), QStringLiteral("康源食品有限公司"));
             TShellFixture::shot(editor, QStringLiteral("item_05_editor_shelf_life"));
             press(editor, "btnSaveAndClose");
         });
@@ -183,6 +204,9 @@ void tst_wItemScenario::itemFromTheItemCondition()
     QCOMPARE(child<QLineEdit>(form, "edtCode")->text(), QStringLiteral("0001"));
     QCOMPARE(child<QLineEdit>(form, "edtName")->text(), QStringLiteral("鸡胸肉"));
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT cAscriptionCount FROM BaseItems WHERE cShortName = '鸡胸肉'")), 1);
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseItems I JOIN BaseProductLife L ON L.cGoodsID = I.cID "
+                                                  "JOIN BaseCorporation C ON C.cID = L.cCompanyID WHERE I.cShortName = '鸡胸肉' AND C.cShortName = '康源'")),
+             1);
     QCOMPARE(f->messages->texts().count(QStringLiteral("数据已成功保存。")), 1);
     TShellFixture::shot(form, QStringLiteral("item_07_condition_filled"));
 }
