@@ -1,9 +1,24 @@
 #include "wExchange.h"
 
+#include "uTCurrency.h"
 #include "uTMessages.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+
+double DetailCellValue(const TvxStringGrid *grid, const QString &key, int row)
+{
+    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
+    return text.isEmpty() ? 0.0 : TextToFloat(text);
+}
+
+QString DetailSnapshot(QStringList texts, const TvxStringGrid *grid)
+{
+    for (int row = 1; row <= grid->RowCount() - 2; ++row)
+        for (int col = 1; col < grid->ColCount(); ++col)
+            texts << grid->Cells(col, row);
+    return texts.join(QChar(0x1f));
+}
 
 TWapperGrid::TWapperGrid(TvxStringGrid *grid) : m_grid(grid) {}
 

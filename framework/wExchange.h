@@ -3,6 +3,7 @@
 #include "wTvxStringGrid.h"
 
 #include <QHash>
+#include <QStringList>
 #include <functional>
 
 class QAbstractButton;
@@ -25,6 +26,49 @@ private:
     QHash<QString, int> m_keyMap;
     int m_generation = -1;
 };
+
+//! A number cell of a detail grid as the grid shows it (grouped, blank for 0): its value, 0 when
+//! blank.
+double DetailCellValue(const TvxStringGrid *grid, const QString &key, int row);
+
+//! What a master/detail editor shows, to tell the operator's input from what was loaded or saved:
+//! the texts given, then every cell of the detail grid's rows (titles and keys left out).
+QString DetailSnapshot(QStringList texts, const TvxStringGrid *grid);
+
+//! The master's line a detail grid row stands for, by the row's index cell (the line's index
+//! among the master's lines); nullptr for a row without one (a line not read back yet).
+template <typename TMaster>
+auto *DetailLineAt(const TMaster &master, const TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    const QString index = grid->GetCellByKey(indexKey, row).trimmed();
+    return index.isEmpty() ? nullptr : master.GetItem(index.toInt());
+}
+
+//! The master's line a detail grid row stands for (DetailLineAt); a row without one gets a new
+//! line of the master, whose index goes into the row's index cell.
+template <typename TMaster>
+auto *DetailLineOfRow(TMaster &master, TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    auto *line = DetailLineAt(master, grid, indexKey, row);
+    if (!line) {
+        const int added = master.AddItem();
+        line = master.GetItem(added);
+        grid->ColumnByKey(indexKey)[row] = QString::number(added);
+    }
+    return line;
+}
+
+//! Marks the row's line (DetailLineAt) to be deleted at the master's next save, the master then
+//! counting as modified: a line saved while the editor is open has no stored key in its row
+//! yet, and must still go.
+template <typename TMaster>
+void FlagDetailLine(TMaster &master, const TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    if (auto *line = DetailLineAt(master, grid, indexKey, row)) {
+        line->SetDeleteFlag(true);
+        master.SetModified(true);
+    }
+}
 
 //! Copies one detail-grid row into the line editor's controls and back, through a list of
 //! bindings between controls and column keys (a control bound twice carries its text in one

@@ -6,6 +6,7 @@
 #include "uTPatientInfo.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wExchange.h"
 #include "wNutrientAnalysisPanel.h"
 #include "wTvxStringGrid.h"
 
@@ -87,13 +88,6 @@ const TMealShare kMealShares[] = {{TMeal::Breakfast, &T24hDietaryRecall::cZc_enc
                                   {TMeal::Lunch, &T24hDietaryRecall::cWuc_encal, &T24hDietaryRecall::SetWuc_encal},
                                   {TMeal::Snack, &T24hDietaryRecall::cJc_encal, &T24hDietaryRecall::SetJc_encal},
                                   {TMeal::Dinner, &T24hDietaryRecall::cWanc_encal, &T24hDietaryRecall::SetWanc_encal}};
-
-//! A number of a grid cell as the grid shows it (grouped, blank for 0).
-double cellValue(const TvxStringGrid *grid, const QString &key, int row)
-{
-    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
-    return text.isEmpty() ? 0.0 : TextToFloat(text);
-}
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -307,23 +301,17 @@ void Tfm24hDietaryRecall::ReadControls()
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kFoodCode, row).trimmed().isEmpty())
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        T24hDietaryRecallItem *line = index.isEmpty() ? nullptr : m_recall->GetItem(index.toInt());
-        if (!line) {
-            const int added = m_recall->AddItem();
-            line = m_recall->GetItem(added);
-            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
-        }
+        T24hDietaryRecallItem *line = DetailLineOfRow(*m_recall, grid, kItemIndex, row);
         line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
         line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
         line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
         line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-        line->SetSwzl(cellValue(grid, kSwzl, row));
-        line->SetJgsh(cellValue(grid, kJgsh, row));
-        line->SetPtsh(cellValue(grid, kPtsh, row));
-        line->SetYljgqz(cellValue(grid, kYljgqz, row));
-        line->SetSwdj(cellValue(grid, kSwdj, row));
-        line->SetSwzj(cellValue(grid, kSwzj, row));
+        line->SetSwzl(DetailCellValue(grid, kSwzl, row));
+        line->SetJgsh(DetailCellValue(grid, kJgsh, row));
+        line->SetPtsh(DetailCellValue(grid, kPtsh, row));
+        line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
+        line->SetSwdj(DetailCellValue(grid, kSwdj, row));
+        line->SetSwzj(DetailCellValue(grid, kSwzj, row));
         line->SetCreatorID(m_recall->cOperatorID());
         line->SetOperatorID(m_recall->cOperatorID());
         if (line->Modified())
@@ -340,12 +328,7 @@ void Tfm24hDietaryRecall::ReadControls()
 
 QString Tfm24hDietaryRecall::snapshot() const
 {
-    QStringList parts = {dtpDate->date().toString(Qt::ISODate)};
-    const TvxStringGrid *grid = grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot({dtpDate->date().toString(Qt::ISODate)}, grdODetail);
 }
 
 bool Tfm24hDietaryRecall::HasUnsavedInput() const
@@ -373,7 +356,7 @@ void Tfm24hDietaryRecall::RecalcNutrients()
         const QString code = grid->GetCellByKey(kFoodCode, row).trimmed();
         if (code.isEmpty())
             break;
-        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(code), cellValue(grid, kSwzl, row));
+        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(code), DetailCellValue(grid, kSwzl, row));
     }
     m_linesChanged = false;
     showAnalysis();
@@ -431,12 +414,12 @@ void Tfm24hDietaryRecall::editLine(int row)
     m_line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
     m_line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
     m_line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-    m_line->SetSwzl(cellValue(grid, kSwzl, row));
-    m_line->SetJgsh(cellValue(grid, kJgsh, row));
-    m_line->SetPtsh(cellValue(grid, kPtsh, row));
-    m_line->SetYljgqz(cellValue(grid, kYljgqz, row));
-    m_line->SetSwdj(cellValue(grid, kSwdj, row));
-    m_line->SetSwzj(cellValue(grid, kSwzj, row));
+    m_line->SetSwzl(DetailCellValue(grid, kSwzl, row));
+    m_line->SetJgsh(DetailCellValue(grid, kJgsh, row));
+    m_line->SetPtsh(DetailCellValue(grid, kPtsh, row));
+    m_line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
+    m_line->SetSwdj(DetailCellValue(grid, kSwdj, row));
+    m_line->SetSwzj(DetailCellValue(grid, kSwzj, row));
     if (TUIServicesObject *service = LocalUIService())
         service->Show24hDietaryRecallItemForm(m_line.get(), row,
                                               [this](TDataObjectRoot *line, int &r) { LineSaved(line, r); });
@@ -450,11 +433,7 @@ void Tfm24hDietaryRecall::LineSaved(TDataObjectRoot *record, int &rowIndex)
         if (rowIndex <= 0)
             return;
         // The stored line goes at the next save; the rows below move up.
-        const QString index = grid->GetCellByKey(kItemIndex, rowIndex).trimmed();
-        if (T24hDietaryRecallItem *stored = index.isEmpty() ? nullptr : m_recall->GetItem(index.toInt())) {
-            stored->SetDeleteFlag(true);
-            m_recall->SetModified(true);
-        }
+        FlagDetailLine(*m_recall, grid, kItemIndex, rowIndex);
         grid->DeleteRowByKey(kFoodCode, rowIndex, 1);
         m_linesChanged = true;
         return;
