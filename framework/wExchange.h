@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wBaseForm.h"
 #include "wTvxStringGrid.h"
 
 #include <QHash>
@@ -7,6 +8,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QBoxLayout;
+class QKeyEvent;
+class QPushButton;
 
 //! Finds the cells of a detail grid's columns by key for the master/detail editors.
 class TWapperGrid
@@ -69,6 +73,47 @@ void FlagDetailLine(TMaster &master, const TvxStringGrid *grid, const QString &i
         master.SetModified(true);
     }
 }
+
+//! The keys of a detail grid whose lines are edited in a dialog of their own (TDetailLineForm),
+//! given the grid's current line (0 for none): Insert adds a line, Enter edits the current line
+//! and Delete removes it (both only on a line). True when the key was one of them.
+bool DetailGridKey(const QKeyEvent *key, int currentRow, const std::function<void()> &add,
+                   const std::function<void(int row)> &edit, const std::function<void(int row)> &remove);
+
+//! The dialog that edits one line of a master's detail grid on its own (a food of a recall, a
+//! group of members): 保存 checks the line (Validate) and hands it to the master's callback with
+//! its row, 删除 (offered only for a row that exists) hands the callback no line for the row, and
+//! 取消 or Escape close without a change. 保存 is offered exactly while the line is valid; F1
+//! says what keeps it from being saved.
+class TDetailLineForm : public TBaseForm
+{
+    Q_OBJECT
+
+public:
+    //! The line is the master's working line (not owned); row -1 is a new line.
+    using TBaseForm::TBaseForm;
+
+    //! The first rule the controls break, empty when they are valid.
+    virtual QString Validate() const = 0;
+
+    void actSaveExecute();
+    void actSaveUpdate();
+    void actDeleteExecute();
+    void actDeleteUpdate();
+
+protected:
+    //! The line 保存 hands over (read from the controls first).
+    virtual TDataObjectRoot *Line() const = 0;
+    //! After a refused save, with the broken rule: where the operator goes next.
+    virtual void SaveRefused(const QString &problem) { Q_UNUSED(problem); }
+    //! 保存, 删除 and 取消 in a row at the end of the layout, connected.
+    void AddLineButtons(QBoxLayout *layout);
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+    QPushButton *btnDetailSave = nullptr;
+    QPushButton *btnDetailDelete = nullptr;
+    QPushButton *btnClose = nullptr;
+};
 
 //! Copies one detail-grid row into the line editor's controls and back, through a list of
 //! bindings between controls and column keys (a control bound twice carries its text in one

@@ -471,27 +471,9 @@ void Tfm24hDietaryRecall::grdODetailDblClick()
 
 bool Tfm24hDietaryRecall::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
-        const int row = currentLine();
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            newLine();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (row > 0)
-                editLine(row);
-            return true;
-        case Qt::Key_Delete:
-            if (row > 0) {
-                int r = row;
-                LineSaved(nullptr, r);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (sender == grdODetail && DetailGridKey(key, currentLine(), [this] { newLine(); }, [this](int row) { editLine(row); },
+                                              [this](int row) { LineSaved(nullptr, row); }))
+        return true;
     return TBaseForm::FormKeyDown(sender, key);
 }
 

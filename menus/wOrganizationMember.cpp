@@ -265,26 +265,9 @@ void TfmOrganizationMember::grdODetailDblClick()
 
 bool TfmOrganizationMember::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
-        const int row = currentMember();
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            newMember();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (row > 0)
-                editMember(row);
-            return true;
-        case Qt::Key_Delete:
-            if (row > 0) {
-                removeMember(row);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (sender == grdODetail && DetailGridKey(key, currentMember(), [this] { newMember(); },
+                                              [this](int row) { editMember(row); }, [this](int row) { removeMember(row); }))
+        return true;
     return TBaseForm::FormKeyDown(sender, key);
 }
 
