@@ -302,16 +302,7 @@ void Tfm24hDietaryRecall::ReadControls()
         if (grid->GetCellByKey(kFoodCode, row).trimmed().isEmpty())
             break;
         T24hDietaryRecallItem *line = DetailLineOfRow(*m_recall, grid, kItemIndex, row);
-        line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
-        line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
-        line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
-        line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-        line->SetSwzl(DetailCellValue(grid, kSwzl, row));
-        line->SetJgsh(DetailCellValue(grid, kJgsh, row));
-        line->SetPtsh(DetailCellValue(grid, kPtsh, row));
-        line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
-        line->SetSwdj(DetailCellValue(grid, kSwdj, row));
-        line->SetSwzj(DetailCellValue(grid, kSwzj, row));
+        rowToLine(row, line);
         line->SetCreatorID(m_recall->cOperatorID());
         line->SetOperatorID(m_recall->cOperatorID());
         if (line->Modified())
@@ -324,6 +315,21 @@ void Tfm24hDietaryRecall::ReadControls()
     m_recall->SetPCc(m_analysis.CarbohydrateEnergyShare().value_or(0));
     for (const TMealShare &m : kMealShares)
         (m_recall.get()->*m.set)(m_analysis.MealEnergyShare(m.meal).value_or(0));
+}
+
+void Tfm24hDietaryRecall::rowToLine(int row, T24hDietaryRecallItem *line) const
+{
+    const TvxStringGrid *grid = grdODetail;
+    line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
+    line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
+    line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
+    line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
+    line->SetSwzl(DetailCellValue(grid, kSwzl, row));
+    line->SetJgsh(DetailCellValue(grid, kJgsh, row));
+    line->SetPtsh(DetailCellValue(grid, kPtsh, row));
+    line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
+    line->SetSwdj(DetailCellValue(grid, kSwdj, row));
+    line->SetSwzj(DetailCellValue(grid, kSwzj, row));
 }
 
 QString Tfm24hDietaryRecall::snapshot() const
@@ -410,16 +416,7 @@ void Tfm24hDietaryRecall::editLine(int row)
     m_line->Clear();
     const QString key = grid->GetCellByKey(kID, row).trimmed();
     m_line->SetID(key.isEmpty() ? -1 : key.toInt());
-    m_line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
-    m_line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
-    m_line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
-    m_line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-    m_line->SetSwzl(DetailCellValue(grid, kSwzl, row));
-    m_line->SetJgsh(DetailCellValue(grid, kJgsh, row));
-    m_line->SetPtsh(DetailCellValue(grid, kPtsh, row));
-    m_line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
-    m_line->SetSwdj(DetailCellValue(grid, kSwdj, row));
-    m_line->SetSwzj(DetailCellValue(grid, kSwzj, row));
+    rowToLine(row, m_line.get());
     if (TUIServicesObject *service = LocalUIService())
         service->Show24hDietaryRecallItemForm(m_line.get(), row,
                                               [this](TDataObjectRoot *line, int &r) { LineSaved(line, r); });
