@@ -113,17 +113,9 @@ void TRecipe::LoadItems()
 
 void TRecipe::SaveItems()
 {
-    for (auto &item : m_items) {
+    for (auto &item : m_items)
         item->SetRecipeID(ID());
-        if (item->DeleteFlag()) {
-            if (item->Stored())
-                item->Delete();
-        } else if (item->Modified() && item->ID() <= 0) {
-            item->Insert();
-        } else if (item->Modified()) {
-            item->Update();
-        }
-    }
+    SaveChildren(m_items);
 }
 
 void TRecipe::DeleteItems()

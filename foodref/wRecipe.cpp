@@ -1,6 +1,7 @@
 #include "wRecipe.h"
 #include "ui_wRecipe.h"
 
+#include "uTDateText.h"
 #include "uTFoodElement.h"
 #include "uTMessages.h"
 #include "uTRecipe.h"
@@ -70,18 +71,6 @@ const TStoredValue kStoredShares[] = {{"cPCp", &TRecipe::cPCp, &TRecipe::SetPCp}
                                       {"cPCf", &TRecipe::cPCf, &TRecipe::SetPCf},
                                       {"cPCc", &TRecipe::cPCc, &TRecipe::SetPCc}};
 
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-//! A number of a grid cell as the grid shows it (grouped, blank for 0).
-double cellValue(const TvxStringGrid *grid, const QString &key, int row)
-{
-    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
-    return text.isEmpty() ? 0.0 : TextToFloat(text);
-}
-
 } // namespace
 
 TfmRecipe::TfmRecipe(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex)
@@ -144,11 +133,7 @@ void TfmRecipe::InitForm()
     m_lines->Removing = [this](int row) {
         // Flagged through its index in the recipe's lines: a line saved while the editor is
         // open has no stored key in its row yet, and must still go at the next save.
-        const QString index = ui->grdODetail->GetCellByKey(kItemIndex, row).trimmed();
-        if (TRecipeItems *item = index.isEmpty() ? nullptr : m_recipe->GetItem(index.toInt())) {
-            item->SetDeleteFlag(true);
-            m_recipe->SetModified(true);
-        }
+        FlagDetailLine(*m_recipe, ui->grdODetail, kItemIndex, row);
         AddRowTotals(row, -1);
     };
     m_lines->Clear = [this] { ClearEntry(); };
@@ -216,8 +201,8 @@ void TfmRecipe::FillControls()
     ui->mmoScbz->setPlainText(m_recipe->cScbz());
     for (const TNumberField &f : kNumbers)
         findChild<TvxCurEdit *>(QString::fromLatin1(f.edit))->SetAsFloat((m_recipe.get()->*f.get)());
-    ui->edtCreator->setText(stampText(m_recipe->Creator(), m_recipe->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_recipe->Operator(), m_recipe->cOperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_recipe->Creator(), m_recipe->cCreatDatetime()));
+    ui->edtOperator->setText(StampText(m_recipe->Operator(), m_recipe->cOperatorDatetime()));
     int row = 1;
     for (int i = 0; i < m_recipe->GetItemCount(); ++i) {
         const TRecipeItems *line = m_recipe->GetItem(i);
@@ -269,22 +254,16 @@ void TfmRecipe::ReadControls()
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kYlmc, row).trimmed().isEmpty())
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        TRecipeItems *line = index.isEmpty() ? nullptr : m_recipe->GetItem(index.toInt());
-        if (!line) {
-            const int added = m_recipe->AddItem();
-            line = m_recipe->GetItem(added);
-            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
-        }
+        TRecipeItems *line = DetailLineOfRow(*m_recipe, grid, kItemIndex, row);
         line->SetYldm(grid->GetCellByKey(kYldm, row).trimmed());
         line->SetYlmc(grid->GetCellByKey(kYlmc, row).trimmed());
         line->SetYlbz(grid->GetCellByKey(kYlbz, row).trimmed());
-        line->SetYldj(cellValue(grid, kYldj, row));
-        line->SetYlzl(cellValue(grid, kYlzl, row));
-        line->SetYljgqz(cellValue(grid, kYljgqz, row));
-        line->SetPtsh(cellValue(grid, kPtsh, row));
-        line->SetYlzj(cellValue(grid, kYlzj, row));
-        line->SetJgsh(cellValue(grid, kJgsh, row));
+        line->SetYldj(DetailCellValue(grid, kYldj, row));
+        line->SetYlzl(DetailCellValue(grid, kYlzl, row));
+        line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
+        line->SetPtsh(DetailCellValue(grid, kPtsh, row));
+        line->SetYlzj(DetailCellValue(grid, kYlzj, row));
+        line->SetJgsh(DetailCellValue(grid, kJgsh, row));
         line->SetCreatorID(m_recipe->cOperatorID());
         line->SetOperatorID(m_recipe->cOperatorID());
         if (line->Modified())
@@ -303,11 +282,7 @@ QString TfmRecipe::snapshot() const
                          ui->cboSbmc->currentText(), ui->mmoScbz->toPlainText()};
     for (const TNumberField &f : kNumbers)
         parts << findChild<TvxCurEdit *>(QString::fromLatin1(f.edit))->text();
-    const TvxStringGrid *grid = ui->grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot(parts, ui->grdODetail);
 }
 
 void TfmRecipe::markShown()
@@ -379,10 +354,10 @@ void TfmRecipe::SubtractTotals(double price, double cooked, double weight1, doub
 void TfmRecipe::AddRowTotals(int row, int sign)
 {
     const TvxStringGrid *grid = ui->grdODetail;
-    const double weight = cellValue(grid, kYlzl, row);
-    const double price = cellValue(grid, kYlzj, row);
+    const double weight = DetailCellValue(grid, kYlzl, row);
+    const double price = DetailCellValue(grid, kYlzj, row);
     // The cooking loss enters only the theoretical weight after cooking.
-    const double cooked = weight * (1 - cellValue(grid, kPtsh, row) / 100);
+    const double cooked = weight * (1 - DetailCellValue(grid, kPtsh, row) / 100);
     if (sign > 0)
         AddTotals(price, cooked, weight, weight);
     else
@@ -427,7 +402,7 @@ void TfmRecipe::RecalcNutrients()
             if (code.isEmpty())
                 break;
             // The grams of the food in one serving; the edible part is not applied.
-            m_analysis.AddFood(QString(), foodValues(code), cellValue(grid, kYlzl, row) * 1000 / n);
+            m_analysis.AddFood(QString(), foodValues(code), DetailCellValue(grid, kYlzl, row) * 1000 / n);
         }
     }
     showAnalysis();

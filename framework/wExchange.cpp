@@ -1,9 +1,124 @@
 #include "wExchange.h"
 
+#include "uTCurrency.h"
 #include "uTMessages.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+double DetailCellValue(const TvxStringGrid *grid, const QString &key, int row)
+{
+    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
+    return text.isEmpty() ? 0.0 : TextToFloat(text);
+}
+
+QString DetailSnapshot(QStringList texts, const TvxStringGrid *grid)
+{
+    for (int row = 1; row <= grid->RowCount() - 2; ++row)
+        for (int col = 1; col < grid->ColCount(); ++col)
+            texts << grid->Cells(col, row);
+    return texts.join(QChar(0x1f));
+}
+
+bool DetailGridKey(const QKeyEvent *key, int currentRow, const std::function<void()> &add,
+                   const std::function<void(int row)> &edit, const std::function<void(int row)> &remove)
+{
+    if (key->modifiers() != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Insert:
+        add();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentRow > 0)
+            edit(currentRow);
+        return true;
+    case Qt::Key_Delete:
+        if (currentRow > 0)
+            remove(currentRow);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- TDetailLineForm
+
+void TDetailLineForm::AddLineButtons(QBoxLayout *layout)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnDetailSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnDetailSave->setObjectName(QStringLiteral("btnDetailSave"));
+    btnDetailDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
+    btnDetailDelete->setObjectName(QStringLiteral("btnDetailDelete"));
+    btnClose = new QPushButton(QStringLiteral("取消"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (QPushButton *b : {btnDetailSave, btnDetailDelete, btnClose}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(btnDetailSave, &QPushButton::clicked, this, Guarded(this, &TDetailLineForm::actSaveExecute));
+    connect(btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &TDetailLineForm::actDeleteExecute));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDetailLineForm::actSaveUpdate()
+{
+    if (btnDetailSave)
+        btnDetailSave->setEnabled(Validate().isEmpty());
+}
+
+void TDetailLineForm::actDeleteUpdate()
+{
+    if (btnDetailDelete)
+        btnDetailDelete->setEnabled(RowIndex() > 0);
+}
+
+void TDetailLineForm::actSaveExecute()
+{
+    const QString problem = Validate();
+    if (!problem.isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+        SaveRefused(problem);
+        return;
+    }
+    ReadControls();
+    int row = RowIndex();
+    if (Callback())
+        Callback()(Line(), row);
+    accept();
+}
+
+void TDetailLineForm::actDeleteExecute()
+{
+    if (RowIndex() <= 0)
+        return;
+    int row = RowIndex();
+    if (Callback())
+        Callback()(nullptr, row);
+    accept();
+}
+
+void TDetailLineForm::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        const QString problem = Validate();
+        if (!problem.isEmpty())
+            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+        return;
+    }
+    TBaseForm::keyReleaseEvent(event);
+}
 
 TWapperGrid::TWapperGrid(TvxStringGrid *grid) : m_grid(grid) {}
 

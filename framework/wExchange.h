@@ -1,11 +1,16 @@
 #pragma once
 
+#include "wBaseForm.h"
 #include "wTvxStringGrid.h"
 
 #include <QHash>
+#include <QStringList>
 #include <functional>
 
 class QAbstractButton;
+class QBoxLayout;
+class QKeyEvent;
+class QPushButton;
 
 //! Finds the cells of a detail grid's columns by key for the master/detail editors.
 class TWapperGrid
@@ -24,6 +29,90 @@ private:
     TvxStringGrid *m_grid;
     QHash<QString, int> m_keyMap;
     int m_generation = -1;
+};
+
+//! A number cell of a detail grid as the grid shows it (grouped, blank for 0): its value, 0 when
+//! blank.
+double DetailCellValue(const TvxStringGrid *grid, const QString &key, int row);
+
+//! What a master/detail editor shows, to tell the operator's input from what was loaded or saved:
+//! the texts given, then every cell of the detail grid's rows (titles and keys left out).
+QString DetailSnapshot(QStringList texts, const TvxStringGrid *grid);
+
+//! The master's line a detail grid row stands for, by the row's index cell (the line's index
+//! among the master's lines); nullptr for a row without one (a line not read back yet).
+template <typename TMaster>
+auto *DetailLineAt(const TMaster &master, const TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    const QString index = grid->GetCellByKey(indexKey, row).trimmed();
+    return index.isEmpty() ? nullptr : master.GetItem(index.toInt());
+}
+
+//! The master's line a detail grid row stands for (DetailLineAt); a row without one gets a new
+//! line of the master, whose index goes into the row's index cell.
+template <typename TMaster>
+auto *DetailLineOfRow(TMaster &master, TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    auto *line = DetailLineAt(master, grid, indexKey, row);
+    if (!line) {
+        const int added = master.AddItem();
+        line = master.GetItem(added);
+        grid->ColumnByKey(indexKey)[row] = QString::number(added);
+    }
+    return line;
+}
+
+//! Marks the row's line (DetailLineAt) to be deleted at the master's next save, the master then
+//! counting as modified: a line saved while the editor is open has no stored key in its row
+//! yet, and must still go.
+template <typename TMaster>
+void FlagDetailLine(TMaster &master, const TvxStringGrid *grid, const QString &indexKey, int row)
+{
+    if (auto *line = DetailLineAt(master, grid, indexKey, row)) {
+        line->SetDeleteFlag(true);
+        master.SetModified(true);
+    }
+}
+
+//! The keys of a detail grid whose lines are edited in a dialog of their own (TDetailLineForm),
+//! given the grid's current line (0 for none): Insert adds a line, Enter edits the current line
+//! and Delete removes it (both only on a line). True when the key was one of them.
+bool DetailGridKey(const QKeyEvent *key, int currentRow, const std::function<void()> &add,
+                   const std::function<void(int row)> &edit, const std::function<void(int row)> &remove);
+
+//! The dialog that edits one line of a master's detail grid on its own (a food of a recall, a
+//! group of members): 保存 checks the line (Validate) and hands it to the master's callback with
+//! its row, 删除 (offered only for a row that exists) hands the callback no line for the row, and
+//! 取消 or Escape close without a change. 保存 is offered exactly while the line is valid; F1
+//! says what keeps it from being saved.
+class TDetailLineForm : public TBaseForm
+{
+    Q_OBJECT
+
+public:
+    //! The line is the master's working line (not owned); row -1 is a new line.
+    using TBaseForm::TBaseForm;
+
+    //! The first rule the controls break, empty when they are valid.
+    virtual QString Validate() const = 0;
+
+    void actSaveExecute();
+    void actSaveUpdate();
+    void actDeleteExecute();
+    void actDeleteUpdate();
+
+protected:
+    //! The line 保存 hands over (read from the controls first).
+    virtual TDataObjectRoot *Line() const = 0;
+    //! After a refused save, with the broken rule: where the operator goes next.
+    virtual void SaveRefused(const QString &problem) { Q_UNUSED(problem); }
+    //! 保存, 删除 and 取消 in a row at the end of the layout, connected.
+    void AddLineButtons(QBoxLayout *layout);
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+    QPushButton *btnDetailSave = nullptr;
+    QPushButton *btnDetailDelete = nullptr;
+    QPushButton *btnClose = nullptr;
 };
 
 //! Copies one detail-grid row into the line editor's controls and back, through a list of

@@ -58,6 +58,13 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
                 Guarded(this, &TListManagerForm::chkOptimalGridCellWidthClick));
     if (m_controls.btnClose)
         connect(m_controls.btnClose, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnCloseClick));
+    if (m_controls.btnNew)
+        connect(m_controls.btnNew, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnNewClick));
+    if (m_controls.btnModifie) {
+        connect(m_controls.btnModifie, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnModifieClick));
+        if (m_controls.grid)
+            connect(m_controls.grid, &QAbstractItemView::doubleClicked, this, Guarded(this, &TListManagerForm::btnModifieClick));
+    }
 }
 
 void TListManagerForm::FormCreate()
@@ -75,6 +82,13 @@ void TListManagerForm::ApplyRights()
         m_controls.btnDelete->setEnabled(Rights::Has(module, pvDelete));
     if (m_controls.btnImport)
         m_controls.btnImport->setEnabled(Rights::Has(module, pvSpecial));
+    if (m_controls.btnNew)
+        m_controls.btnNew->setEnabled(Rights::Has(module, pvAdd));
+    if (m_controls.btnModifie)
+        m_controls.btnModifie->setEnabled((BrowseOpensEditor() && Rights::Has(module, pvBrowse)) ||
+                                          Rights::Has(module, pvModify));
+    if (m_controls.btnPrint)
+        m_controls.btnPrint->setEnabled(Rights::Has(module, pvPrint));
 }
 
 // ---------------------------------------------------------------- the manager
@@ -205,18 +219,79 @@ TEditorCallback TListManagerForm::ListCallback()
 {
     QPointer<TListManagerForm> form(this);
     return [form](TDataObjectRoot *record, int &rowIndex) {
-        if (!form)
-            return;
-        form->ReloadKeepingPlace();
-        auto *state = dynamic_cast<TRecordState *>(record);
-        if (!state)
-            return;
-        const int row = form->rowOfKey(state->ID());
-        if (row > 0) {
-            form->Grid()->SetCurrentCell(qMax(1, form->Grid()->Col()), row);
-            rowIndex = row;
-        }
+        if (form)
+            form->UpdateRow(record, rowIndex);
     };
+}
+
+void TListManagerForm::UpdateRow(TDataObjectRoot *record, int &rowIndex)
+{
+    ReloadKeepingPlace();
+    auto *state = dynamic_cast<TRecordState *>(record);
+    if (!state)
+        return;
+    const int row = rowOfKey(state->ID());
+    if (row > 0) {
+        Grid()->SetCurrentCell(qMax(1, Grid()->Col()), row);
+        rowIndex = row;
+    }
+}
+
+int TListManagerForm::WriteSavedRow(const TTdbRecord *record, int &rowIndex)
+{
+    TvxStringGrid *grid = Grid();
+    const int row = grid->RowForSavedRecord(KeyColumn(), !record, rowIndex);
+    if (row <= 0 || !record)
+        return 0;
+    grid->ColumnByKey(QStringLiteral("cOperator"))[row] = CurrentOperator(record->Connection()).name;
+    const int operated = record->Def().IndexOf(QStringLiteral("cOperatorDatetime"));
+    if (operated >= 0)
+        grid->ColumnByKey(QStringLiteral("cOperatorDatetime"))[row] =
+            record->AsDateTime(operated).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    grid->ColumnByKey(KeyColumn())[row] = QString::number(record->ID());
+    return row;
+}
+
+QString TListManagerForm::KeyField() const
+{
+    const QString key = KeyColumn();
+    return key.startsWith(QLatin1Char('@')) ? key.mid(1) : key;
+}
+
+// ---------------------------------------------------------------- the editor
+
+void TListManagerForm::ShowEditor(int row, TEditorCallback callback)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(callback);
+}
+
+void TListManagerForm::btnNewClick()
+{
+    if (m_controls.btnNew && m_controls.btnNew->isEnabled() && List())
+        ShowEditor(-1, ListCallback());
+}
+
+void TListManagerForm::btnModifieClick()
+{
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    if (!list || !grid || !m_controls.btnModifie || !m_controls.btnModifie->isEnabled())
+        return;
+    const int row = grid->Row();
+    const QString key = row > 0 && row < grid->RowCount() - 1 ? grid->GetCellByKey(KeyColumn(), row).trimmed() : QString();
+    if (key.isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Warning, AppTitle(), NotChosenText());
+        return;
+    }
+    // The editor reads the record from the list's current row: the list is read again (another
+    // workstation may have changed it) and put on the row's record, whatever the grid's order.
+    TClientDataSet *ds = list->DataSet();
+    if (list->Open() != 0)
+        return;
+    if (!ds->Locate(KeyField(), key.toInt()))
+        return;
+    ShowEditor(row, ListCallback());
 }
 
 // ---------------------------------------------------------------- the query panel

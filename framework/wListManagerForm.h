@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTdbTable.h"
 #include "uTvxBaseObject.h"
 #include "wBaseForm.h"
 
@@ -22,8 +23,8 @@ using TListCondition = TSqlCondition;
 //! Progress of a long action: (0, 0) while its length is not known yet, then (done, total).
 using TProgressCallback = std::function<void(int done, int total)>;
 
-//! The controls of a list form that the base drives; the derived form's .ui holds them. Delete
-//! and import may be absent.
+//! The controls of a list form that the base drives; the derived form's .ui holds them. Delete,
+//! import, new, modify and print may be absent.
 struct TListFormControls
 {
     QWidget *toolBar = nullptr;
@@ -35,6 +36,9 @@ struct TListFormControls
     QAbstractButton *btnClose = nullptr;
     QAbstractButton *btnDelete = nullptr;
     QAbstractButton *btnImport = nullptr;
+    QAbstractButton *btnNew = nullptr;
+    QAbstractButton *btnModifie = nullptr;
+    QAbstractButton *btnPrint = nullptr;
 };
 
 //! The base of the list forms a module window embeds: a keyed grid over the list of the manager
@@ -55,7 +59,9 @@ public:
     virtual void SetupGrid() {}
     //! Empties the query panel's controls.
     virtual void ClearQuery() {}
-    //! Enables delete by the delete bit and import by the special-action bit of the form's module.
+    //! Enables delete by the delete bit, import by the special-action bit, new by the add bit,
+    //! modify by the modify bit (or the browse bit, see BrowseOpensEditor) and print by the print
+    //! bit of the form's module.
     void ApplyRights() override;
 
     //! Hands the form a manager that stays its giver's (a shared one): when it differs from the
@@ -83,14 +89,21 @@ public:
     //! Ticking the box fits the columns; clearing it changes nothing.
     void chkOptimalGridCellWidthClick();
     void btnCloseClick();
+    //! Opens the editor for a new record, when the new button allows it.
+    void btnNewClick();
+    //! The list is read again and put on the current row's record, which the editor then shows;
+    //! without a chosen row, the warning NotChosenText. Only when the modify button allows it.
+    void btnModifieClick();
     //! Every column but the key column and those of FitSkipKeys as wide as its contents and a
     //! margin of 10.
     void FitColumns();
 
-    //! The callback an editor opened from this list calls: after a save the list is read again
-    //! and the saved record's row (by KeyColumn) becomes current, its index written back; after a
-    //! delete (no record) the list is read again.
+    //! The callback an editor opened from this list calls: UpdateRow, while the form lives.
     TEditorCallback ListCallback();
+    //! What an editor's save or delete does to the list: here, after a save the list is read
+    //! again and the saved record's row (by KeyColumn) becomes current, its index written back;
+    //! after a delete (no record) the list is read again.
+    virtual void UpdateRow(TDataObjectRoot *record, int &rowIndex);
 
     //! Both conditions must hold; an empty one adds nothing.
     static TListCondition AndCondition(const TListCondition &a, const TListCondition &b);
@@ -123,6 +136,20 @@ protected:
     virtual QString FitSkipKeys() const { return {}; }
     //! The key of the grid column that holds the record keys ("@cID").
     virtual QString KeyColumn() const { return QStringLiteral("@cID"); }
+    //! The list's field that KeyColumn shows: the key without the grid's column mark ("cID").
+    QString KeyField() const;
+    //! Opens the list's editor on the row's record (-1: a new one) through the window service;
+    //! the editor reports its saves and deletes to the callback. The base has no editor.
+    virtual void ShowEditor(int row, TEditorCallback callback);
+    //! True: the browse bit alone enables modify (the editor then governs saving).
+    virtual bool BrowseOpensEditor() const { return false; }
+    //! The warning of a modify without a chosen row.
+    virtual QString NotChosenText() const { return QStringLiteral("未选择信息。请选择信息后重试！"); }
+    //! For UpdateRow of a list that writes the rows itself: the row of the record an editor saved
+    //! (a new one takes the first free row) with its operator (the one signed in), operating time
+    //! and key written, and the row answered; after a delete (no record) the record's row goes,
+    //! the rows below move up and 0 is answered. The caller writes the record's other cells.
+    int WriteSavedRow(const TTdbRecord *record, int &rowIndex);
     //! True: the grid reads the list's dataset, so that a title click sorts it. False: the grid
     //! takes a copy of the rows (a list that others share may be reopened under it).
     virtual bool BindGrid() const { return true; }

@@ -172,17 +172,9 @@ void TMenu::LoadItems()
 
 void TMenu::SaveItems()
 {
-    for (auto &item : m_items) {
+    for (auto &item : m_items)
         item->SetMenuID(ID());
-        if (item->DeleteFlag()) {
-            if (item->Stored())
-                item->Delete();
-        } else if (item->Modified() && item->ID() <= 0) {
-            item->Insert();
-        } else if (item->Modified()) {
-            item->Update();
-        }
-    }
+    SaveChildren(m_items);
 }
 
 void TMenu::DeleteItems()

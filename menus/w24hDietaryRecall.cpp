@@ -6,6 +6,7 @@
 #include "uTPatientInfo.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wExchange.h"
 #include "wNutrientAnalysisPanel.h"
 #include "wTvxStringGrid.h"
 
@@ -87,13 +88,6 @@ const TMealShare kMealShares[] = {{TMeal::Breakfast, &T24hDietaryRecall::cZc_enc
                                   {TMeal::Lunch, &T24hDietaryRecall::cWuc_encal, &T24hDietaryRecall::SetWuc_encal},
                                   {TMeal::Snack, &T24hDietaryRecall::cJc_encal, &T24hDietaryRecall::SetJc_encal},
                                   {TMeal::Dinner, &T24hDietaryRecall::cWanc_encal, &T24hDietaryRecall::SetWanc_encal}};
-
-//! A number of a grid cell as the grid shows it (grouped, blank for 0).
-double cellValue(const TvxStringGrid *grid, const QString &key, int row)
-{
-    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
-    return text.isEmpty() ? 0.0 : TextToFloat(text);
-}
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -307,23 +301,8 @@ void Tfm24hDietaryRecall::ReadControls()
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kFoodCode, row).trimmed().isEmpty())
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        T24hDietaryRecallItem *line = index.isEmpty() ? nullptr : m_recall->GetItem(index.toInt());
-        if (!line) {
-            const int added = m_recall->AddItem();
-            line = m_recall->GetItem(added);
-            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
-        }
-        line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
-        line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
-        line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
-        line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-        line->SetSwzl(cellValue(grid, kSwzl, row));
-        line->SetJgsh(cellValue(grid, kJgsh, row));
-        line->SetPtsh(cellValue(grid, kPtsh, row));
-        line->SetYljgqz(cellValue(grid, kYljgqz, row));
-        line->SetSwdj(cellValue(grid, kSwdj, row));
-        line->SetSwzj(cellValue(grid, kSwzj, row));
+        T24hDietaryRecallItem *line = DetailLineOfRow(*m_recall, grid, kItemIndex, row);
+        rowToLine(row, line);
         line->SetCreatorID(m_recall->cOperatorID());
         line->SetOperatorID(m_recall->cOperatorID());
         if (line->Modified())
@@ -338,14 +317,24 @@ void Tfm24hDietaryRecall::ReadControls()
         (m_recall.get()->*m.set)(m_analysis.MealEnergyShare(m.meal).value_or(0));
 }
 
+void Tfm24hDietaryRecall::rowToLine(int row, T24hDietaryRecallItem *line) const
+{
+    const TvxStringGrid *grid = grdODetail;
+    line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
+    line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
+    line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
+    line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
+    line->SetSwzl(DetailCellValue(grid, kSwzl, row));
+    line->SetJgsh(DetailCellValue(grid, kJgsh, row));
+    line->SetPtsh(DetailCellValue(grid, kPtsh, row));
+    line->SetYljgqz(DetailCellValue(grid, kYljgqz, row));
+    line->SetSwdj(DetailCellValue(grid, kSwdj, row));
+    line->SetSwzj(DetailCellValue(grid, kSwzj, row));
+}
+
 QString Tfm24hDietaryRecall::snapshot() const
 {
-    QStringList parts = {dtpDate->date().toString(Qt::ISODate)};
-    const TvxStringGrid *grid = grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot({dtpDate->date().toString(Qt::ISODate)}, grdODetail);
 }
 
 bool Tfm24hDietaryRecall::HasUnsavedInput() const
@@ -373,7 +362,7 @@ void Tfm24hDietaryRecall::RecalcNutrients()
         const QString code = grid->GetCellByKey(kFoodCode, row).trimmed();
         if (code.isEmpty())
             break;
-        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(code), cellValue(grid, kSwzl, row));
+        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(code), DetailCellValue(grid, kSwzl, row));
     }
     m_linesChanged = false;
     showAnalysis();
@@ -427,16 +416,7 @@ void Tfm24hDietaryRecall::editLine(int row)
     m_line->Clear();
     const QString key = grid->GetCellByKey(kID, row).trimmed();
     m_line->SetID(key.isEmpty() ? -1 : key.toInt());
-    m_line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
-    m_line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
-    m_line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
-    m_line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
-    m_line->SetSwzl(cellValue(grid, kSwzl, row));
-    m_line->SetJgsh(cellValue(grid, kJgsh, row));
-    m_line->SetPtsh(cellValue(grid, kPtsh, row));
-    m_line->SetYljgqz(cellValue(grid, kYljgqz, row));
-    m_line->SetSwdj(cellValue(grid, kSwdj, row));
-    m_line->SetSwzj(cellValue(grid, kSwzj, row));
+    rowToLine(row, m_line.get());
     if (TUIServicesObject *service = LocalUIService())
         service->Show24hDietaryRecallItemForm(m_line.get(), row,
                                               [this](TDataObjectRoot *line, int &r) { LineSaved(line, r); });
@@ -450,11 +430,7 @@ void Tfm24hDietaryRecall::LineSaved(TDataObjectRoot *record, int &rowIndex)
         if (rowIndex <= 0)
             return;
         // The stored line goes at the next save; the rows below move up.
-        const QString index = grid->GetCellByKey(kItemIndex, rowIndex).trimmed();
-        if (T24hDietaryRecallItem *stored = index.isEmpty() ? nullptr : m_recall->GetItem(index.toInt())) {
-            stored->SetDeleteFlag(true);
-            m_recall->SetModified(true);
-        }
+        FlagDetailLine(*m_recall, grid, kItemIndex, rowIndex);
         grid->DeleteRowByKey(kFoodCode, rowIndex, 1);
         m_linesChanged = true;
         return;
@@ -492,27 +468,9 @@ void Tfm24hDietaryRecall::grdODetailDblClick()
 
 bool Tfm24hDietaryRecall::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
-        const int row = currentLine();
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            newLine();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (row > 0)
-                editLine(row);
-            return true;
-        case Qt::Key_Delete:
-            if (row > 0) {
-                int r = row;
-                LineSaved(nullptr, r);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (sender == grdODetail && DetailGridKey(key, currentLine(), [this] { newLine(); }, [this](int row) { editLine(row); },
+                                              [this](int row) { LineSaved(nullptr, row); }))
+        return true;
     return TBaseForm::FormKeyDown(sender, key);
 }
 

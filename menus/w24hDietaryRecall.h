@@ -73,6 +73,8 @@ private:
     bool hasLines() const;
     void showAnalysis();
     QString snapshot() const;
+    //! The row's cells into the line (its meal, dish, food, weights, losses and prices).
+    void rowToLine(int row, T24hDietaryRecallItem *line) const;
     const QHash<QString, double> &foodValues(const QString &code);
 
     T24hDietaryRecallManager *m_manager = nullptr;

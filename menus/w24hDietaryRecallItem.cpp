@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "wTvxCurEdit.h"
+#include "wExchange.h"
 #include "wTvxSelectObject.h"
 #include "wUIServicesObject.h"
 
@@ -31,7 +32,7 @@ TvxCurEdit *numberEdit(QWidget *parent, const char *name, bool readOnly = false)
 } // namespace
 
 Tfm24hDietaryRecallItem::Tfm24hDietaryRecallItem(QWidget *owner, TDataObjectRoot *item, TEditorCallback callback, int rowIndex)
-    : TBaseForm(owner, item, std::move(callback), rowIndex), m_item(dynamic_cast<T24hDietaryRecallItem *>(item))
+    : TDetailLineForm(owner, item, std::move(callback), rowIndex), m_item(dynamic_cast<T24hDietaryRecallItem *>(item))
 {
     setObjectName(QStringLiteral("Tfm24hDietaryRecallItem"));
     setWindowTitle(QStringLiteral("膳食明细"));
@@ -82,24 +83,9 @@ Tfm24hDietaryRecallItem::Tfm24hDietaryRecallItem(QWidget *owner, TDataObjectRoot
         form->setRowVisible(edit, false);
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnDetailSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnDetailSave->setObjectName(QStringLiteral("btnDetailSave"));
-    btnDetailDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
-    btnDetailDelete->setObjectName(QStringLiteral("btnDetailDelete"));
-    btnClose = new QPushButton(QStringLiteral("取消"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnDetailSave, btnDetailDelete, btnClose}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddLineButtons(layout);
     resize(420, 220);
 
-    connect(btnDetailSave, &QPushButton::clicked, this, Guarded(this, &Tfm24hDietaryRecallItem::actSaveExecute));
-    connect(btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &Tfm24hDietaryRecallItem::actDeleteExecute));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnODProduct, &QToolButton::clicked, this, Guarded(this, &Tfm24hDietaryRecallItem::btnODProductClick));
     for (TvxCurEdit *e : {edtSwzl, edtJgsh, edtSwdj})
         connect(e, &TvxCurEdit::OnChange, this, Guarded(this, &Tfm24hDietaryRecallItem::edtSwzlChange));
@@ -107,8 +93,8 @@ Tfm24hDietaryRecallItem::Tfm24hDietaryRecallItem(QWidget *owner, TDataObjectRoot
     for (QLineEdit *e : {edtCpmc, edtFoodCode, static_cast<QLineEdit *>(edtSwzl), static_cast<QLineEdit *>(edtPtsh),
                          static_cast<QLineEdit *>(edtJgsh), static_cast<QLineEdit *>(edtSwdj),
                          static_cast<QLineEdit *>(edtYljgqz), static_cast<QLineEdit *>(edtSwzj)})
-        connect(e, &QLineEdit::textChanged, this, Guarded(this, &Tfm24hDietaryRecallItem::actSaveUpdate));
-    connect(cmbCb, &QComboBox::currentTextChanged, this, Guarded(this, &Tfm24hDietaryRecallItem::actSaveUpdate));
+        connect(e, &QLineEdit::textChanged, this, Guarded(this, &TDetailLineForm::actSaveUpdate));
+    connect(cmbCb, &QComboBox::currentTextChanged, this, Guarded(this, &TDetailLineForm::actSaveUpdate));
     FormCreate();
     InitForm();
 }
@@ -185,38 +171,9 @@ QString Tfm24hDietaryRecallItem::Validate() const
     return QString();
 }
 
-void Tfm24hDietaryRecallItem::actSaveUpdate()
+TDataObjectRoot *Tfm24hDietaryRecallItem::Line() const
 {
-    btnDetailSave->setEnabled(Validate().isEmpty());
-}
-
-void Tfm24hDietaryRecallItem::actDeleteUpdate()
-{
-    btnDetailDelete->setEnabled(RowIndex() > 0);
-}
-
-void Tfm24hDietaryRecallItem::actSaveExecute()
-{
-    const QString problem = Validate();
-    if (!problem.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-        return;
-    }
-    ReadControls();
-    int row = RowIndex();
-    if (Callback())
-        Callback()(m_item, row);
-    accept();
-}
-
-void Tfm24hDietaryRecallItem::actDeleteExecute()
-{
-    if (RowIndex() <= 0)
-        return;
-    int row = RowIndex();
-    if (Callback())
-        Callback()(nullptr, row);
-    accept();
+    return m_item;
 }
 
 void Tfm24hDietaryRecallItem::btnODProductClick()
@@ -240,19 +197,4 @@ void Tfm24hDietaryRecallItem::edtSwzlChange()
     if (loss != 100)
         edtYljgqz->SetAsFloat(edtSwzl->AsFloat() / (1 - loss / 100));
     edtSwzj->SetAsFloat(edtYljgqz->AsFloat() / 1000 * edtSwdj->AsFloat());
-}
-
-void Tfm24hDietaryRecallItem::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        const QString problem = Validate();
-        if (!problem.isEmpty())
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-        return;
-    }
-    TBaseForm::keyReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wBaseForm.h"
+#include "wExchange.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +13,7 @@ class TvxCurEdit;
 //! "膳食明细": one food line of a 24-hour recall: meal, dish, the food chosen in the food picker
 //! and the weight eaten. The losses and prices are kept but not shown. Save hands the line to
 //! the recall editor's callback; delete asks it to remove the line of the row.
-class Tfm24hDietaryRecallItem : public TBaseForm
+class Tfm24hDietaryRecallItem : public TDetailLineForm
 {
     Q_OBJECT
 
@@ -27,19 +27,15 @@ public:
     void ReadControls() override;
 
     //! The first rule the controls break ("<餐别>不允许是空值！"), empty when they are valid.
-    QString Validate() const;
+    QString Validate() const override;
 
-    void actSaveExecute();
-    void actSaveUpdate();
-    void actDeleteExecute();
-    void actDeleteUpdate();
     void btnODProductClick();
     //! Raw weight from the weight and the processing loss (a loss of 100 % keeps it), then the
     //! total price from the raw weight and the price per kg.
     void edtSwzlChange();
 
 protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
+    TDataObjectRoot *Line() const override;
 
 private:
     T24hDietaryRecallItem *m_item = nullptr;
@@ -55,7 +51,4 @@ private:
     TvxCurEdit *edtSwdj = nullptr;
     TvxCurEdit *edtYljgqz = nullptr;
     TvxCurEdit *edtSwzj = nullptr;
-    QPushButton *btnDetailSave = nullptr;
-    QPushButton *btnDetailDelete = nullptr;
-    QPushButton *btnClose = nullptr;
 };

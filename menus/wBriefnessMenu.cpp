@@ -3,6 +3,7 @@
 
 #include "uTBriefnessMenu.h"
 #include "uTDRIs.h"
+#include "uTDateText.h"
 #include "uTFoodElement.h"
 #include "uTMessages.h"
 #include "uTSession.h"
@@ -85,17 +86,6 @@ const TMealColumns kMealColumns[] = {
      &TBriefnessMenu::SetFat_wanc, &TBriefnessMenu::SetFat_Pwanc, &TBriefnessMenu::SetCHO_wanc, &TBriefnessMenu::SetCHO_Pwanc},
     {TMeal::Snack, &TBriefnessMenu::SetEncal_jc, &TBriefnessMenu::SetPro_jc, &TBriefnessMenu::SetPro_Pjc,
      &TBriefnessMenu::SetFat_jc, &TBriefnessMenu::SetFat_Pjc, &TBriefnessMenu::SetCHO_jc, &TBriefnessMenu::SetCHO_Pjc}};
-
-QString stampText(const QString &name, const QDateTime &time)
-{
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-double cellValue(const TvxStringGrid *grid, const QString &key, int row)
-{
-    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
-    return text.isEmpty() ? 0.0 : TextToFloat(text);
-}
 
 //! What identifies a line for the analysis: a change that keeps it only moves the cost.
 QString lineKey(const QString &meal, const QString &code, double grams)
@@ -204,32 +194,28 @@ void TfmBriefnessMenu::InitForm()
         // The old line goes out of the cost; out of the analysis only when the meal, the food
         // or the weight changes (a price-only change leaves the analysis as it is).
         TvxStringGrid *g = ui->grdODetail;
-        m_replacedKey = lineKey(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row));
+        m_replacedKey = lineKey(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), DetailCellValue(g, kSwzl, row));
         if (m_replacedKey != lineKey(m_meals->Text().trimmed(), ui->edtFoodCode->text().trimmed(), ui->edtSwzl->AsFloat()))
-            addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), -1);
-        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - cellValue(g, kSwzj, row));
+            addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), DetailCellValue(g, kSwzl, row), -1);
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - DetailCellValue(g, kSwzj, row));
     };
     m_lines->WriteExtra = [this](int row) {
         TvxStringGrid *g = ui->grdODetail;
         const QString meal = m_meals->Text().trimmed();
         g->ColumnByKey(kCb)[row] = meal;
-        const QString key = lineKey(meal, g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row));
+        const QString key = lineKey(meal, g->GetCellByKey(kFoodCode, row).trimmed(), DetailCellValue(g, kSwzl, row));
         if (key != m_replacedKey)
-            addLine(meal, g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), 1);
+            addLine(meal, g->GetCellByKey(kFoodCode, row).trimmed(), DetailCellValue(g, kSwzl, row), 1);
         m_replacedKey.clear();
-        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() + cellValue(g, kSwzj, row));
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() + DetailCellValue(g, kSwzj, row));
         showAnalysis();
     };
     m_lines->ReadExtra = [this](int row) { m_meals->SetText(ui->grdODetail->GetCellByKey(kCb, row).trimmed()); };
     m_lines->Removing = [this](int row) {
         TvxStringGrid *g = ui->grdODetail;
-        const QString index = g->GetCellByKey(kItemIndex, row).trimmed();
-        if (TBriefnessMenuItem *item = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt())) {
-            item->SetDeleteFlag(true);
-            m_menu->SetModified(true);
-        }
-        addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), cellValue(g, kSwzl, row), -1);
-        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - cellValue(g, kSwzj, row));
+        FlagDetailLine(*m_menu, g, kItemIndex, row);
+        addLine(g->GetCellByKey(kCb, row).trimmed(), g->GetCellByKey(kFoodCode, row).trimmed(), DetailCellValue(g, kSwzl, row), -1);
+        ui->edtQtzfy->SetAsFloat(ui->edtQtzfy->AsFloat() - DetailCellValue(g, kSwzj, row));
         showAnalysis();
     };
     m_lines->Clear = [this] { ClearLineInputs(); };
@@ -321,8 +307,8 @@ void TfmBriefnessMenu::FillControls()
     ui->edtBMCode->setPalette(fresh ? ui->edtFoodName->palette() : palette());
     ui->edtSpmc->setText(m_menu->cSpmc());
     ui->edtQtzfy->SetAsFloat(m_menu->cQtzfy());
-    ui->edtCreator->setText(stampText(m_menu->cCreator(), m_menu->cCreatDatetime()));
-    ui->edtOperator->setText(stampText(m_menu->cOperator(), m_menu->cOperatorDatetime()));
+    ui->edtCreator->setText(StampText(m_menu->cCreator(), m_menu->cCreatDatetime()));
+    ui->edtOperator->setText(StampText(m_menu->cOperator(), m_menu->cOperatorDatetime()));
     int row = 1;
     for (int i = 0; i < m_menu->GetItemCount(); ++i) {
         const TBriefnessMenuItem *line = m_menu->GetItem(i);
@@ -372,26 +358,20 @@ void TfmBriefnessMenu::ReadControls()
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kCb, row).trimmed().isEmpty())
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        TBriefnessMenuItem *line = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt());
-        if (!line) {
-            const int added = m_menu->AddItem();
-            line = m_menu->GetItem(added);
-            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
-        }
+        TBriefnessMenuItem *line = DetailLineOfRow(*m_menu, grid, kItemIndex, row);
         line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
         line->SetFoodCode(grid->GetCellByKey(kFoodCode, row).trimmed());
         line->SetFoodName(grid->GetCellByKey(kFoodName, row).trimmed());
         // A customised line carries no losses or prices: they are written as 0.
         const bool priced = m_kind != bmkCustomised;
-        line->SetYljgqz(priced ? cellValue(grid, kYljgqz, row) : 0.0);
-        line->SetSwzl(cellValue(grid, kSwzl, row));
-        line->SetJgsh(priced ? cellValue(grid, kJgsh, row) : 0.0);
-        line->SetPtsh(priced ? cellValue(grid, kPtsh, row) : 0.0);
-        line->SetSwdj(priced ? cellValue(grid, kSwdj, row) : 0.0);
-        line->SetSwzj(priced ? cellValue(grid, kSwzj, row) : 0.0);
+        line->SetYljgqz(priced ? DetailCellValue(grid, kYljgqz, row) : 0.0);
+        line->SetSwzl(DetailCellValue(grid, kSwzl, row));
+        line->SetJgsh(priced ? DetailCellValue(grid, kJgsh, row) : 0.0);
+        line->SetPtsh(priced ? DetailCellValue(grid, kPtsh, row) : 0.0);
+        line->SetSwdj(priced ? DetailCellValue(grid, kSwdj, row) : 0.0);
+        line->SetSwzj(priced ? DetailCellValue(grid, kSwzj, row) : 0.0);
         if (m_kind == bmkOrganization)
-            line->SetEdible(cellValue(grid, kEdible, row));
+            line->SetEdible(DetailCellValue(grid, kEdible, row));
         line->SetCreatorID(m_menu->cOperatorID());
         line->SetOperatorID(m_menu->cOperatorID());
         line->SetCpmc(grid->GetCellByKey(kCpmc, row).trimmed());
@@ -422,12 +402,7 @@ void TfmBriefnessMenu::ReadControls()
 
 QString TfmBriefnessMenu::snapshot() const
 {
-    QStringList parts = {ui->edtBMCode->text(), ui->edtSpmc->text(), m_menu->Tags()->GetTagsText()};
-    const TvxStringGrid *grid = ui->grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot({ui->edtBMCode->text(), ui->edtSpmc->text(), m_menu->Tags()->GetTagsText()}, ui->grdODetail);
 }
 
 void TfmBriefnessMenu::markShown()
@@ -543,7 +518,7 @@ void TfmBriefnessMenu::RecomputeFromGrid()
         const QString code = grid->GetCellByKey(kFoodCode, row).trimmed();
         if (code.isEmpty())
             break;
-        addLine(grid->GetCellByKey(kCb, row).trimmed(), code, cellValue(grid, kSwzl, row), 1);
+        addLine(grid->GetCellByKey(kCb, row).trimmed(), code, DetailCellValue(grid, kSwzl, row), 1);
     }
     showAnalysis();
 }

@@ -48,12 +48,6 @@ std::optional<double> shareOf(const TNutrientAnalysis &a, const QString &column)
     return std::nullopt;
 }
 
-double cellValue(const TvxStringGrid *grid, const QString &key, int row)
-{
-    const QString text = grid->GetCellByKey(key, row).trimmed().remove(QLatin1Char(','));
-    return text.isEmpty() ? 0.0 : TextToFloat(text);
-}
-
 int cellKey(const TvxStringGrid *grid, const QString &key, int row)
 {
     bool ok = false;
@@ -111,9 +105,9 @@ void TfmMenu::InitForm()
         // goes out before the new one comes in.
         m_sameLine = g->GetCellByKey(kCb, row).trimmed() == m_meal->Text()
                      && cellKey(g, kRecipeID, row) == ControlTag(ui->edtRecipeCode)
-                     && cellValue(g, kMffs, row) == ui->edtMffs->AsFloat();
+                     && DetailCellValue(g, kMffs, row) == ui->edtMffs->AsFloat();
         if (!m_sameLine)
-            SubtractRecipe(cellKey(g, kRecipeID, row), g->GetCellByKey(kCb, row).trimmed(), cellValue(g, kMffs, row));
+            SubtractRecipe(cellKey(g, kRecipeID, row), g->GetCellByKey(kCb, row).trimmed(), DetailCellValue(g, kMffs, row));
     };
     m_lines->WriteExtra = [this](int row) {
         ui->grdODetail->ColumnByKey(kCb)[row] = m_meal->Text();
@@ -129,12 +123,8 @@ void TfmMenu::InitForm()
         const TvxStringGrid *g = ui->grdODetail;
         // Flagged through its index in the menu's lines: a line saved while the editor is open
         // must still go at the next save.
-        const QString index = g->GetCellByKey(kItemIndex, row).trimmed();
-        if (TMenuItems *item = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt())) {
-            item->SetDeleteFlag(true);
-            m_menu->SetModified(true);
-        }
-        SubtractRecipe(cellKey(g, kRecipeID, row), g->GetCellByKey(kCb, row).trimmed(), cellValue(g, kMffs, row));
+        FlagDetailLine(*m_menu, g, kItemIndex, row);
+        SubtractRecipe(cellKey(g, kRecipeID, row), g->GetCellByKey(kCb, row).trimmed(), DetailCellValue(g, kMffs, row));
     };
     m_lines->Clear = [this] { clearEntry(); };
     if (RowIndex() < 0)
@@ -267,19 +257,13 @@ void TfmMenu::ReadControls()
         const int recipe = cellKey(grid, kRecipeID, row);
         if (recipe <= 0)
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        TMenuItems *line = index.isEmpty() ? nullptr : m_menu->GetItem(index.toInt());
-        if (!line) {
-            const int added = m_menu->AddItem();
-            line = m_menu->GetItem(added);
-            grid->ColumnByKey(kItemIndex)[row] = QString::number(added);
-        }
+        TMenuItems *line = DetailLineOfRow(*m_menu, grid, kItemIndex, row);
         line->SetCb(grid->GetCellByKey(kCb, row).trimmed());
         line->SetRecipeID(recipe);
         line->SetRecipeCode(grid->GetCellByKey(kRecipeCode, row).trimmed());
         line->SetRecipeName(grid->GetCellByKey(kRecipeName, row).trimmed());
-        line->SetMffs(cellValue(grid, kMffs, row));
-        line->SetMfzl(cellValue(grid, kMfzl, row));
+        line->SetMffs(DetailCellValue(grid, kMffs, row));
+        line->SetMfzl(DetailCellValue(grid, kMfzl, row));
         line->SetCreatorID(m_menu->cOperatorID());
         line->SetOperatorID(m_menu->cOperatorID());
         if (line->Modified())
@@ -294,12 +278,7 @@ void TfmMenu::ReadControls()
 
 QString TfmMenu::snapshot() const
 {
-    QStringList parts = {ui->edtMenuCode->text(), ui->edtSpmc->text()};
-    const TvxStringGrid *grid = ui->grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot({ui->edtMenuCode->text(), ui->edtSpmc->text()}, ui->grdODetail);
 }
 
 void TfmMenu::markShown()
@@ -358,7 +337,7 @@ void TfmMenu::recalcFromGrid()
         const int recipe = cellKey(grid, kRecipeID, row);
         if (recipe <= 0)
             break;
-        m_analysis.AddPortions(grid->GetCellByKey(kCb, row).trimmed(), recipeValues(recipe), cellValue(grid, kMffs, row));
+        m_analysis.AddPortions(grid->GetCellByKey(kCb, row).trimmed(), recipeValues(recipe), DetailCellValue(grid, kMffs, row));
     }
     showAnalysis();
 }

@@ -24,23 +24,19 @@ public:
 
     void SetupGrid() override;
     void ClearQuery() override;
-    //! New by the add bit, modify by the browse or the modify bit.
-    void ApplyRights() override;
-    void btnNewClick();
-    //! The list is read again and put on the row's menu, which the editor then shows.
-    void btnModifieClick();
-    //! The editor's callback: a saved menu's row (a new one takes the first free row) gets
-    //! its cells; a deleted menu's row goes and the rows below move up.
-    void UpdateRow(TDataObjectRoot *record, int &rowIndex);
+    //! A saved menu's row gets its cells; a deleted menu's row goes and the rows below move up.
+    void UpdateRow(TDataObjectRoot *record, int &rowIndex) override;
 
 protected:
     TvxContainerObject *List() const override;
     int RightsModule() const override;
     std::optional<TListCondition> QueryCondition() override;
     QString KeyColumn() const override { return QStringLiteral("@cID"); }
+    void ShowEditor(int row, TEditorCallback callback) override;
+    //! Browsing is enough to open the editor, which then governs saving.
+    bool BrowseOpensEditor() const override { return true; }
+    QString NotChosenText() const override;
 
 private:
-    void openEditor(int row);
-
     std::unique_ptr<Ui::TfmMenuManager> ui;
 };

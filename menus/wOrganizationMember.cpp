@@ -4,6 +4,7 @@
 #include "uTOrganzitionMember.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wExchange.h"
 #include "wTvxStringGrid.h"
 
 #include <QHBoxLayout>
@@ -143,8 +144,7 @@ void TfmOrganizationMember::ReadControls()
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         if (grid->GetCellByKey(kNum, row).trimmed().isEmpty())
             break;
-        const QString index = grid->GetCellByKey(kItemIndex, row).trimmed();
-        TOrganzitionMember *m = index.isEmpty() ? nullptr : m_manager->Members()->GetItem(index.toInt());
+        TOrganzitionMember *m = DetailLineAt(*m_manager->Members(), grid, kItemIndex, row);
         if (!m) {
             const int added = m_manager->AddMember();
             m = m_manager->Members()->GetItem(added);
@@ -161,12 +161,7 @@ void TfmOrganizationMember::ReadControls()
 
 QString TfmOrganizationMember::snapshot() const
 {
-    QStringList parts;
-    const TvxStringGrid *grid = grdODetail;
-    for (int row = 1; row <= grid->RowCount() - 2; ++row)
-        for (int col = 1; col < grid->ColCount(); ++col)
-            parts << grid->Cells(col, row);
-    return parts.join(QChar(0x1f));
+    return DetailSnapshot({}, grdODetail);
 }
 
 bool TfmOrganizationMember::HasUnsavedInput() const
@@ -236,8 +231,7 @@ void TfmOrganizationMember::MemberSaved(TDataObjectRoot *record, int &rowIndex)
         if (rowIndex <= 0)
             return;
         // The stored group goes at the next save; the rows below move up.
-        const QString index = grid->GetCellByKey(kItemIndex, rowIndex).trimmed();
-        if (TOrganzitionMember *m = index.isEmpty() || !m_manager ? nullptr : m_manager->Members()->GetItem(index.toInt()))
+        if (TOrganzitionMember *m = m_manager ? DetailLineAt(*m_manager->Members(), grid, kItemIndex, rowIndex) : nullptr)
             m->SetDeleteFlag(true);
         grid->DeleteRowByKey(kNum, rowIndex, 1);
         updateTotal();
@@ -271,26 +265,9 @@ void TfmOrganizationMember::grdODetailDblClick()
 
 bool TfmOrganizationMember::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    if (sender == grdODetail && key->modifiers() == Qt::NoModifier) {
-        const int row = currentMember();
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            newMember();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (row > 0)
-                editMember(row);
-            return true;
-        case Qt::Key_Delete:
-            if (row > 0) {
-                removeMember(row);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (sender == grdODetail && DetailGridKey(key, currentMember(), [this] { newMember(); },
+                                              [this](int row) { editMember(row); }, [this](int row) { removeMember(row); }))
+        return true;
     return TBaseForm::FormKeyDown(sender, key);
 }
 

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTOrganzitionMember.h"
 #include "uTvxEngine.h"
+#include "wExchange.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,7 +17,7 @@
 
 TfmOrgannizationMemberItem::TfmOrgannizationMemberItem(QWidget *owner, TDataObjectRoot *member, TEditorCallback callback,
                                                        int rowIndex)
-    : TBaseForm(owner, member, std::move(callback), rowIndex), m_member(dynamic_cast<TOrganzitionMember *>(member))
+    : TDetailLineForm(owner, member, std::move(callback), rowIndex), m_member(dynamic_cast<TOrganzitionMember *>(member))
 {
     setObjectName(QStringLiteral("TfmOrgannizationMemberItem"));
     setWindowTitle(QStringLiteral("团体成员"));
@@ -42,28 +43,13 @@ TfmOrgannizationMemberItem::TfmOrgannizationMemberItem(QWidget *owner, TDataObje
     edtNum->setRange(0, 300);
     form->addRow(QStringLiteral("人数"), edtNum);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnDetailSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    btnDetailSave->setObjectName(QStringLiteral("btnDetailSave"));
-    btnDetailDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
-    btnDetailDelete->setObjectName(QStringLiteral("btnDetailDelete"));
-    btnClose = new QPushButton(QStringLiteral("取消"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnDetailSave, btnDetailDelete, btnClose}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddLineButtons(layout);
     resize(320, 180);
 
-    connect(btnDetailSave, &QPushButton::clicked, this, Guarded(this, &TfmOrgannizationMemberItem::actSaveExecute));
-    connect(btnDetailDelete, &QPushButton::clicked, this, Guarded(this, &TfmOrgannizationMemberItem::actDeleteExecute));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbbSex, &QComboBox::currentIndexChanged, this, Guarded(this, &TfmOrgannizationMemberItem::edtAgeChange));
     connect(edtAge, &QSpinBox::valueChanged, this, Guarded(this, &TfmOrgannizationMemberItem::edtAgeChange));
-    connect(cbbPAL, &QComboBox::currentIndexChanged, this, Guarded(this, &TfmOrgannizationMemberItem::actSaveUpdate));
-    connect(edtNum, &QSpinBox::valueChanged, this, Guarded(this, &TfmOrgannizationMemberItem::actSaveUpdate));
+    connect(cbbPAL, &QComboBox::currentIndexChanged, this, Guarded(this, &TDetailLineForm::actSaveUpdate));
+    connect(edtNum, &QSpinBox::valueChanged, this, Guarded(this, &TDetailLineForm::actSaveUpdate));
     FormCreate();
     InitForm();
 }
@@ -79,7 +65,7 @@ void TfmOrgannizationMemberItem::InitForm()
         m_member->SetNum(0);
     }
     FillControls();
-    btnDetailDelete->setEnabled(RowIndex() > 0);
+    actDeleteUpdate();
 }
 
 void TfmOrgannizationMemberItem::FillControls()
@@ -149,48 +135,13 @@ QString TfmOrgannizationMemberItem::Validate() const
     return QString();
 }
 
-void TfmOrgannizationMemberItem::actSaveUpdate()
+TDataObjectRoot *TfmOrgannizationMemberItem::Line() const
 {
-    btnDetailSave->setEnabled(Validate().isEmpty());
+    return m_member;
 }
 
-void TfmOrgannizationMemberItem::actSaveExecute()
+void TfmOrgannizationMemberItem::SaveRefused(const QString &problem)
 {
-    const QString problem = Validate();
-    if (!problem.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-        if (problem.contains(QStringLiteral("体力活动")))
-            cbbPAL->setFocus();
-        return;
-    }
-    ReadControls();
-    int row = RowIndex();
-    if (Callback())
-        Callback()(m_member, row);
-    accept();
-}
-
-void TfmOrgannizationMemberItem::actDeleteExecute()
-{
-    if (RowIndex() <= 0)
-        return;
-    int row = RowIndex();
-    if (Callback())
-        Callback()(nullptr, row);
-    accept();
-}
-
-void TfmOrgannizationMemberItem::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        const QString problem = Validate();
-        if (!problem.isEmpty())
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-        return;
-    }
-    TBaseForm::keyReleaseEvent(event);
+    if (problem.contains(QStringLiteral("体力活动")))
+        cbbPAL->setFocus();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wBaseForm.h"
+#include "wExchange.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class TOrganzitionMember;
 
 //! "团体成员": one member group: sex, age, the activity level (only those the DRIs band of that
 //! sex and age knows) and the head count.
-class TfmOrgannizationMemberItem : public TBaseForm
+class TfmOrgannizationMemberItem : public TDetailLineForm
 {
     Q_OBJECT
 
@@ -25,17 +25,16 @@ public:
     void FillControls() override;
     void ReadControls() override;
     //! The first rule the controls break, empty when they are valid.
-    QString Validate() const;
+    QString Validate() const override;
 
     //! The activity levels of the DRIs band of the chosen sex and age; the box is disabled when
     //! the band has none.
     void edtAgeChange();
-    void actSaveExecute();
-    void actSaveUpdate();
-    void actDeleteExecute();
 
 protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
+    TDataObjectRoot *Line() const override;
+    //! A missing activity level takes the focus to its box.
+    void SaveRefused(const QString &problem) override;
 
 private:
     TOrganzitionMember *m_member = nullptr;
@@ -44,7 +43,4 @@ private:
     QSpinBox *edtAge = nullptr;
     QComboBox *cbbPAL = nullptr;
     QSpinBox *edtNum = nullptr;
-    QPushButton *btnDetailSave = nullptr;
-    QPushButton *btnDetailDelete = nullptr;
-    QPushButton *btnClose = nullptr;
 };

@@ -24,23 +24,17 @@ public:
 
     void SetupGrid() override;
     void ClearQuery() override;
-    //! New by the add bit, modify by the modify bit only (the editor's save needs it).
-    void ApplyRights() override;
-    void btnNewClick();
-    //! The list is read again and put on the row's recipe, which the editor then shows.
-    void btnModifieClick();
-    //! The editor's callback: a saved recipe's row (a new one takes the first free row) gets
-    //! its cells; a deleted recipe's row goes and the rows below move up.
-    void UpdateRow(TDataObjectRoot *record, int &rowIndex);
+    //! A saved recipe's row gets its cells; a deleted recipe's row goes and the rows below move up.
+    void UpdateRow(TDataObjectRoot *record, int &rowIndex) override;
 
 protected:
     TvxContainerObject *List() const override;
     int RightsModule() const override;
     std::optional<TListCondition> QueryCondition() override;
     QString KeyColumn() const override { return QStringLiteral("@cRID"); }
+    void ShowEditor(int row, TEditorCallback callback) override;
+    QString NotChosenText() const override;
 
 private:
-    void openEditor(int row);
-
     std::unique_ptr<Ui::TfmRecipeManager> ui;
 };
