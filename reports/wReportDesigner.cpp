@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -263,6 +264,7 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
     const double right = kPageX + (t.page.width - t.page.rightMargin) * s;
     QFont captionFont = font();
     captionFont.setPixelSize(11);
+    const int labelBand = t.page.IsLabelSheet() ? t.LabelBand() : -1;
 
     for (int bi = 0; bi < t.bands.size(); ++bi) {
         const TReportBand &b = t.bands[bi];
@@ -282,7 +284,19 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
             caption += QStringLiteral("（%1）").arg(b.dataSet);
         if (b.type == TBandType::GroupHeader && !b.condition.isEmpty())
             caption += QStringLiteral(" 分组：") + b.condition;
+        if (bi == labelBand)
+            caption += QStringLiteral("　每条记录一张标签 %1×%2 mm").arg(t.page.labels.width).arg(t.page.labels.height);
+        else if (t.page.IsLabelSheet() && b.type != TBandType::Title && b.type != TBandType::Summary)
+            caption += QStringLiteral("　（标签纸上不打印）");
         p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        if (t.page.IsLabelSheet() && (bi == labelBand || b.type == TBandType::Title || b.type == TBandType::Summary)) {
+            // The label these bands print into: what lies outside it prints over its edge.
+            p.save();
+            p.setClipRect(QRectF(kPageX, areaTop, t.page.width * s, areaHeight + 1));
+            p.setPen(QPen(QColor(0xe0, 0x80, 0x20), 1, Qt::DashLine));
+            p.drawRect(QRectF(left, areaTop, t.page.labels.width * s, t.page.labels.height * s));
+            p.restore();
+        }
         // The grid, every 5 mm.
         p.setPen(QColor(0xc8, 0xcc, 0xd4));
         for (double x = 0; left + x * s <= right; x += 5)
@@ -737,10 +751,44 @@ QWidget *TfmReportDesigner::buildPageProperties()
     form->addRow(QStringLiteral("上边距"), edtMarginTop);
     form->addRow(QStringLiteral("右边距"), edtMarginRight);
     form->addRow(QStringLiteral("下边距"), edtMarginBottom);
+
+    // A sheet of labels: the paper above is the sheet, the margins the sheet's.
+    form->addRow(new QLabel(QStringLiteral("<b>标签纸</b>"), page));
+    chkLabels = check(page, "chkLabels", QStringLiteral("按标签打印（每条记录一张标签）"));
+    form->addRow(chkLabels);
+    edtLabelWidth = mmSpin(page, "edtLabelWidth", 1, 2000);
+    edtLabelHeight = mmSpin(page, "edtLabelHeight", 1, 2000);
+    form->addRow(QStringLiteral("标签宽度"), edtLabelWidth);
+    form->addRow(QStringLiteral("标签高度"), edtLabelHeight);
+    const auto countSpin = [page](const char *name) {
+        auto *c = new QSpinBox(page);
+        c->setObjectName(QLatin1String(name));
+        c->setRange(0, 1000);
+        c->setSpecialValueText(QStringLiteral("排满为止"));
+        c->setKeyboardTracking(false);
+        return c;
+    };
+    edtLabelColumns = countSpin("edtLabelColumns");
+    edtLabelRows = countSpin("edtLabelRows");
+    form->addRow(QStringLiteral("每行张数"), edtLabelColumns);
+    form->addRow(QStringLiteral("每列张数"), edtLabelRows);
+    edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", 0, 500);
+    edtLabelRowGap = mmSpin(page, "edtLabelRowGap", 0, 500);
+    form->addRow(QStringLiteral("左右间距"), edtLabelColumnGap);
+    form->addRow(QStringLiteral("上下间距"), edtLabelRowGap);
+    cboLabelOrder = combo(page, "cboLabelOrder");
+    cboLabelOrder->addItems({QStringLiteral("先横向后纵向"), QStringLiteral("先纵向后横向")});
+    form->addRow(QStringLiteral("排列顺序"), cboLabelOrder);
+
     connect(cboPaper, &QComboBox::activated, this, Guarded(this, [this](int) { paperChanged(); }));
     connect(cboOrientation, &QComboBox::activated, this, Guarded(this, [this](int) { paperChanged(); }));
-    for (QDoubleSpinBox *s : {edtPageWidth, edtPageHeight, edtMarginLeft, edtMarginTop, edtMarginRight, edtMarginBottom})
+    for (QDoubleSpinBox *s : {edtPageWidth, edtPageHeight, edtMarginLeft, edtMarginTop, edtMarginRight, edtMarginBottom, edtLabelWidth,
+                              edtLabelHeight, edtLabelColumnGap, edtLabelRowGap})
         connect(s, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
+    for (QSpinBox *s : {edtLabelColumns, edtLabelRows})
+        connect(s, &QSpinBox::valueChanged, this, Guarded(this, [this](int) { readProperties(); }));
+    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
+    connect(cboLabelOrder, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     return page;
 }
 
@@ -1059,6 +1107,21 @@ void TfmReportDesigner::fillProperties()
         edtMarginTop->setValue(pg.topMargin);
         edtMarginRight->setValue(pg.rightMargin);
         edtMarginBottom->setValue(pg.bottomMargin);
+        // Without labels the fields offer a label that fits the sheet, for the box to switch on.
+        TReportLabelSetup labels = pg.labels;
+        if (!pg.IsLabelSheet())
+            labels = {std::min(70.0, m_template.ContentWidth()), std::min(37.0, pg.height - pg.topMargin - pg.bottomMargin), 0, 0, 0, 0, false};
+        chkLabels->setChecked(pg.IsLabelSheet());
+        edtLabelWidth->setValue(labels.width);
+        edtLabelHeight->setValue(labels.height);
+        edtLabelColumns->setValue(labels.columns);
+        edtLabelRows->setValue(labels.rows);
+        edtLabelColumnGap->setValue(labels.columnGap);
+        edtLabelRowGap->setValue(labels.rowGap);
+        cboLabelOrder->setCurrentIndex(labels.downFirst ? 1 : 0);
+        for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
+                                                           edtLabelRowGap, cboLabelOrder})
+            w->setEnabled(pg.IsLabelSheet());
     }
     m_filling = false;
 }
@@ -1091,7 +1154,10 @@ void TfmReportDesigner::readProperties()
     switch (stProperties->currentIndex()) {
     case 0: {
         TReportPageSetup page{edtPageWidth->value(),  edtPageHeight->value(), edtMarginLeft->value(),
-                              edtMarginTop->value(),  edtMarginRight->value(), edtMarginBottom->value()};
+                              edtMarginTop->value(),  edtMarginRight->value(), edtMarginBottom->value(), {}};
+        if (chkLabels->isChecked())
+            page.labels = {edtLabelWidth->value(),     edtLabelHeight->value(), edtLabelColumns->value(), edtLabelRows->value(),
+                           edtLabelColumnGap->value(), edtLabelRowGap->value(), cboLabelOrder->currentIndex() == 1};
         TReportTemplate probe;
         probe.page = page;
         try {

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
+class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -197,6 +198,10 @@ private:
     QComboBox *cboOrientation = nullptr;
     QDoubleSpinBox *edtPageWidth = nullptr, *edtPageHeight = nullptr;
     QDoubleSpinBox *edtMarginLeft = nullptr, *edtMarginTop = nullptr, *edtMarginRight = nullptr, *edtMarginBottom = nullptr;
+    QCheckBox *chkLabels = nullptr;
+    QDoubleSpinBox *edtLabelWidth = nullptr, *edtLabelHeight = nullptr, *edtLabelColumnGap = nullptr, *edtLabelRowGap = nullptr;
+    QSpinBox *edtLabelColumns = nullptr, *edtLabelRows = nullptr;
+    QComboBox *cboLabelOrder = nullptr;
     // Band
     QComboBox *cboBandType = nullptr;
     QLineEdit *edtBandName = nullptr;

@@ -1,7 +1,7 @@
 // The designer dialog on its own controls: objects dragged and resized on the canvas land on the
 // grid (and in the band they are dropped over), a double-clicked field goes where the operator
 // edits, a mistyped field is shown at its character, the preview and the XML tab follow the
-// design, and closing a changed design asks first.
+// design, the page setup lays labels out on sheets, and closing a changed design asks first.
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "wReportDesigner.h"
@@ -10,7 +10,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void previewAndXmlFollowTheDesign();
     void closingAChangedDesignAsks_data();
     void closingAChangedDesignAsks();
+    void pageSetupLaysLabelsOnSheets();
 
 private:
     std::unique_ptr<TfmReportDesigner> open();
@@ -252,6 +257,29 @@ void tst_wReportDesigner::closingAChangedDesignAsks()
     QCOMPARE(form->isVisible(), !closed);
     QCOMPARE(saved.size(), saves);
     QCOMPARE(messages.sink().entries.first().text, QStringLiteral("报表模板已修改，要保存吗？"));
+}
+
+// Would break if the page setup could not switch labels on, the preview did not lay the records
+// out as labels, or a label stock that does not fit the sheet got into the template.
+void tst_wReportDesigner::pageSetupLaysLabelsOnSheets()
+{
+    auto form = open();
+    form->Select({});
+    form->findChild<QCheckBox *>(QStringLiteral("chkLabels"))->setChecked(true);
+    form->findChild<QDoubleSpinBox *>(QStringLiteral("edtLabelWidth"))->setValue(90);
+    form->findChild<QDoubleSpinBox *>(QStringLiteral("edtLabelHeight"))->setValue(30);
+    form->findChild<QSpinBox *>(QStringLiteral("edtLabelRows"))->setValue(1);
+    const TReportLabelSetup wanted{90, 30, 0, 1, 0, 0, false};
+    QVERIFY(form->Template().page.labels == wanted);
+    // Title and two records: three labels, two on a sheet of one row.
+    QVERIFY(form->RefreshPreview().isEmpty());
+    QCOMPARE(form->PreviewPageCount(), 2);
+
+    form->findChild<QSpinBox *>(QStringLiteral("edtLabelColumns"))->setValue(3);
+    QVERIFY(form->Template().page.labels == wanted);
+    QVERIFY2(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().contains(QStringLiteral("横向 3 个 90 毫米的标签")),
+             qPrintable(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text()));
+    QCOMPARE(form->findChild<QSpinBox *>(QStringLiteral("edtLabelColumns"))->value(), 0);
 }
 
 QTEST_MAIN(tst_wReportDesigner)
