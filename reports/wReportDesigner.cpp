@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -387,6 +388,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     const TDesignSelection before = m_selection;
     if (const int edges = handleAt(pos)) {
         m_drag = Drag::Resize;
+        m_editCaption = QStringLiteral("调整对象大小");
         m_dragEdges = edges;
         m_startRect = m_template->bands[m_selection.band].objects[m_selection.object].rect;
         return;
@@ -398,6 +400,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
             if (ObjectRect(bi, oi).normalized().adjusted(-3, -3, 3, 3).contains(pos)) {
                 m_selection = {bi, oi};
                 m_drag = Drag::Move;
+                m_editCaption = QStringLiteral("移动对象");
                 m_startRect = objects[oi].rect;
                 update();
                 if (!(before == m_selection))
@@ -409,6 +412,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     const int band = BandAt(pos.y());
     if (band >= 0 && std::abs(pos.y() - (BandTop(band) + m_template->bands[band].height * m_scale)) <= 3) {
         m_drag = Drag::BandHeight;
+        m_editCaption = QStringLiteral("调整区域高度");
         m_dragBand = band;
         m_startHeight = m_template->bands[band].height;
     } else {
@@ -494,6 +498,7 @@ void TReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
             from.removeAt(m_selection.object);
             m_template->bands[target].objects << moved;
             m_selection = {target, int(m_template->bands[target].objects.size()) - 1};
+            m_editCaption = QStringLiteral("移到其他区域");
             Q_EMIT SelectionChanged();
         } else if (o.rect.y() < 0) {
             o.rect.moveTop(0);
@@ -537,6 +542,7 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
     }
     QRectF &r = m_template->bands[m_selection.band].objects[m_selection.object].rect;
     r.moveTo(qMax(0.0, std::round((r.x() + delta.x()) * 10) / 10), qMax(0.0, std::round((r.y() + delta.y()) * 10) / 10));
+    m_editCaption = QStringLiteral("移动对象");
     update();
     Q_EMIT Edited(true);
 }
@@ -544,7 +550,7 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
 // ================================================================ the dialog
 
 TfmReportDesigner::TfmReportDesigner(TReportEngine &engine, const QString &caption, TReportDesigner::SaveHandler save, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_save(std::move(save)), m_template(engine.Template()), m_stored(engine.Template())
+    : QDialog(parent), m_engine(engine), m_save(std::move(save)), m_template(engine.Template()), m_undoBase(engine.Template())
 {
     setObjectName(QStringLiteral("fmReportDesigner"));
     setWindowTitle(caption);
@@ -578,6 +584,23 @@ void TfmReportDesigner::buildUi()
         return a;
     };
     action("actSave", QStringLiteral("保存"), [this] { Save(); })->setShortcut(QKeySequence::Save);
+    m_undo = new QUndoStack(this);
+    QAction *undo = action("actUndo", QStringLiteral("撤销"), [this] { m_undo->undo(); });
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(false);
+    QAction *redo = action("actRedo", QStringLiteral("重做"), [this] { m_undo->redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setEnabled(false);
+    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // The tips say which step the button takes back or does again.
+    connect(m_undo, &QUndoStack::undoTextChanged, undo, [undo](const QString &text) {
+        undo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text);
+    });
+    connect(m_undo, &QUndoStack::redoTextChanged, redo, [redo](const QString &text) {
+        redo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：") + text);
+    });
+    bar->addSeparator();
     action("actCheck", QStringLiteral("检查表达式"), [this] {
         const QString problem = CheckExpressions();
         if (problem.isEmpty())
@@ -713,6 +736,10 @@ void TfmReportDesigner::buildUi()
 
     connect(chkSnap, &QCheckBox::toggled, m_canvas, &TReportDesignCanvas::SetSnap);
     connect(m_canvas, &TReportDesignCanvas::SelectionChanged, this, Guarded(this, [this] {
+                // A click between steps is where the next step starts; an object dropped into
+                // another band is part of its drag.
+                if (m_template == m_undoBase)
+                    m_undoSelection = Selection();
                 selectInTree();
                 fillProperties();
             }));
@@ -720,7 +747,7 @@ void TfmReportDesigner::buildUi()
                 fillProperties();
                 if (final)
                     rebuildTree();
-                edited(final);
+                edited(m_canvas->EditCaption(), final);
             }));
     connect(m_canvas, &TReportDesignCanvas::DeleteRequested, this, Guarded(this, [this] { DeleteSelected(); }));
 }
@@ -830,7 +857,7 @@ QWidget *TfmReportDesigner::buildBandProperties()
     connect(cboBandDataSet, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
     for (QLineEdit *e : {edtBandName, edtGroupCondition, edtGroupName, edtMasterField, edtDetailField})
-        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this](const QString &) { readProperties(); }));
+        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this, e](const QString &) { readProperties(e); }));
     for (QCheckBox *c : {chkNewPage, chkReprint, chkFirstPage})
         connect(c, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
     return page;
@@ -908,10 +935,10 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     form->addRow(chkStretch);
 
     const auto read = Guarded(this, [this] { readProperties(); });
-    connect(edtText, &QPlainTextEdit::textChanged, this, read);
+    connect(edtText, &QPlainTextEdit::textChanged, this, Guarded(this, [this] { readProperties(edtText); }));
     for (QLineEdit *e : {edtObjectName, edtFormat})
-        connect(e, &QLineEdit::textEdited, this, read);
-    connect(cboFont, &QComboBox::currentTextChanged, this, read);
+        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this, e](const QString &) { readProperties(e); }));
+    connect(cboFont, &QComboBox::currentTextChanged, this, Guarded(this, [this](const QString &) { readProperties(cboFont); }));
     for (QDoubleSpinBox *s : {edtLeft, edtTop, edtWidth, edtHeight, edtFontSize, edtFrameWidth})
         connect(s, &QDoubleSpinBox::valueChanged, this, read);
     for (QComboBox *c : {cboHAlign, cboVAlign})
@@ -1009,12 +1036,21 @@ void TfmReportDesigner::treeSelectionChanged()
         return;
     const QPoint p = tvObjects->currentItem()->data(0, Qt::UserRole).toPoint();
     m_canvas->SetSelection({p.x(), p.y()});
+    if (m_template == m_undoBase)
+        m_undoSelection = Selection();
     fillProperties();
     if (p.x() >= 0)
         sbCanvas->ensureVisible(0, m_canvas->BandTop(p.x()), 0, 60);
 }
 
 void TfmReportDesigner::Select(const TDesignSelection &selection)
+{
+    showSelection(selection);
+    if (m_template == m_undoBase)
+        m_undoSelection = Selection();
+}
+
+void TfmReportDesigner::showSelection(const TDesignSelection &selection)
 {
     TDesignSelection s = selection;
     if (s.band >= m_template.bands.size())
@@ -1147,7 +1183,7 @@ void TfmReportDesigner::paperChanged()
     readProperties();
 }
 
-void TfmReportDesigner::readProperties()
+void TfmReportDesigner::readProperties(const QWidget *typing)
 {
     if (m_filling)
         return;
@@ -1226,15 +1262,83 @@ void TfmReportDesigner::readProperties()
             item->setText(0, QStringLiteral("页面 %1×%2 mm").arg(m_template.page.width).arg(m_template.page.height));
         }
     }
-    edited();
+    edited(stProperties->currentIndex() == 0 ? QStringLiteral("页面设置") : QStringLiteral("修改属性"), true, typing);
 }
 
-void TfmReportDesigner::edited(bool final)
+//! One step of the designer's undo list: the whole template before and after it. Templates are
+//! small and their lists shared until changed, and a step that puts back the very template it
+//! started from undoes to the same bytes, whatever the change was.
+class TDesignEdit : public QUndoCommand
 {
+public:
+    TDesignEdit(TfmReportDesigner *form, const QString &text, const TReportTemplate &before, const TDesignSelection &selectedBefore,
+                const QWidget *typing)
+        : QUndoCommand(text), m_form(form), m_before(before), m_after(form->m_template), m_selectedBefore(selectedBefore),
+          m_selectedAfter(form->Selection()), m_typing(typing)
+    {
+    }
+
+    void undo() override { m_form->restore(m_before, m_selectedBefore); }
+    void redo() override
+    {
+        // Pushed after the change was made on the form.
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        m_form->restore(m_after, m_selectedAfter);
+    }
+    // Keystrokes into one control on one object are one step.
+    int id() const override { return m_typing ? 1 : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const TDesignEdit *>(other);
+        if (next->m_typing != m_typing || !(next->m_selectedBefore == m_selectedAfter) || !(next->m_selectedAfter == m_selectedAfter))
+            return false;
+        m_after = next->m_after;
+        setObsolete(m_after == m_before);
+        return true;
+    }
+
+private:
+    TfmReportDesigner *m_form;
+    TReportTemplate m_before;
+    TReportTemplate m_after;
+    TDesignSelection m_selectedBefore;
+    TDesignSelection m_selectedAfter;
+    const QWidget *m_typing;
+    bool m_done = true;
+};
+
+void TfmReportDesigner::edited(const QString &what, bool final, const QWidget *typing)
+{
+    if (final && m_template != m_undoBase) {
+        const TReportTemplate before = std::exchange(m_undoBase, m_template);
+        m_undo->push(new TDesignEdit(this, what, before, m_undoSelection, typing));
+        m_undoSelection = Selection();
+    }
     m_canvas->update();
     lblStatus->setText(IsModified() ? QStringLiteral("已修改，尚未保存到数据库。") : QString());
     if (final && tabMain->currentWidget()->objectName() == QLatin1String("tbPreview"))
         m_previewTimer->start();
+    if (final && tabMain->currentWidget() == edtXml->parentWidget())
+        edtXml->setPlainText(QString::fromUtf8(m_template.ToXml()));
+}
+
+void TfmReportDesigner::restore(const TReportTemplate &t, const TDesignSelection &selection)
+{
+    m_template = t;
+    m_undoBase = t;
+    m_canvas->TemplateChanged();
+    rebuildTree();
+    showSelection(selection);
+    m_undoSelection = Selection();
+    edited(QString());
+}
+
+bool TfmReportDesigner::IsModified() const
+{
+    return !m_undo->isClean();
 }
 
 QString TfmReportDesigner::uniqueObjectName(TObjectKind kind) const
@@ -1267,8 +1371,8 @@ void TfmReportDesigner::AddBand(TBandType type)
     m_template.bands.insert(at, band);
     m_canvas->TemplateChanged();
     rebuildTree();
-    Select({at, -1});
-    edited();
+    showSelection({at, -1});
+    edited(QStringLiteral("添加区域"));
 }
 
 void TfmReportDesigner::AddObject(TObjectKind kind, const QString &text)
@@ -1300,8 +1404,8 @@ void TfmReportDesigner::AddObject(TObjectKind kind, const QString &text)
     band.objects << o;
     m_canvas->TemplateChanged();
     rebuildTree();
-    Select({bandIndex, int(band.objects.size()) - 1});
-    edited();
+    showSelection({bandIndex, int(band.objects.size()) - 1});
+    edited(QStringLiteral("添加") + objectKindCaption(kind));
 }
 
 void TfmReportDesigner::DeleteSelected()
@@ -1313,7 +1417,7 @@ void TfmReportDesigner::DeleteSelected()
         m_template.bands[s.band].objects.removeAt(s.object);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({s.band, -1});
+        showSelection({s.band, -1});
     } else {
         const TReportBand &b = m_template.bands[s.band];
         if (!b.objects.isEmpty()
@@ -1323,9 +1427,9 @@ void TfmReportDesigner::DeleteSelected()
         m_template.bands.removeAt(s.band);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({});
+        showSelection({});
     }
-    edited();
+    edited(s.object >= 0 ? QStringLiteral("删除对象") : QStringLiteral("删除区域"));
 }
 
 void TfmReportDesigner::MoveSelected(int step)
@@ -1340,7 +1444,7 @@ void TfmReportDesigner::MoveSelected(int step)
             return;
         objects.swapItemsAt(s.object, to);
         rebuildTree();
-        Select({s.band, to});
+        showSelection({s.band, to});
     } else {
         const int to = s.band + step;
         if (to < 0 || to >= m_template.bands.size())
@@ -1348,9 +1452,9 @@ void TfmReportDesigner::MoveSelected(int step)
         m_template.bands.swapItemsAt(s.band, to);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({to, -1});
+        showSelection({to, -1});
     }
-    edited();
+    edited(step < 0 ? QStringLiteral("上移") : QStringLiteral("下移"));
 }
 
 void TfmReportDesigner::InsertField(const QString &name)
@@ -1411,7 +1515,7 @@ TDesignSaveResult TfmReportDesigner::Save()
     m_engine.SetTemplate(m_template);
     const TDesignSaveResult result = m_save ? m_save(m_engine) : TDesignSaveResult::Cancelled;
     if (result == TDesignSaveResult::Database) {
-        m_stored = m_template;
+        m_undo->setClean();
         lblStatus->setText(QStringLiteral("已保存到数据库。"));
     } else if (result == TDesignSaveResult::File) {
         lblStatus->setText(QStringLiteral("已另存为文件，数据库中的模板未改变。"));
@@ -1459,8 +1563,8 @@ bool TfmReportDesigner::ApplyXml()
     m_template = t;
     m_canvas->SetTemplate(&m_template);
     rebuildTree();
-    Select({});
-    edited();
+    showSelection({});
+    edited(QStringLiteral("应用XML"));
     lblStatus->setText(QStringLiteral("已按XML更新模板。"));
     return true;
 }
