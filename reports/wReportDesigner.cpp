@@ -593,6 +593,10 @@ void TfmReportDesigner::buildUi()
     redo->setEnabled(false);
     connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // The list moves its index after the step has put its template back.
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        lblStatus->setText(clean ? QString() : QStringLiteral("已修改，尚未保存到数据库。"));
+    });
     // The tips say which step the button takes back or does again.
     connect(m_undo, &QUndoStack::undoTextChanged, undo, [undo](const QString &text) {
         undo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text);

@@ -288,8 +288,8 @@ void tst_wReportDesigner::pageSetupLaysLabelsOnSheets()
 }
 
 // Would break if any kind of edit escaped the undo list, undo left a trace in the stored bytes,
-// redo did not give back the edit, the XML tab showed a template the undo had left, or closing
-// asked about a design undone back to where it was.
+// redo did not give back the edit, the XML tab showed a template the undo had left, or the
+// status line or the close question took a design undone back to where it was for a changed one.
 void tst_wReportDesigner::undoingEveryEditGivesBackTheSameBytes()
 {
     auto form = open();
@@ -321,6 +321,7 @@ void tst_wReportDesigner::undoingEveryEditGivesBackTheSameBytes()
     QCOMPARE(form->Template().ToXml(), original);
     QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("edtXml"))->toPlainText().toUtf8(), original);
     QVERIFY(!form->IsModified());
+    QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(), QString());
     while (undo->canRedo())
         undo->redo();
     QCOMPARE(form->Template().ToXml(), edited);
