@@ -716,11 +716,7 @@ private:
     void newSheet()
     {
         handOver();
-        TReportPage page;
-        page.width = m_t.page.width;
-        page.height = m_t.page.height;
-        m_out.pages.push_back(std::move(page));
-        ++m_pageNo;
+        addPage();
         m_labelPlace = 0;
     }
 
@@ -744,17 +740,22 @@ private:
         return m_pageFooter && (pageNo > 1 || m_pageFooter->band->printOnFirstPage);
     }
 
+    void addPage()
+    {
+        TReportPage page;
+        page.width = m_t.page.width;
+        page.height = m_t.page.height;
+        m_out.pages.push_back(std::move(page));
+        ++m_pageNo;
+    }
+
     void newPage(bool first = false)
     {
         if (!first) {
             finishPage();
             handOver();
         }
-        TReportPage page;
-        page.width = m_t.page.width;
-        page.height = m_t.page.height;
-        m_out.pages.push_back(std::move(page));
-        ++m_pageNo;
+        addPage();
         m_x = contentLeft();
         m_y = m_t.page.topMargin;
         m_bottom = m_t.page.height - m_t.page.bottomMargin - (footerOnPage(m_pageNo) ? m_pageFooter->band->height : 0);

@@ -65,12 +65,17 @@ TReportTemplate labelSheet(int columns, int rows, bool downFirst)
     return t;
 }
 
-TMemorySource names(int count)
+//! The template printed over that many rows of one field, cName: 病人0, 病人1, ...
+TPreparedReport printNames(const TReportTemplate &t, int count)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i)
         rows << QVariantList{QStringLiteral("病人%1").arg(i)};
-    return TMemorySource({QStringLiteral("cName")}, rows);
+    const TMemorySource source({QStringLiteral("cName")}, rows);
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &source);
+    return engine.PrepareReport();
 }
 
 } // namespace
@@ -435,11 +440,7 @@ void tst_uTReportEngine::labelsFillTheSheet()
     QFETCH(int, columns);
     QFETCH(int, rows);
     QFETCH(bool, downFirst);
-    const TMemorySource source = names(records);
-    TReportEngine engine;
-    engine.SetTemplate(labelSheet(columns, rows, downFirst));
-    engine.SetDataSource(ReportNames::Master, &source);
-    const TPreparedReport r = engine.PrepareReport();
+    const TPreparedReport r = printNames(labelSheet(columns, rows, downFirst), records);
     QCOMPARE(r.PageCount(), (records + 20) / 21);
     int printed = 0;
     for (int page = 0; page < r.PageCount(); ++page) {
@@ -468,11 +469,7 @@ void tst_uTReportEngine::titleAndSummaryTakeALabelEach()
     TReportTemplate t = labelSheet(3, 7, false);
     t.bands.prepend(Band(TBandType::Title, 10, {TextObject(0, 0, 60, 10, QStringLiteral("第一批"))}));
     t.bands << Band(TBandType::Summary, 10, {TextObject(0, 0, 60, 10, QStringLiteral("共 [COUNT()] 张，[TOTALPAGES] 页"))});
-    const TMemorySource source = names(20);
-    TReportEngine engine;
-    engine.SetTemplate(t);
-    engine.SetDataSource(ReportNames::Master, &source);
-    const TPreparedReport r = engine.PrepareReport();
+    const TPreparedReport r = printNames(t, 20);
     QCOMPARE(r.PageCount(), 2);
     QCOMPARE(FindText(r, 0, QStringLiteral("第一批"))->rect.topLeft(), QPointF(7.25, 17));
     QCOMPARE(FindText(r, 0, QStringLiteral("病人0"))->rect.topLeft(), QPointF(7.25 + 66 + 2, 17 + 1));
@@ -496,11 +493,7 @@ void tst_uTReportEngine::aTemplateWithoutLabelsPrintsAsBefore()
     const TReportTemplate t = TReportTemplate::FromXml(stored);
     QVERIFY(!t.page.IsLabelSheet());
     QCOMPARE(t.ToXml(), stored);
-    const TMemorySource source = names(3);
-    TReportEngine engine;
-    engine.SetTemplate(t);
-    engine.SetDataSource(ReportNames::Master, &source);
-    const TPreparedReport r = engine.PrepareReport();
+    const TPreparedReport r = printNames(t, 3);
     QCOMPARE(r.PageCount(), 3);
     for (int page = 0; page < 3; ++page) {
         QCOMPARE(PageTexts(r, page), QStringList{QStringLiteral("病人%1").arg(page)});
