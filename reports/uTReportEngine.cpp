@@ -219,14 +219,18 @@ public:
     {
         m_sink = sink;
         m_totalPages = totalPages;
-        newPage(true);
-        if (m_top)
-            printLevel(*m_top, allRows(m_top->dataSet));
-        if (m_gather.data)
-            printLevel(m_gather, allRows(m_gather.dataSet));
-        if (m_summary)
-            placeBand(*m_summary);
-        finishPage();
+        if (m_t.page.IsLabelSheet()) {
+            printLabels();
+        } else {
+            newPage(true);
+            if (m_top)
+                printLevel(*m_top, allRows(m_top->dataSet));
+            if (m_gather.data)
+                printLevel(m_gather, allRows(m_gather.dataSet));
+            if (m_summary)
+                placeBand(*m_summary);
+            finishPage();
+        }
         handOver();
         const QString total = QString::number(m_pageNo);
         for (const auto &[page, item] : m_totalPageItems) {
@@ -684,6 +688,49 @@ private:
         }
     }
 
+    // ---------------------------------------------------------------- label sheets
+
+    // A label sheet holds labels only: the title takes the first label, each row of the top
+    // data band (the master data band, or the detail data band of a report without one) one
+    // label, the summary the label after the last. Headers, footers, groups and the gather
+    // bands would print across the labels' edges, so they do not print on a label sheet.
+    void printLabels()
+    {
+        newSheet();
+        if (m_title)
+            placeLabel(*m_title);
+        if (m_top) {
+            const int ds = m_top->dataSet;
+            const std::vector<int> rows = allRows(ds);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                m_row[ds] = rows[i];
+                m_lineNo = int(i) + 1;
+                placeLabel(*m_top->data);
+                accumulate(ds);
+            }
+        }
+        if (m_summary)
+            placeLabel(*m_summary);
+    }
+
+    void newSheet()
+    {
+        handOver();
+        addPage();
+        m_labelPlace = 0;
+    }
+
+    // A label keeps its size: a band taller than the label is not split onto the next one.
+    void placeLabel(const CBand &b)
+    {
+        if (m_labelPlace >= m_t.page.LabelColumns() * m_t.page.LabelRows())
+            newSheet();
+        const QPointF origin = m_t.page.LabelOrigin(m_labelPlace++);
+        m_x = origin.x();
+        m_y = origin.y();
+        put(evaluate(b), b, 0, b.band->height);
+    }
+
     // ---------------------------------------------------------------- pages
 
     double contentLeft() const { return m_t.page.leftMargin; }
@@ -693,17 +740,23 @@ private:
         return m_pageFooter && (pageNo > 1 || m_pageFooter->band->printOnFirstPage);
     }
 
+    void addPage()
+    {
+        TReportPage page;
+        page.width = m_t.page.width;
+        page.height = m_t.page.height;
+        m_out.pages.push_back(std::move(page));
+        ++m_pageNo;
+    }
+
     void newPage(bool first = false)
     {
         if (!first) {
             finishPage();
             handOver();
         }
-        TReportPage page;
-        page.width = m_t.page.width;
-        page.height = m_t.page.height;
-        m_out.pages.push_back(std::move(page));
-        ++m_pageNo;
+        addPage();
+        m_x = contentLeft();
         m_y = m_t.page.topMargin;
         m_bottom = m_t.page.height - m_t.page.bottomMargin - (footerOnPage(m_pageNo) ? m_pageFooter->band->height : 0);
         for (Aggregate &a : m_aggs)
@@ -944,7 +997,7 @@ private:
         TReportPage &page = m_out.pages.back();
         const int line = ++m_bandInstance;
         const double dy = m_y - from;
-        const double dx = contentLeft();
+        const double dx = m_x;
         const bool last = to >= bandBottom(placed, b) - 0.001;
         for (const Placed &p : placed) {
             const TReportObject &o = *p.c->obj;
@@ -1041,8 +1094,10 @@ private:
     int m_pageNo = 0;
     int m_lineNo = 0;
     int m_bandInstance = 0;
+    double m_x = 0; // left edge of the band being put (the margin, or a label's)
     double m_y = 0;
     double m_bottom = 0;
+    int m_labelPlace = 0; // the next label of the sheet
     double m_bodyTop = 0;
     bool m_inPageStart = false;
     bool m_repeating = false;

@@ -154,7 +154,13 @@ public:
                 t.page.topMargin = number(a, "top", t.page.topMargin);
                 t.page.rightMargin = number(a, "right", t.page.rightMargin);
                 t.page.bottomMargin = number(a, "bottom", t.page.bottomMargin);
-                m_xml.skipCurrentElement();
+                while (m_xml.readNextStartElement()) {
+                    if (m_xml.name() == QLatin1String("Labels"))
+                        t.page.labels = readLabels();
+                    else
+                        qCWarning(lcReports) << "template: unknown page element skipped:" << m_xml.name();
+                    m_xml.skipCurrentElement();
+                }
             } else if (m_xml.name() == QLatin1String("Band")) {
                 t.bands << readBand();
             } else {
@@ -179,6 +185,29 @@ private:
         if (!ok)
             fail(m_xml, QStringLiteral("属性 %1 不是数字：%2").arg(QLatin1String(name), v.toString()));
         return d;
+    }
+
+    int count(const QXmlStreamAttributes &a, const char *name)
+    {
+        const double d = number(a, name, 0);
+        // Negative counts read as they are, for the page check to name them.
+        if (!(std::abs(d) <= 10000) || d != std::floor(d))
+            fail(m_xml, QStringLiteral("属性 %1 不是标签个数：%2").arg(QLatin1String(name), a.value(QLatin1String(name)).toString()));
+        return int(d);
+    }
+
+    TReportLabelSetup readLabels()
+    {
+        const auto a = m_xml.attributes();
+        TReportLabelSetup l;
+        l.width = number(a, "width", l.width);
+        l.height = number(a, "height", l.height);
+        l.columns = count(a, "columns");
+        l.rows = count(a, "rows");
+        l.columnGap = number(a, "columnGap", l.columnGap);
+        l.rowGap = number(a, "rowGap", l.rowGap);
+        l.downFirst = a.value(QLatin1String("order")) == QLatin1String("down");
+        return l;
     }
 
     bool flag(const QXmlStreamAttributes &a, const char *name, bool fallback)
@@ -308,6 +337,15 @@ const TReportBand *TReportTemplate::FindBand(TBandType type) const
     return nullptr;
 }
 
+int TReportTemplate::LabelBand() const
+{
+    for (const TBandType type : {TBandType::MasterData, TBandType::DetailData})
+        for (int i = 0; i < bands.size(); ++i)
+            if (bands[i].type == type)
+                return i;
+    return -1;
+}
+
 void TReportTemplate::CheckPageSetup() const
 {
     const TReportPageSetup &p = page;
@@ -324,6 +362,55 @@ void TReportTemplate::CheckPageSetup() const
         throw EReportError(QStringLiteral("报表模板的页边距无效（左 %1、上 %2、右 %3、下 %4 毫米）：页边距必须是不小于 0 的有限数值，"
                                           "并且要给纸张留下可打印的地方。")
                                .arg(num(p.leftMargin), num(p.topMargin), num(p.rightMargin), num(p.bottomMargin)));
+    if (!p.IsLabelSheet())
+        return;
+    const TReportLabelSetup &l = p.labels;
+    if (!(std::isfinite(l.width) && l.width > 0 && std::isfinite(l.height) && l.height > 0))
+        throw EReportError(QStringLiteral("报表模板的标签大小无效（宽 %1 毫米，高 %2 毫米）：标签的宽和高必须是大于 0 的有限数值。")
+                               .arg(num(l.width), num(l.height)));
+    if (!(std::isfinite(l.columnGap) && l.columnGap >= 0 && std::isfinite(l.rowGap) && l.rowGap >= 0) || l.columns < 0 || l.rows < 0)
+        throw EReportError(QStringLiteral("报表模板的标签排列无效（每行 %1 个、每列 %2 个，左右间距 %3 毫米、上下间距 %4 毫米）："
+                                          "个数和间距不能小于 0（个数为 0 表示排满为止）。")
+                               .arg(l.columns).arg(l.rows).arg(num(l.columnGap), num(l.rowGap)));
+    const auto fits = [](const QString &direction, int given, int derived, double size, double gap, double room) {
+        const int n = given > 0 ? given : std::max(derived, 1);
+        const double need = n * size + (n - 1) * gap;
+        if (need > room + 0.001)
+            throw EReportError(QStringLiteral("标签排不进纸张：%1 %2 个 %3 毫米的标签（间距 %4 毫米）需要 %5 毫米，纸张边距之间只有 %6 毫米。")
+                                   .arg(direction).arg(n).arg(num(size), num(gap), num(need), num(room)));
+    };
+    fits(QStringLiteral("横向"), l.columns, p.LabelColumns(), l.width, l.columnGap, p.width - p.leftMargin - p.rightMargin);
+    fits(QStringLiteral("纵向"), l.rows, p.LabelRows(), l.height, l.rowGap, p.height - p.topMargin - p.bottomMargin);
+}
+
+namespace {
+// How many labels of a size fit in a room, a gap between two.
+int labelsThatFit(double room, double size, double gap)
+{
+    if (!(size > 0) || !(room > 0))
+        return 0;
+    const double n = std::floor((room + gap + 0.001) / (size + gap));
+    return n > 10000 ? 10000 : int(n);
+}
+} // namespace
+
+int TReportPageSetup::LabelColumns() const
+{
+    return labels.columns > 0 ? labels.columns : labelsThatFit(width - leftMargin - rightMargin, labels.width, labels.columnGap);
+}
+
+int TReportPageSetup::LabelRows() const
+{
+    return labels.rows > 0 ? labels.rows : labelsThatFit(height - topMargin - bottomMargin, labels.height, labels.rowGap);
+}
+
+QPointF TReportPageSetup::LabelOrigin(int place) const
+{
+    const int columns = std::max(1, LabelColumns());
+    const int rows = std::max(1, LabelRows());
+    const int column = labels.downFirst ? place / rows : place % columns;
+    const int row = labels.downFirst ? place % rows : place / columns;
+    return QPointF(leftMargin + column * (labels.width + labels.columnGap), topMargin + row * (labels.height + labels.rowGap));
 }
 
 QByteArray TReportTemplate::ToXml() const
@@ -336,13 +423,29 @@ QByteArray TReportTemplate::ToXml() const
     w.writeStartElement(QStringLiteral("ReportTemplate"));
     w.writeAttribute(QStringLiteral("version"), QString::number(Version));
     w.writeAttribute(QStringLiteral("name"), name);
-    w.writeEmptyElement(QStringLiteral("Page"));
+    // A template without labels writes its page as before label sheets existed.
+    if (page.IsLabelSheet())
+        w.writeStartElement(QStringLiteral("Page"));
+    else
+        w.writeEmptyElement(QStringLiteral("Page"));
     w.writeAttribute(QStringLiteral("width"), num(page.width));
     w.writeAttribute(QStringLiteral("height"), num(page.height));
     w.writeAttribute(QStringLiteral("left"), num(page.leftMargin));
     w.writeAttribute(QStringLiteral("top"), num(page.topMargin));
     w.writeAttribute(QStringLiteral("right"), num(page.rightMargin));
     w.writeAttribute(QStringLiteral("bottom"), num(page.bottomMargin));
+    if (page.IsLabelSheet()) {
+        const TReportLabelSetup &l = page.labels;
+        w.writeEmptyElement(QStringLiteral("Labels"));
+        w.writeAttribute(QStringLiteral("width"), num(l.width));
+        w.writeAttribute(QStringLiteral("height"), num(l.height));
+        w.writeAttribute(QStringLiteral("columns"), QString::number(l.columns));
+        w.writeAttribute(QStringLiteral("rows"), QString::number(l.rows));
+        w.writeAttribute(QStringLiteral("columnGap"), num(l.columnGap));
+        w.writeAttribute(QStringLiteral("rowGap"), num(l.rowGap));
+        w.writeAttribute(QStringLiteral("order"), l.downFirst ? QStringLiteral("down") : QStringLiteral("across"));
+        w.writeEndElement();
+    }
     const TReportObject defaults;
     for (const TReportBand &b : bands) {
         w.writeStartElement(QStringLiteral("Band"));

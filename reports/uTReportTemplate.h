@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QLoggingCategory>
 #include <QRectF>
 #include <QString>
@@ -128,6 +129,22 @@ struct TReportBand
     bool operator==(const TReportBand &o) const = default;
 };
 
+//! A sheet of labels: the page is the sheet, its margins the sheet's, and each record of the
+//! report's data band prints into the next label. A zero label width means no label sheet.
+struct TReportLabelSetup
+{
+    double width = 0; // mm, one label
+    double height = 0;
+    int columns = 0; // labels across; 0: as many as fit between the margins
+    int rows = 0;    // labels down; 0: as many as fit
+    double columnGap = 0; // mm between two labels side by side
+    double rowGap = 0;    // mm between two labels one above the other
+    bool downFirst = false; // fill a column before the next (else a row before the next)
+
+    bool IsLabelSheet() const { return width != 0 || height != 0; }
+    bool operator==(const TReportLabelSetup &o) const = default;
+};
+
 struct TReportPageSetup
 {
     double width = 210; // mm (A4 portrait)
@@ -136,6 +153,15 @@ struct TReportPageSetup
     double topMargin = 12;
     double rightMargin = 15;
     double bottomMargin = 12;
+    TReportLabelSetup labels;
+
+    bool IsLabelSheet() const { return labels.IsLabelSheet(); }
+    //! Labels across and down a sheet: the counts given, or as many as fit. Meaningful once
+    //! CheckPageSetup accepted the page.
+    int LabelColumns() const;
+    int LabelRows() const;
+    //! The top-left corner (mm on the sheet) of the label at a place (0 = the first) of a sheet.
+    QPointF LabelOrigin(int place) const;
 
     bool operator==(const TReportPageSetup &o) const = default;
 };
@@ -155,9 +181,14 @@ public:
     double ContentWidth() const { return page.width - page.leftMargin - page.rightMargin; }
     //! Raises EReportError, saying which, for paper whose width or height is not a finite
     //! positive number, or a margin that is negative, not finite, or leaves no room to print:
-    //! such a page would lay the report out on nothing, or on pages without end.
+    //! such a page would lay the report out on nothing, or on pages without end. A label sheet
+    //! is refused, naming the values, for a label size that is no positive finite number, a
+    //! gap or count below zero, or labels that do not fit between the sheet's margins.
     void CheckPageSetup() const;
     const TReportBand *FindBand(TBandType type) const;
+    //! On a label sheet, the band each record prints as one label: the first master data band,
+    //! or the first detail data band of a template without one; -1 when there is neither.
+    int LabelBand() const;
 
     QByteArray ToXml() const;
     //! Raises EReportError for a text that is no template of this program, or a newer one, and

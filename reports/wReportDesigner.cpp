@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSpinBox>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -263,6 +265,7 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
     const double right = kPageX + (t.page.width - t.page.rightMargin) * s;
     QFont captionFont = font();
     captionFont.setPixelSize(11);
+    const int labelBand = t.page.IsLabelSheet() ? t.LabelBand() : -1;
 
     for (int bi = 0; bi < t.bands.size(); ++bi) {
         const TReportBand &b = t.bands[bi];
@@ -282,7 +285,19 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
             caption += QStringLiteral("（%1）").arg(b.dataSet);
         if (b.type == TBandType::GroupHeader && !b.condition.isEmpty())
             caption += QStringLiteral(" 分组：") + b.condition;
+        if (bi == labelBand)
+            caption += QStringLiteral("　每条记录一张标签 %1×%2 mm").arg(t.page.labels.width).arg(t.page.labels.height);
+        else if (t.page.IsLabelSheet() && b.type != TBandType::Title && b.type != TBandType::Summary)
+            caption += QStringLiteral("　（标签纸上不打印）");
         p.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        if (t.page.IsLabelSheet() && (bi == labelBand || b.type == TBandType::Title || b.type == TBandType::Summary)) {
+            // The label these bands print into: what lies outside it prints over its edge.
+            p.save();
+            p.setClipRect(QRectF(kPageX, areaTop, t.page.width * s, areaHeight + 1));
+            p.setPen(QPen(QColor(0xe0, 0x80, 0x20), 1, Qt::DashLine));
+            p.drawRect(QRectF(left, areaTop, t.page.labels.width * s, t.page.labels.height * s));
+            p.restore();
+        }
         // The grid, every 5 mm.
         p.setPen(QColor(0xc8, 0xcc, 0xd4));
         for (double x = 0; left + x * s <= right; x += 5)
@@ -373,6 +388,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     const TDesignSelection before = m_selection;
     if (const int edges = handleAt(pos)) {
         m_drag = Drag::Resize;
+        m_editCaption = QStringLiteral("调整对象大小");
         m_dragEdges = edges;
         m_startRect = m_template->bands[m_selection.band].objects[m_selection.object].rect;
         return;
@@ -384,6 +400,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
             if (ObjectRect(bi, oi).normalized().adjusted(-3, -3, 3, 3).contains(pos)) {
                 m_selection = {bi, oi};
                 m_drag = Drag::Move;
+                m_editCaption = QStringLiteral("移动对象");
                 m_startRect = objects[oi].rect;
                 update();
                 if (!(before == m_selection))
@@ -395,6 +412,7 @@ void TReportDesignCanvas::mousePressEvent(QMouseEvent *event)
     const int band = BandAt(pos.y());
     if (band >= 0 && std::abs(pos.y() - (BandTop(band) + m_template->bands[band].height * m_scale)) <= 3) {
         m_drag = Drag::BandHeight;
+        m_editCaption = QStringLiteral("调整区域高度");
         m_dragBand = band;
         m_startHeight = m_template->bands[band].height;
     } else {
@@ -480,6 +498,7 @@ void TReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
             from.removeAt(m_selection.object);
             m_template->bands[target].objects << moved;
             m_selection = {target, int(m_template->bands[target].objects.size()) - 1};
+            m_editCaption = QStringLiteral("移到其他区域");
             Q_EMIT SelectionChanged();
         } else if (o.rect.y() < 0) {
             o.rect.moveTop(0);
@@ -523,6 +542,7 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
     }
     QRectF &r = m_template->bands[m_selection.band].objects[m_selection.object].rect;
     r.moveTo(qMax(0.0, std::round((r.x() + delta.x()) * 10) / 10), qMax(0.0, std::round((r.y() + delta.y()) * 10) / 10));
+    m_editCaption = QStringLiteral("移动对象");
     update();
     Q_EMIT Edited(true);
 }
@@ -530,7 +550,7 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
 // ================================================================ the dialog
 
 TfmReportDesigner::TfmReportDesigner(TReportEngine &engine, const QString &caption, TReportDesigner::SaveHandler save, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_save(std::move(save)), m_template(engine.Template()), m_stored(engine.Template())
+    : QDialog(parent), m_engine(engine), m_save(std::move(save)), m_template(engine.Template()), m_undoBase(engine.Template())
 {
     setObjectName(QStringLiteral("fmReportDesigner"));
     setWindowTitle(caption);
@@ -564,6 +584,27 @@ void TfmReportDesigner::buildUi()
         return a;
     };
     action("actSave", QStringLiteral("保存"), [this] { Save(); })->setShortcut(QKeySequence::Save);
+    m_undo = new QUndoStack(this);
+    QAction *undo = action("actUndo", QStringLiteral("撤销"), [this] { m_undo->undo(); });
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(false);
+    QAction *redo = action("actRedo", QStringLiteral("重做"), [this] { m_undo->redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setEnabled(false);
+    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // The list moves its index after the step has put its template back.
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        lblStatus->setText(clean ? QString() : QStringLiteral("已修改，尚未保存到数据库。"));
+    });
+    // The tips say which step the button takes back or does again.
+    connect(m_undo, &QUndoStack::undoTextChanged, undo, [undo](const QString &text) {
+        undo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text);
+    });
+    connect(m_undo, &QUndoStack::redoTextChanged, redo, [redo](const QString &text) {
+        redo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：") + text);
+    });
+    bar->addSeparator();
     action("actCheck", QStringLiteral("检查表达式"), [this] {
         const QString problem = CheckExpressions();
         if (problem.isEmpty())
@@ -699,6 +740,10 @@ void TfmReportDesigner::buildUi()
 
     connect(chkSnap, &QCheckBox::toggled, m_canvas, &TReportDesignCanvas::SetSnap);
     connect(m_canvas, &TReportDesignCanvas::SelectionChanged, this, Guarded(this, [this] {
+                // A click between steps is where the next step starts; an object dropped into
+                // another band is part of its drag.
+                if (m_template == m_undoBase)
+                    m_undoSelection = Selection();
                 selectInTree();
                 fillProperties();
             }));
@@ -706,7 +751,7 @@ void TfmReportDesigner::buildUi()
                 fillProperties();
                 if (final)
                     rebuildTree();
-                edited(final);
+                edited(m_canvas->EditCaption(), final);
             }));
     connect(m_canvas, &TReportDesignCanvas::DeleteRequested, this, Guarded(this, [this] { DeleteSelected(); }));
 }
@@ -737,10 +782,44 @@ QWidget *TfmReportDesigner::buildPageProperties()
     form->addRow(QStringLiteral("上边距"), edtMarginTop);
     form->addRow(QStringLiteral("右边距"), edtMarginRight);
     form->addRow(QStringLiteral("下边距"), edtMarginBottom);
+
+    // A sheet of labels: the paper above is the sheet, the margins the sheet's.
+    form->addRow(new QLabel(QStringLiteral("<b>标签纸</b>"), page));
+    chkLabels = check(page, "chkLabels", QStringLiteral("按标签打印（每条记录一张标签）"));
+    form->addRow(chkLabels);
+    edtLabelWidth = mmSpin(page, "edtLabelWidth", 1, 2000);
+    edtLabelHeight = mmSpin(page, "edtLabelHeight", 1, 2000);
+    form->addRow(QStringLiteral("标签宽度"), edtLabelWidth);
+    form->addRow(QStringLiteral("标签高度"), edtLabelHeight);
+    const auto countSpin = [page](const char *name) {
+        auto *c = new QSpinBox(page);
+        c->setObjectName(QLatin1String(name));
+        c->setRange(0, 1000);
+        c->setSpecialValueText(QStringLiteral("排满为止"));
+        c->setKeyboardTracking(false);
+        return c;
+    };
+    edtLabelColumns = countSpin("edtLabelColumns");
+    edtLabelRows = countSpin("edtLabelRows");
+    form->addRow(QStringLiteral("每行张数"), edtLabelColumns);
+    form->addRow(QStringLiteral("每列张数"), edtLabelRows);
+    edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", 0, 500);
+    edtLabelRowGap = mmSpin(page, "edtLabelRowGap", 0, 500);
+    form->addRow(QStringLiteral("左右间距"), edtLabelColumnGap);
+    form->addRow(QStringLiteral("上下间距"), edtLabelRowGap);
+    cboLabelOrder = combo(page, "cboLabelOrder");
+    cboLabelOrder->addItems({QStringLiteral("先横向后纵向"), QStringLiteral("先纵向后横向")});
+    form->addRow(QStringLiteral("排列顺序"), cboLabelOrder);
+
     connect(cboPaper, &QComboBox::activated, this, Guarded(this, [this](int) { paperChanged(); }));
     connect(cboOrientation, &QComboBox::activated, this, Guarded(this, [this](int) { paperChanged(); }));
-    for (QDoubleSpinBox *s : {edtPageWidth, edtPageHeight, edtMarginLeft, edtMarginTop, edtMarginRight, edtMarginBottom})
+    for (QDoubleSpinBox *s : {edtPageWidth, edtPageHeight, edtMarginLeft, edtMarginTop, edtMarginRight, edtMarginBottom, edtLabelWidth,
+                              edtLabelHeight, edtLabelColumnGap, edtLabelRowGap})
         connect(s, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
+    for (QSpinBox *s : {edtLabelColumns, edtLabelRows})
+        connect(s, &QSpinBox::valueChanged, this, Guarded(this, [this](int) { readProperties(); }));
+    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
+    connect(cboLabelOrder, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     return page;
 }
 
@@ -782,7 +861,7 @@ QWidget *TfmReportDesigner::buildBandProperties()
     connect(cboBandDataSet, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
     for (QLineEdit *e : {edtBandName, edtGroupCondition, edtGroupName, edtMasterField, edtDetailField})
-        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this](const QString &) { readProperties(); }));
+        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this, e](const QString &) { readProperties(e); }));
     for (QCheckBox *c : {chkNewPage, chkReprint, chkFirstPage})
         connect(c, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
     return page;
@@ -860,10 +939,10 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     form->addRow(chkStretch);
 
     const auto read = Guarded(this, [this] { readProperties(); });
-    connect(edtText, &QPlainTextEdit::textChanged, this, read);
+    connect(edtText, &QPlainTextEdit::textChanged, this, Guarded(this, [this] { readProperties(edtText); }));
     for (QLineEdit *e : {edtObjectName, edtFormat})
-        connect(e, &QLineEdit::textEdited, this, read);
-    connect(cboFont, &QComboBox::currentTextChanged, this, read);
+        connect(e, &QLineEdit::textEdited, this, Guarded(this, [this, e](const QString &) { readProperties(e); }));
+    connect(cboFont, &QComboBox::currentTextChanged, this, Guarded(this, [this](const QString &) { readProperties(cboFont); }));
     for (QDoubleSpinBox *s : {edtLeft, edtTop, edtWidth, edtHeight, edtFontSize, edtFrameWidth})
         connect(s, &QDoubleSpinBox::valueChanged, this, read);
     for (QComboBox *c : {cboHAlign, cboVAlign})
@@ -961,12 +1040,21 @@ void TfmReportDesigner::treeSelectionChanged()
         return;
     const QPoint p = tvObjects->currentItem()->data(0, Qt::UserRole).toPoint();
     m_canvas->SetSelection({p.x(), p.y()});
+    if (m_template == m_undoBase)
+        m_undoSelection = Selection();
     fillProperties();
     if (p.x() >= 0)
         sbCanvas->ensureVisible(0, m_canvas->BandTop(p.x()), 0, 60);
 }
 
 void TfmReportDesigner::Select(const TDesignSelection &selection)
+{
+    showSelection(selection);
+    if (m_template == m_undoBase)
+        m_undoSelection = Selection();
+}
+
+void TfmReportDesigner::showSelection(const TDesignSelection &selection)
 {
     TDesignSelection s = selection;
     if (s.band >= m_template.bands.size())
@@ -1059,6 +1147,21 @@ void TfmReportDesigner::fillProperties()
         edtMarginTop->setValue(pg.topMargin);
         edtMarginRight->setValue(pg.rightMargin);
         edtMarginBottom->setValue(pg.bottomMargin);
+        // Without labels the fields offer a label that fits the sheet, for the box to switch on.
+        TReportLabelSetup labels = pg.labels;
+        if (!pg.IsLabelSheet())
+            labels = {std::min(70.0, m_template.ContentWidth()), std::min(37.0, pg.height - pg.topMargin - pg.bottomMargin), 0, 0, 0, 0, false};
+        chkLabels->setChecked(pg.IsLabelSheet());
+        edtLabelWidth->setValue(labels.width);
+        edtLabelHeight->setValue(labels.height);
+        edtLabelColumns->setValue(labels.columns);
+        edtLabelRows->setValue(labels.rows);
+        edtLabelColumnGap->setValue(labels.columnGap);
+        edtLabelRowGap->setValue(labels.rowGap);
+        cboLabelOrder->setCurrentIndex(labels.downFirst ? 1 : 0);
+        for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
+                                                           edtLabelRowGap, cboLabelOrder})
+            w->setEnabled(pg.IsLabelSheet());
     }
     m_filling = false;
 }
@@ -1084,14 +1187,17 @@ void TfmReportDesigner::paperChanged()
     readProperties();
 }
 
-void TfmReportDesigner::readProperties()
+void TfmReportDesigner::readProperties(const QWidget *typing)
 {
     if (m_filling)
         return;
     switch (stProperties->currentIndex()) {
     case 0: {
         TReportPageSetup page{edtPageWidth->value(),  edtPageHeight->value(), edtMarginLeft->value(),
-                              edtMarginTop->value(),  edtMarginRight->value(), edtMarginBottom->value()};
+                              edtMarginTop->value(),  edtMarginRight->value(), edtMarginBottom->value(), {}};
+        if (chkLabels->isChecked())
+            page.labels = {edtLabelWidth->value(),     edtLabelHeight->value(), edtLabelColumns->value(), edtLabelRows->value(),
+                           edtLabelColumnGap->value(), edtLabelRowGap->value(), cboLabelOrder->currentIndex() == 1};
         TReportTemplate probe;
         probe.page = page;
         try {
@@ -1160,15 +1266,83 @@ void TfmReportDesigner::readProperties()
             item->setText(0, QStringLiteral("页面 %1×%2 mm").arg(m_template.page.width).arg(m_template.page.height));
         }
     }
-    edited();
+    edited(stProperties->currentIndex() == 0 ? QStringLiteral("页面设置") : QStringLiteral("修改属性"), true, typing);
 }
 
-void TfmReportDesigner::edited(bool final)
+//! One step of the designer's undo list: the whole template before and after it. Templates are
+//! small and their lists shared until changed, and a step that puts back the very template it
+//! started from undoes to the same bytes, whatever the change was.
+class TDesignEdit : public QUndoCommand
 {
+public:
+    TDesignEdit(TfmReportDesigner *form, const QString &text, const TReportTemplate &before, const TDesignSelection &selectedBefore,
+                const QWidget *typing)
+        : QUndoCommand(text), m_form(form), m_before(before), m_after(form->m_template), m_selectedBefore(selectedBefore),
+          m_selectedAfter(form->Selection()), m_typing(typing)
+    {
+    }
+
+    void undo() override { m_form->restore(m_before, m_selectedBefore); }
+    void redo() override
+    {
+        // Pushed after the change was made on the form.
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        m_form->restore(m_after, m_selectedAfter);
+    }
+    // Keystrokes into one control on one object are one step.
+    int id() const override { return m_typing ? 1 : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const TDesignEdit *>(other);
+        if (next->m_typing != m_typing || !(next->m_selectedBefore == m_selectedAfter) || !(next->m_selectedAfter == m_selectedAfter))
+            return false;
+        m_after = next->m_after;
+        setObsolete(m_after == m_before);
+        return true;
+    }
+
+private:
+    TfmReportDesigner *m_form;
+    TReportTemplate m_before;
+    TReportTemplate m_after;
+    TDesignSelection m_selectedBefore;
+    TDesignSelection m_selectedAfter;
+    const QWidget *m_typing;
+    bool m_done = true;
+};
+
+void TfmReportDesigner::edited(const QString &what, bool final, const QWidget *typing)
+{
+    if (final && m_template != m_undoBase) {
+        const TReportTemplate before = std::exchange(m_undoBase, m_template);
+        m_undo->push(new TDesignEdit(this, what, before, m_undoSelection, typing));
+        m_undoSelection = Selection();
+    }
     m_canvas->update();
     lblStatus->setText(IsModified() ? QStringLiteral("已修改，尚未保存到数据库。") : QString());
     if (final && tabMain->currentWidget()->objectName() == QLatin1String("tbPreview"))
         m_previewTimer->start();
+    if (final && tabMain->currentWidget() == edtXml->parentWidget())
+        edtXml->setPlainText(QString::fromUtf8(m_template.ToXml()));
+}
+
+void TfmReportDesigner::restore(const TReportTemplate &t, const TDesignSelection &selection)
+{
+    m_template = t;
+    m_undoBase = t;
+    m_canvas->TemplateChanged();
+    rebuildTree();
+    showSelection(selection);
+    m_undoSelection = Selection();
+    edited(QString());
+}
+
+bool TfmReportDesigner::IsModified() const
+{
+    return !m_undo->isClean();
 }
 
 QString TfmReportDesigner::uniqueObjectName(TObjectKind kind) const
@@ -1201,8 +1375,8 @@ void TfmReportDesigner::AddBand(TBandType type)
     m_template.bands.insert(at, band);
     m_canvas->TemplateChanged();
     rebuildTree();
-    Select({at, -1});
-    edited();
+    showSelection({at, -1});
+    edited(QStringLiteral("添加区域"));
 }
 
 void TfmReportDesigner::AddObject(TObjectKind kind, const QString &text)
@@ -1234,8 +1408,8 @@ void TfmReportDesigner::AddObject(TObjectKind kind, const QString &text)
     band.objects << o;
     m_canvas->TemplateChanged();
     rebuildTree();
-    Select({bandIndex, int(band.objects.size()) - 1});
-    edited();
+    showSelection({bandIndex, int(band.objects.size()) - 1});
+    edited(QStringLiteral("添加") + objectKindCaption(kind));
 }
 
 void TfmReportDesigner::DeleteSelected()
@@ -1247,7 +1421,7 @@ void TfmReportDesigner::DeleteSelected()
         m_template.bands[s.band].objects.removeAt(s.object);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({s.band, -1});
+        showSelection({s.band, -1});
     } else {
         const TReportBand &b = m_template.bands[s.band];
         if (!b.objects.isEmpty()
@@ -1257,9 +1431,9 @@ void TfmReportDesigner::DeleteSelected()
         m_template.bands.removeAt(s.band);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({});
+        showSelection({});
     }
-    edited();
+    edited(s.object >= 0 ? QStringLiteral("删除对象") : QStringLiteral("删除区域"));
 }
 
 void TfmReportDesigner::MoveSelected(int step)
@@ -1274,7 +1448,7 @@ void TfmReportDesigner::MoveSelected(int step)
             return;
         objects.swapItemsAt(s.object, to);
         rebuildTree();
-        Select({s.band, to});
+        showSelection({s.band, to});
     } else {
         const int to = s.band + step;
         if (to < 0 || to >= m_template.bands.size())
@@ -1282,9 +1456,9 @@ void TfmReportDesigner::MoveSelected(int step)
         m_template.bands.swapItemsAt(s.band, to);
         m_canvas->TemplateChanged();
         rebuildTree();
-        Select({to, -1});
+        showSelection({to, -1});
     }
-    edited();
+    edited(step < 0 ? QStringLiteral("上移") : QStringLiteral("下移"));
 }
 
 void TfmReportDesigner::InsertField(const QString &name)
@@ -1345,7 +1519,7 @@ TDesignSaveResult TfmReportDesigner::Save()
     m_engine.SetTemplate(m_template);
     const TDesignSaveResult result = m_save ? m_save(m_engine) : TDesignSaveResult::Cancelled;
     if (result == TDesignSaveResult::Database) {
-        m_stored = m_template;
+        m_undo->setClean();
         lblStatus->setText(QStringLiteral("已保存到数据库。"));
     } else if (result == TDesignSaveResult::File) {
         lblStatus->setText(QStringLiteral("已另存为文件，数据库中的模板未改变。"));
@@ -1393,8 +1567,8 @@ bool TfmReportDesigner::ApplyXml()
     m_template = t;
     m_canvas->SetTemplate(&m_template);
     rebuildTree();
-    Select({});
-    edited();
+    showSelection({});
+    edited(QStringLiteral("应用XML"));
     lblStatus->setText(QStringLiteral("已按XML更新模板。"));
     return true;
 }

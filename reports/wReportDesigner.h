@@ -14,12 +14,15 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
+class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 class TReportPageView;
+class TDesignEdit;
 
 //! What is selected in the designer: the page (band -1), a band (object -1) or an object.
 struct TDesignSelection
@@ -60,6 +63,8 @@ public:
     int BandAt(double y) const;
     //! Refits the canvas to the template after a change made elsewhere.
     void TemplateChanged();
+    //! What the last change by the mouse or the keys did, as the undo list names it.
+    QString EditCaption() const { return m_editCaption; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -100,6 +105,7 @@ private:
     QRectF m_startRect;
     double m_startHeight = 0;
     bool m_moved = false;
+    QString m_editCaption;
 };
 
 //! The report designer: the bands and objects of a template as a tree and on a page canvas, the
@@ -107,7 +113,8 @@ private:
 //! condition, page size and margins), the fields of the report's open datasets and its variables
 //! (a double click puts "[field]" into the text being edited, or a new field into the selected
 //! band), an expression check that names where an expression is wrong, a preview laid out by
-//! the report engine over the same rows, and the template's XML.
+//! the report engine over the same rows, and the template's XML. Every change of the template
+//! is one step of an undo list (a drag on the canvas is one step, typing into one field is one).
 class TfmReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -121,8 +128,9 @@ public:
     void SetQueryText(const QString &sql);
 
     const TReportTemplate &Template() const { return m_template; }
-    //! Changed since opened or last stored in the database.
-    bool IsModified() const { return m_template != m_stored; }
+    //! Changed since opened or last stored in the database: the undo list is not where it was then.
+    bool IsModified() const;
+    QUndoStack *UndoStack() const { return m_undo; }
     TReportDesignCanvas *Canvas() const { return m_canvas; }
     TDesignSelection Selection() const { return m_canvas->Selection(); }
     void Select(const TDesignSelection &selection);
@@ -153,6 +161,7 @@ protected:
     void reject() override;
 
 private:
+    friend class TDesignEdit;
     void buildUi();
     QWidget *buildPageProperties();
     QWidget *buildBandProperties();
@@ -160,8 +169,14 @@ private:
     void fillFieldList();
     void rebuildTree();
     void fillProperties();
-    void readProperties();
-    void edited(bool final = true);
+    //! typing: the control being typed into; its keystrokes on one object make one undo step.
+    void readProperties(const QWidget *typing = nullptr);
+    //! After a change of the template: the undo step (once final), the status, the preview and
+    //! the XML tab.
+    void edited(const QString &what, bool final = true, const QWidget *typing = nullptr);
+    //! Puts back a template from the undo list, and the selection that went with it.
+    void restore(const TReportTemplate &t, const TDesignSelection &selection);
+    void showSelection(const TDesignSelection &selection);
     void selectInTree();
     void treeSelectionChanged();
     void paperChanged();
@@ -174,7 +189,10 @@ private:
     TReportDesigner::SaveHandler m_save;
     QString m_queryText;
     TReportTemplate m_template;
-    TReportTemplate m_stored;
+    //! The template as the last undo step left it, and what was selected then.
+    TReportTemplate m_undoBase;
+    TDesignSelection m_undoSelection;
+    QUndoStack *m_undo = nullptr;
     bool m_filling = false;
     bool m_closing = false;
 
@@ -197,6 +215,10 @@ private:
     QComboBox *cboOrientation = nullptr;
     QDoubleSpinBox *edtPageWidth = nullptr, *edtPageHeight = nullptr;
     QDoubleSpinBox *edtMarginLeft = nullptr, *edtMarginTop = nullptr, *edtMarginRight = nullptr, *edtMarginBottom = nullptr;
+    QCheckBox *chkLabels = nullptr;
+    QDoubleSpinBox *edtLabelWidth = nullptr, *edtLabelHeight = nullptr, *edtLabelColumnGap = nullptr, *edtLabelRowGap = nullptr;
+    QSpinBox *edtLabelColumns = nullptr, *edtLabelRows = nullptr;
+    QComboBox *cboLabelOrder = nullptr;
     // Band
     QComboBox *cboBandType = nullptr;
     QLineEdit *edtBandName = nullptr;

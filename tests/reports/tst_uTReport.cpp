@@ -369,16 +369,33 @@ void tst_uTReport::badPageSetupsAreRefused_data()
     constexpr double inf = std::numeric_limits<double>::infinity();
     const QString paper = QStringLiteral("纸张大小无效");
     const QString margin = QStringLiteral("页边距无效");
-    QTest::newRow("label paper without margins") << TReportPageSetup{90, 64, 0, 0, 0, 0} << QString();
-    QTest::newRow("zero width") << TReportPageSetup{0, 297, 15, 12, 15, 12} << paper;
-    QTest::newRow("negative height") << TReportPageSetup{210, -297, 15, 12, 15, 12} << paper;
-    QTest::newRow("width not a number") << TReportPageSetup{nan, 297, 15, 12, 15, 12} << paper;
-    QTest::newRow("endless height") << TReportPageSetup{210, inf, 15, 12, 15, 12} << paper;
-    QTest::newRow("negative margin") << TReportPageSetup{210, 297, -1, 12, 15, 12} << margin;
-    QTest::newRow("margin not a number") << TReportPageSetup{210, 297, 15, nan, 15, 12} << margin;
-    QTest::newRow("endless margin") << TReportPageSetup{210, 297, 15, 12, inf, 12} << margin;
-    QTest::newRow("side margins fill the width") << TReportPageSetup{210, 297, 105, 12, 105, 12} << margin;
-    QTest::newRow("top and bottom fill the height") << TReportPageSetup{210, 297, 15, 200, 15, 97} << margin;
+    QTest::newRow("label paper without margins") << TReportPageSetup{90, 64, 0, 0, 0, 0, {}} << QString();
+    QTest::newRow("zero width") << TReportPageSetup{0, 297, 15, 12, 15, 12, {}} << paper;
+    QTest::newRow("negative height") << TReportPageSetup{210, -297, 15, 12, 15, 12, {}} << paper;
+    QTest::newRow("width not a number") << TReportPageSetup{nan, 297, 15, 12, 15, 12, {}} << paper;
+    QTest::newRow("endless height") << TReportPageSetup{210, inf, 15, 12, 15, 12, {}} << paper;
+    QTest::newRow("negative margin") << TReportPageSetup{210, 297, -1, 12, 15, 12, {}} << margin;
+    QTest::newRow("margin not a number") << TReportPageSetup{210, 297, 15, nan, 15, 12, {}} << margin;
+    QTest::newRow("endless margin") << TReportPageSetup{210, 297, 15, 12, inf, 12, {}} << margin;
+    QTest::newRow("side margins fill the width") << TReportPageSetup{210, 297, 105, 12, 105, 12, {}} << margin;
+    QTest::newRow("top and bottom fill the height") << TReportPageSetup{210, 297, 15, 200, 15, 97, {}} << margin;
+    const QString labelSize = QStringLiteral("标签大小无效");
+    const QString labelLayout = QStringLiteral("标签排列无效");
+    QTest::newRow("3 x 7 labels on A4") << TReportPageSetup{210, 297, 0, 0, 0, 0, {70, 42.4, 3, 7, 0, 0, false}} << QString();
+    QTest::newRow("labels counted from their size") << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, 30, 0, 0, 2, 2, false}} << QString();
+    QTest::newRow("label of no width") << TReportPageSetup{210, 297, 10, 10, 10, 10, {0, 30, 3, 7, 0, 0, false}}
+                                       << QStringLiteral("标签大小无效（宽 0 毫米，高 30 毫米）");
+    QTest::newRow("label of negative height") << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, -30, 3, 7, 0, 0, false}} << labelSize;
+    QTest::newRow("label height not a number") << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, nan, 3, 7, 0, 0, false}} << labelSize;
+    QTest::newRow("negative gap") << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, 30, 3, 7, -1, 0, false}} << labelLayout;
+    QTest::newRow("negative count") << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, 30, -3, 7, 0, 0, false}} << labelLayout;
+    QTest::newRow("three labels wider than the sheet")
+        << TReportPageSetup{210, 297, 10, 10, 10, 10, {70, 37, 3, 7, 0, 0, false}}
+        << QStringLiteral("横向 3 个 70 毫米的标签（间距 0 毫米）需要 210 毫米，纸张边距之间只有 190 毫米");
+    QTest::newRow("seven rows taller than the sheet")
+        << TReportPageSetup{210, 297, 10, 10, 10, 10, {60, 37, 3, 7, 0, 4, false}} << QStringLiteral("纵向 7 个 37 毫米的标签（间距 4 毫米）需要 283 毫米");
+    QTest::newRow("one label wider than the sheet") << TReportPageSetup{90, 64, 0, 0, 0, 0, {100, 30, 0, 0, 0, 0, false}}
+                                                    << QStringLiteral("横向 1 个 100 毫米的标签");
 }
 
 // A page that is no page is refused with a message that names it, both where a template comes

@@ -26,7 +26,7 @@ struct OrderReport
         detail.Open();
 
         TReportTemplate t;
-        t.page = {210, 297, 15, 10, 15, 10};
+        t.page = {210, 297, 15, 10, 15, 10, {}};
         TReportBand masterHeader = Band(TBandType::MasterHeader, 8, {TextObject(0, 0, 40, 8, QStringLiteral("病区/病人"))});
         masterHeader.reprintOnNewPage = true;
         TReportBand group = Band(TBandType::GroupHeader, 8, {TextObject(0, 0, 60, 8, QStringLiteral("病区：[cWard]"))}, QStringLiteral("Ward"));
@@ -53,6 +53,31 @@ struct OrderReport
     }
 };
 
+// A sheet of 21 labels, 3 across and 7 down: 63.5 x 35 mm, 2.5 mm between columns, 3 mm
+// between rows, centred on A4.
+TReportTemplate labelSheet(int columns, int rows, bool downFirst)
+{
+    TReportTemplate t;
+    t.page = {210, 297, 7.25, 17, 7.25, 17, {63.5, 35, columns, rows, 2.5, 3, downFirst}};
+    t.bands << Band(TBandType::PageHeader, 8, {TextObject(0, 0, 100, 8, QStringLiteral("页眉"))})
+            << Band(TBandType::MasterData, 35, {TextObject(2, 1, 59, 8, QStringLiteral("[cName]"))})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 100, 8, QStringLiteral("页脚"))});
+    return t;
+}
+
+//! The template printed over that many rows of one field, cName: 病人0, 病人1, ...
+TPreparedReport printNames(const TReportTemplate &t, int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows << QVariantList{QStringLiteral("病人%1").arg(i)};
+    const TMemorySource source({QStringLiteral("cName")}, rows);
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &source);
+    return engine.PrepareReport();
+}
+
 } // namespace
 
 class tst_uTReportEngine : public QObject
@@ -69,6 +94,10 @@ private Q_SLOTS:
     void aTableRowGrowsAsOne();
     void closedDatasetsPrintTheStaticParts();
     void aFieldTheRowsLackIsNamed();
+    void labelsFillTheSheet_data();
+    void labelsFillTheSheet();
+    void titleAndSummaryTakeALabelEach();
+    void aTemplateWithoutLabelsPrintsAsBefore();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -386,6 +415,89 @@ void tst_uTReportEngine::aFieldTheRowsLackIsNamed()
         QFAIL("a template with an unknown field was laid out");
     } catch (const EReportError &e) {
         QCOMPARE(e.Message(), QStringLiteral("报表模板引用的字段或变量不存在：cCaseNo"));
+    }
+}
+
+void tst_uTReportEngine::labelsFillTheSheet_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("columns"); // 0: as many as fit
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("downFirst");
+    QTest::newRow("one label") << 1 << 3 << 7 << false;
+    QTest::newRow("a full sheet") << 21 << 3 << 7 << false;
+    QTest::newRow("one more than a sheet") << 22 << 3 << 7 << false;
+    QTest::newRow("two sheets and a part") << 50 << 3 << 7 << false;
+    QTest::newRow("counts from the sizes") << 22 << 0 << 0 << false;
+    QTest::newRow("down, then across") << 22 << 3 << 7 << true;
+}
+
+// Would break if a record missed its label (wrong column, row, gap or order), a sheet took more
+// or fewer than 21 labels, or the sheet's headers and footers printed across the labels.
+void tst_uTReportEngine::labelsFillTheSheet()
+{
+    QFETCH(int, records);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, downFirst);
+    const TPreparedReport r = printNames(labelSheet(columns, rows, downFirst), records);
+    QCOMPARE(r.PageCount(), (records + 20) / 21);
+    int printed = 0;
+    for (int page = 0; page < r.PageCount(); ++page) {
+        QCOMPARE(r.pages[size_t(page)].width, 210.0);
+        printed += int(PageTexts(r, page).size());
+        QVERIFY(!PageTexts(r, page).contains(QStringLiteral("页眉")) && !PageTexts(r, page).contains(QStringLiteral("页脚")));
+    }
+    QCOMPARE(printed, records);
+    for (int k = 0; k < records; ++k) {
+        const int place = k % 21;
+        const int column = downFirst ? place / 7 : place % 3;
+        const int row = downFirst ? place % 7 : place / 3;
+        const TPageItem *label = FindText(r, k / 21, QStringLiteral("病人%1").arg(k));
+        QVERIFY2(label, qPrintable(QStringLiteral("record %1 not on sheet %2").arg(k).arg(k / 21 + 1)));
+        const QPointF expected(7.25 + column * 66 + 2, 17 + row * 38 + 1);
+        QVERIFY2(std::abs(label->rect.x() - expected.x()) < 0.001 && std::abs(label->rect.y() - expected.y()) < 0.001,
+                 qPrintable(QStringLiteral("record %1 at %2,%3, expected %4,%5")
+                                .arg(k).arg(label->rect.x()).arg(label->rect.y()).arg(expected.x()).arg(expected.y())));
+    }
+}
+
+// Would break if the title or the summary printed over a label (or not at all), or the summary's
+// count and the page count missed the labels.
+void tst_uTReportEngine::titleAndSummaryTakeALabelEach()
+{
+    TReportTemplate t = labelSheet(3, 7, false);
+    t.bands.prepend(Band(TBandType::Title, 10, {TextObject(0, 0, 60, 10, QStringLiteral("第一批"))}));
+    t.bands << Band(TBandType::Summary, 10, {TextObject(0, 0, 60, 10, QStringLiteral("共 [COUNT()] 张，[TOTALPAGES] 页"))});
+    const TPreparedReport r = printNames(t, 20);
+    QCOMPARE(r.PageCount(), 2);
+    QCOMPARE(FindText(r, 0, QStringLiteral("第一批"))->rect.topLeft(), QPointF(7.25, 17));
+    QCOMPARE(FindText(r, 0, QStringLiteral("病人0"))->rect.topLeft(), QPointF(7.25 + 66 + 2, 17 + 1));
+    QCOMPARE(FindText(r, 0, QStringLiteral("病人19"))->rect.topLeft(), QPointF(7.25 + 2 * 66 + 2, 17 + 6 * 38 + 1));
+    QCOMPARE(PageTexts(r, 1), QStringList{QStringLiteral("共 20 张，2 页")});
+    QCOMPARE(FindText(r, 1, QStringLiteral("共"))->rect.topLeft(), QPointF(7.25, 17));
+}
+
+// Would break if a template stored before label sheets (a label stock as its own paper size)
+// changed on reading and writing, or stopped printing one label per page.
+void tst_uTReportEngine::aTemplateWithoutLabelsPrintsAsBefore()
+{
+    const QByteArray stored = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ReportTemplate version=\"1\" name=\"标签\">\n"
+        " <Page width=\"90\" height=\"64\" left=\"0\" top=\"0\" right=\"0\" bottom=\"0\"/>\n"
+        " <Band type=\"MasterData\" height=\"60\">\n"
+        "  <Text left=\"5\" top=\"4\" width=\"80\" height=\"8\" text=\"[cName]\" font=\"宋体\" size=\"10.5\" align=\"left middle\"/>\n"
+        " </Band>\n"
+        "</ReportTemplate>\n");
+    const TReportTemplate t = TReportTemplate::FromXml(stored);
+    QVERIFY(!t.page.IsLabelSheet());
+    QCOMPARE(t.ToXml(), stored);
+    const TPreparedReport r = printNames(t, 3);
+    QCOMPARE(r.PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        QCOMPARE(PageTexts(r, page), QStringList{QStringLiteral("病人%1").arg(page)});
+        QCOMPARE(r.pages[size_t(page)].items.front().rect, QRectF(5, 4, 80, 8));
     }
 }
 

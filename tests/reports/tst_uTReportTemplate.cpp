@@ -20,7 +20,7 @@ void tst_uTReportTemplate::writeThenReadGivesTheSameTemplate()
     // that a field the writer forgets or the reader misreads shows up as a difference.
     TReportTemplate t;
     t.name = QStringLiteral("就诊记录 \"A\" & <B>");
-    t.page = {297, 210, 10, 8, 12, 9};
+    t.page = {297, 210, 10, 8, 12, 9, {60, 40, 4, 0, 2.5, 1.5, true}};
     TReportBand group;
     group.type = TBandType::GroupHeader;
     group.name = QStringLiteral("Ward");
@@ -110,6 +110,9 @@ void tst_uTReportTemplate::unreadableTextsAreRefused_data()
                                   << QStringLiteral("未知的区域类型：Sidebar");
     QTest::newRow("size not a number") << QByteArray("<ReportTemplate version=\"1\"><Band type=\"Title\" height=\"ten\"/></ReportTemplate>")
                                        << QStringLiteral("属性 height 不是数字");
+    QTest::newRow("label count not a whole number")
+        << QByteArray("<ReportTemplate version=\"1\"><Page><Labels width=\"60\" height=\"30\" columns=\"2.5\"/></Page></ReportTemplate>")
+        << QStringLiteral("属性 columns 不是标签个数：2.5");
     QTest::newRow("cut short") << QByteArray("<ReportTemplate version=\"1\"><Band type=\"Title\">") << QStringLiteral("报表模板无法读取");
 }
 

@@ -1,7 +1,8 @@
 // The designer dialog on its own controls: objects dragged and resized on the canvas land on the
 // grid (and in the band they are dropped over), a double-clicked field goes where the operator
 // edits, a mistyped field is shown at its character, the preview and the XML tab follow the
-// design, and closing a changed design asks first.
+// design, the page setup lays labels out on sheets, every edit can be undone and redone, and
+// closing a changed design asks first.
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "wReportDesigner.h"
@@ -10,10 +11,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 namespace {
 
@@ -60,6 +66,10 @@ private Q_SLOTS:
     void previewAndXmlFollowTheDesign();
     void closingAChangedDesignAsks_data();
     void closingAChangedDesignAsks();
+    void pageSetupLaysLabelsOnSheets();
+    void undoingEveryEditGivesBackTheSameBytes();
+    void aDragIsOneStep_data();
+    void aDragIsOneStep();
 
 private:
     std::unique_ptr<TfmReportDesigner> open();
@@ -252,6 +262,107 @@ void tst_wReportDesigner::closingAChangedDesignAsks()
     QCOMPARE(form->isVisible(), !closed);
     QCOMPARE(saved.size(), saves);
     QCOMPARE(messages.sink().entries.first().text, QStringLiteral("报表模板已修改，要保存吗？"));
+}
+
+// Would break if the page setup could not switch labels on, the preview did not lay the records
+// out as labels, or a label stock that does not fit the sheet got into the template.
+void tst_wReportDesigner::pageSetupLaysLabelsOnSheets()
+{
+    auto form = open();
+    form->Select({});
+    form->findChild<QCheckBox *>(QStringLiteral("chkLabels"))->setChecked(true);
+    form->findChild<QDoubleSpinBox *>(QStringLiteral("edtLabelWidth"))->setValue(90);
+    form->findChild<QDoubleSpinBox *>(QStringLiteral("edtLabelHeight"))->setValue(30);
+    form->findChild<QSpinBox *>(QStringLiteral("edtLabelRows"))->setValue(1);
+    const TReportLabelSetup wanted{90, 30, 0, 1, 0, 0, false};
+    QVERIFY(form->Template().page.labels == wanted);
+    // Title and two records: three labels, two on a sheet of one row.
+    QVERIFY(form->RefreshPreview().isEmpty());
+    QCOMPARE(form->PreviewPageCount(), 2);
+
+    form->findChild<QSpinBox *>(QStringLiteral("edtLabelColumns"))->setValue(3);
+    QVERIFY(form->Template().page.labels == wanted);
+    QVERIFY2(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().contains(QStringLiteral("横向 3 个 90 毫米的标签")),
+             qPrintable(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text()));
+    QCOMPARE(form->findChild<QSpinBox *>(QStringLiteral("edtLabelColumns"))->value(), 0);
+}
+
+// Would break if any kind of edit escaped the undo list, undo left a trace in the stored bytes,
+// redo did not give back the edit, the XML tab showed a template the undo had left, or the
+// status line or the close question took a design undone back to where it was for a changed one.
+void tst_wReportDesigner::undoingEveryEditGivesBackTheSameBytes()
+{
+    auto form = open();
+    const QByteArray original = form->Template().ToXml();
+    QUndoStack *undo = form->UndoStack();
+
+    form->AddBand(TBandType::Summary);
+    form->AddObject(TObjectKind::Text);
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("edtText"));
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("total"));
+    const int afterTyping = undo->count();
+    form->Select({1, 0});
+    drag(form->Canvas(), form->Canvas()->ObjectRect(1, 0).center(), form->Canvas()->ObjectRect(1, 0).center() + QPointF(30, 12));
+    form->Select({0, -1});
+    form->MoveSelected(1);
+    form->Select({});
+    form->findChild<QCheckBox *>(QStringLiteral("chkLabels"))->setChecked(true);
+    form->Select({0, 0});
+    form->DeleteSelected();
+    const QByteArray edited = form->Template().ToXml();
+    QCOMPARE(afterTyping, 3); // the band, the object, and the five keystrokes as one
+    QCOMPARE(undo->count(), 7);
+
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tabMain"));
+    tabs->setCurrentIndex(2);
+    while (undo->canUndo())
+        undo->undo();
+    QCOMPARE(form->Template().ToXml(), original);
+    QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("edtXml"))->toPlainText().toUtf8(), original);
+    QVERIFY(!form->IsModified());
+    QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(), QString());
+    while (undo->canRedo())
+        undo->redo();
+    QCOMPARE(form->Template().ToXml(), edited);
+
+    while (undo->canUndo())
+        undo->undo();
+    TMessageRecorder messages;
+    form->close();
+    QVERIFY(!form->isVisible());
+    QVERIFY(messages.sink().entries.isEmpty());
+}
+
+void tst_wReportDesigner::aDragIsOneStep_data()
+{
+    QTest::addColumn<QKeySequence>("redoKey");
+    QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+}
+
+// Would break if each mouse move of a drag became a step of its own (undo would stop halfway),
+// or the keys did not reach the undo list.
+void tst_wReportDesigner::aDragIsOneStep()
+{
+    QFETCH(QKeySequence, redoKey);
+    auto form = open();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    TReportDesignCanvas *canvas = form->Canvas();
+    const QRectF before = form->Template().bands[1].objects[0].rect;
+    drag(canvas, canvas->ObjectRect(1, 0).center(), canvas->ObjectRect(1, 0).center() + QPointF(40, 20));
+    const QRectF moved = form->Template().bands[1].objects[0].rect;
+    QVERIFY(moved != before);
+    QCOMPARE(form->UndoStack()->count(), 1);
+
+    canvas->setFocus();
+    QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(form->Template().bands[1].objects[0].rect, before);
+    QVERIFY(!form->IsModified());
+    QTest::keySequence(form.get(), redoKey);
+    QCOMPARE(form->Template().bands[1].objects[0].rect, moved);
+    QVERIFY(form->IsModified());
 }
 
 QTEST_MAIN(tst_wReportDesigner)
