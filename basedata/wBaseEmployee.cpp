@@ -2,8 +2,8 @@
 
 #include "ui_wBaseEmployee.h"
 #include "uTBaseEmployee.h"
-#include "uTBaseSave.h"
 #include "uTMessages.h"
+#include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
@@ -39,10 +39,8 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
         return 0;
     // A change of any of its records is a change of the person: it is stamped with who saved.
     p->SetModified(true);
-    TClientConnection *connection = p->Connection();
-    const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(
-        connection,
+    return SaveBaseRecord(
+        CaptionOf(form), p->Connection(),
         [&] {
             int result = 0;
             QString reason;
@@ -57,16 +55,6 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
         },
         [] {}, // the employee gives back its own keys when its save fails
         message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(form), message);
-        return -1;
-    }
-    message = QStringLiteral("数据已成功保存。");
-    // Inside a window's transaction the window says so, once its own commit is done.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, CaptionOf(form), message);
-    return 0;
 }
 
 QStringList DisplayNameProposals(const QString &surnameText, const QString &nameText, const QString &workText,
@@ -231,24 +219,14 @@ void TfmBaseEmployee::btnCheckCodeClick()
 
 bool TfmBaseEmployee::check()
 {
-    const QString code = NormalizeBaseCode(ui->edtCode->text());
-    if (code.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-        ui->edtCode->setFocus();
+    if (!TakeBaseCode(windowTitle(), ui->edtCode))
         return false;
-    }
-    ui->edtCode->setText(code);
-    if (ui->cboShow->currentText().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择联系人的显示名称。"));
-        ui->cboShow->setFocus();
-        return false;
-    }
+    const QString code = ui->edtCode->text();
+    if (ui->cboShow->currentText().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->cboShow, QStringLiteral("请选择联系人的显示名称。"));
     auto manager = NewConnectedObject<TBaseEmployeeManager>(m_employee->Connection());
-    if (manager->IsCodeUsed(code, m_employee->Person()->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
+    if (manager->IsCodeUsed(code, m_employee->Person()->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
     if (m_department->SelectedKey() <= 0) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择一个部门后再重试。"));
         return false;

@@ -2,10 +2,10 @@
 
 #include "ui_wBaseLinkMan.h"
 #include "uTBaseLinkMan.h"
-#include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "uTPinyin.h"
 #include "uTSession.h"
+#include "wBaseEditorSupport.h"
 #include "wBaseEmployee.h"
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
@@ -148,25 +148,16 @@ bool TfmBaseLinkMan::check()
         // Five digits and more stay as typed; anything that is no whole number is refused.
         bool ok = false;
         const qlonglong n = ui->edtCode->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 0) {
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-            ui->edtCode->setFocus();
-            return false;
-        }
+        if (!ok || n < 0)
+            return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码不符号规则，请重试。"));
         ui->edtCode->setText(ui->edtCode->text().trimmed());
     } else {
         ui->edtCode->setText(code);
     }
-    if (NewConnectedObject<TBaseLinkManManager>(m_person->Connection())->IsCodeUsed(ui->edtCode->text(), m_person->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
-    if (ui->cboShow->currentText().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有输入表示名称。"));
-        ui->cboShow->setFocus();
-        return false;
-    }
+    if (NewConnectedObject<TBaseLinkManManager>(m_person->Connection())->IsCodeUsed(ui->edtCode->text(), m_person->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
+    if (ui->cboShow->currentText().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->cboShow, QStringLiteral("没有输入表示名称。"));
     return true;
 }
 
@@ -212,10 +203,8 @@ int TfmBaseLinkMan::SaveRecord(QString &message)
     // A change of any of its records is a change of the person: it is stamped with who saved.
     m_person->SetModified(true);
     TBaseLinkMan *p = m_person;
-    TClientConnection *connection = p->Connection();
-    const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(
-        connection,
+    return SaveBaseRecord(
+        windowTitle(), p->Connection(),
         [p] {
             if (!p->Stored() && !p->DeleteFlag())
                 p->Insert();
@@ -226,16 +215,6 @@ int TfmBaseLinkMan::SaveRecord(QString &message)
         },
         [] {}, // the person gives back its own keys when its save fails
         message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-        return -1;
-    }
-    message = QStringLiteral("数据已成功保存。");
-    // Inside a view's transaction the view says so, once its own commit is done.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
 }
 
 void TfmBaseLinkMan::btnSaveAndCloseClick()
