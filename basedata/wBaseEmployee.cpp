@@ -4,6 +4,7 @@
 #include "uTBaseEmployee.h"
 #include "uTMessages.h"
 #include "wBaseEditorSupport.h"
+#include "wBasePersonControls.h"
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
@@ -157,26 +158,7 @@ void TfmBaseEmployee::InitForm()
     ui->edtOperator->setText(p->OperatorName());
     ui->edtOperateDate->setText(p->OperateDate().toString(QStringLiteral("yyyy-MM-dd")));
     ui->cboType->setCurrentIndex(0);
-    ui->edtMnemonicCode->setText(p->MnemonicCode());
-    ui->edtSurname->setText(p->Surname());
-    ui->edtName->setText(p->Name());
-    ui->cboShow->setEditText(p->Show());
-    ui->cboEnglishTitle->setEditText(p->EnglishTitle());
-    ui->cboChinaTitle->setEditText(p->ChinaTitle());
-    ui->edtWorkTel->setText(p->WorkTel());
-    ui->edtWorkFax->setText(p->WorkFax());
-    ui->edtHomeTel->setText(p->HomeTel());
-    ui->edtHomeFax->setText(p->HomeFax());
-    ui->edtMobilePhone->setText(p->MobilePhone());
-    ui->edtEmail->setText(p->Email());
-    ui->edtInstantMessage->setText(p->InstantMessage());
-    ui->edtWork->setText(p->Work());
-    ui->edtNickName->setText(p->NickName());
-    ui->edtMate->setText(p->Mate());
-    ui->dtpBirthday->SetDate(p->Birthday());
-    ui->dtpRememberDate->SetDate(p->RememberDate());
-    ui->mmoRemark->setPlainText(p->Remark());
-    ui->cboState->setCurrentIndex(p->State() >= 1 && p->State() <= 2 ? p->State() - 1 : -1);
+    ShowPersonControls(*ui, *p);
 
     m_education->SetPerson(p);
     m_work->SetPerson(p);
@@ -200,9 +182,7 @@ void TfmBaseEmployee::InitForm()
 
 void TfmBaseEmployee::cboShowDropDown()
 {
-    ui->cboShow->clear();
-    ui->cboShow->addItems(DisplayNameProposals(ui->edtSurname->text(), ui->edtName->text(), ui->edtWork->text(),
-                                               ui->cboChinaTitle->currentText(), ui->cboEnglishTitle->currentText()));
+    ProposeDisplayNames(*ui);
 }
 
 void TfmBaseEmployee::btnCheckCodeClick()
@@ -236,29 +216,7 @@ bool TfmBaseEmployee::check()
 
 void TfmBaseEmployee::ReadControls()
 {
-    TBaseLinkMan *p = m_employee->Person();
-    p->SetCode(ui->edtCode->text().trimmed());
-    p->SetMnemonicCode(ui->edtMnemonicCode->text().trimmed());
-    p->SetSurname(ui->edtSurname->text().trimmed());
-    p->SetName(ui->edtName->text().trimmed());
-    p->SetShow(ui->cboShow->currentText().trimmed());
-    p->SetEnglishTitle(ui->cboEnglishTitle->currentText().trimmed());
-    p->SetChinaTitle(ui->cboChinaTitle->currentText().trimmed());
-    p->SetWorkTel(ui->edtWorkTel->text().trimmed());
-    p->SetWorkFax(ui->edtWorkFax->text().trimmed());
-    p->SetHomeTel(ui->edtHomeTel->text().trimmed());
-    p->SetHomeFax(ui->edtHomeFax->text().trimmed());
-    p->SetMobilePhone(ui->edtMobilePhone->text().trimmed());
-    p->SetEmail(ui->edtEmail->text().trimmed());
-    p->SetInstantMessage(ui->edtInstantMessage->text().trimmed());
-    p->SetWork(ui->edtWork->text().trimmed());
-    p->SetNickName(ui->edtNickName->text().trimmed());
-    p->SetMate(ui->edtMate->text().trimmed());
-    p->SetRemark(ui->mmoRemark->toPlainText().trimmed());
-    p->SetBirthday(ui->dtpBirthday->Date());
-    p->SetRememberDate(ui->dtpRememberDate->Date());
-    p->SetType(lmtEmployee);
-    p->SetState(ui->cboState->currentIndex() + 1);
+    ReadPersonControls(*ui, *m_employee->Person(), lmtEmployee);
 
     // The department tab goes into the first link; a link is made only once a department is
     // chosen.
