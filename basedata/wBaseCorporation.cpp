@@ -3,10 +3,9 @@
 #include "ui_wBaseCorporation.h"
 #include "ui_wCompanyLinkmanTab.h"
 #include "uTBaseLinkMan.h"
-#include "uTBaseSave.h"
 #include "uTMessages.h"
-#include "uTPinyin.h"
 #include "uTSession.h"
+#include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wTvxStringGrid.h"
 
@@ -259,11 +258,7 @@ void TfmBaseCorporation::InitForm()
 
 void TfmBaseCorporation::edtShortNameExit()
 {
-    const QString shortName = ui->edtShortName->text().trimmed();
-    if (ui->edtName->text().trimmed().isEmpty())
-        ui->edtName->setText(shortName);
-    if (ui->edtMnemonicCode->text().trimmed().isEmpty())
-        ui->edtMnemonicCode->setText(GetPinyinInitials(shortName));
+    FillFromShortName(ui->edtShortName, ui->edtName, ui->edtMnemonicCode);
 }
 
 void TfmBaseCorporation::btnCheckCodeClick()
@@ -291,28 +286,15 @@ void TfmBaseCorporation::btnCheckCodeClick()
 
 bool TfmBaseCorporation::check()
 {
-    const QString code = NormalizeBaseCode(ui->edtCode->text());
-    if (code.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-        ui->edtCode->setFocus();
+    if (!TakeBaseCode(windowTitle(), ui->edtCode))
         return false;
-    }
-    ui->edtCode->setText(code);
-    if (NewConnectedObject<TBaseCorporationManager>(m_company->Connection())->IsCodeUsed(code, m_company->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
-    if (ui->edtShortName->text().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有输入简称。"));
-        ui->edtShortName->setFocus();
-        return false;
-    }
-    if (ui->edtName->text().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有输入名称。"));
-        ui->edtName->setFocus();
-        return false;
-    }
+    const QString code = ui->edtCode->text();
+    if (NewConnectedObject<TBaseCorporationManager>(m_company->Connection())->IsCodeUsed(code, m_company->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
+    if (ui->edtShortName->text().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->edtShortName, QStringLiteral("没有输入简称。"));
+    if (ui->edtName->text().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->edtName, QStringLiteral("没有输入名称。"));
     return true;
 }
 
@@ -374,10 +356,8 @@ int TfmBaseCorporation::SaveRecord(QString &message)
     // A change of its finance, tax or contact records is a change of the company.
     m_company->SetModified(true);
     TBaseCorporation *c = m_company;
-    TClientConnection *connection = c->Connection();
-    const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(
-        connection,
+    return SaveBaseRecord(
+        windowTitle(), c->Connection(),
         [c] {
             if (!c->Stored() && !c->DeleteFlag())
                 c->Insert();
@@ -388,16 +368,6 @@ int TfmBaseCorporation::SaveRecord(QString &message)
         },
         [] {}, // the company gives back its own keys when its save fails
         message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-        return -1;
-    }
-    message = QStringLiteral("数据已成功保存。");
-    // Inside a view's transaction the view says so, once its own commit is done.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
 }
 
 void TfmBaseCorporation::btnSaveAndCloseClick()

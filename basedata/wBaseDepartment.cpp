@@ -3,11 +3,10 @@
 #include "ui_wBaseDepartment.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseLinkMan.h"
-#include "uTBaseSave.h"
 #include "uTControls.h"
 #include "uTMessages.h"
-#include "uTPinyin.h"
 #include "uTSession.h"
+#include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 
 namespace {
@@ -88,32 +87,18 @@ void TfmBaseDepartment::SpeedButton1Click()
 
 void TfmBaseDepartment::edtShortNameExit()
 {
-    const QString shortName = ui->edtShortName->text().trimmed();
-    if (ui->edtSurname->text().trimmed().isEmpty())
-        ui->edtSurname->setText(shortName);
-    if (ui->edtMnemonicCode->text().trimmed().isEmpty())
-        ui->edtMnemonicCode->setText(GetPinyinInitials(shortName));
+    FillFromShortName(ui->edtShortName, ui->edtSurname, ui->edtMnemonicCode);
 }
 
 bool TfmBaseDepartment::check()
 {
-    const QString code = NormalizeBaseCode(ui->edtCode->text());
-    if (code.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-        ui->edtCode->setFocus();
+    if (!TakeBaseCode(windowTitle(), ui->edtCode))
         return false;
-    }
-    ui->edtCode->setText(code);
-    if (NewConnectedObject<TBaseDepartmentManager>(m_department->Connection())->IsCodeUsed(code, m_department->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
-    if (ui->edtShortName->text().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有提供简称。"));
-        ui->edtShortName->setFocus();
-        return false;
-    }
+    const QString code = ui->edtCode->text();
+    if (NewConnectedObject<TBaseDepartmentManager>(m_department->Connection())->IsCodeUsed(code, m_department->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
+    if (ui->edtShortName->text().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->edtShortName, QStringLiteral("没有提供简称。"));
     return true;
 }
 
@@ -145,28 +130,17 @@ int TfmBaseDepartment::SaveRecord(QString &message)
     d->SetOperatorID(op.personKey);
     d->SetOperatorName(op.name);
     d->SetOperateDate(QDate::currentDate());
-    // Inside a window's transaction the window says when the department is saved (after its
-    // own commit).
-    const bool outermost = d->Connection()->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(d->Connection(), *d,
-                                   [d] {
-                                       if (!d->Stored())
-                                           d->Insert();
-                                       else if (d->DeleteFlag())
-                                           d->Delete();
-                                       else
-                                           d->Update();
-                                   },
-                                   message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-        return -1;
-    }
-    message = TBaseDepartment::SavedText();
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
+    return SaveBaseRecord(
+        windowTitle(), d->Connection(), *d,
+        [d] {
+            if (!d->Stored())
+                d->Insert();
+            else if (d->DeleteFlag())
+                d->Delete();
+            else
+                d->Update();
+        },
+        message, TBaseDepartment::SavedText());
 }
 
 void TfmBaseDepartment::btnSaveAndCloseClick()

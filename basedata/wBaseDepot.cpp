@@ -8,6 +8,7 @@
 #include "uTMessages.h"
 #include "uTPinyin.h"
 #include "uTSession.h"
+#include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wTvxStringGrid.h"
 
@@ -284,11 +285,7 @@ void TfmBaseDepot::InitForm()
 
 void TfmBaseDepot::edtShortNameExit()
 {
-    const QString shortName = ui->edtShortName->text().trimmed();
-    if (ui->edtName->text().trimmed().isEmpty())
-        ui->edtName->setText(shortName);
-    if (ui->edtMnemonicCode->text().trimmed().isEmpty())
-        ui->edtMnemonicCode->setText(GetPinyinInitials(shortName));
+    FillFromShortName(ui->edtShortName, ui->edtName, ui->edtMnemonicCode);
 }
 
 void TfmBaseDepot::btnCheckCodeClick()
@@ -384,10 +381,7 @@ int TfmBaseDepot::SaveRecord(QString &message)
             Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;
     }
-    message = QStringLiteral("数据已成功保存。");
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
+    return ReportSaved(windowTitle(), outermost, message);
 }
 
 void TfmBaseDepot::btnSaveAndCloseClick()

@@ -2,8 +2,9 @@
 
 #include "ui_wBaseEmployee.h"
 #include "uTBaseEmployee.h"
-#include "uTBaseSave.h"
 #include "uTMessages.h"
+#include "wBaseEditorSupport.h"
+#include "wBasePersonControls.h"
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
@@ -39,10 +40,8 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
         return 0;
     // A change of any of its records is a change of the person: it is stamped with who saved.
     p->SetModified(true);
-    TClientConnection *connection = p->Connection();
-    const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(
-        connection,
+    return SaveBaseRecord(
+        CaptionOf(form), p->Connection(),
         [&] {
             int result = 0;
             QString reason;
@@ -57,16 +56,6 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
         },
         [] {}, // the employee gives back its own keys when its save fails
         message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(form), message);
-        return -1;
-    }
-    message = QStringLiteral("数据已成功保存。");
-    // Inside a window's transaction the window says so, once its own commit is done.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, CaptionOf(form), message);
-    return 0;
 }
 
 QStringList DisplayNameProposals(const QString &surnameText, const QString &nameText, const QString &workText,
@@ -169,26 +158,7 @@ void TfmBaseEmployee::InitForm()
     ui->edtOperator->setText(p->OperatorName());
     ui->edtOperateDate->setText(p->OperateDate().toString(QStringLiteral("yyyy-MM-dd")));
     ui->cboType->setCurrentIndex(0);
-    ui->edtMnemonicCode->setText(p->MnemonicCode());
-    ui->edtSurname->setText(p->Surname());
-    ui->edtName->setText(p->Name());
-    ui->cboShow->setEditText(p->Show());
-    ui->cboEnglishTitle->setEditText(p->EnglishTitle());
-    ui->cboChinaTitle->setEditText(p->ChinaTitle());
-    ui->edtWorkTel->setText(p->WorkTel());
-    ui->edtWorkFax->setText(p->WorkFax());
-    ui->edtHomeTel->setText(p->HomeTel());
-    ui->edtHomeFax->setText(p->HomeFax());
-    ui->edtMobilePhone->setText(p->MobilePhone());
-    ui->edtEmail->setText(p->Email());
-    ui->edtInstantMessage->setText(p->InstantMessage());
-    ui->edtWork->setText(p->Work());
-    ui->edtNickName->setText(p->NickName());
-    ui->edtMate->setText(p->Mate());
-    ui->dtpBirthday->SetDate(p->Birthday());
-    ui->dtpRememberDate->SetDate(p->RememberDate());
-    ui->mmoRemark->setPlainText(p->Remark());
-    ui->cboState->setCurrentIndex(p->State() >= 1 && p->State() <= 2 ? p->State() - 1 : -1);
+    ShowPersonControls(*ui, *p);
 
     m_education->SetPerson(p);
     m_work->SetPerson(p);
@@ -212,9 +182,7 @@ void TfmBaseEmployee::InitForm()
 
 void TfmBaseEmployee::cboShowDropDown()
 {
-    ui->cboShow->clear();
-    ui->cboShow->addItems(DisplayNameProposals(ui->edtSurname->text(), ui->edtName->text(), ui->edtWork->text(),
-                                               ui->cboChinaTitle->currentText(), ui->cboEnglishTitle->currentText()));
+    ProposeDisplayNames(*ui);
 }
 
 void TfmBaseEmployee::btnCheckCodeClick()
@@ -231,24 +199,14 @@ void TfmBaseEmployee::btnCheckCodeClick()
 
 bool TfmBaseEmployee::check()
 {
-    const QString code = NormalizeBaseCode(ui->edtCode->text());
-    if (code.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-        ui->edtCode->setFocus();
+    if (!TakeBaseCode(windowTitle(), ui->edtCode))
         return false;
-    }
-    ui->edtCode->setText(code);
-    if (ui->cboShow->currentText().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择联系人的显示名称。"));
-        ui->cboShow->setFocus();
-        return false;
-    }
+    const QString code = ui->edtCode->text();
+    if (ui->cboShow->currentText().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->cboShow, QStringLiteral("请选择联系人的显示名称。"));
     auto manager = NewConnectedObject<TBaseEmployeeManager>(m_employee->Connection());
-    if (manager->IsCodeUsed(code, m_employee->Person()->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
+    if (manager->IsCodeUsed(code, m_employee->Person()->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
     if (m_department->SelectedKey() <= 0) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择一个部门后再重试。"));
         return false;
@@ -258,29 +216,7 @@ bool TfmBaseEmployee::check()
 
 void TfmBaseEmployee::ReadControls()
 {
-    TBaseLinkMan *p = m_employee->Person();
-    p->SetCode(ui->edtCode->text().trimmed());
-    p->SetMnemonicCode(ui->edtMnemonicCode->text().trimmed());
-    p->SetSurname(ui->edtSurname->text().trimmed());
-    p->SetName(ui->edtName->text().trimmed());
-    p->SetShow(ui->cboShow->currentText().trimmed());
-    p->SetEnglishTitle(ui->cboEnglishTitle->currentText().trimmed());
-    p->SetChinaTitle(ui->cboChinaTitle->currentText().trimmed());
-    p->SetWorkTel(ui->edtWorkTel->text().trimmed());
-    p->SetWorkFax(ui->edtWorkFax->text().trimmed());
-    p->SetHomeTel(ui->edtHomeTel->text().trimmed());
-    p->SetHomeFax(ui->edtHomeFax->text().trimmed());
-    p->SetMobilePhone(ui->edtMobilePhone->text().trimmed());
-    p->SetEmail(ui->edtEmail->text().trimmed());
-    p->SetInstantMessage(ui->edtInstantMessage->text().trimmed());
-    p->SetWork(ui->edtWork->text().trimmed());
-    p->SetNickName(ui->edtNickName->text().trimmed());
-    p->SetMate(ui->edtMate->text().trimmed());
-    p->SetRemark(ui->mmoRemark->toPlainText().trimmed());
-    p->SetBirthday(ui->dtpBirthday->Date());
-    p->SetRememberDate(ui->dtpRememberDate->Date());
-    p->SetType(lmtEmployee);
-    p->SetState(ui->cboState->currentIndex() + 1);
+    ReadPersonControls(*ui, *m_employee->Person(), lmtEmployee);
 
     // The department tab goes into the first link; a link is made only once a department is
     // chosen.

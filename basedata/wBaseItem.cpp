@@ -6,9 +6,9 @@
 #include "uTBaseSystemDictionary.h"
 #include "uTControls.h"
 #include "uTMessages.h"
-#include "uTPinyin.h"
 #include "uTSession.h"
 #include "wBaseDepot.h"
+#include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wTvxInputs.h"
 #include "wTvxSelectObject.h"
@@ -415,11 +415,7 @@ void TfmBaseItem::btnCompanySelectClick()
 
 void TfmBaseItem::edtShortNameExit()
 {
-    const QString shortName = ui->edtShortName->text().trimmed();
-    if (ui->edtGoodsName->text().trimmed().isEmpty())
-        ui->edtGoodsName->setText(shortName);
-    if (ui->edtMnemonicCode->text().trimmed().isEmpty())
-        ui->edtMnemonicCode->setText(GetPinyinInitials(shortName));
+    FillFromShortName(ui->edtShortName, ui->edtGoodsName, ui->edtMnemonicCode);
 }
 
 void TfmBaseItem::cboUnitChange()
@@ -588,10 +584,7 @@ int TfmBaseItem::SaveRecord(QString &message)
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;
     }
-    message = QStringLiteral("数据已成功保存。");
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
+    return ReportSaved(windowTitle(), outermost, message);
 }
 
 void TfmBaseItem::btnSaveAndCloseClick()

@@ -2,11 +2,12 @@
 
 #include "ui_wBaseLinkMan.h"
 #include "uTBaseLinkMan.h"
-#include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "uTPinyin.h"
 #include "uTSession.h"
+#include "wBaseEditorSupport.h"
 #include "wBaseEmployee.h"
+#include "wBasePersonControls.h"
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
@@ -84,27 +85,7 @@ void TfmBaseLinkMan::InitForm()
     ui->edtOperator->setText(p->Stored() ? p->OperatorName() : CurrentOperator(p->Connection()).name);
     ui->edtOperateDate->setText((p->Stored() ? p->OperateDate() : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd")));
     ui->cboType->setCurrentIndex(lmtContact - 1);
-    ui->edtMnemonicCode->setText(p->MnemonicCode());
-    ui->edtSurname->setText(p->Surname());
-    ui->edtName->setText(p->Name());
-    ui->cboShow->setEditText(p->Show());
-    ui->cboEnglishTitle->setEditText(p->EnglishTitle());
-    ui->cboChinaTitle->setEditText(p->ChinaTitle());
-    ui->edtWorkTel->setText(p->WorkTel());
-    ui->edtWorkFax->setText(p->WorkFax());
-    ui->edtHomeTel->setText(p->HomeTel());
-    ui->edtHomeFax->setText(p->HomeFax());
-    ui->edtMobilePhone->setText(p->MobilePhone());
-    ui->edtEmail->setText(p->Email());
-    ui->edtInstantMessage->setText(p->InstantMessage());
-    ui->edtWork->setText(p->Work());
-    ui->edtNickName->setText(p->NickName());
-    ui->edtMate->setText(p->Mate());
-    ui->dtpBirthday->SetDate(p->Birthday());
-    ui->dtpRememberDate->SetDate(p->RememberDate());
-    ui->mmoRemark->setPlainText(p->Remark());
-    // 0 is no state: the list shows none.
-    ui->cboState->setCurrentIndex(p->State() >= 1 && p->State() <= 2 ? p->State() - 1 : -1);
+    ShowPersonControls(*ui, *p);
     m_education->SetPerson(p);
     m_work->SetPerson(p);
     m_family->SetPerson(p);
@@ -113,9 +94,7 @@ void TfmBaseLinkMan::InitForm()
 
 void TfmBaseLinkMan::cboShowDropDown()
 {
-    ui->cboShow->clear();
-    ui->cboShow->addItems(DisplayNameProposals(ui->edtSurname->text(), ui->edtName->text(), ui->edtWork->text(),
-                                               ui->cboChinaTitle->currentText(), ui->cboEnglishTitle->currentText()));
+    ProposeDisplayNames(*ui);
 }
 
 void TfmBaseLinkMan::edtMnemonicCodeEnter()
@@ -148,53 +127,22 @@ bool TfmBaseLinkMan::check()
         // Five digits and more stay as typed; anything that is no whole number is refused.
         bool ok = false;
         const qlonglong n = ui->edtCode->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 0) {
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码不符号规则，请重试。"));
-            ui->edtCode->setFocus();
-            return false;
-        }
+        if (!ok || n < 0)
+            return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码不符号规则，请重试。"));
         ui->edtCode->setText(ui->edtCode->text().trimmed());
     } else {
         ui->edtCode->setText(code);
     }
-    if (NewConnectedObject<TBaseLinkManManager>(m_person->Connection())->IsCodeUsed(ui->edtCode->text(), m_person->ID())) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("编码重复，请重新输入编码。"));
-        ui->edtCode->setFocus();
-        return false;
-    }
-    if (ui->cboShow->currentText().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("没有输入表示名称。"));
-        ui->cboShow->setFocus();
-        return false;
-    }
+    if (NewConnectedObject<TBaseLinkManManager>(m_person->Connection())->IsCodeUsed(ui->edtCode->text(), m_person->ID()))
+        return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
+    if (ui->cboShow->currentText().trimmed().isEmpty())
+        return RefuseInput(windowTitle(), ui->cboShow, QStringLiteral("没有输入表示名称。"));
     return true;
 }
 
 void TfmBaseLinkMan::ReadControls()
 {
-    TBaseLinkMan *p = m_person;
-    p->SetCode(ui->edtCode->text().trimmed());
-    p->SetMnemonicCode(ui->edtMnemonicCode->text().trimmed());
-    p->SetSurname(ui->edtSurname->text().trimmed());
-    p->SetName(ui->edtName->text().trimmed());
-    p->SetShow(ui->cboShow->currentText().trimmed());
-    p->SetEnglishTitle(ui->cboEnglishTitle->currentText().trimmed());
-    p->SetChinaTitle(ui->cboChinaTitle->currentText().trimmed());
-    p->SetWorkTel(ui->edtWorkTel->text().trimmed());
-    p->SetWorkFax(ui->edtWorkFax->text().trimmed());
-    p->SetHomeTel(ui->edtHomeTel->text().trimmed());
-    p->SetHomeFax(ui->edtHomeFax->text().trimmed());
-    p->SetMobilePhone(ui->edtMobilePhone->text().trimmed());
-    p->SetEmail(ui->edtEmail->text().trimmed());
-    p->SetInstantMessage(ui->edtInstantMessage->text().trimmed());
-    p->SetWork(ui->edtWork->text().trimmed());
-    p->SetNickName(ui->edtNickName->text().trimmed());
-    p->SetMate(ui->edtMate->text().trimmed());
-    p->SetRemark(ui->mmoRemark->toPlainText().trimmed());
-    p->SetBirthday(ui->dtpBirthday->Date());
-    p->SetRememberDate(ui->dtpRememberDate->Date());
-    p->SetType(lmtContact);
-    p->SetState(ui->cboState->currentIndex() >= 0 ? ui->cboState->currentIndex() + 1 : 0);
+    ReadPersonControls(*ui, *m_person, lmtContact);
 }
 
 bool TfmBaseLinkMan::HasChanges() const
@@ -212,10 +160,8 @@ int TfmBaseLinkMan::SaveRecord(QString &message)
     // A change of any of its records is a change of the person: it is stamped with who saved.
     m_person->SetModified(true);
     TBaseLinkMan *p = m_person;
-    TClientConnection *connection = p->Connection();
-    const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(
-        connection,
+    return SaveBaseRecord(
+        windowTitle(), p->Connection(),
         [p] {
             if (!p->Stored() && !p->DeleteFlag())
                 p->Insert();
@@ -226,16 +172,6 @@ int TfmBaseLinkMan::SaveRecord(QString &message)
         },
         [] {}, // the person gives back its own keys when its save fails
         message);
-    if (!saved) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + message;
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-        return -1;
-    }
-    message = QStringLiteral("数据已成功保存。");
-    // Inside a view's transaction the view says so, once its own commit is done.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    return 0;
 }
 
 void TfmBaseLinkMan::btnSaveAndCloseClick()

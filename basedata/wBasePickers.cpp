@@ -23,34 +23,90 @@ QString itemText(const QString &code, const QString &shortName)
 }
 } // namespace
 
-// ---------------------------------------------------------------- TvxComboBox_Department
+// ---------------------------------------------------------------- TvxComboBox_BaseRecords
 
-TvxComboBox_Department::TvxComboBox_Department(QComboBox *combo) : TvxComboBox(combo, 1)
+TvxComboBox_BaseRecords::TvxComboBox_BaseRecords(QComboBox *combo, int style, const QString &allText)
+    : TvxComboBox(combo, style), m_allText(allText)
 {
-    takeOver();
 }
 
-void TvxComboBox_Department::FillList()
+void TvxComboBox_BaseRecords::FillList()
 {
     QComboBox *combo = Combo();
     if (!combo)
         return;
     const QSignalBlocker block(combo);
     combo->clear();
-    if (TvxEngine *engine = TvxEngine::Current()) {
-        auto manager = engine->NewObject<TBaseDepartmentManager>();
-        TBaseDepartments *list = manager->Departments();
-        if (list->Open() == 0) {
-            TClientDataSet *ds = list->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
-                                        ds->FieldByName(QStringLiteral("cShortName")).AsString()),
-                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
-        }
+    if (Style() == 2)
+        combo->addItem(m_allText, SpecialItem);
+    if (TvxEngine *engine = TvxEngine::Current())
+        AddRecords(*engine);
+    // Offered even on an empty list: a new database gets its first record here.
+    if (Style() == 1)
+        combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
+    combo->setCurrentIndex(Style() == 2 ? 0 : -1);
+}
+
+void TvxComboBox_BaseRecords::AddRows(TvxContainerObject *list, const std::function<QString(TClientDataSet &)> &text)
+{
+    if (list->Open() != 0)
+        return;
+    TClientDataSet *ds = list->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        Combo()->addItem(text ? text(*ds)
+                              : itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
+                                         ds->FieldByName(QStringLiteral("cShortName")).AsString()),
+                         ds->FieldByName(QStringLiteral("cID")).AsInteger());
+}
+
+void TvxComboBox_BaseRecords::ComboSelect()
+{
+    TvxComboBox::ComboSelect();
+    QComboBox *combo = Combo();
+    if (Style() == 1 && combo && combo->currentIndex() >= 0 && combo->currentIndex() == combo->count() - 1)
+        addRecord();
+}
+
+bool TvxComboBox_BaseRecords::AddRecord(TvxEngine &, int &, QString &, QString &)
+{
+    return false;
+}
+
+void TvxComboBox_BaseRecords::ChooseFallback()
+{
+    QComboBox *combo = Combo();
+    combo->setCurrentIndex(combo->count() > 1 ? 0 : -1);
+}
+
+void TvxComboBox_BaseRecords::addRecord()
+{
+    QComboBox *combo = Combo();
+    TvxEngine *engine = TvxEngine::Current();
+    int key = -1;
+    QString code;
+    QString shortName;
+    if (!engine || !BaseDataDialogs() || !AddRecord(*engine, key, code, shortName)) {
+        ChooseFallback();
+        return;
     }
-    // Offered even on an empty list: a new database gets its first department here.
-    combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
-    combo->setCurrentIndex(-1);
+    const int at = combo->count() - 1;
+    combo->insertItem(at, itemText(code, shortName), key);
+    combo->setCurrentIndex(at);
+    if (OnChange)
+        OnChange(combo);
+}
+
+// ---------------------------------------------------------------- TvxComboBox_Department
+
+TvxComboBox_Department::TvxComboBox_Department(QComboBox *combo) : TvxComboBox_BaseRecords(combo, 1)
+{
+    takeOver();
+}
+
+void TvxComboBox_Department::AddRecords(TvxEngine &engine)
+{
+    auto manager = engine.NewObject<TBaseDepartmentManager>();
+    AddRows(manager->Departments());
 }
 
 void TvxComboBox_Department::ComboExit()
@@ -58,53 +114,35 @@ void TvxComboBox_Department::ComboExit()
     RefuseUnknownText(QStringLiteral("所输入的<部门信息>不存在！"));
 }
 
-void TvxComboBox_Department::ComboSelect()
-{
-    TvxComboBox::ComboSelect();
-    QComboBox *combo = Combo();
-    if (combo && combo->currentIndex() >= 0 && combo->currentIndex() == combo->count() - 1)
-        addDepartment();
-}
-
-void TvxComboBox_Department::addDepartment()
+bool TvxComboBox_Department::AddRecord(TvxEngine &engine, int &key, QString &code, QString &shortName)
 {
     QComboBox *combo = Combo();
-    TvxEngine *engine = TvxEngine::Current();
-    TBaseDataDialogs *dialogs = BaseDataDialogs();
-    const int fallback = combo->count() > 1 ? 0 : -1;
-    if (!engine || !dialogs) {
-        combo->setCurrentIndex(fallback);
-        return;
-    }
-    auto department = engine->NewObject<TBaseDepartment>();
+    auto department = engine.NewObject<TBaseDepartment>();
     bool outermost = false;
     try {
         // The department and its node in the organisation tree are one unit: a department is
         // never left without its node.
-        TSaveUnit unit(engine->Connection());
-        dialogs->ShowDepartmentForm(department.get(), 0, -1);
-        if (!department->Stored() || department->Deleted()) {
-            combo->setCurrentIndex(fallback);
-            return;
-        }
-        TBaseInfoTreeRows rows(engine->Connection(), ittOrganization);
+        TSaveUnit unit(engine.Connection());
+        BaseDataDialogs()->ShowDepartmentForm(department.get(), 0, -1);
+        if (!department->Stored() || department->Deleted())
+            return false;
+        TBaseInfoTreeRows rows(engine.Connection(), ittOrganization);
         rows.InsertRow(0, DepartmentNodeCaption(*department), department->ID(), onkDepartment);
         outermost = unit.Outermost();
         if (!unit.Commit())
             throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
     } catch (const std::exception &e) {
-        combo->setCurrentIndex(fallback);
+        ChooseFallback();
         ShowError(CaptionOf(combo), QStringLiteral("保存部门信息"), e);
-        return;
+        return false;
     }
     // The editor leaves the success message to whoever ends the transaction.
     if (outermost)
         Messages().Show(TMessageSink::Kind::Information, CaptionOf(combo), TBaseDepartment::SavedText());
-    const int at = combo->count() - 1;
-    combo->insertItem(at, itemText(department->Code(), department->ShortName()), department->ID());
-    combo->setCurrentIndex(at);
-    if (OnChange)
-        OnChange(combo);
+    key = department->ID();
+    code = department->Code();
+    shortName = department->ShortName();
+    return true;
 }
 
 bool TvxComboBox_Department::SelectKey(int departmentID)
@@ -129,20 +167,49 @@ std::unique_ptr<TDataObjectRoot> TvxComboBox_Department::GetObject()
     return department->Stored() ? std::move(department) : nullptr;
 }
 
-// ---------------------------------------------------------------- TvxGroup_Employee
+// ---------------------------------------------------------------- TvxGroup_BaseRecord
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::FindByCode(const QString &code)
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseRecord::FindByCode(const QString &code)
 {
     TvxEngine *engine = TvxEngine::Current();
-    if (!engine)
-        return nullptr;
-    return engine->NewObject<TBaseEmployeeManager>()->FindByCode(code);
+    return engine ? FindIn(*engine, code) : nullptr;
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::Choose()
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseRecord::Choose()
 {
     TBaseDataDialogs *dialogs = BaseDataDialogs();
-    return dialogs ? dialogs->SelectEmployee(nullptr) : nullptr;
+    return dialogs ? ChooseIn(*dialogs) : nullptr;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseRecord::GetObject()
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const int key = SelectedKey();
+    return key > 0 && engine ? LoadIn(*engine, key) : nullptr;
+}
+
+void TvxGroup_BaseRecord::ShowKey(int key)
+{
+    TvxEngine *engine = TvxEngine::Current();
+    const std::unique_ptr<TDataObjectRoot> record = key > 0 && engine ? LoadIn(*engine, key) : nullptr;
+    ShowObject(record.get());
+}
+
+// ---------------------------------------------------------------- TvxGroup_Employee
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::FindIn(TvxEngine &engine, const QString &code)
+{
+    return engine.NewObject<TBaseEmployeeManager>()->FindByCode(code);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::LoadIn(TvxEngine &engine, int key)
+{
+    return engine.NewObject<TBaseEmployeeManager>()->FindByID(key);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::ChooseIn(TBaseDataDialogs &dialogs)
+{
+    return dialogs.SelectEmployee(nullptr);
 }
 
 bool TvxGroup_Employee::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
@@ -156,43 +223,27 @@ bool TvxGroup_Employee::Describe(TDataObjectRoot *record, int &key, QString &cod
     return true;
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_Employee::GetObject()
-{
-    TvxEngine *engine = TvxEngine::Current();
-    const int key = SelectedKey();
-    if (key <= 0 || !engine)
-        return nullptr;
-    return engine->NewObject<TBaseEmployeeManager>()->FindByID(key);
-}
-
-void TvxGroup_Employee::ShowPerson(int personID)
-{
-    TvxEngine *engine = TvxEngine::Current();
-    std::unique_ptr<TBaseEmployee> employee =
-        personID > 0 && engine ? engine->NewObject<TBaseEmployeeManager>()->FindByID(personID) : nullptr;
-    ShowObject(employee.get());
-}
-
 // ---------------------------------------------------------------- company pickers
 
 TvxGroup_BaseCorporation::TvxGroup_BaseCorporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton,
                                                    int kind)
-    : TvxGroup(codeEdit, nameEdit, chooseButton), m_kind(kind)
+    : TvxGroup_BaseRecord(codeEdit, nameEdit, chooseButton), m_kind(kind)
 {
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::FindByCode(const QString &code)
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::FindIn(TvxEngine &engine, const QString &code)
 {
-    TvxEngine *engine = TvxEngine::Current();
-    if (!engine || m_kind <= 0)
-        return nullptr;
-    return engine->NewObject<TBaseCorporationManager>()->FindByCode(code, m_kind);
+    return m_kind > 0 ? engine.NewObject<TBaseCorporationManager>()->FindByCode(code, m_kind) : nullptr;
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::Choose()
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::LoadIn(TvxEngine &engine, int key)
 {
-    TBaseDataDialogs *dialogs = BaseDataDialogs();
-    return dialogs && m_kind > 0 ? dialogs->SelectCompany(m_kind, nullptr) : nullptr;
+    return engine.NewObject<TBaseCorporationManager>()->FindByID(key, m_kind > 0 ? m_kind : int(ckCompany));
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::ChooseIn(TBaseDataDialogs &dialogs)
+{
+    return m_kind > 0 ? dialogs.SelectCompany(m_kind, nullptr) : nullptr;
 }
 
 bool TvxGroup_BaseCorporation::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
@@ -204,24 +255,6 @@ bool TvxGroup_BaseCorporation::Describe(TDataObjectRoot *record, int &key, QStri
     code = company->Code();
     name = company->Name();
     return true;
-}
-
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseCorporation::GetObject()
-{
-    TvxEngine *engine = TvxEngine::Current();
-    const int key = SelectedKey();
-    if (key <= 0 || !engine)
-        return nullptr;
-    return engine->NewObject<TBaseCorporationManager>()->FindByID(key, m_kind > 0 ? m_kind : int(ckCompany));
-}
-
-void TvxGroup_BaseCorporation::ShowCompany(int companyID)
-{
-    TvxEngine *engine = TvxEngine::Current();
-    std::unique_ptr<TBaseCorporation> company =
-        companyID > 0 && engine ? engine->NewObject<TBaseCorporationManager>()->FindByID(companyID, m_kind > 0 ? m_kind : int(ckCompany))
-                                : nullptr;
-    ShowObject(company.get());
 }
 
 TvxGroup_Corporation::TvxGroup_Corporation(QLineEdit *codeEdit, QLineEdit *nameEdit, QAbstractButton *chooseButton)
@@ -281,20 +314,25 @@ void InstallGuaranteeCompanyLookup()
 
 // ---------------------------------------------------------------- TvxGroup_LinkMan
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::FindByCode(const QString &code)
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::FindIn(TvxEngine &engine, const QString &code)
 {
-    TvxEngine *engine = TvxEngine::Current();
-    if (!engine)
-        return nullptr;
-    std::unique_ptr<TBaseLinkMan> person = engine->NewObject<TBaseLinkManManager>()->FindByCode(code);
+    std::unique_ptr<TBaseLinkMan> person = engine.NewObject<TBaseLinkManManager>()->FindByCode(code);
     // A deleted person cannot be chosen (its code carries the deletion prefix anyway).
     return person && !person->Deleted() ? std::move(person) : nullptr;
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::Choose()
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::LoadIn(TvxEngine &engine, int key)
 {
-    TBaseDataDialogs *dialogs = BaseDataDialogs();
-    return dialogs ? dialogs->SelectLinkMan(nullptr) : nullptr;
+    auto person = engine.NewObject<TBaseLinkMan>();
+    person->SetID(key);
+    if (!person->LoadPerson() || person->Deleted() || person->Type() != lmtContact)
+        return nullptr;
+    return person;
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::ChooseIn(TBaseDataDialogs &dialogs)
+{
+    return dialogs.SelectLinkMan(nullptr);
 }
 
 bool TvxGroup_LinkMan::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
@@ -308,50 +346,18 @@ bool TvxGroup_LinkMan::Describe(TDataObjectRoot *record, int &key, QString &code
     return true;
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_LinkMan::GetObject()
-{
-    TvxEngine *engine = TvxEngine::Current();
-    const int key = SelectedKey();
-    if (key <= 0 || !engine)
-        return nullptr;
-    auto person = engine->NewObject<TBaseLinkMan>();
-    person->SetID(key);
-    if (!person->LoadPerson() || person->Deleted() || person->Type() != lmtContact)
-        return nullptr;
-    return person;
-}
-
 // ---------------------------------------------------------------- TvxComboBox_BaseDepot
 
-TvxComboBox_BaseDepot::TvxComboBox_BaseDepot(QComboBox *combo, int style) : TvxComboBox(combo, style)
+TvxComboBox_BaseDepot::TvxComboBox_BaseDepot(QComboBox *combo, int style)
+    : TvxComboBox_BaseRecords(combo, style, QStringLiteral("全部仓库"))
 {
     takeOver();
 }
 
-void TvxComboBox_BaseDepot::FillList()
+void TvxComboBox_BaseDepot::AddRecords(TvxEngine &engine)
 {
-    QComboBox *combo = Combo();
-    if (!combo)
-        return;
-    const QSignalBlocker block(combo);
-    combo->clear();
-    if (Style() == 2)
-        combo->addItem(QStringLiteral("全部仓库"), SpecialItem);
-    if (TvxEngine *engine = TvxEngine::Current()) {
-        auto manager = engine->NewObject<TBaseDepotManager>();
-        TBaseDepots *list = manager->Depots();
-        if (list->Open() == 0) {
-            TClientDataSet *ds = list->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
-                                        ds->FieldByName(QStringLiteral("cShortName")).AsString()),
-                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
-        }
-    }
-    // Offered even on an empty list: a new database gets its first depot here.
-    if (Style() == 1)
-        combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
-    combo->setCurrentIndex(Style() == 2 ? 0 : -1);
+    auto manager = engine.NewObject<TBaseDepotManager>();
+    AddRows(manager->Depots());
 }
 
 void TvxComboBox_BaseDepot::ComboExit()
@@ -359,39 +365,18 @@ void TvxComboBox_BaseDepot::ComboExit()
     RefuseUnknownText(QStringLiteral("所输入的<仓库信息>不存在！"));
 }
 
-void TvxComboBox_BaseDepot::ComboSelect()
+bool TvxComboBox_BaseDepot::AddRecord(TvxEngine &engine, int &key, QString &code, QString &shortName)
 {
-    TvxComboBox::ComboSelect();
-    QComboBox *combo = Combo();
-    if (Style() == 1 && combo && combo->currentIndex() >= 0 && combo->currentIndex() == combo->count() - 1)
-        addDepot();
-}
-
-void TvxComboBox_BaseDepot::addDepot()
-{
-    QComboBox *combo = Combo();
-    TvxEngine *engine = TvxEngine::Current();
-    TBaseDataDialogs *dialogs = BaseDataDialogs();
-    const int fallback = combo->count() > 1 ? 0 : -1;
-    if (!engine || !dialogs) {
-        combo->setCurrentIndex(fallback);
-        return;
-    }
-    auto depot = engine->NewObject<TBaseDepotManager>()->NewDepot();
-    if (!depot) {
-        combo->setCurrentIndex(fallback);
-        return;
-    }
-    dialogs->ShowDepotForm(depot.get(), nullptr, -1);
-    if (!depot->Stored() || depot->cDeleteFlag()) {
-        combo->setCurrentIndex(fallback);
-        return;
-    }
-    const int at = combo->count() - 1;
-    combo->insertItem(at, itemText(depot->cCode(), depot->cShortName()), depot->ID());
-    combo->setCurrentIndex(at);
-    if (OnChange)
-        OnChange(combo);
+    auto depot = engine.NewObject<TBaseDepotManager>()->NewDepot();
+    if (!depot)
+        return false;
+    BaseDataDialogs()->ShowDepotForm(depot.get(), nullptr, -1);
+    if (!depot->Stored() || depot->cDeleteFlag())
+        return false;
+    key = depot->ID();
+    code = depot->cCode();
+    shortName = depot->cShortName();
+    return true;
 }
 
 std::unique_ptr<TDataObjectRoot> TvxComboBox_BaseDepot::GetObject()
@@ -407,49 +392,38 @@ std::unique_ptr<TDataObjectRoot> TvxComboBox_BaseDepot::GetObject()
 
 // ---------------------------------------------------------------- TvxComboBox_DepotPlace
 
-TvxComboBox_DepotPlace::TvxComboBox_DepotPlace(QComboBox *combo) : TvxComboBox(combo, 0)
+TvxComboBox_DepotPlace::TvxComboBox_DepotPlace(QComboBox *combo) : TvxComboBox_BaseRecords(combo, 0)
 {
     takeOver();
 }
 
-void TvxComboBox_DepotPlace::FillList()
+void TvxComboBox_DepotPlace::AddRecords(TvxEngine &engine)
 {
-    QComboBox *combo = Combo();
-    if (!combo)
-        return;
-    const QSignalBlocker block(combo);
-    combo->clear();
-    if (TvxEngine *engine = TvxEngine::Current()) {
-        auto manager = engine->NewObject<TBaseDepotManager>();
-        TBaseDepotPlaces *list = manager->Places();
-        if (list->Open() == 0) {
-            TClientDataSet *ds = list->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                combo->addItem(itemText(ds->FieldByName(QStringLiteral("cDepotCode")).AsString(),
-                                        ds->FieldByName(QStringLiteral("cDepotShortName")).AsString())
-                                   + QStringLiteral(" / ")
-                                   + itemText(ds->FieldByName(QStringLiteral("cCode")).AsString(),
-                                              ds->FieldByName(QStringLiteral("cShortName")).AsString()),
-                               ds->FieldByName(QStringLiteral("cID")).AsInteger());
-        }
-    }
-    combo->setCurrentIndex(-1);
+    auto manager = engine.NewObject<TBaseDepotManager>();
+    AddRows(manager->Places(), [](TClientDataSet &ds) {
+        return itemText(ds.FieldByName(QStringLiteral("cDepotCode")).AsString(),
+                        ds.FieldByName(QStringLiteral("cDepotShortName")).AsString())
+               + QStringLiteral(" / ")
+               + itemText(ds.FieldByName(QStringLiteral("cCode")).AsString(),
+                          ds.FieldByName(QStringLiteral("cShortName")).AsString());
+    });
 }
 
 // ---------------------------------------------------------------- TvxGroup_BaseItemTree
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::FindByCode(const QString &code)
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::FindIn(TvxEngine &engine, const QString &code)
 {
-    TvxEngine *engine = TvxEngine::Current();
-    if (!engine)
-        return nullptr;
-    return engine->NewObject<TBaseItemManager>()->FindByCode(code);
+    return engine.NewObject<TBaseItemManager>()->FindByCode(code);
 }
 
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::Choose()
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::LoadIn(TvxEngine &engine, int key)
 {
-    TBaseDataDialogs *dialogs = BaseDataDialogs();
-    return dialogs ? dialogs->SelectItem(nullptr) : nullptr;
+    return engine.NewObject<TBaseItemManager>()->FindByID(key);
+}
+
+std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::ChooseIn(TBaseDataDialogs &dialogs)
+{
+    return dialogs.SelectItem(nullptr);
 }
 
 bool TvxGroup_BaseItemTree::Describe(TDataObjectRoot *record, int &key, QString &code, QString &name) const
@@ -461,13 +435,4 @@ bool TvxGroup_BaseItemTree::Describe(TDataObjectRoot *record, int &key, QString 
     code = item->cItemCode();
     name = item->cGoodsName();
     return true;
-}
-
-std::unique_ptr<TDataObjectRoot> TvxGroup_BaseItemTree::GetObject()
-{
-    TvxEngine *engine = TvxEngine::Current();
-    const int key = SelectedKey();
-    if (key <= 0 || !engine)
-        return nullptr;
-    return engine->NewObject<TBaseItemManager>()->FindByID(key);
 }

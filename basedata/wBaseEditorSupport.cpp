@@ -1,0 +1,69 @@
+#include "wBaseEditorSupport.h"
+
+#include "uTBaseLinkMan.h"
+#include "uTBaseSave.h"
+#include "uTMessages.h"
+#include "uTPinyin.h"
+
+#include <QLineEdit>
+
+bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit)
+{
+    const QString code = NormalizeBaseCode(codeEdit->text());
+    if (code.isEmpty())
+        return RefuseInput(caption, codeEdit, QStringLiteral("编码不符号规则，请重试。"));
+    codeEdit->setText(code);
+    return true;
+}
+
+bool RefuseInput(const QString &caption, QWidget *control, const QString &message)
+{
+    Messages().Show(TMessageSink::Kind::Warning, caption, message);
+    control->setFocus();
+    return false;
+}
+
+void FillFromShortName(QLineEdit *shortNameEdit, QLineEdit *nameEdit, QLineEdit *mnemonicEdit)
+{
+    const QString shortName = shortNameEdit->text().trimmed();
+    if (nameEdit->text().trimmed().isEmpty())
+        nameEdit->setText(shortName);
+    if (mnemonicEdit->text().trimmed().isEmpty())
+        mnemonicEdit->setText(GetPinyinInitials(shortName));
+}
+
+int ReportSaved(const QString &caption, bool outermost, QString &message, const QString &savedText)
+{
+    message = savedText.isEmpty() ? QStringLiteral("数据已成功保存。") : savedText;
+    if (outermost)
+        Messages().Show(TMessageSink::Kind::Information, caption, message);
+    return 0;
+}
+
+namespace {
+int finishSave(const QString &caption, bool outermost, bool saved, QString &message, const QString &savedText)
+{
+    if (!saved) {
+        message = QStringLiteral("保存数据出现错误，请重试。") + message;
+        Messages().Show(TMessageSink::Kind::Warning, caption, message);
+        return -1;
+    }
+    return ReportSaved(caption, outermost, message, savedText);
+}
+} // namespace
+
+int SaveBaseRecord(const QString &caption, TClientConnection *connection, const std::function<void()> &writes,
+                   const std::function<void()> &restore, QString &message, const QString &savedText)
+{
+    const bool outermost = connection->TransactionDepth() == 0;
+    const bool saved = RunBaseSave(connection, writes, restore, message);
+    return finishSave(caption, outermost, saved, message, savedText);
+}
+
+int SaveBaseRecord(const QString &caption, TClientConnection *connection, TRecordState &record,
+                   const std::function<void()> &writes, QString &message, const QString &savedText)
+{
+    const bool outermost = connection->TransactionDepth() == 0;
+    const bool saved = RunBaseSave(connection, record, writes, message);
+    return finishSave(caption, outermost, saved, message, savedText);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+class TClientConnection;
+class TRecordState;
+
+// What the base-data editors share around their own controls: the checks of a typed code, the
+// defaults a short name gives, and the end of a save with its messages.
+
+//! Puts the normalised form of the typed code back into the edit; false, with "编码不符号规则，
+//! 请重试。" and the focus on the edit, when the text is no code.
+bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit);
+
+//! A check that fails: the warning, and the focus on the control that holds the fault. False.
+bool RefuseInput(const QString &caption, QWidget *control, const QString &message);
+
+//! Leaving the short name: an empty full name takes it, and an empty mnemonic code its pinyin
+//! initials.
+void FillFromShortName(QLineEdit *shortNameEdit, QLineEdit *nameEdit, QLineEdit *mnemonicEdit);
+
+//! The end of a save that was written: message becomes savedText (by default "数据已成功保存。"),
+//! shown only when the save was the outermost transaction; inside a window's transaction that
+//! window says so once its own commit is done. 0.
+int ReportSaved(const QString &caption, bool outermost, QString &message, const QString &savedText = QString());
+
+//! An editor's save of a record and its children as one unit (RunBaseSave): a failure is
+//! "保存数据出现错误，请重试。" with the reason, shown as a warning, and -1; success is
+//! ReportSaved. restore gives the objects back their keys and change marks after a failure.
+int SaveBaseRecord(const QString &caption, TClientConnection *connection, const std::function<void()> &writes,
+                   const std::function<void()> &restore, QString &message, const QString &savedText = QString());
+//! The same for a record whose key and change mark are all a failure has to give back.
+int SaveBaseRecord(const QString &caption, TClientConnection *connection, TRecordState &record,
+                   const std::function<void()> &writes, QString &message, const QString &savedText = QString());
