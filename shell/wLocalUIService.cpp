@@ -126,11 +126,6 @@ TLocalUIService *TLocalUIService::Instance()
     return SystemUtilities ? dynamic_cast<TLocalUIService *>(SystemUtilities->GetLocalUIService()) : nullptr;
 }
 
-void TLocalUIService::NotAvailable(const QString &function)
-{
-    Messages().Show(TMessageSink::Kind::Information, AppTitle(), TfmNotAvailable::NoticeText(function));
-}
-
 TdwLogin *TLocalUIService::LoginWindow() const
 {
     return qobject_cast<TdwLogin *>(m_login.data());
@@ -432,28 +427,6 @@ QString TLocalUIService::InputTreeNodeName(const QString &defaultName)
 }
 
 // ---------------------------------------------------------------- embedding
-
-QString TLocalUIService::embedKept(QPointer<QWidget> &field, const QString &function, QWidget *moduleWindow, QWidget *panel)
-{
-    if (!field)
-        field = EmbedNewForm(new TfmNotAvailable(function), moduleWindow, panel);
-    field->raise();
-    field->show();
-    return field->windowTitle();
-}
-
-QWidget *TLocalUIService::embedAnew(QPointer<QWidget> &field, const QString &function, QWidget *hostForm, QWidget *panel)
-{
-    delete field.data();
-    field = EmbedNewForm(new TfmNotAvailable(function), hostForm, panel);
-    // Without a panel the notice covers its whole host window, whose own buttons it hides: it
-    // must offer the way back to that window.
-    if (!panel) {
-        if (auto *back = field->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
-            back->show();
-    }
-    return field;
-}
 
 QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
 {

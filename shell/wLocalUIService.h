@@ -131,8 +131,6 @@ public:
     //! The functions whose unsaved input the last logout closed (shown by the next login window).
     QStringList DiscardedInput() const { return m_discarded; }
 
-    //! Tells the operator that a function is not part of this installation.
-    static void NotAvailable(const QString &function);
     //! Embeds a new form in the panel (or the host), hides its own Close button and brings it
     //! to the front; returns it.
     static QWidget *EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel);
@@ -142,10 +140,6 @@ private:
     //! home windows and the cache.
     QList<QPointer<QWidget> *> logoutFields();
     int showModule(int kind);
-    //! Embedded, kept: made on the first call, embedded then; every call brings it up.
-    QString embedKept(QPointer<QWidget> &field, const QString &function, QWidget *moduleWindow, QWidget *panel);
-    //! Embedded, anew: the previous form goes, a new one is made and embedded.
-    QWidget *embedAnew(QPointer<QWidget> &field, const QString &function, QWidget *hostForm, QWidget *panel);
     void retire(QWidget *form);
     void purgeRetired();
     void noteUnsaved(QWidget *form);
