@@ -140,21 +140,8 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
         m_page->Close();
         throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
     }
-    for (int r = 0; r < read; ++r) {
-        const QVariantList values = m_page->Row(r);
-        const int key = values.at(m_keyField).toInt();
-        const int row = m_rowOfKey.value(key, -1);
-        if (row < 0) {
-            ds->SetRow(ds->RecordCount(), values);
-            m_rowOfKey.insert(key, ds->RecordCount() - 1);
-            changes.added.append(ds->RecordCount() - 1);
-        } else if (ds->Row(row) != values) {
-            ds->SetRow(row, values);
-            changes.changed.append(row);
-        }
-        m_maxKey = std::max(m_maxKey, key);
-        m_readTo = key;
-    }
+    for (int r = 0; r < read; ++r)
+        m_readTo = takeRow(m_page->Row(r), changes);
     m_page->Close();
     m_rowsRead = read;
     m_complete = read < rows;
@@ -251,6 +238,17 @@ TPatientListChanges TPatientInfos::refreshKey(int key)
     }
     if (values.size() != ds->FieldCount())
         throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
+    takeRow(values, changes);
+    if (m_stampField >= 0)
+        noteStamp(values.at(m_stampField), key);
+    return changes;
+}
+
+int TPatientInfos::takeRow(const QVariantList &values, TPatientListChanges &changes)
+{
+    TClientDataSet *ds = DataSet();
+    const int key = values.at(m_keyField).toInt();
+    const int row = m_rowOfKey.value(key, -1);
     if (row < 0) {
         ds->SetRow(ds->RecordCount(), values);
         m_rowOfKey.insert(key, ds->RecordCount() - 1);
@@ -260,9 +258,7 @@ TPatientListChanges TPatientInfos::refreshKey(int key)
         changes.changed.append(row);
     }
     m_maxKey = std::max(m_maxKey, key);
-    if (m_stampField >= 0)
-        noteStamp(values.at(m_stampField), key);
-    return changes;
+    return key;
 }
 
 void TPatientInfos::removeRow(int row)
@@ -420,18 +416,7 @@ TPatientListChanges TPatientInfos::refresh(int key, bool ownSave)
         changes.removed.append(row);
     }
     for (const QVariantList &values : std::as_const(read)) {
-        const int k = values.at(m_keyField).toInt();
-        int row = m_rowOfKey.value(k, -1);
-        if (row < 0) {
-            row = ds->RecordCount();
-            ds->SetRow(row, values);
-            m_rowOfKey.insert(k, row);
-            changes.added.append(row);
-        } else if (ds->Row(row) != values) {
-            ds->SetRow(row, values);
-            changes.changed.append(row);
-        }
-        m_maxKey = std::max(m_maxKey, k);
+        const int k = takeRow(values, changes);
         if (m_stampField >= 0)
             noteStamp(values.at(m_stampField), k);
     }

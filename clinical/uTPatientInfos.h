@@ -73,6 +73,9 @@ private:
     void readLatest();
     QString pageSql() const;
     void noteStamp(const QVariant &stamp, int key);
+    //! Writes a row read by a query of the list's fields over the held row of its patient, or
+    //! appends it, noting which; answers the patient's key.
+    int takeRow(const QVariantList &values, TPatientListChanges &changes);
     void removeRow(int row);
     QVariant changeMark();
     //! Reads the patient of the key alone.
