@@ -30,7 +30,7 @@ constexpr int kInUseColumn = 10;
 constexpr int kFirstRows = 150;
 //! The patients read at each idle moment after that: a few milliseconds of reading, so that a
 //! key or a click waits at most that long.
-constexpr int kPageRows = 1000;
+constexpr int kPageRows = 500;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
