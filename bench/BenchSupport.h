@@ -18,6 +18,8 @@ struct TStats
     void add(double v) { ms << v; }
     QString text() const
     {
+        if (ms.isEmpty())
+            return QStringLiteral("no runs");
         QList<double> s = ms;
         std::sort(s.begin(), s.end());
         return QStringLiteral("min %1 / median %2 / max %3 ms")

@@ -1,6 +1,12 @@
 // The patient window as the user waits for it, at 1,000, 10,000 and 100,000 patients on the
 // embedded database (or the server of the test settings):
-//   - opening the window: list read, grid filled and painted (goal: under 300 ms);
+//   - opening the window, to its first screen of patients painted (goal: under 300 ms), beside
+//     the anchor of the query of the whole list alone;
+//   - the rest of the register, read a page at a time while the window is idle after that: the
+//     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
+//     50 ms, as a keystroke);
+//   - a search typed at once after opening, which reads the rest of the register first (no goal:
+//     it happens only in the first moments after opening);
 //   - one keystroke in the search box, to the repainted grid (goal: under 50 ms), beside the
 //     anchor of the filter pass alone over the prepared rows;
 //   - a click on a row, to the patient shown and painted in the form (goal: under 20 ms, flat in
@@ -73,10 +79,11 @@ void run(int patients, int runs)
     auto manager = fx.db->engine()->NewObject<TPatientInfoManager>();
     std::printf("%d patients (%s)\n", patients, qPrintable(TTestDatabase::engineName()));
 
-    // ---- opening the window, beside reading the list alone
-    TStats open, openAnchor;
+    // ---- opening the window, beside reading the list alone; then the rest read while idle, or
+    // at once by a search typed before it is
+    TStats open, openAnchor, rest, page, earlySearch;
     std::unique_ptr<TfmMedicalPatient> window;
-    const int openRuns = std::max(3, runs / 3);
+    const int openRuns = 2 * std::max(3, runs / 3);
     for (int i = 0; i < openRuns; ++i) {
         window.reset();
         auto fresh = fx.db->engine()->NewObject<TPatientInfoManager>();
@@ -91,7 +98,23 @@ void run(int patients, int runs)
             QApplication::processEvents();
             window->repaint();
         }));
+        if (i % 2 == 0) {
+            rest.add(timed([&] {
+                while (!window->ListComplete())
+                    page.add(timed([&] { QApplication::processEvents(); }));
+            }));
+        } else {
+            auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
+            auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+            earlySearch.add(timed([&] {
+                typedKey->setText(QStringLiteral("张"));
+                shownGrid->viewport()->repaint();
+            }));
+            typedKey->clear();
+        }
     }
+    while (!window->ListComplete())
+        QApplication::processEvents();
     auto *grid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
     auto *key = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
     auto *edit = window->findChild<QToolButton *>(QStringLiteral("btnModifie"));
@@ -158,8 +181,11 @@ void run(int patients, int runs)
     for (int i = 0; i < runs * 10; ++i)
         nextCode.add(timed([&] { manager->GetNewPatientCode(); }));
 
-    line("open the window", open, "goal: under 300 ms");
-    line("  anchor: the list query alone", openAnchor, "");
+    line("open the window, to the first screen painted", open, "goal: under 300 ms");
+    line("  anchor: the whole list query alone", openAnchor, "");
+    line("the rest read while the window is idle", rest, "");
+    line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
+    line("a search typed at once after opening", earlySearch, "(reads the rest first)");
     line("keystroke to repainted grid", keystroke, "goal: under 50 ms");
     line("  anchor: the filter pass alone", filterPass, "");
     line("row click to the patient shown", click, "goal: under 20 ms, flat");

@@ -46,7 +46,8 @@ bool keyMatches(const QString &key, const QString &code, const QString &nameAndI
 
 TPatientInfos::TPatientInfos()
     : m_changes(std::make_unique<TClientDataSet>()), m_count(std::make_unique<TClientDataSet>()),
-      m_keys(std::make_unique<TClientDataSet>()), m_mark(std::make_unique<TClientDataSet>())
+      m_keys(std::make_unique<TClientDataSet>()), m_mark(std::make_unique<TClientDataSet>()),
+      m_page(std::make_unique<TClientDataSet>())
 {
     SetTableName(uTPatientInfo::TableName);
 }
@@ -62,10 +63,89 @@ int TPatientInfos::Open()
 {
     const QVariant mark = changeMark(); // taken first: what commits during the read is read again
     const int result = OpenWithFilter(uTPatientInfo::SelectSql());
-    indexRows();
+    indexRows(true);
     if (result == 0)
         m_lastMark = mark;
     return result;
+}
+
+QString TPatientInfos::pageSql() const
+{
+    return uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
+        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
+        + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows");
+}
+
+int TPatientInfos::OpenFirst(int rows)
+{
+    const QVariant mark = changeMark(); // taken first: what commits during the reads is read again
+    TClientDataSet *ds = DataSet();
+    try {
+        // The pages are read later, each as it then stands; what is written from now on carries
+        // an operate time from the latest stored now on, which is where the refresh looks.
+        readLatest();
+        ds->Close();
+        ds->SetCommandText(pageSql());
+        ds->SetParam(QStringLiteral("after"), std::numeric_limits<int>::min());
+        ds->SetParam(QStringLiteral("pageRows"), rows);
+        for (const auto &[name, value] : Filter().Params())
+            ds->SetParam(name, value);
+        ds->Open();
+    } catch (const std::exception &) {
+        ds->Close();
+        indexRows(false);
+        return -1;
+    }
+    const QVariant latest = m_latest;
+    const QList<int> keysAtLatest = m_keysAtLatest;
+    indexRows(false);
+    m_latest = latest;
+    m_keysAtLatest = keysAtLatest;
+    m_complete = ds->RecordCount() < rows;
+    m_readTo = m_maxKey;
+    m_lastMark = mark;
+    return 0;
+}
+
+void TPatientInfos::readLatest()
+{
+    m_latest = QVariant();
+    m_keysAtLatest.clear();
+    m_keys->SetConnection(Connection());
+    m_keys->SetCommandText(QStringLiteral("SELECT cID, cOperatorDatetime FROM TPatientInfo WHERE cOperatorDatetime = "
+                                          "(SELECT MAX(cOperatorDatetime) FROM TPatientInfo) LIMIT :most"));
+    m_keys->SetParam(QStringLiteral("most"), kKeysAtLatest + 1);
+    m_keys->Open();
+    for (int r = 0; r < m_keys->RecordCount(); ++r)
+        noteStamp(m_keys->Value(r, 1), m_keys->Value(r, 0).toInt());
+    m_keys->Close();
+}
+
+TPatientListChanges TPatientInfos::ReadMore(int rows)
+{
+    TPatientListChanges changes;
+    TClientDataSet *ds = DataSet();
+    m_rowsRead = 0;
+    if (m_complete || !ds->Active() || m_keyField < 0)
+        return changes;
+    m_page->SetConnection(Connection());
+    m_page->SetCommandText(pageSql());
+    m_page->SetParam(QStringLiteral("after"), m_readTo);
+    m_page->SetParam(QStringLiteral("pageRows"), rows);
+    for (const auto &[name, value] : Filter().Params())
+        m_page->SetParam(name, value);
+    m_page->Open();
+    const int read = m_page->RecordCount();
+    if (read > 0 && m_page->FieldCount() != ds->FieldCount()) {
+        m_page->Close();
+        throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
+    }
+    for (int r = 0; r < read; ++r)
+        m_readTo = takeRow(m_page->Row(r), changes);
+    m_page->Close();
+    m_rowsRead = read;
+    m_complete = read < rows;
+    return changes;
 }
 
 int TPatientInfos::OpenByID(int id)
@@ -74,7 +154,7 @@ int TPatientInfos::OpenByID(int id)
     return Open();
 }
 
-void TPatientInfos::indexRows()
+void TPatientInfos::indexRows(bool stamps)
 {
     const TClientDataSet *ds = DataSet();
     m_rowOfKey.clear();
@@ -83,6 +163,8 @@ void TPatientInfos::indexRows()
     m_keysAtLatest.clear();
     m_rowsRead = ds->Active() ? ds->RecordCount() : 0;
     m_lastMark = QVariant();
+    m_complete = true;
+    m_readTo = 0;
     m_keyField = ds->FieldIndex(QStringLiteral("cID"));
     m_stampField = ds->FieldIndex(QStringLiteral("cOperatorDatetime"));
     if (!ds->Active() || m_keyField < 0)
@@ -92,7 +174,7 @@ void TPatientInfos::indexRows()
         const int key = ds->Value(r, m_keyField).toInt();
         m_rowOfKey.insert(key, r);
         m_maxKey = std::max(m_maxKey, key);
-        if (m_stampField >= 0)
+        if (stamps && m_stampField >= 0)
             noteStamp(ds->Value(r, m_stampField), key);
     }
 }
@@ -156,6 +238,17 @@ TPatientListChanges TPatientInfos::refreshKey(int key)
     }
     if (values.size() != ds->FieldCount())
         throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
+    takeRow(values, changes);
+    if (m_stampField >= 0)
+        noteStamp(values.at(m_stampField), key);
+    return changes;
+}
+
+int TPatientInfos::takeRow(const QVariantList &values, TPatientListChanges &changes)
+{
+    TClientDataSet *ds = DataSet();
+    const int key = values.at(m_keyField).toInt();
+    const int row = m_rowOfKey.value(key, -1);
     if (row < 0) {
         ds->SetRow(ds->RecordCount(), values);
         m_rowOfKey.insert(key, ds->RecordCount() - 1);
@@ -165,9 +258,7 @@ TPatientListChanges TPatientInfos::refreshKey(int key)
         changes.changed.append(row);
     }
     m_maxKey = std::max(m_maxKey, key);
-    if (m_stampField >= 0)
-        noteStamp(values.at(m_stampField), key);
-    return changes;
+    return key;
 }
 
 void TPatientInfos::removeRow(int row)
@@ -199,6 +290,12 @@ TPatientListChanges TPatientInfos::refresh(int key, bool ownSave)
         if (Open() < 0)
             throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表打开失败"));
         changes.reloaded = true;
+        return changes;
+    }
+    if (!m_complete) {
+        ReadRest();
+        changes = refresh(key, ownSave);
+        changes.reloaded = true; // rows were appended before the refresh's own changes
         return changes;
     }
     for (TClientDataSet *q : {m_changes.get(), m_count.get(), m_keys.get(), m_mark.get()})
@@ -319,18 +416,7 @@ TPatientListChanges TPatientInfos::refresh(int key, bool ownSave)
         changes.removed.append(row);
     }
     for (const QVariantList &values : std::as_const(read)) {
-        const int k = values.at(m_keyField).toInt();
-        int row = m_rowOfKey.value(k, -1);
-        if (row < 0) {
-            row = ds->RecordCount();
-            ds->SetRow(row, values);
-            m_rowOfKey.insert(k, row);
-            changes.added.append(row);
-        } else if (ds->Row(row) != values) {
-            ds->SetRow(row, values);
-            changes.changed.append(row);
-        }
-        m_maxKey = std::max(m_maxKey, k);
+        const int k = takeRow(values, changes);
         if (m_stampField >= 0)
             noteStamp(values.at(m_stampField), k);
     }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <limits>
 #include <memory>
 
 //! What bringing an opened patient list up to date changed, as rows of its dataset. Removed rows
@@ -36,13 +37,26 @@ public:
     int Open() override;
     //! Sets the filter to the one patient of the key and opens it.
     int OpenByID(int id);
+    //! Opens the list with its first patients only, in key order: enough for a first screen at
+    //! once. ReadMore and ReadRest read the others in the same order; a Refresh before then reads
+    //! the rest first. 0, or -1 on error.
+    int OpenFirst(int rows);
+    //! Reads up to that many further patients of a list opened in part and appends them (one the
+    //! list holds already, saved meanwhile by this connection, is written over in place). Raises
+    //! EDataError; the list is then as before.
+    TPatientListChanges ReadMore(int rows);
+    //! Reads every patient the list does not hold yet.
+    TPatientListChanges ReadRest() { return ReadMore(std::numeric_limits<int>::max()); }
+    //! Whether every patient has been read (a list opened whole, or paged to its end).
+    bool Complete() const { return m_complete; }
 
     //! Brings the opened list up to date: reads the patients added since the last read (a key
     //! above the highest held), those written since (an operate time from the latest held on),
     //! and the patient of the key whatever its time says (a workstation whose clock is behind);
     //! rows are rewritten in place or appended. Patients deleted elsewhere are noticed by the
     //! count of rows and then dropped, as is the patient of the key when it is gone. A list that
-    //! is not open is opened. The cursor stays on its patient. Raises EDataError.
+    //! is not open is opened; one opened in part is read to its end first, and the changes then
+    //! say reloaded. The cursor stays on its patient. Raises EDataError.
     TPatientListChanges Refresh(int key = -1);
     //! Refresh after this connection saved or deleted the patient of the key: when no other
     //! connection has written since the last read, only that patient is read again.
@@ -53,8 +67,15 @@ public:
     int RowsRead() const { return m_rowsRead; }
 
 private:
-    void indexRows();
+    //! Maps the held rows' keys; the latest operate time is taken from the rows when stamps.
+    void indexRows(bool stamps);
+    //! The latest operate time stored and the patients that carry it, from the database.
+    void readLatest();
+    QString pageSql() const;
     void noteStamp(const QVariant &stamp, int key);
+    //! Writes a row read by a query of the list's fields over the held row of its patient, or
+    //! appends it, noting which; answers the patient's key.
+    int takeRow(const QVariantList &values, TPatientListChanges &changes);
     void removeRow(int row);
     QVariant changeMark();
     //! Reads the patient of the key alone.
@@ -66,6 +87,7 @@ private:
     std::unique_ptr<TClientDataSet> m_count;
     std::unique_ptr<TClientDataSet> m_keys;
     std::unique_ptr<TClientDataSet> m_mark;
+    std::unique_ptr<TClientDataSet> m_page;
     QVariant m_lastMark; // the database's change mark at the last read; null where the engine has none
     QHash<int, int> m_rowOfKey;
     int m_keyField = -1;
@@ -74,6 +96,8 @@ private:
     QVariant m_latest; // the latest operate time held, as the driver gave it
     QList<int> m_keysAtLatest;
     int m_rowsRead = 0;
+    bool m_complete = true;
+    int m_readTo = 0; // the highest key the pages of a list opened in part have reached
 };
 
 //! The quick search of the patient list: a key shows the patients whose number starts with it

@@ -26,6 +26,11 @@ const QString kOperatorDatetime = QStringLiteral("cOperatorDatetime");
 const QString kID = QStringLiteral("@cID");
 const QString kInUse = QStringLiteral("@cInUse");
 constexpr int kInUseColumn = 10;
+//! The patients read before the window is first shown: more than a tall screen shows.
+constexpr int kFirstRows = 150;
+//! The patients read at each idle moment after that: a few milliseconds of reading, so that a
+//! key or a click waits at most that long.
+constexpr int kPageRows = 500;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -60,6 +65,9 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     ui->GrdPatientManager->OnDrawCell = [this](QPainter *p, int c, int r, const QRect &rect, bool selected) {
         DrawFrozenCell(p, c, r, rect, selected);
     };
+    m_pager.setSingleShot(true);
+    m_pager.setInterval(0);
+    connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TfmMedicalPatient::ReadPage));
     FormCreate();
 }
 
@@ -109,11 +117,47 @@ bool TfmMedicalPatient::OpenList()
         return false;
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
-    if (list->Open() < 0)
+    m_pager.stop();
+    if (list->OpenFirst(kFirstRows) < 0)
         return false;
     m_filter->Load(list->DataSet());
     m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
     m_shown.clear();
+    if (!list->Complete())
+        m_pager.start();
+    return true;
+}
+
+bool TfmMedicalPatient::ListComplete() const
+{
+    return m_manager && m_manager->PatientInfos()->Complete();
+}
+
+void TfmMedicalPatient::ReadPage()
+{
+    if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
+        return;
+    TPatientInfos *list = m_manager->PatientInfos();
+    try {
+        FollowChanges(list->ReadMore(kPageRows), true);
+    } catch (const std::exception &) {
+        return; // the rest is read at the next search or pick
+    }
+    if (!list->Complete())
+        m_pager.start();
+}
+
+bool TfmMedicalPatient::ReadRest(bool showRows)
+{
+    TPatientInfos *list = m_manager->PatientInfos();
+    if (list->Complete())
+        return true;
+    m_pager.stop();
+    try {
+        FollowChanges(list->ReadRest(), showRows);
+    } catch (const std::exception &) {
+        return false;
+    }
     return true;
 }
 
@@ -124,20 +168,29 @@ bool TfmMedicalPatient::RefreshList(int key, bool saved)
     TPatientInfos *list = m_manager->PatientInfos();
     if (!list->DataSet()->Active())
         return OpenList();
+    if (!ReadRest(true))
+        return false;
     TPatientListChanges changes;
     try {
         changes = saved ? list->RefreshAfterSave(key) : list->Refresh(key);
     } catch (const std::exception &) {
         return false; // the grid stays as it was
     }
+    FollowChanges(changes, true);
+    return true;
+}
+
+void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool showRows)
+{
     if (changes.IsEmpty())
-        return true;
+        return;
+    TPatientInfos *list = m_manager->PatientInfos();
     const TClientDataSet *ds = list->DataSet();
     m_filter->Apply(ds, changes);
     if (changes.reloaded) {
         m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
         ApplyFilter();
-        return true;
+        return;
     }
     for (const int r : changes.removed)
         m_rowTexts.removeAt(r);
@@ -150,10 +203,10 @@ bool TfmMedicalPatient::RefreshList(int key, bool saved)
         m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
         m_filter->Load(ds);
         ApplyFilter();
-        return true;
+        return;
     }
-    ShowChanges(changes);
-    return true;
+    if (showRows)
+        ShowChanges(changes);
 }
 
 void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
@@ -172,9 +225,12 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
     TPatientInfos *list = m_manager->PatientInfos();
     const int idColumn = grid->IndexOfKey(kID);
     // Rows the patient form wrote before the list held their patients.
+    QSet<int> written;
     for (int p = 0; p < m_shown.size(); ++p) {
-        if (m_shown[p] < 0)
+        if (m_shown[p] < 0) {
             m_shown[p] = list->RowOfKey(grid->Cells(idColumn, p + 1).trimmed().toInt());
+            written.insert(m_shown[p]);
+        }
     }
     for (const int r : changes.removed) {
         const qsizetype p = m_shown.indexOf(r);
@@ -192,17 +248,18 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
         if (p >= 0)
             WriteGridRow(int(p) + 1, r);
     }
-    // A patient added elsewhere joins the rows on screen when the search shows it.
+    // A patient added elsewhere, or read by a later page, joins the rows on screen when the
+    // search shows it: after the rows shown, as rows inserted, so that the grid keeps its place.
     const QString key = ui->edtQueryKey->text();
     const bool frozenToo = ui->cbInUse->isChecked();
+    QList<int> joining;
     for (const int r : changes.added) {
-        if (m_shown.contains(r) || !m_filter->RowMatches(r, key, frozenToo))
-            continue;
-        const int gridRow = GetFreeGridRow(grid, idColumn);
-        if (gridRow < 1 || gridRow - 1 > m_shown.size())
-            continue;
-        WriteGridRow(gridRow, r);
-        m_shown.insert(gridRow - 1, r);
+        if (!written.contains(r) && m_filter->RowMatches(r, key, frozenToo))
+            joining.append(r);
+    }
+    if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
+        grid->Model()->InsertRows(int(m_shown.size()) + 1, m_rowTexts, &joining);
+        m_shown += joining;
     }
 }
 
@@ -210,6 +267,9 @@ void TfmMedicalPatient::ApplyFilter()
 {
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
         return;
+    // A search sees every patient, and not only those read for the first screen.
+    if (!ui->edtQueryKey->text().trimmed().isEmpty())
+        ReadRest(false);
     m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
     ui->GrdPatientManager->LoadRows(m_rowTexts, m_shown);
 }

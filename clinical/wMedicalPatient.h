@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     void btnViewClick();
     void btnNAClick();
     TfmMedicalPatientInfo *InfoForm() const { return m_infoForm; }
+    //! Whether the list holds the whole register yet (the window opens on its first screen and
+    //! reads the rest while it waits for the user).
+    bool ListComplete() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -66,6 +70,14 @@ private:
     //! own save when saved) and shows what changed in the rows on screen; false when the list
     //! cannot be read.
     bool RefreshList(int key, bool saved = false);
+    //! Reads the next page of the register while the window is idle.
+    void ReadPage();
+    //! Reads what the list does not hold yet, at once: a search or a pick sees every patient.
+    //! False when it cannot be read (the list stays as it was).
+    bool ReadRest(bool showRows);
+    //! Makes the texts and the search rows of what changed in the list and, when showRows,
+    //! shows the changes in the rows on screen.
+    void FollowChanges(const TPatientListChanges &changes, bool showRows);
     void ShowChanges(const TPatientListChanges &changes);
     void WriteGridRow(int gridRow, int listRow);
     void EnsureInfoForm(int row);
@@ -89,4 +101,5 @@ private:
     //! before the list held its patient.
     QList<int> m_shown;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
+    QTimer m_pager;
 };

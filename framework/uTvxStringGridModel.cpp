@@ -3,6 +3,7 @@
 #include "uTDataService.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -351,7 +352,13 @@ void TvxStringGridModel::ResizeRows(int count)
 
 void TvxStringGridModel::UpdateRowNumbers()
 {
-    for (int r = 0; r < m_rows.size(); ++r) {
+    UpdateRowNumbersFrom(1);
+}
+
+void TvxStringGridModel::UpdateRowNumbersFrom(int row)
+{
+    const int first = qMax(0, row - 1);
+    for (int r = first; r < m_rows.size(); ++r) {
         const QString number = m_showRowNumber ? QString::number(r + 1) : QString();
         // Rows shared with a caller's texts (LoadRows) are copied only when their number changes.
         if (m_rows[r].at(0) != number)
@@ -359,8 +366,8 @@ void TvxStringGridModel::UpdateRowNumbers()
     }
     if (!m_keys.isEmpty())
         m_keys[0] = m_showRowNumber ? QString::number(m_rows.size() + 1) : QString();
-    if (!m_rows.isEmpty())
-        Q_EMIT headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
+    if (first < m_rows.size())
+        Q_EMIT headerDataChanged(Qt::Vertical, first, int(m_rows.size()) - 1);
 }
 
 void TvxStringGridModel::SetShowRowNumber(bool show)
@@ -478,6 +485,26 @@ void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QLi
         m_rows.append(QVector<QString>(cols));
     UpdateRowNumbers();
     endResetModel();
+}
+
+void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows, const QList<int> *only)
+{
+    const int n = only ? int(only->size()) : int(rows.size());
+    if (n <= 0 || row < 1 || row > RowCount() - 1)
+        return;
+    const int cols = ColCount();
+    const int at = row - 1;
+    QList<QVector<QString>> inserted;
+    inserted.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const QVector<QString> &texts = rows.at(only ? only->at(r) : r);
+        inserted.append(texts.size() == cols ? texts : QVector<QString>(cols));
+    }
+    beginInsertRows(QModelIndex(), at, at + n - 1);
+    m_rows.insert(at, n, QVector<QString>());
+    std::move(inserted.begin(), inserted.end(), m_rows.begin() + at);
+    endInsertRows();
+    UpdateRowNumbersFrom(row);
 }
 
 QString TvxStringGridModel::DisplayText(int column, int row) const

@@ -125,6 +125,8 @@ public:
     //! Sets the number of rows (at least the title and key rows), keeping the key row last.
     void ResizeRows(int count);
     void UpdateRowNumbers();
+    //! Numbers the data rows from the grid row on, telling a view of the numbers that changed.
+    void UpdateRowNumbersFrom(int row);
     //! Fills the grid from the dataset's rows: one row per record, each column from the field its
     //! key names; number and money columns as plain numeric text, zeros blank when asked. The
     //! dataset's cursor stays where it was. A key that names no field raises before anything changes.
@@ -139,6 +141,11 @@ public:
     //! Shows rows made by RowsFromDataSet for the current columns: all, or only those listed,
     //! in that order.
     void LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only);
+    //! Inserts rows made by RowsFromDataSet (all, or only those listed, in that order) before the
+    //! grid row (1 .. RowCount() - 1), as rows inserted rather than a reset, so that a view keeps
+    //! its position and current cell while a long list arrives in parts; the rows after them are
+    //! numbered anew.
+    void InsertRows(int row, const QList<QVector<QString>> &rows, const QList<int> *only);
 
     //! The text a number or money cell shows (formatted, zero hidden when HideZero); other cells
     //! show their text.

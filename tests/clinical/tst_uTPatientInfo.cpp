@@ -25,6 +25,7 @@ private Q_SLOTS:
     void lookUpLeavesTheShownListAlone();
     void quickFilter_data();
     void quickFilter();
+    void listReadInPages();
 
 private:
     std::unique_ptr<TPatientInfo> newPatient(const QString &name, const QStringList &tags = {});
@@ -374,6 +375,37 @@ void tst_uTPatientInfo::quickFilter()
     found.sort();
     names.sort();
     QCOMPARE(found, names);
+}
+
+// Breaks when the pages of a list opened in part skip, repeat or reorder patients, ignore the
+// list's filter, or when a refresh for a patient not read yet does not find it.
+void tst_uTPatientInfo::listReadInPages()
+{
+    QList<int> keys;
+    for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
+                                QStringLiteral("戊"), QStringLiteral("己")})
+        keys << newPatient(name)->ID();
+    db->exec(QStringLiteral("UPDATE TPatientInfo SET cInUse = 1 WHERE cID = %1").arg(keys[2]));
+    TPatientInfos *list = manager->PatientInfos();
+    list->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = :inUse"), {{QStringLiteral("inUse"), 0}}));
+    QCOMPARE(list->OpenFirst(2), 0);
+    QVERIFY(!list->Complete());
+    QCOMPARE(list->DataSet()->RecordCount(), 2);
+    const TPatientListChanges page = list->ReadMore(2);
+    QCOMPARE(page.added, (QList<int>{2, 3}));
+    QCOMPARE(list->RowOfKey(keys[3]), 2); // the frozen patient is not in the list
+    QVERIFY(!list->Complete());
+
+    // A refresh for the last patient, not read yet, reads the rest first.
+    const TPatientListChanges refreshed = list->Refresh(keys[5]);
+    QVERIFY(refreshed.reloaded);
+    QVERIFY(list->Complete());
+    QCOMPARE(list->RowOfKey(keys[5]), 4);
+    QList<int> held;
+    for (int r = 0; r < list->DataSet()->RecordCount(); ++r)
+        held << list->DataSet()->Value(r, list->DataSet()->FieldIndex(QStringLiteral("cID"))).toInt();
+    QCOMPARE(held, (QList<int>{keys[0], keys[1], keys[3], keys[4], keys[5]}));
+    QVERIFY(list->ReadMore(2).IsEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_uTPatientInfo)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 class tst_wMedicalPatient : public QObject
 {
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void savedAndDeletedPatientsFollowInTheGrid();
     void rowClickReadsOnlyChangedRows_data();
     void rowClickReadsOnlyChangedRows();
+    void patientsBeyondTheFirstScreen_data();
+    void patientsBeyondTheFirstScreen();
 
 private:
     template <typename T>
@@ -38,6 +41,8 @@ private:
         return w->findChild<T *>(QLatin1String(name));
     }
     void addPatient(const QString &code, const QString &name, int inUse);
+    //! Patients P0001 .. P<count> named 甲1 .., written one a day from 2020-01-01 on, in one go.
+    void addPatients(int count);
     QStringList shownCodes() const;
     QStringList shownNames() const;
     void clickRow(int row);
@@ -68,6 +73,21 @@ void tst_wMedicalPatient::addPatient(const QString &code, const QString &name, i
     p->SetName(name);
     p->SetInUse(inUse);
     p->Insert();
+}
+
+void tst_wMedicalPatient::addPatients(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i) {
+        const QString written = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral(" 08:00:00");
+        rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i), written});
+    }
+    TTransactionGuard transaction(fx->db->connection());
+    TClientDataSet ds(fx->db->connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) "
+                                     "VALUES (:code, :name, 0, :written, 'J')"));
+    ds.ExecuteRows(rows);
+    QVERIFY(transaction.Commit());
 }
 
 QStringList tst_wMedicalPatient::shownCodes() const
@@ -262,6 +282,60 @@ void tst_wMedicalPatient::rowClickReadsOnlyChangedRows()
     // The search finds a patient renamed or added elsewhere by the new name's initials.
     child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("QB"));
     QCOMPARE(shownNames(), names.contains(QStringLiteral("钱八")) ? QStringList{"钱八"} : QStringList{});
+}
+
+void tst_wMedicalPatient::patientsBeyondTheFirstScreen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("search at once") << QStringLiteral("search");
+    QTest::newRow("click at once") << QStringLiteral("click");
+    QTest::newRow("click after the pages") << QStringLiteral("idle");
+}
+
+// The window opens on its first screen of patients and reads the rest later. Breaks when a
+// search or a click before the rest is read misses a patient beyond the first screen, when the
+// pages lose, repeat or reorder patients, or when a page read after another workstation wrote
+// hides that write from the next click (the latest operate time taken from the pages, which
+// were read after the write, instead of from the register as it was opened).
+void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
+{
+    QFETCH(QString, action);
+    constexpr int count = 2500;
+    addPatients(count);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    QVERIFY(!window->ListComplete());
+    QVERIFY(shownCodes().size() < count);
+
+    // Another workstation renames the first patient, then writes one of the last at a later time.
+    {
+        TOtherWorkstation other(*fx->db, QStringLiteral("UPDATE TPatientInfo SET cName = '钱八', cPinyin = 'QB', "
+                                                        "cOperatorDatetime = '2030-01-01 08:00:00' WHERE cPatientCode = 'P0001'"));
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    }
+    {
+        TOtherWorkstation other(*fx->db, QStringLiteral("UPDATE TPatientInfo SET cOperatorDatetime = '2030-01-02 08:00:00' "
+                                                        "WHERE cPatientCode = 'P2400'"));
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    }
+    if (action == QLatin1String("search")) {
+        child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("P2499"));
+        QCOMPARE(shownCodes(), QStringList{"P2499"});
+        QVERIFY(window->ListComplete());
+        child<QLineEdit>(window.get(), "edtQueryKey")->clear();
+    } else if (action == QLatin1String("idle")) {
+        QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    }
+    clickRow(2);
+    QVERIFY(window->ListComplete());
+    QCOMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), QStringLiteral("甲2"));
+    const QStringList codes = shownCodes();
+    QCOMPARE(codes.size(), count);
+    QCOMPARE(codes.first(), QStringLiteral("P0001"));
+    QCOMPARE(codes.last(), QStringLiteral("P2500"));
+    QVERIFY(std::is_sorted(codes.begin(), codes.end()));
+    QCOMPARE(shownNames().first(), QStringLiteral("钱八"));
+    QCOMPARE(manager->PatientInfos()->DataSet()->RecordCount(), count);
 }
 
 QTEST_MAIN(tst_wMedicalPatient)
