@@ -28,6 +28,16 @@
 #include <QTest>
 #include <QTimer>
 
+//! The control of that name below the window; a missing control ends the test run.
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
 class TShellFixture
 {
 public:

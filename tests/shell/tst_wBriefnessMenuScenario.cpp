@@ -36,14 +36,6 @@ private Q_SLOTS:
 
 private:
     void shot(QWidget *w, const QString &name);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     void addLine(TfmBriefnessMenu *editor, const QString &meal, const QString &food, const QString &dish, double grams,
                  double loss, double price);
     std::unique_ptr<TShellFixture> f;

@@ -85,14 +85,6 @@ private:
     void inClinic(const std::function<void(TfmMedicalPatient *, TfmNutritionalAssessmentManager *)> &step);
     //! Opens 营养知识库, runs the step on its tree and editor and leaves.
     void inKnowledgeBase(const std::function<void(TfmModuleKvs *, TfmKnowledgeManage *)> &step);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     std::unique_ptr<TShellFixture> f;
     QStringList previews;
 };

@@ -37,14 +37,6 @@ private Q_SLOTS:
     void customerMadeFromAReportCondition();
 
 private:
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
     static QStringList captions(QWidget *view);
     std::unique_ptr<TShellFixture> f;

@@ -70,14 +70,6 @@ private:
     //! Opens the system window, Ctrl+F8, the report of the key in the editor, and runs the step
     //! on the designer its 设计 opens.
     void designReport(const QString &key, const std::function<void(TfmReportDesigner *)> &step);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
 
     std::unique_ptr<TShellFixture> f;
 };

@@ -33,14 +33,6 @@ private Q_SLOTS:
     void foodsAndDRIsFilled();
 
 private:
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     //! The cells of one column, top to bottom, over the rows that hold a record.
     static QStringList column(TvxStringGrid *grid, const QString &key);
     std::unique_ptr<TShellFixture> f;

@@ -53,14 +53,6 @@ private Q_SLOTS:
     void yesterdaysRecall();
 
 private:
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     void addGroup(TfmOrganizationMember *list, int sexIndex, int age, int count, const QString &shotName);
     void addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish, const QString &food, double grams,
                  const QString &shotName);

@@ -43,14 +43,6 @@ private Q_SLOTS:
     void depotFromTheDepotCondition();
 
 private:
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
     //! Answers the next node-name dialog with the name.
     static void nameNextNode(const QString &name)

@@ -42,14 +42,6 @@ private Q_SLOTS:
 
 private:
     void shot(QWidget *w, const QString &name);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     void addLine(TfmMenu *editor, const QString &meal, double portions);
     //! From the welcome page to the printed result, choosing the standard by the search.
     void evaluate(TfmNutritionalAssessmentWizard *wizard, const QString &prefix, bool chooseStandard);

@@ -37,14 +37,6 @@ private Q_SLOTS:
 
 private:
     void shot(QWidget *w, const QString &name);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     //! Picks a food in the picker the editor opens: by a category node, or by the name box.
     void pick(TfmRecipe *editor, const QString &category, const QString &name, const QString &shotName);
     void addLine(TfmRecipe *editor, double kg, double loss, double price);

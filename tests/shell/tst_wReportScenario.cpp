@@ -45,14 +45,6 @@ private Q_SLOTS:
 private:
     //! Shows a module window modally, runs the step on it once it is active, and closes it.
     void inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step);
-    template <typename T>
-    static T *child(QWidget *w, const char *name)
-    {
-        T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
     static QStringList names(const TfmReportManageForm *runner);
 
