@@ -66,7 +66,7 @@ void tst_wModuleKvs::functionButtons_data()
     QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
                                 << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱管理 - 食谱");
     QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
-                                   << QStringList{QStringLiteral("   一日食谱")} << QStringLiteral("一日食谱");
+                                   << QStringList{QStringLiteral("   一日食谱")} << QStringLiteral("一日食谱管理");
     QTest::addRow("group diet without DRIs") << int(TfmModuleKvs::kOrganization)
                                              << Privileges{{smOrganizationMember, pvAccess}, {smOrganizationMenu, pvAccess}}
                                              << QStringList{QStringLiteral("   人员管理(&P)   "), QStringLiteral("   膳食食谱(&M)  ")}
