@@ -64,6 +64,13 @@ void fill(TTestDatabase &db, int count)
                                      "VALUES (:code, :name, :gender, :card, :caseNo, '汉族', :birth, :inUse, -1, :created, -1, :written, :pinyin)"));
     ds.ExecuteRows(rows);
     transaction.Commit();
+    // A register in use on a server has its statistics (autovacuum gathers them); a table filled
+    // a moment ago has none, and the planner then scans it whole for the written rows.
+    if (!db.connection()->Dialect().isPostgres())
+        return;
+    TClientDataSet analyze(db.connection());
+    analyze.SetCommandText(QStringLiteral("ANALYZE TPatientInfo"));
+    analyze.Execute();
 }
 
 void line(const char *what, const TStats &stats, const char *goal)

@@ -373,7 +373,9 @@ TPatientListChanges TPatientInfos::refresh(int key, bool ownSave)
 
     // Patients deleted elsewhere, or added under a key below the highest held (a transaction
     // that took its key earlier but committed later), show in the count of rows.
-    m_count->SetCommandText(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE 1 = 1") + filterText);
+    // Unfiltered, the number kept by the table's triggers answers at once; a filter needs the count.
+    m_count->SetCommandText(filterText.isEmpty() ? QStringLiteral("SELECT cCount FROM TPatientInfoTally WHERE cID = 1")
+                                                 : QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE 1 = 1") + filterText);
     bindFilter(m_count.get());
     m_count->Open();
     const int count = m_count->Value(0, 0).toInt();
