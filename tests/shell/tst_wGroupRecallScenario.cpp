@@ -90,6 +90,10 @@ void tst_wGroupRecallScenario::addGroup(TfmOrganizationMember *list, int sexInde
     child<QToolButton>(list, "btnAdd")->click();
 }
 
+// The food picker reads the food table when it first shows; on a busy machine that outlasts the
+// usual wait for a dialog, and a picker nobody answers holds the test until its time runs out.
+constexpr int kPickerAttempts = 6000;
+
 void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish,
                                        const QString &food, double grams, const QString &shotName)
 {
@@ -102,7 +106,7 @@ void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QStrin
             child<QLineEdit>(picker, "edtName")->setText(food);
             child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
             child<QPushButton>(picker, "btnOK")->click();
-        });
+        }, kPickerAttempts);
         child<QToolButton>(item, "btnODProduct")->click();
         child<TvxCurEdit>(item, "edtSwzl")->SetAsFloat(grams);
         TShellFixture::shot(item, shotName);
@@ -121,7 +125,7 @@ void tst_wGroupRecallScenario::addMenuLine(TfmBriefnessMenu *editor, const QStri
         child<QLineEdit>(picker, "edtName")->setText(food);
         child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
         child<QPushButton>(picker, "btnOK")->click();
-    });
+    }, kPickerAttempts);
     child<QToolButton>(editor, "btnODProduct")->click();
     child<QLineEdit>(editor, "edtCpmc")->setText(dish);
     child<TvxCurEdit>(editor, "edtSwzl")->SetAsFloat(grams);
