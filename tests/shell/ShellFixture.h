@@ -3,6 +3,7 @@
 // A running shell for window tests: its own fresh database (on the test's engine) and a temporary
 // home, the window service, a recording message sink, the first administrator "admin" / "pw-1",
 // and operators with chosen module privileges.
+#include "TestModal.h"
 #include "TestSupport.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -18,15 +19,19 @@
 #include "uTUser.h"
 #include "uTqrInifile.h"
 #include "wLocalUIService.h"
+#include "wSelectFood.h"
 #include "wSubBaseService.h"
+#include "wTvxStringGrid.h"
 #include "wqrSound.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 //! The control of that name below the window; a missing control ends the test run.
 template <typename T>
@@ -36,6 +41,21 @@ T *child(QWidget *w, const char *name)
     if (!c)
         qFatal("no control %s", name);
     return c;
+}
+
+//! Answers the next food picker with the first food of the whole table whose name holds the
+//! text, as an operator who types it and presses OK. The picker reads the food table when it
+//! first shows; on a busy machine that outlasts the usual wait for a dialog, and a picker nobody
+//! answers holds the test until its time runs out, so this waits up to a minute.
+inline void AnswerFoodPicker(const QString &food)
+{
+    WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
+        picker->resize(1100, 600);
+        picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
+        child<QLineEdit>(picker, "edtName")->setText(food);
+        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
+        child<QPushButton>(picker, "btnOK")->click();
+    }, 6000);
 }
 
 class TShellFixture

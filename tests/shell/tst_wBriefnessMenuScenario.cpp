@@ -67,12 +67,7 @@ void tst_wBriefnessMenuScenario::addLine(TfmBriefnessMenu *editor, const QString
 {
     auto *cb = child<QComboBox>(editor, "cmbCb");
     cb->setCurrentIndex(cb->findText(meal));
-    WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
-        picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
-        child<QLineEdit>(picker, "edtName")->setText(food);
-        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
-        child<QPushButton>(picker, "btnOK")->click();
-    });
+    AnswerFoodPicker(food);
     child<QToolButton>(editor, "btnODProduct")->click();
     child<QLineEdit>(editor, "edtCpmc")->setText(dish);
     child<TvxCurEdit>(editor, "edtSwzl")->SetAsFloat(grams);

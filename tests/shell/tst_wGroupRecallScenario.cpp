@@ -90,23 +90,13 @@ void tst_wGroupRecallScenario::addGroup(TfmOrganizationMember *list, int sexInde
     child<QToolButton>(list, "btnAdd")->click();
 }
 
-// The food picker reads the food table when it first shows; on a busy machine that outlasts the
-// usual wait for a dialog, and a picker nobody answers holds the test until its time runs out.
-constexpr int kPickerAttempts = 6000;
-
 void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish,
                                        const QString &food, double grams, const QString &shotName)
 {
     WhenModal<Tfm24hDietaryRecallItem>([=](Tfm24hDietaryRecallItem *item) {
         child<QComboBox>(item, "cmbCb")->setCurrentText(meal);
         child<QLineEdit>(item, "edtCpmc")->setText(dish);
-        WhenModal<TfmSelectFood>([=](TfmSelectFood *picker) {
-            picker->resize(1100, 600);
-            picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
-            child<QLineEdit>(picker, "edtName")->setText(food);
-            child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
-            child<QPushButton>(picker, "btnOK")->click();
-        }, kPickerAttempts);
+        AnswerFoodPicker(food);
         child<QToolButton>(item, "btnODProduct")->click();
         child<TvxCurEdit>(item, "edtSwzl")->SetAsFloat(grams);
         TShellFixture::shot(item, shotName);
@@ -120,12 +110,7 @@ void tst_wGroupRecallScenario::addMenuLine(TfmBriefnessMenu *editor, const QStri
 {
     auto *cb = child<QComboBox>(editor, "cmbCb");
     cb->setCurrentIndex(cb->findText(meal));
-    WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
-        picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
-        child<QLineEdit>(picker, "edtName")->setText(food);
-        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
-        child<QPushButton>(picker, "btnOK")->click();
-    }, kPickerAttempts);
+    AnswerFoodPicker(food);
     child<QToolButton>(editor, "btnODProduct")->click();
     child<QLineEdit>(editor, "edtCpmc")->setText(dish);
     child<TvxCurEdit>(editor, "edtSwzl")->SetAsFloat(grams);
