@@ -2,6 +2,7 @@
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
+#include "uTLocalService.h"
 #include "uTReportPrinting.h"
 #include "uTMessages.h"
 #include "uTSession.h"
@@ -134,6 +135,8 @@ int main(int argc, char *argv[])
     InstallReportDesignerWindows();
     // The subsystems' windows print by report key through the report manager of the engine.
     InstallReportPrinting();
+    // The help entries of every subsystem's windows open the one help file.
+    Help::SetOpener([] { SystemUtilities->GetLocalService()->ShowHelp(); });
 
     int rc = 0;
     {
