@@ -14,6 +14,10 @@ TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWid
     connect(m_tree, &TOrganizationTree::Filled, this, [this] { setTreeActions(true); });
     connect(ui->btnEditW, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnEditWClick));
     connect(ui->TvwInfor, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnEditWClick(); }));
+    connect(ui->TvwInfor, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *current) {
+        if (current)
+            current->setExpanded(true);
+    });
     connect(ui->btnDelW, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnDelWClick));
     connect(ui->btnNewEmployee, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewEmployeeClick));
     connect(ui->btnNewDepartment, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewDepartmentClick));
@@ -36,6 +40,11 @@ void TfmEmployeeSelectView::EnsureLoaded()
 {
     if (m_loaded)
         return;
+    btnRefreshClick();
+}
+
+void TfmEmployeeSelectView::Reload()
+{
     btnRefreshClick();
 }
 

@@ -11,9 +11,9 @@ class TfmEmployeeSelectView;
 }
 
 //! "选择员工": picks one employee in the organisation tree, and makes a department or an
-//! employee on the way (each filed at once). The base-data service keeps one view; the view
-//! keeps its tree, selection and search text between showings and reads the tree again only on
-//! "刷新".
+//! employee on the way (each filed at once). The base-data service keeps one view and reads its
+//! tree again for every selection, so that departments and employees made elsewhere since are
+//! there; a node opens when it is selected.
 class TfmEmployeeSelectView : public TBaseForm
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public:
 
     //! Loads the tree the first time it is asked for.
     void EnsureLoaded();
+    //! Reads the tree again (a selection begins with it).
+    void Reload();
     //! The person key of the employee chosen with OK.
     int SelectedID() const { return m_selectedID; }
     TOrganizationTree *Tree() const { return m_tree; }

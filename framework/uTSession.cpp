@@ -15,6 +15,12 @@ ReportPrinting::TPrinter &printer()
     static ReportPrinting::TPrinter p;
     return p;
 }
+
+Help::TOpener &helpOpener()
+{
+    static Help::TOpener o;
+    return o;
+}
 } // namespace
 
 void Rights::SetProvider(TProvider p)
@@ -75,4 +81,15 @@ int ReportPrinting::Print(const QString &reportKey, const QString &masterSql, QS
         return -1;
     }
     return printer()(reportKey, masterSql, message);
+}
+
+void Help::SetOpener(TOpener opener)
+{
+    helpOpener() = std::move(opener);
+}
+
+void Help::Show()
+{
+    if (helpOpener())
+        helpOpener()();
 }

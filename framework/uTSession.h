@@ -100,3 +100,12 @@ void SetPrinter(TPrinter printer);
 //! Without a printer the answer is a refusal that says so.
 int Print(const QString &reportKey, const QString &masterSql, QString &message);
 } // namespace ReportPrinting
+
+namespace Help {
+//! Opens the program's help file; installed by the shell, so that windows of every subsystem
+//! offer the one help entry.
+using TOpener = std::function<void()>;
+void SetOpener(TOpener opener);
+//! Without an opener nothing opens.
+void Show();
+} // namespace Help

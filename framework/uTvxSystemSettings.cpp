@@ -1,5 +1,7 @@
 #include "uTvxSystemSettings.h"
 
+#include "uTDataService.h"
+#include "uTErrors.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
 
@@ -57,6 +59,20 @@ bool TSystemSettingValue::Save()
     } catch (const std::exception &e) {
         LocalLog().Add(QStringLiteral("Error:系统设置 Code(%1) 保存失败：%2").arg(Code(), QString::fromUtf8(e.what())));
         return false;
+    }
+}
+
+void TSystemSettingValue::Write(const QString &value)
+{
+    const QString stored = Value();
+    const bool wasModified = Modified();
+    SetValue(value);
+    try {
+        Update();
+    } catch (...) {
+        StoreValue(int(Col::cValue), stored);
+        SetModified(wasModified);
+        throw;
     }
 }
 
@@ -162,6 +178,35 @@ bool TvxSystemSettings::SetValue(const QString &name, const QString &value)
     TSystemSettingValue *v = Find(name);
     if (!v)
         return false;
-    v->SetValue(value);
-    return v->Save();
+    try {
+        v->Write(value);
+        return true;
+    } catch (const std::exception &e) {
+        LocalLog().Add(QStringLiteral("Error:系统设置 Code(%1) 保存失败：%2").arg(v->Code(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void TvxSystemSettings::WriteValues(const QList<std::pair<QString, QString>> &values)
+{
+    std::vector<std::pair<TSystemSettingValue *, QString>> written;
+    TTransactionGuard transaction(Connection());
+    try {
+        for (const auto &[name, value] : values) {
+            if (TSystemSettingValue *v = Find(name)) {
+                const QString stored = v->Value();
+                v->Write(value);
+                written.emplace_back(v, stored);
+            }
+        }
+        if (!transaction.Commit())
+            throw EAppError(QStringLiteral("系统设置没有保存。"));
+    } catch (...) {
+        // The values written before the failing one were rolled back with it.
+        for (const auto &[v, stored] : written) {
+            v->SetValue(stored);
+            v->SetModified(false);
+        }
+        throw;
+    }
 }

@@ -42,9 +42,12 @@ public:
     //! Writes the value when it changed, with the audit line "系统设置修改 Code(<code>)";
     //! raises EDataError.
     void Update() override;
-    //! Update without raising: true when written or nothing to write; false on an error (the
-    //! in-memory value keeps the new text and stays modified).
+    //! Update without raising: true when written or nothing to write; false on an error, logged,
+    //! after which the value is the stored text again.
     bool Save();
+    //! Sets and writes the value; raises EDataError when the write fails, and the value is then
+    //! the stored text again, so what is shown is what the table holds.
+    void Write(const QString &value);
 };
 
 //! The named values the installation shares (table BaseSystemSetting), loaded once and looked
@@ -73,8 +76,11 @@ public:
     //! The integer of a setting; the default, with a warning, when it is missing or not a number.
     int GetInteger(const QString &name, int defaultValue = 0);
     //! Writes a setting's value (and its audit line); false for a name that has no row or when
-    //! the write fails.
+    //! the write fails (the value then stays the stored one).
     bool SetValue(const QString &name, const QString &value);
+    //! Writes the values of the settings that exist (others are skipped) in one transaction;
+    //! raises EDataError when a write fails, and every value is then the stored one again.
+    void WriteValues(const QList<std::pair<QString, QString>> &values);
 
     const std::vector<std::unique_ptr<TSystemSettingValue>> &Items() const { return m_items; }
 

@@ -5,6 +5,9 @@
 #include "wTvxCurEdit.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <cmath>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -470,6 +473,12 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
         if (o == Qt::Horizontal)
             titlesChanged();
     });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int logical) { TitleDblClick(logical + 1); });
+    // The fixed columns follow what changes their widths, order or rows.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFixedView(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFixedView(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateFixedView(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateFixedView(); });
     syncColumns();
     m_model->ResizeRows(qMax(3, m_model->KeepBlankRow() + 2));
 }
@@ -716,6 +725,198 @@ void TvxStringGrid::AutoSizeColumns(const QString &skipKeys, int margin)
             AutoSizeColumn(c, margin);
 }
 
+namespace {
+
+//! The bookmark drawn at the right edge of the last fixed column's title.
+class TGridIndicator : public QWidget
+{
+public:
+    static constexpr int kLeft = 6; // x of the marker's edge inside the widget
+    explicit TGridIndicator(TvxStringGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("gridIndicator"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(kLeft + 5, 15);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // p:q mixes each of red, green and blue as (p x first + q x second) / (p + q), rounded.
+        const auto blend = [](const QColor &a, const QColor &b, int p, int q) {
+            const auto mix = [&](int x, int y) { return int(std::lround(double(p * x + q * y) / (p + q))); };
+            return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+        };
+        const QColor color = m_grid->IndicatorColor();
+        const int x = kLeft;
+        QPainter painter(this);
+        const QColor outer = blend(color, Qt::white, 1, 9);
+        painter.setPen(outer);
+        painter.setBrush(outer);
+        const QPoint outline[] = {{x - 6, 0}, {x - 6, 10}, {x - 2, 14}, {x, 14}, {x + 4, 10}, {x + 4, 0}};
+        painter.drawPolygon(outline, 6);
+        painter.setPen(color);
+        painter.setBrush(Qt::white);
+        const QPoint inner[] = {{x - 5, 1}, {x - 5, 9}, {x - 1, 13}, {x + 3, 9}, {x + 3, 1}};
+        painter.drawPolygon(inner, 5);
+        painter.setPen(blend(color, palette().color(QPalette::Button), 5, 5));
+        painter.drawLine(x - 3, 5, x + 1, 5);
+        painter.drawLine(x - 2, 6, x, 6);
+        painter.drawPoint(x - 1, 7);
+    }
+
+private:
+    TvxStringGrid *m_grid;
+};
+
+} // namespace
+
+void TvxStringGrid::TitleDblClick(int column)
+{
+    if (!(m_options & goDblClickTitleFixed) || column <= 0 || column >= ColCount())
+        return;
+    QHeaderView *header = horizontalHeader();
+    const int visual = header->visualIndex(column - 1);
+    const int fixedData = m_fixedCols - 1;
+    if (visual < fixedData) {
+        // A fixed column is released: it becomes the first that scrolls.
+        header->moveSection(visual, fixedData - 1);
+        --m_fixedCols;
+    } else if (m_fixedCols < ColCount() - 1) {
+        header->moveSection(visual, fixedData);
+        ++m_fixedCols;
+    } else {
+        return;
+    }
+    BuildKeyMap();
+    updateFixedView();
+    viewport()->update();
+}
+
+QTableView *TvxStringGrid::FixedView() const
+{
+    return m_fixedView && !m_fixedView->isHidden() ? m_fixedView : nullptr;
+}
+
+int TvxStringGrid::fixedWidth() const
+{
+    int width = 0;
+    for (int v = 0; v < m_fixedCols - 1; ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            width += columnWidth(logical);
+    }
+    return width;
+}
+
+int TvxStringGrid::IndicatorX() const
+{
+    if (!(m_options & goIndicator))
+        return -1;
+    return frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0) + fixedWidth();
+}
+
+void TvxStringGrid::updateFixedView()
+{
+    if (m_updatingFixed)
+        return;
+    const QScopedValueRollback<bool> updating(m_updatingFixed, true);
+    if (m_options & goIndicator) {
+        if (!m_indicator)
+            m_indicator = new TGridIndicator(this);
+        m_indicator->move(IndicatorX() - TGridIndicator::kLeft, frameWidth());
+        m_indicator->show();
+        m_indicator->raise();
+    } else if (m_indicator) {
+        m_indicator->hide();
+    }
+    const int fixedData = m_fixedCols - 1;
+    if (fixedData <= 0) {
+        if (m_fixedView)
+            m_fixedView->hide();
+        return;
+    }
+    if (!m_fixedView) {
+        // The fixed columns are a second view over the same rows, laid over the left edge of
+        // this one: it scrolls up and down with it and never sideways.
+        m_fixedView = new QTableView(this);
+        m_fixedView->setObjectName(QStringLiteral("fixedView"));
+        m_fixedView->setModel(m_model);
+        m_fixedView->setSelectionModel(selectionModel());
+        m_fixedView->setItemDelegate(itemDelegate());
+        m_fixedView->setStyle(style());
+        auto *header = new TvxGridHeader(this);
+        m_fixedView->setHorizontalHeader(header);
+        m_fixedView->verticalHeader()->hide();
+        m_fixedView->setFocusPolicy(Qt::NoFocus);
+        m_fixedView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fixedView->setFrameShape(QFrame::NoFrame);
+        m_fixedView->setSelectionMode(selectionMode());
+        m_fixedView->setSelectionBehavior(selectionBehavior());
+        m_fixedView->setEditTriggers(editTriggers());
+        m_fixedView->setWordWrap(false);
+        m_fixedView->setVerticalScrollMode(verticalScrollMode());
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixedView->verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(m_fixedView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(header, &QHeaderView::sectionDoubleClicked, this, [this](int logical) { TitleDblClick(logical + 1); });
+        connect(header, &QHeaderView::sectionHandleDoubleClicked, this, &TvxStringGrid::headerHandleDoubleClicked);
+        connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
+            if (QApplication::mouseButtons() & ~Qt::LeftButton)
+                return;
+            TitleClick(logical + 1);
+        });
+    }
+    QHeaderView *header = horizontalHeader();
+    QHeaderView *fixedHeader = m_fixedView->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (fixedHeader->visualIndex(logical) != v)
+            fixedHeader->moveSection(fixedHeader->visualIndex(logical), v);
+        m_fixedView->setColumnHidden(logical, v >= fixedData || isColumnHidden(logical));
+        if (!isColumnHidden(logical) && m_fixedView->columnWidth(logical) != columnWidth(logical))
+            m_fixedView->setColumnWidth(logical, columnWidth(logical));
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_fixedView->isRowHidden(r) != isRowHidden(r))
+            m_fixedView->setRowHidden(r, isRowHidden(r));
+        if (m_fixedView->rowHeight(r) != rowHeight(r))
+            m_fixedView->setRowHeight(r, rowHeight(r));
+    }
+    fixedHeader->setFixedHeight(header->height());
+    m_fixedView->setGeometry(frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0), frameWidth(),
+                             fixedWidth(), viewport()->height() + header->height());
+    m_fixedView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_fixedView->show();
+    if (m_indicator)
+        m_indicator->raise();
+}
+
+void TvxStringGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFixedView();
+}
+
+void TvxStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (m_fixedView || m_indicator)
+        updateFixedView();
+}
+
+void TvxStringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    // A cell that scrolls must not end up under the fixed columns.
+    if (!FixedView() || !index.isValid() || horizontalHeader()->visualIndex(index.column()) < m_fixedCols - 1)
+        return;
+    const int x = visualRect(index).x();
+    if (x < fixedWidth())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - fixedWidth());
+}
+
 void TvxStringGrid::headerHandleDoubleClicked(int logicalIndex)
 {
     if (m_options & goDblClickOptimizeColWidth)
@@ -741,6 +942,7 @@ void TvxStringGrid::SetOptionExs(TGridOptionExs options)
 {
     m_options = options;
     titlesChanged();
+    updateFixedView();
 }
 
 void TvxStringGrid::SetEditing(bool editing)

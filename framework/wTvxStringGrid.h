@@ -300,11 +300,29 @@ public:
     void SetUseMultiTitle(bool use);
     TvxGridHeader *Header() const { return m_header; }
 
+    //! The columns that stay at the left while the grid scrolls sideways, counting the row-number
+    //! column: 1 when only it stays. With goDblClickTitleFixed a double click on a title fixes the
+    //! column (it becomes the last fixed one) or, on a fixed column, releases it (it becomes the
+    //! first that scrolls); the columns keep their numbers and keys, only their order on the
+    //! screen changes.
+    int FixedCols() const { return m_fixedCols; }
+    //! The double click on the title of a column (grid numbering).
+    void TitleDblClick(int column);
+    //! The view that shows the fixed data columns over the scrolling ones; nullptr while none is
+    //! fixed.
+    QTableView *FixedView() const;
+    //! Where the indicator stands: the right edge of the title of the last fixed column, in the
+    //! grid's coordinates; -1 without goIndicator.
+    int IndicatorX() const;
+
     TDrawCellEvent OnDrawCell;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     friend class TvxStringGridColumn;
@@ -314,6 +332,8 @@ private:
     void focusTopLeft();
     void titlesChanged();
     void headerHandleDoubleClicked(int logicalIndex);
+    void updateFixedView();
+    int fixedWidth() const;
 
     TvxStringGridModel *m_model;
     TvxGridHeader *m_header;
@@ -334,6 +354,10 @@ private:
     QColor m_titleColor;
     QColor m_indicatorColor;
     int m_sortedColumn = 0;
+    int m_fixedCols = 1;
+    QTableView *m_fixedView = nullptr;
+    QWidget *m_indicator = nullptr;
+    bool m_updatingFixed = false;
     QString m_lastSortField;
     bool m_lastAscending = false;
 };

@@ -344,8 +344,9 @@ void TReport::Run(TReportEngine &report, TReportPrintMode mode, const TReportTem
 {
     bool exists = false;
     const QByteArray bytes = ReadTemplate(&exists);
+    // A report with no row behind it (not saved yet, or gone in between) has nothing to print.
     if (!exists)
-        throw EReportError(QStringLiteral("报表“%1”已被删除，无法打印。").arg(m_reportName));
+        return;
     if (!bytes.trimmed().isEmpty())
         report.LoadFromBytes(bytes);
     else if (whenUndesigned)

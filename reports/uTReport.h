@@ -127,7 +127,8 @@ public:
 
     //! Loads the stored template into the report component, lays it out over the component's
     //! datasets and previews or prints it. A report not designed yet runs on whenUndesigned when
-    //! one is given, and otherwise raises EReportError, as a deleted report does.
+    //! one is given, and otherwise raises EReportError. A report whose row is not there (not
+    //! saved yet, or removed in between) prints nothing and says nothing.
     void Run(TReportEngine &report, TReportPrintMode mode, const TReportTemplate *whenUndesigned = nullptr);
 
     //! Opens the designer (ReportDesigner) on the stored template, or on whenUndesigned for a

@@ -196,6 +196,10 @@ public:
         }
     }
 
+    //! Every name a template uses must be a field of an open dataset or a variable: a field of
+    //! a closed dataset, or a name nothing answers while no dataset is open, is an error.
+    void SetChecking() { m_checking = true; }
+
     //! Reads the template against the datasets; raises EReportError.
     void compileTemplate()
     {
@@ -260,8 +264,13 @@ public:
                 throw EReportError(QStringLiteral("报表模板引用了未知的数据集：") + dataSet);
             *dataSetIndex = ds;
             *column = -1;
-            if (!m_src[ds])
-                return true; // closed: the field prints empty
+            if (!m_src[ds]) {
+                // Closed: the field prints empty. A template being checked before it is kept
+                // names only fields it can be shown to have.
+                if (m_checking)
+                    throw EReportError(QStringLiteral("报表模板引用的数据集没有打开，无法确认字段：%1.%2").arg(dataSet, field));
+                return true;
+            }
             *column = m_src[ds]->FieldIndex(field);
             if (*column < 0)
                 throw EReportError(QStringLiteral("报表模板引用的字段不存在：%1.%2").arg(dataSet, field));
@@ -281,7 +290,7 @@ public:
                 return true;
             }
         }
-        if (m_e.m_variables.contains(field.toUpper()) || !anyOpen)
+        if (m_e.m_variables.contains(field.toUpper()) || (!anyOpen && !m_checking))
             return false;
         throw EReportError(QStringLiteral("报表模板引用的字段或变量不存在：") + field);
     }
@@ -1101,12 +1110,14 @@ private:
     double m_bodyTop = 0;
     bool m_inPageStart = false;
     bool m_repeating = false;
+    bool m_checking = false;
     bool m_rowsOnPage = false;
 };
 
 void TReportEngine::CheckTemplate() const
 {
     TReportLayout layout(*this);
+    layout.SetChecking();
     layout.compileTemplate();
 }
 

@@ -66,8 +66,10 @@ public:
     void SetCompanyName(const QString &name) { SetVariable(ReportNames::CompanyName, name); }
 
     //! Reads the template against the datasets and variables as PrepareReport does, without
-    //! laying anything out: raises the same errors, an expression's as EReportExprError with
-    //! its band, object and character.
+    //! laying anything out or reading a row: raises the same errors, an expression's as
+    //! EReportExprError with its band, object and character. Stricter than a print: every name
+    //! must be a field of an open dataset or a variable, so a field of a closed dataset is an
+    //! error here although it prints empty.
     void CheckTemplate() const;
     //! The fields of an open dataset (by one of the three names); none when closed.
     QStringList FieldNames(const QString &dataSet) const;

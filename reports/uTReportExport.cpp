@@ -1,5 +1,7 @@
 #include "uTReportExport.h"
+#include "uTReportPreparedFile.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 
@@ -14,7 +16,25 @@ QList<TReportExportFilter> ReportExportFilters()
         {TReportExportFormat::Xlsx, QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx")},
         {TReportExportFormat::Jpeg, QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("jpg")},
         {TReportExportFormat::Tiff, QStringLiteral("TIFF 图片 (*.tif *.tiff)"), QStringLiteral("tif")},
+        {TReportExportFormat::Prepared, PreparedReportFile::Filter(), PreparedReportFile::Suffix()},
     };
+}
+
+TReportExportFormat ReportExportFormatFor(QString &fileName, const TReportExportFilter &chosen,
+                                          const QList<TReportExportFilter> &filters)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (!suffix.isEmpty()) {
+        for (const TReportExportFilter &f : filters) {
+            // The patterns of the filter's text ("(*.jpg *.jpeg)") are its extensions.
+            const QString patterns = f.filter.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+            for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (pattern.startsWith(QLatin1String("*.")) && pattern.mid(2).toLower() == suffix)
+                    return f.format;
+        }
+    }
+    fileName += QLatin1Char('.') + chosen.suffix;
+    return chosen.format;
 }
 
 QStringList ExportReport(const TPreparedReport &report, TReportExportFormat format, const QString &fileName)
@@ -22,6 +42,9 @@ QStringList ExportReport(const TPreparedReport &report, TReportExportFormat form
     switch (format) {
     case TReportExportFormat::Pdf:
         ReportExport::ToPdf(report, fileName);
+        break;
+    case TReportExportFormat::Prepared:
+        PreparedReportFile::Save(report, fileName);
         break;
     case TReportExportFormat::Html:
         ReportExport::ToHtml(report, fileName);

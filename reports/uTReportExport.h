@@ -8,7 +8,8 @@
 
 class TReportEngine;
 
-enum class TReportExportFormat { Pdf, Html, Rtf, Text, Csv, Xlsx, Jpeg, Tiff };
+//! Prepared is the program's own file of the laid-out pages, which the preview opens again.
+enum class TReportExportFormat { Pdf, Html, Rtf, Text, Csv, Xlsx, Jpeg, Tiff, Prepared };
 
 //! One entry of the export file dialog.
 struct TReportExportFilter
@@ -20,6 +21,11 @@ struct TReportExportFilter
 
 //! The formats a prepared report can be saved in, in the order the dialog offers them.
 QList<TReportExportFilter> ReportExportFilters();
+//! The format a file is written in when the operator typed its name under a filter: the typed
+//! extension of a known format decides; a name without one, or with an unknown one, gets the
+//! filter's extension appended (fileName changes then).
+TReportExportFormat ReportExportFormatFor(QString &fileName, const TReportExportFilter &chosen,
+                                          const QList<TReportExportFilter> &filters = ReportExportFilters());
 
 //! Writes a prepared report in a format. Answers the files written (JPEG writes one file per
 //! page: the first under the given name, the others numbered "_2", "_3" ...). Raises

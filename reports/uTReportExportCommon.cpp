@@ -78,7 +78,7 @@ ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool d
                 const TPageItem &it = items[k];
                 if (!isTextItem(it))
                     continue;
-                if (dataOnly && (it.band == TBandType::PageHeader || it.band == TBandType::PageFooter || it.repeated))
+                if (dataOnly && it.repeated)
                     continue;
                 if (it.continuation && dataOnly) {
                     const auto found = lastCellOfStyle.constFind(it.style);

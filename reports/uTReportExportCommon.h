@@ -44,8 +44,9 @@ struct Grid
     std::vector<GridRow> rows;
 };
 
-//! dataOnly leaves out page headers and footers and headers repeated on later pages, which a
-//! table of the data does not want once per page.
+//! dataOnly leaves out the column headers repeated on later pages, which a table of the data
+//! wants once; page headers and footers stay on every page, as printed (they carry what the
+//! page is about, such as the recipe a page of ingredients belongs to).
 Grid buildGrid(const TPreparedReport &report, bool dataOnly);
 
 } // namespace ReportExport

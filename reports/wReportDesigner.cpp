@@ -504,8 +504,18 @@ void TReportDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
             o.rect.moveTop(0);
         }
     }
+    growBandToHold(m_selection);
     relayout();
     Q_EMIT Edited(true);
+}
+
+void TReportDesignCanvas::growBandToHold(const TDesignSelection &selection)
+{
+    // An object reaching below its band would print over the band that follows.
+    if (selection.band < 0 || selection.object < 0)
+        return;
+    TReportBand &band = m_template->bands[selection.band];
+    band.height = qMax(band.height, std::ceil(band.objects[selection.object].rect.bottom() * 100) / 100);
 }
 
 void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
@@ -543,7 +553,8 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *event)
     QRectF &r = m_template->bands[m_selection.band].objects[m_selection.object].rect;
     r.moveTo(qMax(0.0, std::round((r.x() + delta.x()) * 10) / 10), qMax(0.0, std::round((r.y() + delta.y()) * 10) / 10));
     m_editCaption = QStringLiteral("移动对象");
-    update();
+    growBandToHold(m_selection);
+    relayout();
     Q_EMIT Edited(true);
 }
 

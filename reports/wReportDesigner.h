@@ -88,6 +88,8 @@ private:
     double snapped(double mm) const;
     double pageLeft() const;
     void relayout();
+    //! Grows the selected object's band to hold the object.
+    void growBandToHold(const TDesignSelection &selection);
 
     TReportTemplate *m_template = nullptr;
     TDesignSelection m_selection;

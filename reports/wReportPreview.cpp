@@ -2,10 +2,14 @@
 
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
+#include "uTReportExportCommon.h"
+#include "uTReportPreparedFile.h"
+#include "uTSession.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -85,6 +89,13 @@ QSize TReportPageView::sizeHint() const
     return m_size;
 }
 
+void TReportPageView::SetHighlight(int page, const QRectF &rect)
+{
+    m_highlightPage = page;
+    m_highlight = rect;
+    update();
+}
+
 void TReportPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -103,6 +114,13 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         painter.save();
         painter.setClipRect(paper);
         pages.PaintPage(*m_report, p, paper.topLeft());
+        if (i == m_highlightPage) {
+            const QRectF mark(paper.left() + m_highlight.left() * px, paper.top() + m_highlight.top() * px, m_highlight.width() * px,
+                              m_highlight.height() * px);
+            painter.fillRect(mark, QColor(255, 200, 0, 90));
+            painter.setPen(QPen(QColor(230, 120, 0), 1));
+            painter.drawRect(mark);
+        }
         painter.restore();
     }
 }
@@ -110,17 +128,14 @@ void TReportPageView::paintEvent(QPaintEvent *event)
 // ------------------------------------------------------------------ preview window
 
 TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(report)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(&report)
 {
     ui->setupUi(this);
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("报表预览") : report.title + QStringLiteral(" - 报表预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_view = new TReportPageView;
-    m_view->SetReport(&m_report);
     ui->scrollArea->setWidget(m_view);
     ui->scrollArea->setBackgroundRole(QPalette::Dark);
-    ui->edtPage->setRange(1, std::max(1, report.PageCount()));
-    ui->lblPageCount->setText(QStringLiteral("/ %1 页").arg(report.PageCount()));
+    showReport();
     ui->cboZoom->addItem(QStringLiteral("页宽"));
     ui->cboZoom->addItem(QStringLiteral("整页"));
     for (int percent : {50, 75, 100, 150, 200})
@@ -132,6 +147,15 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
     connect(ui->btnLast, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnLastClick));
     connect(ui->btnPrint, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnPrintClick));
     connect(ui->btnExport, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnExportClick));
+    connect(ui->btnFind, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnFindClick));
+    connect(ui->edtFind, &QLineEdit::returnPressed, this, Guarded(this, &TfmReportPreview::btnFindClick));
+    // Another text is searched from the first page again.
+    connect(ui->edtFind, &QLineEdit::textChanged, this, [this] {
+        m_foundPage = m_foundItem = -1;
+        m_view->SetHighlight(-1, QRectF());
+    });
+    connect(ui->btnLoad, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnLoadClick));
+    connect(ui->btnHelp, &QToolButton::clicked, this, Guarded(this, &TfmReportPreview::btnHelpClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::accept);
     connect(ui->edtPage, &QSpinBox::valueChanged, this, Guarded(this, [this](int page) {
                 if (!m_syncing)
@@ -154,11 +178,26 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
 
 TfmReportPreview::~TfmReportPreview() = default;
 
+void TfmReportPreview::showReport()
+{
+    const TPreparedReport &report = *m_report;
+    setWindowTitle(report.title.isEmpty() ? QStringLiteral("报表预览") : report.title + QStringLiteral(" - 报表预览"));
+    m_view->SetReport(m_report);
+    m_foundPage = m_foundItem = -1;
+    m_view->SetHighlight(-1, QRectF());
+    m_page = 0;
+    {
+        const QSignalBlocker block(ui->edtPage);
+        ui->edtPage->setRange(1, std::max(1, report.PageCount()));
+    }
+    ui->lblPageCount->setText(QStringLiteral("/ %1 页").arg(report.PageCount()));
+}
+
 void TfmReportPreview::GoToPage(int page)
 {
-    if (m_report.PageCount() == 0)
+    if (m_report->PageCount() == 0)
         return;
-    m_page = std::clamp(page, 0, m_report.PageCount() - 1);
+    m_page = std::clamp(page, 0, m_report->PageCount() - 1);
     m_syncing = true;
     ui->scrollArea->verticalScrollBar()->setValue(m_view->PageTop(m_page) - kGap / 2);
     m_syncing = false;
@@ -187,9 +226,9 @@ double TfmReportPreview::Zoom() const
 
 void TfmReportPreview::applyZoom()
 {
-    if (m_report.PageCount() == 0)
+    if (m_report->PageCount() == 0)
         return;
-    const TReportPage &p = m_report.pages[size_t(m_page)];
+    const TReportPage &p = m_report->pages[size_t(m_page)];
     const double screenPxPerMm = m_view->logicalDpiX() / 25.4;
     const QSize area = ui->scrollArea->viewport()->size();
     const double byWidth = (area.width() - 2 * kGap) / (p.width * screenPxPerMm);
@@ -228,7 +267,7 @@ void TfmReportPreview::scrolled()
 
 void TfmReportPreview::updateNavigation()
 {
-    const int count = m_report.PageCount();
+    const int count = m_report->PageCount();
     m_syncing = true;
     ui->edtPage->setValue(m_page + 1);
     m_syncing = false;
@@ -257,12 +296,12 @@ void TfmReportPreview::btnNextClick()
 
 void TfmReportPreview::btnLastClick()
 {
-    GoToPage(m_report.PageCount() - 1);
+    GoToPage(m_report->PageCount() - 1);
 }
 
 void TfmReportPreview::btnPrintClick()
 {
-    PrintPreparedReportWithDialog(m_report, this);
+    PrintPreparedReportWithDialog(*m_report, this);
 }
 
 void TfmReportPreview::btnExportClick()
@@ -272,20 +311,93 @@ void TfmReportPreview::btnExportClick()
     for (const auto &f : filters)
         names << f.filter;
     QString selected = names.first();
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出报表"), m_report.title, names.join(QStringLiteral(";;")), &selected);
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("保存报表"), m_report->title, names.join(QStringLiteral(";;")), &selected);
     if (file.isEmpty())
         return;
     const auto &filter = filters[std::max<qsizetype>(0, names.indexOf(selected))];
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + filter.suffix;
-    ExportTo(filter.format, file);
+    const TReportExportFormat format = ReportExportFormatFor(file, filter, filters);
+    ExportTo(format, file);
+}
+
+void TfmReportPreview::btnFindClick()
+{
+    const QString text = ui->edtFind->text();
+    if (text.trimmed().isEmpty()) {
+        ui->edtFind->setFocus();
+        return;
+    }
+    // Forward from the text found last, page by page, item by item in the order they print.
+    const int count = m_report->PageCount();
+    int page = m_foundPage < 0 ? 0 : m_foundPage;
+    int item = m_foundPage < 0 ? 0 : m_foundItem + 1;
+    for (; page < count; ++page, item = 0) {
+        const auto &items = m_report->pages[size_t(page)].items;
+        for (; item < int(items.size()); ++item) {
+            if (ReportExport::itemPlainText(items[size_t(item)]).contains(text, Qt::CaseInsensitive)) {
+                m_foundPage = page;
+                m_foundItem = item;
+                showFound();
+                return;
+            }
+        }
+    }
+    const bool foundBefore = m_foundPage >= 0;
+    m_foundPage = m_foundItem = -1;
+    m_view->SetHighlight(-1, QRectF());
+    Messages().Show(TMessageSink::Kind::Information, windowTitle(),
+                    foundBefore ? QStringLiteral("已搜索到最后。") : QStringLiteral("没有找到“%1”。").arg(text));
+}
+
+void TfmReportPreview::showFound()
+{
+    const TPageItem &found = m_report->pages[size_t(m_foundPage)].items[size_t(m_foundItem)];
+    m_view->SetHighlight(m_foundPage, found.rect);
+    GoToPage(m_foundPage);
+    // The text itself in view, a little below the top edge.
+    const int y = m_view->PageTop(m_foundPage) + int(found.rect.top() * m_view->PixelsPerMm());
+    const int viewport = ui->scrollArea->viewport()->height();
+    QScrollBar *bar = ui->scrollArea->verticalScrollBar();
+    if (y < bar->value() || y > bar->value() + viewport - 20) {
+        m_syncing = true;
+        bar->setValue(y - viewport / 4);
+        m_syncing = false;
+    }
+}
+
+void TfmReportPreview::btnLoadClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("打开报表文件"), QString(), PreparedReportFile::Filter());
+    if (!file.isEmpty())
+        LoadFrom(file);
+}
+
+bool TfmReportPreview::LoadFrom(const QString &fileName)
+{
+    try {
+        auto opened = std::make_unique<TPreparedReport>(PreparedReportFile::Load(fileName));
+        m_opened = std::move(opened);
+        m_report = m_opened.get();
+    } catch (const std::exception &e) {
+        ShowError(AppTitle(), QStringLiteral("打开报表文件"), e);
+        return false;
+    }
+    showReport();
+    applyZoom();
+    GoToPage(0);
+    updateNavigation();
+    return true;
+}
+
+void TfmReportPreview::btnHelpClick()
+{
+    Help::Show();
 }
 
 bool TfmReportPreview::ExportTo(TReportExportFormat format, const QString &fileName)
 {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QStringList files = ExportReport(m_report, format, fileName);
+        const QStringList files = ExportReport(*m_report, format, fileName);
         QApplication::restoreOverrideCursor();
         Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("报表已导出到：\n") + files.join(QLatin1Char('\n')));
         return true;

@@ -30,6 +30,8 @@ public:
     //! The page under a vertical position.
     int PageAt(int y) const;
     double PixelsPerMm() const;
+    //! Marks a place of a page (mm), the text the preview found; a page of -1 marks nothing.
+    void SetHighlight(int page, const QRectF &rect);
     QSize sizeHint() const override;
 
 protected:
@@ -41,9 +43,12 @@ private:
     double m_zoom = 1.0;
     std::vector<int> m_tops;
     QSize m_size;
+    int m_highlightPage = -1;
+    QRectF m_highlight;
 };
 
-//! The preview window of a prepared report: page navigation, zoom, printing and the exports.
+//! The preview window of a prepared report: page navigation, zoom, finding text, printing,
+//! saving as a report file or in an export format, and opening a saved report file.
 class TfmReportPreview : public QDialog
 {
     Q_OBJECT
@@ -55,6 +60,11 @@ public:
     ~TfmReportPreview() override;
 
     int CurrentPage() const { return m_page; }
+    //! The report shown: the one handed in, or the one opened from a file since.
+    const TPreparedReport &Report() const { return *m_report; }
+    //! The page and item of the text found last; -1 when none.
+    int FoundPage() const { return m_foundPage; }
+    int FoundItem() const { return m_foundItem; }
     void GoToPage(int page);
     void SetZoomMode(ZoomMode mode, double zoom = 1.0);
     double Zoom() const;
@@ -63,6 +73,9 @@ public:
     //! Writes the report in a format; shows the outcome through the message sink. Answers
     //! whether it was written.
     bool ExportTo(TReportExportFormat format, const QString &fileName);
+    //! Shows a saved report file instead of the report shown; a file that cannot be shown is
+    //! refused with a message and the report shown stays. Answers whether it is shown.
+    bool LoadFrom(const QString &fileName);
 
     // Tool bar handlers.
     void btnFirstClick();
@@ -71,6 +84,9 @@ public:
     void btnLastClick();
     void btnPrintClick();
     void btnExportClick();
+    void btnFindClick();
+    void btnLoadClick();
+    void btnHelpClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,9 +95,14 @@ private:
     void applyZoom();
     void updateNavigation();
     void scrolled();
+    void showReport();
+    void showFound();
 
     std::unique_ptr<Ui::TfmReportPreview> ui;
-    const TPreparedReport &m_report;
+    const TPreparedReport *m_report;
+    std::unique_ptr<TPreparedReport> m_opened;
+    int m_foundPage = -1;
+    int m_foundItem = -1;
     TReportPageView *m_view = nullptr;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomPageWidth;

@@ -2,11 +2,13 @@
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
+#include "uTLocalService.h"
 #include "uTReportPrinting.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
+#include "uTvxSystemSettings.h"
 #include "wBasePickers.h"
 #include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
@@ -88,6 +90,16 @@ int runInitDatabase(int argc, char *argv[])
                         err << e.Message() << Qt::endl;
                         rc = 1;
                     }
+                    // The hospital's name printed at the top of every report; an empty answer
+                    // (or none, at the end of a pipe) leaves it as it is.
+                    QString company;
+                    if (rc == 0 && FirstAdministrator::ReadAnswer("单位名称（打印在每张报表的顶部，可留空）: ", false, company)
+                        && !company.trimmed().isEmpty()) {
+                        if (engine.Settings()->SetValue(QStringLiteral("COMPANY"), company.trimmed()))
+                            err << "单位名称已设为“" << company.trimmed() << "”。" << Qt::endl;
+                        else
+                            err << "单位名称没有保存。" << Qt::endl;
+                    }
                 }
             }
         }
@@ -134,6 +146,8 @@ int main(int argc, char *argv[])
     InstallReportDesignerWindows();
     // The subsystems' windows print by report key through the report manager of the engine.
     InstallReportPrinting();
+    // The help entries of every subsystem's windows open the one help file.
+    Help::SetOpener([] { SystemUtilities->GetLocalService()->ShowHelp(); });
 
     int rc = 0;
     {

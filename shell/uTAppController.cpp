@@ -82,8 +82,8 @@ void TAppController::CheckSettingsAndSetTitle()
 {
     // The title first, so that a settings failure is shown under it.
     SetAppTitle(TVersionService::GetFullTitle());
-    if (connected() && !Engine->Settings()->Load()) {
-        const QString text = QStringLiteral("系统设置读取失败，请检查数据库中的系统设置表。");
+    QString text;
+    if (connected() && !Engine->Settings()->Load(text)) {
         try {
             LocalLog().AddBlock(text);
         } catch (...) {

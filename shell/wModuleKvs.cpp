@@ -188,8 +188,8 @@ void TfmModuleKvs::BuildFunctionButtons()
 void TfmModuleKvs::InitModuleCaption()
 {
     m_captionFormat = CaptionFormat(m_kind);
-    // Until a function gives the caption, the window is named after its module.
-    setWindowTitle(ModuleName(m_kind));
+    // Until an embedded function gives the caption, the window keeps the caption of its form
+    // definition ("模块").
 }
 
 void TfmModuleKvs::SetModuleCaption(const QString &functionCaption)
@@ -216,15 +216,11 @@ void TfmModuleKvs::FirstActivate()
     });
 }
 
-void TfmModuleKvs::showDialogFunction(const QString &caption, const std::function<void()> &open)
+void TfmModuleKvs::showDialogFunction(const std::function<void()> &open)
 {
     SoundController().PlayCancelSound();
-    // The window names the function while its dialog is open over it, then again what its
-    // panel shows.
-    const QString shown = windowTitle();
-    SetModuleCaption(caption);
+    // A dialog function leaves the caption alone: the window keeps naming what its panel shows.
     open();
-    setWindowTitle(shown);
 }
 
 void TfmModuleKvs::btnCloseClick()
@@ -390,7 +386,7 @@ void TfmModuleKvs::organizationClick()
 
 void TfmModuleKvs::dictionaryClick()
 {
-    showDialogFunction(QStringLiteral("数据字典"), [] {
+    showDialogFunction([] {
         std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2422) : nullptr;
         if (auto *base = SystemUtilities->GetSubBaseService())
             base->ShowDictionarysManageForm(manager.get());
@@ -399,7 +395,7 @@ void TfmModuleKvs::dictionaryClick()
 
 void TfmModuleKvs::tagManageClick()
 {
-    showDialogFunction(QStringLiteral("标签管理"), [] {
+    showDialogFunction([] {
         if (TUIServicesObject *service = TLocalUIService::Instance())
             service->ShowTagManageForm();
     });
@@ -407,7 +403,7 @@ void TfmModuleKvs::tagManageClick()
 
 void TfmModuleKvs::authorizeManageClick()
 {
-    showDialogFunction(QStringLiteral("帐号管理"), [] {
+    showDialogFunction([] {
         std::unique_ptr<TDataObjectRoot> manager = Engine ? Engine->CreateObject(2430) : nullptr;
         TAuthorizeService::ShowAuthorizeManageForm(manager.get());
     });
@@ -415,7 +411,7 @@ void TfmModuleKvs::authorizeManageClick()
 
 void TfmModuleKvs::systemSettingClick()
 {
-    showDialogFunction(QStringLiteral("系统设置"), [] {
+    showDialogFunction([] {
         if (TLocalUIService *service = TLocalUIService::Instance())
             service->ShowSystemSettingForm();
     });

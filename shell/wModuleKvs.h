@@ -83,7 +83,7 @@ private:
     template <typename TManager>
     void embedNewManager(TEmbedEntry embed);
     //! A function that opens a dialog: the window carries the function's caption while it is open.
-    void showDialogFunction(const QString &caption, const std::function<void()> &open);
+    void showDialogFunction(const std::function<void()> &open);
     void recipeManagerClick();
     void menuManagerClick();
     void briefnessMenuManagerClick();

@@ -364,7 +364,8 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)
     if (!m_employeeSelectView)
         m_employeeSelectView = new TfmEmployeeSelectView(engine->Connection());
     TfmEmployeeSelectView *view = m_employeeSelectView;
-    view->EnsureLoaded();
+    // Every selection reads the organisation again: employees made since the last one are there.
+    view->Reload();
     if (view->exec() != QDialog::Accepted)
         return nullptr;
     std::unique_ptr<TBaseEmployee> chosen = engine->NewObject<TBaseEmployeeManager>()->FindByID(view->SelectedID());

@@ -67,9 +67,15 @@ void TfmSystemSetting::btnSaveClick()
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     // Only settings that exist are changed; a database without them keeps its rows as they are.
+    // A write that fails keeps the dialog open with what was typed, and the settings keep what
+    // the table holds.
     if (TvxSystemSettings *settings = TvxEngine::Current() ? TvxEngine::Current()->Settings() : nullptr) {
-        settings->SetValue(QStringLiteral("url"), url);
-        settings->SetValue(QStringLiteral("info_file"), infoFile);
+        try {
+            settings->WriteValues({{QStringLiteral("url"), url}, {QStringLiteral("info_file"), infoFile}});
+        } catch (const std::exception &e) {
+            ShowError(AppTitle(), QStringLiteral("保存系统设置"), e);
+            return;
+        }
     }
     accept();
 }

@@ -61,8 +61,8 @@ void TUserService::ChangePassword(TUser *user, QWidget *owner)
 TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::TfmBaseUpdatePassword>())
 {
     ui->setupUi(this);
-    ui->btnOK->setDefault(true);
-    connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmBaseUpdatePassword::btnOKClick));
+    ui->btnSave->setDefault(true);
+    connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmBaseUpdatePassword::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -71,23 +71,25 @@ TfmBaseUpdatePassword::~TfmBaseUpdatePassword() = default;
 void TfmBaseUpdatePassword::SetUser(TUser *user)
 {
     m_user = user;
-    ui->lblHeading->setText(QStringLiteral("设置帐号“%1”的密码。").arg(user->Account().trimmed()));
 }
 
-void TfmBaseUpdatePassword::btnOKClick()
+void TfmBaseUpdatePassword::btnSaveClick()
 {
-    const QString first = ui->edtPasswordFirst->text();
-    if (first.trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
+    // Passwords are trimmed wherever they are set or checked.
+    const QString first = ui->edtPasswordFirst->text().trimmed();
+    if (first != ui->edtPasswordSecond->text().trimmed()) {
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("密码不一致，请确认后再重试！"));
         return;
     }
-    if (first != ui->edtPasswordSecond->text()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
+    if (first.isEmpty()) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
         return;
     }
     try {
         if (!m_user || !m_user->ResetPassword(m_user->Account(), first)) {
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该帐号不存在或已删除，密码没有设置。"));
+            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("密码设置失败！"));
+            ui->edtPasswordFirst->clear();
+            ui->edtPasswordSecond->clear();
             return;
         }
     } catch (const std::exception &e) {

@@ -47,8 +47,9 @@ public:
     explicit TfmBaseUpdatePassword(QWidget *owner = nullptr);
     ~TfmBaseUpdatePassword() override;
     void SetUser(TUser *user);
-    //! Sets the password and closes; refuses an empty or mistyped one.
-    void btnOKClick();
+    //! Sets the password (both edits trimmed) and closes; refuses two different texts or an
+    //! empty password, and empties both edits when the account cannot take it.
+    void btnSaveClick();
 
 private:
     std::unique_ptr<Ui::TfmBaseUpdatePassword> ui;

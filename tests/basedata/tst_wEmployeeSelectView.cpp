@@ -27,6 +27,7 @@ private Q_SLOTS:
     void filterWhileTyping_data();
     void filterWhileTyping();
     void newEmployeeFiledAtOnce();
+    void nodesOpenByTheirArrowAndWhenSelected();
 
 private:
     QTreeWidget *tree() const { return view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor")); }
@@ -185,6 +186,41 @@ void tst_wEmployeeSelectView::newEmployeeFiledAtOnce()
     QVERIFY(made);
     QCOMPARE(made->parent()->text(0), QStringLiteral("0001 营养科"));
     QCOMPARE(tree()->currentItem(), made);
+}
+
+// Would break if a department node opened only by the keyboard: its arrow and selecting it by
+// mouse or by the arrow keys open it.
+void tst_wEmployeeSelectView::nodesOpenByTheirArrowAndWhenSelected()
+{
+    // As a selection shows it: the tree is read again while the view is on the screen.
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->Reload();
+    QTRY_VERIFY(!view->Tree()->Filling());
+    QTreeWidgetItem *nutrition = node(QStringLiteral("0001 营养科"));
+    QTreeWidgetItem *catering = node(QStringLiteral("0002 膳食科"));
+    QVERIFY(nutrition && catering);
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    nutrition->setExpanded(false);
+    catering->setExpanded(false);
+
+    // The arrow left of the caption opens the node and leaves the selection where it was.
+    const QRect caption = tree()->visualItemRect(nutrition);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(caption.left() - tree()->indentation() / 2, caption.center().y()));
+    QVERIFY2(nutrition->isExpanded(), "the arrow did not open the node");
+    QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
+    // A click on the caption selects the node and opens it.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(catering).center());
+    QCOMPARE(tree()->currentItem(), catering);
+    QVERIFY(catering->isExpanded());
+    // So does moving onto a node with the arrow keys.
+    catering->setExpanded(false);
+    nutrition->setExpanded(false);
+    tree()->setFocus();
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QCOMPARE(tree()->currentItem(), nutrition);
+    QVERIFY(nutrition->isExpanded());
 }
 
 QTEST_MAIN(tst_wEmployeeSelectView)

@@ -87,11 +87,12 @@ void tst_uTvxSystemSettings::changeIsWrittenOnceWithAuditLine()
     QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM BaseSystemSetting WHERE cCode = '0002'")).toString(), QStringLiteral("url"));
     QCOMPARE(uTvxSystemSettings::Table().DifferencesFrom(db.connection()), QStringList());
 
-    // A failed write answers false and keeps the new text, still modified.
+    // A failed write answers false and the setting holds what the table held: what is shown
+    // next is what is stored.
     db.exec(QStringLiteral("DROP TABLE BaseSystemSetting"));
     QVERIFY(!settings->SetValue(QStringLiteral("url"), QStringLiteral("http://update.example/kvs/")));
-    QCOMPARE(settings->GetText(QStringLiteral("url")), QStringLiteral("http://update.example/kvs/"));
-    QVERIFY(settings->Find(QStringLiteral("url"))->Modified());
+    QCOMPARE(settings->GetText(QStringLiteral("url")), QStringLiteral("http://a.example/"));
+    QVERIFY(!settings->Find(QStringLiteral("url"))->Modified());
 }
 
 void tst_uTvxSystemSettings::missingSettingReadsEmptyAndIsLogged()

@@ -7,7 +7,9 @@
 #include "wTvxStringGrid.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 class tst_wTvxStringGrid : public QObject
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void autoSizeShowsUnskippedHiddenColumns();
     void boundControlsRoundTrip();
     void freeRowHelperGrowsByFive();
+    void doubleClickOnATitleFixesAndReleasesIt();
+    void indicatorMarksTheLastFixedColumn();
 
 private:
     std::unique_ptr<TTestDatabase> m_db;
@@ -199,6 +203,96 @@ void tst_wTvxStringGrid::freeRowHelperGrowsByFive()
     QCOMPARE(grid.RowHeights(8), -1);
     QVERIFY(grid.RowHeights(3) > 0);
     QCOMPARE(GetFreeGridRow(&grid, 9), -1);
+}
+
+
+namespace {
+
+void doubleClickTitle(TvxStringGrid &grid, QHeaderView *header, int column)
+{
+    const int logical = column - 1;
+    const QPoint at(header->sectionViewportPosition(logical) + 5, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, at);
+    Q_UNUSED(grid);
+}
+
+} // namespace
+
+// Would break if a double click on a title did not keep that column in view while the grid
+// scrolls sideways, did not give it back, or changed what the columns hold.
+void tst_wTvxStringGrid::doubleClickOnATitleFixesAndReleasesIt()
+{
+    TvxStringGrid grid;
+    grid.SetOptionExs(grid.OptionExs() | goDblClickTitleFixed);
+    fill(grid);
+    for (int c = 1; c <= 3; ++c)
+        grid.SetColWidths(c, 300); // wider than the grid: it scrolls sideways
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.FixedCols(), 1);
+    QVERIFY(!grid.FixedView());
+
+    // The price (column 3) becomes the first fixed column and stays at the left edge.
+    doubleClickTitle(grid, grid.horizontalHeader(), 3);
+    QCOMPARE(grid.FixedCols(), 2);
+    QCOMPARE(grid.horizontalHeader()->visualIndex(2), 0);
+    QTableView *fixed = grid.FixedView();
+    QVERIFY(fixed);
+    QVERIFY(!fixed->isColumnHidden(2) && fixed->isColumnHidden(0) && fixed->isColumnHidden(1));
+    QCOMPARE(fixed->width(), 300);
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QVERIFY(grid.horizontalScrollBar()->value() > 0);
+    QCOMPARE(fixed->columnViewportPosition(2), 0);
+    QCOMPARE(fixed->x(), grid.verticalHeader()->width() + grid.frameWidth());
+    // The columns keep their numbers and keys.
+    QCOMPARE(grid.Cells(3, 0), QStringLiteral("价格"));
+    QCOMPARE(grid.IndexOfKey(QStringLiteral("$CPRICE")), 3);
+
+    // A second column is fixed after it; a double click on the first fixed one releases it.
+    grid.horizontalScrollBar()->setValue(0);
+    doubleClickTitle(grid, grid.horizontalHeader(), 1);
+    QCOMPARE(grid.FixedCols(), 3);
+    QCOMPARE(grid.horizontalHeader()->visualIndex(0), 1);
+    doubleClickTitle(grid, fixed->horizontalHeader(), 3);
+    QCOMPARE(grid.FixedCols(), 2);
+    QCOMPARE(grid.horizontalHeader()->visualIndex(2), 1); // the first column that scrolls
+    QCOMPARE(grid.horizontalHeader()->visualIndex(0), 0);
+    doubleClickTitle(grid, fixed->horizontalHeader(), 1);
+    QCOMPARE(grid.FixedCols(), 1);
+    QVERIFY(!grid.FixedView());
+
+    // Without the option a double click fixes nothing.
+    TvxStringGrid plain;
+    fill(plain);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    doubleClickTitle(plain, plain.horizontalHeader(), 2);
+    QCOMPARE(plain.FixedCols(), 1);
+}
+
+// Would break if goIndicator drew no marker, or drew it anywhere but at the last fixed column.
+void tst_wTvxStringGrid::indicatorMarksTheLastFixedColumn()
+{
+    TvxStringGrid grid;
+    fill(grid);
+    grid.SetIndicatorColor(Qt::red);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.IndicatorX(), -1);
+    const QImage without = grid.grab().toImage();
+    grid.SetOptionExs(grid.OptionExs() | goIndicator | goDblClickTitleFixed);
+    const int x = grid.IndicatorX();
+    QCOMPARE(x, grid.frameWidth() + grid.verticalHeader()->width());
+    QTRY_COMPARE(grid.grab().toImage().pixelColor(x - 4, grid.frameWidth() + 3), QColor(Qt::white));
+    const QImage with = grid.grab().toImage();
+    QCOMPARE(with.pixelColor(x - 5, grid.frameWidth() + 4), QColor(Qt::red));
+    QVERIFY(without.pixelColor(x - 4, grid.frameWidth() + 3) != QColor(Qt::white));
+    // Fixing a column moves the marker to its right edge.
+    grid.TitleDblClick(1);
+    QCOMPARE(grid.IndicatorX(), x + grid.ColWidths(1));
+    QTRY_COMPARE(grid.grab().toImage().pixelColor(grid.IndicatorX() - 4, grid.frameWidth() + 3), QColor(Qt::white));
 }
 
 QTEST_MAIN(tst_wTvxStringGrid)

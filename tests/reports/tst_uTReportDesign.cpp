@@ -183,7 +183,13 @@ void tst_uTReportDesign::savedWhereTheOperatorAnswers()
 
     TMessageRecorder messages;
     messages.sink().answers << answer;
+    // The rows of the report's own query, as the editor opens them for the designer: the check
+    // before the save finds the template's fields in them.
+    TClientDataSet master(db->connection());
+    master.SetCommandText(QStringLiteral("SELECT cName FROM TRptPatient"));
+    master.Open();
     TReportEngine engine;
+    engine.SetDataSet(ReportNames::Master, &master);
     auto m = manager(role);
     QVERIFY(m->DesignReport(*report, engine));
     QVERIFY(designer->designed);

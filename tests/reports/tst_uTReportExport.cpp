@@ -217,9 +217,12 @@ void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
     // A number cell, not the text of a number.
     QCOMPARE(sheet.Cell(4, 2).typeId(), int(QMetaType::Double));
     QCOMPARE(sheet.Cell(4, 2).toDouble(), 80.5);
-    QCOMPARE(sheet.Cell(6, 0), QVariant(QStringLiteral("王\"五\"")));
-    QCOMPARE(sheet.Cell(7, 0), QVariant(QStringLiteral("合计 430.5 g")));
-    QCOMPARE(int(sheet.rows.size()), 8); // page footers are not data
+    // Each page's footer comes where the page ends, as printed.
+    QCOMPARE(sheet.Cell(5, 0), QVariant(QStringLiteral("第1页")));
+    QCOMPARE(sheet.Cell(7, 0), QVariant(QStringLiteral("王\"五\"")));
+    QCOMPARE(sheet.Cell(8, 0), QVariant(QStringLiteral("合计 430.5 g")));
+    QCOMPARE(sheet.Cell(9, 0), QVariant(QStringLiteral("第2页")));
+    QCOMPARE(int(sheet.rows.size()), 10);
 }
 
 void tst_uTReportExport::imagesDecode()

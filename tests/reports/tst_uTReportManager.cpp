@@ -3,6 +3,17 @@
 // preview or printer. Also the report list, the factory entry and the seeded defaults.
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "uT24hDietaryRecall.h"
+#include "uTBriefnessMenu.h"
+#include "uTKnowledge.h"
+#include "uTMedicalRecord.h"
+#include "uTMenu.h"
+#include "uTMenuAssessment.h"
+#include "uTMenuAssessmentRun.h"
+#include "uTNutritionalAssessment.h"
+#include "uTPatientKnowledge.h"
+#include "uTRecipe.h"
+#include "uTReportCondition.h"
 #include "uTReportManager.h"
 #include "uTReportPages.h"
 #include "uTSchema.h"
@@ -15,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -44,6 +56,10 @@ private Q_SLOTS:
     void shownReportsOutliveAReload();
     void factoryGivesTheCompanyName();
     void everyPrintedKeyHasADefaultTemplate();
+    void storedQueriesGiveTheColumnsTheirWindowsPrint_data();
+    void storedQueriesGiveTheColumnsTheirWindowsPrint();
+    void patientAndPeriodConditionsFindTheirRows_data();
+    void patientAndPeriodConditionsFindTheirRows();
     void medicalRecordDefaultPrintsAPatient();
     void knowledgeDefaultsPrintBodyAndPicture_data();
     void knowledgeDefaultsPrintBodyAndPicture();
@@ -325,6 +341,158 @@ void tst_uTReportManager::everyPrintedKeyHasADefaultTemplate()
         engine.SetCompanyName(QStringLiteral("医院"));
         QVERIFY2(engine.PrepareReport().PageCount() >= 1, qPrintable(key));
     }
+}
+
+void tst_uTReportManager::storedQueriesGiveTheColumnsTheirWindowsPrint_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString &key : kKeys)
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// The designer checks a template against the columns of the stored master query, the windows
+// print it with their own: would break (a template that passed the check failing every print
+// from its window) if the two gave different columns.
+void tst_uTReportManager::storedQueriesGiveTheColumnsTheirWindowsPrint()
+{
+    QFETCH(QString, key);
+    TvxEngine *engine = db->engine();
+    const auto assessed = [&](TDataObjectRoot *menu, int patient) {
+        QString reportKey, sql, message;
+        const auto adapter = uTMenuAssessmentRun::AssessedMenuOf(menu);
+        [&] { QVERIFY2(adapter && adapter->PrintQuery(1, patient, reportKey, sql, message), qPrintable(message)); }();
+        [&] { QCOMPARE(reportKey, key); }();
+        return sql;
+    };
+    // Each window's print query, for a record that need not exist (the columns are what counts);
+    // an evaluation also with a patient, whose print has every column of the patient.
+    QStringList printed;
+    auto menu = engine->NewObject<TMenu>();
+    auto briefness = engine->NewObject<TBriefnessMenu>();
+    QString sql;
+    if (key == QLatin1String("MedicalRecord")) {
+        printed << engine->NewObject<TMedicalRecord>()->GetPrintSQL();
+    } else if (key == QLatin1String("NutritionalAssessment")) {
+        printed << engine->NewObject<TNutritionalAssessment>()->GetPrintSQL();
+    } else if (key == QLatin1String("Knowledge")) {
+        printed << engine->NewObject<TKnowledge>()->LoadSQL();
+    } else if (key == QLatin1String("PatientKnowledge")) {
+        printed << engine->NewObject<TPatientKnowledge>()->LoadSQL();
+    } else if (key == QLatin1String("Recipe")) {
+        printed << engine->NewObject<TRecipe>()->GetPrintSQL(3);
+    } else if (key == QLatin1String("Menu")) {
+        menu->GetPrintSQL(sql);
+        printed << sql;
+    } else if (key == QLatin1String("BriefnessMenu")) {
+        briefness->GetPrintSQL(sql);
+        printed << sql;
+    } else if (key == QLatin1String("OrganizationMenu")) {
+        briefness->GetOrganizationPrintSQL(30, sql);
+        printed << sql;
+    } else if (key == QLatin1String("BriefnessMenuLabel")) {
+        engine->NewObject<TMenuAssessment>()->GetPrintSQL(sql);
+        printed << sql;
+    } else if (key == QLatin1String("MenuNA")) {
+        printed << assessed(menu.get(), -1) << assessed(menu.get(), 1);
+    } else if (key == QLatin1String("BriefnessMenuNA")) {
+        briefness->SetEdit_type(0);
+        printed << assessed(briefness.get(), -1) << assessed(briefness.get(), 1);
+    } else if (key == QLatin1String("OrganizationMenuNA")) {
+        briefness->SetEdit_type(2);
+        printed << assessed(briefness.get(), -1);
+    } else if (key == QLatin1String("24hDietaryRecall")) {
+        engine->NewObject<T24hDietaryRecall>()->GetPrintSQL(sql);
+        printed << sql;
+    }
+    QVERIFY2(!printed.isEmpty() && !printed.first().isEmpty(), "no print query for the key");
+    const auto columns = [this](const TReportQuery &query) {
+        TClientDataSet ds(db->connection());
+        OpenReportQuery(ds, query);
+        QStringList names;
+        for (const QString &n : ds.FieldNames())
+            names << n.toLower();
+        names.removeDuplicates();
+        names.sort();
+        return names;
+    };
+    TReport report(db->connection());
+    report.SetKey(key);
+    QCOMPARE(report.LoadByKey(), 1);
+    const QString stored = TReportSqlTexts::Parse(report.SqlStatement()).master;
+    const QStringList storedColumns = columns(ComposeReportQuery(stored, TSqlFragment()));
+    // The first print query is the one without a patient: exactly its columns; one with a
+    // patient has more.
+    QCOMPARE(storedColumns, columns(TReportQuery(printed.first())));
+    for (const QString &more : printed.mid(1)) {
+        const QStringList withPatient = columns(TReportQuery(more));
+        for (const QString &c : storedColumns)
+            QVERIFY2(withPatient.contains(c), qPrintable(c));
+    }
+    // Every stored condition runs on both engines, each with a value.
+    const QList<TReportConditionDef> conditions = ParseReportConditions(report.Condition());
+    QList<TSqlFragment> fragments;
+    int n = 0;
+    for (const TReportConditionDef &c : conditions) {
+        TConditionValue value;
+        value.type = ConditionValueTypeOfKind(c.kind);
+        value.value = value.type == TConditionValueType::Date ? QVariant(QDate(2024, 1, 1)) : QVariant(QStringLiteral("张"));
+        fragments << ConditionStatement(c, 1, value, QStringLiteral("c%1").arg(++n));
+    }
+    QCOMPARE(columns(ComposeReportQuery(stored, JoinConditionFragments(fragments))), storedColumns);
+}
+
+void tst_uTReportManager::patientAndPeriodConditionsFindTheirRows_data()
+{
+    QTest::addColumn<QString>("patient");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("no condition") << QString() << QDate() << QDate() << QStringList{"随访", "复诊", "初诊"};
+    QTest::newRow("by name") << "张" << QDate() << QDate() << QStringList{"复诊", "初诊"};
+    QTest::newRow("by case number") << "Z0002" << QDate() << QDate() << QStringList{"随访"};
+    QTest::newRow("the period's last day counts whole") << QString() << QDate(2024, 3, 1) << QDate(2024, 3, 5)
+                                                        << QStringList{"复诊", "初诊"};
+    QTest::newRow("the first day counts whole") << QString() << QDate(2024, 3, 5) << QDate() << QStringList{"随访", "复诊"};
+    QTest::newRow("name and period") << "张" << QDate(2024, 3, 6) << QDate(2024, 4, 1) << QStringList{};
+}
+
+// The shipped visit report as the report centre runs it: would break if a condition found other
+// rows on one engine than on the other (a date compared with a date-time, a day's end cut off).
+void tst_uTReportManager::patientAndPeriodConditionsFindTheirRows()
+{
+    QFETCH(QString, patient);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, titles);
+    if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cCaseNo = 'Z0001'")).toInt() == 0) {
+        db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cCaseNo) VALUES ('P1', '张三', 'Z0001')"));
+        db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cCaseNo) VALUES ('P2', '李四', 'Z0002')"));
+        const int zhang = db->scalar(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cCaseNo = 'Z0001'")).toInt();
+        const int li = db->scalar(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cCaseNo = 'Z0002'")).toInt();
+        for (const auto &[who, title, when] : {std::tuple{zhang, "初诊", "2024-03-01 08:00:00"}, std::tuple{zhang, "复诊", "2024-03-05 23:30:00"},
+                                               std::tuple{li, "随访", "2024-03-08 09:00:00"}})
+            db->exec(QStringLiteral("INSERT INTO TMedicalRecord (cPatientID, cTitle, cContent, cCreatDatetime) VALUES (%1, '%2', '', '%3')")
+                         .arg(who)
+                         .arg(QString::fromUtf8(title), QString::fromUtf8(when)));
+    }
+    TReport report(db->connection());
+    report.SetKey(QStringLiteral("MedicalRecord"));
+    QCOMPARE(report.LoadByKey(), 1);
+    const QList<TReportConditionDef> conditions = ParseReportConditions(report.Condition());
+    QCOMPARE(conditions.size(), 3);
+    QList<TSqlFragment> fragments;
+    const QVariant values[3] = {patient.isEmpty() ? QVariant() : QVariant(patient), from.isValid() ? QVariant(from) : QVariant(),
+                                to.isValid() ? QVariant(to) : QVariant()};
+    for (int i = 0; i < 3; ++i) {
+        TConditionValue value{ConditionValueTypeOfKind(conditions[i].kind), values[i]};
+        fragments << ConditionStatement(conditions[i], 1, value, QStringLiteral("c%1").arg(i));
+    }
+    TClientDataSet ds(db->connection());
+    OpenReportQuery(ds, ComposeReportQuery(TReportSqlTexts::Parse(report.SqlStatement()).master, JoinConditionFragments(fragments)));
+    QStringList shown;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        shown << ds.FieldByName(QStringLiteral("cTitle")).AsString();
+    QCOMPARE(shown, titles);
 }
 
 void tst_uTReportManager::medicalRecordDefaultPrintsAPatient()

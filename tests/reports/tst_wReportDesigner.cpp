@@ -70,6 +70,10 @@ private Q_SLOTS:
     void undoingEveryEditGivesBackTheSameBytes();
     void aDragIsOneStep_data();
     void aDragIsOneStep();
+    void anObjectPastItsBandGrowsIt_data();
+    void anObjectPastItsBandGrowsIt();
+    void theCheckNamesAFieldNoOpenDatasetHas_data();
+    void theCheckNamesAFieldNoOpenDatasetHas();
 
 private:
     std::unique_ptr<TfmReportDesigner> open();
@@ -363,6 +367,82 @@ void tst_wReportDesigner::aDragIsOneStep()
     QTest::keySequence(form.get(), redoKey);
     QCOMPARE(form->Template().bands[1].objects[0].rect, moved);
     QVERIFY(form->IsModified());
+}
+
+void tst_wReportDesigner::anObjectPastItsBandGrowsIt_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<bool>("handle"); // the bottom-right handle, else the middle; -1 mm: keyboard
+    QTest::addColumn<double>("downMm");
+    QTest::addColumn<double>("height");
+    QTest::newRow("moved below the last band") << 1 << false << 6.0 << 14.0;
+    QTest::newRow("resized past the title's bottom") << 0 << true << 5.0 << 15.0;
+    QTest::newRow("resized within the band") << 1 << true << 1.0 << 10.0;
+    QTest::newRow("moved down by the arrow key") << 1 << false << -1.0 << 11.0;
+}
+
+// Would break if a moved or resized object hung below its band and printed over the next one.
+void tst_wReportDesigner::anObjectPastItsBandGrowsIt()
+{
+    QFETCH(int, band);
+    QFETCH(bool, handle);
+    QFETCH(double, downMm);
+    QFETCH(double, height);
+    auto form = open();
+    TReportDesignCanvas *canvas = form->Canvas();
+    form->Select({band, 0});
+    if (downMm < 0) {
+        canvas->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(canvas, Qt::Key_Down);
+    } else {
+        const QRectF r = canvas->ObjectRect(band, 0);
+        const QPointF from = handle ? r.bottomRight() : r.center();
+        drag(canvas, from, from + QPointF(0, downMm * canvas->PixelsPerMm()));
+    }
+    QCOMPARE(form->Selection(), (TDesignSelection{band, 0}));
+    const TReportBand &b = form->Template().bands[band];
+    QVERIFY(b.objects[0].rect.bottom() <= b.height + 1e-9);
+    QCOMPARE(b.height, height);
+    // The band that follows starts below the grown one on the canvas.
+    if (band + 1 < form->Template().bands.size())
+        QVERIFY(canvas->BandTop(band + 1) >= canvas->ObjectRect(band, 0).bottom());
+}
+
+void tst_wReportDesigner::theCheckNamesAFieldNoOpenDatasetHas_data()
+{
+    QTest::addColumn<bool>("masterOpen");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field"); // empty: the check passes
+    QTest::newRow("a field of the detail, which is not open") << true << "[frDBDataSetDetail.cAmount]" << "cAmount";
+    QTest::newRow("a name nothing answers, no dataset open") << false << "姓名 [cName]" << "cName";
+    QTest::newRow("a field of the master") << true << "[cName] [frDBDataSetMaster.cGender]" << "";
+    QTest::newRow("a variable, no dataset open") << false << "[@REPORT_COMPANYNAME] 第[PAGE#]页" << "";
+}
+
+// Would break if a template passed the check with a field that the datasets the designer opened
+// do not have (it then broke every print), or the check did not say where.
+void tst_wReportDesigner::theCheckNamesAFieldNoOpenDatasetHas()
+{
+    QFETCH(bool, masterOpen);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    if (!masterOpen)
+        engine->SetDataSource(ReportNames::Master, nullptr);
+    auto form = open();
+    form->Select({1, 0});
+    form->findChild<QPlainTextEdit *>(QStringLiteral("edtText"))->setPlainText(text);
+    form->Select({});
+    const QString problem = form->CheckExpressions();
+    if (field.isEmpty()) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        return;
+    }
+    QVERIFY2(problem.contains(QStringLiteral("主项数据")) && problem.contains(QStringLiteral("对象“Memo1”")) && problem.contains(field),
+             qPrintable(problem));
+    TMessageRecorder messages;
+    QCOMPARE(form->Save(), TDesignSaveResult::Cancelled);
+    QVERIFY(saved.isEmpty());
 }
 
 QTEST_MAIN(tst_wReportDesigner)

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void kindWithoutRecordsIsWarnedAbout_data();
     void kindWithoutRecordsIsWarnedAbout();
     void designedTemplatePrintsAtOnce();
+    void aReportWithoutItsRowPrintsNothing_data();
+    void aReportWithoutItsRowPrintsNothing();
 
 private:
     int addReport(const QString &name, const QString &sql, const QString &conditions, const QByteArray &templ = QByteArray());
@@ -512,6 +514,43 @@ void tst_wReportManageForm::designedTemplatePrintsAtOnce()
     QVERIFY(form->SetReport(manager->ReportAt(int(manager->ReportList().size()) - 1)));
     press(form.get(), "btnDesign");
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("当前报表并未保存，不能进行设计操作！")});
+}
+
+void tst_wReportManageForm::aReportWithoutItsRowPrintsNothing_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("not saved yet, preview") << false << "btnPreview";
+    QTest::newRow("not saved yet, print") << false << "btnPrint";
+    QTest::newRow("gone in between, preview") << true << "btnPreview";
+    QTest::newRow("gone in between, print") << true << "btnPrint";
+}
+
+// Would break if a report with no row behind it reported a deletion, or printed anything.
+void tst_wReportManageForm::aReportWithoutItsRowPrintsNothing()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, button);
+    auto form = newForm(TfmReportManageForm::Editor);
+    form->show();
+    if (stored) {
+        const int id = addReport(QStringLiteral("病员名单"), kPatients, QString(), SampleTemplate(QStringLiteral("病员名单")));
+        manager->LoadReports();
+        QVERIFY(form->SetReport(manager->ReportByID(id)));
+        fx->db->exec(QStringLiteral("DELETE FROM SystemReports WHERE cID = %1").arg(id));
+    } else {
+        QVERIFY(form->SetReport(manager->ReportAt(manager->NewReport())));
+        auto *sql = child<QPlainTextEdit>(form.get(), "edtSQL_Main");
+        sql->setFocus();
+        QTest::keyClicks(sql, QStringLiteral("SELECT cName FROM TPatientInfo"));
+    }
+    fx->messages.sink().entries.clear();
+    QTest::mouseClick(child<QAbstractButton>(form.get(), button.toLatin1().constData()), Qt::LeftButton);
+    // The queries ran; nothing was shown, printed or said.
+    QVERIFY(child<QPlainTextEdit>(form.get(), "edtDebugInfo")->toPlainText().contains(QStringLiteral("主查询：SELECT")));
+    QVERIFY2(fx->messages.texts().isEmpty(), qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(output->previews.size(), size_t(0));
+    QCOMPARE(output->prints.size(), size_t(0));
 }
 
 QTEST_MAIN(tst_wReportManageForm)

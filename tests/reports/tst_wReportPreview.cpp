@@ -2,9 +2,20 @@
 // printing a page range on a printer (a PDF printer here).
 #include "ReportFixtures.h"
 #include "TestSupport.h"
+#include "TestModal.h"
+#include "uTReportPreparedFile.h"
+#include "uTSession.h"
 #include "wReportPreview.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QInputMethodEvent>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -12,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +48,14 @@ TPreparedReport threePages()
     return r;
 }
 
+//! Chinese text as an input method hands it to the edit that has the focus.
+void typeText(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
+}
+
 int pdfPages(const QString &file)
 {
     QProcess info;
@@ -56,6 +76,13 @@ private Q_SLOTS:
     void navigatesAndZooms();
     void exportsFromTheWindow();
     void printsAPageRange();
+    void theTypedExtensionDecidesTheFormat_data();
+    void theTypedExtensionDecidesTheFormat();
+    void findStepsThroughTheHits();
+    void aSavedReportFileOpensAgain();
+    void anUntrustedReportFileIsRefused_data();
+    void anUntrustedReportFileIsRefused();
+    void helpOpensTheHelpFile();
 };
 
 void tst_wReportPreview::navigatesAndZooms()
@@ -128,6 +155,238 @@ void tst_wReportPreview::printsAPageRange()
     QCOMPARE(pdfPages(file), 2);
     QVERIFY(PrintPreparedReport(report, printer));
     QCOMPARE(pdfPages(file), 3);
+}
+
+void tst_wReportPreview::theTypedExtensionDecidesTheFormat_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("xlsx typed under PDF") << "PDF 文件 (*.pdf)" << "名单.xlsx" << "名单.xlsx" << QByteArray("PK");
+    QTest::newRow("pdf typed in capitals under xlsx") << "Excel 工作簿 (*.xlsx)" << "名单.PDF" << "名单.PDF" << QByteArray("%PDF");
+    QTest::newRow("no extension") << "PDF 文件 (*.pdf)" << "名单" << "名单.pdf" << QByteArray("%PDF");
+    QTest::newRow("unknown extension") << "CSV 文件 (*.csv)" << "名单.2024" << "名单.2024.csv" << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("report file typed under PDF") << "PDF 文件 (*.pdf)" << "名单.frp" << "名单.frp" << QByteArray("{");
+}
+
+// Would break if the chosen filter wrote its format under a name whose extension says another.
+void tst_wReportPreview::theTypedExtensionDecidesTheFormat()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, starts);
+    const TPreparedReport report = threePages();
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTemporaryDir dir;
+    TMessageRecorder messages;
+    bool answered = false;
+    WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+        answered = true;
+        dialog->selectNameFilter(filter);
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
+        dialog->selectFile(dir.filePath(typed));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
+    QVERIFY(answered);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QFile f(dir.filePath(written));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.read(starts.size()) == starts, qPrintable(written));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("报表已导出到：\n") + dir.filePath(written)});
+}
+
+// Would break if find missed a page, stayed on its first hit, or went round without saying so.
+void tst_wReportPreview::findStepsThroughTheHits()
+{
+    const TPreparedReport report = threePages();
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TMessageRecorder messages;
+    auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
+    auto *find = w.findChild<QToolButton *>(QStringLiteral("btnFind"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    typeText(edit, QStringLiteral("共 3 页"));
+    for (int page = 0; page < 3; ++page) {
+        QTest::mouseClick(find, Qt::LeftButton);
+        QCOMPARE(w.FoundPage(), page);
+        QCOMPARE(w.CurrentPage(), page);
+        QVERIFY(w.Report().pages[size_t(page)].items[size_t(w.FoundItem())].text.contains(QStringLiteral("共 3 页")));
+    }
+    QVERIFY(messages.texts().isEmpty());
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("已搜索到最后。")});
+    QCOMPARE(w.FoundPage(), -1);
+    // Another text starts from the first page; Enter finds as the button does.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    typeText(edit, QStringLiteral("复诊"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.FoundPage(), 1);
+    QCOMPARE(w.CurrentPage(), 1);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    typeText(edit, QStringLiteral("赵六"));
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(messages.texts().last(), QStringLiteral("没有找到“赵六”。"));
+}
+
+// Would break if the report file lost pages, texts, pictures or the title on the way.
+void tst_wReportPreview::aSavedReportFileOpensAgain()
+{
+    TPreparedReport report = threePages();
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    report.pictures.push_back(logo);
+    TPageItem picture;
+    picture.kind = TObjectKind::Picture;
+    picture.rect = QRectF(10, 200, 20, 10);
+    picture.picture = int(report.pictures.size()) - 1;
+    report.pages[1].items.push_back(picture);
+    QTemporaryDir dir;
+    TMessageRecorder messages;
+    const QString file = dir.filePath(QStringLiteral("就诊记录.frp"));
+    {
+        TfmReportPreview w(report);
+        QVERIFY(w.ExportTo(TReportExportFormat::Prepared, file));
+    }
+    TPreparedReport empty;
+    TfmReportPreview w(empty);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ChooseFileInNextDialog(file);
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnLoad")), Qt::LeftButton);
+    const TPreparedReport &opened = w.Report();
+    QCOMPARE(opened.PageCount(), 3);
+    QCOMPARE(w.windowTitle(), QStringLiteral("就诊记录 - 报表预览"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblPageCount"))->text(), QStringLiteral("/ 3 页"));
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(PageTexts(opened, p), PageTexts(report, p));
+    QCOMPARE(opened.pictures.size(), size_t(1));
+    QCOMPARE(opened.pictures[0].pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(opened.pages[1].items.back().picture, 0);
+    // What was opened prints and exports as what was saved.
+    QCOMPARE(RenderReportPage(opened, 1, 50), RenderReportPage(report, 1, 50));
+}
+
+namespace {
+
+QByteArray pngOf(const QImage &img, const char *format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
+}
+
+//! A well-formed report file of one page with one text, changed by the row's edit.
+QByteArray reportFile(const std::function<void(QJsonObject &)> &change)
+{
+    QJsonObject style{{"family", "宋体"}, {"size", 10.5}, {"bold", false}, {"italic", false}, {"underline", false},
+                      {"color", "#ff000000"}, {"fill", QJsonValue()}, {"align", 1}, {"wordWrap", false}, {"frame", 0},
+                      {"frameWidth", 0.2}, {"padding", 0.5}, {"keepAspect", true}, {"format", ""}};
+    QJsonObject item{{"kind", 0}, {"band", 4}, {"style", 0}, {"line", 0}, {"rect", QJsonArray{10, 10, 50, 8}}, {"text", "张三"}};
+    QJsonObject root{{"kind", "kvs-prepared-report"}, {"version", 1}, {"title", "名单"}, {"styles", QJsonArray{style}},
+                     {"pictures", QJsonArray{}}, {"pages", QJsonArray{QJsonObject{{"width", 210}, {"height", 297}, {"items", QJsonArray{item}}}}}};
+    change(root);
+    return QJsonDocument(root).toJson();
+}
+
+void setFirstItem(QJsonObject &root, const QString &key, const QJsonValue &value)
+{
+    QJsonArray pages = root["pages"].toArray();
+    QJsonObject page = pages[0].toObject();
+    QJsonArray items = page["items"].toArray();
+    QJsonObject item = items[0].toObject();
+    item[key] = value;
+    items[0] = item;
+    page["items"] = items;
+    pages[0] = page;
+    root["pages"] = pages;
+}
+
+} // namespace
+
+void tst_wReportPreview::anUntrustedReportFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("path"); // a path of the machine instead of a written file
+    QTest::addColumn<QString>("reason");
+    const auto row = [](const char *name, const QByteArray &content, const QString &reason) {
+        QTest::newRow(name) << content << QString() << reason;
+    };
+    row("not a report file", QByteArray("<html><img src='file:///etc/passwd'></html>"), QStringLiteral("文件已损坏。"));
+    row("another program's file", reportFile([](QJsonObject &r) { r["kind"] = "something-else"; }),
+        QStringLiteral("文件不是本程序保存的报表。"));
+    row("a style that is not there", reportFile([](QJsonObject &r) { setFirstItem(r, "style", 3); }),
+        QStringLiteral("数值超出了允许的范围。"));
+    row("a picture that is not there", reportFile([](QJsonObject &r) { setFirstItem(r, "picture", 0); }),
+        QStringLiteral("数值超出了允许的范围。"));
+    row("a kind of object the program does not have", reportFile([](QJsonObject &r) { setFirstItem(r, "kind", 99); }),
+        QStringLiteral("数值超出了允许的范围。"));
+    row("a position far off the page", reportFile([](QJsonObject &r) { setFirstItem(r, "rect", QJsonArray{1e300, 0, 1, 1}); }),
+        QStringLiteral("数值超出了允许的范围。"));
+    QImage wide(PreparedReportFile::kMaxPictureSide + 1, 1, QImage::Format_Mono);
+    wide.fill(0);
+    row("a picture wider than allowed", reportFile([&](QJsonObject &r) {
+            r["pictures"] = QJsonArray{QString::fromLatin1(pngOf(wide).toBase64())};
+        }),
+        QStringLiteral("图片的格式或大小不受支持。"));
+    const QByteArray svg("<svg xmlns='http://www.w3.org/2000/svg'><image href='file:///etc/hostname' width='9' height='9'/></svg>");
+    row("a picture that reads a file", reportFile([&](QJsonObject &r) { r["pictures"] = QJsonArray{QString::fromLatin1(svg.toBase64())}; }),
+        QStringLiteral("图片的格式或大小不受支持。"));
+    row("more pages than allowed", reportFile([](QJsonObject &r) {
+            QJsonArray pages;
+            for (int i = 0; i <= PreparedReportFile::kMaxPages; ++i)
+                pages.append(QJsonObject{{"width", 210}, {"height", 297}, {"items", QJsonArray{}}});
+            r["pages"] = pages;
+        }),
+        QStringLiteral("内容超出了允许的数量。"));
+    row("too many levels", QByteArray(5000, '[') + QByteArray(5000, ']'), QStringLiteral("文件已损坏。"));
+    QTest::newRow("a device") << QByteArray() << "/dev/zero" << "无法读取文件";
+}
+
+// Would break if a changed or foreign file were shown, read a file or device it names, or
+// replaced the report shown.
+void tst_wReportPreview::anUntrustedReportFileIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("名单.frp"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const TPreparedReport report = threePages();
+    TfmReportPreview w(report);
+    TMessageRecorder messages;
+    QVERIFY(!w.LoadFrom(path));
+    QCOMPARE(messages.sink().entries.size(), 1);
+    QCOMPARE(messages.sink().entries.first().kind, TMessageSink::Kind::Warning);
+    QVERIFY2(messages.texts().first().contains(reason), qPrintable(messages.texts().first()));
+    QCOMPARE(&w.Report(), &report);
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblPageCount"))->text(), QStringLiteral("/ 3 页"));
+}
+
+void tst_wReportPreview::helpOpensTheHelpFile()
+{
+    int opened = 0;
+    Help::SetOpener([&opened] { ++opened; });
+    const TPreparedReport report = threePages();
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnHelp")), Qt::LeftButton);
+    Help::SetOpener({});
+    QCOMPARE(opened, 1);
 }
 
 QTEST_MAIN(tst_wReportPreview)

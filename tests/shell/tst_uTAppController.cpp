@@ -91,6 +91,7 @@ private Q_SLOTS:
     void transitions_data();
     void transitions();
     void quitWritesLogoutLine();
+    void aSettingsLoadFailureShowsAndLogsItsError();
     void formatDuration_data();
     void formatDuration();
     void recentAccounts_data();
@@ -249,6 +250,23 @@ void tst_uTAppController::quitWritesLogoutLine()
     QVERIFY(text.contains(QStringLiteral("用户登录：登录进系统 ID(")));
     QVERIFY(text.contains(QStringLiteral("用户注销：注销\\离开系统 ID(")));
     QVERIFY(text.contains(QStringLiteral("；账号：admin；人员：系统管理员")));
+}
+
+void tst_uTAppController::aSettingsLoadFailureShowsAndLogsItsError()
+{
+    TClientDataSet ds(Engine->Connection());
+    ds.SetCommandText(QStringLiteral("ALTER TABLE BaseSystemSetting RENAME TO BaseSystemSetting_gone"));
+    ds.Execute();
+    messages->sink().entries.clear();
+    controller->CheckSettingsAndSetTitle();
+    // The operator and the log read what went wrong, not a fixed sentence.
+    QCOMPARE(messages->sink().entries.size(), 1);
+    const QString text = messages->sink().entries.first().text;
+    QVERIFY2(text.contains(QStringLiteral("读取系统设置")), qPrintable(text));
+    LocalLog().Flush();
+    QFile f(LocalLog().FileName());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).contains(text));
 }
 
 void tst_uTAppController::formatDuration_data()

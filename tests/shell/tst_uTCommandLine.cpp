@@ -67,6 +67,11 @@ void tst_uTCommandLine::programWithoutDisplay_data()
     QTest::newRow("first administrator from a pipe")
         << QStringList{"--init-database"} << QByteArray() << QByteArray("admin\nGeheim-42\nGeheim-42\n") << 0 << ""
         << "管理员帐号: \n密码: \n再次输入密码: \n系统管理员“admin”已创建。\n";
+    // The hospital's name for the top of the reports follows; a pipe that ends before it leaves
+    // the name as seeded (above).
+    QTest::newRow("first administrator and the hospital's name")
+        << QStringList{"--init-database"} << QByteArray() << QByteArray("admin\nGeheim-42\nGeheim-42\n市第一人民医院\n") << 0 << ""
+        << "系统管理员“admin”已创建。\n单位名称（打印在每张报表的顶部，可留空）: \n单位名称已设为“市第一人民医院”。\n";
 }
 
 // Would break if the program needed a display to answer on the terminal, ended with an

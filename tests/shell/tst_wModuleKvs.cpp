@@ -50,7 +50,7 @@ void tst_wModuleKvs::functionButtons_data()
     for (int m = kFirstModule; m <= kLastModule; ++m)
         all[m] = pvAccess;
     QTest::addRow("no access anywhere") << int(TfmModuleKvs::kKnowledge) << Privileges{{smKnowledge, pvBrowse}} << QStringList{}
-                                        << QStringLiteral("营养知识库");
+                                        << QStringLiteral("模块");
     QTest::addRow("evaluation items alone") << int(TfmModuleKvs::kBaseInfo) << Privileges{{smExamineItem, pvAccess}}
                                             << QStringList{QStringLiteral("    评 价 项 目     ")}
                                             << QStringLiteral("评价项目管理 - 基础信息");
@@ -62,7 +62,7 @@ void tst_wModuleKvs::functionButtons_data()
                                            << QStringLiteral("食物成分表-营养素 - 基础信息");
     QTest::addRow("system, both on one module") << int(TfmModuleKvs::kSystem) << Privileges{{smAccount, pvAccess}}
                                                 << QStringList{QStringLiteral("   帐号管理(&U)   "), QStringLiteral("   系统设置(&S)...")}
-                                                << QStringLiteral("系统管理");
+                                                << QStringLiteral("模块");
     QTest::addRow("menus only") << int(TfmModuleKvs::kRecipe) << Privileges{{smMenu, pvAccess}, {smRecipe, pvBrowse}}
                                 << QStringList{QStringLiteral("   营养食谱")} << QStringLiteral("营养食谱管理 - 食谱");
     QTest::addRow("one-day menus") << int(TfmModuleKvs::kBriefnessMenu) << Privileges{{smBriefnessMenu, pvAccess}}
@@ -109,10 +109,10 @@ void tst_wModuleKvs::functionButtons()
     QVERIFY(front && front->isVisible());
     QCOMPARE(front->text(), TfmModuleKvs::ModuleName(kind));
     // The system module's first function is the privilege manager, a modal form: it opens over
-    // the module window, which already carries the function's caption.
+    // the module window, whose caption a dialog function leaves as it is.
     if (kind == TfmModuleKvs::kSystem && !captions.isEmpty()) {
         QTRY_COMPARE(f->closedManagers.size(), 1);
-        QCOMPARE(f->managerOwners, QStringList{QStringLiteral("帐号管理 - 系统管理")});
+        QCOMPARE(f->managerOwners, QStringList{QStringLiteral("模块")});
     }
 }
 

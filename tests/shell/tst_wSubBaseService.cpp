@@ -5,6 +5,7 @@
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
+#include "uTTreeRows.h"
 #include "wAuthorizeForms.h"
 #include "wBaseOrganization.h"
 #include "wBaseOrganizationTree.h"
@@ -107,9 +108,10 @@ void tst_wSubBaseService::selectEmployeeKeepsItsView_data()
     QTest::newRow("the chosen person was deleted meanwhile") << true;
 }
 
-// SelectEmployee(nullptr) twice shows the same view with its tree and selection; a node whose
-// person is gone answers nothing and says so. Would break if the view used a tree manager its
-// caller freed, read its tree again on every call, or answered an emptied record as found.
+// SelectEmployee(nullptr) twice shows the same view, with its tree read again for the second
+// selection; a node whose person is gone answers nothing and says so. Would break if the view
+// used a tree manager its caller freed, missed an employee made after its first showing, or
+// answered an emptied record as found.
 void tst_wSubBaseService::selectEmployeeKeepsItsView()
 {
     QFETCH(bool, personDeleted);
@@ -121,18 +123,29 @@ void tst_wSubBaseService::selectEmployeeKeepsItsView()
     QCOMPARE(employee->Person()->Show(), QStringLiteral("王主任"));
     TfmEmployeeSelectView *view = service()->EmployeeSelectView();
 
+    // Made elsewhere (the organisation window) after the view was first shown.
+    const int department = f->scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cSurname = '默认部门' AND cDeleteFlag = 0"));
+    const int departmentRow = f->scalar(
+        QStringLiteral("SELECT cID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 1 AND cInfoID = %1").arg(department));
+    auto made = Engine->NewObject<TBaseEmployee>();
+    made->Person()->SetCode(QStringLiteral("0002"));
+    made->Person()->SetShow(QStringLiteral("李新"));
+    made->DepartmentLinks().push_back(made->NewDepartmentLink());
+    made->DepartmentLinks().front()->SetDepartmentID(department);
+    QString message;
+    QCOMPARE(made->Insert(message), 0);
+    TBaseInfoTreeRows(Engine->Connection(), ittOrganization).InsertRow(departmentRow, QStringLiteral("0002 李新"), made->Person()->ID(), 2);
+
     if (personDeleted)
         exec(QStringLiteral("UPDATE BaseLinkMan SET cDeleteFlag = 1"));
-    WhenModal<TfmEmployeeSelectView>([admin](TfmEmployeeSelectView *v) {
-        auto *tree = v->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
-        QCOMPARE(tree->currentItem()->text(0), admin); // the selection kept, no second fill
-        v->btnEditWClick();
-    });
+    chooseWhenShown(QStringLiteral("0002 李新"));
     std::unique_ptr<TDataObjectRoot> second = service()->SelectEmployee(nullptr);
     QCOMPARE(service()->EmployeeSelectView(), view);
     QCOMPARE(second != nullptr, !personDeleted);
     if (personDeleted)
         QCOMPARE(f->messages->texts().last(), QStringLiteral("该员工不存在，可能已被删除。"));
+    else
+        QCOMPARE(dynamic_cast<TBaseEmployee *>(second.get())->Person()->Show(), QStringLiteral("李新"));
 
     WhenModal<TfmEmployeeSelectView>([](TfmEmployeeSelectView *v) { v->btnDelWClick(); });
     QVERIFY(!service()->SelectEmployee(nullptr));

@@ -9,6 +9,7 @@
 #include "wSystemSetting.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 class tst_wSystemSetting : public QObject
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void updateSettings_data();
     void updateSettings();
     void missingSettingsStoreNothing();
+    void aRefusedSaveKeepsTheDialogAndTheStoredValues();
     void aboutShowsTheBuildVersion();
 
 private:
@@ -96,6 +98,39 @@ void tst_wSystemSetting::missingSettingsStoreNothing()
     form.btnSaveClick();
     QVERIFY(!form.isVisible());
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')")).toInt(), 0);
+}
+
+void tst_wSystemSetting::aRefusedSaveKeepsTheDialogAndTheStoredValues()
+{
+    // The update address is written first and the file name is refused: neither is kept.
+    db->exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = 'http://old.example/' WHERE cName = 'url'"));
+    db->exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = 'old.xml' WHERE cName = 'info_file'"));
+    db->engine()->Settings()->Load();
+    db->refuseUpdates(QStringLiteral("BaseSystemSetting"), QStringLiteral("NEW.cName = 'info_file'"));
+    TfmSystemSetting form(config);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *url = Child<QLineEdit>(&form, "edtURL");
+    auto *file = Child<QLineEdit>(&form, "edtInfofile");
+    QTest::mouseClick(url, Qt::LeftButton);
+    QTest::keyClick(url, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(url, QStringLiteral("http://new.example/kvs"));
+    QTest::mouseClick(file, Qt::LeftButton);
+    QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(file, QStringLiteral("new.xml"));
+    QTest::mouseClick(Child<QPushButton>(&form, "btnSave"), Qt::LeftButton);
+
+    QVERIFY2(form.isVisible(), "a save the database refused closed the dialog");
+    QCOMPARE(messages->sink().entries.size(), 1);
+    QCOMPARE(messages->sink().entries.last().kind, TMessageSink::Kind::Warning);
+    QCOMPARE(url->text(), QStringLiteral("http://new.example/kvs"));
+    QCOMPARE(storedSetting(QStringLiteral("url")), QStringLiteral("http://old.example/"));
+    QCOMPARE(storedSetting(QStringLiteral("info_file")), QStringLiteral("old.xml"));
+    // What the program holds is what the table holds: the next opening shows the stored values.
+    QCOMPARE(db->engine()->Settings()->GetText(QStringLiteral("url")), QStringLiteral("http://old.example/"));
+    TfmSystemSetting reopened(config);
+    QCOMPARE(Child<QLineEdit>(&reopened, "edtURL")->text(), QStringLiteral("http://old.example/"));
+    QCOMPARE(Child<QLineEdit>(&reopened, "edtInfofile")->text(), QStringLiteral("old.xml"));
 }
 
 void tst_wSystemSetting::aboutShowsTheBuildVersion()

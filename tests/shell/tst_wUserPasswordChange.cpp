@@ -5,6 +5,9 @@
 #include "uTSystemLog.h"
 #include "wUserPasswordChange.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 class tst_wUserPasswordChange : public QObject
@@ -18,6 +21,7 @@ private Q_SLOTS:
     void okRules();
     void changeThroughTheForm_data();
     void changeThroughTheForm();
+    void administratorSetsPassword_data();
     void administratorSetsPassword();
 
 private:
@@ -114,22 +118,62 @@ void tst_wUserPasswordChange::changeThroughTheForm()
         QVERIFY(!canLogIn(QStringLiteral("old pw")));
 }
 
+void tst_wUserPasswordChange::administratorSetsPassword_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("accountGone");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("loginWith");
+    const int warning = int(TMessageSink::Kind::Warning), information = int(TMessageSink::Kind::Information);
+    QTest::newRow("set") << "reset 1" << "reset 1" << false << "密码设置成功！" << information << "reset 1";
+    QTest::newRow("blanks around one of them") << " reset 1" << "reset 1  " << false << "密码设置成功！" << information << "reset 1";
+    QTest::newRow("two different texts") << "reset 1" << "reset 2" << false << "密码不一致，请确认后再重试！" << warning << "old pw";
+    QTest::newRow("empty") << "  " << "" << false << "新密码不能为空，请重新输入！" << information << "old pw";
+    QTest::newRow("account deleted meanwhile") << "reset 1" << "reset 1" << true << "密码设置失败！" << warning << "";
+}
+
+// Would break if the dialog compared untrimmed texts, closed on a failure, or kept the typed
+// passwords after the account refused them.
 void tst_wUserPasswordChange::administratorSetsPassword()
 {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, accountGone);
+    QFETCH(QString, message);
+    QFETCH(int, kind);
+    QFETCH(QString, loginWith);
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
+    if (accountGone)
+        db->exec(QStringLiteral("UPDATE BaseAuthorization SET cDeleteFlag = 1 WHERE cAccount = 'dietitian'"));
     TfmBaseUpdatePassword dialog;
     dialog.SetUser(user.get());
     dialog.show();
-    Child<QLineEdit>(&dialog, "edtPasswordFirst")->setText(QStringLiteral("reset 1"));
-    Child<QLineEdit>(&dialog, "edtPasswordSecond")->setText(QStringLiteral("reset 2"));
-    Child<QPushButton>(&dialog, "btnOK")->click();
-    QVERIFY(dialog.isVisible());
-    QVERIFY(canLogIn(QStringLiteral("old pw")));
-    Child<QLineEdit>(&dialog, "edtPasswordSecond")->setText(QStringLiteral("reset 1"));
-    Child<QPushButton>(&dialog, "btnOK")->click();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(canLogIn(QStringLiteral("reset 1")));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("修改密码"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblHeading")->text(), QStringLiteral("更改密码"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblNew1")->text(), QStringLiteral("密码"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblNew2")->text(), QStringLiteral("确认密码"));
+    auto *edit1 = Child<QLineEdit>(&dialog, "edtPasswordFirst");
+    auto *edit2 = Child<QLineEdit>(&dialog, "edtPasswordSecond");
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    QTest::keyClicks(edit1, first);
+    QTest::keyClick(edit1, Qt::Key_Tab);
+    QTest::keyClicks(edit2, second);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
+
+    QCOMPARE(messages->texts(), QStringList{message});
+    QCOMPARE(int(messages->sink().entries.last().kind), kind);
+    QCOMPARE(messages->sink().entries.last().caption, QStringLiteral("修改密码"));
+    const bool set = kind == int(TMessageSink::Kind::Information) && !first.trimmed().isEmpty();
+    QCOMPARE(dialog.isVisible(), !set);
+    // A refusal of the account leaves nothing typed behind; a mistyped pair stays for correction.
+    QCOMPARE(edit1->text().isEmpty(), accountGone);
+    QCOMPARE(edit2->text().isEmpty(), accountGone || second.isEmpty());
+    if (!loginWith.isEmpty())
+        QVERIFY(canLogIn(loginWith));
 }
 
 QTEST_MAIN(tst_wUserPasswordChange)

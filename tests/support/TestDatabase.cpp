@@ -119,15 +119,25 @@ int TTestDatabase::auditLines(const QString &pattern)
 
 void TTestDatabase::refuseInserts(const QString &table, const QString &condition)
 {
-    const QString trigger = QStringLiteral("t_refuse_") + table;
+    refuse(QStringLiteral("INSERT"), table, condition);
+}
+
+void TTestDatabase::refuseUpdates(const QString &table, const QString &condition)
+{
+    refuse(QStringLiteral("UPDATE"), table, condition);
+}
+
+void TTestDatabase::refuse(const QString &event, const QString &table, const QString &condition)
+{
+    const QString trigger = (event == QLatin1String("INSERT") ? QStringLiteral("t_refuse_") : QStringLiteral("t_refuse_update_")) + table;
     if (isPostgres()) {
         exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE EXCEPTION 'refused'; END IF; "
                             "RETURN NEW; END $$ LANGUAGE plpgsql")
                  .arg(trigger, condition));
-        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(trigger, table));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %3 ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(trigger, table, event));
     } else {
-        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                 .arg(trigger, table, condition));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %4 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(trigger, table, condition, event));
     }
 }
 

@@ -57,12 +57,15 @@ public:
     //! Makes the database refuse every insert into the table whose row meets the condition (over
     //! NEW's columns, "NEW.cName = 'bad'"): a statement failing halfway through a save.
     void refuseInserts(const QString &table, const QString &condition);
+    //! The same for every update of a row that meets the condition (over NEW's columns).
+    void refuseUpdates(const QString &table, const QString &condition);
     //! Runs one migration step of the program (its resource name, "0703_unique_codes.sql") in a
     //! transaction, as the upgrade of an older database does.
     void runStep(const QString &step);
     static QString engineName() { return TTestCatalog::engineName(); }
 
 private:
+    void refuse(const QString &event, const QString &table, const QString &condition);
     QTemporaryDir m_dir;
     std::unique_ptr<TTestCatalog> m_catalog;
     std::unique_ptr<TvxEngine> m_engine;
