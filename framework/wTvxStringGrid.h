@@ -315,6 +315,9 @@ public:
     //! grid's coordinates; -1 without goIndicator.
     int IndicatorX() const;
 
+    //! Brings the cell into view beside the fixed columns, never under them.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     TDrawCellEvent OnDrawCell;
 
 protected:
@@ -322,7 +325,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     friend class TvxStringGridColumn;
