@@ -314,6 +314,8 @@ public:
     //! Where the indicator stands: the right edge of the title of the last fixed column, in the
     //! grid's coordinates; -1 without goIndicator.
     int IndicatorX() const;
+    //! Scrolls as the table does, and keeps a scrolling cell clear of the fixed columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     //! Brings the cell into view beside the fixed columns, never under them.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;

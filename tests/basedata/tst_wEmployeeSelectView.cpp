@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
+#include "TestModal.h"
 #include "wBaseOrganizationTree.h"
 #include "wEmployeeSelectView.h"
 
@@ -189,38 +190,46 @@ void tst_wEmployeeSelectView::newEmployeeFiledAtOnce()
 }
 
 // Would break if a department node opened only by the keyboard: its arrow and selecting it by
-// mouse or by the arrow keys open it.
+// mouse or by the arrow keys open it, in the view as a selection shows it (modal, its tree read
+// again while it is on the screen).
 void tst_wEmployeeSelectView::nodesOpenByTheirArrowAndWhenSelected()
 {
-    // As a selection shows it: the tree is read again while the view is on the screen.
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    view->Reload();
-    QTRY_VERIFY(!view->Tree()->Filling());
-    QTreeWidgetItem *nutrition = node(QStringLiteral("0001 营养科"));
-    QTreeWidgetItem *catering = node(QStringLiteral("0002 膳食科"));
-    QVERIFY(nutrition && catering);
-    tree()->setCurrentItem(tree()->topLevelItem(0));
-    nutrition->setExpanded(false);
-    catering->setExpanded(false);
+    bool checked = false;
+    WhenModal<TfmEmployeeSelectView>([&](TfmEmployeeSelectView *shown) {
+        [&] {
+            QTRY_VERIFY(!shown->Tree()->Filling());
+            QTreeWidgetItem *nutrition = node(QStringLiteral("0001 营养科"));
+            QTreeWidgetItem *catering = node(QStringLiteral("0002 膳食科"));
+            QVERIFY(nutrition && catering);
+            nutrition->setExpanded(false);
+            catering->setExpanded(false);
+            QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
 
-    // The arrow left of the caption opens the node and leaves the selection where it was.
-    const QRect caption = tree()->visualItemRect(nutrition);
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(caption.left() - tree()->indentation() / 2, caption.center().y()));
-    QVERIFY2(nutrition->isExpanded(), "the arrow did not open the node");
-    QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
-    // A click on the caption selects the node and opens it.
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(catering).center());
-    QCOMPARE(tree()->currentItem(), catering);
-    QVERIFY(catering->isExpanded());
-    // So does moving onto a node with the arrow keys.
-    catering->setExpanded(false);
-    nutrition->setExpanded(false);
-    tree()->setFocus();
-    tree()->setCurrentItem(tree()->topLevelItem(0));
-    QTest::keyClick(tree(), Qt::Key_Down);
-    QCOMPARE(tree()->currentItem(), nutrition);
-    QVERIFY(nutrition->isExpanded());
+            // The arrow left of the caption opens the node and leaves the selection where it was.
+            const QRect caption = tree()->visualItemRect(nutrition);
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                              QPoint(caption.left() - tree()->indentation() / 2, caption.center().y()));
+            QVERIFY2(nutrition->isExpanded(), "the arrow did not open the node");
+            QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
+            // A click on the caption selects the node and opens it.
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(catering).center());
+            QCOMPARE(tree()->currentItem(), catering);
+            QVERIFY(catering->isExpanded());
+            // So does moving onto a node with the arrow keys.
+            catering->setExpanded(false);
+            nutrition->setExpanded(false);
+            tree()->setFocus();
+            tree()->setCurrentItem(tree()->topLevelItem(0));
+            QTest::keyClick(tree(), Qt::Key_Down);
+            QCOMPARE(tree()->currentItem(), nutrition);
+            QVERIFY(nutrition->isExpanded());
+            checked = true;
+        }();
+        shown->reject();
+    });
+    view->Reload();
+    view->exec();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(tst_wEmployeeSelectView)
