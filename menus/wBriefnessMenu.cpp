@@ -620,10 +620,15 @@ void TfmBriefnessMenu::ShowSaveResult(int result, const QString &message)
     // A refusal (no lines, no name, no right) is said as it stands; an error that stopped the
     // save follows the words of the editor's failure message.
     QString text = message;
-    if (result != 0 && m_plainRefusal.isEmpty())
+    if (result != 0 && m_plainRefusal.isEmpty()) {
+        // An error's text may already name the save ("保存简单食谱失败：…"): the frame says it once.
+        const QString named = QStringLiteral("保存") + Entity() + QStringLiteral("失败：");
+        if (text.startsWith(named))
+            text.remove(0, named.size());
         text = Entity()
             + (m_kind == bmkOrganization ? QStringLiteral("保存失败！") : QStringLiteral("保存失败！请重试。\r\n错误信息："))
-            + message;
+            + text;
+    }
     ShowResult(result, text);
     m_noLines = false;
     m_plainRefusal.clear();

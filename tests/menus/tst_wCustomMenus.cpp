@@ -349,6 +349,7 @@ void tst_wCustomMenus::saveFailureWording()
     const QString shown = fx->messages.texts().first();
     QVERIFY2(shown.startsWith(lead) && shown.size() > lead.size(), qPrintable(shown));
     QVERIFY(!shown.mid(lead.size()).startsWith(QStringLiteral("请重试"))); // the group editor's words are shorter
+    QVERIFY2(!shown.mid(lead.size()).contains(QStringLiteral("食谱失败")), qPrintable(shown)); // said once
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu")), 0);
 }
 
