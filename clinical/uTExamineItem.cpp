@@ -153,6 +153,7 @@ void TExamineItem::Insert()
         InsertRow();
         SaveDetails();
         guard.Commit();
+        DropDeletedChildren(m_details);
     } catch (...) {
         // Nothing was kept: the item is new again and its ranges are as they were.
         RestoreState(before);
@@ -171,6 +172,7 @@ void TExamineItem::Update()
         UpdateRow();
         SaveDetails();
         guard.Commit();
+        DropDeletedChildren(m_details);
     } catch (...) {
         RestoreState(before);
         RestoreChildStates(m_details, details);

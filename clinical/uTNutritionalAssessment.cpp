@@ -28,6 +28,19 @@ QString sheetSelect()
     }
 }
 
+//! The item columns as the sheet report prints them. The unit of a count per litre is stored as
+//! "×109/L" (the superscript lost in a plain text column); printed so it would read as 109 per
+//! litre, so the report shows "×10⁹/L".
+QString printedItemColumns()
+{
+    QStringList columns;
+    for (const TTdbColumn &c : uTdb_NutritionalAssessment_Item::Table().Columns())
+        columns << (c.name == QLatin1String("cUnit")
+                        ? QStringLiteral("CASE WHEN cUnit = '×109/L' THEN '×10⁹/L' ELSE cUnit END AS cUnit")
+                        : c.name);
+    return columns.join(QStringLiteral(", "));
+}
+
 QString timeText(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -202,8 +215,8 @@ QString TNutritionalAssessment::GetPrintSQL() const
     // The key is the sheet's own integer, so it can stand in the text the report layer runs.
     const QString id = QString::number(ID());
     return QStringLiteral("SELECT A.*, B.* FROM (") + sheetSelect() + QStringLiteral(" WHERE TNutritionalAssessment.cNA_ID = ")
-        + id + QStringLiteral(") A, (SELECT TNutritionalAssessment_Items.* FROM TNutritionalAssessment_Items "
-                              "WHERE cNutritionalAssessment_ID = ")
+        + id + QStringLiteral(") A, (SELECT ") + printedItemColumns()
+        + QStringLiteral(" FROM TNutritionalAssessment_Items WHERE cNutritionalAssessment_ID = ")
         + id + QStringLiteral(" AND cShowInReport = 1) B WHERE A.cNA_ID = B.cNutritionalAssessment_ID "
                               "ORDER BY B.cShowOrder, B.cNAI_ID");
 }

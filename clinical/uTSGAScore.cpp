@@ -6,15 +6,13 @@ namespace SGA {
 
 const QList<TQuestion> &Items()
 {
-    // The activity item has no texts of its own and shows those of the gastrointestinal item; only
-    // the order of its grades matters.
-    static const QStringList gastrointestinal{QStringLiteral("无/食欲不减"), QStringLiteral("轻微恶心、呕吐"),
-                                              QStringLiteral("严重恶心、呕吐")};
     static const QList<TQuestion> items{
         {{}, QStringLiteral("近2周体重改变"), {QStringLiteral("无/升高"), QStringLiteral("减少＜5%"), QStringLiteral("减少＞5%")}},
         {{}, QStringLiteral("饮食改变"), {QStringLiteral("无"), QStringLiteral("减少"), QStringLiteral("不进食/低能量流质")}},
-        {{}, QStringLiteral("胃肠道症状(持续2周)"), gastrointestinal},
-        {{}, QStringLiteral("活动能力改变"), gastrointestinal},
+        {{}, QStringLiteral("胃肠道症状(持续2周)"),
+         {QStringLiteral("无/食欲不减"), QStringLiteral("轻微恶心、呕吐"), QStringLiteral("严重恶心、呕吐")}},
+        // Functional capacity, graded as the published SGA does: full, ambulatory, bedridden.
+        {{}, QStringLiteral("活动能力改变"), {QStringLiteral("无/减退"), QStringLiteral("能下床走动"), QStringLiteral("卧床")}},
         {{}, QStringLiteral("应激反应"), {QStringLiteral("无/低度"), QStringLiteral("中度"), QStringLiteral("高度")}},
         {{}, QStringLiteral("肌肉消耗"), {QStringLiteral("无"), QStringLiteral("轻度"), QStringLiteral("重度")}},
         {{}, QStringLiteral("三头肌皮褶厚度（TSF）"), {QStringLiteral("正常"), QStringLiteral("轻度减少"), QStringLiteral("重度减少")}},

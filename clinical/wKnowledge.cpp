@@ -429,7 +429,15 @@ void TfmKnowledge::ReadControls()
 {
     // The body is stored as it stands: Qt's HTML carries its own line breaks.
     m_knowledge->SetContent(ui->mmoContent->toHtml());
-    m_knowledge->SetOperatorID(CurrentOperator(m_knowledge->Connection()).personKey);
+    const TCurrentOperator op = CurrentOperator(m_knowledge->Connection());
+    m_knowledge->SetOperatorID(op.personKey);
+    // An article typed into the empty editor (an operator without "新建内容" has only that one)
+    // is created by whoever first saves it, as a new article is.
+    if (!m_knowledge->Stored() && m_knowledge->cCreatorID() < 0) {
+        m_knowledge->SetCreatorID(op.personKey);
+        m_knowledge->SetCreator(op.name);
+        m_knowledge->SetCreatDatetime(QDateTime::currentDateTime());
+    }
     m_knowledge->SetTitle(ui->edtTitle->text().trimmed());
 }
 

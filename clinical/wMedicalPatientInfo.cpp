@@ -10,6 +10,7 @@
 #include "wTvxSelectObject.h"
 #include "wqrLayouts.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -18,9 +19,9 @@ namespace {
 
 const QString kEntity = QStringLiteral("病员信息");
 
-// What a person's measurements can be: no one has lived past 150 years, weighed more than
-// 500 kg in care or stood taller than 272 cm. 0 is a measurement not taken, as the summary shows.
-constexpr int kMaxAge = 150;
+// What a person's measurements can be: no one has lived past TfmMedicalPatientInfo::kMaxAge
+// years, weighed more than 500 kg in care or stood taller than 272 cm. 0 is a measurement not
+// taken, as the summary shows.
 constexpr double kMaxWeight = 500;
 constexpr double kMaxHeight = 272;
 
@@ -51,6 +52,9 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
     ui->imgWaring->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     ui->lblViewOtherOrigin->hide();
     ui->pnlBoard->installEventFilter(this);
+    // Either face scrolls when dragged, as a sheet of paper is pushed up or down.
+    for (QWidget *panel : {ui->pnlEdit, ui->pnlView})
+        panel->installEventFilter(this);
 
     connect(ui->btnSave1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::SaveChecked));
     connect(ui->btn1, &QPushButton::clicked, this, Guarded(this, &TfmMedicalPatientInfo::DeletePatient));
@@ -508,7 +512,43 @@ bool TfmMedicalPatientInfo::eventFilter(QObject *watched, QEvent *event)
     // scroll box has laid it out: the form's own size comes first, when the form is embedded.
     if (watched == ui->pnlBoard && event->type() == QEvent::Resize && m_boardBuilt && !m_editMode)
         m_board->Layout();
+    if ((watched == ui->pnlEdit || watched == ui->pnlView) && dragScroll(static_cast<QWidget *>(watched), event))
+        return true;
     return TBaseForm::eventFilter(watched, event);
+}
+
+bool TfmMedicalPatientInfo::dragScroll(QWidget *panel, QEvent *event)
+{
+    // A press on the panel (or on a label, which leaves the press to it) starts the drag; each
+    // move scrolls by the distance the mouse went since the last one, the other way round.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_dragY = int(mouse->globalPosition().y());
+        m_dragging = true;
+        panel->setCursor(Qt::SizeVerCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging)
+            return false;
+        const int y = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
+        QScrollBar *bar = ui->scrollBox->verticalScrollBar();
+        bar->setValue(bar->value() + m_dragY - y);
+        m_dragY = y;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging)
+            return false;
+        m_dragging = false;
+        panel->unsetCursor();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfmMedicalPatientInfo::btnClose1Click()

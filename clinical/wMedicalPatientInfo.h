@@ -58,6 +58,8 @@ public:
     void DeletePatient();
     //! Whole years from the ticked birth date to today; 0 without a birth date.
     int AgeFromBirth() const;
+    //! The highest age a patient can have, in years.
+    static constexpr int kMaxAge = 150;
     //! Whole years of life on a day: one more on each birthday (29 February counts on
     //! 28 February in other years); 0 for a birth date after the day or none.
     static int AgeOn(const QDate &birth, const QDate &day);
@@ -82,6 +84,8 @@ private:
     void AddTagLabel(const QString &name, int termTaxonomyId);
     bool SaveAllowed() const;
     void btnClose1Click();
+    //! Scrolls the form while the mouse drags a face; true when the event was the drag's.
+    bool dragScroll(QWidget *panel, QEvent *event);
 
     std::unique_ptr<Ui::TfmMedicalPatientInfo> ui;
     TPatientInfoManager *m_manager = nullptr;
@@ -90,6 +94,8 @@ private:
     bool m_editMode = false;
     std::unique_ptr<TqrLayoutBoard> m_board;
     bool m_boardBuilt = false;
+    bool m_dragging = false;
+    int m_dragY = 0;
     // Owned by their combo boxes.
     TvxComboBox_SystemDictionary *m_nationPicker = nullptr;
     TvxComboBox_SystemDictionary *m_homeplacePicker = nullptr;

@@ -64,6 +64,8 @@ TfmNutritionalAssessment::TfmNutritionalAssessment(QWidget *owner, TDataObjectRo
       m_manager(dynamic_cast<TNutritionalAssessmentManager *>(manager)), m_calc(nullptr)
 {
     ui->setupUi(this);
+    // A sheet takes the patient's age as the patient record allows it.
+    ui->edtAge->setMaximum(TfmMedicalPatientInfo::kMaxAge);
     m_sheet = m_manager ? m_manager->NewNutritionalAssessment() : std::make_unique<TNutritionalAssessment>();
     m_grader = std::make_unique<TExamineItemGrader>(m_sheet->Connection());
     m_calc = TNutritionalAssessmentCalc(m_grader.get());
@@ -461,8 +463,12 @@ void TfmNutritionalAssessment::SaveWithMessage()
 
 int TfmNutritionalAssessment::PrintRecord(QString &message)
 {
+    const bool saving = MaySave(smNutritionClinic, m_sheet.get());
     if (SaveFirst(message, kEntity, QStringLiteral("打印"), smNutritionClinic, m_sheet.get(), HasUnsavedInput()) != 0)
         return -1;
+    // The save before the print is said as the save button says it.
+    if (saving)
+        ShowResult(0, kEntity + QStringLiteral("保存成功！"));
     return ReportPrinting::Print(TNutritionalAssessment::ReportKey(), m_sheet->GetPrintSQL(), message);
 }
 

@@ -220,8 +220,19 @@ std::unique_ptr<TDRIs> TDRIsManager::GetByType(int type)
 std::unique_ptr<TDRIs> TDRIsManager::FindByTypeAgePAL(int type, int age, const QString &pal)
 {
     TSqlCondition condition = typeAgeCondition(type, age);
-    if (!pal.isEmpty())
+    QString band = QStringLiteral("b.cType = :btype AND b.cAge_min <= :bage");
+    TSqlParamList bandParams{{QStringLiteral("btype"), type}, {QStringLiteral("bage"), age}};
+    if (!pal.isEmpty()) {
         condition.And(TSqlCondition(QStringLiteral("cPAL = :pal"), {{QStringLiteral("pal"), pal}}));
+        band += QStringLiteral(" AND b.cPAL = :bpal");
+        bandParams.append({QStringLiteral("bpal"), pal});
+    }
+    // A person's row is the one of the band the age falls in that carries no pregnancy or
+    // lactation stage. A band holding only staged rows is no match: a younger band's row would
+    // be the wrong standard, and a staged one the wrong person.
+    condition.And(TSqlCondition(QStringLiteral("TRIM(COALESCE(cPL, '')) = '' AND cAge_min = (SELECT MAX(b.cAge_min) FROM TDRIs b WHERE %1)")
+                                    .arg(band),
+                                bandParams));
     // A failed query raises: a caller must not take it for "no standard for this person".
     return findFirst(condition, QStringLiteral("cAge_min DESC, cID"));
 }

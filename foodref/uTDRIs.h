@@ -135,8 +135,10 @@ public:
     //! The first row of a kind; for dtGroup the group row.
     std::unique_ptr<TDRIs> GetByType(int type);
     //! The row of the kind whose band holds the age (the highest cAge_min not above it), among
-    //! the rows of the activity level when one is given (bound, compared as stored); a record
-    //! with ID -1 when none matches. A failed query raises EDataError.
+    //! the rows of the activity level when one is given (bound, compared as stored), and within
+    //! the band the row without a pregnancy or lactation stage (cPL blank); a record with ID -1
+    //! when none matches, also when that band holds only staged rows. A failed query raises
+    //! EDataError.
     std::unique_ptr<TDRIs> FindByTypeAgePAL(int type, int age, const QString &pal);
     //! Opens the list on the rows of the kind whose cAge_min is not above the age, the band of
     //! the age first; 0, or -1 when the query fails. The list stays open.

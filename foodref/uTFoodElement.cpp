@@ -25,12 +25,48 @@ void FoodTableChanged()
     ++foodTableSerial;
 }
 
+QString ProcessingLossProblem(double lossPercent)
+{
+    return lossPercent < 0 || lossPercent > 100 ? QStringLiteral("<加工损耗>必须在0到100之间！") : QString();
+}
+
 void TFoodElement::Delete()
 {
+    refuseWhileUsed();
     Tdb_FoodElement::Delete();
     FoodTableChanged();
     SetModified(false);
     WriteLog(QStringLiteral("食物成分表删除 ") + identity(*this));
+}
+
+void TFoodElement::refuseWhileUsed()
+{
+    // A line keeps only the food's code: once the food is gone, the record's next save would
+    // drop that line's nutrients without a word. The first user found is named.
+    struct TUser
+    {
+        const char *sql;
+        const char *text;
+    };
+    static const TUser users[] = {
+        {"SELECT r.cSpmc AS cName FROM TRecipeItems i LEFT JOIN TRecipe r ON r.cRID = i.cRecipeID "
+         "WHERE i.cYldm = :code ORDER BY i.cRecipeID",
+         "食物已经被标准食谱“%1”使用，不能删除！"},
+        {"SELECT m.cSpmc AS cName FROM TBriefnessMenuItems i LEFT JOIN TBriefnessMenu m ON m.cBM_ID = i.cMenuID "
+         "WHERE i.cFoodCode = :code ORDER BY i.cMenuID",
+         "食物已经被一日食谱“%1”使用，不能删除！"},
+        {"SELECT p.cName AS cName FROM T24hDietaryRecallItems i LEFT JOIN T24hDietaryRecall r ON r.cDR_ID = i.cDR_ID "
+         "LEFT JOIN TPatientInfo p ON p.cID = r.cPatientID WHERE i.cFoodCode = :code ORDER BY i.cDR_ID",
+         "食物已经被病员“%1”的24h膳食回顾使用，不能删除！"},
+    };
+    for (const TUser &user : users) {
+        OpenSql(QString::fromLatin1(user.sql), {{QStringLiteral("code"), cFoodCode()}});
+        const bool used = !DataSet()->Eof();
+        const QString name = used ? DataSet()->FieldByName(QStringLiteral("cName")).AsString().trimmed() : QString();
+        DataSet()->Close();
+        if (used)
+            throw EDataError(EDataError::Category::InUse, QString::fromUtf8(user.text).arg(name));
+    }
 }
 
 void TFoodElement::Insert()

@@ -27,10 +27,16 @@
 quint64 FoodTableSerial();
 void FoodTableChanged();
 
+//! The refusal of a processing loss (%) outside 0 to 100, or an empty text: a loss above 100 %
+//! makes the weight before processing negative, and with it the line's price.
+QString ProcessingLossProblem(double lossPercent);
+
 class TFoodElement : public Tdb_FoodElement
 {
 public:
-    //! Deletes the row of the ID, then the audit line with the code and name held.
+    //! Deletes the row of the ID, then the audit line with the code and name held; refused
+    //! (EDataError InUse, naming the first user) while a standard recipe, a one-day menu of any
+    //! kind or a 24-hour recall has a line of the food's code.
     void Delete() override;
     //! Stores a new row, then the audit line.
     void Insert() override;
@@ -40,6 +46,9 @@ public:
     //! per-serving totals carry them); ID, code, name, cEdible, remark, cVB6, cVB12 and cProSource
     //! keep their values. At the end of the dataset only the ID becomes -1.
     void LoadFromDataSet(TClientDataSet *dataSet) override;
+
+private:
+    void refuseWhileUsed();
 };
 
 class TFoodElements : public Tdb_FoodElements

@@ -319,6 +319,8 @@ bool TfmRecipe::ValidateEntry()
     else if (servings() <= 0)
         // Every line's grams per serving divide by the servings.
         problem = QStringLiteral("<加工份数>必须大于0！");
+    else
+        problem = ProcessingLossProblem(ui->edtJgsh->AsFloat());
     if (problem.isEmpty())
         return true;
     Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);

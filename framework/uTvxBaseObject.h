@@ -322,3 +322,10 @@ void RestoreChildStates(const std::vector<std::unique_ptr<T>> &children, const T
         children[i]->SetModified(states[i].second || children[i]->Modified());
     }
 }
+
+//! Forgets the children a committed save has deleted, so the owner holds what is stored.
+template <typename T>
+void DropDeletedChildren(std::vector<std::unique_ptr<T>> &children)
+{
+    std::erase_if(children, [](const auto &c) { return c->DeleteFlag(); });
+}

@@ -258,6 +258,26 @@ int TBaseForm::SaveFirst(QString &message, const QString &entity, const QString 
     return 0;
 }
 
+bool TBaseForm::SaveShowingResult()
+{
+    QString message;
+    const int result = SaveRecord(message);
+    ShowSaveResult(result, message);
+    return result == 0;
+}
+
+bool TBaseForm::SavedWithMessageFor(const QString &entity, const QString &action, int module, const TRecordState *state,
+                                    bool unsavedInput)
+{
+    if (MaySave(module, state))
+        return SaveShowingResult();
+    QString message;
+    if (SaveFirst(message, entity, action, module, state, unsavedInput) == 0)
+        return true;
+    ShowResult(-1, message);
+    return false;
+}
+
 bool TBaseForm::StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, QWidget *btnNext,
                            const std::function<void(TClientDataSet *)> &load)
 {

@@ -112,6 +112,16 @@ protected:
     //! "营养评价信息未保存，不能打印！").
     int SaveFirst(QString &message, const QString &entity, const QString &action, int module, const TRecordState *state,
                   bool unsavedInput);
+    //! How the save button shows a save's result (ShowResult unless a form frames its failures).
+    virtual void ShowSaveResult(int result, const QString &message) { ShowResult(result, message); }
+    //! SaveRecord with its result shown by ShowSaveResult; true when saved.
+    bool SaveShowingResult();
+    //! A button that saves as the save button does before its action (营养评价): an operator who
+    //! may save has the record saved with the save button's message, and the action goes on only
+    //! after a successful save; one who may not goes by SaveFirst's rule, a refusal shown as a
+    //! warning. True when the action may go on.
+    bool SavedWithMessageFor(const QString &entity, const QString &action, int module, const TRecordState *state,
+                             bool unsavedInput);
     //! 上一条 (forward false) and 下一条 (forward true) over the list the caller keeps open and
     //! positioned on the shown record: at the list's end in that direction (for 上一条 also at
     //! row 1 or above) that direction's button is disabled and nothing else happens; otherwise

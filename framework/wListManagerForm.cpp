@@ -398,7 +398,7 @@ QString TListManagerForm::AskImportFile(const QString &entity)
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx")) {
         Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"),
-                        QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls)."));
+                        QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls, *.xlsx)."));
         return QString();
     }
     return file;

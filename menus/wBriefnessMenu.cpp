@@ -455,6 +455,8 @@ bool TfmBriefnessMenu::ValidateLine()
         problem = QStringLiteral("<食物单价>不允许是空值！！");
     else if (ui->edtSwzj->text().trimmed().isEmpty())
         problem = QStringLiteral("<食物总价>不允许是空值！！");
+    else
+        problem = ProcessingLossProblem(ui->edtJgsh->AsFloat());
     if (problem.isEmpty())
         return true;
     Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
@@ -574,7 +576,8 @@ int TfmBriefnessMenu::SaveRecord(QString &message)
     m_noLines = false;
     m_plainRefusal.clear();
     if (!MaySave(smBriefnessMenu, m_menu)) {
-        message = QStringLiteral("您没有保存一日食谱的权限。");
+        m_plainRefusal = QStringLiteral("您没有保存一日食谱的权限。");
+        message = m_plainRefusal;
         return -1;
     }
     if (!hasLines()) {
@@ -609,14 +612,37 @@ int TfmBriefnessMenu::SaveRecord(QString &message)
 
 void TfmBriefnessMenu::SaveWithMessage()
 {
-    QString message;
-    ShowResult(SaveRecord(message), message);
+    SaveShowingResult();
+}
+
+void TfmBriefnessMenu::ShowSaveResult(int result, const QString &message)
+{
+    // A refusal (no lines, no name, no right) is said as it stands; an error that stopped the
+    // save follows the words of the editor's failure message.
+    QString text = message;
+    if (result != 0 && m_plainRefusal.isEmpty()) {
+        // An error's text may already name the save ("保存简单食谱失败：…"): the frame says it once.
+        const QString named = QStringLiteral("保存") + Entity() + QStringLiteral("失败：");
+        if (text.startsWith(named))
+            text.remove(0, named.size());
+        text = Entity()
+            + (m_kind == bmkOrganization ? QStringLiteral("保存失败！") : QStringLiteral("保存失败！请重试。\r\n错误信息："))
+            + text;
+    }
+    ShowResult(result, text);
+    m_noLines = false;
+    m_plainRefusal.clear();
 }
 
 void TfmBriefnessMenu::btnSaveAndCloseClick()
 {
     if (ui->btnSaveAndClose->isEnabled())
         SaveWithMessage();
+}
+
+bool TfmBriefnessMenu::savedWithMessageFor(const QString &action, const TRecordState *state)
+{
+    return SavedWithMessageFor(Entity(), action, smBriefnessMenu, state, HasUnsavedInput());
 }
 
 bool TfmBriefnessMenu::savedFor(const QString &action)
@@ -647,7 +673,7 @@ void TfmBriefnessMenu::btnPrintClick()
 
 void TfmBriefnessMenu::btnNAClick()
 {
-    if (!ui->btnNA->isEnabled() || !savedFor(QStringLiteral("营养评价")))
+    if (!ui->btnNA->isEnabled() || !savedWithMessageFor(QStringLiteral("营养评价"), m_menu))
         return;
     auto dris = NewConnectedObject<TDRIs>(m_menu->Connection());
     dris->Clear();

@@ -80,6 +80,10 @@ protected:
     bool hasLines() const;
     void markShown();
     bool savedFor(const QString &action);
+    //! 营养评价's save: with the save button's message when the operator may save (state is
+    //! what saving writes), else the rule of savedFor.
+    bool savedWithMessageFor(const QString &action, const TRecordState *state);
+    void ShowSaveResult(int result, const QString &message) override;
     //! Points the editor at another menu object (the customised editor's assessment owns it).
     void SetMenu(TBriefnessMenu *menu) { m_menu = menu; }
     bool m_noLines = false;

@@ -116,7 +116,8 @@ int TfmBriefnessMenu_patient::SaveRecord(QString &message)
     m_plainRefusal.clear();
     TBriefnessMenu *menu = Menu();
     if (!MaySave(smBriefnessMenu, m_assessment.get())) {
-        message = QStringLiteral("您没有保存定制食谱的权限。");
+        m_plainRefusal = QStringLiteral("您没有保存定制食谱的权限。");
+        message = m_plainRefusal;
         return -1;
     }
     if (!hasLines()) {
@@ -169,7 +170,7 @@ int TfmBriefnessMenu_patient::PrintRecord(QString &message)
 
 void TfmBriefnessMenu_patient::btnNAClick()
 {
-    if (!Ui()->btnNA->isEnabled() || !savedFor(QStringLiteral("营养评价")))
+    if (!Ui()->btnNA->isEnabled() || !savedWithMessageFor(QStringLiteral("营养评价"), m_assessment.get()))
         return;
     showWizard();
 }

@@ -420,8 +420,7 @@ int TfmMenu::SaveRecord(QString &message)
 
 void TfmMenu::SaveWithMessage()
 {
-    QString message;
-    ShowResult(SaveRecord(message), message);
+    SaveShowingResult();
 }
 
 void TfmMenu::btnSaveAndCloseClick()
@@ -468,11 +467,8 @@ void TfmMenu::btnNAClick()
 {
     if (!ui->btnNA->isEnabled())
         return;
-    QString message;
-    if (SaveFirst(message, kEntity, QStringLiteral("营养评价"), smMenu, m_menu.get(), HasUnsavedInput()) != 0) {
-        ShowResult(-1, message);
+    if (!SavedWithMessageFor(kEntity, QStringLiteral("营养评价"), smMenu, m_menu.get(), HasUnsavedInput()))
         return;
-    }
     auto dris = NewConnectedObject<TDRIs>(m_menu->Connection());
     dris->Clear();
     ShowNutritionalAssessmentWizard(nullptr, m_menu.get(), dris.get());

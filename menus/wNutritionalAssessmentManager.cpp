@@ -16,9 +16,12 @@
 #include "wUIServicesObject.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QGuiApplication>
@@ -30,7 +33,6 @@ const QString kRecordKey = QStringLiteral("@cID");
 const QString kRecallKey = QStringLiteral("@cDR_ID");
 const QString kRecallDate = QStringLiteral("cDate");
 const QString kMenuAssessmentKey = QStringLiteral("@cID");
-const QString kMenuCode = QStringLiteral("cMenuCode");
 const QString kHandOutEntity = QStringLiteral("病人相关营养知识");
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -152,7 +154,7 @@ void TfmNutritionalAssessmentManager::ApplyRights()
     // The recall editor applies the rights of its own module.
     btnDietaryRecallAdd->setEnabled(m_patient && m_recallManager);
     if (btnMenuAdd)
-        btnMenuAdd->setEnabled(m_patient && m_menuAssessmentManager && Rights::Has(smBriefnessMenu, pvAdd));
+        btnMenuAdd->setEnabled(m_patient && m_menuAssessmentManager && Rights::Has(smNutritionClinic, pvSpecial));
 }
 
 void TfmNutritionalAssessmentManager::SetManager(TDataObjectRoot *manager)
@@ -403,8 +405,13 @@ void TfmNutritionalAssessmentManager::buildRecallTab()
     auto *split = new QSplitter(Qt::Horizontal, ui->pnlDietaryRecall);
     split->setObjectName(QStringLiteral("splitgrdSSHG"));
     split->setChildrenCollapsible(false);
-    auto *list = new QWidget(split);
+    // The list sits on a side page whose tab folds it away and brings it back.
+    pgcSSHG = new QTabWidget(split);
+    pgcSSHG->setObjectName(QStringLiteral("pgcSSHG"));
+    pgcSSHG->setTabPosition(QTabWidget::West);
+    auto *list = new QWidget(pgcSSHG);
     list->setObjectName(QStringLiteral("pnlgrdSSHG"));
+    pgcSSHG->addTab(list, style()->standardIcon(QStyle::SP_ArrowLeft), QStringLiteral("膳食回顾"));
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
@@ -430,10 +437,30 @@ void TfmNutritionalAssessmentManager::buildRecallTab()
     split->setSizes({200, 1000});
     ui->pnlDietaryRecall->layout()->addWidget(split);
     TUIServicesObject::KeepChildFormsFitted(pnlSSHG);
+    connect(pgcSSHG, &QTabWidget::tabBarClicked, this, Guarded(this, [this, split](int) { toggleRecallList(split); }));
     connect(btnDietaryRecallAdd, &QToolButton::clicked, this,
             Guarded(this, &TfmNutritionalAssessmentManager::btnDietaryRecallAddClick));
     connect(grdSSHG, &QAbstractItemView::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGClick));
     connect(grdSSHG, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGDblClick));
+}
+
+int TfmNutritionalAssessmentManager::s_recallListWidth = 200;
+
+void TfmNutritionalAssessmentManager::toggleRecallList(QSplitter *split)
+{
+    QList<int> sizes = split->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    QWidget *page = pgcSSHG->widget(0);
+    const bool collapse = page->isVisible();
+    if (collapse)
+        s_recallListWidth = sizes.value(0);
+    // Folded, only the tab stays: the page's own minimum width would hold the list open.
+    page->setVisible(!collapse);
+    pgcSSHG->setMinimumWidth(collapse ? kRecallListFolded : 0);
+    pgcSSHG->setMaximumWidth(collapse ? kRecallListFolded : QWIDGETSIZE_MAX);
+    pgcSSHG->setTabIcon(0, style()->standardIcon(collapse ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
+    const int width = collapse ? kRecallListFolded : s_recallListWidth;
+    split->setSizes({width, qMax(0, total - width)});
 }
 
 void TfmNutritionalAssessmentManager::loadRecalls()
@@ -524,21 +551,43 @@ void TfmNutritionalAssessmentManager::buildMenuTab()
     auto *bar = new QHBoxLayout;
     btnMenuAdd = new QToolButton(ui->pnlMenu);
     btnMenuAdd->setObjectName(QStringLiteral("btnMenuAdd"));
-    btnMenuAdd->setText(QStringLiteral("+"));
-    btnMenuAdd->setToolTip(QStringLiteral("添加定制食谱"));
+    btnMenuAdd->setText(QStringLiteral("添加定制食谱(&M)"));
+    btnMenuAdd->setToolTip(QStringLiteral("新建营养食谱"));
     bar->addWidget(btnMenuAdd);
+    btnMenuView = new QToolButton(ui->pnlMenu);
+    btnMenuView->setObjectName(QStringLiteral("btnMenuView"));
+    btnMenuView->setText(QStringLiteral("查看定制食谱(&M)"));
+    btnMenuView->setToolTip(QStringLiteral("查看食谱"));
+    bar->addWidget(btnMenuView);
     bar->addStretch();
     if (auto *box = qobject_cast<QBoxLayout *>(layout))
         box->addLayout(bar);
     grdMenu = new TvxStringGrid(ui->pnlMenu);
     grdMenu->setObjectName(QStringLiteral("grdMenu"));
+    grdMenu->setToolTip(QStringLiteral("点击鼠标右键选择查看选项"));
     layout->addWidget(grdMenu);
-    grdMenu->SetColCount(7);
-    grdMenu->SetColumnSpecs({QStringLiteral("编号=%1,90").arg(kMenuCode), QStringLiteral("食谱名称=cMenuName,200"),
-                             QStringLiteral("类型=cMenuTypeName,80"), QStringLiteral("操作人=cOperator,80"),
-                             QStringLiteral("操作日期=cOperatorDatetime,130"), QStringLiteral("ID=%1,100").arg(kMenuAssessmentKey)});
-    connect(btnMenuAdd, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnMenuAddClick));
-    connect(grdMenu, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdMenuDblClick));
+    grdMenu->SetColCount(9);
+    grdMenu->SetColumnSpecs({QStringLiteral("菜单类型=cMenuTypeName,70"), QStringLiteral("菜单名称=cMenuName,100"),
+                             QStringLiteral("营养医师=cCreator,80"), QStringLiteral("记录日期=cCreatDatetime,120"),
+                             QStringLiteral("ID=%1,100").arg(kMenuAssessmentKey), QStringLiteral("菜单类型=@cMenuType,100"),
+                             QStringLiteral("菜单ID=@cMenuID,100"), QStringLiteral("营养评价标准ID=@cDRIsID,100")});
+    connect(btnMenuAdd, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::btnMenuWizardClick));
+    connect(btnMenuView, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::doShowMenu));
+    connect(grdMenu, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::doShowMenu));
+}
+
+void TfmNutritionalAssessmentManager::showMenuAssessment(int row, const QString &typeName, const QString &menuName,
+                                                         const QString &creator, const QDateTime &created, int key,
+                                                         int menuType, int menuKey, int drisKey)
+{
+    grdMenu->ColumnByKey(QStringLiteral("cMenuTypeName"))[row] = typeName;
+    grdMenu->ColumnByKey(QStringLiteral("cMenuName"))[row] = menuName;
+    grdMenu->ColumnByKey(QStringLiteral("cCreator"))[row] = creator;
+    grdMenu->ColumnByKey(QStringLiteral("cCreatDatetime"))[row] = created.date().toString(QStringLiteral("yyyy-MM-dd"));
+    grdMenu->ColumnByKey(kMenuAssessmentKey)[row] = QString::number(key);
+    grdMenu->ColumnByKey(QStringLiteral("@cMenuType"))[row] = QString::number(menuType);
+    grdMenu->ColumnByKey(QStringLiteral("@cMenuID"))[row] = QString::number(menuKey);
+    grdMenu->ColumnByKey(QStringLiteral("@cDRIsID"))[row] = QString::number(drisKey);
 }
 
 void TfmNutritionalAssessmentManager::loadMenuAssessments()
@@ -554,37 +603,35 @@ void TfmNutritionalAssessmentManager::loadMenuAssessments()
         grdMenu->ResizeRows(rows->RecordCount() + 2);
     int row = 1;
     for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
-        grdMenu->ColumnByKey(kMenuCode)[row] = rows->FieldByName(QStringLiteral("cMenuCode")).AsString();
-        grdMenu->ColumnByKey(QStringLiteral("cMenuName"))[row] = rows->FieldByName(QStringLiteral("cMenuName")).AsString();
-        grdMenu->ColumnByKey(QStringLiteral("cMenuTypeName"))[row] = rows->FieldByName(QStringLiteral("cMenuTypeName")).AsString();
-        grdMenu->ColumnByKey(QStringLiteral("cOperator"))[row] = rows->FieldByName(QStringLiteral("cOperator")).AsString();
-        grdMenu->ColumnByKey(QStringLiteral("cOperatorDatetime"))[row] =
-            rows->FieldByName(QStringLiteral("cOperatorDatetime")).AsDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        grdMenu->ColumnByKey(kMenuAssessmentKey)[row] = QString::number(rows->FieldByName(QStringLiteral("cID")).AsInteger());
+        auto field = [rows](const char *name) { return rows->FieldByName(QLatin1String(name)); };
+        showMenuAssessment(row, field("cMenuTypeName").AsString(), field("cMenuName").AsString(), field("cCreator").AsString(),
+                           field("cCreatDatetime").AsDateTime(), field("cID").AsInteger(), field("cMenuType").AsInteger(),
+                           field("cMenuID").AsInteger(), field("cDRIsID").AsInteger());
     }
     if (rows->RecordCount() > 0)
         grdMenu->SetCurrentCell(1, 1);
 }
 
-void TfmNutritionalAssessmentManager::btnMenuAddClick()
+void TfmNutritionalAssessmentManager::btnMenuWizardClick()
 {
     TUIServicesObject *service = LocalUIService();
     if (!m_patient || !service || !btnMenuAdd->isEnabled())
         return;
     service->ShowBriefnessMenuPatientForm(-1, m_patient->ID(),
                                           [this](TDataObjectRoot *record, int &row) { MenuAssessmentSaved(record, row); }, -1);
+    loadMenuAssessments();
 }
 
-void TfmNutritionalAssessmentManager::grdMenuDblClick()
+void TfmNutritionalAssessmentManager::doShowMenu()
 {
     TUIServicesObject *service = LocalUIService();
     const int row = filledRow(grdMenu, kMenuAssessmentKey);
     if (row <= 0 || !m_patient || !service)
         return;
     // Only a customised one-day menu has an editor here; a nutrition menu is evaluated in the wizard.
-    if (grdMenu->GetCellByKey(QStringLiteral("cMenuTypeName"), row).trimmed() != QStringLiteral("定制食谱"))
+    if (grdMenu->GetCellByKey(QStringLiteral("@cMenuType"), row).toInt() != amtBriefnessMenu)
         return;
-    service->ShowBriefnessMenuPatientForm(grdMenu->GetCellByKey(kMenuAssessmentKey, row).toInt(), m_patient->ID(),
+    service->ShowBriefnessMenuPatientForm(grdMenu->GetCellByKey(kMenuAssessmentKey, row).toInt(), -1,
                                           [this](TDataObjectRoot *record, int &r) { MenuAssessmentSaved(record, r); }, row);
 }
 
@@ -594,11 +641,9 @@ void TfmNutritionalAssessmentManager::MenuAssessmentSaved(TDataObjectRoot *recor
     if (grdMenu->RowForSavedRecord(kMenuAssessmentKey, !assessment, rowIndex) <= 0)
         return;
     auto *menu = assessment->GetBriefnessMenu();
-    grdMenu->ColumnByKey(kMenuCode)[rowIndex] = menu ? menu->cBMCode() : QString();
-    grdMenu->ColumnByKey(QStringLiteral("cMenuName"))[rowIndex] = menu ? menu->cSpmc() : QString();
-    grdMenu->ColumnByKey(QStringLiteral("cMenuTypeName"))[rowIndex] = QStringLiteral("定制食谱");
-    grdMenu->ColumnByKey(QStringLiteral("cOperator"))[rowIndex] = CurrentOperator(assessment->Connection()).name;
-    grdMenu->ColumnByKey(QStringLiteral("cOperatorDatetime"))[rowIndex] =
-        assessment->cOperatorDatetime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    grdMenu->ColumnByKey(kMenuAssessmentKey)[rowIndex] = QString::number(assessment->ID());
+    // A new assessment is not read back: its creator is the operator who saved it.
+    const QString creator = assessment->cCreator().isEmpty() ? CurrentOperator(assessment->Connection()).name : assessment->cCreator();
+    showMenuAssessment(rowIndex, assessment->cMenuType() == amtMenu ? QStringLiteral("营养食谱") : QStringLiteral("定制食谱"),
+                       menu ? menu->cSpmc() : QString(), creator, assessment->cCreatDatetime(), assessment->ID(),
+                       assessment->cMenuType(), assessment->cMenuID(), assessment->cDRIsID());
 }

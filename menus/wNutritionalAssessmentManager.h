@@ -8,7 +8,10 @@
 namespace Ui {
 class TfmNutritionalAssessmentManager;
 }
+class QDateTime;
 class QLabel;
+class QSplitter;
+class QTabWidget;
 class QToolButton;
 class T24hDietaryRecallManager;
 class TMenuAssessmentManager;
@@ -31,6 +34,8 @@ public:
     //! the sheet editor modal on a double click instead of embedded on a click.
     static std::function<int()> ScreenWidthHook;
     static constexpr int kNarrowScreen = 800;
+    //! The width of the recall list's side page folded to its tab.
+    static constexpr int kRecallListFolded = 28;
 
     //! The window service passes a spare callback value, which the view keeps unused.
     explicit TfmNutritionalAssessmentManager(QWidget *owner = nullptr, TEditorCallback spare = {});
@@ -44,7 +49,8 @@ public:
     TPatientInfo *PatientInfo() const { return m_patient; }
 
     void InitForm() override;
-    //! New sheets and visit records follow the add right of the nutrition clinic.
+    //! New sheets and visit records follow the add right of the nutrition clinic, a new customised
+    //! menu its special right.
     void ApplyRights() override;
 
     //! The sheet editor's callback: adds or refreshes the row of a saved sheet (writing a new
@@ -54,12 +60,14 @@ public:
     void MedicalRecordSaved(TDataObjectRoot *record, int &rowIndex);
     //! The same for the 24-hour recall editor: the row shows the recalled day.
     void RecallSaved(TDataObjectRoot *record, int &rowIndex);
-    //! The same for the customised menu editor: the row shows the menu's code and name.
+    //! The same for the customised menu editor: the row shows the menu's type and name, its
+    //! dietitian and date.
     void MenuAssessmentSaved(TDataObjectRoot *record, int &rowIndex);
-    //! A new customised one-day menu for the patient.
-    void btnMenuAddClick();
-    //! Opens the customised menu of the row (a nutrition menu's assessment opens nothing).
-    void grdMenuDblClick();
+    //! "添加定制食谱(&M)": a new customised one-day menu for the patient; the list is read again after.
+    void btnMenuWizardClick();
+    //! "查看定制食谱(&M)" and a double click on the menu list: opens the customised menu of the row
+    //! (a nutrition menu's assessment opens nothing).
+    void doShowMenu();
 
     void btnCloseClick();
     void btnNewClick();
@@ -87,8 +95,12 @@ private:
     void loadKnowledge();
     void loadRecalls();
     void buildRecallTab();
+    //! The recall list's tab folds the side page to its tab, or unfolds it to the width it had.
+    void toggleRecallList(QSplitter *split);
     void buildMenuTab();
     void loadMenuAssessments();
+    void showMenuAssessment(int row, const QString &typeName, const QString &menuName, const QString &creator,
+                            const QDateTime &created, int key, int menuType, int menuKey, int drisKey);
     //! Opens the recall of the grid row: modal or embedded as asked.
     void openRecall(int row, bool modal);
     //! Opens the sheet of the grid row: modal or embedded as asked.
@@ -108,9 +120,13 @@ private:
     QLabel *lblDietaryRecallTip = nullptr;
     TvxStringGrid *grdSSHG = nullptr;
     QToolButton *btnMenuAdd = nullptr;
+    QToolButton *btnMenuView = nullptr;
     TvxStringGrid *grdMenu = nullptr;
     std::unique_ptr<TMenuAssessmentManager> m_menuAssessmentManager;
     QWidget *pnlSSHG = nullptr;
+    QTabWidget *pgcSSHG = nullptr;
+    //! The width the recall list had when last folded, the same for every clinic view.
+    static int s_recallListWidth;
     std::unique_ptr<TPatientKnowledgeManager> m_knowledgeManager;
     //! The hand-out the viewer shows, read again for every row shown.
     std::unique_ptr<TPatientKnowledge> m_knowledge;

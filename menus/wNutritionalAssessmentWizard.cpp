@@ -490,8 +490,9 @@ void TfmNutritionalAssessmentWizard::fillSetup()
     ui->edtRVf->setText(m_dris->cRVf());
     ui->edtRVP->setText(m_dris->cRVp());
     m_filling = false;
-    // Carbohydrate and the shares as the page works them out from energy, protein and fat.
-    edtEncalChange();
+    // Carbohydrate and the shares as the page works them out from energy, protein and fat; the
+    // energy in MJ stays as the standard stores it (filled after the kcal, as it would overwrite).
+    OnStandardEditChange();
 }
 
 void TfmNutritionalAssessmentWizard::readSetup()

@@ -48,15 +48,15 @@ int TfmOrganizationMenu::PrintRecord(QString &message)
 
 void TfmOrganizationMenu::btnNAClick()
 {
-    if (!Ui()->btnNA->isEnabled() || !savedFor(QStringLiteral("营养评价")))
+    if (!Ui()->btnNA->isEnabled() || !savedWithMessageFor(QStringLiteral("营养评价"), Menu()))
         return;
     TvxEngine *engine = TvxEngine::Current();
     std::unique_ptr<TDRIsManager> manager = engine ? engine->NewObject<TDRIsManager>() : nullptr;
     std::unique_ptr<TDRIs> group = manager ? manager->GetByType(dtGroup) : nullptr;
-    if (!group || group->ID() < 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(),
-                        QStringLiteral("还没有团体DRIs标准：请先在团体成员管理中保存团体成员。"));
-        return;
+    // Without a group row (no members saved yet) the wizard asks for the standard itself.
+    if (!group) {
+        group = NewConnectedObject<TDRIs>(Menu()->Connection());
+        group->Clear();
     }
     ShowNutritionalAssessmentWizard(nullptr, Menu(), group.get());
 }

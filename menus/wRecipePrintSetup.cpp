@@ -7,6 +7,8 @@ TfmRecipePrintSetup::TfmRecipePrintSetup(QWidget *owner) : TBaseForm(owner), ui(
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
+    // The servings to print are what is asked for; the box above only shows the recipe's own.
+    ui->edtPrint_Jgfs->setFocus();
 }
 
 TfmRecipePrintSetup::~TfmRecipePrintSetup() = default;

@@ -262,6 +262,9 @@ void tst_uTNutritionalAssessment::printQuery()
     auto sheet = newSheet(QStringLiteral("20240301001"));
     sheet->FindItemByKeyword(K::ALB)->SetShowInReport(1);
     sheet->FindItemByKeyword(K::ALB)->SetResult(35);
+    // The lymphocyte count keeps its unit as stored and prints it with the power raised.
+    sheet->FindItemByKeyword(K::TLC)->SetShowInReport(1);
+    sheet->FindItemByKeyword(K::TLC)->SetUnit(QStringLiteral("×109/L"));
     sheet->Insert();
     auto other = newSheet(QStringLiteral("20240301002"));
     other->Insert();
@@ -270,11 +273,19 @@ void tst_uTNutritionalAssessment::printQuery()
     ds.SetCommandText(sheet->GetPrintSQL());
     ds.Open();
     QStringList printed;
+    QString tlcUnit;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         QCOMPARE(ds.FieldByName(QStringLiteral("cNACode")).AsString(), QStringLiteral("20240301001"));
         printed << ds.FieldByName(QStringLiteral("ckeyword")).AsString();
+        if (printed.last() == K::TLC)
+            tlcUnit = ds.FieldByName(QStringLiteral("cUnit")).AsString();
     }
-    QCOMPARE(printed, (QStringList{K::Height, K::Weight, K::AbdominalPerimeter, K::ALB}));
+    QCOMPARE(printed, (QStringList{K::Height, K::Weight, K::AbdominalPerimeter, K::ALB, K::TLC}));
+    QCOMPARE(tlcUnit, QStringLiteral("×10⁹/L"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cUnit FROM TNutritionalAssessment_Items WHERE ckeyword = 'TLC' AND cNutritionalAssessment_ID = %1")
+                            .arg(sheet->ID()))
+                 .toString(),
+             QStringLiteral("×109/L"));
 
     for (int i = 0; i < sheet->GetItemCount(); ++i)
         sheet->GetItem(i)->SetShowInReport(0);

@@ -1,6 +1,7 @@
 // The evaluation item forms: the list with its embedded editor, the item editor with its inline
 // range editor, the unit picker that keeps a stored unit, system items, and the rights.
 #include "WindowServiceFixture.h"
+#include "TypeText.h"
 #include "uTExamineItem.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
@@ -206,7 +207,8 @@ void tst_wExamineItem::rangeEditor()
     QVERIFY(child<QLineEdit>(form.get(), "edtResult")->text().isEmpty());
 }
 
-// Breaks when a range deleted in the grid is deleted before the item is saved, or survives the save.
+// Breaks when a range deleted in the grid is deleted before the item is saved, survives the save,
+// or comes back into the grid after it (then the next edit of that row saves nothing).
 void tst_wExamineItem::deletedRangeGoesAtTheNextSave()
 {
     openEditor(QStringLiteral("BMI"));
@@ -224,6 +226,23 @@ void tst_wExamineItem::deletedRangeGoesAtTheNextSave()
     child<TvxStringGrid>(form.get(), "grdDetails")->SetCurrentCell(1, 1);
     child<QToolButton>(form.get(), "btnDetailDelete")->click();
     child<QToolButton>(form.get(), "btnSaveAndClose")->click();
+    QCOMPARE(count(ranges), stored - 1);
+    QCOMPARE(fx->messages.texts().last(), QStringLiteral("营养评价信息保存成功！"));
+    QVERIFY(!gridRow(stored - 1).at(4).isEmpty());
+    QCOMPARE(gridRow(stored).at(4), QString());
+
+    // The row the deleted one left to the first place is edited and saved: the change is stored.
+    grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    grid->SetCurrentCell(1, 1);
+    const QString rangeID = grid->GetCellByKey(QStringLiteral("@cID"), 1);
+    child<QToolButton>(form.get(), "btnDetailEdit")->click();
+    auto *result = child<QLineEdit>(form.get(), "edtResult");
+    result->clear();
+    TypeText(result, QStringLiteral("偏瘦"));
+    child<QToolButton>(form.get(), "btnDetailSave")->click();
+    child<QToolButton>(form.get(), "btnSaveAndClose")->click();
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cResult FROM TExamineItem_Details WHERE cID = %1").arg(rangeID)).toString(),
+             QStringLiteral("偏瘦"));
     QCOMPARE(count(ranges), stored - 1);
 }
 

@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
+#include "TypeText.h"
 #include "uTKnowledge.h"
 #include "uTReportEngine.h"
 #include "uTReportManager.h"
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void articleWithPictureSavedAndPrinted();
     void newArticleNodeAndRename();
     void discardQuestion();
+    void creatorShownAfterSave_data();
+    void creatorShownAfterSave();
     void attachment();
     void saveRights_data();
     void saveRights();
@@ -271,6 +274,32 @@ void tst_wKnowledge::newArticleNodeAndRename()
     manage->vPmNewTreeClick();
     QVERIFY(nodeNamed(tree, QStringLiteral("痛风")));
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM BaseInfoTree WHERE cTypeID = 7 AND cInfoName = '痛风' AND cParentID = 0")), 1);
+}
+
+void tst_wKnowledge::creatorShownAfterSave_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::newRow("administrator, 新建内容") << int(rlAdministrator);
+    // A dietitian has no tool bar with "新建内容": the article is typed into the empty editor.
+    QTest::newRow("dietitian, the empty editor") << int(rlDietitian);
+}
+
+// Breaks when a saved article's 创建 comes back without its creator's name.
+void tst_wKnowledge::creatorShownAfterSave()
+{
+    QFETCH(int, role);
+    fx->op->role = role;
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    if (role == rlAdministrator)
+        QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    TypeText(in<QLineEdit>(editor, "edtTitle"), QStringLiteral("低盐饮食"));
+    TypeText(in<TvxRichEdit>(editor, "mmoContent"), QStringLiteral("每日食盐不超过5克"));
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY(editor->Knowledge()->ID() > 0);
+    QVERIFY2(in<QLineEdit>(editor, "edtCreator")->text().startsWith(QStringLiteral("王营养师 ")),
+             qPrintable(in<QLineEdit>(editor, "edtCreator")->text()));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cCreatorID FROM TKnowledge")), fx->op->key);
 }
 
 // Breaks when unsaved text is dropped without asking, or when No still starts a new article.

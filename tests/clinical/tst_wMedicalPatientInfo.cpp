@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 class tst_wMedicalPatientInfo : public QObject
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void ageOn_data();
     void ageOn();
     void removedTagAloneIsSaved();
+    void dragScrollsTheForm();
 
 private:
     template <typename T>
@@ -362,6 +365,34 @@ void tst_wMedicalPatientInfo::removedTagAloneIsSaved()
     form->SaveChecked();
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTerm_relationships WHERE object_id = %1").arg(p->ID())), 1);
+}
+
+// Breaks when dragging a face of the form does not scroll it the way the mouse went, as the
+// wheel does.
+void tst_wMedicalPatientInfo::dragScrollsTheForm()
+{
+    newForm();
+    form->resize(700, 320);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *panel = child<QWidget>("pnlEdit");
+    auto *bar = child<QScrollArea>("scrollBox")->verticalScrollBar();
+    QVERIFY(bar->maximum() > 100);
+    // A spot of the panel itself, away from its controls.
+    QPoint spot(-1, -1);
+    for (int y = 5; y < 200 && spot.x() < 0; y += 5)
+        for (int x = panel->width() - 5; x > panel->width() / 2 && spot.x() < 0; x -= 5)
+            if (!panel->childAt(x, y))
+                spot = QPoint(x, y);
+    QVERIFY(spot.x() >= 0);
+    // The mouse moves on the screen; the panel moves under it as the form scrolls.
+    const QPoint start = panel->mapToGlobal(spot);
+    auto on = [panel, start](int up) { return panel->mapFromGlobal(start - QPoint(0, up)); };
+    QTest::mousePress(panel, Qt::LeftButton, {}, spot);
+    QTest::mouseMove(panel, on(60));
+    QTest::mouseMove(panel, on(90));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, on(90));
+    QCOMPARE(bar->value(), 90);
 }
 
 QTEST_MAIN(tst_wMedicalPatientInfo)

@@ -139,6 +139,8 @@ void tst_wNutritionalAssessment::newSheetFromThePatient_data()
     QTest::newRow("170 cm, 65 kg") << 170.0 << 65.0 << today.addYears(-40) << "22.4913" << "体重正常" << "92.8571" << 40;
     QTest::newRow("no height: BMI unknown") << 0.0 << 65.0 << today.addYears(-40).addDays(1) << "" << "" << "" << 39;
     QTest::newRow("no birth date: age 0") << 160.0 << 40.0 << QDate() << "15.625" << "体重过低" << "66.6667" << 0;
+    // The patient record allows up to 150 years: the sheet must not cut such an age down to 100.
+    QTest::newRow("116 years") << 170.0 << 65.0 << today.addYears(-116) << "22.4913" << "体重正常" << "92.8571" << 116;
 }
 
 // Breaks when a new sheet shows BMI 0 until a measurement is changed, grades nothing at once,
@@ -163,6 +165,8 @@ void tst_wNutritionalAssessment::newSheetFromThePatient()
     QCOMPARE(text("edtYy_doc"), QStringLiteral("王营养师"));
     QCOMPARE(text("edtNACode"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001"));
     QVERIFY(!form->HasUnsavedInput());
+    click("btnSaveAndClose");
+    QCOMPARE(count(QStringLiteral("SELECT cAge FROM TNutritionalAssessment")), age);
 }
 
 // Breaks when a second save inserts again, the code or the patient's key is not stored, an
@@ -210,7 +214,8 @@ void tst_wNutritionalAssessment::deleteNeedsAStoredSheet()
     QCOMPARE(deletes, 1);
 }
 
-// Breaks when printing shows an unsaved sheet, or prints another sheet than the one shown.
+// Breaks when printing shows an unsaved sheet, saves it without saying so, or prints another
+// sheet than the one shown.
 void tst_wNutritionalAssessment::printSavesFirst()
 {
     QStringList printed;
@@ -221,6 +226,7 @@ void tst_wNutritionalAssessment::printSavesFirst()
     newForm(-1);
     click("btnPrint");
     QVERIFY(form->Sheet()->Stored());
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("营养评价信息保存成功！")});
     QCOMPARE(printed, QStringList{QStringLiteral("NutritionalAssessment|%1").arg(form->Sheet()->ID())});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TNutritionalAssessment")), 1);
 }

@@ -41,6 +41,19 @@ private Q_SLOTS:
         QCOMPARE(form.Conclusion(), conclusion);
     }
 
+    // Breaks when an item offers another item's answers: functional capacity was once asked with
+    // the answers of the gastrointestinal symptoms.
+    void activityItemOffersFunctionalCapacity()
+    {
+        TfmSGA form;
+        form.show();
+        QStringList answers;
+        QButtonGroup *group = Group(&form, QStringLiteral("RadioGroup4"));
+        for (int grade = 0; grade < 3; ++grade)
+            answers << group->button(grade)->text();
+        QCOMPARE(answers, (QStringList{QStringLiteral("无/减退"), QStringLiteral("能下床走动"), QStringLiteral("卧床")}));
+    }
+
     void conclusionShowsEarlyButOkWaitsForAllItems()
     {
         TMessageRecorder messages;

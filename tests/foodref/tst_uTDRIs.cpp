@@ -15,9 +15,10 @@ private:
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TDRIsManager> m_manager;
 
-    int addRow(int type, int ageMin, int ageMax, const QString &pal, double encal)
+    int addRow(int type, int ageMin, int ageMax, const QString &pal, double encal, const QString &stage = QString())
     {
         auto row = m_manager->NewDRIs();
+        row->SetPL(stage);
         row->SetType(type);
         row->SetAge_min(ageMin);
         row->SetAge_max(ageMax);
@@ -73,6 +74,8 @@ private Q_SLOTS:
         QTest::newRow("activity without a row") << 1 << 30 << QStringLiteral("重") << 0.0;
         QTest::newRow("activity with a quote") << 1 << 30 << QStringLiteral("o'k") << 0.0;
         QTest::newRow("other sex") << 2 << 30 << QString() << 1800.0;
+        QTest::newRow("staged rows of the band stored first") << 2 << 30 << QStringLiteral("轻") << 1800.0;
+        QTest::newRow("band of staged rows only") << 2 << 55 << QString() << 0.0;
     }
     void findByTypeAgePAL()
     {
@@ -84,7 +87,12 @@ private Q_SLOTS:
         addRow(dtMale, 18, 49, QStringLiteral("轻"), 2250);
         addRow(dtMale, 18, 49, QStringLiteral("中"), 2600);
         addRow(dtMale, 50, 64, QStringLiteral("轻"), 2100);
+        // Pregnancy and lactation rows of a band come first, as an import of the women's sheet
+        // may store them; a women's group must never be averaged with them.
+        addRow(dtFemale, 18, 49, QStringLiteral("轻"), 2100, QStringLiteral("孕早期"));
+        addRow(dtFemale, 18, 49, QStringLiteral("轻"), 2300, QStringLiteral("乳母"));
         addRow(dtFemale, 18, 49, QStringLiteral("轻"), 1800);
+        addRow(dtFemale, 50, 64, QStringLiteral("轻"), 2200, QStringLiteral("乳母"));
 
         const auto found = m_manager->FindByTypeAgePAL(type, age, pal);
         QVERIFY(found);

@@ -119,6 +119,49 @@ private Q_SLOTS:
         fat->Update();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFA18_2 FROM TFatElement")).toDouble(), 60.0);
     }
+
+    void deleteRefusedWhileUsed_data()
+    {
+        QTest::addColumn<QStringList>("use"); // statements that make a line of food 011101
+        QTest::addColumn<QString>("refusal"); // empty: deleted
+        QTest::newRow("standard recipe")
+            << QStringList{QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc) VALUES ('1A00001', '番茄炒蛋')"),
+                           QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '011101' FROM TRecipe")}
+            << QStringLiteral("食物已经被标准食谱“番茄炒蛋”使用，不能删除！");
+        QTest::newRow("one-day menu (customised)")
+            << QStringList{QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('PR00001', '低盐一日', 1)"),
+                           QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cFoodCode) SELECT cBM_ID, '011101' FROM TBriefnessMenu")}
+            << QStringLiteral("食物已经被一日食谱“低盐一日”使用，不能删除！");
+        QTest::newRow("24-hour recall")
+            << QStringList{QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', '张三')"),
+                           QStringLiteral("INSERT INTO T24hDietaryRecall (cPatientID) SELECT cID FROM TPatientInfo"),
+                           QStringLiteral("INSERT INTO T24hDietaryRecallItems (cDR_ID, cFoodCode) SELECT cDR_ID, '011101' FROM T24hDietaryRecall")}
+            << QStringLiteral("食物已经被病员“张三”的24h膳食回顾使用，不能删除！");
+        QTest::newRow("another food used") << QStringList{QStringLiteral("INSERT INTO TBriefnessMenuItems (cFoodCode) VALUES ('011102')")}
+                                           << QString();
+    }
+    // Breaks when a food that lines use can be deleted: the record's next save drops its nutrients.
+    void deleteRefusedWhileUsed()
+    {
+        QFETCH(QStringList, use);
+        QFETCH(QString, refusal);
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal) VALUES ('011101', '小麦', 339)"));
+        for (const QString &sql : use)
+            m_db->exec(sql);
+        auto foods = m_db->engine()->NewObject<TFoodElementManager>();
+        auto food = foods->NewFoodElement();
+        food->SetID(m_db->scalar(QStringLiteral("SELECT cID FROM TFoodElement")).toInt());
+        food->SetFoodCode(QStringLiteral("011101"));
+        QString text;
+        try {
+            food->Delete();
+        } catch (const EDataError &e) {
+            QCOMPARE(e.category(), EDataError::Category::InUse);
+            text = e.Message();
+        }
+        QCOMPARE(text, refusal);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement")).toInt(), refusal.isEmpty() ? 0 : 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFoodElement)

@@ -157,7 +157,7 @@ void tst_wFoodElementManager::importThroughTheForm()
     QCOMPARE(entries.first().kind, TMessageSink::Kind::Question);
     QVERIFY(entries.first().text.startsWith(QStringLiteral("导入数据前会删除掉系统当前的所有")));
     if (done.isEmpty()) {
-        QCOMPARE(entries.last().text, QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls)."));
+        QCOMPARE(entries.last().text, QStringLiteral("当前版本的快速导入功能只支持Excel文件(*.xls, *.xlsx)."));
         QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + tableOf(kind)), 0);
         return;
     }

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void totalsAndAnalysis();
     void saveInsertsOnceAndRemovedLineGoes();
     void zeroServingsRefused();
+    void processingLossOutsideRangeRefused_data();
+    void processingLossOutsideRangeRefused();
     void copyGetsNextCode();
     void printForServings();
     void buttonsThatSaveFirst_data();
@@ -186,6 +188,36 @@ void tst_wRecipe::zeroServingsRefused()
     QCOMPARE(message, QStringLiteral("<加工份数>必须大于0！"));
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipe")), 0);
     QCOMPARE(analysis("edtEncal"), 2000.0); // still the one line, 500 g in one serving
+}
+
+void tst_wRecipe::processingLossOutsideRangeRefused_data()
+{
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("above 100") << QStringLiteral("120") << false;
+    QTest::newRow("below 0") << QStringLiteral("-5") << false;
+    QTest::newRow("100") << QStringLiteral("100") << true;
+    QTest::newRow("0") << QStringLiteral("0") << true;
+}
+
+// Breaks when a processing loss above 100 % (or below 0) reaches the grid: its weight before
+// processing and its price turn negative and are saved so.
+void tst_wRecipe::processingLossOutsideRangeRefused()
+{
+    QFETCH(QString, loss);
+    QFETCH(bool, taken);
+    newForm();
+    edit("edtYldm")->setText(QStringLiteral("011201")); // as the food picker fills them
+    edit("edtYlmc")->setText(QStringLiteral("稻米"));
+    for (auto [name, text] : {std::pair{"edtYlzl", QStringLiteral("0.5")}, std::pair{"edtJgsh", loss}}) {
+        num(name)->selectAll();
+        QTest::keyClicks(num(name), text);
+    }
+    QCOMPARE(num("edtJgsh")->AsFloat(), loss.toDouble());
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("btnDetailSave")), Qt::LeftButton);
+    auto *grid = form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cYldm"), 1).isEmpty(), !taken);
+    QCOMPARE(fx->messages.texts().contains(QStringLiteral("<加工损耗>必须在0到100之间！")), !taken);
 }
 
 void tst_wRecipe::copyGetsNextCode()

@@ -2,6 +2,7 @@
 // group's name rule and head-count print, a customised menu stored with its assessment, copied
 // from a one-day menu and tracing its source.
 #include "TestModal.h"
+#include "TypeText.h"
 #include "WindowServiceFixture.h"
 #include "uTBriefnessMenu.h"
 #include "uTMenuAssessment.h"
@@ -10,14 +11,18 @@
 #include "wBriefnessMenu_patient.h"
 #include "wNutrientAnalysisPanel.h"
 #include "wOrganizationMenu.h"
+#include "wNutritionalAssessmentWizard.h"
 #include "wSelectBriefnessMenu.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 class tst_wCustomMenus : public QObject
 {
@@ -34,6 +39,12 @@ private Q_SLOTS:
     void groupPrintForHeadCount();
     void customisedMenuWithItsAssessment();
     void customisedCopyAndSource();
+    void evaluationSavesWithItsMessage_data();
+    void evaluationSavesWithItsMessage();
+    void saveFailureWording_data();
+    void processingLossOutsideRangeRefused_data();
+    void processingLossOutsideRangeRefused();
+    void saveFailureWording();
 
 private:
     TvxCurEdit *num(QWidget *f, const char *name) { return f->findChild<TvxCurEdit *>(QString::fromLatin1(name)); }
@@ -43,6 +54,10 @@ private:
         return std::make_unique<TfmOrganizationMenu>(nullptr, manager.get(), TEditorCallback(), row);
     }
     int scalar(const QString &sql) { return fx->scalarInt(sql); }
+    //! A new menu in the editor of the kind: "general", "customised" or "group".
+    std::unique_ptr<TfmBriefnessMenu> newEditor(const QString &kind);
+    //! The same with a name and one line.
+    std::unique_ptr<TfmBriefnessMenu> editorWithALine(const QString &kind);
 
     std::unique_ptr<TWindowServiceFixture> fx;
     std::unique_ptr<TBriefnessMenuManager> manager;
@@ -256,6 +271,121 @@ void tst_wCustomMenus::customisedCopyAndSource()
     fx->messages.sink().entries.clear();
     afterDelete.actViewOriginalExecute();
     QCOMPARE(fx->messages.texts().join(QLatin1Char('|')), QStringLiteral("原始食谱已删除。"));
+}
+
+std::unique_ptr<TfmBriefnessMenu> tst_wCustomMenus::newEditor(const QString &kind)
+{
+    if (kind == QLatin1String("general"))
+        return std::make_unique<TfmBriefnessMenu>(nullptr, manager.get(), TEditorCallback(), -1);
+    if (kind == QLatin1String("customised"))
+        return std::make_unique<TfmBriefnessMenu_patient>(nullptr, -1, TEditorCallback(),
+                                                          scalar(QStringLiteral("SELECT cID FROM TPatientInfo")), -1);
+    return groupForm();
+}
+
+std::unique_ptr<TfmBriefnessMenu> tst_wCustomMenus::editorWithALine(const QString &kind)
+{
+    std::unique_ptr<TfmBriefnessMenu> f = newEditor(kind);
+    TypeText(f->findChild<QLineEdit *>(QStringLiteral("edtSpmc")), QStringLiteral("职工午餐"));
+    addLine(f.get(), QStringLiteral("011201"), 80, kind == QLatin1String("group") ? 100 : -1);
+    return f;
+}
+
+void tst_wCustomMenus::evaluationSavesWithItsMessage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("general") << QStringLiteral("general") << QStringLiteral("简单食谱保存成功！");
+    QTest::newRow("customised") << QStringLiteral("customised") << QStringLiteral("定制食谱保存成功！");
+    // No group members saved: no group DRIs row, so the wizard asks for the standard.
+    QTest::newRow("group without group DRIs") << QStringLiteral("group") << QStringLiteral("简单食谱保存成功！");
+}
+
+// Breaks when 营养评价 saves without saying so, or the group editor refuses the wizard for want of
+// a group DRIs row instead of letting the wizard ask for a standard.
+void tst_wCustomMenus::evaluationSavesWithItsMessage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, saved);
+    auto f = editorWithALine(kind);
+    fx->messages.sink().entries.clear();
+    QStringList shownFirst;
+    int page = -1;
+    WhenModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+        shownFirst = fx->messages.texts();
+        while (wizard->CurrentPage() != int(TfmNutritionalAssessmentWizard::pgDRIs)
+               && wizard->findChild<QAbstractButton *>(QStringLiteral("btnNext"))->isEnabled()
+               && wizard->CurrentPage() != int(TfmNutritionalAssessmentWizard::pgSetup))
+            QTest::mouseClick(wizard->findChild<QAbstractButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+        page = wizard->CurrentPage();
+        wizard->reject();
+    });
+    QTest::mouseClick(f->findChild<QToolButton *>(QStringLiteral("btnNA")), Qt::LeftButton);
+    QCOMPARE(shownFirst, QStringList{saved});
+    QCOMPARE(page, int(TfmNutritionalAssessmentWizard::pgDRIs));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenuItems")), 1);
+}
+
+void tst_wCustomMenus::saveFailureWording_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("general") << QStringLiteral("general") << QStringLiteral("简单食谱保存失败！请重试。\r\n错误信息：");
+    QTest::newRow("customised") << QStringLiteral("customised") << QStringLiteral("定制食谱保存失败！请重试。\r\n错误信息：");
+    QTest::newRow("group") << QStringLiteral("group") << QStringLiteral("简单食谱保存失败！");
+}
+
+// Breaks when a failed save shows only the error, without the words that say what failed.
+void tst_wCustomMenus::saveFailureWording()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lead);
+    auto f = editorWithALine(kind);
+    fx->messages.sink().entries.clear();
+    fx->db->exec(QStringLiteral("ALTER TABLE TBriefnessMenuItems RENAME TO TBriefnessMenuItems_away"));
+    QTest::mouseClick(f->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose")), Qt::LeftButton);
+    fx->db->exec(QStringLiteral("ALTER TABLE TBriefnessMenuItems_away RENAME TO TBriefnessMenuItems"));
+    QCOMPARE(fx->messages.texts().size(), 1);
+    const QString shown = fx->messages.texts().first();
+    QVERIFY2(shown.startsWith(lead) && shown.size() > lead.size(), qPrintable(shown));
+    QVERIFY(!shown.mid(lead.size()).startsWith(QStringLiteral("请重试"))); // the group editor's words are shorter
+    QVERIFY2(!shown.mid(lead.size()).contains(QStringLiteral("食谱失败")), qPrintable(shown)); // said once
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu")), 0);
+}
+
+void tst_wCustomMenus::processingLossOutsideRangeRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("general, above 100") << QStringLiteral("general") << QStringLiteral("120") << false;
+    QTest::newRow("general, below 0") << QStringLiteral("general") << QStringLiteral("-5") << false;
+    QTest::newRow("general, 100") << QStringLiteral("general") << QStringLiteral("100") << true;
+    QTest::newRow("group, above 100") << QStringLiteral("group") << QStringLiteral("150") << false;
+    QTest::newRow("group, 0") << QStringLiteral("group") << QStringLiteral("0") << true;
+}
+
+// Breaks when a one-day menu line takes a processing loss above 100 % (or below 0): its raw
+// weight and price turn negative and are saved so.
+void tst_wCustomMenus::processingLossOutsideRangeRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, loss);
+    QFETCH(bool, taken);
+    std::unique_ptr<TfmBriefnessMenu> f = newEditor(kind);
+    auto *cb = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+    cb->setCurrentIndex(cb->findText(QStringLiteral("午餐")));
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodCode"))->setText(QStringLiteral("011201")); // as the food picker fills them
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodName"))->setText(QStringLiteral("小米"));
+    for (auto [name, text] : {std::pair{"edtSwzl", QStringLiteral("80")}, std::pair{"edtJgsh", loss}}) {
+        num(f.get(), name)->selectAll();
+        QTest::keyClicks(num(f.get(), name), text);
+    }
+    QCOMPARE(num(f.get(), "edtJgsh")->AsFloat(), loss.toDouble());
+    QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("btnDetailSave")), Qt::LeftButton);
+    auto *grid = f->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1).isEmpty(), !taken);
+    QCOMPARE(fx->messages.texts().contains(QStringLiteral("<加工损耗>必须在0到100之间！")), !taken);
 }
 
 QTEST_MAIN(tst_wCustomMenus)

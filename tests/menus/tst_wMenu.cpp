@@ -213,15 +213,19 @@ void tst_wMenu::evaluationOpensWizardOnStoredMenu()
     addLine(QStringLiteral("早餐"), r300, 2);
     int page = 0;
     int menuKey = 0;
+    QStringList shownFirst;
     WhenModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+        shownFirst = fx->messages.texts();
         wizard->btnNextClick();
         page = wizard->CurrentPage();
         wizard->reject();
     });
-    form->btnNAClick();
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btnNA")), Qt::LeftButton);
     menuKey = form->Menu()->ID();
     QVERIFY(menuKey > 0);
     QCOMPARE(page, int(TfmNutritionalAssessmentWizard::pgDRIs));
+    // The save says so before the wizard opens, as the save button does.
+    QCOMPARE(shownFirst, QStringList{QStringLiteral("营养食谱保存成功！")});
 }
 
 void tst_wMenu::listFormFollowsEditor()

@@ -5,6 +5,7 @@
 #include "WindowServiceFixture.h"
 #include "uT24hDietaryRecall.h"
 #include "uTKnowledge.h"
+#include "uTMenuAssessment.h"
 #include "uTMedicalRecord.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
@@ -24,6 +25,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +49,9 @@ private Q_SLOTS:
     void tabsStillToCome();
     void recallsOfThePatient();
     void customisedMenusOfThePatient();
+    void newMenuRight_data();
+    void newMenuRight();
+    void recallListFolds();
     void handOutArticle_data();
     void handOutArticle();
     void deleteHandOut_data();
@@ -301,7 +307,9 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
     QVERIFY(!child<QWidget>(view.get(), "pnlDietaryRecall")->findChild<TfmNotAvailable *>());
 }
 
-// Would break if a saved customised menu did not reach the patient's list, or another patient's did.
+// Would break if a saved customised menu did not reach the patient's list (with its type, name,
+// dietitian, date and hidden keys), another patient's did, or "查看定制食谱(&M)" opened another
+// menu than the row's.
 void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
 {
     fx->rights[smBriefnessMenu] = kAllPrivileges;
@@ -320,19 +328,105 @@ void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
         QCOMPARE(editor->SaveRecord(message), 0);
         editor->close();
     });
-    view->btnMenuAddClick();
+    auto *add = child<QToolButton>(view.get(), "btnMenuAdd");
+    QCOMPARE(add->text(), QStringLiteral("添加定制食谱(&M)"));
+    QTest::mouseClick(add, Qt::LeftButton);
     auto *grid = child<TvxStringGrid>(view.get(), "grdMenu");
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuName"), 1), QStringLiteral("低盐餐"));
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuTypeName"), 1), QStringLiteral("定制食谱"));
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuCode"), 1), QStringLiteral("PR00001"));
+    QCOMPARE(grid->toolTip(), QStringLiteral("点击鼠标右键选择查看选项"));
+    const int assessment = fx->scalarInt(QStringLiteral("SELECT cID FROM TMenuAssessment"));
+    const int menu = fx->scalarInt(QStringLiteral("SELECT cBM_ID FROM TBriefnessMenu"));
+    const QStringList row{QStringLiteral("定制食谱"), QStringLiteral("低盐餐"), QStringLiteral("王营养师"),
+                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString::number(assessment),
+                          QStringLiteral("2"), QString::number(menu)};
+    auto cells = [](TvxStringGrid *g) {
+        QStringList c;
+        for (const char *key : {"cMenuTypeName", "cMenuName", "cCreator", "cCreatDatetime", "@cID", "@cMenuType", "@cMenuID"})
+            c << g->GetCellByKey(QLatin1String(key), 1);
+        return c;
+    };
+    QCOMPARE(cells(grid), row);
+    QStringList captions;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(captions, (QStringList{QStringLiteral("菜单类型"), QStringLiteral("菜单名称"), QStringLiteral("营养医师"),
+                                    QStringLiteral("记录日期")}));
 
     // Shown again from the database, for this patient only.
     openView(patient.get());
     grid = child<TvxStringGrid>(view.get(), "grdMenu");
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuName"), 1), QStringLiteral("低盐餐"));
+    QCOMPARE(cells(grid), row);
+    int opened = 0;
+    WhenModal<TfmBriefnessMenu_patient>([&opened](TfmBriefnessMenu_patient *editor) {
+        opened = editor->Assessment()->ID();
+        editor->close();
+    });
+    auto *viewButton = child<QToolButton>(view.get(), "btnMenuView");
+    QCOMPARE(viewButton->text(), QStringLiteral("查看定制食谱(&M)"));
+    QTest::mouseClick(viewButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(opened, assessment, 5000);
     openView(other.get());
     grid = child<TvxStringGrid>(view.get(), "grdMenu");
     QVERIFY(grid->GetCellByKey(QStringLiteral("cMenuName"), 1).isEmpty());
+}
+
+void tst_wNutritionalAssessmentManager::newMenuRight_data()
+{
+    QTest::addColumn<int>("clinic");
+    QTest::addColumn<int>("menus");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("clinic special right") << int(pvAccess | pvSpecial) << 0 << true;
+    QTest::newRow("one-day menus' add right only") << int(pvAccess | pvAdd) << kAllPrivileges << false;
+}
+
+// Breaks when "添加定制食谱(&M)" follows another right than the clinic's special one.
+void tst_wNutritionalAssessmentManager::newMenuRight()
+{
+    QFETCH(int, clinic);
+    QFETCH(int, menus);
+    fx->rights[smNutritionClinic] = clinic;
+    fx->rights[smBriefnessMenu] = menus;
+    auto patient = addPatient(QStringLiteral("郑十"));
+    openView(patient.get());
+    QTEST(child<QToolButton>(view.get(), "btnMenuAdd")->isEnabled(), "enabled");
+    QVERIFY(child<QToolButton>(view.get(), "btnMenuView")->isEnabled());
+}
+
+// Breaks when a click on the recall list's tab does not fold the side page to 28 px, the next
+// click does not give back the width it had, or a view does not unfold to the width that the
+// last fold in any view remembered.
+void tst_wNutritionalAssessmentManager::recallListFolds()
+{
+    auto patient = addPatient(QStringLiteral("郑十"));
+    openView(patient.get());
+    view->show();
+    auto *split = child<QSplitter>(view.get(), "splitgrdSSHG");
+    child<QTabWidget>(view.get(), "pgc1")->setCurrentWidget(child<QWidget>(view.get(), "tsSSHG"));
+    auto *side = child<QTabWidget>(view.get(), "pgcSSHG");
+    auto clickTab = [](QTabWidget *pages) {
+        QTabBar *bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    };
+    const int total = split->sizes().value(0) + split->sizes().value(1);
+    split->setSizes({260, total - 260});
+    clickTab(side);
+    QTRY_COMPARE(split->sizes().value(0), int(TfmNutritionalAssessmentManager::kRecallListFolded));
+    QVERIFY(!child<QWidget>(view.get(), "grdSSHG")->isVisible());
+    clickTab(side);
+    QTRY_COMPARE(split->sizes().value(0), 260);
+
+    // A second view folds at 230; unfolding the first one then gives it 230.
+    clickTab(side);
+    TfmNutritionalAssessmentManager other;
+    other.resize(1200, 700);
+    other.show();
+    other.findChild<QTabWidget *>(QStringLiteral("pgc1"))->setCurrentWidget(other.findChild<QWidget *>(QStringLiteral("tsSSHG")));
+    auto *otherSplit = other.findChild<QSplitter *>(QStringLiteral("splitgrdSSHG"));
+    otherSplit->setSizes({230, total - 230});
+    clickTab(other.findChild<QTabWidget *>(QStringLiteral("pgcSSHG")));
+    QTRY_COMPARE(otherSplit->sizes().value(0), int(TfmNutritionalAssessmentManager::kRecallListFolded));
+    clickTab(side);
+    QTRY_COMPARE(split->sizes().value(0), 230);
 }
 
 // Would break if the recall tab listed another patient's recalls, opened another recall than the

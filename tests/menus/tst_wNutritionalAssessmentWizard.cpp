@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void welcomeSwitch();
     void resultOfOneRun();
     void menuNotStoredStays();
+    void storedEnergyInMJStands();
     void standardSearch_data();
     void standardSearch();
 
@@ -265,6 +267,33 @@ void tst_wNutritionalAssessmentWizard::resultOfOneRun()
     QCOMPARE(rows(results, QStringLiteral("cItemName")), 27);
     // Each row's audit line, written in one go after its run.
     QCOMPARE(fx->db->auditLines(QStringLiteral("食谱营养评价结果信息信息新增 ID(%")), 2 * 27);
+}
+
+// Breaks when the setup page shows the kcal worked out in MJ in place of the energy the standard
+// stores (2,100 kcal stored as 8.79 MJ would read 8.78), and the results compare against that.
+void tst_wNutritionalAssessmentWizard::storedEnergyInMJStands()
+{
+    auto menu = storedMenu();
+    fx->db->exec(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cEncal, cEnJ, cPro, cFat) VALUES (1, 18, 49, 2100, 8.79, 60, 50)"));
+    auto standard = fx->db->engine()->NewObject<TDRIs>();
+    standard->SetID(fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TDRIs")));
+    standard->Load();
+    wizard = open(nullptr, menu.get(), standard.get());
+    auto *next = wizard->findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    while (wizard->CurrentPage() != int(TfmNutritionalAssessmentWizard::pgSetup) && next->isEnabled())
+        QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgSetup));
+    QCOMPARE(wizard->findChild<TvxCurEdit *>(QStringLiteral("edtEncal"))->AsFloat(), 2100.0);
+    QCOMPARE(wizard->findChild<TvxCurEdit *>(QStringLiteral("edtEnJ"))->AsFloat(), 8.79);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
+    TvxStringGrid *results = grid("grdMenuAssessmentResult");
+    int energy = 0;
+    for (int row = 1; row <= rows(results, QStringLiteral("cItemName")); ++row)
+        if (results->GetCellByKey(QStringLiteral("cItemName"), row) == QStringLiteral("能量(EnJ)"))
+            energy = row;
+    QVERIFY(energy > 0);
+    QCOMPARE(results->GetCellByKey(QStringLiteral("#cStandardValue"), energy).toDouble(), 8.79);
 }
 
 void tst_wNutritionalAssessmentWizard::menuNotStoredStays()

@@ -162,12 +162,18 @@ void tst_wRecipeManager::picker()
 
 void tst_wRecipeManager::printPortions()
 {
-    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) {
+    // The dialog opens in the servings edit: what is typed at once is the servings to print.
+    QString focused;
+    WhenModal<TfmRecipePrintSetup>([&focused](TfmRecipePrintSetup *dialog) {
         QCOMPARE(dialog->findChild<TvxCurEdit *>(QStringLiteral("edtJgfs"))->AsFloat(), 4.0);
-        dialog->findChild<TvxCurEdit *>(QStringLiteral("edtPrint_Jgfs"))->SetAsFloat(10);
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        auto *servings = dialog->findChild<TvxCurEdit *>(QStringLiteral("edtPrint_Jgfs"));
+        servings->selectAll();
+        QTest::keyClicks(servings, QStringLiteral("10"));
         dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
     });
     QCOMPARE(fx->service->ShowRecipePrintSetupForm(4), 10.0);
+    QCOMPARE(focused, QStringLiteral("edtPrint_Jgfs"));
     WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
     QCOMPARE(fx->service->ShowRecipePrintSetupForm(4), -1.0);
 }
