@@ -317,9 +317,6 @@ public:
     //! Scrolls as the table does, and keeps a scrolling cell clear of the fixed columns.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
-    //! Brings the cell into view beside the fixed columns, never under them.
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
-
     TDrawCellEvent OnDrawCell;
 
 protected:
