@@ -930,9 +930,8 @@ TDataService::~TDataService()
 void TDataService::LoadSettings()
 {
     const QString db = QStringLiteral("db");
-    m_settings.driver = m_iniFile->ReadString(db, QStringLiteral("driver")).trimmed();
-    if (m_settings.driver.isEmpty())
-        m_settings.driver = QStringLiteral("QSQLITE");
+    const QString driver = m_iniFile->ReadString(db, QStringLiteral("driver")).trimmed();
+    m_settings.driver = driver.isEmpty() ? QStringLiteral("QSQLITE") : driver.toUpper();
     m_settings.catalog = m_iniFile->ReadString(db, QStringLiteral("databasename")).trimmed();
     if (m_settings.catalog.isEmpty())
         m_settings.catalog = TAppPaths::ProgramName();
@@ -949,6 +948,13 @@ void TDataService::LoadSettings()
     }
     // An unreadable port is never replaced by the default one: the program would silently talk
     // to another server.
+    // A misspelt driver never falls back to the embedded database: the workstation would start on
+    // an empty local database of its own, first administrator included.
+    if (m_settingsProblem.isEmpty() && m_settings.driver != QLatin1String("QSQLITE")
+        && m_settings.driver != QLatin1String("QPSQL"))
+        m_settingsProblem = QStringLiteral("配置文件中 [db] driver 的值“%1”无效，可用的值为 QSQLITE（本地嵌入式数据库，"
+                                           "也是不填时的默认值）和 QPSQL（PostgreSQL 数据库服务器）。")
+                                .arg(driver);
     const QString port = m_iniFile->ReadString(db, QStringLiteral("port")).trimmed();
     bool portOk = true;
     m_settings.port = port.isEmpty() ? 0 : port.toInt(&portOk);

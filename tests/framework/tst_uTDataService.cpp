@@ -6,6 +6,7 @@
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -485,6 +486,9 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised_data()
     QTest::newRow("password not hexadecimal") << "userpw" << "zz-not-hex";
     QTest::newRow("port not a number") << "port" << "54x2";
     QTest::newRow("port out of range") << "port" << "70000";
+    QTest::newRow("driver misspelt") << "driver" << "postgres";
+    QTest::newRow("driver written out") << "driver" << "PostgreSQL";
+    QTest::newRow("driver of old Qt") << "driver" << "QPSQL7";
 }
 
 // Would break if a damaged kvs.cfg ended the program before its first window, if an unreadable
@@ -505,6 +509,13 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised()
         QVERIFY2(engine.ConnectError().contains(key), qPrintable(engine.ConnectError()));
         QCOMPARE(messages.texts(), QStringList{engine.ConnectError()});
         QVERIFY(localLogText().contains(QStringLiteral("[db] ") + key));
+        if (key == QLatin1String("driver")) {
+            // Names the value and the accepted ones, and makes no embedded database instead.
+            for (const QString &part : {value, QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")})
+                QVERIFY2(engine.ConnectError().contains(part), qPrintable(engine.ConnectError()));
+            QDirIterator files(dir.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+            QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        }
     }
     ShutdownLocalLog();
 }
