@@ -545,6 +545,50 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
     }
+
+    // A statement failing halfway through the inserts: SQLite rolls the whole transaction back
+    // on a full disk, and the import must neither write the failing row again nor go on in
+    // autocommit beside the restored rows.
+    void importFailingMidwayKeepsTable_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << true << QStringLiteral("磁盘空间已满");
+        QTest::newRow("row refused") << false << QStringLiteral("数据库操作出现错误");
+    }
+    void importFailingMidwayKeepsTable()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(QString, message);
+        if (diskFull && m_db->isPostgres())
+            QSKIP("a full disk is simulated through SQLite's page limit");
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(workbook(QStringLiteral("xls"))), 3);
+        const QVariant before = m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement"));
+
+        const QString file = m_db->home() + QStringLiteral("/big.xlsx");
+        const int foodsInFile = 3000;
+        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(400, 'n') + "%1")));
+        if (diskFull) {
+            // Room for a few hundred rows, not for the workbook.
+            const int pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+            m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40));
+        } else {
+            m_db->refuseInserts(QStringLiteral("TFoodElement"), QStringLiteral("NEW.cFoodCode = '2000'"));
+        }
+
+        QString text;
+        try {
+            foods->ImportFromExcel(file);
+        } catch (const EDataError &e) {
+            text = e.TextFor(QStringLiteral("导入")) + QLatin1Char('\n') + e.Details();
+        }
+        QVERIFY2(text.section(QLatin1Char('\n'), 0, 0).contains(message), qPrintable(text));
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
+        // The connection goes on with new transactions.
+        QCOMPARE(foods->ImportFromExcel(workbook(QStringLiteral("xls"))), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExcelImport)
