@@ -2,6 +2,7 @@
 
 #include "uTConditionPanelManager.h"
 #include "uTReportTemplate.h"
+#include "uTSafeTextDocument.h"
 #include "wBasePickers.h"
 #include "wTvxSelectObject.h"
 
@@ -47,8 +48,9 @@ TConditionPanel::~TConditionPanel() = default;
 void TConditionPanel::SetConditionInfo(const TConditionInfo &info)
 {
     m_info = info;
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setText(info.caption);
-    m_label->setToolTip(info.caption);
+    m_label->setToolTip(PlainToolTip(info.caption));
     // A condition that must be given is told by the colour of its caption.
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, info.required ? QColor(Qt::blue) : palette().color(QPalette::WindowText));

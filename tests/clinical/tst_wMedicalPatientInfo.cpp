@@ -11,9 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_wMedicalPatientInfo : public QObject
@@ -37,6 +41,7 @@ private Q_SLOTS:
     void ageOn_data();
     void ageOn();
     void removedTagAloneIsSaved();
+    void nameShownAsText();
 
 private:
     template <typename T>
@@ -362,6 +367,29 @@ void tst_wMedicalPatientInfo::removedTagAloneIsSaved()
     form->SaveChecked();
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTerm_relationships WHERE object_id = %1").arg(p->ID())), 1);
+}
+
+// Breaks when a typed name that looks like markup is laid out as rich text in the record view:
+// Qt would read the file its "<img>" names (a device such as /dev/zero never ends).
+void tst_wMedicalPatientInfo::nameShownAsText()
+{
+    QTemporaryDir dir;
+    WriteWidePicture(dir.filePath(QStringLiteral("w.png")));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString name = QStringLiteral("<img src=\"w.png\">");
+    newForm();
+    fill(QString(), QStringLiteral("男"), 30);
+    QTest::keyClicks(child<QLineEdit>("edtName"), name);
+    form->SaveChecked();
+    QVERIFY(!form->EditMode());
+    QStringList wideLabels;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->sizeHint().width() >= 1000)
+            wideLabels << label->objectName();
+    QDir::setCurrent(cwd);
+    QCOMPARE(child<QLabel>("lblViewName")->text(), name);
+    QCOMPARE(wideLabels, QStringList());
 }
 
 QTEST_MAIN(tst_wMedicalPatientInfo)
