@@ -474,6 +474,11 @@ private Q_SLOTS:
         QTest::newRow("millions of tiny shared strings") << "many shared strings" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("one huge inline string") << "huge inline string" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("one huge tag") << "huge tag" << QString() << QStringLiteral("超出可读取的上限");
+        // .xls sheets whose DIMENSIONS declare far more cells than they hold; the second
+        // workbook's stream lies in the file back to front.
+        QTest::newRow("xls sheet declaring 65536 x 256") << "declared xls" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("five xls sheets, fragmented stream") << "declared fragmented xls" << QString()
+                                                            << QStringLiteral("超出可读取的上限");
     }
     void failedImportKeepsRows()
     {
@@ -516,6 +521,19 @@ private Q_SLOTS:
             writeXlsxParts(file, foodSheet(3, inlineName(QByteArray(17'000'000, 'x'))));
         } else if (workbookKind == QLatin1String("huge tag")) {
             writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" x=\"" + QByteArray(17'000'000, 'x') + "\"/>"));
+        } else if (workbookKind == QLatin1String("declared xls")) {
+            sheets[0].declaredRows = 65536;
+            sheets[0].declaredColumns = 256;
+            WriteTestXls(file, sheets);
+        } else if (workbookKind == QLatin1String("declared fragmented xls")) {
+            QList<TTestSheet> five;
+            for (int i = 0; i < 5; ++i) {
+                five << sheets[0];
+                five.back().name += i ? QString::number(i) : QString();
+                five.back().declaredRows = 4096;
+                five.back().declaredColumns = 256;
+            }
+            WriteTestXls(file, five, true);
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);
@@ -544,6 +562,17 @@ private Q_SLOTS:
         QVERIFY(result <= 0);
         QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
+    }
+
+    // Would break if the check of the sheets' declared sizes read the compound file as one piece:
+    // a workbook whose stream lies in the file back to front imports as any other.
+    void fragmentedXlsImports()
+    {
+        const QString file = m_db->home() + QStringLiteral("/fragmented.xls");
+        WriteTestXls(file, fixtureSheets(), true);
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(file), 3);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
     }
 
     // A statement failing halfway through the inserts: SQLite rolls the whole transaction back
