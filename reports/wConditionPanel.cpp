@@ -3,6 +3,7 @@
 #include "uTConditionPanelManager.h"
 #include "uTReportTemplate.h"
 #include "uTSafeTextDocument.h"
+#include "uTvxEngine.h"
 #include "wBasePickers.h"
 #include "wTvxSelectObject.h"
 
@@ -65,7 +66,10 @@ void TConditionPanel::placeInput(QWidget *input, int width, int dx, int dy)
 
 TSqlFragment TConditionPanel::getConditionStatement(int type, const QString &paramPrefix) const
 {
-    return ConditionStatement(m_info, type, Value(), paramPrefix);
+    const TvxEngine *engine = TvxEngine::Current();
+    const TClientConnection *connection = engine ? engine->Connection() : nullptr;
+    return ConditionStatement(m_info, type, Value(), paramPrefix,
+                              connection && connection->Connected() ? &connection->Dialect() : nullptr);
 }
 
 // ---------------------------------------------------------------- TConditionPanel_Text
