@@ -17,6 +17,7 @@ private Q_SLOTS:
     void roundTripWithTags();
     void nextCode_data();
     void nextCode();
+    void numberTakenMeanwhileGivesNext();
     void deleteRefused_data();
     void deleteRefused();
     void namesakesKeepTheirOwnSheets();
@@ -187,6 +188,26 @@ void tst_uTPatientInfo::nextCode()
         p->Insert();
     }
     QCOMPARE(manager->GetNewPatientCode(), next);
+}
+
+// Breaks when a save does not wait for another workstation's save of a new patient before it
+// picks the number (it would meet the number the other took and be refused), or when it keeps
+// the number it was shown although the other took it.
+void tst_uTPatientInfo::numberTakenMeanwhileGivesNext()
+{
+    const QString insert = QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', 'other')");
+    // Another workstation halfway through the same save: it holds the numbers' lock.
+    TOtherWorkstation other(*db, db->isPostgres()
+                                     ? QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('kvs.code.TPatientInfo.cPatientCode')); ") + insert
+                                     : insert);
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    other.ReleaseAfter(300);
+    auto p = manager->NewPatientInfo();
+    p->SetPatientCode(QStringLiteral("0000000001")); // the number this workstation showed
+    p->SetName(QStringLiteral("mine"));
+    p->Insert();
+    QCOMPARE(p->pPatientCode(), QStringLiteral("0000000002"));
+    QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM TPatientInfo")), 2);
 }
 
 void tst_uTPatientInfo::deleteRefused_data()
