@@ -1260,6 +1260,36 @@ void TClientConnection::CheckConnected()
         RaiseConnectionError();
 }
 
+const QHash<QString, int> &TClientConnection::TextLengths(const QString &table)
+{
+    const QString key = table.toLower();
+    const auto found = m_textLengths.constFind(key);
+    if (found != m_textLengths.constEnd())
+        return *found;
+    QHash<QString, int> lengths;
+    TClientDataSet ds(this);
+    if (Dialect().isPostgres()) {
+        ds.SetCommandText(QStringLiteral("SELECT lower(column_name), character_maximum_length FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND lower(table_name) = :t "
+                                         "AND character_maximum_length IS NOT NULL"));
+        ds.SetParam(QStringLiteral("t"), key);
+        ds.Open();
+        for (; !ds.Eof(); ds.Next())
+            lengths.insert(ds.Field(0).AsString(), ds.Field(1).AsInteger());
+    } else {
+        static const QRegularExpression declared(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
+        ds.SetCommandText(QStringLiteral("SELECT lower(name), type FROM pragma_table_info(:t)"));
+        ds.SetParam(QStringLiteral("t"), table);
+        ds.Open();
+        for (; !ds.Eof(); ds.Next()) {
+            const QRegularExpressionMatch m = declared.match(ds.Field(1).AsString());
+            if (m.hasMatch())
+                lengths.insert(ds.Field(0).AsString(), m.captured(1).toInt());
+        }
+    }
+    return *m_textLengths.insert(key, lengths);
+}
+
 QString TClientConnection::ServerDisplayName() const
 {
     return m_isLocal ? m_serverCaption : m_serverName;

@@ -328,6 +328,10 @@ public:
     QString ServerName() const { return m_serverName; }
     QString ServerCaption() const { return m_serverCaption; }
     QString TableQualifier() const { return m_tableQualifier; }
+    //! The declared lengths of a table's text columns (VARCHAR(n)), by lower-case column name; read
+    //! once per table. SQLite stores a longer text where PostgreSQL refuses it, so the record
+    //! classes check against these on both engines.
+    const QHash<QString, int> &TextLengths(const QString &table);
     TqrInifile *IniFile() const { return m_iniFile; }
     TDataService *DataService() const { return m_dataService.get(); }
     const TSqlDialect &Dialect() const { return m_dataService->Dialect(); }
@@ -346,6 +350,7 @@ private:
     bool m_rollbackOnly = false;
     bool m_transactionLost = false;
     bool m_connectionLost = false;
+    QHash<QString, QHash<QString, int>> m_textLengths;
 };
 
 //! Rolls the transaction back unless Commit was called; nested guards join the outer transaction.
