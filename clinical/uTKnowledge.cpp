@@ -35,6 +35,29 @@ std::pair<QString, QString> splitExtension(const QString &name)
     return {name.left(dot), name.mid(dot)};
 }
 
+//! "base(key).ext" cut to what a file system takes (255 bytes of a name): the base gives way, the
+//! key and the extension stay (an extension too long to be one is cut too).
+QString tempFileName(QString base, const QString &key, QString extension)
+{
+    constexpr qsizetype kMaxNameBytes = 255;
+    constexpr qsizetype kMaxExtensionBytes = 32;
+    const auto bytes = [](const QString &s) { return QFile::encodeName(s).size(); };
+    const auto chopCharacter = [](QString &s) { s.chop(s.size() > 1 && s.back().isLowSurrogate() ? 2 : 1); };
+    while (!extension.isEmpty() && bytes(extension) > kMaxExtensionBytes)
+        chopCharacter(extension);
+    const QString tail = QLatin1Char('(') + key + QLatin1Char(')') + extension;
+    while (!base.isEmpty() && bytes(base + tail) > kMaxNameBytes)
+        chopCharacter(base);
+    return base.trimmed() + tail;
+}
+
+//! True when the file holds exactly the bytes.
+bool holds(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+}
+
 } // namespace
 
 QString uTKnowledge::TreeRootCaption()
@@ -113,13 +136,14 @@ QString TFile::ExtractToTemp()
 
     const auto [base, extension] = splitExtension(TAppPaths::SafeBaseName(storedName));
     const QDir folder(TAppPaths::TempDir());
-    const QString path = folder.filePath(base + QLatin1Char('(') + key + QLatin1Char(')') + extension);
+    const QString path = folder.filePath(tempFileName(base, key, extension));
     // Whatever the stored name held, the file is written directly into the temp folder.
     if (QFileInfo(path).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath())
         throw EAppError(QStringLiteral("附件文件名无效，不能打开。"));
 
+    // A copy is reused only when it still holds the stored bytes: a viewer may have saved into it.
     const QFileInfo existing(path);
-    if (existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size())
+    if (existing.isFile() && !existing.isSymLink() && holds(path, bytes))
         return path;
     if (existing.exists() || existing.isSymLink())
         QFile::remove(path);

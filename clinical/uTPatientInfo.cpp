@@ -64,7 +64,7 @@ void TPatientInfo::save(bool inserting)
             // The number is taken inside the transaction: another workstation may have saved a
             // patient under the number this one was shown with; it then moves on to the next.
             InsertWithFreeCode(
-                Connection(),
+                Connection(), QStringLiteral("TPatientInfo.cPatientCode"),
                 [&] {
                     if (pPatientCode().trimmed().isEmpty() || uTPatientInfo::PatientCodeTaken(Connection(), pPatientCode(), -1))
                         SetPatientCode(uTPatientInfo::NewPatientCode(Connection()));

@@ -67,15 +67,6 @@ QPixmap documentGlyph(const QString &label, const QColor &color)
     return pixmap;
 }
 
-//! The plain text of a body stored before articles were kept as HTML loads as plain text.
-void loadBody(QTextEdit *edit, const QString &content)
-{
-    if (Qt::mightBeRichText(content))
-        edit->setHtml(content);
-    else
-        edit->setPlainText(content);
-}
-
 } // namespace
 
 bool ShowFileTypeIcon(const QString &fileName, QLabel *image)
@@ -407,7 +398,7 @@ void TfmKnowledge::InitForm()
 
 void TfmKnowledge::FillControls()
 {
-    loadBody(ui->mmoContent, m_knowledge->cContent());
+    TvxRichEdit::LoadContent(ui->mmoContent, m_knowledge->cContent());
     ui->mmoContent->document()->setModified(false);
     fillAttachmentArea();
     ui->edtCreator->setText(StampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
@@ -694,10 +685,8 @@ void TfmKnowledge::LoadBodyFile(const QString &path)
     }
     const QString text = DecodeTextFile(file.readAll());
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
-        ui->mmoContent->setHtml(text);
-    else
-        ui->mmoContent->setPlainText(text);
+    const bool html = suffix == QLatin1String("html") || suffix == QLatin1String("htm");
+    TvxRichEdit::LoadContent(ui->mmoContent, text, html ? TvxRichEdit::Kind::Html : TvxRichEdit::Kind::Plain);
     ui->mmoContent->document()->setModified(false);
     richEditChange();
 }

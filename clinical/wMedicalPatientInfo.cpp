@@ -4,6 +4,7 @@
 #include "uTDateText.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wTagInput.h"
@@ -302,7 +303,7 @@ void TfmMedicalPatientInfo::AddTagLabel(const QString &name, int termTaxonomyId)
         return;
     TqrTagLabel *label = box->GetTag(box->AddTag(name, termTaxonomyId));
     label->setStyleSheet(QStringLiteral("color: #b0007c;"));
-    label->Button()->setToolTip(QStringLiteral("删除标签：") + name);
+    label->Button()->setToolTip(PlainToolTip(QStringLiteral("删除标签：") + name));
 }
 
 int TfmMedicalPatientInfo::AgeFromBirth() const

@@ -5,6 +5,7 @@
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
 #include "uTQuestionnaire.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "uTSqlUtils.h"
 #include "wExchange.h"
@@ -677,7 +678,7 @@ void TfmNutritionalAssessment::freeItemChosen()
     item->Load();
     if (!item->Stored())
         return;
-    ui->cmbItem->setToolTip(item->cItemNote());
+    ui->cmbItem->setToolTip(PlainToolTip(item->cItemNote()));
     ui->mmoItemNote->setPlainText(item->cItemNote());
     TvxStringGrid *ranges = ui->grdItemRanges;
     ranges->ClearCells();

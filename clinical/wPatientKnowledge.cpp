@@ -7,6 +7,7 @@
 #include "uTPatientKnowledge.h"
 #include "uTSession.h"
 #include "wKnowledge.h"
+#include "wTvxRichEdit.h"
 #include "wUIServicesObject.h"
 
 namespace {
@@ -62,10 +63,7 @@ void TfmPatientKnowledge::FillControls()
         return;
     }
     const QString content = m_handOut->Content();
-    if (Qt::mightBeRichText(content))
-        ui->redtContent->setHtml(content);
-    else
-        ui->redtContent->setPlainText(content);
+    TvxRichEdit::LoadContent(ui->redtContent, content);
     ShowAttachmentArea(ui->lblFile, ui->imgFile, m_handOut->HasFile() ? m_handOut->GetFile()->cFileName() : QString(),
                        QStringLiteral("无文件"), false);
     ui->edtCreator->setText(StampText(m_handOut->Creator(), m_handOut->cCreatDatetime()));

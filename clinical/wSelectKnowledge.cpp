@@ -6,6 +6,7 @@
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
 #include "wTreeUtils.h"
+#include "wTvxRichEdit.h"
 
 TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectKnowledge>())
 {
@@ -56,10 +57,7 @@ void TfmSelectKnowledge::FillControls()
     if (!m_knowledge)
         return;
     const QString content = m_knowledge->cContent();
-    if (Qt::mightBeRichText(content))
-        ui->redtContent->setHtml(content);
-    else
-        ui->redtContent->setPlainText(content);
+    TvxRichEdit::LoadContent(ui->redtContent, content);
     ui->edtTitle->setText(m_knowledge->cTitle());
     ShowAttachmentArea(ui->lblFile, ui->imgFile, m_knowledge->HasFile() ? m_knowledge->GetFile()->cFileName() : QString(),
                        QStringLiteral("无文件"), false);

@@ -95,6 +95,128 @@ void storeCell(TWorksheet &sheet, int row, int column, QVariant &&value, TReadBu
 
 // ---------------------------------------------------------------- .xls
 
+//! Refuses a workbook whose sheets declare more cells than one read may keep: freexl allocates
+//! every sheet's declared rows x columns as it opens the file, before any cap of ours could act.
+//! The declarations (DIMENSIONS records) are read from the Workbook stream along the compound
+//! file's sector chains, since the stream need not lie in one piece.
+void checkXlsDimensions(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EWorkbookError(QStringLiteral("Excel文件不存在或无法读取：%1").arg(fileName));
+    const QByteArray file = f.readAll();
+    const auto bad = [&](const char *what) -> void {
+        throw EWorkbookError(damaged(fileName, QStringLiteral("compound file: %1").arg(QLatin1String(what))));
+    };
+    const auto u16 = [&](const QByteArray &b, qsizetype at) -> quint32 {
+        if (at < 0 || at + 2 > b.size())
+            bad("short");
+        return quint8(b[at]) | quint32(quint8(b[at + 1])) << 8;
+    };
+    const auto u32 = [&](const QByteArray &b, qsizetype at) -> quint32 { return u16(b, at) | u16(b, at + 2) << 16; };
+    constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+
+    const quint32 shift = u16(file, 0x1E);
+    if (shift != 9 && shift != 12)
+        bad("sector size");
+    const qsizetype sectorSize = qsizetype(1) << shift;
+    const quint32 sectors = quint32(std::max<qsizetype>(0, (file.size() - sectorSize + sectorSize - 1) / sectorSize));
+    const auto sectorAt = [&](quint32 sector) -> qsizetype {
+        if (sector >= sectors)
+            bad("sector");
+        return (qsizetype(sector) + 1) * sectorSize;
+    };
+
+    // The allocation table: its sectors are listed in the header, then in a chain of list sectors.
+    const quint32 fatCount = u32(file, 0x2C);
+    if (fatCount > sectors)
+        bad("allocation table");
+    QList<quint32> fatSectors;
+    for (int i = 0; i < 109 && quint32(fatSectors.size()) < fatCount; ++i)
+        fatSectors << u32(file, 0x4C + 4 * i);
+    for (quint32 list = u32(file, 0x44), hops = 0; quint32(fatSectors.size()) < fatCount; list = u32(file, sectorAt(list) + sectorSize - 4)) {
+        if (++hops > sectors)
+            bad("allocation list");
+        for (qsizetype i = 0; i + 4 < sectorSize && quint32(fatSectors.size()) < fatCount; i += 4)
+            fatSectors << u32(file, sectorAt(list) + i);
+    }
+    std::vector<quint32> fat;
+    fat.reserve(size_t(fatCount) * size_t(sectorSize / 4));
+    for (const quint32 sector : fatSectors)
+        for (qsizetype i = 0; i < sectorSize; i += 4)
+            fat.push_back(u32(file, sectorAt(sector) + i));
+
+    // A chain of units (sectors, or mini sectors of the mini stream) read into one stream.
+    const auto readChain = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
+                               qsizetype firstUnitAt, qint64 size) {
+        QByteArray out;
+        for (quint32 at = start, hops = 0; at != kEndOfChain && (size < 0 || out.size() < size); at = table[at]) {
+            if (at >= table.size() || ++hops > table.size())
+                bad("chain");
+            const qsizetype from = firstUnitAt + qsizetype(at) * unit;
+            if (from + unit > units.size())
+                bad("chain");
+            out.append(units.constData() + from, unit);
+        }
+        if (size >= 0) {
+            if (out.size() < size)
+                bad("stream");
+            out.truncate(size);
+        }
+        return out;
+    };
+    const QByteArray directory = readChain(u32(file, 0x30), fat, file, sectorSize, sectorSize, -1);
+
+    quint32 rootStart = kEndOfChain, bookStart = kEndOfChain;
+    qint64 rootSize = 0, bookSize = -1;
+    for (qsizetype e = 0; e + 128 <= directory.size(); e += 128) {
+        const int type = quint8(directory[e + 0x42]);
+        const int nameBytes = int(std::min<quint32>(u16(directory, e + 0x40), 64));
+        QString name;
+        for (int i = 0; i + 2 < nameBytes; i += 2)
+            name += QChar(char16_t(u16(directory, e + i)));
+        if (type == 5) {
+            rootStart = u32(directory, e + 0x74);
+            rootSize = u32(directory, e + 0x78);
+        } else if (type == 2 && bookSize < 0
+                   && (name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0
+                       || name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0)) {
+            bookStart = u32(directory, e + 0x74);
+            bookSize = u32(directory, e + 0x78);
+        }
+    }
+    if (bookSize < 0)
+        bad("no workbook stream");
+    QByteArray book;
+    if (bookSize < qint64(u32(file, 0x38))) {
+        // A small stream lies in the mini stream, in 64-byte units with their own table.
+        const QByteArray mini = readChain(rootStart, fat, file, sectorSize, sectorSize, rootSize);
+        const QByteArray miniTableBytes = readChain(u32(file, 0x3C), fat, file, sectorSize, sectorSize, -1);
+        std::vector<quint32> miniTable;
+        for (qsizetype i = 0; i + 4 <= miniTableBytes.size(); i += 4)
+            miniTable.push_back(u32(miniTableBytes, i));
+        book = readChain(bookStart, miniTable, mini, qsizetype(1) << u16(file, 0x20), 0, bookSize);
+    } else {
+        book = readChain(bookStart, fat, file, sectorSize, sectorSize, bookSize);
+    }
+
+    // Every sheet's DIMENSIONS: BIFF8 gives the rows as 32-bit values, BIFF5 as 16-bit ones.
+    qint64 cells = 0;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const quint32 type = u16(book, at);
+        const quint32 length = u16(book, at + 2);
+        if (type == 0x0200 && at + 4 + length <= book.size()) {
+            const qsizetype d = at + 4;
+            const qint64 rows = length >= 14 ? u32(book, d + 4) : length >= 10 ? u16(book, d + 2) : 0;
+            const qint64 columns = length >= 14 ? u16(book, d + 10) : length >= 10 ? u16(book, d + 6) : 0;
+            cells += rows * columns;
+            if (cells > kMaxCells)
+                overCap(fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));
+        }
+        at += 4 + length;
+    }
+}
+
 class TXlsHandle
 {
 public:
@@ -1082,6 +1204,7 @@ TWorksheet TWorkbook::ReadSheet(int index, const QList<int> &columns) const
 
 TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
 {
+    checkXlsDimensions(m_fileName);
     TXlsHandle xls(m_fileName, false);
     xls.check(freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)), "select sheet");
     unsigned int rows = 0;

@@ -164,7 +164,9 @@ QGroupBox *TNutrientAnalysisPanel::addGroup(QWidget *page, const QString &title,
 
 TvxCurEdit *TNutrientAnalysisPanel::addEdit(QGroupBox *group, int row, int col, const QString &name, const QString &caption)
 {
-    auto *label = new QLabel(caption, group);
+    auto *label = new QLabel(group);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *edit = new TvxCurEdit(group);
     edit->setObjectName(name);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -88,7 +89,14 @@ EDataError EDataError::FromDriver(const QSqlError &error, bool postgres, const Q
     QString text = ScrubDriverText(error.databaseText());
     if (!error.driverText().isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + error.driverText();
-    EDataError e(category, CategoryText(category), text, error.nativeErrorCode(), statement);
+    QString userText = CategoryText(category);
+    // A full disk is the operator's to mend; "database or disk is full" alone sits in the details.
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if ((!postgres && numeric && (code & 0xff) == 13) // SQLITE_FULL
+        || (postgres && error.nativeErrorCode() == QLatin1String("53100"))) // disk_full
+        userText = QStringLiteral("磁盘空间已满，数据库无法写入，本次修改未保存。请清理数据库所在磁盘后重试。");
+    EDataError e(category, userText, text, error.nativeErrorCode(), statement);
     e.m_general = true;
     return e;
 }
@@ -184,6 +192,17 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+//! The PostgreSQL connection under a Qt connection; null for any other driver.
+PGconn *postgresHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
 }
 
 //! Binds one value (already converted by the dialect) the way Qt's SQLite driver binds it. Texts
@@ -446,8 +465,14 @@ void TClientDataSet::bindAll(QSqlQuery &q)
 
 void TClientDataSet::raise(const QSqlQuery &q)
 {
+    raiseError(q.lastError());
+}
+
+void TClientDataSet::raiseError(const QSqlError &driverError)
+{
     m_preparedText.clear();
-    const EDataError error = EDataError::FromDriver(q.lastError(), m_connection->Dialect().isPostgres(), m_commandText);
+    m_connection->NoteFailure(driverError);
+    const EDataError error = EDataError::FromDriver(driverError, m_connection->Dialect().isPostgres(), m_commandText);
     // Logged as the error keeps it: the driver's text without the values it echoes, the
     // statement with its placeholders.
     qCWarning(lcData).noquote() << "TClientDataSetError:" << error.Details().replace(QLatin1Char('\n'), QStringLiteral(" | "));
@@ -478,6 +503,8 @@ void TClientDataSet::checkTexts() const
 bool TClientDataSet::run(QSqlQuery *&q)
 {
     checkTexts();
+    if (m_connection)
+        m_connection->CheckTransaction();
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
     if (m_params.isEmpty()) {
         if (!m_connection)
@@ -538,6 +565,7 @@ int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::func
             if (row[i].metaType().id() == QMetaType::QString)
                 checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
     QSqlQuery &q = prepared();
+    m_connection->CheckTransaction();
     const TSqlDialect &d = m_connection->Dialect();
     const auto runQt = [&](const QVariantList &row) {
         for (int i = 0; i < row.size(); ++i)
@@ -569,12 +597,21 @@ int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::func
                 values[i] = d.ToDb(row[i]);
                 bound = bindSqlite(stmt.get(), i + 1, values[i]) == SQLITE_OK;
             }
-            const bool ok = bound && sqlite3_step(stmt.get()) == SQLITE_DONE;
-            sqlite3_reset(stmt.get());
-            // A failing row runs again through Qt, which reports it as every other statement is
-            // reported (category, driver text, log).
-            if (!ok)
+            if (!bound) {
+                // Nothing ran: Qt binds the row again and reports why it does not fit.
+                sqlite3_reset(stmt.get());
                 runQt(row);
+            } else if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+                // The row is never run again: after a full disk or an I/O error SQLite has
+                // already rolled the whole transaction back, and a second try would write this
+                // row and every later one in autocommit, beside the restored old rows.
+                const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                                      QString::number(sqlite3_extended_errcode(h)));
+                sqlite3_reset(stmt.get());
+                raiseError(error);
+            } else {
+                sqlite3_reset(stmt.get());
+            }
         }
         ++done;
         if (progress)
@@ -930,9 +967,8 @@ TDataService::~TDataService()
 void TDataService::LoadSettings()
 {
     const QString db = QStringLiteral("db");
-    m_settings.driver = m_iniFile->ReadString(db, QStringLiteral("driver")).trimmed();
-    if (m_settings.driver.isEmpty())
-        m_settings.driver = QStringLiteral("QSQLITE");
+    const QString driver = m_iniFile->ReadString(db, QStringLiteral("driver")).trimmed();
+    m_settings.driver = driver.isEmpty() ? QStringLiteral("QSQLITE") : driver.toUpper();
     m_settings.catalog = m_iniFile->ReadString(db, QStringLiteral("databasename")).trimmed();
     if (m_settings.catalog.isEmpty())
         m_settings.catalog = TAppPaths::ProgramName();
@@ -949,6 +985,13 @@ void TDataService::LoadSettings()
     }
     // An unreadable port is never replaced by the default one: the program would silently talk
     // to another server.
+    // A misspelt driver never falls back to the embedded database: the workstation would start on
+    // an empty local database of its own, first administrator included.
+    if (m_settingsProblem.isEmpty() && m_settings.driver != QLatin1String("QSQLITE")
+        && m_settings.driver != QLatin1String("QPSQL"))
+        m_settingsProblem = QStringLiteral("配置文件中 [db] driver 的值“%1”无效，可用的值为 QSQLITE（本地嵌入式数据库，"
+                                           "也是不填时的默认值）和 QPSQL（PostgreSQL 数据库服务器）。")
+                                .arg(driver);
     const QString port = m_iniFile->ReadString(db, QStringLiteral("port")).trimmed();
     bool portOk = true;
     m_settings.port = port.isEmpty() ? 0 : port.toInt(&portOk);
@@ -1018,7 +1061,10 @@ void TDataService::Open()
             m_db.setHostName(m_settings.host);
         if (m_settings.port > 0)
             m_db.setPort(m_settings.port);
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Qt's driver reads the server's escape mode once, as it connects, and quotes bound texts
+        // by it: the mode is set in the start-up packet, never by a SET afterwards (a backslash
+        // would then be stored doubled), whatever the server's default is.
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
     } else {
         // SQLite would create missing files readable by everyone; they hold patient data and the
         // audit trail. Its journal and WAL files take the mode of their database file.
@@ -1123,6 +1169,15 @@ TClientConnection::TClientConnection(TqrInifile *iniFile)
     : m_iniFile(iniFile), m_dataService(std::make_unique<TDataService>(iniFile)),
       m_probeDataSet(std::make_unique<TClientDataSet>(this))
 {
+    const TDbSettings &s = m_dataService->Settings();
+    if (s.isPostgres()) {
+        // A server is named by where it runs and the database: "host:port/database".
+        m_isLocal = false;
+        m_serverName = QStringLiteral("%1:%2/%3")
+                           .arg(s.host.isEmpty() ? QStringLiteral("localhost") : s.host)
+                           .arg(s.port > 0 ? s.port : 5432)
+                           .arg(s.catalog);
+    }
 }
 
 TClientConnection::~TClientConnection()
@@ -1205,22 +1260,99 @@ void TClientConnection::CheckConnected()
         RaiseConnectionError();
 }
 
+const QHash<QString, int> &TClientConnection::TextLengths(const QString &table)
+{
+    const QString key = table.toLower();
+    const auto found = m_textLengths.constFind(key);
+    if (found != m_textLengths.constEnd())
+        return *found;
+    QHash<QString, int> lengths;
+    TClientDataSet ds(this);
+    if (Dialect().isPostgres()) {
+        ds.SetCommandText(QStringLiteral("SELECT lower(column_name), character_maximum_length FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND lower(table_name) = :t "
+                                         "AND character_maximum_length IS NOT NULL"));
+        ds.SetParam(QStringLiteral("t"), key);
+        ds.Open();
+        for (; !ds.Eof(); ds.Next())
+            lengths.insert(ds.Field(0).AsString(), ds.Field(1).AsInteger());
+    } else {
+        static const QRegularExpression declared(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
+        ds.SetCommandText(QStringLiteral("SELECT lower(name), type FROM pragma_table_info(:t)"));
+        ds.SetParam(QStringLiteral("t"), table);
+        ds.Open();
+        for (; !ds.Eof(); ds.Next()) {
+            const QRegularExpressionMatch m = declared.match(ds.Field(1).AsString());
+            if (m.hasMatch())
+                lengths.insert(ds.Field(0).AsString(), m.captured(1).toInt());
+        }
+    }
+    return *m_textLengths.insert(key, lengths);
+}
+
+QString TClientConnection::ServerDisplayName() const
+{
+    return m_isLocal ? m_serverCaption : m_serverName;
+}
+
 void TClientConnection::RaiseConnectionError(const QString &message)
 {
     QString text = message;
     if (!m_connected && text.isEmpty())
-        text = QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
-    text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + m_serverCaption;
+        text = m_connectionLost ? QStringLiteral("与数据库服务器的连接已断开，本次操作未保存。需要退出并重新启动程序。")
+                                : QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
+    text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + ServerDisplayName();
     qCWarning(lcData).noquote() << text;
     throw EDataError(EDataError::Category::Connection, text);
+}
+
+void TClientConnection::NoteFailure(const QSqlError &error)
+{
+    if (!m_connected)
+        return;
+    if (Dialect().isPostgres()) {
+        // Nothing reconnects: a session the server ended (or is ending, as its last message says)
+        // stays lost until the program restarts.
+        PGconn *pg = postgresHandle(Database());
+        const QString code = error.nativeErrorCode();
+        const bool ending = code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
+        if ((pg && PQstatus(pg) == CONNECTION_BAD) || ending) {
+            qCCritical(lcData).noquote() << QStringLiteral("与数据库服务器的连接已断开：") + ServerDisplayName();
+            m_connected = false;
+            m_connectionLost = true;
+            RaiseConnectionError();
+        }
+        return;
+    }
+    if (m_transDepth <= 0 || m_transactionLost)
+        return;
+    sqlite3 *h = sqliteHandle(Database());
+    if (h && sqlite3_get_autocommit(h)) {
+        qCWarning(lcData) << "the database rolled the open transaction back";
+        m_transactionLost = true;
+        m_rollbackOnly = true;
+    }
+}
+
+void TClientConnection::CheckTransaction()
+{
+    if (m_transactionLost)
+        throw EDataError(EDataError::Category::Other,
+                         QStringLiteral("数据库已撤销本次操作的全部修改，不能继续写入。请重新操作。"));
 }
 
 bool TClientConnection::BeginTrans()
 {
     CheckConnected();
     if (m_transDepth == 0) {
-        m_dataService->BeginWriteTransaction();
+        try {
+            m_dataService->BeginWriteTransaction();
+        } catch (const EDataError &) {
+            NoteFailure(m_dataService->Database().lastError());
+            throw;
+        }
         m_rollbackOnly = false;
+        m_transactionLost = false;
     }
     ++m_transDepth;
     return true;
@@ -1233,13 +1365,17 @@ bool TClientConnection::CommitTrans()
         return true;
     if (--m_transDepth > 0)
         return !m_rollbackOnly;
+    NoteFailure();
     if (m_rollbackOnly) {
-        m_dataService->Database().rollback();
+        if (!m_transactionLost)
+            m_dataService->Database().rollback();
         m_rollbackOnly = false;
+        m_transactionLost = false;
         return false;
     }
     if (!m_dataService->Database().commit()) {
         const QSqlError err = m_dataService->Database().lastError();
+        NoteFailure(err);
         m_dataService->Database().rollback();
         throw EDataError::FromDriver(err, Dialect().isPostgres());
     }
@@ -1253,8 +1389,10 @@ bool TClientConnection::RollbackTrans()
         return true;
     m_rollbackOnly = true;
     if (--m_transDepth == 0) {
-        m_dataService->Database().rollback();
+        if (!m_transactionLost)
+            m_dataService->Database().rollback();
         m_rollbackOnly = false;
+        m_transactionLost = false;
     }
     return true;
 }

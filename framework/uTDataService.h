@@ -185,6 +185,7 @@ private:
     void checkText(const QString &text, const QString &where) const;
     void checkTexts() const;
     [[noreturn]] void raise(const QSqlQuery &q);
+    [[noreturn]] void raiseError(const QSqlError &driverError);
     void applyIndex();
 
     TClientConnection *m_connection = nullptr;
@@ -309,15 +310,28 @@ public:
     //! Ends one level and marks the whole transaction to be rolled back; the outermost rolls back.
     bool RollbackTrans();
     int TransactionDepth() const { return m_transDepth; }
+    //! After a failed statement: SQLite rolls a whole transaction back on its own after some
+    //! failures (a full disk, an I/O error), and the open levels then must not go on in
+    //! autocommit: such a transaction is marked lost. A PostgreSQL session the server ended
+    //! leaves the connection unconnected for good and raises the connection error.
+    void NoteFailure(const QSqlError &error = QSqlError());
+    //! Raises while the open transaction is lost, until its outermost level ends.
+    void CheckTransaction();
 
     [[noreturn]] void RaiseConnectionError(const QString &message = QString());
     void CheckConnected();
 
     bool Connected() const { return m_connected; }
+    //! The server as windows show it: ServerCaption for the embedded database, else ServerName.
+    QString ServerDisplayName() const;
     bool IsLocal() const { return m_isLocal; }
     QString ServerName() const { return m_serverName; }
     QString ServerCaption() const { return m_serverCaption; }
     QString TableQualifier() const { return m_tableQualifier; }
+    //! The declared lengths of a table's text columns (VARCHAR(n)), by lower-case column name; read
+    //! once per table. SQLite stores a longer text where PostgreSQL refuses it, so the record
+    //! classes check against these on both engines.
+    const QHash<QString, int> &TextLengths(const QString &table);
     TqrInifile *IniFile() const { return m_iniFile; }
     TDataService *DataService() const { return m_dataService.get(); }
     const TSqlDialect &Dialect() const { return m_dataService->Dialect(); }
@@ -334,6 +348,9 @@ private:
     bool m_isLocal = true;
     int m_transDepth = 0;
     bool m_rollbackOnly = false;
+    bool m_transactionLost = false;
+    bool m_connectionLost = false;
+    QHash<QString, QHash<QString, int>> m_textLengths;
 };
 
 //! Rolls the transaction back unless Commit was called; nested guards join the outer transaction.

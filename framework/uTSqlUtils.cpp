@@ -261,33 +261,20 @@ QString StripSqlUnsafeChars(const QString &text)
     return s;
 }
 
-void InsertWithFreeCode(TClientConnection *connection, const std::function<void()> &pick,
+void InsertWithFreeCode(TClientConnection *connection, const QString &lockName, const std::function<void()> &pick,
                         const std::function<void()> &insert)
 {
-    constexpr int attempts = 5;
     TTransactionGuard guard(connection);
-    TClientDataSet ds(connection);
-    const auto run = [&ds](const char *sql) {
-        ds.SetCommandText(QLatin1String(sql));
-        ds.Execute();
-    };
-    for (int attempt = 1;; ++attempt) {
-        pick();
-        // PostgreSQL aborts the whole transaction on a failed statement; the savepoint keeps
-        // what the caller wrote before the insert.
-        run("SAVEPOINT kvs_free_code");
-        try {
-            insert();
-            run("RELEASE SAVEPOINT kvs_free_code");
-            break;
-        } catch (const EDataError &e) {
-            run("ROLLBACK TO SAVEPOINT kvs_free_code");
-            run("RELEASE SAVEPOINT kvs_free_code");
-            if (e.category() != EDataError::Category::Duplicate || attempt == attempts)
-                throw;
-            qCInfo(lcData) << "code taken by another workstation meanwhile; taking the next one";
-        }
+    if (connection->Dialect().isPostgres()) {
+        // Held to the end of the transaction; a waiting save reads the committed codes after it.
+        TClientDataSet lock(connection);
+        lock.SetCommandText(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:name))"));
+        lock.SetParam(QStringLiteral("name"), QStringLiteral("kvs.code.") + lockName);
+        lock.Open();
+        lock.Close();
     }
+    pick();
+    insert();
     guard.Commit();
 }
 

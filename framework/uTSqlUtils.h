@@ -45,10 +45,12 @@ QString NewDatedCode(TClientConnection *connection, const QString &table, const 
 
 //! Inserts a row whose code must be unique across workstations, in one transaction (joining
 //! the caller's). pick chooses the code (the row's own while no other row holds it, otherwise
-//! the next free one); insert writes the row with it. Two workstations can pass the same check
-//! at once: the later insert then meets the unique index, is undone to a savepoint and tried
-//! again with a fresh pick (a few times). Other errors, and a duplicate on the last try, raise.
-void InsertWithFreeCode(TClientConnection *connection, const std::function<void()> &pick,
+//! the next free one); insert writes the row with it. The codes named lockName are handed out
+//! one save at a time, however many workstations save at once: the pick waits until the save
+//! before it has committed (the embedded database's write lock, taken as the transaction
+//! begins; a PostgreSQL advisory lock held to the end of the transaction), so it never meets a
+//! code taken meanwhile.
+void InsertWithFreeCode(TClientConnection *connection, const QString &lockName, const std::function<void()> &pick,
                         const std::function<void()> &insert);
 
 //! The code a soft-deleted row gets so that its own code is free again: the highest three-digit

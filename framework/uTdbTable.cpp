@@ -365,10 +365,32 @@ void TTdbRecordOf<G>::keepStamps(bool update, const QDateTime &now)
 }
 
 template <typename G>
+void TTdbRecordOf<G>::checkTextLengths(bool update) const
+{
+    TClientConnection *connection = this->Connection();
+    if (!connection || m_def.Table().isEmpty())
+        return;
+    const QHash<QString, int> &lengths = connection->TextLengths(m_def.Table());
+    if (lengths.isEmpty())
+        return;
+    for (int i = 0; i < m_def.ColumnCount(); ++i) {
+        if (!m_def.IsStored(i) || m_def.Kind(i) != TTdbKind::Text || (update && m_def.IsInsertOnly(i)))
+            continue;
+        const int most = lengths.value(m_def.ColumnName(i).toLower(), -1);
+        const QString text = boundValue(i).toString();
+        if (most >= 0 && text.size() > most)
+            throw EDataError::Refused(
+                QStringLiteral("“%1”有%2个字符，超过了可以保存的%3个字符，请缩短后再保存。").arg(m_def.ColumnName(i)).arg(text.size()).arg(most),
+                QStringLiteral("栏位 ") + m_def.Table() + QLatin1Char('.') + m_def.ColumnName(i), QString());
+    }
+}
+
+template <typename G>
 void TTdbRecordOf<G>::InsertRow()
 {
     requireWritable("新增");
     PrepareWrite();
+    checkTextLengths(false);
     const QDateTime now = NowToSecond();
     TClientDataSet *ds = this->DataSet();
     ds->Close();
@@ -397,6 +419,7 @@ int TTdbRecordOf<G>::WriteRow()
 {
     requireWritable("修改");
     PrepareWrite();
+    checkTextLengths(true);
     const QDateTime now = NowToSecond();
     TClientDataSet *ds = this->DataSet();
     const bool byIdentity = addressedByIdentity();

@@ -221,6 +221,8 @@ private:
     QVariant boundValue(int column) const;
     void keepStamps(bool update, const QDateTime &now);
     void requireWritable(const char *operation) const;
+    //! Refuses a text longer than its column holds, naming the column (SQLite would store it).
+    void checkTextLengths(bool update) const;
     const QList<int> &positions(const TClientDataSet *dataSet);
 
     const TTdbTableDef &m_def;

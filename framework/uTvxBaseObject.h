@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "uTDataService.h"
 
 #include <QDateTime>
@@ -168,6 +170,8 @@ public:
     //! The ORDER BY terms of Open (column names and constants only); empty: the list's own order.
     QString Order() const { return m_order; }
     void SetOrder(const QString &order) { m_order = order; }
+    //! Why the last Open answered -1 (null after a successful one), for a form to show.
+    std::exception_ptr OpenError() const { return m_openError; }
 
 protected:
     //! Opens the query with " AND (" + filter + ")" appended when a filter is set, its values
@@ -175,10 +179,12 @@ protected:
     //! previous/next needs an order both engines keep); 0, or -1 on error (dataset closed).
     int OpenWithFilter(const QString &select, const QString &defaultOrder = QString())
     {
+        m_openError = nullptr;
         try {
             OpenFiltered(select, defaultOrder);
             return 0;
         } catch (const std::exception &) {
+            m_openError = std::current_exception();
             return -1;
         }
     }
@@ -195,6 +201,7 @@ protected:
 private:
     TSqlCondition m_filter;
     QString m_order;
+    std::exception_ptr m_openError;
 };
 
 //! A list of rows of the newer generation; the opened dataset is what list forms show.

@@ -162,11 +162,29 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     PrepareGrid();
     const TListCondition condition = AndCondition(BaseCondition(), extra);
     list->SetFilter(condition);
-    if (list->Open() != 0)
+    if (list->Open() != 0) {
+        showOpenFailure();
         return false;
+    }
     m_condition = condition;
     showList();
     return true;
+}
+
+void TListManagerForm::showOpenFailure()
+{
+    // The rows of an earlier query are no answer to this one (a lost connection, a failing
+    // condition): the grid empties and the operator reads why.
+    TvxStringGrid *grid = Grid();
+    grid->SetDataSet(nullptr);
+    TvxStringGrid::LoadGridFromDataSet(grid, List()->DataSet(), true, false);
+    if (const std::exception_ptr error = List()->OpenError()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            ShowError(windowTitle(), QStringLiteral("查询") + windowTitle(), e);
+        }
+    }
 }
 
 void TListManagerForm::showList()
@@ -193,8 +211,10 @@ void TListManagerForm::ReloadKeepingPlace()
     const int row = grid->Row();
     const int column = grid->Col();
     list->SetFilter(m_condition);
-    if (list->Open() != 0)
+    if (list->Open() != 0) {
+        showOpenFailure();
         return;
+    }
     if (BindGrid() && grid->DataSet() == list->DataSet())
         grid->Refresh(); // the order the operator chose by a title stays
     else

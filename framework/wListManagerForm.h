@@ -175,6 +175,7 @@ protected:
 private:
     void managerChanged(TDataObjectRoot *previous);
     void showList();
+    void showOpenFailure();
     int rowOfKey(int key) const;
 
     TListFormControls m_controls;

@@ -1,6 +1,7 @@
 #include "wTvxRichEdit.h"
 
 #include "uTMessages.h"
+#include "uTSafeTextDocument.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -33,10 +34,15 @@ QImage pictureOf(const QString &source)
             return QImage();
         return QImage::fromData(QByteArray::fromBase64(source.mid(comma + 1).toLatin1()));
     }
+    // A pasted local picture is read once, into the text's own data; only a regular file of a
+    // picture's size (a device or a pipe never ends).
     const QUrl url(source);
-    if (url.isLocalFile())
-        return QImage(url.toLocalFile());
-    return QImage();
+    if (!url.isLocalFile())
+        return QImage();
+    const QFileInfo file(url.toLocalFile());
+    if (!file.isFile() || file.size() > TSafeTextDocument::kMaxPictureBytes)
+        return QImage();
+    return QImage(file.filePath());
 }
 
 //! The size a picture is shown at in the text: its own, or kShownWidth wide when it is wider.
@@ -53,6 +59,31 @@ QSize shownSize(const QSize &size)
 TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
+    setDocument(new TSafeTextDocument(this));
+}
+
+bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind)
+{
+    auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
+    if (!doc) {
+        doc = new TSafeTextDocument(edit);
+        edit->setDocument(doc);
+    }
+    bool ok = true;
+    switch (kind) {
+    case Kind::Stored:
+        ok = doc->SetContent(content);
+        break;
+    case Kind::Html:
+        ok = doc->SetSafeHtml(content);
+        break;
+    case Kind::Plain:
+        ok = doc->SetSafePlainText(content);
+        break;
+    }
+    if (!ok)
+        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(edit->window()), TSafeTextDocument::RefusalText(doc->Problem()));
+    return ok;
 }
 
 QByteArray TvxRichEdit::PicturePng(const QImage &image)
@@ -157,8 +188,11 @@ void TvxRichEdit::insertFromMimeData(const QMimeData *source)
 
 void TvxRichEdit::insertHtmlWithPictures(const QString &html)
 {
-    QTextDocument pasted;
-    pasted.setHtml(html);
+    TSafeTextDocument pasted;
+    if (!pasted.SetSafeHtml(html)) {
+        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()), TSafeTextDocument::RefusalText(pasted.Problem()));
+        return;
+    }
     struct Change
     {
         int position;

@@ -22,6 +22,13 @@ public:
 
     explicit TvxRichEdit(QWidget *parent = nullptr);
 
+    //! How LoadContent reads its text: Stored as articles keep it (markup when it looks like
+    //! markup, else plain text), Html and Plain as an opened file says.
+    enum class Kind { Stored, Html, Plain };
+    //! Shows content in a text view through a safe document (installed on first use): only the
+    //! pictures the text carries are shown, and a text over a cap is refused, the operator told.
+    static bool LoadContent(QTextEdit *edit, const QString &content, Kind kind = Kind::Stored);
+
     //! The picture as PNG data scaled to the limits; empty when it cannot be made that small.
     static QByteArray PicturePng(const QImage &image);
     //! The "<img>" of a picture, PNG data inside; empty when the picture cannot be embedded.

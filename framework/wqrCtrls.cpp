@@ -54,6 +54,7 @@ QIcon tagGlyph()
 
 TqrCustomTagLabel::TqrCustomTagLabel(QWidget *parent) : QLabel(parent), m_button(new QToolButton(this))
 {
+    setTextFormat(Qt::PlainText); // a tag's name as typed, never markup
     m_button->setObjectName(QStringLiteral("SubButton"));
     m_button->setAutoRaise(true);
     m_button->setIcon(deleteGlyph());

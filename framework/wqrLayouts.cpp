@@ -31,7 +31,10 @@ void TqrLayoutItemText::UpdateVisible()
 void TqrLayoutItemText::CreateControls(QWidget *parent)
 {
     if (!m_caption) {
-        m_caption = new QLabel(m_captionText, parent);
+        // Captions and values come from the database: shown as plain text, never as markup.
+        m_caption = new QLabel(parent);
+        m_caption->setTextFormat(Qt::PlainText);
+        m_caption->setText(m_captionText);
         QPalette p = m_caption->palette();
         p.setColor(QPalette::WindowText, m_group->Board()->CaptionColor);
         m_caption->setPalette(p);
@@ -41,6 +44,7 @@ void TqrLayoutItemText::CreateControls(QWidget *parent)
         m_caption->adjustSize();
         m_caption->hide();
         m_value = new QLabel(parent);
+        m_value->setTextFormat(Qt::PlainText);
         m_value->hide();
     }
     m_changed = false;

@@ -6,6 +6,7 @@
 #include "uTDateText.h"
 #include "uTFoodElement.h"
 #include "uTMessages.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "uTTagCacheManager.h"
 #include "wExchange.h"
@@ -545,7 +546,7 @@ void TfmBriefnessMenu::ShowTags()
             continue;
         TqrTagLabel *label = box->GetTag(box->AddTag(name, entry->GetRelationship()->term_taxonomy_id()));
         label->setStyleSheet(QStringLiteral("color: fuchsia;"));
-        label->Button()->setToolTip(QStringLiteral("删除标签：") + name);
+        label->Button()->setToolTip(PlainToolTip(QStringLiteral("删除标签：") + name));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "uTReportCondition.h"
 
 #include "uTReportTemplate.h"
+#include "uTSqlDialect.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -166,7 +167,8 @@ QString ConditionRequiredText(const QString &caption)
     return QStringLiteral("“") + caption + QStringLiteral("”信息必须设定。请提供相应的信息。");
 }
 
-TSqlFragment ConditionStatement(const TConditionInfo &info, int type, const TConditionValue &value, const QString &paramPrefix)
+TSqlFragment ConditionStatement(const TConditionInfo &info, int type, const TConditionValue &value, const QString &paramPrefix,
+                                const TSqlDialect *dialect)
 {
     if (value.IsEmpty()) {
         if (info.required)
@@ -191,7 +193,16 @@ TSqlFragment ConditionStatement(const TConditionInfo &info, int type, const TCon
         } else if (content == info.variable && value.type == TConditionValueType::Date) {
             bind(value.value.toDate());
         } else {
+            // The LIKE the value is the pattern of; the template's text is not touched elsewhere.
+            static const QRegularExpression like(QStringLiteral("\\bLIKE\\s*$"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression ownEscape(QStringLiteral("^\\s*ESCAPE\\b"), QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = dialect && dialect->isPostgres() ? like.match(out.sql) : QRegularExpressionMatch();
+            if (m.hasMatch())
+                out.sql.replace(m.capturedStart(), 4, QStringLiteral("ILIKE"));
             bind(QString(content).replace(info.variable, value.Text()));
+            const qsizetype after = raw.data() - tpl.constData() + raw.size();
+            if (m.hasMatch() && !ownEscape.match(QStringView(tpl).mid(after)).hasMatch())
+                out.sql += QStringLiteral(" ESCAPE ''");
         }
     };
     v.bare = [&] {

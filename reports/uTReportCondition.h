@@ -10,6 +10,8 @@
 
 class TSqlDialect;
 
+class TSqlDialect;
+
 //! A stored query condition as its panel reads it: variable name, the three statement templates,
 //! caption, kind and whether it must be given.
 using TConditionInfo = TReportConditionDef;
@@ -63,8 +65,11 @@ QString ConditionRequiredText(const QString &caption);
 //! paramPrefix_1, paramPrefix_2 ...
 //! Nothing entered gives an empty fragment, or raises EReportError with ConditionRequiredText
 //! for a required condition; a text variable standing bare raises EReportError.
+//! On PostgreSQL a LIKE whose pattern is the bound value runs as "ILIKE ... ESCAPE ''" (the
+//! template's own ESCAPE kept when it gives one), so that it matches as SQLite's LIKE does: letter
+//! case ignored, a backslash an ordinary character, % and _ the wildcards.
 TSqlFragment ConditionStatement(const TConditionInfo &info, int type, const TConditionValue &value,
-                                const QString &paramPrefix);
+                                const QString &paramPrefix, const TSqlDialect *dialect = nullptr);
 
 //! Why a condition's definition cannot be run: a text variable outside quotes, or a variable
 //! name that also occurs inside a longer name of a template. Empty when it can.

@@ -2,6 +2,7 @@
 // lines and boxes.
 #include "uTReportExport.h"
 #include "uTReportExportCommon.h"
+#include "uTSafeTextDocument.h"
 
 #include <QTextDocument>
 
@@ -65,8 +66,8 @@ QString styleCss(const TItemStyle &s)
 // anything active (scripts, event attributes) before it lands in a file a browser opens.
 QString cleanRichText(const QString &html)
 {
-    QTextDocument doc;
-    doc.setHtml(html);
+    TSafeTextDocument doc;
+    doc.SetSafeHtml(html);
     QString out = doc.toHtml();
     const int b = int(out.indexOf(QStringLiteral("<body")));
     const int bodyStart = b >= 0 ? int(out.indexOf(QLatin1Char('>'), b)) + 1 : 0;

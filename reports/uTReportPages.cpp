@@ -1,4 +1,5 @@
 #include "uTReportPages.h"
+#include "uTSafeTextDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -144,13 +145,14 @@ void fitPicturesToWidth(QTextDocument &doc, double widthPx, const QPaintDevice *
     }
 }
 
-QTextDocument *richDocument(QTextDocument &doc, const QString &html, const TItemStyle &style, double widthPx,
+//! A rich-text object's document; a text over a cap prints as the sentence that refuses it.
+QTextDocument *richDocument(TSafeTextDocument &doc, const QString &html, const TItemStyle &style, double widthPx,
                             const QPaintDevice *device, double pxPerMm)
 {
     doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice *>(device));
     doc.setDefaultFont(ReportFont(style.font, pxPerMm, device));
     doc.setDocumentMargin(0);
-    doc.setHtml(html);
+    doc.SetSafeHtml(html);
     fitPicturesToWidth(doc, widthPx, device);
     doc.setTextWidth(widthPx);
     return &doc;
@@ -197,7 +199,7 @@ std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &st
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms)
 {
     const QImage &dev = measureDevice();
-    QTextDocument doc;
+    TSafeTextDocument doc;
     richDocument(doc, html, style, std::max(1.0, widthMm) * kMeasurePxPerMm, &dev, kMeasurePxPerMm);
     if (lineBottoms) {
         lineBottoms->clear();
@@ -218,8 +220,8 @@ double RichTextHeight(const QString &html, const TItemStyle &style, double width
 
 QString RichTextToPlain(const QString &html)
 {
-    QTextDocument doc;
-    doc.setHtml(html);
+    TSafeTextDocument doc;
+    doc.SetSafeHtml(html);
     return doc.toPlainText();
 }
 
@@ -527,7 +529,7 @@ struct TReportPainter::Private
     {
         // Laid out once at the measuring resolution and drawn scaled, so that the lines sit
         // where the layout cut the pages on every device.
-        QTextDocument doc;
+        TSafeTextDocument doc;
         const double pad = s.padding * pxPerMm;
         const double scale = pxPerMm / kMeasurePxPerMm;
         richDocument(doc, item.text, s, std::max(1.0, item.rect.width() - 2 * s.padding) * kMeasurePxPerMm, &measureDevice(),

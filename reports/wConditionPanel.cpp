@@ -2,6 +2,8 @@
 
 #include "uTConditionPanelManager.h"
 #include "uTReportTemplate.h"
+#include "uTSafeTextDocument.h"
+#include "uTvxEngine.h"
 #include "wBasePickers.h"
 #include "wTvxSelectObject.h"
 
@@ -47,8 +49,9 @@ TConditionPanel::~TConditionPanel() = default;
 void TConditionPanel::SetConditionInfo(const TConditionInfo &info)
 {
     m_info = info;
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setText(info.caption);
-    m_label->setToolTip(info.caption);
+    m_label->setToolTip(PlainToolTip(info.caption));
     // A condition that must be given is told by the colour of its caption.
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, info.required ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
@@ -63,7 +66,10 @@ void TConditionPanel::placeInput(QWidget *input, int width, int dx, int dy)
 
 TSqlFragment TConditionPanel::getConditionStatement(int type, const QString &paramPrefix) const
 {
-    return ConditionStatement(m_info, type, Value(), paramPrefix);
+    const TvxEngine *engine = TvxEngine::Current();
+    const TClientConnection *connection = engine ? engine->Connection() : nullptr;
+    return ConditionStatement(m_info, type, Value(), paramPrefix,
+                              connection && connection->Connected() ? &connection->Dialect() : nullptr);
 }
 
 // ---------------------------------------------------------------- TConditionPanel_Text

@@ -1,6 +1,7 @@
 #include "wReportDesigner.h"
 
 #include "uTMessages.h"
+#include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
 
 #include <QApplication>
@@ -610,10 +611,10 @@ void TfmReportDesigner::buildUi()
     });
     // The tips say which step the button takes back or does again.
     connect(m_undo, &QUndoStack::undoTextChanged, undo, [undo](const QString &text) {
-        undo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text);
+        undo->setToolTip(PlainToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text));
     });
     connect(m_undo, &QUndoStack::redoTextChanged, redo, [redo](const QString &text) {
-        redo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：") + text);
+        redo->setToolTip(PlainToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：") + text));
     });
     bar->addSeparator();
     action("actCheck", QStringLiteral("检查表达式"), [this] {

@@ -188,8 +188,10 @@ void TdwHome::BuildTiles()
             button->setProperty("tag", info.AppCode);
             button->setIcon(QIcon(QStringLiteral("skin:") + info.Icon));
         }
-        if (auto *title = qobject_cast<QLabel *>(FindSubControlByName(tile, QStringLiteral("title"))))
+        if (auto *title = qobject_cast<QLabel *>(FindSubControlByName(tile, QStringLiteral("title")))) {
+            title->setTextFormat(Qt::PlainText);
             title->setText(info.Title);
+        }
         grid->addWidget(tile, i / kColumns, i % kColumns);
         WireControls(tile);
     }

@@ -60,7 +60,7 @@ void TdwLogin::InitWindow()
     }
 
     TClientConnection *connection = Engine ? Engine->Connection() : nullptr;
-    const QString server = connection ? connection->ServerCaption() : QStringLiteral("本地服务器");
+    const QString server = connection ? connection->ServerDisplayName() : QStringLiteral("本地服务器");
     QString text;
     if (connection && connection->Connected())
         text = QStringLiteral("服务器(%1)已连接").arg(server).toHtmlEscaped();

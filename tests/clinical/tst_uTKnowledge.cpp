@@ -107,6 +107,11 @@ void tst_uTKnowledge::extractedName_data()
     QTest::newRow("sub folder") << QStringLiteral("a/b.txt") << QStringLiteral("b(%1).txt");
     QTest::newRow("Windows folder") << QStringLiteral("C:\\temp\\..\\c.txt") << QStringLiteral("c(%1).txt");
     QTest::newRow("hidden name") << QStringLiteral(".bashrc") << QStringLiteral("bashrc(%1)");
+    // 80 Chinese characters are 240 bytes: with the key the name passes the 255 a file system takes.
+    QTest::newRow("long Chinese name") << QString(80, QChar(0x996E)) + QStringLiteral(".docx")
+                                       << QString(70, QChar(0x996E)) + QStringLiteral("(%1).docx");
+    QTest::newRow("long extension") << QStringLiteral("a.") + QString(250, QLatin1Char('x'))
+                                    << QStringLiteral("a(%1).") + QString(31, QLatin1Char('x'));
 }
 
 // Breaks when the stored name or key can steer the written file out of the temp folder, when the
@@ -151,15 +156,17 @@ void tst_uTKnowledge::extractWritesOnce()
     QCOMPARE(file->ExtractToTemp(), path);
     QVERIFY(QFileInfo(path).isFile());
 
-    {
+    for (const QByteArray &changed : {QByteArray("cut"), QByteArray("stored BYTES")}) {
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(changed);
+        }
+        file->ExtractToTemp();
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("cut");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("stored bytes"));
     }
-    file->ExtractToTemp();
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("stored bytes"));
 
     fx->db->exec(QStringLiteral("UPDATE TFiles SET object_key = '../../evil' WHERE object_id = %1").arg(file->ID()));
     QVERIFY_THROWS_EXCEPTION(EAppError, file->ExtractToTemp());

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void roundTripWithTags();
     void nextCode_data();
     void nextCode();
+    void numberTakenMeanwhileGivesNext();
+    void textOverColumnLengthRefused();
     void deleteRefused_data();
     void deleteRefused();
     void namesakesKeepTheirOwnSheets();
@@ -187,6 +189,47 @@ void tst_uTPatientInfo::nextCode()
         p->Insert();
     }
     QCOMPARE(manager->GetNewPatientCode(), next);
+}
+
+// Breaks when a save does not wait for another workstation's save of a new patient before it
+// picks the number (it would meet the number the other took and be refused), or when it keeps
+// the number it was shown although the other took it.
+void tst_uTPatientInfo::numberTakenMeanwhileGivesNext()
+{
+    const QString insert = QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', 'other')");
+    // Another workstation halfway through the same save: it holds the numbers' lock.
+    TOtherWorkstation other(*db, db->isPostgres()
+                                     ? QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('kvs.code.TPatientInfo.cPatientCode')); ") + insert
+                                     : insert);
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    other.ReleaseAfter(300);
+    auto p = manager->NewPatientInfo();
+    p->SetPatientCode(QStringLiteral("0000000001")); // the number this workstation showed
+    p->SetName(QStringLiteral("mine"));
+    p->Insert();
+    QCOMPARE(p->pPatientCode(), QStringLiteral("0000000002"));
+    QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM TPatientInfo")), 2);
+}
+
+// Breaks when a text longer than its column is stored on one engine and refused with a general
+// error on the other, or when the message does not say which field is too long.
+void tst_uTPatientInfo::textOverColumnLengthRefused()
+{
+    auto p = manager->NewPatientInfo();
+    p->SetName(QString(51, QChar(0x5F20)));
+    try {
+        p->Insert();
+        QFAIL("a name over 50 characters was stored");
+    } catch (const EDataError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("cName")) && e.Message().contains(QStringLiteral("50")), qPrintable(e.Message()));
+    }
+    QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM TPatientInfo")), 0);
+    p->SetName(QString(50, QChar(0x5F20)));
+    p->SetAdd(QString(201, QLatin1Char('a')));
+    QVERIFY_THROWS_EXCEPTION(EDataError, p->Insert());
+    p->SetAdd(QString(200, QLatin1Char('a')));
+    p->Insert();
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cName FROM TPatientInfo")).toString(), QString(50, QChar(0x5F20)));
 }
 
 void tst_uTPatientInfo::deleteRefused_data()

@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void treeEditsNeedTheSpecialRight_data();
     void treeEditsNeedTheSpecialRight();
     void freeStandingFormClosesAtLogout();
+    void openedPageShowsOnlyItsOwnPictures_data();
+    void openedPageShowsOnlyItsOwnPictures();
 
 private:
     template <typename T>
@@ -488,6 +492,43 @@ void tst_wKnowledge::freeStandingFormClosesAtLogout()
     QVERIFY(!free || !free->isVisible());
     QTRY_VERIFY(!free);
     QVERIFY(!first || !first->isVisible());
+}
+
+void tst_wKnowledge::openedPageShowsOnlyItsOwnPictures_data()
+{
+    QTest::addColumn<QString>("body"); // %1: a picture file 3000 pixels wide
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("picture named by path") << QStringLiteral("<p>甲</p><img src=\"%1\"><p>乙</p>") << QString();
+    QTest::newRow("100,000 nested elements") << QStringLiteral("<div>x").repeated(100000) << QStringLiteral("标记嵌套超过64层");
+}
+
+// Breaks when a page opened into the editor reads a file its "<img>" names (a device such as
+// /dev/zero never ends) or lays out a page over a cap instead of refusing it with a message.
+void tst_wKnowledge::openedPageShowsOnlyItsOwnPictures()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, refusal);
+    const QString picture = WriteWidePicture(disk.filePath(QStringLiteral("wide.png")));
+    const QString page = disk.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(body.arg(picture).toUtf8());
+    }
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    manage->btnNewClick();
+    ChooseFileInNextDialog(page);
+    QTest::mouseClick(in<QToolButton>(editor, "btnFileOpen"), Qt::LeftButton);
+    auto *edit = in<TvxRichEdit>(editor, "mmoContent");
+    if (refusal.isEmpty()) {
+        QCOMPARE(edit->toPlainText().remove(QChar::ObjectReplacementCharacter).simplified(), QStringLiteral("甲 乙"));
+        const QVariant read = edit->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+        QVERIFY(qvariant_cast<QImage>(read).width() <= 1 && read.typeId() != QMetaType::QByteArray);
+        QVERIFY2(edit->document()->idealWidth() < 1000, qPrintable(QString::number(edit->document()->idealWidth())));
+    } else {
+        QVERIFY2(fx->messages.texts().join(QLatin1Char('\n')).contains(refusal), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    }
 }
 
 QTEST_MAIN(tst_wKnowledge)

@@ -11,11 +11,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_wMedicalPatientInfo : public QObject
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void ageOn();
     void removedTagAloneIsSaved();
     void dragScrollsTheForm();
+    void nameShownAsText();
 
 private:
     template <typename T>
@@ -393,6 +398,29 @@ void tst_wMedicalPatientInfo::dragScrollsTheForm()
     QTest::mouseMove(panel, on(90));
     QTest::mouseRelease(panel, Qt::LeftButton, {}, on(90));
     QCOMPARE(bar->value(), 90);
+}
+
+// Breaks when a typed name that looks like markup is laid out as rich text in the record view:
+// Qt would read the file its "<img>" names (a device such as /dev/zero never ends).
+void tst_wMedicalPatientInfo::nameShownAsText()
+{
+    QTemporaryDir dir;
+    WriteWidePicture(dir.filePath(QStringLiteral("w.png")));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString name = QStringLiteral("<img src=\"w.png\">");
+    newForm();
+    fill(QString(), QStringLiteral("男"), 30);
+    QTest::keyClicks(child<QLineEdit>("edtName"), name);
+    form->SaveChecked();
+    QVERIFY(!form->EditMode());
+    QStringList wideLabels;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->sizeHint().width() >= 1000)
+            wideLabels << label->objectName();
+    QDir::setCurrent(cwd);
+    QCOMPARE(child<QLabel>("lblViewName")->text(), name);
+    QCOMPARE(wideLabels, QStringList());
 }
 
 QTEST_MAIN(tst_wMedicalPatientInfo)

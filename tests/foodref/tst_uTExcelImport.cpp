@@ -474,6 +474,11 @@ private Q_SLOTS:
         QTest::newRow("millions of tiny shared strings") << "many shared strings" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("one huge inline string") << "huge inline string" << QString() << QStringLiteral("超出可读取的上限");
         QTest::newRow("one huge tag") << "huge tag" << QString() << QStringLiteral("超出可读取的上限");
+        // .xls sheets whose DIMENSIONS declare far more cells than they hold; the second
+        // workbook's stream lies in the file back to front.
+        QTest::newRow("xls sheet declaring 65536 x 256") << "declared xls" << QString() << QStringLiteral("超出可读取的上限");
+        QTest::newRow("five xls sheets, fragmented stream") << "declared fragmented xls" << QString()
+                                                            << QStringLiteral("超出可读取的上限");
     }
     void failedImportKeepsRows()
     {
@@ -516,6 +521,19 @@ private Q_SLOTS:
             writeXlsxParts(file, foodSheet(3, inlineName(QByteArray(17'000'000, 'x'))));
         } else if (workbookKind == QLatin1String("huge tag")) {
             writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" x=\"" + QByteArray(17'000'000, 'x') + "\"/>"));
+        } else if (workbookKind == QLatin1String("declared xls")) {
+            sheets[0].declaredRows = 65536;
+            sheets[0].declaredColumns = 256;
+            WriteTestXls(file, sheets);
+        } else if (workbookKind == QLatin1String("declared fragmented xls")) {
+            QList<TTestSheet> five;
+            for (int i = 0; i < 5; ++i) {
+                five << sheets[0];
+                five.back().name += i ? QString::number(i) : QString();
+                five.back().declaredRows = 4096;
+                five.back().declaredColumns = 256;
+            }
+            WriteTestXls(file, five, true);
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);
@@ -544,6 +562,61 @@ private Q_SLOTS:
         QVERIFY(result <= 0);
         QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
+    }
+
+    // Would break if the check of the sheets' declared sizes read the compound file as one piece:
+    // a workbook whose stream lies in the file back to front imports as any other.
+    void fragmentedXlsImports()
+    {
+        const QString file = m_db->home() + QStringLiteral("/fragmented.xls");
+        WriteTestXls(file, fixtureSheets(), true);
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(file), 3);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
+    }
+
+    // A statement failing halfway through the inserts: SQLite rolls the whole transaction back
+    // on a full disk, and the import must neither write the failing row again nor go on in
+    // autocommit beside the restored rows.
+    void importFailingMidwayKeepsTable_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << true << QStringLiteral("磁盘空间已满");
+        QTest::newRow("row refused") << false << QStringLiteral("数据库操作出现错误");
+    }
+    void importFailingMidwayKeepsTable()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(QString, message);
+        if (diskFull && m_db->isPostgres())
+            QSKIP("a full disk is simulated through SQLite's page limit");
+        auto foods = manager<TFoodElementManager>();
+        QCOMPARE(foods->ImportFromExcel(workbook(QStringLiteral("xls"))), 3);
+        const QVariant before = m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement"));
+
+        const QString file = m_db->home() + QStringLiteral("/big.xlsx");
+        const int foodsInFile = 3000;
+        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(400, 'n') + "%1")));
+        if (diskFull) {
+            // Room for a few hundred rows, not for the workbook.
+            const int pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+            m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40));
+        } else {
+            m_db->refuseInserts(QStringLiteral("TFoodElement"), QStringLiteral("NEW.cFoodCode = '2000'"));
+        }
+
+        QString text;
+        try {
+            foods->ImportFromExcel(file);
+        } catch (const EDataError &e) {
+            text = e.TextFor(QStringLiteral("导入")) + QLatin1Char('\n') + e.Details();
+        }
+        QVERIFY2(text.section(QLatin1Char('\n'), 0, 0).contains(message), qPrintable(text));
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")), before);
+        // The connection goes on with new transactions.
+        QCOMPARE(foods->ImportFromExcel(workbook(QStringLiteral("xls"))), 3);
     }
 };
 

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void failedImportLeavesTheTable();
     void query_data();
     void query();
+    void failedQueryShowsNoOldRows();
     void deleteRow_data();
     void deleteRow();
     void rights_data();
@@ -227,6 +228,27 @@ void tst_wFoodElementManager::query()
     control<QToolButton>(form.get(), "btnQuery")->click();
     QCOMPARE(shownCodes(form.get()), found);
     QVERIFY(fx->messages.sink().entries.isEmpty());
+}
+
+// Would break if a query that fails (a connection the server ended, a table gone) left the rows
+// of the last query in the grid as its answer, or failed without a word.
+void tst_wFoodElementManager::failedQueryShowsNoOldRows()
+{
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"),
+                                              QStringLiteral("小麦粉")});
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    QTest::mouseClick(control<QToolButton>(form.get(), "btnQuery"), Qt::LeftButton);
+    QCOMPARE(shownCodes(form.get()).size(), 2);
+    if (fx->db->isPostgres()) {
+        fx->db->EndSessions();
+    } else {
+        fx->db->exec(QStringLiteral("ALTER TABLE TFoodElement RENAME TO TFoodElementGone"));
+    }
+    QTest::keyClicks(control<QLineEdit>(form.get(), "edtFD_name"), QStringLiteral("rice"));
+    QTest::mouseClick(control<QToolButton>(form.get(), "btnQuery"), Qt::LeftButton);
+    QCOMPARE(shownCodes(form.get()), QStringList());
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")), qPrintable(said));
 }
 
 void tst_wFoodElementManager::deleteRow_data()

@@ -6,6 +6,7 @@
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void damagedSettingsAreReportedNotRaised();
     void writerWaitsForOtherWriter();
     void heldDatabaseIsBusy();
+    void backslashKeptWhateverServerDefault();
+    void lostConnectionIsReported();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -485,6 +488,9 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised_data()
     QTest::newRow("password not hexadecimal") << "userpw" << "zz-not-hex";
     QTest::newRow("port not a number") << "port" << "54x2";
     QTest::newRow("port out of range") << "port" << "70000";
+    QTest::newRow("driver misspelt") << "driver" << "postgres";
+    QTest::newRow("driver written out") << "driver" << "PostgreSQL";
+    QTest::newRow("driver of old Qt") << "driver" << "QPSQL7";
 }
 
 // Would break if a damaged kvs.cfg ended the program before its first window, if an unreadable
@@ -505,6 +511,13 @@ void tst_uTDataService::damagedSettingsAreReportedNotRaised()
         QVERIFY2(engine.ConnectError().contains(key), qPrintable(engine.ConnectError()));
         QCOMPARE(messages.texts(), QStringList{engine.ConnectError()});
         QVERIFY(localLogText().contains(QStringLiteral("[db] ") + key));
+        if (key == QLatin1String("driver")) {
+            // Names the value and the accepted ones, and makes no embedded database instead.
+            for (const QString &part : {value, QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")})
+                QVERIFY2(engine.ConnectError().contains(part), qPrintable(engine.ConnectError()));
+            QDirIterator files(dir.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+            QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        }
     }
     ShutdownLocalLog();
 }
@@ -552,6 +565,74 @@ void tst_uTDataService::heldDatabaseIsBusy()
     }
     QCOMPARE(c->TransactionDepth(), 0);
     other.Release();
+}
+
+// Would break if a server whose default escape mode is off stored a bound "a\\b" as "a\\\\b" or
+// made the program's LIKE searches fail: the mode must be set as the connection starts, since
+// Qt's driver reads it only then.
+void tst_uTDataService::backslashKeptWhateverServerDefault()
+{
+    TTestDatabase db({}, [](TClientConnection *c) {
+        if (!c->Dialect().isPostgres())
+            return;
+        TClientDataSet ds(c);
+        ds.SetCommandText(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings = off', "
+                                         "current_database()); END $$"));
+        ds.Execute();
+    });
+    if (db.isPostgres())
+        QCOMPARE(db.scalar(QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'standard_conforming_strings'")).toString(),
+                 QStringLiteral("on"));
+    const TSqlDialect &d = db.connection()->Dialect();
+    db.exec(QStringLiteral("CREATE TABLE T9 (cID %1, cName VARCHAR(100))").arg(d.KeyColumnType()));
+    const QString value = QStringLiteral("C:\\temp\\a\\b");
+    TClientDataSet ins(db.connection());
+    ins.SetCommandText(QStringLiteral("INSERT INTO T9 (cName) VALUES (:v)"));
+    ins.SetParam(QStringLiteral("v"), value);
+    ins.Execute();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cName FROM T9")).toString(), value);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT length(cName) FROM T9")).toInt(), value.size());
+    TClientDataSet find(db.connection());
+    find.SetCommandText(QStringLiteral("SELECT cName FROM T9 WHERE ") + d.LikeClause(QStringLiteral("cName"), QStringLiteral(":p")));
+    find.SetParam(QStringLiteral("p"), SqlLikeContains(QStringLiteral("temp\\A")));
+    find.Open();
+    QCOMPARE(find.RecordCount(), 1);
+}
+
+// Would break if a session the server ended were reported as a general database error (or not
+// at all), if the message did not name the server and ask for a restart, or if anything ran on
+// after it.
+void tst_uTDataService::lostConnectionIsReported()
+{
+    TTestDatabase db;
+    if (!db.isPostgres())
+        QSKIP("the embedded database has no server to lose");
+    TClientConnection *c = db.connection();
+    db.exec(QStringLiteral("CREATE TABLE T10 (cID %1, cName VARCHAR(20))").arg(c->Dialect().KeyColumnType()));
+    db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('a')"));
+    db.EndSessions();
+
+    const TDbSettings &s = c->DataService()->Settings();
+    const QString server = QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.catalog);
+    const auto expectLost = [&](const std::function<void()> &step) {
+        try {
+            step();
+            QFAIL("ran on a lost connection");
+        } catch (const EDataError &e) {
+            QCOMPARE(e.category(), EDataError::Category::Connection);
+            QVERIFY2(e.Message().contains(QStringLiteral("连接已断开")) && e.Message().contains(QStringLiteral("重新启动程序")),
+                     qPrintable(e.Message()));
+            QVERIFY2(e.Message().endsWith(QStringLiteral("名称: ") + server), qPrintable(e.Message()));
+        }
+    };
+    expectLost([&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
+    QVERIFY(!c->Connected());
+    expectLost([&] {
+        TTransactionGuard guard(c);
+        db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('b')"));
+        guard.Commit();
+    });
+    QCOMPARE(c->ServerDisplayName(), server);
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)

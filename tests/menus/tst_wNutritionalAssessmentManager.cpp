@@ -23,6 +23,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void handOutArticle();
     void deleteHandOut_data();
     void deleteHandOut();
+    void nameShownAsText();
 
 private:
     template <typename T>
@@ -585,6 +588,24 @@ void tst_wNutritionalAssessmentManager::deleteHandOut()
     QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")).size(), handedOut && !deleted ? 1 : 0);
     auto *viewer = view->KnowledgePage()->findChild<TfmPatientKnowledge *>();
     QCOMPARE(viewer && viewer->isVisibleTo(view->KnowledgePage()), handedOut && !deleted);
+}
+
+// Breaks when a stored name that looks like markup is laid out as rich text: Qt would read the
+// file its "<img>" names (a device such as /dev/zero never ends, and aborts the view).
+void tst_wNutritionalAssessmentManager::nameShownAsText()
+{
+    QTemporaryDir dir;
+    WriteWidePicture(dir.filePath(QStringLiteral("w.png")));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString name = QStringLiteral("<img src=\"w.png\">");
+    auto patient = addPatient(name);
+    openView(patient.get());
+    auto *label = child<QLabel>(view.get(), "lblPatientName");
+    const int width = label->sizeHint().width();
+    QDir::setCurrent(cwd);
+    QVERIFY(label->text().contains(name));
+    QVERIFY2(width < 1000, qPrintable(QString::number(width)));
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentManager)

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void definitionProblems();
     void composedQueriesRun_data();
     void composedQueriesRun();
+    void likeMatchesOnBothEngines_data();
+    void likeMatchesOnBothEngines();
     void unrunnableDefinitionsAreNotStored_data();
     void unrunnableDefinitionsAreNotStored();
 
@@ -213,6 +215,43 @@ void tst_uTReportCondition::composedQueriesRun()
         got << m->FieldByName(QStringLiteral("cName")).AsString();
     QCOMPARE(got, names);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRcPerson")).toInt(), 4);
+}
+
+void tst_uTReportCondition::likeMatchesOnBothEngines_data()
+{
+    QTest::addColumn<QString>("tpl");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    const QString contains = QStringLiteral("and cPath like '%P%'");
+    QTest::newRow("backslash is a character") << contains << "C:\\temp" << QStringList{"C:\\temp\\a.txt"};
+    QTest::newRow("letter case ignored") << contains << "abc" << QStringList{"ABC", "xabcx"};
+    QTest::newRow("typed wildcards") << QStringLiteral("and cPath like 'P'") << "_BC" << QStringList{"ABC"};
+    QTest::newRow("not like") << QStringLiteral("and cPath NOT LIKE '%P%'") << "\\" << QStringList{"ABC", "xabcx", "100%"};
+    QTest::newRow("template's own escape") << QStringLiteral("and cPath like '%P' escape '!'") << "0!%" << QStringList{"100%"};
+}
+
+// Would break if a report condition's LIKE found other rows on PostgreSQL than on SQLite: there a
+// backslash is LIKE's escape and letter case counts.
+void tst_uTReportCondition::likeMatchesOnBothEngines()
+{
+    QFETCH(QString, tpl);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS TRcPath (cPath VARCHAR(40))"));
+    db->exec(QStringLiteral("DELETE FROM TRcPath"));
+    for (const char *path : {"C:\\temp\\a.txt", "ABC", "xabcx", "100%"})
+        db->exec(QStringLiteral("INSERT INTO TRcPath (cPath) VALUES (%1)").arg(SqlQuote(QString::fromUtf8(path))));
+    const TSqlFragment f = ConditionStatement(condition("P", tpl), 1, value(1, typed), QStringLiteral("c"),
+                                              &db->connection()->Dialect());
+    const TReportQuery q = ComposeReportQuery(QStringLiteral("SELECT cPath FROM TRcPath WHERE 1=1 <%CONDITION%> ORDER BY cPath"), f);
+    TReportDataSets data(db->connection());
+    data.Open({q, TReportQuery(), TReportQuery()});
+    QStringList got;
+    for (TClientDataSet *m = data.Master(); !m->Eof(); m->Next())
+        got << m->FieldByName(QStringLiteral("cPath")).AsString();
+    std::sort(got.begin(), got.end());
+    std::sort(found.begin(), found.end());
+    QCOMPARE(got, found);
 }
 
 void tst_uTReportCondition::unrunnableDefinitionsAreNotStored_data()

@@ -140,7 +140,12 @@ void tst_dwLogin::rememberedAccountIgnoresLetterCase()
 void tst_dwLogin::statusLine()
 {
     TdwLogin plain;
-    QCOMPARE(plain.StatusText(), QStringLiteral("服务器(本地服务器)已连接"));
+    // A server is named by host, port and database; the embedded database is the local server.
+    const TClientConnection *c = Engine->Connection();
+    const QString server = c->Dialect().isPostgres()
+        ? QStringLiteral("%1:%2/%3").arg(c->DataService()->Settings().host).arg(c->DataService()->Settings().port).arg(c->DataService()->Settings().catalog)
+        : QStringLiteral("本地服务器");
+    QCOMPARE(plain.StatusText(), QStringLiteral("服务器(%1)已连接").arg(server));
     TdwLogin withMessage(QStringLiteral("5分钟无操作已自动注销，请重新登录 <b>"));
     QCOMPARE(withMessage.StatusText(), QStringLiteral("5分钟无操作已自动注销，请重新登录 &lt;b&gt;"));
 }

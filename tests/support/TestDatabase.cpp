@@ -206,3 +206,19 @@ void TOtherWorkstation::run(const TDbSettings &s, const QString &statement)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+void TTestDatabase::EndSessions()
+{
+    const QString name = QStringLiteral("kvs_test_end_sessions");
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(connection()->Database(), name);
+        if (!other.open())
+            throw std::runtime_error(other.lastError().text().toStdString());
+        QSqlQuery q(other);
+        if (!q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND pid <> pg_backend_pid()")))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}

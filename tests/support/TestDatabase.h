@@ -62,6 +62,9 @@ public:
     //! Runs one migration step of the program (its resource name, "0703_unique_codes.sql") in a
     //! transaction, as the upgrade of an older database does.
     void runStep(const QString &step);
+    //! PostgreSQL: the server ends every session of the test's database, as a restart of the
+    //! server or an administrator does.
+    void EndSessions();
     static QString engineName() { return TTestCatalog::engineName(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QImage>
+
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
     entries.append({kind, caption, text, QString()});
@@ -34,4 +36,13 @@ QStringList TMessageRecorder::texts() const
     for (const auto &e : m_sink->entries)
         out << e.text;
     return out;
+}
+
+QString WriteWidePicture(const QString &path)
+{
+    QImage wide(3000, 4, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    if (!wide.save(path))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }

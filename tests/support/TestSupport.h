@@ -25,6 +25,10 @@ public:
     QList<int> answers;
 };
 
+//! Writes a picture 3000 pixels wide and 4 high: a control that laid out a text naming it as
+//! an "<img>" would grow far wider than the text. Answers the path.
+QString WriteWidePicture(const QString &path);
+
 //! Installs a recording sink for the life of the object and gives access to it.
 class TMessageRecorder
 {

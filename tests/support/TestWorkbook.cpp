@@ -131,9 +131,9 @@ void writeSst(TBiffStream &out, const QStringList &strings, quint32 total)
     out.end();
 }
 
-//! The compound file around one stream named "Workbook": the stream from sector 0, then the
-//! directory, then the sector allocation table.
-QByteArray compoundFile(QByteArray stream)
+//! The compound file around one stream named "Workbook": the stream from sector 0 (its sectors
+//! in reverse order when fragmented), then the directory, then the sector allocation table.
+QByteArray compoundFile(QByteArray stream, bool fragmented)
 {
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     // A stream under the 4096-byte cutoff would belong in the mini stream.
@@ -167,7 +167,12 @@ QByteArray compoundFile(QByteArray stream)
     out.u32(0);
     for (quint32 i = 0; i < 109; ++i)
         out.u32(i < fat ? data + 1 + i : kFree);
-    out.bytes.append(stream);
+    if (fragmented) {
+        for (quint32 k = data; k-- > 0;)
+            out.bytes.append(stream.mid(qsizetype(k) * 512, 512));
+    } else {
+        out.bytes.append(stream);
+    }
 
     const auto entry = [&](const QString &name, int type, quint32 child, quint32 start, quint32 size) {
         const qsizetype at = out.bytes.size();
@@ -186,12 +191,14 @@ QByteArray compoundFile(QByteArray stream)
         out.u32(0);
     };
     entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
-    entry(QStringLiteral("Workbook"), 2, kFree, 0, quint32(stream.size()));
+    entry(QStringLiteral("Workbook"), 2, kFree, fragmented ? data - 1 : 0, quint32(stream.size()));
     entry(QString(), 0, kFree, 0, 0);
     entry(QString(), 0, kFree, 0, 0);
 
     for (quint32 i = 0; i < fat * 128; ++i) {
-        if (i + 1 < data)
+        if (fragmented && i < data)
+            out.u32(i == 0 ? kEnd : i - 1);
+        else if (i + 1 < data)
             out.u32(i + 1);
         else if (i < data + 1)
             out.u32(kEnd);
@@ -205,7 +212,7 @@ QByteArray compoundFile(QByteArray stream)
 
 } // namespace
 
-void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets)
+void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets, bool fragmented)
 {
     QStringList strings;
     QHash<QString, int> index;
@@ -291,9 +298,9 @@ void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets)
         out.bof(0x0010);
         out.begin(0x0200);
         out.u32(0);
-        out.u32(quint32(s.rows.size()));
+        out.u32(s.declaredRows ? s.declaredRows : quint32(s.rows.size()));
         out.u16(0);
-        out.u16(columns);
+        out.u16(s.declaredColumns ? s.declaredColumns : columns);
         out.u16(0);
         out.end();
         for (int r = 0; r < s.rows.size(); ++r) {
@@ -320,6 +327,6 @@ void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets)
     }
 
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(compoundFile(out.bytes)) < 0)
+    if (!f.open(QIODevice::WriteOnly) || f.write(compoundFile(out.bytes, fragmented)) < 0)
         throw std::runtime_error("cannot write " + path.toStdString());
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QTextDocument>
+
+//! A tool tip that shows the text as it stands: Qt reads a tip that looks like markup as rich
+//! text, so a stored name such as "<img src=...>" would be laid out (and its file read).
+QString PlainToolTip(const QString &text);
+
+//! A document the program lays out from stored or typed rich text (article bodies, report rich
+//! text, previews). Qt's own document reads any file an "<img>", a background or a style sheet
+//! names, a device such as /dev/zero included, and follows nesting as deep as the markup goes;
+//! this one loads only the pictures the text carries as data (data: URLs, and pictures its owner
+//! adds with addResource), never a path, a device or a network address, and refuses a text over
+//! one of its caps before laying it out.
+class TSafeTextDocument : public QTextDocument
+{
+    Q_OBJECT
+
+public:
+    //! Characters of markup and text, the data of embedded pictures not counted.
+    static constexpr qsizetype kMaxTextChars = 2 * 1024 * 1024;
+    //! Elements open inside one another.
+    static constexpr int kMaxDepth = 64;
+    //! Bytes of all pictures the text carries, as decoded.
+    static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
+
+    explicit TSafeTextDocument(QObject *parent = nullptr);
+
+    //! Which cap the rich text passes ("标记嵌套超过64层"); empty when it can be laid out.
+    static QString Check(const QString &html);
+    //! The sentence that stands for a refused text, in the document and in messages.
+    static QString RefusalText(const QString &problem);
+
+    //! Lays out the rich text when it keeps within the caps; otherwise the document holds the
+    //! refusal as plain text, Problem() says why and the answer is false.
+    bool SetSafeHtml(const QString &html);
+    //! Stored content: rich text when it looks like markup, else plain text (older articles).
+    bool SetContent(const QString &content);
+    //! Plain text, within the text cap.
+    bool SetSafePlainText(const QString &content);
+    //! Why the last text was refused; empty when it was laid out.
+    QString Problem() const { return m_problem; }
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    QString m_problem;
+    qint64 m_pictureBytes = 0;
+    QSet<size_t> m_counted;
+};
