@@ -101,39 +101,68 @@ const QStringList &TNutrientAnalysis::FatColumns()
 QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode,
                                                      int *proteinSource)
 {
+    if (!connection) {
+        if (proteinSource)
+            *proteinSource = -1;
+        return {};
+    }
+    return TFoodValuesReader(connection).Read(foodCode, proteinSource);
+}
+
+TFoodValuesReader::TFoodValuesReader(TClientConnection *connection)
+    : m_connection(connection), m_food(NewConnectedObject<Tdb_FoodElement>(connection)),
+      m_amino(NewConnectedObject<TAminoElement>(connection)), m_fat(NewConnectedObject<TFatElement>(connection))
+{
+    for (const QString &c : TNutrientAnalysis::FoodColumns())
+        m_foodColumns << m_food->Def().IndexOf(c);
+    for (const QString &c : TNutrientAnalysis::AminoColumns())
+        m_aminoColumns << m_amino->Def().IndexOf(c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c);
+    for (const QString &c : TNutrientAnalysis::FatColumns())
+        m_fatColumns << m_fat->Def().IndexOf(c);
+}
+
+TFoodValuesReader::~TFoodValuesReader() = default;
+
+QHash<QString, double> TFoodValuesReader::ReadKept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection,
+                                                   const QString &foodCode, int *proteinSource)
+{
+    if (!connection)
+        return TNutrientAnalysis::FoodValues(connection, foodCode, proteinSource);
+    if (!kept || kept->Connection() != connection)
+        kept = std::make_unique<TFoodValuesReader>(connection);
+    return kept->Read(foodCode, proteinSource);
+}
+
+QHash<QString, double> TFoodValuesReader::Read(const QString &foodCode, int *proteinSource)
+{
     QHash<QString, double> values;
     if (proteinSource)
         *proteinSource = -1;
-    if (!connection || foodCode.trimmed().isEmpty())
+    if (!m_connection || foodCode.trimmed().isEmpty())
         return values;
-    auto food = NewConnectedObject<Tdb_FoodElement>(connection);
-    food->Clear();
-    food->SetFoodCode(foodCode);
-    food->LoadByFoodCode();
-    if (food->Stored()) {
-        for (const QString &c : FoodColumns())
-            values.insert(c, food->AsFloat(food->Def().IndexOf(c)));
+    m_food->Clear();
+    m_food->SetFoodCode(foodCode);
+    m_food->LoadByFoodCode();
+    if (m_food->Stored()) {
+        values.reserve(m_foodColumns.size() + m_aminoColumns.size() + m_fatColumns.size());
+        const QStringList &columns = TNutrientAnalysis::FoodColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            values.insert(columns[i], m_food->AsFloat(m_foodColumns[i]));
         if (proteinSource)
-            *proteinSource = food->cProSource();
+            *proteinSource = m_food->cProSource();
     }
-    auto amino = NewConnectedObject<TAminoElement>(connection);
-    amino->Clear();
-    amino->SetFoodCode(foodCode);
-    amino->Load();
-    if (amino->Stored()) {
-        for (const QString &c : AminoColumns()) {
-            const QString column = c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c;
-            values.insert(c, amino->AsFloat(amino->Def().IndexOf(column)));
+    // The amino-acid and fatty-acid tables are keyed by the food code.
+    const auto readKeyed = [&](auto &record, const QStringList &columns, const QList<int> &positions) {
+        record.Clear();
+        record.SetFoodCode(foodCode);
+        record.Load();
+        if (record.Stored()) {
+            for (int i = 0; i < columns.size(); ++i)
+                values.insert(columns[i], record.AsFloat(positions[i]));
         }
-    }
-    auto fat = NewConnectedObject<TFatElement>(connection);
-    fat->Clear();
-    fat->SetFoodCode(foodCode);
-    fat->Load();
-    if (fat->Stored()) {
-        for (const QString &c : FatColumns())
-            values.insert(c, fat->AsFloat(fat->Def().IndexOf(c)));
-    }
+    };
+    readKeyed(*m_amino, TNutrientAnalysis::AminoColumns(), m_aminoColumns);
+    readKeyed(*m_fat, TNutrientAnalysis::FatColumns(), m_fatColumns);
     return values;
 }
 

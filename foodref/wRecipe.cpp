@@ -177,7 +177,7 @@ const QHash<QString, double> &TfmRecipe::foodValues(const QString &code)
 {
     auto it = m_foods.find(code);
     if (it == m_foods.end())
-        it = m_foods.insert(code, TNutrientAnalysis::FoodValues(m_recipe->Connection(), code));
+        it = m_foods.insert(code, TFoodValuesReader::ReadKept(m_foodReader, m_recipe->Connection(), code));
     return *it;
 }
 

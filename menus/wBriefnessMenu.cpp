@@ -269,7 +269,7 @@ const TfmBriefnessMenu::TFood &TfmBriefnessMenu::food(const QString &code)
     auto it = m_foods.find(code);
     if (it == m_foods.end()) {
         TFood f;
-        f.values = TNutrientAnalysis::FoodValues(m_menu->Connection(), code, &f.proteinSource);
+        f.values = TFoodValuesReader::ReadKept(m_foodReader, m_menu->Connection(), code, &f.proteinSource);
         it = m_foods.insert(code, f);
     }
     return *it;

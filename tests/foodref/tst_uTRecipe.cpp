@@ -23,6 +23,7 @@ private Q_SLOTS:
     void printQueryScalesToServings();
     void copyIsNew();
     void duplicateFoodCodeCountsOnce();
+    void readerReadsEachFoodAlone();
 
 private:
     std::unique_ptr<TRecipe> recipe(const QString &code, double servings, QList<QPair<QString, double>> lines);
@@ -232,6 +233,25 @@ void tst_uTRecipe::duplicateFoodCodeCountsOnce()
                              QStringLiteral("cSFA"), QStringLiteral("cFat")})
         QCOMPARE(a.Total(c), RoundTo2(totals->FieldByName(c).AsFloat()));
     QVERIFY(!TNutrientAnalysis::FoodValues(db->connection(), QStringLiteral("192001")).contains(QStringLiteral("cLys")));
+}
+
+// An editor reads its foods one after another through one reader: each food gets the values a
+// fresh look-up gives, and nothing of the food read before it.
+void tst_uTRecipe::readerReadsEachFoodAlone()
+{
+    db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 0.8, 0.2)"));
+    TFoodValuesReader reader(db->connection());
+    for (const QString &code : {QStringLiteral("011201"), QStringLiteral("192001"), QStringLiteral("011201"),
+                                QStringLiteral("999999"), QStringLiteral("192001")}) {
+        int source = -2, freshSource = -2;
+        const QHash<QString, double> values = reader.Read(code, &source);
+        QCOMPARE(values, TNutrientAnalysis::FoodValues(db->connection(), code, &freshSource));
+        QCOMPARE(source, freshSource);
+        QCOMPARE(values.contains(QStringLiteral("cLys")), code == QLatin1String("011201"));
+        QCOMPARE(values.contains(QStringLiteral("cSFA")), code == QLatin1String("011201"));
+        QCOMPARE(values.isEmpty(), code == QLatin1String("999999"));
+    }
+    QCOMPARE(TFoodValuesReader(db->connection()).Read(QStringLiteral("011201")).value(QStringLiteral("cPro1")), 7.5);
 }
 
 QTEST_GUILESS_MAIN(tst_uTRecipe)
