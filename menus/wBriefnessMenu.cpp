@@ -309,6 +309,14 @@ void TfmBriefnessMenu::FillControls()
     ui->edtQtzfy->SetAsFloat(m_menu->cQtzfy());
     ui->edtCreator->setText(StampText(m_menu->cCreator(), m_menu->cCreatDatetime()));
     ui->edtOperator->setText(StampText(m_menu->cOperator(), m_menu->cOperatorDatetime()));
+    // The lines' foods are read at once.
+    QStringList codes;
+    for (int i = 0; i < m_menu->GetItemCount(); ++i) {
+        if (!m_menu->GetItem(i)->DeleteFlag())
+            codes << m_menu->GetItem(i)->cFoodCode();
+    }
+    if (TFoodValuesReader *reader = TFoodValuesReader::Kept(m_foodReader, m_menu->Connection()))
+        reader->Prefetch(codes);
     int row = 1;
     for (int i = 0; i < m_menu->GetItemCount(); ++i) {
         const TBriefnessMenuItem *line = m_menu->GetItem(i);
