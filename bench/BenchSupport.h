@@ -1,12 +1,15 @@
 #pragma once
 
-// What the benchmarks share: timing one run, the min / median / max of the runs, and the value
-// of a command-line option.
+// What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
+// command-line option, and a character typed into a widget.
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 
@@ -49,4 +52,17 @@ inline QString argValue(const QStringList &args, const QString &name, const QStr
 {
     const int i = args.indexOf(name);
     return i >= 0 ? args.value(i + 1) : fallback;
+}
+
+//! Types the character as a hand does: a key of the keyboard for ASCII, the input method's commit
+//! for a Chinese character.
+inline void typeCharacter(QWidget *widget, QChar c)
+{
+    if (c.unicode() < 128) {
+        QTest::keyClick(widget, char(c.unicode()));
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QString(c));
+    QApplication::sendEvent(widget, &commit);
 }

@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
         });
 
     out << "engine: " << TTestDatabase::engineName() << ", " << kSamples << " samples\n";
-    out << line(QStringLiteral("inserts"), inserts, QStringLiteral("none set"));
+    out << line(QStringLiteral("inserts"), inserts, QStringLiteral("within 1.2x"));
     out << line(QStringLiteral("loads by key"), loads, QStringLiteral("within 1.2x"));
     return sink > 0 ? 0 : 1;
 }

@@ -1,14 +1,16 @@
 // The patient window as the user waits for it, at 1,000, 10,000 and 100,000 patients on the
 // embedded database (or the server of the test settings):
-//   - opening the window, to its first screen of patients painted (goal: under 300 ms), beside
-//     the anchor of the query of the whole list alone;
+//   - opening the window, to its first screen of patients painted once (goal: under 20 ms),
+//     beside the anchor of the query of the whole list alone; the paints of the grid are counted;
 //   - the rest of the register, read a page at a time while the window is idle after that: the
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke);
 //   - a search typed at once after opening, which reads the rest of the register first (no goal:
 //     it happens only in the first moments after opening);
-//   - one keystroke in the search box, to the repainted grid (goal: under 50 ms), beside the
-//     anchor of the filter pass alone over the prepared rows;
+//   - one keystroke in the search box, a real key event (or an input method's commit of a
+//     Chinese character) followed by the event loop's turn that repaints the grid (goal: under
+//     30 ms), beside the anchor of the filter pass alone over the prepared rows; broad keys (half
+//     the register or more still shown) and narrow keys are reported apart;
 //   - a click on a row, to the patient shown and painted in the form (goal: under 20 ms, flat in
 //     the number of patients), beside the anchor of reopening the whole list and searching it for
 //     the patient, as a click did when it read the register again;
@@ -73,6 +75,32 @@ void fill(TTestDatabase &db, int count)
     analyze.Execute();
 }
 
+//! Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+//! One keystroke in the search box: a character typed (a Chinese one committed by the input
+//! method), or Backspace.
+void press(QLineEdit *box, QChar k)
+{
+    if (k.isNull())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        typeCharacter(box, k);
+}
+
 void line(const char *what, const TStats &stats, const char *goal)
 {
     std::printf("  %-46s %-44s %s\n", what, qPrintable(stats.text()), goal);
@@ -88,7 +116,7 @@ void run(int patients, int runs)
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
-    TStats open, openAnchor, rest, page, earlySearch;
+    TStats open, openAnchor, rest, page, earlySearch, openPaints{{}, 0};
     std::unique_ptr<TfmMedicalPatient> window;
     const int openRuns = 2 * std::max(3, runs / 3);
     for (int i = 0; i < openRuns; ++i) {
@@ -97,14 +125,16 @@ void run(int patients, int runs)
         openAnchor.add(timed([&] { fresh->PatientInfos()->Open(); }));
         fresh.reset();
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
+        std::unique_ptr<TPaintCounter> painted;
         open.add(timed([&] {
             window = std::make_unique<TfmMedicalPatient>();
             window->resize(1280, 800);
+            painted = std::make_unique<TPaintCounter>(window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->viewport());
             window->SetManager(manager.get());
             window->show();
-            QApplication::processEvents();
-            window->repaint();
+            QApplication::processEvents(); // the window is shown and painted by the event loop
         }));
+        openPaints.add(painted->paints);
         if (i % 2 == 0) {
             rest.add(timed([&] {
                 while (!window->ListComplete())
@@ -129,19 +159,31 @@ void run(int patients, int runs)
     // ---- keystrokes, beside the filter pass alone
     TPatientListFilter filter;
     filter.Load(manager->PatientInfos()->DataSet());
-    const QStringList typed = {QStringLiteral("z"), QStringLiteral("zw"), QStringLiteral("zwj"), QStringLiteral("zw"),
-                               QStringLiteral("z"), QString(), QStringLiteral("张"), QStringLiteral("张伟"),
-                               QStringLiteral("张"), QString(), QStringLiteral("0"), QStringLiteral("00000123"),
-                               QStringLiteral("0"), QString()};
-    TStats keystroke{{}, 2}, filterPass{{}, 2};
+    // "zwj", "张伟" and "00000123" typed and taken back again by Backspace (a null character).
+    const QChar backspace;
+    const QList<QChar> typed = {u'z', u'w', u'j', backspace, backspace, backspace, u'张', u'伟', backspace, backspace,
+                                u'0', u'0', u'0', u'0', u'0', u'1', u'2', u'3', backspace, backspace, backspace, backspace,
+                                backspace, backspace, backspace, backspace};
+    window->activateWindow();
+    key->setFocus();
+    TPaintCounter keyPaints(grid->viewport());
+    TStats broad{{}, 2}, narrow{{}, 2}, broadPass{{}, 2}, narrowPass{{}, 2};
+    int keys = 0;
     for (int i = 0; i < runs; ++i) {
-        for (const QString &k : typed) {
-            keystroke.add(timed([&] {
-                key->setText(k);
-                grid->viewport()->repaint();
-            }));
-            filterPass.add(timed([&] { (void)filter.Match(k, false).size(); }));
+        for (const QChar k : typed) {
+            const double ms = timed([&] {
+                press(key, k);
+                QApplication::processEvents(); // the event loop's turn that paints the grid
+            });
+            const QString text = key->text();
+            const double pass = timed([&] { (void)filter.Match(text, false).size(); });
+            const bool wide = grid->RowCount() - 2 >= patients / 2;
+            (wide ? broad : narrow).add(ms);
+            (wide ? broadPass : narrowPass).add(pass);
+            ++keys;
         }
+        if (!key->text().isEmpty())
+            std::printf("the typed keys left \"%s\" in the search box\n", qPrintable(key->text()));
     }
 
     // ---- a click on a row, beside the whole list read again and searched
@@ -188,13 +230,18 @@ void run(int patients, int runs)
     for (int i = 0; i < runs * 10; ++i)
         nextCode.add(timed([&] { manager->GetNewPatientCode(); }));
 
-    line("open the window, to the first screen painted", open, "goal: under 300 ms");
+    line("open the window, to the first screen painted", open, "goal: under 20 ms");
+    std::printf("  %-46s min %.0f / max %.0f   goal: 1\n", "paints of the grid while opening",
+                *std::min_element(openPaints.ms.cbegin(), openPaints.ms.cend()), *std::max_element(openPaints.ms.cbegin(), openPaints.ms.cend()));
     line("  anchor: the whole list query alone", openAnchor, "");
     line("the rest read while the window is idle", rest, "");
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
     line("a search typed at once after opening", earlySearch, "(reads the rest first)");
-    line("keystroke to repainted grid", keystroke, "goal: under 50 ms");
-    line("  anchor: the filter pass alone", filterPass, "");
+    line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
+    line("  anchor: the filter pass alone", broadPass, "");
+    line("narrow keystroke to repainted grid", narrow, "goal: under 30 ms");
+    line("  anchor: the filter pass alone", narrowPass, "");
+    std::printf("  %-46s %d in %d keystrokes\n", "grid paints", keyPaints.paints, keys);
     line("row click to the patient shown", click, "goal: under 20 ms, flat");
     line("  of which the list brought up to date", refresh, "");
     line("  anchor: whole list read again and searched", reopen, "");

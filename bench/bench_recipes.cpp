@@ -1,22 +1,32 @@
-// Recipe totals and the one-day menu analysis on the embedded database with 8,800 foods: the time
-// of one 20-line recipe's per-serving totals (one query; goal: under 5 ms) and of one nutrient
-// analysis of a day's 40 menu lines against 30 nutrients (each line's food looked up by code,
-// then added; goal: under 2 ms), beside the anchor of the 40 look-ups alone. The sides alternate
-// over the runs (--runs N); min / median / max are printed beside the goal.
+// Recipe totals and the analyses the editors work out, on the embedded database (or the server
+// of the test settings) with 8,800 foods, timed on the editors' own path:
+//   - a 20-line recipe's per-serving totals (one query; goal: under 5 ms);
+//   - the recipe editor's first analysis: a stored 20-line recipe shown in the editor, every
+//     line's food read from the composition tables and the analysis panel filled (goal: under
+//     2 ms);
+//   - the one-day menu editor's analysis of a stored 40-line menu, shown the same way (goal:
+//     under 2 ms);
+// beside the anchor of 40 food look-ups by code through one prepared statement. The sides
+// alternate over the runs (--runs N); min / median / max are printed beside the goal.
 #include "BenchSupport.h"
 #include "TestSupport.h"
+#include "uTBriefnessMenu.h"
 #include "uTFoodElement.h"
 #include "uTNutrientAnalysis.h"
 #include "uTRecipe.h"
+#include "wBriefnessMenu.h"
+#include "wRecipe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     TTestDatabase db;
     const QStringList columns = TNutrientAnalysis::FoodColumns();
@@ -59,17 +69,45 @@ int main(int argc, char *argv[])
     }
     recipe->Insert();
 
-    QList<QPair<QString, double>> menu;
+    // A stored one-day menu of 40 lines, ten a meal.
     const QStringList meals = {QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"), QStringLiteral("加餐")};
-    for (int i = 0; i < 40; ++i)
-        menu << qMakePair(QStringLiteral("%1").arg(100000 + rng.bounded(8800)), 50.0 + i);
-    auto food = db.engine()->NewObject<TFoodElement>();
-    QList<int> positions;
-    for (const QString &c : columns)
-        positions << food->Def().IndexOf(c);
+    auto menus = db.engine()->NewObject<TBriefnessMenuManager>();
+    QStringList menuCodes;
+    int menuID = -1;
+    {
+        auto menu = menus->NewBriefnessMenu();
+        menu->SetBMCode(menus->GetNewMenuCode(bmkGeneral));
+        menu->SetSpmc(QStringLiteral("四餐一日"));
+        for (int i = 0; i < 40; ++i) {
+            TBriefnessMenuItem *line = menu->GetItem(menu->AddItem());
+            const QString code = QStringLiteral("%1").arg(100000 + rng.bounded(8800));
+            menuCodes << code;
+            line->SetCb(meals[i / 10]);
+            line->SetCpmc(QStringLiteral("菜品%1").arg(i));
+            line->SetFoodCode(code);
+            line->SetFoodName(QStringLiteral("食物%1").arg(code));
+            line->SetSwzl(50 + i % 5 * 20);
+        }
+        menu->Insert();
+        menuID = menu->ID();
+    }
+
+    // The editors, each showing its stored record: FillControls is what an editor runs to show
+    // a record, its food values read afresh.
+    TfmRecipe recipeEditor(nullptr, manager.get(), TEditorCallback(), -1);
+    recipeEditor.Recipe()->SetID(recipe->ID());
+    recipeEditor.Recipe()->Load();
+    TfmBriefnessMenu menuEditor(nullptr, menus.get(), TEditorCallback(), -1);
+    menuEditor.Menu()->SetID(menuID);
+    menuEditor.Menu()->Load();
+
+    // The anchor: the 40 look-ups by code through one prepared statement.
+    QSqlQuery lookup(db.connection()->Database());
+    lookup.setForwardOnly(true);
+    lookup.prepare(QStringLiteral("SELECT * FROM TFoodElement WHERE cFoodCode = :code ORDER BY cID"));
 
     const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("200")).toInt());
-    TStats totals{{}, 3}, analysis{{}, 3}, lookups{{}, 3};
+    TStats totals{{}, 3}, recipeAnalysis{{}, 3}, dayAnalysis{{}, 3}, lookups{{}, 3};
     double sink = 0;
     // The sides take turns, so that the machine's load falls on all of them alike.
     for (int r = 0; r < runs; ++r) {
@@ -77,29 +115,24 @@ int main(int argc, char *argv[])
             auto rows = recipe->OpenNutrientTotals();
             sink += rows->FieldByName(QStringLiteral("cEncal")).AsFloat();
         }));
-        analysis.add(timed([&] {
-            TNutrientAnalysis day;
-            for (int i = 0; i < menu.size(); ++i) {
-                food->SetFoodCode(menu[i].first);
-                food->LoadByFoodCode();
-                QHash<QString, double> values;
-                for (int c = 0; c < columns.size(); ++c)
-                    values.insert(columns[c], food->Value(positions[c]).toDouble());
-                day.AddFood(meals[i % 4], values, menu[i].second);
-            }
-            sink += day.EnergyMJ() + day.ProteinEnergyShare().value_or(0);
-        }));
+        recipeAnalysis.add(timed([&] { recipeEditor.FillControls(); }));
+        dayAnalysis.add(timed([&] { menuEditor.FillControls(); }));
         lookups.add(timed([&] {
-            for (int i = 0; i < menu.size(); ++i) {
-                food->SetFoodCode(menu[i].first);
-                food->LoadByFoodCode();
+            for (const QString &code : menuCodes) {
+                lookup.bindValue(QStringLiteral(":code"), code);
+                lookup.exec();
+                if (lookup.next())
+                    sink += lookup.value(0).toInt();
+                lookup.finish();
             }
         }));
     }
+    sink += menuEditor.Analysis().EnergyMJ();
 
     out << "engine: " << TTestDatabase::engineName() << ", 8800 foods, " << runs << " runs\n";
     out << "20-line recipe totals (one query):      " << totals.text() << "  goal: under 5 ms\n";
-    out << "one-day analysis, 40 lines x 30 nutrients: " << analysis.text() << "  goal: under 2 ms\n";
-    out << "  anchor: the 40 food look-ups alone:   " << lookups.text() << "\n";
+    out << "recipe editor's first analysis, 20 lines (a stored recipe shown): " << recipeAnalysis.text() << "  goal: under 2 ms\n";
+    out << "one-day menu editor's analysis, 40 lines (a stored menu shown):   " << dayAnalysis.text() << "  goal: under 2 ms\n";
+    out << "  anchor: 40 food look-ups by code, one prepared statement:      " << lookups.text() << "\n";
     return sink > 0 ? 0 : 1;
 }

@@ -1,196 +1,230 @@
-// Start-up to the login window on the screen, and a login to the home window on the screen,
-// on the embedded database: wall time and peak memory over several runs of the program's
-// start-up in a fresh process each.
+// The program's own binary as the user meets it, on the embedded database and the X display of
+// the environment (run it under xvfb-run, or with DISPLAY set): over several runs, each a fresh
+// process of the program,
+//   - from the start to the login window mapped (goal: under 1000 ms), and the peak memory then
+//     (goal: under 150 MB);
+//   - from Enter in the password box to the home window mapped (goal: under 400 ms), beside the
+//     anchor of the password check alone (the stored hash verified as the login verifies it);
+//   - the peak memory at the home window.
+// The account and the password are typed and Enter pressed as key events sent through the X
+// server to the program's window, the window's mapping is seen on the X server, and the peak
+// memory is read from the program's /proc entry; the runs and the password checks alternate.
 //
-//   bench_wLoginWindow [runs]      (run it under xvfb-run for the X11 platform)
-//
-// Each run is a child process (this program with --child) that starts the shell as the
-// program does, reports when the login window is exposed, logs in, and reports when the home
-// window is exposed; the parent times the child from its start and reads the child's peak
-// resident memory (VmHWM).
-#include "uTAppController.h"
-#include "uTEngine.h"
-#include "uTFirstAdministrator.h"
-#include "uTMessages.h"
-#include "uTSystemLog.h"
-#include "uTSystemUtilities.h"
-#include "dwHome.h"
-#include "dwLogin.h"
-#include "wLocalUIService.h"
-#include "wSubBaseService.h"
+//   bench_wLoginWindow [runs]
+#include "BenchSupport.h"
+#include "uTPasswordHash.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
-#include <QWindow>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 namespace {
 
 const char *kAccount = "bench";
 const char *kPassword = "bench-pw-1";
 
-//! Messages go to standard error: a benchmark run must never wait for a click.
-class TStderrSink : public TMessageSink
+//! The X server as the benchmark sees it: top-level windows being mapped, and key events sent.
+class TDisplay
 {
 public:
-    void Show(Kind, const QString &caption, const QString &text) override
+    TDisplay()
     {
-        QTextStream(stderr) << caption << ": " << text << Qt::endl;
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        m_root = xcb_setup_roots_iterator(setup).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        // The key map: which key code gives each key symbol unshifted.
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *map =
+            xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+        if (map) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count; ++k) {
+                const xcb_keysym_t sym = syms[k * map->keysyms_per_keycode];
+                if (sym && !m_codes.contains(sym))
+                    m_codes.insert(sym, xcb_keycode_t(first + k));
+            }
+            free(map);
+        }
+        xcb_flush(m_c);
+        m_ok = true;
     }
-    int Ask(const QString &, const QString &, bool) override { return No; }
+    ~TDisplay() { xcb_disconnect(m_c); }
+    bool Ok() const { return m_ok; }
+
+    //! Waits for a top-level window other than the one given to be mapped; 0 at the time-out.
+    xcb_window_t WaitForMap(xcb_window_t other, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                const bool mapped = (e->response_type & ~0x80) == XCB_MAP_NOTIFY;
+                const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e);
+                const xcb_window_t w = mapped && !m->override_redirect && m->window != other ? m->window : 0;
+                free(e);
+                if (w)
+                    return w;
+            }
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            ::poll(&fd, 1, 5);
+        }
+        return 0;
+    }
+
+    //! Sends the key (a key symbol: Latin-1 characters are their own) to the window, pressed and
+    //! released.
+    void Key(xcb_window_t window, xcb_keysym_t sym, uint16_t modifiers = 0)
+    {
+        xcb_key_press_event_t e{};
+        e.state = modifiers;
+        e.detail = m_codes.value(sym);
+        e.time = XCB_CURRENT_TIME;
+        e.root = m_root;
+        e.event = window;
+        e.child = XCB_NONE;
+        e.same_screen = 1;
+        e.response_type = XCB_KEY_PRESS;
+        xcb_send_event(m_c, false, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char *>(&e));
+        e.response_type = XCB_KEY_RELEASE;
+        xcb_send_event(m_c, false, window, XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char *>(&e));
+        xcb_flush(m_c);
+    }
+    void Type(xcb_window_t window, const char *text)
+    {
+        for (const char *p = text; *p; ++p)
+            Key(window, xcb_keysym_t(uchar(*p)));
+    }
+    static constexpr xcb_keysym_t kReturn = 0xff0d;
+
+    //! The window's size, "width x height".
+    QString Size(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const QString size = g ? QStringLiteral("%1 x %2").arg(g->width).arg(g->height) : QStringLiteral("unknown");
+        free(g);
+        return size;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    QHash<xcb_keysym_t, xcb_keycode_t> m_codes;
+    bool m_ok = false;
 };
 
-long peakKb()
+double peakMb(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
-}
-
-bool exposed(QWidget *w)
-{
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
-}
-
-int runChild(int argc, char *argv[], bool prepare)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kvs"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallMessageSink(std::make_unique<TStderrSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
-    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
-    int rc = 0;
-    {
-        TAppController controller;
-        controller.Initialize();
-        if (prepare) {
-            FirstAdministrator::Create(Engine->Connection(), QString::fromLatin1(kAccount), QString::fromLatin1(kPassword));
-        } else {
-            QTextStream out(stdout);
-            bool loginSeen = false;
-            QElapsedTimer loginClock;
-            QTimer poll;
-            poll.setInterval(1);
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                TLocalUIService *ui = TLocalUIService::Instance();
-                if (!ui)
-                    return;
-                if (!loginSeen && exposed(ui->LoginWindow())) {
-                    loginSeen = true;
-                    out << "LOGIN " << peakKb() << Qt::endl;
-                    TdwLogin *login = ui->LoginWindow();
-                    login->AccountEdit()->setText(QString::fromLatin1(kAccount));
-                    login->PasswordEdit()->setText(QString::fromLatin1(kPassword));
-                    loginClock.start();
-                    login->DoLogin();
-                } else if (loginSeen && exposed(ui->HomeWindow())) {
-                    out << "HOME " << loginClock.nsecsElapsed() / 1000 << ' ' << peakKb() << Qt::endl;
-                    poll.stop();
-                    QCoreApplication::exit(0);
-                }
-            });
-            poll.start();
-            QTimer::singleShot(30000, [&] {
-                rc = 3;
-                QCoreApplication::exit(3);
-            });
-            controller.toState(asStateStart);
-            QApplication::exec();
-        }
-    }
-    ShutdownLocalLog();
-    return rc;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, false);
-    if (argc > 1 && qstrcmp(argv[1], "--prepare") == 0)
-        return runChild(argc, argv, true);
-
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
+    QTextStream out(stdout);
+    const QString program = QStringLiteral(KVS_PROGRAM);
+    TDisplay display;
+    if (!display.Ok()) {
+        out << "no X display: run it under xvfb-run" << Qt::endl;
+        return 1;
+    }
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KVS_HOME"), home.path());
-    QTextStream out(stdout);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
-    auto child = [&](const QString &mode, QProcess &p) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {mode});
-    };
+    // The first administrator, made as the installer makes it.
     {
-        QProcess p;
-        child(QStringLiteral("--prepare"), p);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            out << "preparing the database failed" << Qt::endl;
+        QProcess init;
+        init.setProcessEnvironment(env);
+        init.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        init.start(program, {QStringLiteral("--init-database")});
+        init.write(QByteArray(kAccount) + '\n' + kPassword + '\n' + kPassword + '\n');
+        init.closeWriteChannel();
+        if (!init.waitForFinished(60000) || init.exitCode() != 0) {
+            out << "making the administrator failed: " << init.readAllStandardError() << Qt::endl;
             return 1;
         }
     }
+    // The stored hash, for the anchor: the login verifies the typed password against it.
+    const QString stored = PasswordHash::Hash(QString::fromLatin1(kPassword));
 
-    QList<double> startMs, loginMs, startMb, homeMb;
+    TStats start{{}, 1}, startMb{{}, 1}, login{{}, 1}, homeMb{{}, 1}, check{{}, 1};
+    QString loginSize, homeSize;
     for (int i = 0; i < runs; ++i) {
+        const auto checkOnce = [&] { check.add(timed([&] { PasswordHash::Verify(stored, QString::fromLatin1(kPassword)); })); };
+        if (i % 2 == 1)
+            checkOnce();
         QProcess p;
-        QElapsedTimer wall;
-        wall.start();
-        child(QStringLiteral("--child"), p);
-        double loginShown = -1;
-        while (p.state() != QProcess::NotRunning || p.canReadLine()) {
-            if (!p.canReadLine() && !p.waitForReadyRead(30000))
-                break;
-            while (p.canReadLine()) {
-                const QList<QByteArray> parts = p.readLine().trimmed().split(' ');
-                if (parts.value(0) == "LOGIN") {
-                    loginShown = wall.nsecsElapsed() / 1e6;
-                    startMs << loginShown;
-                    startMb << parts.value(1).toDouble() / 1024;
-                } else if (parts.value(0) == "HOME") {
-                    loginMs << parts.value(1).toDouble() / 1000;
-                    homeMb << parts.value(2).toDouble() / 1024;
-                }
-            }
-        }
-        p.waitForFinished(10000);
-        if (loginShown < 0 || p.exitCode() != 0) {
-            out << "run " << i + 1 << " failed" << Qt::endl;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, {});
+        const xcb_window_t loginWindow = display.WaitForMap(0, 30000);
+        if (!loginWindow) {
+            out << "run " << i + 1 << ": no login window" << Qt::endl;
             return 1;
         }
+        start.add(clock.nsecsElapsed() / 1e6);
+        loginSize = display.Size(loginWindow);
+        // The window takes keys once it has painted and settled.
+        QThread::msleep(300);
+        startMb.add(peakMb(p.processId()));
+        // A later run finds the account remembered in the box: Ctrl+A, and the typing replaces it.
+        display.Key(loginWindow, 'a', XCB_MOD_MASK_CONTROL);
+        display.Type(loginWindow, kAccount);
+        display.Key(loginWindow, TDisplay::kReturn);
+        display.Type(loginWindow, kPassword);
+        QThread::msleep(100);
+        clock.restart();
+        display.Key(loginWindow, TDisplay::kReturn);
+        const xcb_window_t homeWindow = display.WaitForMap(loginWindow, 30000);
+        if (!homeWindow) {
+            out << "run " << i + 1 << ": no home window after the login" << Qt::endl;
+            return 1;
+        }
+        login.add(clock.nsecsElapsed() / 1e6);
+        homeSize = display.Size(homeWindow);
+        QThread::msleep(300);
+        homeMb.add(peakMb(p.processId()));
+        p.kill();
+        p.waitForFinished(10000);
+        if (i % 2 == 0)
+            checkOnce();
     }
-    auto line = [&](const char *what, const QList<double> &v, const char *unit) {
-        out << qSetFieldWidth(34) << Qt::left << what << qSetFieldWidth(0) << QStringLiteral("median %1 %4, min %2, max %3")
-                   .arg(median(v), 0, 'f', 1).arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
-                   .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1).arg(QString::fromLatin1(unit))
-            << Qt::endl;
-    };
-    out << runs << " runs on the embedded database, platform " << qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")) << Qt::endl;
-    line("start to login window shown", startMs, "ms");
-    line("peak memory at the login window", startMb, "MB");
-    line("login to home window shown", loginMs, "ms");
-    line("peak memory at the home window", homeMb, "MB");
-    out << "goal: login window under 1000 ms and under 150 MB" << Qt::endl;
+    out << runs << " runs of " << QDir(program).dirName() << " on the embedded database; the login window " << loginSize
+        << ", the home window " << homeSize << Qt::endl;
+    out << "start to the login window mapped:      " << start.text() << "   goal: under 1000 ms" << Qt::endl;
+    out << "peak memory at the login window:       " << startMb.text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
+        << "   goal: under 150 MB" << Qt::endl;
+    out << "Enter to the home window mapped:       " << login.text() << "   goal: under 400 ms" << Qt::endl;
+    out << "  anchor: the password check alone:    " << check.text() << Qt::endl;
+    out << "peak memory at the home window:        " << homeMb.text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
+        << Qt::endl;
     return 0;
 }

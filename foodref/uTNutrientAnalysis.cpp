@@ -4,6 +4,8 @@
 #include "uTFatElement.h"
 #include "uTdb_FoodElement.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 double RoundTo2(double x)
@@ -101,39 +103,139 @@ const QStringList &TNutrientAnalysis::FatColumns()
 QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode,
                                                      int *proteinSource)
 {
+    if (!connection) {
+        if (proteinSource)
+            *proteinSource = -1;
+        return {};
+    }
+    return TFoodValuesReader(connection).Read(foodCode, proteinSource);
+}
+
+TFoodValuesReader::TFoodValuesReader(TClientConnection *connection)
+    : m_connection(connection), m_food(NewConnectedObject<Tdb_FoodElement>(connection)),
+      m_amino(NewConnectedObject<TAminoElement>(connection)), m_fat(NewConnectedObject<TFatElement>(connection))
+{
+    for (const QString &c : TNutrientAnalysis::FoodColumns())
+        m_foodColumns << m_food->Def().IndexOf(c);
+    for (const QString &c : TNutrientAnalysis::AminoColumns())
+        m_aminoColumns << m_amino->Def().IndexOf(c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c);
+    for (const QString &c : TNutrientAnalysis::FatColumns())
+        m_fatColumns << m_fat->Def().IndexOf(c);
+}
+
+TFoodValuesReader::~TFoodValuesReader() = default;
+
+TFoodValuesReader *TFoodValuesReader::Kept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection)
+{
+    if (!connection)
+        return nullptr;
+    if (!kept || kept->Connection() != connection)
+        kept = std::make_unique<TFoodValuesReader>(connection);
+    return kept.get();
+}
+
+QHash<QString, double> TFoodValuesReader::ReadKept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection,
+                                                   const QString &foodCode, int *proteinSource)
+{
+    if (TFoodValuesReader *reader = Kept(kept, connection))
+        return reader->Read(foodCode, proteinSource);
+    return TNutrientAnalysis::FoodValues(connection, foodCode, proteinSource);
+}
+
+void TFoodValuesReader::Prefetch(const QStringList &foodCodes)
+{
+    m_fetched.clear();
+    QStringList codes;
+    for (const QString &code : foodCodes) {
+        if (!code.trimmed().isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    if (codes.isEmpty())
+        return;
+    // The list is made as long as the next multiple of 16, its last code repeated, so that the
+    // statements stay the same from one call to the next and are prepared once.
+    QStringList marks;
+    for (int i = 0; i < (codes.size() + 15) / 16 * 16; ++i)
+        marks << QStringLiteral(":c%1").arg(i);
+    // The first row of a code imported twice counts, as in a look-up of one food.
+    const QString condition = QStringLiteral("cFoodCode IN (%1) ORDER BY cID").arg(marks.join(QLatin1Char(',')));
+    QHash<QString, TFetched> fetched;
+    for (const QString &code : codes)
+        fetched.insert(code.toUpper(), TFetched());
+    const auto readTable = [&](int table, const TTdbTableDef &def, const QStringList &columns, const QStringList &fields,
+                               bool food) {
+        if (!m_fetch[table])
+            m_fetch[table] = std::make_unique<TClientDataSet>(m_connection);
+        TClientDataSet &ds = *m_fetch[table];
+        ds.Close();
+        ds.SetCommandText(def.SelectSqlHead() + condition);
+        for (int i = 0; i < marks.size(); ++i)
+            ds.SetParam(marks[i], codes[qMin(i, int(codes.size()) - 1)]);
+        ds.Open();
+        const int codeField = ds.FieldIndex(QStringLiteral("cFoodCode"));
+        QList<int> positions;
+        for (const QString &f : fields)
+            positions << ds.FieldIndex(f);
+        const int sourceField = ds.FieldIndex(QStringLiteral("cProSource"));
+        QSet<QString> seen;
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            const QString code = ds.Value(r, codeField).toString().toUpper();
+            auto it = fetched.find(code);
+            if (it == fetched.end() || seen.contains(code))
+                continue;
+            seen.insert(code);
+            for (int i = 0; i < columns.size(); ++i)
+                it->values.insert(columns[i], TField(&ds, positions[i], r).AsFloat());
+            if (food)
+                it->proteinSource = TField(&ds, sourceField, r).AsInteger();
+        }
+        ds.Close();
+    };
+    QStringList aminoFields = TNutrientAnalysis::AminoColumns();
+    aminoFields.replaceInStrings(QRegularExpression(QStringLiteral("^cPro1$")), QStringLiteral("cPro"));
+    readTable(0, m_food->Def(), TNutrientAnalysis::FoodColumns(), TNutrientAnalysis::FoodColumns(), true);
+    readTable(1, m_amino->Def(), TNutrientAnalysis::AminoColumns(), aminoFields, false);
+    readTable(2, m_fat->Def(), TNutrientAnalysis::FatColumns(), TNutrientAnalysis::FatColumns(), false);
+    m_fetched.insert(fetched);
+}
+
+QHash<QString, double> TFoodValuesReader::Read(const QString &foodCode, int *proteinSource)
+{
     QHash<QString, double> values;
     if (proteinSource)
         *proteinSource = -1;
-    if (!connection || foodCode.trimmed().isEmpty())
+    if (!m_connection || foodCode.trimmed().isEmpty())
         return values;
-    auto food = NewConnectedObject<Tdb_FoodElement>(connection);
-    food->Clear();
-    food->SetFoodCode(foodCode);
-    food->LoadByFoodCode();
-    if (food->Stored()) {
-        for (const QString &c : FoodColumns())
-            values.insert(c, food->AsFloat(food->Def().IndexOf(c)));
+    if (const auto fetched = m_fetched.constFind(foodCode.toUpper()); fetched != m_fetched.cend()) {
+        values = fetched->values;
         if (proteinSource)
-            *proteinSource = food->cProSource();
+            *proteinSource = fetched->proteinSource;
+        m_fetched.erase(fetched);
+        return values;
     }
-    auto amino = NewConnectedObject<TAminoElement>(connection);
-    amino->Clear();
-    amino->SetFoodCode(foodCode);
-    amino->Load();
-    if (amino->Stored()) {
-        for (const QString &c : AminoColumns()) {
-            const QString column = c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c;
-            values.insert(c, amino->AsFloat(amino->Def().IndexOf(column)));
+    m_food->Clear();
+    m_food->SetFoodCode(foodCode);
+    m_food->LoadByFoodCode();
+    if (m_food->Stored()) {
+        values.reserve(m_foodColumns.size() + m_aminoColumns.size() + m_fatColumns.size());
+        const QStringList &columns = TNutrientAnalysis::FoodColumns();
+        for (int i = 0; i < columns.size(); ++i)
+            values.insert(columns[i], m_food->AsFloat(m_foodColumns[i]));
+        if (proteinSource)
+            *proteinSource = m_food->cProSource();
+    }
+    // The amino-acid and fatty-acid tables are keyed by the food code.
+    const auto readKeyed = [&](auto &record, const QStringList &columns, const QList<int> &positions) {
+        record.Clear();
+        record.SetFoodCode(foodCode);
+        record.Load();
+        if (record.Stored()) {
+            for (int i = 0; i < columns.size(); ++i)
+                values.insert(columns[i], record.AsFloat(positions[i]));
         }
-    }
-    auto fat = NewConnectedObject<TFatElement>(connection);
-    fat->Clear();
-    fat->SetFoodCode(foodCode);
-    fat->Load();
-    if (fat->Stored()) {
-        for (const QString &c : FatColumns())
-            values.insert(c, fat->AsFloat(fat->Def().IndexOf(c)));
-    }
+    };
+    readKeyed(*m_amino, TNutrientAnalysis::AminoColumns(), m_aminoColumns);
+    readKeyed(*m_fat, TNutrientAnalysis::FatColumns(), m_fatColumns);
     return values;
 }
 

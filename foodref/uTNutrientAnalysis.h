@@ -3,9 +3,14 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class TClientConnection;
+class Tdb_FoodElement;
+class TAminoElement;
+class TFatElement;
+class TClientDataSet;
 
 //! Rounds to two decimals as the nutrient analysis always has: Trunc(x / 0.01 + 0.5) x 0.01.
 //! A value that lies on the half cent in decimal (1.005) rounds up even where its binary
@@ -84,4 +89,44 @@ private:
     QHash<int, QHash<QString, double>> m_meals;
     QHash<int, double> m_proteinBySource;
     QHash<QString, double> m_storedShares;
+};
+
+//! Reads foods' values as TNutrientAnalysis::FoodValues does, for an editor that reads one food
+//! after another: its three composition records are made once, so every food after the first is
+//! read by statements already prepared and fields already mapped.
+class TFoodValuesReader
+{
+public:
+    explicit TFoodValuesReader(TClientConnection *connection);
+    ~TFoodValuesReader();
+    TFoodValuesReader(const TFoodValuesReader &) = delete;
+    TFoodValuesReader &operator=(const TFoodValuesReader &) = delete;
+
+    TClientConnection *Connection() const { return m_connection; }
+    //! The food's values per 100 g, keyed as the analysis keys them; see FoodValues.
+    QHash<QString, double> Read(const QString &foodCode, int *proteinSource = nullptr);
+    //! Reads the values of all the foods at once, one statement a table, for the Reads of them
+    //! that follow (an editor showing its lines): each Read of one of them then answers what it
+    //! would have read, once, until the next Prefetch.
+    void Prefetch(const QStringList &foodCodes);
+    //! The reader an editor keeps, made at its first use and again when the editor's connection
+    //! is another; none without a connection.
+    static TFoodValuesReader *Kept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection);
+    //! Reads through the reader an editor keeps; nothing is read without a connection.
+    static QHash<QString, double> ReadKept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection,
+                                           const QString &foodCode, int *proteinSource = nullptr);
+
+private:
+    TClientConnection *m_connection;
+    std::unique_ptr<Tdb_FoodElement> m_food;
+    std::unique_ptr<TAminoElement> m_amino;
+    std::unique_ptr<TFatElement> m_fat;
+    QList<int> m_foodColumns, m_aminoColumns, m_fatColumns;
+    struct TFetched
+    {
+        QHash<QString, double> values;
+        int proteinSource = -1;
+    };
+    QHash<QString, TFetched> m_fetched; // by the code as the table compares it
+    std::unique_ptr<TClientDataSet> m_fetch[3]; // of the food, amino-acid and fatty-acid tables
 };

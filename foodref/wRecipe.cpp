@@ -177,7 +177,7 @@ const QHash<QString, double> &TfmRecipe::foodValues(const QString &code)
 {
     auto it = m_foods.find(code);
     if (it == m_foods.end())
-        it = m_foods.insert(code, TNutrientAnalysis::FoodValues(m_recipe->Connection(), code));
+        it = m_foods.insert(code, TFoodValuesReader::ReadKept(m_foodReader, m_recipe->Connection(), code));
     return *it;
 }
 
@@ -399,13 +399,23 @@ void TfmRecipe::RecalcNutrients()
     const double n = servings();
     const TvxStringGrid *grid = ui->grdODetail;
     if (n > 0) {
+        QList<int> rows;
+        QStringList unread;
         for (int row = 1; row <= grid->RowCount() - 2; ++row) {
             const QString code = grid->GetCellByKey(kYldm, row).trimmed();
             if (code.isEmpty())
                 break;
-            // The grams of the food in one serving; the edible part is not applied.
-            m_analysis.AddFood(QString(), foodValues(code), DetailCellValue(grid, kYlzl, row) * 1000 / n);
+            rows << row;
+            if (!m_foods.contains(code))
+                unread << code;
         }
+        // The foods not read yet are read at once.
+        if (TFoodValuesReader *reader = TFoodValuesReader::Kept(m_foodReader, m_recipe->Connection()))
+            reader->Prefetch(unread);
+        // The grams of the food in one serving; the edible part is not applied.
+        for (const int row : rows)
+            m_analysis.AddFood(QString(), foodValues(grid->GetCellByKey(kYldm, row).trimmed()),
+                               DetailCellValue(grid, kYlzl, row) * 1000 / n);
     }
     showAnalysis();
 }

@@ -89,6 +89,7 @@ private:
     TvxComboBox_SystemDictionary *m_sbmc = nullptr;
     //! Each food's values, looked up once while the editor is open.
     QHash<QString, QHash<QString, double>> m_foods;
+    std::unique_ptr<TFoodValuesReader> m_foodReader;
     QString m_shown;
     bool m_filling = false;
 };

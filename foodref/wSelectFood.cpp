@@ -124,7 +124,7 @@ bool TfmSelectFood::FilterFood(const QString &code, const QString &name, const Q
 void TfmSelectFood::LoadFoods()
 {
     m_rows.clear();
-    m_cells.clear();
+    ++m_reading;
     m_loaded = false;
     m_serial = FoodTableSerial();
     try {
@@ -143,7 +143,6 @@ void TfmSelectFood::LoadFoods()
         const int codeField = ds->FieldIndex(QStringLiteral("cFoodCode"));
         const int nameField = ds->FieldIndex(QStringLiteral("cFD_name"));
         m_rows.reserve(ds->RecordCount());
-        m_cells = ui->GrdSelectBaseItem->Model()->RowsFromDataSet(ds, true, false);
         // The filter texts once per food, not once per food per keystroke.
         for (int r = 0; r < ds->RecordCount(); ++r)
             m_rows.append({ds->Value(r, codeField).toString().trimmed().toUpper(), MatchText(ds->Value(r, nameField).toString())});
@@ -170,7 +169,7 @@ void TfmSelectFood::RefreshFilter()
 {
     if (!m_loaded) {
         m_shown.clear();
-        m_shownCells = nullptr;
+        m_shownReading = -1;
         ui->GrdSelectBaseItem->ClearCells();
         return;
     }
@@ -183,11 +182,12 @@ void TfmSelectFood::RefreshFilter()
             rows.append(r);
     // A keystroke that keeps the same foods (the next letter of a name all of them share)
     // leaves the grid, its position and selection as they are.
-    if (rows == m_shown && m_shownCells == m_cells.constData())
+    if (rows == m_shown && m_shownReading == m_reading)
         return;
-    ui->GrdSelectBaseItem->LoadRows(m_cells, rows);
+    // The grid writes out the texts of the foods it shows as they come into view.
+    ui->GrdSelectBaseItem->ShowDataSetRows(m_manager->FoodElements()->DataSet(), rows, true);
     m_shown = rows;
-    m_shownCells = m_cells.constData();
+    m_shownReading = m_reading;
 }
 
 void TfmSelectFood::edtCodeChange()

@@ -67,9 +67,9 @@ private:
     std::unique_ptr<TTreeUtils> m_tree;
     TFoodElement *m_food = nullptr;
     QList<TRow> m_rows; // the foods' filter texts, worked out once per reading
-    QList<QVector<QString>> m_cells; // the grid's texts of every food, made once per reading
     QList<int> m_shown;              // the foods the grid shows now
-    const QVector<QString> *m_shownCells = nullptr; // of which reading
+    int m_reading = 0;       // the food table read so many times
+    int m_shownReading = -1; // of which reading the grid shows foods
     quint64 m_serial = 0;
     bool m_loaded = false;
 };

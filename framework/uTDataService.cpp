@@ -298,7 +298,7 @@ QString TField::FieldName() const
 
 QVariant TField::Value() const
 {
-    return m_dataSet->Value(m_dataSet->m_row, m_index);
+    return m_dataSet->Value(m_row < 0 ? m_dataSet->m_row : m_row, m_index);
 }
 
 bool TField::IsNull() const

@@ -68,11 +68,11 @@ QString ScrubStatement(const QString &sql);
 
 class TClientDataSet;
 
-//! One field of the current row of an opened client dataset.
+//! One field of the current row of an opened client dataset, or of the row given.
 class TField
 {
 public:
-    TField(const TClientDataSet *dataSet, int index) : m_dataSet(dataSet), m_index(index) {}
+    TField(const TClientDataSet *dataSet, int index, int row = -1) : m_dataSet(dataSet), m_index(index), m_row(row) {}
 
     QString FieldName() const;
     QVariant Value() const;
@@ -90,6 +90,7 @@ public:
 private:
     const TClientDataSet *m_dataSet;
     int m_index;
+    int m_row;
 };
 
 //! A statement or query on the shared connection: command text with ":name" placeholders, bound

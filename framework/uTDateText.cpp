@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QTimeZone>
+#include <limits>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
@@ -107,8 +108,16 @@ QString StampText(const QString &name, const QDateTime &time)
 
 QDateTime NowToSecond()
 {
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
+    // Turning the clock into local time consults the time zone, and the C library looks at the
+    // zone file again on every call: dearer than a record's whole insert, where every record
+    // takes the time when it is made, cleared and saved. The local time of one second is worked
+    // out once and given out while the clock stays in that second.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QDateTime now;
+    const qint64 s = QDateTime::currentSecsSinceEpoch();
+    if (s != second) {
+        now = QDateTime::fromSecsSinceEpoch(s);
+        second = s;
+    }
     return now;
 }

@@ -115,6 +115,7 @@ void TvxStringGridModel::SetColCount(int count)
     const int old = ColCount();
     if (count == old)
         return;
+    makePendingRows();
     if (count > old)
         beginInsertColumns(QModelIndex(), old - 1, count - 2);
     else
@@ -146,7 +147,40 @@ QString TvxStringGridModel::Cell(int column, int row) const
         return m_title[column];
     if (row == RowCount() - 1)
         return m_keys[column];
-    return m_rows[row - 1][column];
+    return column == 0 ? rowNumberText(row - 1) : dataRow(row - 1)[column];
+}
+
+QVector<QString> &TvxStringGridModel::dataRow(int row) const
+{
+    if (!m_pending.pending.isEmpty() && m_pending.pending.testBit(row)) {
+        QVector<QString> texts(ColCount());
+        const int record = m_pending.records.at(row);
+        const TClientDataSet *ds = m_pending.dataSet;
+        if (ds->Active() && record < ds->RecordCount() && ds->FieldMapSerial() == m_pending.fieldMap) {
+            for (const TFieldSource &s : m_pending.sources)
+                texts[s.column] = cellText(ds, record, s, m_pending.blankZeroNumbers, m_pending.blankZeroMoney);
+        }
+        m_rows[row] = std::move(texts);
+        m_pending.pending.clearBit(row);
+    }
+    return m_rows[row];
+}
+
+void TvxStringGridModel::makePendingRows()
+{
+    if (m_pending.pending.isEmpty())
+        return;
+    for (int r = 0; r < m_rows.size(); ++r)
+        dataRow(r);
+    m_pending = TPendingRows();
+}
+
+QString TvxStringGridModel::rowNumberText(int row) const
+{
+    const auto written = m_writtenNumbers.constFind(row);
+    if (written != m_writtenNumbers.cend())
+        return *written;
+    return m_showRowNumber ? QString::number(row + 1) : QString();
 }
 
 QString &TvxStringGridModel::cellRef(int column, int row)
@@ -155,7 +189,7 @@ QString &TvxStringGridModel::cellRef(int column, int row)
         return m_title[column];
     if (row == RowCount() - 1)
         return m_keys[column];
-    return m_rows[row - 1][column];
+    return dataRow(row - 1)[column];
 }
 
 void TvxStringGridModel::notifyCell(int column, int row)
@@ -188,6 +222,13 @@ void TvxStringGridModel::SetCell(int column, int row, const QString &text)
 {
     if (column < 0 || column >= ColCount() || row < 0 || row >= RowCount())
         throw EControlError(QStringLiteral("单元格越界：列 %1 行 %2").arg(column).arg(row));
+    if (column == 0 && row > 0 && row < RowCount() - 1) {
+        if (rowNumberText(row - 1) == text)
+            return;
+        m_writtenNumbers.insert(row - 1, text);
+        notifyCell(column, row);
+        return;
+    }
     QString &cell = cellRef(column, row);
     if (cell == text)
         return;
@@ -261,6 +302,12 @@ void TvxStringGridModel::ClearCells()
 {
     if (RowCount() < 3)
         return;
+    if (!m_pending.pending.isEmpty()) { // rows not written out yet are blank without it
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (m_pending.pending.testBit(r))
+                m_rows[r] = QVector<QString>(ColCount());
+        m_pending = TPendingRows();
+    }
     for (auto &row : m_rows)
         for (int c = 1; c < row.size(); ++c)
             row[c].clear();
@@ -280,7 +327,7 @@ int TvxStringGridModel::FindBlankRowInColumn(int column)
     if (column < 0 || column >= ColCount())
         return -1;
     for (int r = 0; r < m_rows.size(); ++r)
-        if (m_rows[r][column].isEmpty())
+        if ((column == 0 ? rowNumberText(r) : dataRow(r)[column]).isEmpty())
             return r + 1;
     return AddBlankRows(m_keepBlankRow + 1);
 }
@@ -295,23 +342,34 @@ void TvxStringGridModel::DeleteRow(int testColumn, int row, int firstColumn)
     if (testColumn < 0 || testColumn >= ColCount() || row < 0 || row > RowCount() - 2)
         return;
     firstColumn = qMax(0, firstColumn);
+    makePendingRows();
+    // The row numbers move with the rows when the first column is among those moved.
+    const auto empty = [&](int r) {
+        return testColumn == 0 ? rowNumberText(r - 1).isEmpty() : m_rows[r - 1][testColumn].isEmpty();
+    };
     int start = row;
     if (row == 0) {
         start = 1;
     } else {
-        for (int c = firstColumn; c < ColCount(); ++c)
+        if (firstColumn == 0)
+            m_writtenNumbers.insert(row - 1, QString());
+        for (int c = qMax(1, firstColumn); c < ColCount(); ++c)
             m_rows[row - 1][c].clear();
     }
     const int last = RowCount() - 2;
     for (int r = start; r <= last; ++r) {
-        if (!m_rows[r - 1][testColumn].isEmpty())
+        if (!empty(r))
             continue;
         int s = r + 1;
-        while (s <= last && m_rows[s - 1][testColumn].isEmpty())
+        while (s <= last && empty(s))
             ++s;
         if (s > last)
             break;
-        for (int c = firstColumn; c < ColCount(); ++c) {
+        if (firstColumn == 0) {
+            m_writtenNumbers.insert(r - 1, rowNumberText(s - 1));
+            m_writtenNumbers.insert(s - 1, QString());
+        }
+        for (int c = qMax(1, firstColumn); c < ColCount(); ++c) {
             m_rows[r - 1][c] = std::move(m_rows[s - 1][c]);
             m_rows[s - 1][c].clear();
         }
@@ -329,6 +387,7 @@ void TvxStringGridModel::resizeDataRows(int count)
     const int old = int(m_rows.size());
     if (count == old)
         return;
+    makePendingRows();
     if (count > old) {
         beginInsertRows(QModelIndex(), old, count - 1);
         m_rows.reserve(count);
@@ -338,6 +397,12 @@ void TvxStringGridModel::resizeDataRows(int count)
     } else {
         beginRemoveRows(QModelIndex(), count, old - 1);
         m_rows.resize(count);
+        for (auto it = m_writtenNumbers.begin(); it != m_writtenNumbers.end();) {
+            if (it.key() >= count)
+                it = m_writtenNumbers.erase(it);
+            else
+                ++it;
+        }
         endRemoveRows();
     }
 }
@@ -357,12 +422,14 @@ void TvxStringGridModel::UpdateRowNumbers()
 
 void TvxStringGridModel::UpdateRowNumbersFrom(int row)
 {
+    // A row's number is worked out from its place when asked for, so numbering touches only the
+    // numbers written by hand: a list of 100k rows is renumbered without a copy of its rows.
     const int first = qMax(0, row - 1);
-    for (int r = first; r < m_rows.size(); ++r) {
-        const QString number = m_showRowNumber ? QString::number(r + 1) : QString();
-        // Rows shared with a caller's texts (LoadRows) are copied only when their number changes.
-        if (m_rows[r].at(0) != number)
-            m_rows[r][0] = number;
+    for (auto it = m_writtenNumbers.begin(); it != m_writtenNumbers.end();) {
+        if (it.key() >= first)
+            it = m_writtenNumbers.erase(it);
+        else
+            ++it;
     }
     if (!m_keys.isEmpty())
         m_keys[0] = m_showRowNumber ? QString::number(m_rows.size() + 1) : QString();
@@ -407,17 +474,9 @@ void TvxStringGridModel::LoadFromDataSet(TClientDataSet *dataSet, bool blankZero
     LoadRows(rows, nullptr);
 }
 
-QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
-                                                            const QList<int> *onlyRows) const
+QList<TvxStringGridModel::TFieldSource> TvxStringGridModel::fieldSources(const TClientDataSet *dataSet) const
 {
-    // Resolve every column's field first, so that a wrong key leaves the grid as it was.
-    struct Source
-    {
-        int column;
-        int field;
-        TvxColumnKind kind;
-    };
-    QList<Source> sources;
+    QList<TFieldSource> sources;
     for (int c = 1; c < ColCount(); ++c) {
         const QString field = FieldNameOfKey(m_keys[c]);
         if (field.isEmpty())
@@ -427,44 +486,79 @@ QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(TClientDataSet *data
             dataSet->FieldByName(field); // raises the dataset's own field-not-found error
         sources.append({c, f, ColumnKindOfKey(m_keys[c])});
     }
+    return sources;
+}
 
+QString TvxStringGridModel::cellText(const TClientDataSet *dataSet, int record, const TFieldSource &source,
+                                     bool blankZeroNumbers, bool blankZeroMoney)
+{
+    const TField field(dataSet, source.field, record);
+    switch (source.kind) {
+    case TvxColumnKind::Number: {
+        const double v = field.AsFloat();
+        return v != 0.0 ? FloatToText(v) : (blankZeroNumbers ? QString() : QStringLiteral("0"));
+    }
+    case TvxColumnKind::Money: {
+        const double v = field.AsFloat();
+        if (v == 0.0)
+            return blankZeroMoney ? QString() : QStringLiteral("0");
+        try {
+            return TCurrency::FromDouble(v).ToString();
+        } catch (const EConvertError &) {
+            return FloatToText(v);
+        }
+    }
+    default:
+        return field.AsString().trimmed();
+    }
+}
+
+QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+                                                            const QList<int> *onlyRows) const
+{
+    // Resolve every column's field first, so that a wrong key leaves the grid as it was.
+    const QList<TFieldSource> sources = fieldSources(dataSet);
     const int n = !dataSet->Active() ? 0 : onlyRows ? int(onlyRows->size()) : dataSet->RecordCount();
-    const int cursor = dataSet->RecNo();
     const int cols = ColCount();
     QList<QVector<QString>> rows;
     rows.reserve(n);
     for (int r = 0; r < n; ++r) {
-        dataSet->SetRecNo(onlyRows ? onlyRows->at(r) : r);
+        const int record = onlyRows ? onlyRows->at(r) : r;
         QVector<QString> row(cols);
-        for (const Source &s : sources) {
-            const TField field = dataSet->Field(s.field);
-            switch (s.kind) {
-            case TvxColumnKind::Number: {
-                const double v = field.AsFloat();
-                row[s.column] = v != 0.0 ? FloatToText(v) : (blankZeroNumbers ? QString() : QStringLiteral("0"));
-                break;
-            }
-            case TvxColumnKind::Money: {
-                const double v = field.AsFloat();
-                if (v == 0.0) {
-                    row[s.column] = blankZeroMoney ? QString() : QStringLiteral("0");
-                } else {
-                    try {
-                        row[s.column] = TCurrency::FromDouble(v).ToString();
-                    } catch (const EConvertError &) {
-                        row[s.column] = FloatToText(v);
-                    }
-                }
-                break;
-            }
-            default:
-                row[s.column] = field.AsString().trimmed();
-            }
-        }
+        for (const TFieldSource &s : sources)
+            row[s.column] = cellText(dataSet, record, s, blankZeroNumbers, blankZeroMoney);
         rows.append(std::move(row));
     }
-    dataSet->SetRecNo(cursor);
     return rows;
+}
+
+void TvxStringGridModel::ShowDataSetRows(const TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers,
+                                         bool blankZeroMoney)
+{
+    TPendingRows pending;
+    pending.sources = fieldSources(dataSet);
+    if (!dataSet->Active() || rows.isEmpty()) {
+        LoadRows({}, nullptr);
+        return;
+    }
+    const int n = int(rows.size());
+    const int k = m_keepBlankRow;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.resize(n + k);
+    pending.dataSet = dataSet;
+    pending.fieldMap = dataSet->FieldMapSerial();
+    pending.records = rows;
+    pending.blankZeroNumbers = blankZeroNumbers;
+    pending.blankZeroMoney = blankZeroMoney;
+    pending.pending.resize(n + k);
+    pending.pending.fill(true, 0, n);
+    m_pending = std::move(pending);
+    // The blank rows kept after the list are blank from the start.
+    for (int r = n; r < n + k; ++r)
+        m_rows[r] = QVector<QString>(ColCount());
+    UpdateRowNumbers();
+    endResetModel();
 }
 
 void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only)
@@ -474,6 +568,7 @@ void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QLi
     const int dataRows = n <= 0 ? (k <= 0 ? 1 : k) : n + k;
     const int cols = ColCount();
     beginResetModel();
+    m_pending = TPendingRows();
     m_rows.clear();
     m_rows.reserve(dataRows);
     // The rows share their texts with the caller's until one is changed.
@@ -492,6 +587,7 @@ void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows
     const int n = only ? int(only->size()) : int(rows.size());
     if (n <= 0 || row < 1 || row > RowCount() - 1)
         return;
+    makePendingRows();
     const int cols = ColCount();
     const int at = row - 1;
     QList<QVector<QString>> inserted;

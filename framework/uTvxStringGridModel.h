@@ -4,6 +4,7 @@
 #include "uTCurrency.h"
 
 #include <QAbstractTableModel>
+#include <QBitArray>
 #include <QVariant>
 #include <QHash>
 #include <QList>
@@ -141,6 +142,13 @@ public:
     //! Shows rows made by RowsFromDataSet for the current columns: all, or only those listed,
     //! in that order.
     void LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only);
+    //! Shows the dataset's listed rows (0-based, in that order) as LoadFromDataSet does, each row's
+    //! texts made when the row is first read (painted, or asked for by a cell): a list of any
+    //! length shows at once, and only the rows looked at are written out. The dataset stays open
+    //! with the same rows while the grid shows them (rows it no longer has show blank); a change
+    //! of the grid's rows or columns other than a new load makes the rest of the rows first. A
+    //! key that names no field raises before anything changes.
+    void ShowDataSetRows(const TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers, bool blankZeroMoney);
     //! Inserts rows made by RowsFromDataSet (all, or only those listed, in that order) before the
     //! grid row (1 .. RowCount() - 1), as rows inserted rather than a reset, so that a view keeps
     //! its position and current cell while a long list arrives in parts; the rows after them are
@@ -181,13 +189,45 @@ Q_SIGNALS:
     void ColumnSpecsChanged();
 
 private:
+    //! Where a column's cells come from in a dataset.
+    struct TFieldSource
+    {
+        int column;
+        int field;
+        TvxColumnKind kind;
+    };
+    //! Rows shown by ShowDataSetRows whose texts are not made yet.
+    struct TPendingRows
+    {
+        const TClientDataSet *dataSet = nullptr;
+        quint64 fieldMap = 0;
+        QList<int> records;
+        QList<TFieldSource> sources;
+        bool blankZeroNumbers = false;
+        bool blankZeroMoney = false;
+        QBitArray pending;
+    };
+
+    QList<TFieldSource> fieldSources(const TClientDataSet *dataSet) const;
+    static QString cellText(const TClientDataSet *dataSet, int record, const TFieldSource &source, bool blankZeroNumbers,
+                            bool blankZeroMoney);
+    //! The data row (0-based), its texts made first when they are pending.
+    QVector<QString> &dataRow(int row) const;
+    //! Makes every pending row: before a change that moves rows or columns.
+    void makePendingRows();
     QString &cellRef(int column, int row);
+    //! The row-number cell of a data row (0-based): its number, or the text written there since
+    //! the rows were last numbered.
+    QString rowNumberText(int row) const;
     void notifyCell(int column, int row);
     void notifyAll();
     void resizeDataRows(int count);
 
     QVector<QString> m_title;
-    QList<QVector<QString>> m_rows;
+    //! The data rows; their first cell is unused, the row-number column is rowNumberText.
+    mutable QList<QVector<QString>> m_rows;
+    mutable TPendingRows m_pending;
+    QHash<int, QString> m_writtenNumbers;
     QVector<QString> m_keys;
     QHash<QString, int> m_keyMap;
     QVector<bool> m_readOnly;

@@ -623,6 +623,12 @@ void TvxStringGrid::LoadRows(const QList<QVector<QString>> &rows, const QList<in
     focusTopLeft();
 }
 
+void TvxStringGrid::ShowDataSetRows(const TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers)
+{
+    m_model->ShowDataSetRows(dataSet, rows, blankZeroNumbers, false);
+    focusTopLeft();
+}
+
 void TvxStringGrid::focusTopLeft()
 {
     for (int c = 1; c < ColCount(); ++c) {

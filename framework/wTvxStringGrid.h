@@ -242,6 +242,9 @@ public:
     void LoadRowsFromDataSet(TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers);
     //! Only the listed rows of texts the model made once (TvxStringGridModel::RowsFromDataSet).
     void LoadRows(const QList<QVector<QString>> &rows, const QList<int> &only);
+    //! Only the listed rows of the dataset, each written out when it comes into view
+    //! (TvxStringGridModel::ShowDataSetRows): the dataset stays open while they are shown.
+    void ShowDataSetRows(const TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers);
     //! Refills from the bound dataset (or clears) and drops the sort mark.
     void Reload(bool blankZeroNumbers, bool blankZeroMoney);
     //! Refills from the bound dataset keeping the sort mark (zero numbers blank, zero money "0").

@@ -236,7 +236,7 @@ const QHash<QString, double> &Tfm24hDietaryRecall::foodValues(const QString &cod
 {
     auto it = m_foods.find(code);
     if (it == m_foods.end())
-        it = m_foods.insert(code, TNutrientAnalysis::FoodValues(m_recall->Connection(), code));
+        it = m_foods.insert(code, TFoodValuesReader::ReadKept(m_foodReader, m_recall->Connection(), code));
     return *it;
 }
 

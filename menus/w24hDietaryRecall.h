@@ -83,6 +83,7 @@ private:
     std::unique_ptr<T24hDietaryRecallItem> m_line;
     TNutrientAnalysis m_analysis;
     QHash<QString, QHash<QString, double>> m_foods;
+    std::unique_ptr<TFoodValuesReader> m_foodReader;
     QString m_shown;
     //! The lines changed since the analysis was last worked out.
     bool m_linesChanged = false;

@@ -270,7 +270,7 @@ const TfmBriefnessMenu::TFood &TfmBriefnessMenu::food(const QString &code)
     auto it = m_foods.find(code);
     if (it == m_foods.end()) {
         TFood f;
-        f.values = TNutrientAnalysis::FoodValues(m_menu->Connection(), code, &f.proteinSource);
+        f.values = TFoodValuesReader::ReadKept(m_foodReader, m_menu->Connection(), code, &f.proteinSource);
         it = m_foods.insert(code, f);
     }
     return *it;
@@ -310,6 +310,14 @@ void TfmBriefnessMenu::FillControls()
     ui->edtQtzfy->SetAsFloat(m_menu->cQtzfy());
     ui->edtCreator->setText(StampText(m_menu->cCreator(), m_menu->cCreatDatetime()));
     ui->edtOperator->setText(StampText(m_menu->cOperator(), m_menu->cOperatorDatetime()));
+    // The lines' foods are read at once.
+    QStringList codes;
+    for (int i = 0; i < m_menu->GetItemCount(); ++i) {
+        if (!m_menu->GetItem(i)->DeleteFlag())
+            codes << m_menu->GetItem(i)->cFoodCode();
+    }
+    if (TFoodValuesReader *reader = TFoodValuesReader::Kept(m_foodReader, m_menu->Connection()))
+        reader->Prefetch(codes);
     int row = 1;
     for (int i = 0; i < m_menu->GetItemCount(); ++i) {
         const TBriefnessMenuItem *line = m_menu->GetItem(i);

@@ -113,6 +113,7 @@ private:
     std::unique_ptr<TInlineRowEditor> m_lines;
     TvxComboBox_Query *m_meals = nullptr; // a child of its combo
     QHash<QString, TFood> m_foods;
+    std::unique_ptr<TFoodValuesReader> m_foodReader;
     //! The line a change replaces, to leave the analysis alone when only its price changed.
     QString m_replacedKey;
     QString m_shown;

@@ -26,6 +26,7 @@
 #include <QChartView>
 #include <QTabBar>
 #include <QValueAxis>
+#include <numeric>
 
 namespace {
 
@@ -252,7 +253,6 @@ void TfmNutritionalAssessmentWizard::InitForm()
     ui->edtAge_Min->setCurrentIndex(-1);
     ui->edtAge_Min->setEditText(QString());
 
-    loadPatients();
     loadMenus();
     loadDRIs();
 
@@ -283,11 +283,20 @@ TvxStringGrid *TfmNutritionalAssessmentWizard::menuGrid(int tab) const
 
 void TfmNutritionalAssessmentWizard::loadPatients()
 {
-    auto manager = newManager<TPatientInfoManager>();
-    if (!manager)
+    // Read when the page first shows, so a wizard opened for a patient never waits for the
+    // register; the grid writes out the rows it shows as they come into view.
+    if (m_patients)
         return;
-    manager->PatientInfos()->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = 0")));
-    fillFromList(ui->GrdPatientManager, manager->PatientInfos());
+    m_patients = newManager<TPatientInfoManager>();
+    if (!m_patients)
+        return;
+    TPatientInfos *list = m_patients->PatientInfos();
+    list->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = 0")));
+    if (list->Open() != 0)
+        return;
+    QList<int> rows(list->DataSet()->RecordCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    ui->GrdPatientManager->ShowDataSetRows(list->DataSet(), rows, true);
 }
 
 void TfmNutritionalAssessmentWizard::loadMenus()
@@ -344,6 +353,8 @@ void TfmNutritionalAssessmentWizard::warn(const QString &text)
 void TfmNutritionalAssessmentWizard::showPage(int page)
 {
     m_page = qBound(1, page, kPageCount);
+    if (m_page == pgPatient)
+        loadPatients();
     ui->pgPages->setCurrentIndex(m_page - 1);
     ui->lblTitle->setText(kHeadings[m_page - 1]);
     ui->btnPre->setEnabled(m_page > pgWelcome);

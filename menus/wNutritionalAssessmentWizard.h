@@ -16,6 +16,7 @@ class QChartView;
 class TDRIs;
 class TMenu;
 class TPatientInfo;
+class TPatientInfoManager;
 class Tdb_BriefnessMenu;
 class TvxComboBox_Query;
 class TvxStringGrid;
@@ -88,6 +89,8 @@ private:
     std::unique_ptr<TAssessedMenu> m_assessed;
     // What the wizard made itself, freed when it closes.
     std::unique_ptr<TPatientInfo> m_ownPatient;
+    //! The in-use patients the patient page offers, read when the page first shows.
+    std::unique_ptr<TPatientInfoManager> m_patients;
     std::unique_ptr<TDRIs> m_ownDris;
     std::unique_ptr<TMenu> m_ownMenu;
     std::unique_ptr<Tdb_BriefnessMenu> m_ownBriefness;

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void printQueryScalesToServings();
     void copyIsNew();
     void duplicateFoodCodeCountsOnce();
+    void readerReadsEachFoodAlone();
 
 private:
     std::unique_ptr<TRecipe> recipe(const QString &code, double servings, QList<QPair<QString, double>> lines);
@@ -232,6 +233,33 @@ void tst_uTRecipe::duplicateFoodCodeCountsOnce()
                              QStringLiteral("cSFA"), QStringLiteral("cFat")})
         QCOMPARE(a.Total(c), RoundTo2(totals->FieldByName(c).AsFloat()));
     QVERIFY(!TNutrientAnalysis::FoodValues(db->connection(), QStringLiteral("192001")).contains(QStringLiteral("cLys")));
+}
+
+// An editor reads its foods one after another through one reader, or all of them at once first:
+// each food gets the values a fresh look-up gives (of a code imported twice, the first row's), and
+// nothing of the food read before it.
+void tst_uTRecipe::readerReadsEachFoodAlone()
+{
+    db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 0.8, 0.2)"));
+    db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 0.9, 7.7)"));
+    db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro) VALUES ('011201', '稻米(二)', 999, 99)"));
+    const QStringList codes = {QStringLiteral("011201"), QStringLiteral("192001"), QStringLiteral("011201"),
+                               QStringLiteral("999999"), QStringLiteral("192001")};
+    for (const bool atOnce : {false, true}) {
+        TFoodValuesReader reader(db->connection());
+        if (atOnce)
+            reader.Prefetch(codes);
+        for (const QString &code : codes) {
+            int source = -2, freshSource = -2;
+            const QHash<QString, double> values = reader.Read(code, &source);
+            QCOMPARE(values, TNutrientAnalysis::FoodValues(db->connection(), code, &freshSource));
+            QCOMPARE(source, freshSource);
+            QCOMPARE(values.contains(QStringLiteral("cLys")), code == QLatin1String("011201"));
+            QCOMPARE(values.value(QStringLiteral("cSFA"), -1), code == QLatin1String("011201") ? 0.2 : -1.0);
+            QCOMPARE(values.isEmpty(), code == QLatin1String("999999"));
+        }
+    }
+    QCOMPARE(TFoodValuesReader(db->connection()).Read(QStringLiteral("011201")).value(QStringLiteral("cPro1")), 7.5);
 }
 
 QTEST_GUILESS_MAIN(tst_uTRecipe)

@@ -5,6 +5,7 @@
 #include "uTvxStringGridModel.h"
 
 #include <QTest>
+#include <numeric>
 
 class tst_uTvxStringGridModel : public QObject
 {
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void keyLookup();
     void loadFromDataSet_data();
     void loadFromDataSet();
+    void rowNumbersFollowTheRows();
+    void rowsWrittenOutWhenRead();
     void unknownFieldLeavesGridAlone();
     void findBlankRowGrowsAndKeepsKeyRow();
     void deleteRowCompacts();
@@ -119,8 +122,11 @@ void tst_uTvxStringGridModel::loadFromDataSet_data()
     QTest::addColumn<bool>("blankZero");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("zeroNumber");
-    QTest::newRow("blank zeros, two spare rows") << 2 << true << 9 << "";
-    QTest::newRow("zeros shown") << 0 << false << 7 << "0";
+    QTest::addColumn<bool>("whenRead");
+    QTest::newRow("blank zeros, two spare rows") << 2 << true << 9 << "" << false;
+    QTest::newRow("zeros shown") << 0 << false << 7 << "0" << false;
+    QTest::newRow("written out when read, two spare rows") << 2 << true << 9 << "" << true;
+    QTest::newRow("written out when read, zeros shown") << 0 << false << 7 << "0" << true;
 }
 
 void tst_uTvxStringGridModel::loadFromDataSet()
@@ -129,10 +135,18 @@ void tst_uTvxStringGridModel::loadFromDataSet()
     QFETCH(bool, blankZero);
     QFETCH(int, rows);
     QFETCH(QString, zeroNumber);
+    QFETCH(bool, whenRead);
     TvxStringGridModel m;
     setUp(m);
     m.SetKeepBlankRow(keepBlank);
-    m.LoadFromDataSet(m_ds.get(), blankZero, blankZero);
+    const auto load = [&](TClientDataSet *ds) {
+        if (!whenRead)
+            return m.LoadFromDataSet(ds, blankZero, blankZero);
+        QList<int> all(ds->RecordCount());
+        std::iota(all.begin(), all.end(), 0);
+        m.ShowDataSetRows(ds, all, blankZero, blankZero);
+    };
+    load(m_ds.get());
     QCOMPARE(m.RowCount(), rows);
     QCOMPARE(m.Cell(3, m.RowCount() - 1), QStringLiteral("#CLOW")); // key row still last
     QCOMPARE(m.Cell(2, 2), QStringLiteral("李四"));                   // trimmed
@@ -148,8 +162,85 @@ void tst_uTvxStringGridModel::loadFromDataSet()
     empty.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT WHERE cID < 0"));
     empty.Open();
     m.SetKeepBlankRow(0);
-    m.LoadFromDataSet(&empty, true, true);
+    load(&empty);
     QCOMPARE(m.RowCount(), 3);
+    QVERIFY(m.Cell(2, 1).isEmpty());
+}
+
+// The row numbers follow the rows as they are loaded, inserted and moved; a text written into
+// the number column stays until the rows are numbered again.
+void tst_uTvxStringGridModel::rowNumbersFollowTheRows()
+{
+    TvxStringGridModel m;
+    setUp(m);
+    const QList<QVector<QString>> rows = m.RowsFromDataSet(m_ds.get(), true, true);
+    m.LoadRows(rows, nullptr);
+    QCOMPARE(m.Cell(0, 3), QStringLiteral("3"));
+    QCOMPARE(m.headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+    QCOMPARE(m.Cell(0, m.RowCount() - 1), QStringLiteral("6")); // the key row's: the rows and the title
+    m.SetCell(0, 3, QStringLiteral("注"));
+    m.SetCell(0, 1, QStringLiteral("甲"));
+    QCOMPARE(m.Cell(0, 3), QStringLiteral("注"));
+    QCOMPARE(m.Cell(0, 4), QStringLiteral("4"));
+    const QList<int> first = {0};
+    m.InsertRows(2, rows, &first); // numbered anew from the inserted row on
+    QCOMPARE(m.Cell(0, 1), QStringLiteral("甲"));
+    QCOMPARE(m.Cell(0, 3), QStringLiteral("3"));
+    QCOMPARE(m.Cell(0, 4), QStringLiteral("4"));
+    QCOMPARE(m.Cell(2, 3), QStringLiteral("李四"));
+    QCOMPARE(m.Cell(0, m.RowCount() - 1), QStringLiteral("7"));
+    // A deletion from the number column on moves the numbers with the rows, as it moves cells.
+    m.DeleteRow(2, 2, 0);
+    QCOMPARE(m.Cell(2, 2), QStringLiteral("李四"));
+    QCOMPARE(m.Cell(0, 2), QStringLiteral("3"));
+    QVERIFY(m.Cell(0, 6).isEmpty());
+    QVERIFY(m.Cell(2, 6).isEmpty());
+    m.SetShowRowNumber(false);
+    QVERIFY(m.Cell(0, 1).isEmpty());
+    QVERIFY(m.Cell(0, m.RowCount() - 1).isEmpty());
+    m.SetShowRowNumber(true);
+    QCOMPARE(m.Cell(0, 6), QStringLiteral("6"));
+    const int keyRow = m.RowCount() - 1;
+    QCOMPARE(m.FindBlankRowInColumn(0), keyRow); // every number is filled: one row more
+    m.LoadRows(rows, nullptr);
+    QCOMPARE(m.Cell(0, 1), QStringLiteral("1"));
+}
+
+// Rows shown from a dataset are written out as they are read; every change of the grid reads
+// the rows as they stand, and the dataset's cursor stays where it was.
+void tst_uTvxStringGridModel::rowsWrittenOutWhenRead()
+{
+    TvxStringGridModel m;
+    setUp(m);
+    m_ds->SetRecNo(1);
+    m.ShowDataSetRows(m_ds.get(), {4, 0, 2}, true, false);
+    QCOMPARE(m.rowCount(), 3);
+    QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("阿七"));
+    QCOMPARE(m.Cell(3, 3), QStringLiteral("10"));
+    QCOMPARE(m.Cell(4, 2), QStringLiteral("12.5"));
+    QCOMPARE(m_ds->RecNo(), 1);
+    m.DeleteRowByKey(QStringLiteral("cName"), 1, 1);
+    QCOMPARE(m.Cell(2, 1), QStringLiteral("张三"));
+    QCOMPARE(m.Cell(2, 2), QStringLiteral("王五"));
+    QVERIFY(m.Cell(2, 3).isEmpty());
+
+    m.ShowDataSetRows(m_ds.get(), {3, 1}, true, false);
+    m.ResizeRows(6);
+    QCOMPARE(m.Cell(2, 1), QStringLiteral("赵六"));
+    QCOMPARE(m.Cell(2, 2), QStringLiteral("李四"));
+    QCOMPARE(m.Cell(3, 1), QStringLiteral("9"));
+    m.ShowDataSetRows(m_ds.get(), {3, 1}, true, false);
+    m.ClearCells();
+    QVERIFY(m.Cell(2, 1).isEmpty());
+    QCOMPARE(m.Cell(0, 2), QStringLiteral("2"));
+
+    // A dataset opened on another statement since: its rows are not the grid's, which shows blanks.
+    TClientDataSet ds(m_db->connection());
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT ORDER BY cID"));
+    ds.Open();
+    m.ShowDataSetRows(&ds, {0, 1}, true, false);
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT WHERE cID > 0 ORDER BY cID DESC"));
+    ds.Open();
     QVERIFY(m.Cell(2, 1).isEmpty());
 }
 

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void callers_data();
     void callers();
     void welcomeSwitch();
+    void patientPage();
     void resultOfOneRun();
     void menuNotStoredStays();
     void storedEnergyInMJStands();
@@ -192,6 +193,38 @@ void tst_wNutritionalAssessmentWizard::callers()
     wizard->btnPrintClick();
     QCOMPARE(printed, QStringList{caller == QLatin1String("group") ? QStringLiteral("OrganizationMenuNA|1|30")
                                                                    : QStringLiteral("BriefnessMenuNA|1|张三")});
+}
+
+void tst_wNutritionalAssessmentWizard::patientPage()
+{
+    // The patient page offers every patient in use, read when the page first shows; the row
+    // clicked is the patient taken.
+    for (int i = 1; i <= 40; ++i)
+        fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse) VALUES ('%1', '病员%2', %3)")
+                         .arg(i, 10, 10, QLatin1Char('0'))
+                         .arg(i)
+                         .arg(i % 10 == 0 ? 1 : 0));
+    auto patient = fx->db->engine()->NewObject<TPatientInfo>();
+    patient->Clear();
+    auto menu = storedMenu();
+    auto standard = fx->db->engine()->NewObject<TDRIs>();
+    standard->Clear();
+    wizard = open(patient.get(), menu.get(), standard.get());
+    wizard->resize(900, 600);
+    wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+    QTest::mouseClick(wizard->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgPatient));
+    TvxStringGrid *patients = grid("GrdPatientManager");
+    QCOMPARE(rows(patients, QStringLiteral("cName")), 36);
+    for (int row = 1; row <= 36; ++row)
+        QVERIFY(!patients->GetCellByKey(QStringLiteral("cName"), row).endsWith(QLatin1Char('0'))); // none frozen
+    const QModelIndex fifth = patients->model()->index(4, 0);
+    QTest::mouseClick(patients->viewport(), Qt::LeftButton, {}, patients->visualRect(fifth).center());
+    const QString code = patients->GetCellByKey(QStringLiteral("cPatientCode"), 5);
+    QTest::mouseClick(wizard->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgDRIs));
+    QCOMPARE(patient->ID(), fx->scalarInt(QStringLiteral("SELECT cID FROM TPatientInfo WHERE cPatientCode = '%1'").arg(code)));
 }
 
 void tst_wNutritionalAssessmentWizard::welcomeSwitch()
