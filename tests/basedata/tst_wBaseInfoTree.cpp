@@ -13,6 +13,7 @@ class tst_wBaseInfoTree : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { VerifyModalsAnswered(); }
     void inputTreeNodeName_data();
     void inputTreeNodeName();
 };

@@ -15,6 +15,7 @@ class tst_wBaseSystemDictionary : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { VerifyModalsAnswered(); }
     void proposesNextCodeAndInserts_data();
     void proposesNextCodeAndInserts();
     void refusals_data();

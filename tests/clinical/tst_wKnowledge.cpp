@@ -143,6 +143,7 @@ void tst_wKnowledge::init()
 
 void tst_wKnowledge::cleanup()
 {
+    VerifyModalsAnswered();
     host.reset();
     service.reset();
     InstallReportOutput(std::move(previousOutput));

@@ -77,6 +77,7 @@ void tst_wNutritionalAssessment::init()
 
 void tst_wNutritionalAssessment::cleanup()
 {
+    VerifyModalsAnswered();
     form.reset();
     patient.reset();
     manager.reset();

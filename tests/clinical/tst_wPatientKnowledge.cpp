@@ -109,6 +109,7 @@ void tst_wPatientKnowledge::init()
 
 void tst_wPatientKnowledge::cleanup()
 {
+    VerifyModalsAnswered();
     panel.reset();
     service.reset();
     manager.reset();

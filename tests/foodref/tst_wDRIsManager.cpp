@@ -94,6 +94,7 @@ void tst_wDRIsManager::init()
 
 void tst_wDRIsManager::cleanup()
 {
+    VerifyModalsAnswered();
     manager.reset();
     fx.reset();
 }

@@ -111,6 +111,7 @@ void tst_wFoodElementManager::init()
 
 void tst_wFoodElementManager::cleanup()
 {
+    VerifyModalsAnswered();
     fx.reset();
 }
 

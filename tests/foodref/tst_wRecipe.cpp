@@ -57,6 +57,7 @@ void tst_wRecipe::init()
 
 void tst_wRecipe::cleanup()
 {
+    VerifyModalsAnswered();
     form.reset();
     manager.reset();
     fx.reset();
@@ -299,7 +300,9 @@ void tst_wRecipe::buttonsThatSaveFirst()
     ReportPrinting::SetPrinter([&prints](const QString &, const QString &, QString &) { return ++prints, 0; });
     if (changed)
         edit("edtSpmc")->setText(QStringLiteral("白米饭"));
-    WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); });
+    // The print setup comes up only where the recipe prints.
+    if (printed)
+        WhenModal<TfmRecipePrintSetup>([](TfmRecipePrintSetup *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); });
     form->btnprintClick();
     QCOMPARE(prints > 0, printed);
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), savedName);

@@ -1,17 +1,16 @@
 // The connection settings dialog: a stored password is never shown and stays unless a new one
 // is typed; a database name that is not a plain file name is refused; Cancel writes nothing.
+#include "TestModal.h"
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTqrInifile.h"
 #include "wDataServerSetup.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 class tst_wDataServerSetup : public QObject
@@ -61,14 +60,14 @@ void tst_wDataServerSetup::cleanup()
 
 int tst_wDataServerSetup::runDialog(const std::function<void(TfmDataServerSetup *)> &edit)
 {
-    QTimer::singleShot(0, [edit] {
-        auto *dialog = qobject_cast<TfmDataServerSetup *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    WhenModal<TfmDataServerSetup>([edit](TfmDataServerSetup *dialog) {
         edit(dialog);
         if (dialog->isVisible())
             dialog->reject();
     });
-    return ShowDataServiceSetupDialog(service.get());
+    const int result = ShowDataServiceSetupDialog(service.get());
+    VerifyModalsAnswered();
+    return result;
 }
 
 void tst_wDataServerSetup::storedPasswordStays_data()

@@ -1,36 +1,18 @@
 // The folder picker: chosen folder with a trailing "/", cancel keeps the folder, the root holds.
+#include "TestModal.h"
 #include "wSelectFolder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
-
-namespace {
-
-// Runs the action on the folder dialog once it is shown.
-void whenDialogShows(std::function<void(QFileDialog *)> action)
-{
-    QTimer::singleShot(0, [action]() {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenDialogShows(action);
-            return;
-        }
-        action(dialog);
-    });
-}
-
-} // namespace
 
 class tst_wSelectFolder : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { VerifyModalsAnswered(); }
     void chosenFolderGetsTrailingSlash();
     void cancelKeepsFolder();
     void startsInsideRoot();
@@ -42,7 +24,7 @@ void tst_wSelectFolder::chosenFolderGetsTrailingSlash()
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("导出")));
     const QString target = dir.path() + QStringLiteral("/导出");
     QString folder = target;
-    whenDialogShows([](QFileDialog *d) { static_cast<QDialog *>(d)->accept(); });
+    WhenModal<QFileDialog>([](QFileDialog *d) { static_cast<QDialog *>(d)->accept(); });
     QVERIFY(SelectFolder(nullptr, QStringLiteral("选择文件夹"), QString(), folder));
     QCOMPARE(folder, target + QLatin1Char('/'));
 }
@@ -51,7 +33,7 @@ void tst_wSelectFolder::cancelKeepsFolder()
 {
     QString folder = QStringLiteral("/no/such/folder");
     QString caption;
-    whenDialogShows([&caption](QFileDialog *d) {
+    WhenModal<QFileDialog>([&caption](QFileDialog *d) {
         caption = d->windowTitle();
         d->reject();
     });
@@ -65,7 +47,7 @@ void tst_wSelectFolder::startsInsideRoot()
     QTemporaryDir root, outside;
     QString folder = outside.path();
     QString shown;
-    whenDialogShows([&shown](QFileDialog *d) {
+    WhenModal<QFileDialog>([&shown](QFileDialog *d) {
         shown = d->directory().absolutePath();
         d->reject();
     });

@@ -72,6 +72,7 @@ void tst_w24hDietaryRecall::init()
 
 void tst_w24hDietaryRecall::cleanup()
 {
+    VerifyModalsAnswered();
     form.reset();
     patient.reset();
     manager.reset();

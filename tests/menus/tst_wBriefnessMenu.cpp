@@ -60,6 +60,7 @@ void tst_wBriefnessMenu::init()
 
 void tst_wBriefnessMenu::cleanup()
 {
+    VerifyModalsAnswered();
     form.reset();
     manager.reset();
     fx.reset();

@@ -50,6 +50,7 @@ void tst_wBriefnessMenuManager::init()
 
 void tst_wBriefnessMenuManager::cleanup()
 {
+    VerifyModalsAnswered();
     fx.reset();
 }
 

@@ -75,6 +75,7 @@ void tst_wCustomMenus::init()
 
 void tst_wCustomMenus::cleanup()
 {
+    VerifyModalsAnswered();
     ReportPrinting::SetPrinter({});
     manager.reset();
     fx.reset();

@@ -62,6 +62,7 @@ void tst_wMenu::init()
 
 void tst_wMenu::cleanup()
 {
+    VerifyModalsAnswered();
     form.reset();
     manager.reset();
     fx.reset();

@@ -98,6 +98,7 @@ void tst_wNutritionalAssessmentManager::init()
 
 void tst_wNutritionalAssessmentManager::cleanup()
 {
+    VerifyModalsAnswered();
     view.reset();
     TfmNutritionalAssessmentManager::ScreenWidthHook = {};
     sheets.reset();
@@ -212,16 +213,16 @@ void tst_wNutritionalAssessmentManager::editorByScreenWidth()
     if (embedded)
         QCOMPARE(embedded->findChild<QLineEdit *>(QStringLiteral("edtYypjjg"))->text(), QStringLiteral("第二次"));
 
+    // Where the editor is embedded, a modal one would be rejected and fail the test.
     QString modalConclusion;
-    WhenModal<TfmNutritionalAssessment>([&modalConclusion](TfmNutritionalAssessment *editor) {
-        modalConclusion = editor->findChild<QLineEdit *>(QStringLiteral("edtYypjjg"))->text();
-        editor->reject();
-    });
+    if (modalOnDoubleClick)
+        WhenModal<TfmNutritionalAssessment>([&modalConclusion](TfmNutritionalAssessment *editor) {
+            modalConclusion = editor->findChild<QLineEdit *>(QStringLiteral("edtYypjjg"))->text();
+            editor->reject();
+        });
     view->grdNADblClick();
     if (modalOnDoubleClick)
         QCOMPARE(modalConclusion, QStringLiteral("第二次"));
-    else
-        QVERIFY(modalConclusion.isEmpty());
 }
 
 // Breaks when saving a new sheet twice adds two rows, a saved sheet's row does not show it, or

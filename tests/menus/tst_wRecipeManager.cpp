@@ -19,7 +19,11 @@ class tst_wRecipeManager : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        VerifyModalsAnswered();
+        fx.reset();
+    }
     void query_data();
     void query();
     void rights_data();
@@ -147,6 +151,7 @@ void tst_wRecipeManager::picker()
     picker.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     QCOMPARE(recipe.cSpmc(), QStringLiteral("原来的"));
 
+    ShownByTheTest(&picker);
     picker.open();
     grid->SetCurrentCell(1, int(shown.size()) + 1); // an empty row
     picker.btnOKClick();

@@ -104,6 +104,7 @@ void tst_wReportManageForm::init()
 
 void tst_wReportManageForm::cleanup()
 {
+    VerifyModalsAnswered();
     manager.reset();
     fx.reset();
 }

@@ -18,6 +18,7 @@
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
 #include "uTqrInifile.h"
+#include "wBaseAuthorizeManage.h"
 #include "wLocalUIService.h"
 #include "wSelectFood.h"
 #include "wSubBaseService.h"
@@ -44,18 +45,23 @@ T *child(QWidget *w, const char *name)
 }
 
 //! Answers the next food picker with the first food of the whole table whose name holds the
-//! text, as an operator who types it and presses OK. The picker reads the food table when it
-//! first shows; on a busy machine that outlasts the usual wait for a dialog, and a picker nobody
-//! answers holds the test until its time runs out, so this waits up to a minute.
-inline void AnswerFoodPicker(const QString &food)
+//! text, as an operator who types it and presses OK.
+inline void AnswerFoodPicker(const QString &food, const std::source_location &where = std::source_location::current())
 {
-    WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
-        picker->resize(1100, 600);
-        picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
-        child<QLineEdit>(picker, "edtName")->setText(food);
-        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
-        child<QPushButton>(picker, "btnOK")->click();
-    }, 6000);
+    WhenModal<TfmSelectFood>(
+        [food](TfmSelectFood *picker) {
+            picker->resize(1100, 600);
+            // The categories fill in the background under a root captioned "正在加载 食物...";
+            // the operator takes the root, all foods, once it is filled.
+            QTreeWidget *categories = child<QTreeWidget>(picker, "tvCategory");
+            QTRY_COMPARE_WITH_TIMEOUT(categories->topLevelItem(0) ? categories->topLevelItem(0)->text(0) : QString(),
+                                      QStringLiteral("食物"), TestModal::kLaterMs);
+            picker->tvCategoryClick(categories->topLevelItem(0));
+            child<QLineEdit>(picker, "edtName")->setText(food);
+            child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
+            child<QPushButton>(picker, "btnOK")->click();
+        },
+        where);
 }
 
 class TShellFixture
@@ -76,19 +82,15 @@ public:
         FirstAdministrator::Create(Engine->Connection(), QStringLiteral("admin"), QStringLiteral("pw-1"), QStringLiteral("王主任"));
         // The system module opens the privilege manager, a modal form, as soon as it shows:
         // close it so that a test moving through the modules goes on.
-        modalCloser.setInterval(20);
-        QObject::connect(&modalCloser, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->inherits("TfmBaseAuthorizeManage") && modal->isVisible()) {
-                closedManagers << modal;
-                managerOwners << (modal->parentWidget() ? modal->parentWidget()->windowTitle() : QString());
-                modal->close();
-            }
+        managerCloser = WhenEveryModal<TfmBaseAuthorizeManage>([this](TfmBaseAuthorizeManage *modal) {
+            closedManagers << modal;
+            managerOwners << (modal->parentWidget() ? modal->parentWidget()->windowTitle() : QString());
+            modal->close();
         });
-        modalCloser.start();
     }
     ~TShellFixture()
     {
+        VerifyModalsAnswered();
         controller.reset();
         ShutdownLocalLog();
         messages.reset();
@@ -166,7 +168,7 @@ public:
     std::unique_ptr<TMessageRecorder> messages;
     std::unique_ptr<TAppController> controller;
     QStringList sounds;
-    QTimer modalCloser;
+    std::unique_ptr<TestModal::TStanding> managerCloser;
     QList<QWidget *> closedManagers;
     //! The caption of the window each privilege manager opened over.
     QStringList managerOwners;

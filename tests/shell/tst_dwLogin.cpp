@@ -2,6 +2,7 @@
 // the status line, the hover sound rule, the event table, the menu, and a broken skin.
 #include "ShellFixture.h"
 #include "dwLogin.h"
+#include "wAbout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -207,19 +207,9 @@ void tst_dwLogin::menuItemsReachTheirHandlers()
             names << a->objectName();
     QCOMPARE(names, (QStringList{QStringLiteral("mnuSetup"), QStringLiteral("mnuHelp"), QStringLiteral("mnuAbout")}));
     // The about box is modal: close it once it is up.
-    QString opened;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            opened = QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-        }
-    });
-    closer.start();
+    WhenModal<TfmAbout>([](TfmAbout *about) { about->close(); });
     menu->actions().last()->trigger();
-    closer.stop();
-    QCOMPARE(opened, QStringLiteral("TfmAbout"));
+    VerifyModalsAnswered();
     QCOMPARE(f->sounds, QStringList{QStringLiteral("Audio_Button_cancel.wav")});
 }
 

@@ -7,15 +7,15 @@
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTBaseAuthorizeManager.h"
+#include "wAuthorizeForms.h"
 #include "wBaseAuthorizeManage.h"
+#include "wUserPasswordChange.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
-#include <functional>
 
 class tst_wAdminScenario : public QObject
 {
@@ -28,8 +28,6 @@ private Q_SLOTS:
 
 private:
     QStringList homeTiles() const;
-    //! Runs the step on the next modal window of that class once it is up.
-    void onModal(const char *className, std::function<void(QWidget *)> step);
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -55,21 +53,6 @@ QStringList tst_wAdminScenario::homeTiles() const
     return tiles;
 }
 
-void tst_wAdminScenario::onModal(const char *className, std::function<void(QWidget *)> step)
-{
-    auto *timer = new QTimer(this);
-    timer->setInterval(20);
-    connect(timer, &QTimer::timeout, this, [timer, className, step] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className) || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(modal);
-    });
-    timer->start();
-}
-
 void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
 {
     TClientDataSet person(Engine->Connection());
@@ -87,7 +70,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     form.show();
 
     // A new group.
-    onModal("TfmAuthorizeGroupProperty", [this](QWidget *dialog) {
+    WhenModal<TfmAuthorizeGroupProperty>([this](TfmAuthorizeGroupProperty *dialog) {
         Child<QLineEdit>(dialog, "edtAGName")->setText(QStringLiteral("营养门诊组"));
         Child<QLineEdit>(dialog, "edtAGDesc")->setText(QStringLiteral("门诊营养师"));
         f->shot(dialog, QStringLiteral("02_group_property"));
@@ -113,7 +96,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     f->shot(&form, QStringLiteral("03_group_privileges"));
 
     // A new operator, then his membership through the account form and the group picker.
-    onModal("TfmBaseAuthorize", [this](QWidget *dialog) {
+    WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
         auto *code = Child<QLineEdit>(dialog, "edtEmployeeCode");
         code->setText(QStringLiteral("0102"));
         Q_EMIT code->editingFinished();
@@ -132,8 +115,8 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     }
     QVERIFY(operatorNode);
     form.SelectNode(operatorNode);
-    onModal("TfmBaseAuthorize", [this](QWidget *dialog) {
-        onModal("TfmOperatorAddGroup", [this](QWidget *picker) {
+    WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
+        WhenModal<TfmOperatorAddGroup>([this](TfmOperatorAddGroup *picker) {
             auto *groups = Child<QListWidget>(picker, "lvGroup");
             const QList<QListWidgetItem *> found = groups->findItems(QStringLiteral("营养门诊组"), Qt::MatchExactly);
             if (!found.isEmpty())
@@ -161,7 +144,7 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     f->shot(f->ui()->HomeWindow(), QStringLiteral("08_operator_home"));
 
     // He changes his password and logs in with the new one.
-    onModal("TfmUserPasswordChange", [this](QWidget *dialog) {
+    WhenModal<TfmUserPasswordChange>([this](TfmUserPasswordChange *dialog) {
         Child<QLineEdit>(dialog, "edOldPassword")->setText(QStringLiteral("li-pw 1"));
         Child<QLineEdit>(dialog, "edNewPassword1")->setText(QStringLiteral("li-new 2"));
         Child<QLineEdit>(dialog, "edNewPassword2")->setText(QStringLiteral("li-new 2"));

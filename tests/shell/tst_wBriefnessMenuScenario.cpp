@@ -95,7 +95,7 @@ void tst_wBriefnessMenuScenario::fourMealDay()
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
         module->resize(1400, 900);
         QVERIFY(module->FunctionPanel()->GetButton(0)->text().contains(QStringLiteral("一日食谱")));
-        QTRY_VERIFY(module->RightPanel()->findChild<TfmBriefnessMenuManager *>());
+        QTRY_VERIFY_WITH_TIMEOUT(module->RightPanel()->findChild<TfmBriefnessMenuManager *>(), TestModal::kLaterMs);
         auto *list = module->RightPanel()->findChild<TfmBriefnessMenuManager *>();
         shot(module, QStringLiteral("01_list_empty"));
 

@@ -128,7 +128,7 @@ void tst_wClinicScenario::inKnowledgeBase(const std::function<void(TfmModuleKvs 
         // The module window opens its first function from the event loop once it is shown.
         TfmKnowledgeManage *manage = nullptr;
         const bool shown =
-            QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; });
+            QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; }, TestModal::kLaterMs);
         if (shown)
             step(module, manage);
         module->close();

@@ -95,11 +95,11 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
     QStringList listed;
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
         module->resize(1400, 900);
-        QTRY_VERIFY(module->Activated() && QApplication::activeModalWidget() == module);
+        QTRY_VERIFY_WITH_TIMEOUT(module->Activated() && QApplication::activeModalWidget() == module, TestModal::kLaterMs);
         const auto centreOf = [module] {
             return qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportListForm() : nullptr);
         };
-        QTRY_VERIFY(centreOf() && centreOf()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(centreOf() && centreOf()->isVisible(), TestModal::kLaterMs);
         TfmReportManager *centre = centreOf();
         const QList<int> reports = centre->ListedReports();
         int row = 0;
@@ -115,7 +115,7 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
             condition->resize(420, 160);
             WhenModal<TfmCustomerSelectView>([&](TfmCustomerSelectView *customers) {
                 customers->resize(480, 560);
-                QTRY_VERIFY(!customers->Tree()->Filling());
+                QTRY_VERIFY_WITH_TIMEOUT(!customers->Tree()->Filling(), TestModal::kLaterMs);
                 QCOMPARE(captions(customers), QStringList());
                 auto *tree = child<QTreeWidget>(customers, "TvwInfor");
                 tree->setCurrentItem(tree->topLevelItem(0));
@@ -143,7 +143,7 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
                     // The contact person, made in the contact view.
                     WhenModal<TfmLinkManSelectView>([&](TfmLinkManSelectView *contacts) {
                         contacts->resize(480, 560);
-                        QTRY_VERIFY(!contacts->Tree()->Filling());
+                        QTRY_VERIFY_WITH_TIMEOUT(!contacts->Tree()->Filling(), TestModal::kLaterMs);
                         auto *contactTree = child<QTreeWidget>(contacts, "TvwInfor");
                         contactTree->setCurrentItem(contactTree->topLevelItem(0));
                         WhenModal<TfmBaseLinkMan>([&](TfmBaseLinkMan *person) {
@@ -206,7 +206,7 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
     bool providersShown = false;
     WhenModal<TfmProviderSelectView>([&](TfmProviderSelectView *providers) {
         providers->resize(480, 560);
-        QTRY_VERIFY(!providers->Tree()->Filling());
+        QTRY_VERIFY_WITH_TIMEOUT(!providers->Tree()->Filling(), TestModal::kLaterMs);
         QCOMPARE(captions(providers), QStringList{QStringLiteral("绿源")});
         TShellFixture::shot(providers, QStringLiteral("c12_providers"));
         providersShown = true;

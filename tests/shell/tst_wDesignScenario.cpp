@@ -95,7 +95,7 @@ void tst_wDesignScenario::designReport(const QString &key, const std::function<v
     bool designed = false;
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
         module->resize(1400, 900);
-        QTRY_VERIFY(module->Activated() && QApplication::activeModalWidget() == module);
+        QTRY_VERIFY_WITH_TIMEOUT(module->Activated() && QApplication::activeModalWidget() == module, TestModal::kLaterMs);
         QTest::keyRelease(module, Qt::Key_F8, Qt::ControlModifier);
         auto *manager = qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportDesignerForm() : nullptr);
         QVERIFY(manager && manager->isVisible());

@@ -173,7 +173,7 @@ void tst_wGroupRecallScenario::groupOfFortyAndTheirDRIs()
         module->resize(1400, 900);
         TfmOrganizationMember *list = nullptr;
         // A failed check must still close the module window, or the modal loop never ends.
-        if (!QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmOrganizationMember *>()) != nullptr; }, 30000)) {
+        if (!QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmOrganizationMember *>()) != nullptr; }, TestModal::kLaterMs)) {
             module->close();
             QFAIL("the member list did not open");
         }
@@ -195,7 +195,7 @@ void tst_wGroupRecallScenario::groupOfFortyAndTheirDRIs()
 
         module->FunctionPanel()->GetButton(2)->click();
         TfmOrganizationMenuManager *menus = nullptr;
-        if (!QTest::qWaitFor([&] { return (menus = module->RightPanel()->findChild<TfmOrganizationMenuManager *>()) != nullptr; }, 30000)) {
+        if (!QTest::qWaitFor([&] { return (menus = module->RightPanel()->findChild<TfmOrganizationMenuManager *>()) != nullptr; }, TestModal::kLaterMs)) {
             module->close();
             QFAIL("the group menu list did not open");
         }

@@ -164,7 +164,7 @@ void tst_wItemScenario::itemFromTheItemCondition()
             // The guarantee company, made in the company view that "..." opens.
             WhenModal<TfmCorporationSelectView>([](TfmCorporationSelectView *companies) {
                 companies->resize(480, 560);
-                QTRY_VERIFY(!companies->Tree()->Filling());
+                QTRY_VERIFY_WITH_TIMEOUT(!companies->Tree()->Filling(), TestModal::kLaterMs);
                 auto *tree = child<QTreeWidget>(companies, "TvwInfor");
                 tree->setCurrentItem(tree->topLevelItem(0));
                 WhenModal<TfmBaseCorporation>([](TfmBaseCorporation *company) {

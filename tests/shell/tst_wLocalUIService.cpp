@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -44,6 +43,8 @@ namespace {
 //! An editor holding typed input that nobody saved.
 class TDirtyEditor : public QDialog, public TUnsavedInput
 {
+    Q_OBJECT
+
 public:
     TDirtyEditor() { setWindowTitle(QStringLiteral("病员信息编辑")); }
     bool HasUnsavedInput() const override { return true; }
@@ -110,12 +111,12 @@ void tst_wLocalUIService::logIn(const QString &password)
 TfmModuleKvs *tst_wLocalUIService::visitModule(quint8 state, int kind)
 {
     QPointer<TfmModuleKvs> seen;
-    QTimer::singleShot(0, [this, kind, &seen] {
+    WhenModal<TfmModuleKvs>([this, kind, &seen](TfmModuleKvs *module) {
         seen = f->ui()->ModuleWindow(kind);
-        if (seen)
-            seen->close();
+        module->close();
     });
     f->controller->toState(state);
+    VerifyModalsAnswered();
     return seen;
 }
 
@@ -135,9 +136,9 @@ void tst_wLocalUIService::loginModuleAndLogout()
     QVERIFY(!f->ui()->LoginWindow()->isVisible());
     QCOMPARE(f->local()->LoadInfoList(), QStringList{QStringLiteral("admin")});
 
-    QTimer::singleShot(0, [this] {
-        if (TfmModuleKvs *m = f->ui()->ModuleWindow(TfmModuleKvs::kRecipe))
-            QTest::mouseClick(m->findChild<QAbstractButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    WhenModal<TfmModuleKvs>([this](TfmModuleKvs *module) {
+        QCOMPARE(module, f->ui()->ModuleWindow(TfmModuleKvs::kRecipe));
+        QTest::mouseClick(module->findChild<QAbstractButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     });
     QAbstractButton *recipes = tileButton(homeWindow, -3);
     QVERIFY(recipes);
@@ -159,6 +160,7 @@ void tst_wLocalUIService::idleLogoutClosesTheModuleWindow()
     logIn(QStringLiteral("pw-1"));
     f->local()->SetIdleTimeout(150);
     f->local()->SetTickInterval(20);
+    WhenModal<TfmModuleKvs>([](TfmModuleKvs *) {});
     QTest::mouseClick(tileButton(f->ui()->HomeWindow(), -6), Qt::LeftButton);
     // The click returns once the module window has been closed by the idle logout.
     QTRY_COMPARE(int(CurrentState), int(asStateLogin));
@@ -263,19 +265,12 @@ void tst_wLocalUIService::reportWindowFollowsTheOperator()
     };
     const auto visit = [this] {
         Seen seen;
-        QTimer poll;
-        poll.setInterval(10);
-        int ticks = 0;
-        QObject::connect(&poll, &QTimer::timeout, [this, &seen, &poll, &ticks] {
-            TfmModuleKvs *w = f->ui()->ModuleWindow(TfmModuleKvs::kReport);
-            if (!w || !w->Activated())
-                return;
-            // The first activation presses the first button from the event loop: wait (up to
-            // about 5 s) for the centre it embeds.
-            const bool centreShown = w->ReportService() && w->ReportService()->ReportListForm();
-            if (w->FunctionPanel()->GetButtonCount() > 0 && !centreShown && ++ticks < 500)
-                return;
-            poll.stop();
+        WhenModal<TfmModuleKvs>([&seen](TfmModuleKvs *w) {
+            // The first activation presses the first button from the event loop: wait for the
+            // centre it embeds.
+            QTRY_VERIFY_WITH_TIMEOUT(w->Activated(), 60000);
+            if (w->FunctionPanel()->GetButtonCount() > 0)
+                QTRY_VERIFY_WITH_TIMEOUT(w->ReportService() && w->ReportService()->ReportListForm(), 60000);
             for (int i = 0; i < w->FunctionPanel()->GetButtonCount(); ++i)
                 seen.buttons << w->FunctionPanel()->GetButton(i)->text().trimmed();
             if (auto *centre = w->ReportService() ? qobject_cast<TfmReportManager *>(w->ReportService()->ReportListForm()) : nullptr) {
@@ -284,7 +279,6 @@ void tst_wLocalUIService::reportWindowFollowsTheOperator()
             }
             w->close();
         });
-        poll.start();
         f->controller->toState(asStateReport);
         return seen;
     };
@@ -398,11 +392,11 @@ void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
     f->controller->toState(asStateHome);
     f->local()->SetTickInterval(10);
     QPointer<TDirtyEditor> editor;
-    QTimer::singleShot(0, [&] {
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *) {
         // Inside the module window: an editor opens modally, and the operator walks away.
         TDirtyEditor dialog;
         editor = &dialog;
-        QTimer::singleShot(0, [this] { f->local()->Logout(QStringLiteral("5分钟无操作已自动注销，请重新登录")); });
+        WhenModal<TDirtyEditor>([this](TDirtyEditor *) { f->local()->Logout(QStringLiteral("5分钟无操作已自动注销，请重新登录")); });
         dialog.exec();
     });
     f->controller->toState(asStateBaseInfo);
@@ -423,9 +417,7 @@ void tst_wLocalUIService::clinicOverThePatientWindowHasItsWayBack()
     patient->Insert();
     f->controller->toState(asStateHome);
     bool checked = false;
-    QTimer::singleShot(0, [&] {
-        auto *window = qobject_cast<TfmMedicalPatient *>(QApplication::activeModalWidget());
-        QVERIFY(window);
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
         const auto guard = qScopeGuard([window] { window->close(); });
         window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->SetCurrentCell(1, 1);
         for (int visit = 0; visit < 2; ++visit) {

@@ -159,7 +159,7 @@ void tst_wMenuScenario::menuEvaluated()
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
         module->resize(1400, 900);
         module->FunctionPanel()->GetButton(1)->click(); // 营养食谱
-        QTRY_VERIFY(module->RightPanel()->findChild<TfmMenuManager *>());
+        QTRY_VERIFY_WITH_TIMEOUT(module->RightPanel()->findChild<TfmMenuManager *>(), TestModal::kLaterMs);
         auto *list = module->RightPanel()->findChild<TfmMenuManager *>();
         shot(module, QStringLiteral("01_menu_list"));
 

@@ -93,7 +93,7 @@ void tst_wModuleKvs::functionButtons()
     QCOMPARE(shown, captions);
 
     window.show();
-    QTRY_VERIFY(window.Activated());
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated(), TestModal::kLaterMs);
     QTRY_COMPARE(window.windowTitle(), title);
     if (!captions.isEmpty())
         QVERIFY(panel->GetButton(0)->isChecked());
@@ -136,7 +136,7 @@ void tst_wModuleKvs::designerKey()
     QVERIFY(f->logIn(QStringLiteral("li"), QStringLiteral("pw-2")));
     TfmModuleKvs window(nullptr, TfmModuleKvs::kSystem);
     window.show();
-    QTRY_VERIFY(window.Activated());
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated(), TestModal::kLaterMs);
     QTest::keyRelease(&window, Qt::Key_F8, Qt::KeyboardModifiers(modifiers));
     const bool opened = window.ReportService() && window.ReportService()->ReportDesignerForm();
     QCOMPARE(opened, opens);

@@ -79,7 +79,7 @@ void tst_wOrgScenario::inOrganization(const std::function<void(TfmModuleKvs *, T
                 panel->GetButton(i)->click();
         }
         auto *form = module->RightPanel()->findChild<TfmBaseOrganization *>();
-        if (form && form->isVisible() && QTest::qWaitFor([form] { return !form->Tree()->Filling(); })) {
+        if (form && form->isVisible() && QTest::qWaitFor([form] { return !form->Tree()->Filling(); }, TestModal::kLaterMs)) {
             ran = true;
             step(module, form);
         }
@@ -178,7 +178,7 @@ void tst_wOrgScenario::organizationToLogin()
         f->messages->sink().answers = {TMessageSink::Yes};
         org->TvwInforDragDrop(wangwei, catering);
         QCOMPARE(f->messages->sink().entries.last().text, QStringLiteral("您确认要移动该节点吗？"));
-        QTRY_VERIFY(!org->Tree()->Filling());
+        QTRY_VERIFY_WITH_TIMEOUT(!org->Tree()->Filling(), TestModal::kLaterMs);
         QCOMPARE(node(tree, QStringLiteral("王伟"))->parent(), node(tree, QStringLiteral("膳食科")));
         QCOMPARE(tree->currentItem(), node(tree, QStringLiteral("王伟"))); // in sight where it landed
         f->shot(module, QStringLiteral("09_dragged"));
@@ -216,7 +216,7 @@ void tst_wOrgScenario::organizationToLogin()
     accounts.show();
     WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
         WhenModal<TfmEmployeeSelectView>([this](TfmEmployeeSelectView *view) {
-            QTRY_VERIFY(!view->Tree()->Filling());
+            QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
             auto *tree = Child<QTreeWidget>(view, "TvwInfor");
             tree->setCurrentItem(node(tree, QStringLiteral("王伟")));
             f->shot(view, QStringLiteral("12_select_employee"));

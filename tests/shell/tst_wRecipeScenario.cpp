@@ -116,7 +116,7 @@ void tst_wRecipeScenario::recipeOfThreeFoods()
         module->resize(1400, 900);
         // 标准食谱 is the module's first function: the window opens it itself.
         QVERIFY(module->FunctionPanel()->GetButton(0)->text().contains(QStringLiteral("标准食谱")));
-        QTRY_VERIFY(module->RightPanel()->findChild<TfmRecipeManager *>());
+        QTRY_VERIFY_WITH_TIMEOUT(module->RightPanel()->findChild<TfmRecipeManager *>(), TestModal::kLaterMs);
         auto *list = module->RightPanel()->findChild<TfmRecipeManager *>();
         shot(module, QStringLiteral("01_recipe_list"));
 

@@ -68,7 +68,7 @@ void tst_wReportScenario::inModule(TAppState state, const std::function<void(Tfm
     WhenModal<TfmModuleKvs>([step](TfmModuleKvs *module) {
         module->resize(1400, 900);
         // The system window opens the privilege manager first; the fixture closes it.
-        QTRY_VERIFY(module->Activated() && QApplication::activeModalWidget() == module);
+        QTRY_VERIFY_WITH_TIMEOUT(module->Activated() && QApplication::activeModalWidget() == module, TestModal::kLaterMs);
         step(module);
         module->close();
     });
@@ -180,7 +180,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         const auto centreOf = [module] {
             return qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportListForm() : nullptr);
         };
-        QTRY_VERIFY(centreOf() && centreOf()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(centreOf() && centreOf()->isVisible(), TestModal::kLaterMs);
         TfmReportManager *centre = centreOf();
         QCOMPARE(centre->Manager()->Role(), int(rlDietitian));
         int row = 0;

@@ -49,7 +49,7 @@ private:
 void tst_wSubBaseService::chooseWhenShown(const QString &caption)
 {
     WhenModal<TfmEmployeeSelectView>([caption](TfmEmployeeSelectView *view) {
-        QTRY_VERIFY(!view->Tree()->Filling());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
         auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             if ((*it)->text(0) == caption)

@@ -1,10 +1,13 @@
 #include "TestDatabase.h"
 
+#include "uTAppPaths.h"
 #include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +17,8 @@
 
 namespace {
 
-void pgAdmin(const QString &sql)
+//! Runs a statement on the test server, in its maintenance database or the one named.
+void pgAdmin(const QString &sql, const QString &database = QStringLiteral("postgres"))
 {
     const QString name = QStringLiteral("kvs_test_admin");
     {
@@ -22,7 +26,7 @@ void pgAdmin(const QString &sql)
         db.setHostName(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
         db.setPort(qEnvironmentVariableIntValue("KVS_TEST_PG_PORT"));
         db.setUserName(qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
-        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setDatabaseName(database);
         if (!db.open())
             throw std::runtime_error("cannot reach the test PostgreSQL server: " + db.lastError().text().toStdString());
         QSqlQuery q(db);
@@ -33,6 +37,78 @@ void pgAdmin(const QString &sql)
     QSqlDatabase::removeDatabase(name);
 }
 
+void writePgSection(TqrInifile &ini, const QString &database)
+{
+    ini.WriteString(QStringLiteral("db"), QStringLiteral("driver"), QStringLiteral("QPSQL"));
+    ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), database);
+    ini.WriteString(QStringLiteral("db"), QStringLiteral("host"), qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
+    ini.WriteString(QStringLiteral("db"), QStringLiteral("port"), qEnvironmentVariable("KVS_TEST_PG_PORT"));
+    ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
+}
+
+//! The test's database, migrated once for the whole process: every step of the program runs
+//! once, not once per test function. Each test's copy is its own and goes with the test.
+class TMigratedTemplate
+{
+public:
+    static TMigratedTemplate &instance()
+    {
+        static TMigratedTemplate made;
+        return made;
+    }
+
+    //! PostgreSQL: the database to name as the template of a new one.
+    QString pgDatabase() const { return m_pgDatabase; }
+
+    //! SQLite: copies the migrated files into the data folder of the current home.
+    void copySqliteFiles() const
+    {
+        const QString target = TAppPaths::DataDir();
+        for (const QString &file : m_sqliteFiles) {
+            const QString copy = target + QLatin1Char('/') + QFileInfo(file).fileName();
+            if (!QFile::copy(file, copy))
+                throw std::runtime_error(("cannot copy the migrated test database to " + copy).toStdString());
+        }
+    }
+
+private:
+    TMigratedTemplate()
+    {
+        const QByteArray home = qgetenv("KVS_HOME");
+        qputenv("KVS_HOME", m_dir.path().toLocal8Bit());
+        TqrInifile ini(m_dir.path() + QStringLiteral("/kvs.cfg"));
+        if (TTestCatalog::engineName() == QLatin1String("PostgreSQL")) {
+            m_pgDatabase = QStringLiteral("kvs_tpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+            pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+            writePgSection(ini, m_pgDatabase);
+            // The server drops it when the process ends, while the application still runs.
+            qAddPostRoutine([] {
+                try {
+                    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(instance().m_pgDatabase));
+                } catch (...) {
+                }
+            });
+        } else {
+            ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+        }
+        {
+            TClientConnection connection(&ini);
+            connection.Connect();
+            TSchema::Migrate(&connection);
+            if (!connection.DataService()->Settings().isPostgres())
+                m_sqliteFiles = {connection.DataService()->Settings().sqliteFile(), connection.DataService()->Settings().sqliteLogFile()};
+            connection.Disconnect();
+        }
+        // The process-wide local log opened in this folder; the test's own opens in the test's.
+        ShutdownLocalLog();
+        qputenv("KVS_HOME", home);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pgDatabase;
+    QStringList m_sqliteFiles;
+};
+
 } // namespace
 
 QString TTestCatalog::engineName()
@@ -41,18 +117,23 @@ QString TTestCatalog::engineName()
         ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
 }
 
-TTestCatalog::TTestCatalog(TqrInifile &ini)
+TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 {
     if (engineName() == QLatin1String("PostgreSQL")) {
         m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
-        ini.WriteString(QStringLiteral("db"), QStringLiteral("driver"), QStringLiteral("QPSQL"));
-        ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), m_pgDatabase);
-        ini.WriteString(QStringLiteral("db"), QStringLiteral("host"), qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
-        ini.WriteString(QStringLiteral("db"), QStringLiteral("port"), qEnvironmentVariable("KVS_TEST_PG_PORT"));
-        ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
+        if (migrated) {
+            const QString from = TMigratedTemplate::instance().pgDatabase();
+            pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, from));
+            // The audit schema carries the database's name.
+            pgAdmin(QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, m_pgDatabase), m_pgDatabase);
+        } else {
+            pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+        }
+        writePgSection(ini, m_pgDatabase);
     } else {
         ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+        if (migrated)
+            TMigratedTemplate::instance().copySqliteFiles();
     }
 }
 
@@ -70,7 +151,8 @@ TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser, const Prepare &pre
 {
     qputenv("KVS_HOME", m_dir.path().toLocal8Bit());
     auto ini = std::make_unique<TqrInifile>(m_dir.path() + QStringLiteral("/kvs.cfg"));
-    m_catalog = std::make_unique<TTestCatalog>(*ini);
+    // A database the test prepares as an older program left it starts empty.
+    m_catalog = std::make_unique<TTestCatalog>(*ini, !prepare);
     if (prepare) {
         TClientConnection bare(ini.get());
         bare.Connect();

@@ -17,8 +17,10 @@
 class TTestCatalog
 {
 public:
-    //! Writes the [db] section of the configuration file.
-    explicit TTestCatalog(TqrInifile &iniFile);
+    //! Writes the [db] section of the configuration file. With migrated, the database starts
+    //! as a copy of one this process migrated once (on PostgreSQL a database made from it as its
+    //! template), in place of an empty one that the engine then migrates step by step.
+    explicit TTestCatalog(TqrInifile &iniFile, bool migrated = false);
     ~TTestCatalog();
     TTestCatalog(const TTestCatalog &) = delete;
     TTestCatalog &operator=(const TTestCatalog &) = delete;
