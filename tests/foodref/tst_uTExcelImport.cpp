@@ -398,6 +398,46 @@ private Q_SLOTS:
         }
     }
 
+    void importsRowsAsTheSheetHoldsThem_data()
+    {
+        // The rows are converted as they are read: a sheet whose rows are stored out of order,
+        // or that the fast reader leaves to expat after it has handed rows on, must still import
+        // each row once, in the sheet's order.
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<QByteArray>("lastName"); // the name cell of the last food
+        QTest::newRow("rows in order") << false << inlineName("食物");
+        QTest::newRow("rows stored last first") << true << inlineName("食物");
+        QTest::newRow("comment in the last row") << false << inlineName("食<!-- note -->物");
+        QTest::newRow("rows last first and a comment") << true << inlineName("食<!-- note -->物");
+    }
+    void importsRowsAsTheSheetHoldsThem()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(QByteArray, lastName);
+        constexpr int foods = 3000; // rows across many read blocks
+        QByteArray xml = foodSheet(foods, inlineName("食物"));
+        const QByteArray plain = inlineName("食物").replace("%1", QByteArray::number(foods + 1));
+        xml.replace(xml.lastIndexOf(plain), plain.size(), QByteArray(lastName).replace("%1", QByteArray::number(foods + 1)));
+        if (reversed) {
+            // The title row stays first; the food rows follow from the last to the first.
+            const qsizetype first = xml.indexOf("<row ", xml.indexOf("</row>"));
+            const qsizetype end = xml.indexOf("</sheetData>");
+            QByteArray body;
+            for (const QByteArray &r : xml.mid(first, end - first).replace("</row>", "</row>\n").split('\n'))
+                if (!r.isEmpty())
+                    body.prepend(r);
+            xml = xml.left(first) + body + xml.mid(end);
+        }
+        const QString file = m_db->home() + QStringLiteral("/order.xlsx");
+        writeXlsxParts(file, xml);
+        QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), foods);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), foods);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")).toDouble(), foods * (foods + 1) / 2 + foods * 0.5);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFoodCode FROM TFoodElement ORDER BY cID LIMIT 1")).toString(), QStringLiteral("1"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFD_name FROM TFoodElement WHERE cFoodCode = '%1'").arg(foods)).toString(),
+                 QStringLiteral("食物"));
+    }
+
     void readsEveryXmlForm_data()
     {
         // The sheets go through a purpose-built scanner, which hands anything but plain markup to
