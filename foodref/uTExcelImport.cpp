@@ -108,6 +108,12 @@ struct TCellPlace
 
 QVariant convertCell(const TImportColumn &col, const QVariant &sheetCell, const TCellPlace &at)
 {
+    // Most cells of a table are numbers in number columns.
+    if (sheetCell.typeId() == QMetaType::Double && col.kind == TImportColumn::Kind::Float) {
+        const double d = *static_cast<const double *>(sheetCell.constData());
+        if (std::isfinite(d))
+            return d;
+    }
     if (col.rule == TImportColumn::Rule::ZeroUnlessNumeric) {
         double d = 0;
         return TExcelImport::ToNumber(sheetCell, d) ? d : 0.0;

@@ -13,6 +13,7 @@
 #include <freexl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -1246,9 +1247,17 @@ int TWorkbook::readXls(int index, const std::vector<char> &keep, TWorksheetRows 
 int TWorkbook::readXlsx(int index, const std::vector<char> &keep, TWorksheetRows &receiver) const
 {
     const TZipPackage zip(m_fileName);
+    // The shared strings, as the sheet, through the fast scanner or else through expat.
+    const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     TReadBudget budget;
-    TSharedStringsReader shared(zip, budget);
-    shared.parse(QStringLiteral("xl/sharedStrings.xml"));
+    std::optional<TSharedStringsReader> shared(std::in_place, zip, budget);
+    try {
+        shared->scan(sharedPart);
+    } catch (const TOutsideSubset &) {
+        budget = TReadBudget();
+        shared.emplace(zip, budget);
+        shared->parse(sharedPart);
+    }
 
     // The sheet through the fast scanner, or through expat when it holds more than plain XML;
     // row by row, or gathered whole when its rows are out of order. A second read starts afresh.
@@ -1257,7 +1266,7 @@ int TWorkbook::readXlsx(int index, const std::vector<char> &keep, TWorksheetRows
     bool whole = false;
     for (;;) {
         TRowAssembler sheet(receiver, budget, m_fileName, whole);
-        TSheetReader reader(zip, sheet, shared.strings, keep, budget);
+        TSheetReader reader(zip, sheet, shared->strings, keep, budget);
         try {
             if (!(expat ? reader.parse(m_sheetParts[index]) : reader.scan(m_sheetParts[index])))
                 throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));

@@ -495,6 +495,27 @@ private Q_SLOTS:
         }
     }
 
+    void readsSharedStringsInEveryXmlForm_data()
+    {
+        // The shared strings go through the same scanner as the sheets, and to expat beyond it.
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("plain") << QByteArray("<si><t>食物</t></si>");
+        QTest::newRow("runs, references and a phonetic run")
+            << QByteArray("<si><r><t>&#x98DF;</t></r><r><t>物</t></r><rPh sb=\"0\" eb=\"1\"><t>shi</t></rPh></si>");
+        QTest::newRow("comment") << QByteArray("<si><t>食<!-- note -->物</t></si>");
+        QTest::newRow("CDATA") << QByteArray("<si><t><![CDATA[食物]]></t></si>");
+    }
+    void readsSharedStringsInEveryXmlForm()
+    {
+        QFETCH(QByteArray, item);
+        const QString file = m_db->home() + QStringLiteral("/shared.xlsx");
+        writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" t=\"s\"><v>1</v></c>"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<si><t>code</t></si>" + item + "</sst>");
+        QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFD_name = '食物'")).toInt(), 3);
+    }
+
     void failedImportKeepsRows_data()
     {
         QTest::addColumn<QString>("workbookKind");
