@@ -354,8 +354,10 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
     dataSet->SetCommandText(deleteSql);
     dataSet->Execute();
 
-    dataSet->SetCommandText(InsertSql(layout));
-    dataSet->ExecuteRows(rows, [&](int done) {
+    QStringList columns;
+    for (const TImportColumn &col : layout.columns)
+        columns << col.column;
+    dataSet->InsertRows(layout.table, columns, rows, [&](int done) {
         if (progress && done % 500 == 0)
             progress(done, total);
     });

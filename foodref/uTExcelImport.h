@@ -88,7 +88,7 @@ public:
     static QList<int> SourceColumns(const TImportLayout &layout, const TIniFile &config);
 
     //! In one transaction on the dataset's connection: runs the delete statement, then inserts
-    //! every row into the layout's table (one prepared statement, values bound by position). Answers the number of rows inserted; on any error the
+    //! every row into the layout's table (TClientDataSet::InsertRows). Answers the number of rows inserted; on any error the
     //! transaction is rolled back and the error raised.
     static int ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                            const QList<QVariantList> &rows, const TImportProgress &progress = {});
