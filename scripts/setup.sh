@@ -20,6 +20,8 @@ PACKAGES=(
   xvfb xauth fonts-noto-cjk
   # reading exported PDF files back in the report tests (pdfinfo, pdftotext)
   poppler-utils
+  # the anchor of the import benchmark: the database's own shell loading the same rows
+  sqlite3
   # the server option, and the throw-away cluster of the tests
   postgresql
 )
