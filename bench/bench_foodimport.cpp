@@ -36,6 +36,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -168,7 +169,13 @@ int main(int argc, char **argv)
     const QString xlsx = dir + QStringLiteral("/foods.xlsx");
     const QString xls = dir + QStringLiteral("/foods.xls");
     WriteTestXlsx(xlsx, {sheet});
-    WriteTestXls(xls, {sheet});
+    // The test writer's .xls holds some 11,000 foods at the most; beyond it only the .xlsx runs.
+    bool withXls = true;
+    try {
+        WriteTestXls(xls, {sheet});
+    } catch (const std::runtime_error &) {
+        withXls = false;
+    }
     const QString csv = dir + QStringLiteral("/foods.csv");
     {
         QString text = kColumns.join(QLatin1Char(',')) + QLatin1Char('\n');
@@ -270,7 +277,7 @@ int main(int argc, char **argv)
                 x = import(xlsx);
                 break;
             default:
-                b = import(xls);
+                b = withXls ? import(xls) : 0;
                 break;
             }
         }
@@ -284,10 +291,12 @@ int main(int argc, char **argv)
     out() << "whole processes, min / median / max; load average " << loadAverage() << Qt::endl;
     out() << "  " << anchorName.leftJustified(24) << anchorMs.text() << Qt::endl;
     out() << "  " << QStringLiteral("import .xlsx").leftJustified(24) << xlsxMs.text() << Qt::endl;
-    out() << "  " << QStringLiteral("import .xls").leftJustified(24) << xlsMs.text() << Qt::endl;
+    if (withXls)
+        out() << "  " << QStringLiteral("import .xls").leftJustified(24) << xlsMs.text() << Qt::endl;
     out() << "  " << QStringLiteral(".xlsx / anchor").leftJustified(24) << xlsxRatio.text().replace(QLatin1String(" ms"), QLatin1String("x"))
           << "   goal: within 2x" << Qt::endl;
-    out() << "  " << QStringLiteral(".xls / anchor").leftJustified(24) << xlsRatio.text().replace(QLatin1String(" ms"), QLatin1String("x"))
+    if (withXls)
+        out() << "  " << QStringLiteral(".xls / anchor").leftJustified(24) << xlsRatio.text().replace(QLatin1String(" ms"), QLatin1String("x"))
           << "   goal: within 2x" << Qt::endl;
     return 0;
 }
