@@ -1,31 +1,42 @@
 // Import of a whole food composition table (the USDA Standard Reference abbreviated table, ~8,500
-// foods, every nutrient column) from a workbook on the embedded database, beside its anchor: the
-// sqlite3 shell's .import of the same rows as CSV into the same table, run in this process the way
-// the shell runs it (each field read from the file and bound as text, one insert a row in one
-// transaction, into a temporary table that is then copied into the food table, whose key column
-// the CSV lacks) so that the shell's own start-up is not counted.
+// foods, every nutrient column) from a workbook, as the operator meets it: one import in a process
+// of its own, from its start (connecting to the database) to its end. Anchor: the database's own
+// command-line client loading the same rows as CSV into the same table, also a whole process:
+// on the embedded database the sqlite3 shell's .import into a temporary table (the CSV lacks the
+// key column) copied into the food table; on PostgreSQL psql's \copy, after deleting the rows the
+// import replaces, in one transaction as the import does.
 //
-//   bench_foodimport <USDA SR abbreviated folder or its ABBREV.txt> [--runs N]
+//   bench_foodimport <USDA SR abbreviated folder or its ABBREV.txt> [--runs N] [--foods N]
 //
-// The bench writes its own .xlsx (shared strings, as the usual writers do), .xls and CSV of the
-// rows. Each run times the three sides one after the other in a rotating order, each on a freshly
-// migrated database (made before the clock starts); the ratios are taken within a run.
+// The engine is the tests' (KVS_TEST_DRIVER and the KVS_TEST_PG_* variables). --foods repeats the
+// table under new codes, or cuts it, to N foods, to see how the cost grows. The bench writes its
+// own .xlsx (shared strings, as the usual writers do), .xls and CSV of the rows. Each run times
+// the three sides one after the other in a rotating order, each process starting from the same
+// database (an empty table on SQLite, copied before the clock starts; the last import's rows on
+// PostgreSQL, vacuumed before the clock starts); the ratios are taken within a run.
 // Goal: either workbook within 2x of the anchor.
+//
+//   bench_foodimport --import <home folder> <workbook>
+//
+// is the program's side: the process the bench starts for one import.
+#include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
 #include "TestWorkbook.h"
+#include "uTAppPaths.h"
 #include "uTFoodElement.h"
+#include "uTqrInifile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
@@ -36,7 +47,6 @@ QTextStream &out()
     static QTextStream s(stdout);
     return s;
 }
-
 
 QString csvField(const QVariant &v)
 {
@@ -50,149 +60,80 @@ QString csvField(const QVariant &v)
     return s;
 }
 
-//! One field as the shell's CSV reader reads it: quoted fields with doubled quotes, else up to the
-//! next comma or line end. Answers false at the end of the file.
-bool readCsvField(FILE *in, std::string &field, int &terminator)
+void writeFile(const QString &path, const QString &text)
 {
-    field.clear();
-    int c = fgetc(in);
-    if (c == EOF) {
-        terminator = EOF;
-        return false;
-    }
-    if (c == '"') {
-        for (;;) {
-            c = fgetc(in);
-            if (c == '"') {
-                c = fgetc(in);
-                if (c != '"')
-                    break;
-            } else if (c == EOF) {
-                break;
-            }
-            field += char(c);
-        }
-    } else {
-        while (c != ',' && c != '\n' && c != EOF) {
-            field += char(c);
-            c = fgetc(in);
-        }
-    }
-    if (c == '\r')
-        c = fgetc(in);
-    terminator = c;
-    return true;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
 }
 
-void check(sqlite3 *db, int rc, const char *what)
+//! The foods cut or repeated to count rows; a repeat gets codes and names of its own.
+QList<QVariantList> scaled(const QList<QVariantList> &foods, int count)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        qFatal("anchor %s: %s", what, sqlite3_errmsg(db));
-}
-
-//! A freshly migrated database file of the embedded engine, checkpointed so that the file alone
-//! holds it; the anchor's runs start from copies of it.
-QString migratedTemplate(const QString &dir)
-{
-    TTestDatabase db;
-    if (db.isPostgres())
-        qFatal("the bench runs on the embedded database: unset KVS_TEST_DRIVER");
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const QString file = dir + QStringLiteral("/template.db");
-    QFile::remove(file);
-    if (!QFile::copy(db.connection()->DataService()->Settings().sqliteFile(), file))
-        qFatal("cannot copy the migrated database");
-    return file;
-}
-
-//! The anchor: the shell's .import of the CSV, then the copy into the food table. Milliseconds.
-double anchorImport(const QString &csv, const QString &templateFile, const QString &dir, int expectedRows)
-{
-    const QString file = dir + QStringLiteral("/anchor.db");
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-    QFile::copy(templateFile, file);
-    sqlite3 *db = nullptr;
-    check(db, sqlite3_open(QFile::encodeName(file).constData(), &db), "open");
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(db, sqlite3_close);
-    const QByteArray columns = kColumns.join(QLatin1Char(',')).toUtf8();
-    check(db, sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), "wal");
-    check(db, sqlite3_exec(db, ("CREATE TEMP TABLE TImport (" + columns + ")").constData(), nullptr, nullptr, nullptr), "create");
-    QByteArray insert = "INSERT INTO TImport VALUES (?";
-    for (int i = 1; i < kColumns.size(); ++i)
-        insert += ",?";
-    insert += ")";
-
-    QElapsedTimer t;
-    t.start();
-    FILE *in = std::fopen(QFile::encodeName(csv).constData(), "rb");
-    if (!in)
-        qFatal("cannot read the CSV");
-    sqlite3_stmt *stmt = nullptr;
-    check(db, sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr), "prepare");
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
-    std::string field;
-    int terminator = 0;
-    bool header = true;
-    for (;;) {
-        int i = 0;
-        while (readCsvField(in, field, terminator)) {
-            if (i < kColumns.size())
-                sqlite3_bind_text(stmt, ++i, field.c_str(), -1, SQLITE_TRANSIENT);
-            if (terminator != ',')
-                break;
+    const qsizetype code = kColumns.indexOf(QStringLiteral("cFoodCode"));
+    const qsizetype name = kColumns.indexOf(QStringLiteral("cFD_name"));
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i) {
+        QVariantList row = foods[i % foods.size()];
+        if (const int round = i / int(foods.size())) {
+            row[code] = QString::number(round * 1000000 + row[code].toString().toInt());
+            row[name] = row[name].toString() + QStringLiteral(" #%1").arg(round);
         }
-        if (i == 0)
-            break;
-        if (!header) {
-            check(db, sqlite3_step(stmt), "insert");
-        }
-        sqlite3_reset(stmt);
-        header = false;
-        if (terminator == EOF)
-            break;
+        rows << row;
     }
-    sqlite3_finalize(stmt);
-    std::fclose(in);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-    check(db, sqlite3_exec(db, ("INSERT INTO TFoodElement (" + columns + ") SELECT * FROM TImport").constData(), nullptr, nullptr, nullptr),
-          "copy");
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return rows;
+}
 
-    sqlite3_stmt *count = nullptr;
-    check(db, sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM TFoodElement", -1, &count, nullptr), "count");
-    sqlite3_step(count);
-    const int rows = sqlite3_column_int(count, 0);
-    sqlite3_finalize(count);
-    if (rows != expectedRows)
-        qFatal("anchor stored %d rows of %d", rows, expectedRows);
+//! The load average of the machine, as /proc/loadavg gives it.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+//! Runs a process to its end; milliseconds from its start. Its standard output is answered in out.
+double runProcess(const QString &program, const QStringList &arguments, const QString &stdinFile, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    if (!stdinFile.isEmpty())
+        p.setStandardInputFile(stdinFile);
+    const double ms = timed([&] {
+        p.start();
+        if (!p.waitForFinished(-1))
+            qFatal("%s did not run: %s", qPrintable(program), qPrintable(p.errorString()));
+    });
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return ms;
 }
 
-//! The program's import of a workbook into a freshly migrated database. Milliseconds.
-double workbookImport(const QString &workbook, int expectedRows)
+//! The program's side: one import into the database the home folder's configuration names.
+int importOnce(const QString &home, const QString &workbook)
 {
-    TTestDatabase db;
-    auto manager = db.engine()->NewObject<TFoodElementManager>();
-    QElapsedTimer t;
-    t.start();
-    const int rows = manager->ImportFromExcel(workbook);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (rows != expectedRows || db.scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement")).toInt() != expectedRows)
-        qFatal("import of %s stored %d rows of %d", qPrintable(workbook), rows, expectedRows);
-    return ms;
+    qputenv("KVS_HOME", QFile::encodeName(home));
+    TvxEngine engine({}, std::make_unique<TqrInifile>(home + QStringLiteral("/kvs.cfg")));
+    if (!engine.Connection()->Connected()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(engine.ConnectError()));
+        return 1;
+    }
+    engine.InitServices();
+    const int rows = engine.NewObject<TFoodElementManager>()->ImportFromExcel(workbook);
+    out() << rows << Qt::endl;
+    return 0;
 }
 
-QString spread(QList<double> values, int precision, const QString &unit)
+//! Copies every file of a folder but SQLite's shared-memory index into another, made empty first.
+void copyFolder(const QString &from, const QString &to)
 {
-    std::sort(values.begin(), values.end());
-    const double median = values.size() % 2 ? values[values.size() / 2]
-                                             : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-    return QStringLiteral("%1 / %2 / %3%4")
-        .arg(values.first(), 0, 'f', precision)
-        .arg(median, 0, 'f', precision)
-        .arg(values.last(), 0, 'f', precision)
-        .arg(unit);
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::Files))
+        if (!f.fileName().endsWith(QLatin1String("-shm")) && !QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName()))
+            qFatal("cannot copy %s", qPrintable(f.filePath()));
 }
 
 } // namespace
@@ -201,77 +142,161 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 7;
-    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
-    if (runsAt >= 0) {
-        runs = std::max(1, args.value(runsAt + 1).toInt());
-        args.remove(runsAt, 2);
-    }
+    if (args.value(0) == QLatin1String("--import") && args.size() == 3)
+        return importOnce(args[1], args[2]);
+
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const int wanted = argValue(args, QStringLiteral("--foods"), QStringLiteral("0")).toInt();
+    for (const QString &option : {QStringLiteral("--runs"), QStringLiteral("--foods")})
+        if (const qsizetype at = args.indexOf(option); at >= 0)
+            args.remove(at, 2);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: bench_foodimport <USDA SR abbreviated folder or ABBREV.txt> [--runs N]\n");
+        std::fprintf(stderr, "usage: bench_foodimport <USDA SR abbreviated folder or ABBREV.txt> [--runs N] [--foods N]\n");
         return 2;
     }
     QString usda = args[0];
     if (QFileInfo(usda).isDir())
         usda += QStringLiteral("/ABBREV.txt");
-    qputenv("KVS_TEST_DRIVER", "QSQLITE");
 
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    const QList<QVariantList> foods = UsdaFoods(usda);
+    QList<QVariantList> foods = UsdaFoods(usda);
+    if (wanted > 0)
+        foods = scaled(foods, wanted);
     const int expected = int(foods.size());
 
     const TTestSheet sheet = FoodSheet(foods);
     const QString xlsx = dir + QStringLiteral("/foods.xlsx");
     const QString xls = dir + QStringLiteral("/foods.xls");
     WriteTestXlsx(xlsx, {sheet});
-    WriteTestXls(xls, {sheet});
+    // The test writer's .xls holds some 11,000 foods at the most; beyond it only the .xlsx runs.
+    bool withXls = true;
+    try {
+        WriteTestXls(xls, {sheet});
+    } catch (const std::runtime_error &) {
+        withXls = false;
+    }
     const QString csv = dir + QStringLiteral("/foods.csv");
     {
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the CSV");
-        QTextStream s(&f);
-        s << kColumns.join(QLatin1Char(',')) << '\n';
+        QString text = kColumns.join(QLatin1Char(',')) + QLatin1Char('\n');
         for (const QVariantList &row : foods) {
             QStringList fields;
             for (const QVariant &v : row)
                 fields << csvField(v);
-            s << fields.join(QLatin1Char(',')) << '\n';
+            text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
         }
+        writeFile(csv, text);
     }
-    const QString templateFile = migratedTemplate(dir);
-    out() << "foods: " << expected << ", columns: " << kColumns.size() << "; .xlsx " << QFileInfo(xlsx).size() / 1024
-          << " KiB, .xls " << QFileInfo(xls).size() / 1024 << " KiB, CSV " << QFileInfo(csv).size() / 1024 << " KiB; "
-          << runs << " runs" << Qt::endl;
 
-    QList<double> anchor, xlsxMs, xlsMs, xlsxRatio, xlsRatio;
+    // The database both sides start from, and the program's home folder naming it.
+    TTestDatabase db;
+    const bool pg = db.isPostgres();
+    const QString home = dir + QStringLiteral("/home");
+    QDir().mkpath(home);
+    QFile::copy(db.home() + QStringLiteral("/kvs.cfg"), home + QStringLiteral("/kvs.cfg"));
+    const QString columns = kColumns.join(QLatin1Char(','));
+    const QString script = dir + QStringLiteral("/anchor.sql");
+    QString anchorProgram;
+    QStringList anchorArguments;
+    QString dataDir;
+    QString templateDir = dir + QStringLiteral("/template");
+    const QString anchorDb = dir + QStringLiteral("/anchor.db");
+    if (pg) {
+        writeFile(script, QStringLiteral("BEGIN;\nDELETE FROM TFoodElement;\n\\copy TFoodElement (%1) FROM '%2' WITH (FORMAT csv, HEADER true)\nCOMMIT;\n")
+                              .arg(columns, csv));
+        const TDbSettings s = db.connection()->DataService()->Settings();
+        anchorProgram = QStringLiteral("psql");
+        anchorArguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                           QStringLiteral("-h"), qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")),
+                           QStringLiteral("-p"), qEnvironmentVariable("KVS_TEST_PG_PORT"), QStringLiteral("-U"),
+                           qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")), QStringLiteral("-d"),
+                           s.catalog, QStringLiteral("-f"), script};
+    } else {
+        writeFile(script, QStringLiteral("CREATE TEMP TABLE TImport (%1);\n.import --csv --skip 1 '%2' TImport\n"
+                                         "INSERT INTO TFoodElement (%1) SELECT * FROM TImport;\n")
+                              .arg(columns, csv));
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QString data = TAppPaths::DataDir();
+        dataDir = home + QLatin1Char('/') + QDir(db.home()).relativeFilePath(data);
+        copyFolder(data, templateDir);
+        anchorProgram = QStringLiteral("sqlite3");
+        anchorArguments = {QStringLiteral("-batch"), QStringLiteral("-bail"), anchorDb};
+    }
+    const QString mainDb = QFileInfo(db.connection()->DataService()->Settings().sqliteFile()).fileName();
+    // Before each side's run: the same starting point, outside the clock.
+    const auto reset = [&] {
+        if (pg) {
+            db.exec(QStringLiteral("VACUUM TFoodElement"));
+            return;
+        }
+        copyFolder(templateDir, dataDir);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(anchorDb + QLatin1String(suffix));
+        QFile::copy(templateDir + QLatin1Char('/') + mainDb, anchorDb);
+    };
+    const auto anchor = [&] {
+        reset();
+        return runProcess(anchorProgram, anchorArguments, pg ? QString() : script);
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto import = [&](const QString &workbook) {
+        reset();
+        QString rows;
+        const double ms = runProcess(self, {QStringLiteral("--import"), home, workbook}, QString(), &rows);
+        if (rows.toInt() != expected)
+            qFatal("the import of %s stored %s rows of %d", qPrintable(workbook), qPrintable(rows), expected);
+        return ms;
+    };
+
+    out() << "engine: " << db.engineName() << "; foods: " << expected << ", columns: " << kColumns.size() << "; .xlsx "
+          << QFileInfo(xlsx).size() / 1024 << " KiB, .xls " << QFileInfo(xls).size() / 1024 << " KiB, CSV "
+          << QFileInfo(csv).size() / 1024 << " KiB; " << runs << " runs; load average " << loadAverage() << Qt::endl;
+
+    // The anchor's rows, checked once.
+    anchor();
+    {
+        QString count;
+        if (pg)
+            count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement")).toString();
+        else
+            runProcess(QStringLiteral("sqlite3"), {anchorDb, QStringLiteral("SELECT COUNT(*) FROM TFoodElement")}, QString(), &count);
+        if (count.toInt() != expected)
+            qFatal("the anchor stored %s rows of %d", qPrintable(count), expected);
+    }
+
+    TStats anchorMs, xlsxMs, xlsMs, xlsxRatio, xlsRatio;
+    xlsxRatio.decimals = xlsRatio.decimals = 2;
     for (int run = 0; run < runs; ++run) {
         double a = 0, x = 0, b = 0;
         for (int k = 0; k < 3; ++k) {
             switch ((run + k) % 3) {
             case 0:
-                a = anchorImport(csv, templateFile, dir, expected);
+                a = anchor();
                 break;
             case 1:
-                x = workbookImport(xlsx, expected);
+                x = import(xlsx);
                 break;
             default:
-                b = workbookImport(xls, expected);
+                b = withXls ? import(xls) : 0;
                 break;
             }
         }
-        anchor << a;
-        xlsxMs << x;
-        xlsMs << b;
-        xlsxRatio << x / a;
-        xlsRatio << b / a;
+        anchorMs.add(a);
+        xlsxMs.add(x);
+        xlsMs.add(b);
+        xlsxRatio.add(x / a);
+        xlsRatio.add(b / a);
     }
-    out() << "min / median / max" << Qt::endl;
-    out() << "  sqlite3 .import (CSV):  " << spread(anchor, 1, QStringLiteral(" ms")) << Qt::endl;
-    out() << "  import .xlsx:           " << spread(xlsxMs, 1, QStringLiteral(" ms")) << Qt::endl;
-    out() << "  import .xls:            " << spread(xlsMs, 1, QStringLiteral(" ms")) << Qt::endl;
-    out() << "  .xlsx / sqlite3:        " << spread(xlsxRatio, 2, QStringLiteral("x")) << "   goal: within 2x" << Qt::endl;
-    out() << "  .xls / sqlite3:         " << spread(xlsRatio, 2, QStringLiteral("x")) << "   goal: within 2x" << Qt::endl;
+    const QString anchorName = pg ? QStringLiteral("psql \\copy (CSV)") : QStringLiteral("sqlite3 .import (CSV)");
+    out() << "whole processes, min / median / max; load average " << loadAverage() << Qt::endl;
+    out() << "  " << anchorName.leftJustified(24) << anchorMs.text() << Qt::endl;
+    out() << "  " << QStringLiteral("import .xlsx").leftJustified(24) << xlsxMs.text() << Qt::endl;
+    if (withXls)
+        out() << "  " << QStringLiteral("import .xls").leftJustified(24) << xlsMs.text() << Qt::endl;
+    out() << "  " << QStringLiteral(".xlsx / anchor").leftJustified(24) << xlsxRatio.text().replace(QLatin1String(" ms"), QLatin1String("x"))
+          << "   goal: within 2x" << Qt::endl;
+    if (withXls)
+        out() << "  " << QStringLiteral(".xls / anchor").leftJustified(24) << xlsRatio.text().replace(QLatin1String(" ms"), QLatin1String("x"))
+          << "   goal: within 2x" << Qt::endl;
     return 0;
 }

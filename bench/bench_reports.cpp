@@ -1,30 +1,51 @@
-// A 2,000-page master-detail report (2,000 orders of 50 framed lines: 100,000 detail rows)
-// written as PDF, from the template and the opened datasets to the closed file: what the
-// operator waits for after choosing "PDF". Anchor, alternated with it in the same process: Qt
-// alone drawing the same page model into a QPdfWriter, one drawText and one drawRect per cell.
-// Memory: the peak of the process before the first report and after the report runs, so that
-// what the report adds over its rows shows.
-// Goals: PDF under 5 s; the memory the report adds stays flat in the number of pages (run it
-// with another page count, "bench_reports 200", to compare).
+// A long master-detail report (orders of 50 framed lines, one order a page: 2,000 pages hold
+// 100,000 detail rows) on the program's path: laid out and shown in the preview window, then
+// printed to a PDF file (the preview's printing, on a printer that writes a file) and exported as
+// PDF (the preview's export). Anchor, in the same process: Qt alone drawing the same pages into
+// a QPdfWriter, one drawText and one drawRect per cell, from pages already in memory.
+// Memory: what the path adds to the process's peak over the peak with the rows open, at 200 and
+// at 2,000 pages.
+// Goals: preview then print, and preview then export, each under 5 s at 2,000 pages; the memory
+// added at 2,000 pages within 20 MB of that at 200.
+//
+//   bench_reports [--runs N]
+//
+// Each measurement runs in a process of its own (the peak of a process only grows), the page
+// counts alternated:
+//
+//   bench_reports --one <orders>
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "wReportPreview.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr int kLines = 50;
-constexpr int kRuns = 5;
+
+//! The memory the process holds now, in MB.
+long residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 1, 1).toLong() * 4096 / (1024 * 1024);
+}
 
 long peakMb()
 {
@@ -80,7 +101,7 @@ TReportTemplate orderTemplate()
 }
 
 // What a program using Qt alone would write for the same pages.
-void anchorPdf(const TPreparedReport &report, const QString &fileName)
+void anchorPdf(const TPreparedReport &report, const std::vector<TReportPage> &pages, const QString &fileName)
 {
     constexpr int dpi = 600;
     const double px = dpi / 25.4;
@@ -91,10 +112,10 @@ void anchorPdf(const TPreparedReport &report, const QString &fileName)
     std::vector<QFont> fonts;
     for (const TItemStyle &s : report.styles)
         fonts.push_back(ReportFont(s.font, px, &writer));
-    for (int p = 0; p < report.PageCount(); ++p) {
+    for (size_t p = 0; p < pages.size(); ++p) {
         if (p > 0)
             writer.newPage();
-        for (const TPageItem &i : report.pages[size_t(p)].items) {
+        for (const TPageItem &i : pages[p].items) {
             const TItemStyle &s = report.styles[size_t(i.style)];
             const QRectF r(i.rect.left() * px, i.rect.top() * px, i.rect.width() * px, i.rect.height() * px);
             painter.setFont(fonts[size_t(i.style)]);
@@ -107,14 +128,10 @@ void anchorPdf(const TPreparedReport &report, const QString &fileName)
 }
 
 
-} // namespace
-
-int main(int argc, char **argv)
+//! One measurement: the path and the anchor at a page count, one line of name=value pairs.
+int measureOne(int kOrders)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    const int kOrders = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 2000;
     TTestDatabase db;
     const TSqlDialect &d = db.connection()->Dialect();
     db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE BOrder (cID {KEY}, cPatient VARCHAR(40), cWard VARCHAR(20), cDate {DATE})")));
@@ -156,42 +173,109 @@ int main(int argc, char **argv)
     engine.SetDataSet(ReportNames::Detail, &detail);
 
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString exported = dir.filePath(QStringLiteral("exported.pdf"));
     const QString anchorFile = dir.filePath(QStringLiteral("anchor.pdf"));
-    const long beforeReport = peakMb();
-    const auto report = [&] { ReportExport::ToPdf(engine, pdf); };
-    QElapsedTimer timer;
-    TStats ours{{}, 0};
-    timer.start();
-    report();
-    ours.add(timer.nsecsElapsed() / 1e6);
-    const long afterReport = peakMb();
-    const qint64 pdfBytes = QFileInfo(pdf).size();
+    const long before = peakMb();
+    const long beforeRss = residentMb();
 
-    // The anchor needs the page model in memory; it is made after the report's memory was read.
-    const TPreparedReport model = engine.PrepareReport();
-    TStats anchor{{}, 0};
-    for (int run = 1; run < kRuns; ++run) {
-        timer.restart();
-        anchorPdf(model, anchorFile);
-        anchor.add(timer.nsecsElapsed() / 1e6);
-        timer.restart();
-        report();
-        ours.add(timer.nsecsElapsed() / 1e6);
-    }
-    timer.restart();
-    anchorPdf(model, anchorFile);
-    anchor.add(timer.nsecsElapsed() / 1e6);
+    // The preview: the report laid out, the window made and its first page painted.
+    TPreparedReport report;
+    std::unique_ptr<TfmReportPreview> preview;
+    const double prepare = timed([&] {
+        report = engine.PrepareReport();
+        preview = std::make_unique<TfmReportPreview>(report);
+        preview->show();
+        preview->PageView()->repaint();
+    });
+    const long preparedRss = residentMb();
+    const double print = timed([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        if (!PrintPreparedReport(report, printer))
+            qFatal("the report did not print");
+    });
+    const long printedPeak = peakMb();
+    const double exportPdf = timed([&] { ExportReport(report, TReportExportFormat::Pdf, exported); });
+    preview.reset();
+    const long after = peakMb();
+
+    // The anchor needs the pages in memory; they are read after the path's memory was taken.
+    std::vector<TReportPage> pages;
+    for (const TReportPage &p : report.pages)
+        pages.push_back(p);
+    const double anchor = timed([&] { anchorPdf(report, pages, anchorFile); });
 
     size_t items = 0;
-    for (const auto &p : model.pages)
+    for (const TReportPage &p : pages)
         items += p.items.size();
-    out << "pages: " << model.PageCount() << ", detail rows: " << detail.RecordCount() << ", page items: " << items << Qt::endl;
-    out << "PDF, template and rows to file (min / median / max of " << kRuns << "): " << ours.text() << ", "
-        << pdfBytes / 1024 << " KB (goal < 5000 ms)" << Qt::endl;
-    out << "anchor, Qt alone drawing the page model: " << anchor.text() << ", " << QFileInfo(anchorFile).size() / 1024 << " KB"
-        << Qt::endl;
-    out << "peak memory: " << beforeReport << " MB with the rows open, " << afterReport << " MB after the first PDF: the report adds "
-        << afterReport - beforeReport << " MB (goal: flat in the number of pages)" << Qt::endl;
-    return model.PageCount() == kOrders ? 0 : 1;
+    out << "pages=" << report.PageCount() << " items=" << items << " prepare=" << prepare << " print=" << print
+        << " export=" << exportPdf << " anchor=" << anchor << " added=" << after - before << " rows=" << before << " preview=" << preparedRss - beforeRss
+        << " printing=" << printedPeak - before
+        << " printedKB=" << QFileInfo(printed).size() / 1024 << " exportedKB=" << QFileInfo(exported).size() / 1024
+        << " anchorKB=" << QFileInfo(anchorFile).size() / 1024 << Qt::endl;
+    return report.PageCount() == kOrders ? 0 : 1;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--one"))
+        return measureOne(std::max(1, args.value(2).toInt()));
+
+    QTextStream out(stdout);
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QList<int> counts = {200, 2000};
+    out << "load average at the start " << loadAverage() << "; " << runs << " runs of each page count, alternated" << Qt::endl;
+    std::map<int, std::map<QString, TStats>> stats;
+    for (int run = 0; run < runs; ++run) {
+        for (int k = 0; k < counts.size(); ++k) {
+            const int orders = counts[(run + k) % counts.size()];
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(orders)});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                qFatal("the run at %d pages failed: %s", orders, p.readAllStandardError().constData());
+            const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            std::map<QString, double> v;
+            for (const QString &pair : line.split(QLatin1Char(' ')))
+                v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
+            auto &s = stats[orders];
+            for (const char *name : {"prepare", "print", "export", "anchor", "added"})
+                s[QLatin1String(name)].add(v[QLatin1String(name)]);
+            s[QStringLiteral("prepare+print")].add(v["prepare"] + v["print"]);
+            s[QStringLiteral("prepare+export")].add(v["prepare"] + v["export"]);
+            if (run == 0)
+                out << "  " << line << Qt::endl;
+        }
+    }
+    out << "min / median / max; load average at the end " << loadAverage() << Qt::endl;
+    for (const int orders : counts) {
+        auto &s = stats[orders];
+        s[QStringLiteral("added")].decimals = 0;
+        out << orders << " pages:" << Qt::endl;
+        out << "  preview (laid out, window, first page):  " << s[QStringLiteral("prepare")].text() << Qt::endl;
+        out << "  printing to a PDF file:                   " << s[QStringLiteral("print")].text() << Qt::endl;
+        out << "  export as PDF:                            " << s[QStringLiteral("export")].text() << Qt::endl;
+        out << "  preview, then print:                      " << s[QStringLiteral("prepare+print")].text() << "   goal < 5000 ms at 2000 pages"
+            << Qt::endl;
+        out << "  preview, then export:                     " << s[QStringLiteral("prepare+export")].text() << "   goal < 5000 ms at 2000 pages"
+            << Qt::endl;
+        out << "  anchor, Qt alone drawing the pages:       " << s[QStringLiteral("anchor")].text() << Qt::endl;
+        out << "  memory the path adds to the peak:         " << s[QStringLiteral("added")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
+            << Qt::endl;
+    }
+    const double grown = stats[2000][QStringLiteral("added")].median() - stats[200][QStringLiteral("added")].median();
+    out << "memory added at 2000 pages over 200 pages (medians): " << grown << " MB   goal: within 20 MB" << Qt::endl;
+    return 0;
 }

@@ -7,7 +7,9 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcImport, "kvs.foodref.import")
@@ -106,6 +108,12 @@ struct TCellPlace
 
 QVariant convertCell(const TImportColumn &col, const QVariant &sheetCell, const TCellPlace &at)
 {
+    // Most cells of a table are numbers in number columns.
+    if (sheetCell.typeId() == QMetaType::Double && col.kind == TImportColumn::Kind::Float) {
+        const double d = *static_cast<const double *>(sheetCell.constData());
+        if (std::isfinite(d))
+            return d;
+    }
     if (col.rule == TImportColumn::Rule::ZeroUnlessNumeric) {
         double d = 0;
         return TExcelImport::ToNumber(sheetCell, d) ? d : 0.0;
@@ -150,6 +158,81 @@ int readPosition(const TIniFile &config, const QString &section, const QString &
                  .arg(QFileInfo(config.FileName()).fileName(), key, text));
     return position;
 }
+
+//! Converts the rows of a worksheet as they are read, so that the sheet is never held whole:
+//! the first row that holds anything is the header row, every later row with a numeric key
+//! becomes the layout's values. The sheet's width is known only once it has been read, and a
+//! configured column beyond it is the first fault to report: the first faulty cell is therefore
+//! held until then, and no row after it is converted.
+class TRowConverter : public TWorksheetRows
+{
+public:
+    TRowConverter(const TImportLayout &layout, const QList<int> &source) : m_layout(layout), m_key(source[0])
+    {
+        // The source column (0-based) of each layout column; -1 for a Fixed one.
+        m_widest = m_key + 1;
+        for (qsizetype i = 0, next = 1; i < layout.columns.size(); ++i) {
+            const int c = layout.columns[i].rule == TImportColumn::Rule::Fixed ? -1 : source[next++];
+            m_source << c;
+            m_widest = std::max(m_widest, c + 1);
+        }
+    }
+
+    void Row(int r, const QVariantList &cells) override
+    {
+        if (!m_headerSeen) {
+            m_headerSeen = std::any_of(cells.begin(), cells.end(), [](const QVariant &c) { return !isEmptyCell(c); });
+            return;
+        }
+        static const QVariant kEmpty;
+        if (m_fault || !TExcelImport::IsNumeric(m_key < cells.size() ? cells[m_key] : kEmpty))
+            return;
+        m_keyed = true;
+        try {
+            QVariantList values;
+            values.reserve(m_layout.columns.size());
+            for (qsizetype i = 0; i < m_layout.columns.size(); ++i) {
+                const TImportColumn &col = m_layout.columns[i];
+                const int c = m_source[i];
+                if (c < 0)
+                    values << col.fixed;
+                else
+                    values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, c + 1, col.column});
+            }
+            m_rows << std::move(values);
+        } catch (const EDataError &) {
+            m_fault = std::current_exception();
+        }
+    }
+
+    void Restart() override
+    {
+        m_headerSeen = false;
+        m_keyed = false;
+        m_fault = nullptr;
+        m_rows.clear();
+    }
+
+    //! The rows, once the whole sheet has been read; raises the first fault.
+    QList<QVariantList> Take(const QString &sheetName, int columnCount)
+    {
+        if (m_keyed && m_widest > columnCount)
+            fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。").arg(sheetName).arg(columnCount).arg(m_widest));
+        if (m_fault)
+            std::rethrow_exception(m_fault);
+        return std::move(m_rows);
+    }
+
+private:
+    const TImportLayout &m_layout;
+    int m_key;
+    QList<int> m_source;
+    int m_widest = 0;
+    bool m_headerSeen = false;
+    bool m_keyed = false;
+    std::exception_ptr m_fault;
+    QList<QVariantList> m_rows;
+};
 
 } // namespace
 
@@ -222,11 +305,14 @@ QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QS
         } else if (book.SheetNames().isEmpty()) {
             fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
         }
-        // Only the configured columns are kept: a crafted sheet may hold a cell far to the right
-        // on every row.
-        const TWorksheet sheet = book.ReadSheet(index, SourceColumns(layout, config));
-        qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << sheet.rows.size() << "rows";
-        return ConvertRows(layout, config, sheet);
+        // Only the configured columns are kept (a crafted sheet may hold a cell far to the right
+        // on every row), and each row is converted as soon as it has been read.
+        const QList<int> source = SourceColumns(layout, config);
+        TRowConverter rows(layout, source);
+        const int columnCount = book.ReadRows(index, source, rows);
+        QList<QVariantList> converted = rows.Take(book.SheetNames().value(index), columnCount);
+        qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << converted.size() << "rows";
+        return converted;
     } catch (const EWorkbookError &e) {
         fail(e.Message());
     }
@@ -259,53 +345,6 @@ QList<int> TExcelImport::SourceColumns(const TImportLayout &layout, const TIniFi
     return columns;
 }
 
-QList<QVariantList> TExcelImport::ConvertRows(const TImportLayout &layout, const TIniFile &config, const TWorksheet &sheet)
-{
-    // The key's position first, then one for each column that reads the sheet.
-    const QList<int> source = SourceColumns(layout, config);
-    const int keyPosition = source[0] + 1;
-    QList<int> positions;
-    int widest = keyPosition;
-    for (qsizetype i = 0, next = 1; i < layout.columns.size(); ++i) {
-        const int p = layout.columns[i].rule == TImportColumn::Rule::Fixed ? 0 : source[next++] + 1;
-        positions << p;
-        widest = std::max(widest, p);
-    }
-
-    // The first row that holds anything is the header row.
-    int header = 0;
-    while (header < int(sheet.rows.size())) {
-        const QVariantList &cells = sheet.rows[size_t(header)];
-        if (std::any_of(cells.begin(), cells.end(), [](const QVariant &c) { return !isEmptyCell(c); }))
-            break;
-        ++header;
-    }
-
-    QList<QVariantList> rows;
-    for (int r = header + 1; r < int(sheet.rows.size()); ++r) {
-        if (!IsNumeric(sheet.Cell(r, keyPosition - 1)))
-            continue;
-        if (rows.isEmpty() && widest > sheet.columnCount)
-            fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。")
-                     .arg(sheet.name).arg(sheet.columnCount).arg(widest));
-        const QVariantList &cells = sheet.rows[size_t(r)];
-        static const QVariant kEmpty;
-        QVariantList values;
-        values.reserve(layout.columns.size());
-        for (int i = 0; i < layout.columns.size(); ++i) {
-            const TImportColumn &col = layout.columns[i];
-            if (col.rule == TImportColumn::Rule::Fixed) {
-                values << col.fixed;
-                continue;
-            }
-            const qsizetype c = positions[i] - 1;
-            values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, positions[i], col.column});
-        }
-        rows << values;
-    }
-    return rows;
-}
-
 int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                               const QList<QVariantList> &rows, const TImportProgress &progress)
 {
@@ -315,8 +354,10 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
     dataSet->SetCommandText(deleteSql);
     dataSet->Execute();
 
-    dataSet->SetCommandText(InsertSql(layout));
-    dataSet->ExecuteRows(rows, [&](int done) {
+    QStringList columns;
+    for (const TImportColumn &col : layout.columns)
+        columns << col.column;
+    dataSet->InsertRows(layout.table, columns, rows, [&](int done) {
         if (progress && done % 500 == 0)
             progress(done, total);
     });

@@ -26,7 +26,6 @@
 #include <optional>
 
 class TIniFile;
-struct TWorksheet;
 
 //! Progress of an import: (0, 0) while the workbook is read, then (rows written, rows in all).
 using TImportProgress = std::function<void(int done, int total)>;
@@ -87,12 +86,9 @@ public:
     //! first, then each column's source in the layout's order (Fixed columns have none). Raises
     //! EDataError for a missing or invalid position.
     static QList<int> SourceColumns(const TImportLayout &layout, const TIniFile &config);
-    //! The same on a worksheet already read and a configuration already open.
-    static QList<QVariantList> ConvertRows(const TImportLayout &layout, const TIniFile &config,
-                                           const TWorksheet &sheet);
 
     //! In one transaction on the dataset's connection: runs the delete statement, then inserts
-    //! every row into the layout's table (one prepared statement, values bound by position). Answers the number of rows inserted; on any error the
+    //! every row into the layout's table (TClientDataSet::InsertRows). Answers the number of rows inserted; on any error the
     //! transaction is rolled back and the error raised.
     static int ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                            const QList<QVariantList> &rows, const TImportProgress &progress = {});

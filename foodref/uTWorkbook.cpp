@@ -13,6 +13,7 @@
 #include <freexl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,6 +93,98 @@ void storeCell(TWorksheet &sheet, int row, int column, QVariant &&value, TReadBu
     cells[column] = std::move(value);
     sheet.columnCount = std::max(sheet.columnCount, column + 1);
 }
+
+//! A sheet whose rows are not stored in ascending order: it is read again and gathered whole.
+struct TRowsOutOfOrder
+{
+};
+
+//! Gathers the kept cells of the row being read and hands each finished row to the receiver, so
+//! that only one row is held; the cell slots of the rows are taken from the budget as when the
+//! sheet was kept whole. Gathering whole (a sheet whose rows come out of order) hands the rows
+//! on in order at the end instead.
+class TRowAssembler
+{
+public:
+    TRowAssembler(TWorksheetRows &receiver, TReadBudget &budget, const QString &fileName, bool whole)
+        : m_receiver(receiver), m_budget(budget), m_fileName(fileName), m_whole(whole)
+    {
+    }
+
+    int columnCount() const { return m_columnCount; }
+    //! A cell that holds a value outside the kept columns: it counts for the sheet's width only.
+    void widen(int column) { m_columnCount = std::max(m_columnCount, column + 1); }
+
+    void cell(int row, int column, QVariant &&value)
+    {
+        widen(column);
+        if (m_whole) {
+            storeCell(m_sheet, row, column, std::move(value), m_budget, m_fileName);
+            return;
+        }
+        if (row != m_row) {
+            if (row < m_row)
+                throw TRowsOutOfOrder();
+            handOn();
+            m_row = row;
+        }
+        if (column >= m_cells.size()) {
+            m_budget.cells -= column + 1 - m_cells.size();
+            if (m_budget.cells < 0)
+                overCap(m_fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));
+            m_cells.resize(column + 1);
+        }
+        m_cells[column] = std::move(value);
+    }
+
+    //! Hands on what is still held; answers the sheet's column count.
+    int finish()
+    {
+        if (!m_whole) {
+            handOn();
+        } else {
+            for (size_t r = 0; r < m_sheet.rows.size(); ++r)
+                if (!m_sheet.rows[r].isEmpty())
+                    m_receiver.Row(int(r), m_sheet.rows[r]);
+        }
+        return m_columnCount;
+    }
+
+private:
+    void handOn()
+    {
+        if (m_cells.isEmpty())
+            return;
+        m_receiver.Row(m_row, m_cells);
+        m_cells.clear(); // keeps its capacity for the next row
+    }
+
+    TWorksheetRows &m_receiver;
+    TReadBudget &m_budget;
+    QString m_fileName;
+    bool m_whole;
+    TWorksheet m_sheet; // gathering whole
+    QVariantList m_cells;
+    int m_row = -1;
+    int m_columnCount = 0;
+};
+
+//! Keeps every row handed on: a whole worksheet.
+class TWorksheetKeeper : public TWorksheetRows
+{
+public:
+    explicit TWorksheetKeeper(TWorksheet &sheet) : m_sheet(sheet) {}
+    void Row(int row, const QVariantList &cells) override
+    {
+        if (row >= int(m_sheet.rows.size()))
+            m_sheet.rows.resize(size_t(row) + 1);
+        m_sheet.rows[size_t(row)] = cells;
+    }
+    void Restart() override { m_sheet.rows.clear(); }
+
+private:
+    TWorksheet &m_sheet;
+};
 
 // ---------------------------------------------------------------- .xls
 
@@ -919,9 +1012,9 @@ private:
 class TSheetReader : public TXmlPartReader
 {
 public:
-    TSheetReader(const TZipPackage &zip, TWorksheet &sheet, const QStringList &shared, const std::vector<char> &keep,
+    TSheetReader(const TZipPackage &zip, TRowAssembler &rows, const QStringList &shared, const std::vector<char> &keep,
                  TReadBudget &budget)
-        : TXmlPartReader(zip), m_sheet(sheet), m_shared(shared), m_keep(keep), m_budget(budget)
+        : TXmlPartReader(zip), m_rows(rows), m_shared(shared), m_keep(keep), m_budget(budget)
     {
     }
 
@@ -1054,7 +1147,7 @@ private:
         m_collect = false;
         if (!m_kept) {
             if (m_hasText)
-                m_sheet.columnCount = std::max(m_sheet.columnCount, m_column + 1);
+                m_rows.widen(m_column);
             return;
         }
         if (!m_hasText && !m_isInline)
@@ -1081,10 +1174,10 @@ private:
         }
         if (m_headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
             m_headerRow = m_cellRow;
-        storeCell(m_sheet, m_cellRow, m_column, std::move(value), m_budget, fileName());
+        m_rows.cell(m_cellRow, m_column, std::move(value));
     }
 
-    TWorksheet &m_sheet;
+    TRowAssembler &m_rows;
     const QStringList &m_shared;
     const std::vector<char> &m_keep;
     TReadBudget &m_budget;
@@ -1186,23 +1279,42 @@ TWorksheet TWorkbook::ReadSheet(int index) const
 {
     if (index < 0 || index >= m_sheets.size())
         throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
+    TWorksheet sheet;
+    sheet.name = m_sheets[index];
+    TWorksheetKeeper keeper(sheet);
     const std::vector<char> all;
-    return m_format == Format::Xls ? readXls(index, all) : readXlsx(index, all);
+    sheet.columnCount = m_format == Format::Xls ? readXls(index, all, keeper) : readXlsx(index, all, keeper);
+    return sheet;
 }
 
 TWorksheet TWorkbook::ReadSheet(int index, const QList<int> &columns) const
 {
+    TWorksheet sheet;
+    TWorksheetKeeper keeper(sheet);
+    sheet.columnCount = ReadRows(index, columns, keeper);
+    sheet.name = m_sheets[index];
+    return sheet;
+}
+
+int TWorkbook::ReadRows(int index, const QList<int> &columns, TWorksheetRows &rows) const
+{
     if (index < 0 || index >= m_sheets.size())
         throw EWorkbookError(damaged(m_fileName, QStringLiteral("sheet %1").arg(index)));
+    const std::vector<char> keep = keptColumns(columns);
+    return m_format == Format::Xls ? readXls(index, keep, rows) : readXlsx(index, keep, rows);
+}
+
+std::vector<char> TWorkbook::keptColumns(const QList<int> &columns)
+{
     // An empty list keeps nothing but the leading rows; a list is never "all".
     std::vector<char> keep(size_t(kMaxColumns) + 1, 0);
     for (const int c : columns)
         if (c >= 0 && c < kMaxColumns)
             keep[size_t(c)] = 1;
-    return m_format == Format::Xls ? readXls(index, keep) : readXlsx(index, keep);
+    return keep;
 }
 
-TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
+int TWorkbook::readXls(int index, const std::vector<char> &keep, TWorksheetRows &receiver) const
 {
     checkXlsDimensions(m_fileName);
     TXlsHandle xls(m_fileName, false);
@@ -1210,15 +1322,14 @@ TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
     unsigned int rows = 0;
     unsigned short columns = 0;
     xls.check(freexl_worksheet_dimensions(xls.get(), &rows, &columns), "dimensions");
-    TWorksheet sheet;
-    sheet.name = m_sheets[index];
     TReadBudget budget;
+    TRowAssembler sheet(receiver, budget, m_fileName, false);
     int headerRow = -1;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             // Cells outside the kept columns count only for the sheet's width.
             const bool kept = keep.empty() || keep[c] || headerRow < 0 || int(r) <= headerRow;
-            if (!kept && c < sheet.columnCount)
+            if (!kept && c < sheet.columnCount())
                 continue;
             FreeXL_CellValue v;
             xls.check(freexl_get_cell_value(xls.get(), r, c, &v), "cell");
@@ -1243,40 +1354,52 @@ TWorksheet TWorkbook::readXls(int index, const std::vector<char> &keep) const
             if (!value.isValid())
                 continue;
             if (!kept) {
-                sheet.columnCount = std::max(sheet.columnCount, c + 1);
+                sheet.widen(c);
                 continue;
             }
             if (value.typeId() == QMetaType::QString)
                 takeText(budget, value.toString().size(), m_fileName);
             if (headerRow < 0 && (value.typeId() == QMetaType::Double || !value.toString().trimmed().isEmpty()))
                 headerRow = int(r);
-            storeCell(sheet, int(r), c, std::move(value), budget, m_fileName);
+            sheet.cell(int(r), c, std::move(value));
         }
     }
-    return sheet;
+    return sheet.finish();
 }
 
-TWorksheet TWorkbook::readXlsx(int index, const std::vector<char> &keep) const
+int TWorkbook::readXlsx(int index, const std::vector<char> &keep, TWorksheetRows &receiver) const
 {
     const TZipPackage zip(m_fileName);
+    // The shared strings, as the sheet, through the fast scanner or else through expat.
+    const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     TReadBudget budget;
-    TSharedStringsReader shared(zip, budget);
-    shared.parse(QStringLiteral("xl/sharedStrings.xml"));
-
-    // The sheet through the fast scanner, or through expat when it holds more than plain XML.
-    const TReadBudget left = budget;
-    TWorksheet sheet;
-    sheet.name = m_sheets[index];
-    bool found = false;
+    std::optional<TSharedStringsReader> shared(std::in_place, zip, budget);
     try {
-        found = TSheetReader(zip, sheet, shared.strings, keep, budget).scan(m_sheetParts[index]);
+        shared->scan(sharedPart);
     } catch (const TOutsideSubset &) {
-        sheet = TWorksheet();
-        sheet.name = m_sheets[index];
-        budget = left;
-        found = TSheetReader(zip, sheet, shared.strings, keep, budget).parse(m_sheetParts[index]);
+        budget = TReadBudget();
+        shared.emplace(zip, budget);
+        shared->parse(sharedPart);
     }
-    if (!found)
-        throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
-    return sheet;
+
+    // The sheet through the fast scanner, or through expat when it holds more than plain XML;
+    // row by row, or gathered whole when its rows are out of order. A second read starts afresh.
+    const TReadBudget left = budget;
+    bool expat = false;
+    bool whole = false;
+    for (;;) {
+        TRowAssembler sheet(receiver, budget, m_fileName, whole);
+        TSheetReader reader(zip, sheet, shared->strings, keep, budget);
+        try {
+            if (!(expat ? reader.parse(m_sheetParts[index]) : reader.scan(m_sheetParts[index])))
+                throw EWorkbookError(damaged(m_fileName, m_sheetParts[index]));
+            return sheet.finish();
+        } catch (const TOutsideSubset &) {
+            expat = true;
+        } catch (const TRowsOutOfOrder &) {
+            whole = true;
+        }
+        receiver.Restart();
+        budget = left;
+    }
 }

@@ -44,6 +44,19 @@ struct TWorksheet
     }
 };
 
+//! Receives the rows of a worksheet as they are read, in ascending order, so that a reader of
+//! the rows never holds the whole sheet: each row that holds a kept cell, once, with its number
+//! (from 0) and its cells (as in TWorksheet; the list is reused for the next row).
+class TWorksheetRows
+{
+public:
+    virtual ~TWorksheetRows() = default;
+    virtual void Row(int row, const QVariantList &cells) = 0;
+    //! The rows are about to be delivered again from the first: a part the fast reader left to
+    //! the full parser, or a sheet whose rows are not stored in order. Forget every row so far.
+    virtual void Restart() = 0;
+};
+
 class TWorkbook
 {
 public:
@@ -64,10 +77,14 @@ public:
     //! that the header row is the one a whole-sheet read finds. columnCount still counts every
     //! column that holds a value. Raises EWorkbookError.
     TWorksheet ReadSheet(int index, const QList<int> &columns) const;
+    //! The same rows handed to the receiver one by one instead of kept; answers the sheet's
+    //! column count. Raises EWorkbookError, or what the receiver raises.
+    int ReadRows(int index, const QList<int> &columns, TWorksheetRows &rows) const;
 
 private:
-    TWorksheet readXls(int index, const std::vector<char> &keep) const;
-    TWorksheet readXlsx(int index, const std::vector<char> &keep) const;
+    int readXls(int index, const std::vector<char> &keep, TWorksheetRows &rows) const;
+    int readXlsx(int index, const std::vector<char> &keep, TWorksheetRows &rows) const;
+    static std::vector<char> keptColumns(const QList<int> &columns);
 
     QString m_fileName;
     Format m_format = Format::Xls;

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cmath>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -200,9 +201,55 @@ PGconn *postgresHandle(const QSqlDatabase &db)
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the type by libpq's struct: "pg_conn*".
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.data());
+}
+
+//! Appends one value (already converted by the dialect) as a field of COPY's text format; false
+//! for a value of a type the format is not written for here.
+bool appendCopyField(QByteArray &out, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out += "\\N";
+        return true;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QString: {
+        const QByteArray text = static_cast<const QString *>(value.constData())->toUtf8();
+        for (const char c : text) {
+            switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+            }
+        }
+        return true;
+    }
+    case QMetaType::Double:
+        if (!std::isfinite(value.toDouble()))
+            return false;
+        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return true;
+    default:
+        return false;
+    }
 }
 
 //! Binds one value (already converted by the dialect) the way Qt's SQLite driver binds it. Texts
@@ -618,6 +665,71 @@ int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::func
             progress(done);
     }
     q.finish();
+    return done;
+}
+
+int TClientDataSet::InsertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                               const std::function<void(int done)> &progress)
+{
+    QStringList params;
+    for (int i = 0; i < columns.size(); ++i)
+        params << QStringLiteral(":p%1").arg(i);
+    const QString joined = columns.join(QLatin1Char(','));
+    SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, joined, params.join(QLatin1Char(','))));
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        return ExecuteRows(rows, progress);
+
+    // COPY's text format: a line a row, fields apart by tabs. A value the format is not written
+    // for here sends the rows to the inserts instead, before anything is written.
+    const TSqlDialect &d = m_connection->Dialect();
+    QByteArray data;
+    for (const QVariantList &row : rows) {
+        if (row.size() != columns.size())
+            return ExecuteRows(rows, progress);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (row[i].metaType().id() == QMetaType::QString)
+                checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
+            if (i > 0)
+                data += '\t';
+            if (!appendCopyField(data, d.ToDb(row[i])))
+                return ExecuteRows(rows, progress);
+        }
+        data += '\n';
+    }
+    Close();
+    m_connection->CheckConnected();
+    const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined);
+    const auto fail = [&](PGresult *result) {
+        const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg)).trimmed(),
+                              QSqlError::StatementError,
+                              QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+        PQclear(result);
+        while (PGresult *rest = PQgetResult(pg))
+            PQclear(rest);
+        throw EDataError::FromDriver(error, true, copy);
+    };
+    PGresult *started = PQexec(pg, copy.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        fail(started);
+    PQclear(started);
+    // The rows go in pieces, so that the server takes them while the rest is sent.
+    constexpr qsizetype kPiece = 256 * 1024;
+    for (qsizetype at = 0; at < data.size(); at += kPiece)
+        if (PQputCopyData(pg, data.constData() + at, int(std::min(kPiece, data.size() - at))) != 1)
+            fail(nullptr);
+    if (PQputCopyEnd(pg, nullptr) != 1)
+        fail(nullptr);
+    PGresult *ended = PQgetResult(pg);
+    if (PQresultStatus(ended) != PGRES_COMMAND_OK)
+        fail(ended);
+    PQclear(ended);
+    while (PGresult *rest = PQgetResult(pg))
+        PQclear(rest);
+    const int done = int(rows.size());
+    if (progress)
+        for (int i = 1; i <= done; ++i)
+            progress(i);
     return done;
 }
 

@@ -126,6 +126,13 @@ public:
     //! EDataError at the first row that fails, the rows before it written: run it inside a
     //! transaction.
     int ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress = {});
+    //! Writes the rows into the table's columns, the values in the columns' order: the same as
+    //! ExecuteRows with "INSERT INTO table (columns) VALUES (...)" (which it runs on SQLite), but
+    //! on a PostgreSQL server through COPY, which takes a large set of rows many times faster
+    //! than an insert a row. The command text is replaced. Raises EDataError; run it inside a
+    //! transaction.
+    int InsertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                   const std::function<void(int done)> &progress = {});
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
     void Close();

@@ -217,8 +217,8 @@ public:
         return false;
     }
 
-    //! Pages go to the sink as they are finished, or, without one, stay in the report that
-    //! run answers. totalPages: the count a first layout found, -1 when not known yet.
+    //! Pages go to the sink as they are finished, or, without one, are stored in the report
+    //! that run answers. totalPages: the count a first layout found, -1 when not known yet.
     TPreparedReport run(TReportPageSink *sink = nullptr, int totalPages = -1)
     {
         m_sink = sink;
@@ -236,11 +236,6 @@ public:
             finishPage();
         }
         handOver();
-        const QString total = QString::number(m_pageNo);
-        for (const auto &[page, item] : m_totalPageItems) {
-            QString &text = m_out.pages[size_t(page)].items[size_t(item)].text;
-            text.replace(kTotalPagesMark, total);
-        }
         return std::move(m_out);
     }
 
@@ -754,7 +749,7 @@ private:
         TReportPage page;
         page.width = m_t.page.width;
         page.height = m_t.page.height;
-        m_out.pages.push_back(std::move(page));
+        m_open.push_back(std::move(page));
         ++m_pageNo;
     }
 
@@ -788,21 +783,23 @@ private:
         m_bodyTop = m_y;
     }
 
-    // A finished page goes to the sink and out of memory.
+    // A finished page goes to the sink, or into the report's stored pages, and out of memory.
     void handOver()
     {
-        if (m_countOnly)
-            m_out.pages.clear();
-        if (!m_sink)
-            return;
-        for (const TReportPage &p : m_out.pages)
-            m_sink->AddPage(m_out, p);
-        m_out.pages.clear();
+        for (const TReportPage &p : m_open) {
+            if (m_countOnly)
+                break;
+            if (m_sink)
+                m_sink->AddPage(m_out, p);
+            else
+                m_out.pages.push_back(p);
+        }
+        m_open.clear();
     }
 
     void finishPage()
     {
-        if (m_out.pages.empty() || !footerOnPage(m_pageNo))
+        if (m_open.empty() || !footerOnPage(m_pageNo))
             return;
         const double saved = m_y;
         m_y = m_t.page.height - m_t.page.bottomMargin - m_pageFooter->band->height;
@@ -1003,7 +1000,7 @@ private:
     {
         if (m_countOnly)
             return;
-        TReportPage &page = m_out.pages.back();
+        TReportPage &page = m_open.back();
         const int line = ++m_bandInstance;
         const double dy = m_y - from;
         const double dx = m_x;
@@ -1063,8 +1060,6 @@ private:
                 }
             }
             page.items.push_back(std::move(item));
-            if (p.c->usesTotalPages && m_totalPages < 0 && !m_sink)
-                m_totalPageItems.push_back({int(m_out.pages.size()) - 1, int(page.items.size()) - 1});
         }
     }
 
@@ -1084,6 +1079,7 @@ private:
     const TReportDataSource *m_src[3] = {nullptr, nullptr, nullptr};
     int m_row[3] = {0, 0, 0};
     TPreparedReport m_out;
+    std::vector<TReportPage> m_open; // laid out, not yet handed over
 
     std::vector<CBand> m_bands;
     std::vector<Aggregate> m_aggs;
@@ -1099,7 +1095,6 @@ private:
     QHash<QString, std::vector<int>> m_detailIndex;
 
     std::vector<CBand *> m_reprint;
-    std::vector<std::pair<int, int>> m_totalPageItems;
     int m_pageNo = 0;
     int m_lineNo = 0;
     int m_bandInstance = 0;
@@ -1135,23 +1130,35 @@ QStringList TReportEngine::VariableNames() const
     return names;
 }
 
+namespace {
+
+//! The page count a first layout finds when the template prints it; -1 when it does not. A
+//! finished page is not changed again (it is stored, or handed to a sink), so the count must be
+//! known before the first page is.
+int totalPages(const TReportEngine &engine, const TReportLayout &layout)
+{
+    if (!layout.printsTotalPages())
+        return -1;
+    TReportLayout counting(engine);
+    counting.compileTemplate();
+    return counting.countPages();
+}
+
+} // namespace
+
 TPreparedReport TReportEngine::PrepareReport() const
 {
     TReportLayout layout(*this);
     layout.compileTemplate();
-    return layout.run();
+    return layout.run(nullptr, totalPages(*this, layout));
 }
 
 int TReportEngine::PrepareReport(TReportPageSink &sink) const
 {
     TReportLayout layout(*this);
     layout.compileTemplate();
-    int total = -1;
-    if (layout.printsTotalPages()) {
-        TReportLayout counting(*this);
-        counting.compileTemplate();
-        total = counting.countPages();
-    }
-    layout.run(&sink, total);
+    layout.run(&sink, totalPages(*this, layout));
     return layout.pageCount();
 }
+
+

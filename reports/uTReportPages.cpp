@@ -2,6 +2,7 @@
 #include "uTSafeTextDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDataStream>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -623,4 +625,200 @@ void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageI
     if (pageIndex < 0 || pageIndex >= report.PageCount())
         return;
     TReportPainter(painter, pxPerMm).PaintPage(report, report.pages[size_t(pageIndex)], origin);
+}
+
+// ------------------------------------------------------------------ the stored pages
+
+namespace {
+
+// A stored page: the count of items, then each item: its kind, band and flags (one byte each),
+// style, line and picture (variable-length integers), the rectangle (four doubles), the clip
+// top when there is one, the text (length and UTF-16 units) and the value (tagged; a value equal
+// to the text is only marked). The whole is compressed.
+enum : quint8 { ItemContinuation = 1, ItemRepeated = 2, ItemClipped = 4, ItemNullText = 8 };
+enum : quint8 { ValueNone, ValueText, ValueDouble, ValueInt, ValueOther };
+constexpr int kPageCompression = 1; // zlib's fastest: the pages are highly repetitive anyway
+
+class TPageWriter
+{
+public:
+    explicit TPageWriter(QByteArray &out) : m_out(out) {}
+    void byte(quint8 v) { m_out.append(char(v)); }
+    void raw(const void *data, size_t size) { m_out.append(static_cast<const char *>(data), qsizetype(size)); }
+    void number(quint64 v)
+    {
+        while (v >= 0x80) {
+            m_out.append(char(v | 0x80));
+            v >>= 7;
+        }
+        m_out.append(char(v));
+    }
+    void signedNumber(qint64 v) { number((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void real(double v) { raw(&v, sizeof v); }
+    void text(const QString &s)
+    {
+        number(quint64(s.size()));
+        raw(s.constData(), size_t(s.size()) * sizeof(QChar));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+class TPageReader
+{
+public:
+    explicit TPageReader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    quint8 byte() { return quint8(*take(1)); }
+    quint64 number()
+    {
+        quint64 v = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 b = byte();
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+    }
+    qint64 signedNumber()
+    {
+        const quint64 v = number();
+        return qint64(v >> 1) ^ -qint64(v & 1);
+    }
+    double real()
+    {
+        double v;
+        std::memcpy(&v, take(sizeof v), sizeof v);
+        return v;
+    }
+    QString text()
+    {
+        const auto length = qsizetype(number());
+        QString s(length, Qt::Uninitialized);
+        std::memcpy(s.data(), take(size_t(length) * sizeof(QChar)), size_t(length) * sizeof(QChar));
+        return s;
+    }
+    QByteArray bytes(size_t size) { return QByteArray(take(size), qsizetype(size)); }
+
+private:
+    const char *take(size_t size)
+    {
+        // The stored form is the program's own: running past its end is a fault of the program.
+        Q_ASSERT(size_t(m_end - m_p) >= size);
+        const char *p = m_p;
+        m_p += size;
+        return p;
+    }
+    const char *m_p;
+    const char *m_end;
+};
+
+QByteArray storePage(const TReportPage &page)
+{
+    QByteArray raw;
+    raw.reserve(qsizetype(page.items.size()) * 96 + 8);
+    TPageWriter w(raw);
+    w.number(page.items.size());
+    for (const TPageItem &i : page.items) {
+        w.byte(quint8(i.kind));
+        w.byte(quint8(i.band));
+        w.byte(quint8((i.continuation ? ItemContinuation : 0) | (i.repeated ? ItemRepeated : 0) | (i.clipTop != 0 ? ItemClipped : 0)
+                      | (i.text.isNull() ? ItemNullText : 0)));
+        w.signedNumber(i.style);
+        w.signedNumber(i.line);
+        w.signedNumber(i.picture);
+        w.real(i.rect.x());
+        w.real(i.rect.y());
+        w.real(i.rect.width());
+        w.real(i.rect.height());
+        if (i.clipTop != 0)
+            w.real(i.clipTop);
+        if (!i.text.isNull())
+            w.text(i.text);
+        const int type = i.value.typeId();
+        if (!i.value.isValid()) {
+            w.byte(ValueNone);
+        } else if (type == QMetaType::QString && !i.value.isNull() && !i.text.isNull()
+                   && *static_cast<const QString *>(i.value.constData()) == i.text) {
+            w.byte(ValueText);
+        } else if (type == QMetaType::Double && !i.value.isNull()) {
+            w.byte(ValueDouble);
+            w.real(*static_cast<const double *>(i.value.constData()));
+        } else if (type == QMetaType::Int && !i.value.isNull()) {
+            w.byte(ValueInt);
+            w.signedNumber(*static_cast<const int *>(i.value.constData()));
+        } else {
+            QByteArray other;
+            QDataStream s(&other, QIODevice::WriteOnly);
+            s << i.value;
+            w.byte(ValueOther);
+            w.number(quint64(other.size()));
+            w.raw(other.constData(), size_t(other.size()));
+        }
+    }
+    QByteArray stored = qCompress(raw, kPageCompression);
+    stored.squeeze(); // qCompress leaves room for data that would not compress at all
+    return stored;
+}
+
+TReportPage readPage(double width, double height, const QByteArray &stored)
+{
+    const QByteArray raw = qUncompress(stored);
+    TPageReader r(raw);
+    TReportPage page;
+    page.width = width;
+    page.height = height;
+    page.items.resize(size_t(r.number()));
+    for (TPageItem &i : page.items) {
+        i.kind = TObjectKind(r.byte());
+        i.band = TBandType(r.byte());
+        const quint8 flags = r.byte();
+        i.continuation = flags & ItemContinuation;
+        i.repeated = flags & ItemRepeated;
+        i.style = int(r.signedNumber());
+        i.line = int(r.signedNumber());
+        i.picture = int(r.signedNumber());
+        const double x = r.real();
+        const double y = r.real();
+        const double w = r.real();
+        const double h = r.real();
+        i.rect = QRectF(x, y, w, h);
+        if (flags & ItemClipped)
+            i.clipTop = r.real();
+        if (!(flags & ItemNullText))
+            i.text = r.text();
+        switch (r.byte()) {
+        case ValueText:
+            i.value = i.text;
+            break;
+        case ValueDouble:
+            i.value = r.real();
+            break;
+        case ValueInt:
+            i.value = int(r.signedNumber());
+            break;
+        case ValueOther: {
+            const QByteArray other = r.bytes(size_t(r.number()));
+            QDataStream s(other);
+            s >> i.value;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return page;
+}
+
+} // namespace
+
+void TReportPages::push_back(const TReportPage &page)
+{
+    m_pages.push_back(TStoredPage{page.width, page.height, storePage(page)});
+}
+
+const TReportPage TReportPages::operator[](size_t index) const
+{
+    const TStoredPage &p = m_pages[index];
+    return readPage(p.width, p.height, p.data);
 }

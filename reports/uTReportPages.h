@@ -4,7 +4,10 @@
 
 #include <QFont>
 #include <QImage>
+#include <QByteArray>
+#include <QSizeF>
 #include <QVariant>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -56,13 +59,69 @@ struct TReportPage
     std::vector<TPageItem> items;
 };
 
+//! The pages of a laid-out report. Each page is kept in a compact stored form (its items written
+//! out and compressed, some twenty times smaller than the items themselves) and read back whole
+//! when it is asked for, so that a report of thousands of pages costs a few megabytes for as long
+//! as it is previewed, printed and exported. A page is answered by value, read afresh at every
+//! call: a reader takes it once and keeps it while it uses it. The paper size of each page is
+//! kept beside its stored form, so that placing the pages on a screen reads none of them.
+class TReportPages
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TReportPage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = const TReportPage;
+
+        const_iterator(const TReportPages *pages, size_t index) : m_pages(pages), m_index(index) {}
+        const TReportPage operator*() const { return (*m_pages)[m_index]; }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+        bool operator!=(const const_iterator &other) const { return m_index != other.m_index; }
+
+    private:
+        const TReportPages *m_pages;
+        size_t m_index;
+    };
+
+    size_t size() const { return m_pages.size(); }
+    bool empty() const { return m_pages.empty(); }
+    void clear() { m_pages.clear(); }
+    void push_back(const TReportPage &page);
+    //! The page read back from its stored form.
+    const TReportPage operator[](size_t index) const;
+    const TReportPage front() const { return (*this)[0]; }
+    const TReportPage back() const { return (*this)[size() - 1]; }
+    //! The paper of a page (mm), without reading the page.
+    QSizeF PaperSize(size_t index) const { return QSizeF(m_pages[index].width, m_pages[index].height); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    struct TStoredPage
+    {
+        double width;
+        double height;
+        QByteArray data;
+    };
+    std::vector<TStoredPage> m_pages;
+};
+
 //! The page model: what a laid-out report prints, page by page. The preview, the printer and
 //! every export read this one model.
 class TPreparedReport
 {
 public:
     QString title;
-    std::vector<TReportPage> pages;
+    TReportPages pages;
     std::vector<TItemStyle> styles;
     std::vector<QImage> pictures;
 

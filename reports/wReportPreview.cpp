@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kGap = 12; // pixels between pages and around them
 
-QPageSize paperOf(const TReportPage &page)
+QPageSize paperOf(const TPreparedReport &report, int page)
 {
-    return QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageSize(report.pages.PaperSize(size_t(page)), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
 }
 
 } // namespace
@@ -59,10 +59,11 @@ void TReportPageView::relayout()
     int width = 0;
     if (m_report) {
         const double px = PixelsPerMm();
-        for (const TReportPage &p : m_report->pages) {
+        for (size_t i = 0; i < m_report->pages.size(); ++i) {
+            const QSizeF paper = m_report->pages.PaperSize(i);
             m_tops.push_back(y);
-            y += int(std::ceil(p.height * px)) + kGap;
-            width = std::max(width, int(std::ceil(p.width * px)));
+            y += int(std::ceil(paper.height() * px)) + kGap;
+            width = std::max(width, int(std::ceil(paper.width() * px)));
         }
     }
     m_size = QSize(width + 2 * kGap, y);
@@ -104,11 +105,14 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         return;
     const double px = PixelsPerMm();
     TReportPainter pages(painter, px);
+    // Only the pages in sight are read from the report.
     for (int i = 0; i < m_report->PageCount(); ++i) {
-        const TReportPage &p = m_report->pages[size_t(i)];
-        const QRect paper(int((width() - p.width * px) / 2), m_tops[size_t(i)], int(std::ceil(p.width * px)), int(std::ceil(p.height * px)));
+        const QSizeF size = m_report->pages.PaperSize(size_t(i));
+        const QRect paper(int((width() - size.width() * px) / 2), m_tops[size_t(i)], int(std::ceil(size.width() * px)),
+                          int(std::ceil(size.height() * px)));
         if (!paper.adjusted(0, 0, 4, 4).intersects(event->rect()))
             continue;
+        const TReportPage p = m_report->pages[size_t(i)];
         painter.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
         painter.fillRect(paper, Qt::white);
         painter.save();
@@ -228,11 +232,11 @@ void TfmReportPreview::applyZoom()
 {
     if (m_report->PageCount() == 0)
         return;
-    const TReportPage &p = m_report->pages[size_t(m_page)];
+    const QSizeF paper = m_report->pages.PaperSize(size_t(m_page));
     const double screenPxPerMm = m_view->logicalDpiX() / 25.4;
     const QSize area = ui->scrollArea->viewport()->size();
-    const double byWidth = (area.width() - 2 * kGap) / (p.width * screenPxPerMm);
-    const double byHeight = (area.height() - 2 * kGap) / (p.height * screenPxPerMm);
+    const double byWidth = (area.width() - 2 * kGap) / (paper.width() * screenPxPerMm);
+    const double byHeight = (area.height() - 2 * kGap) / (paper.height() * screenPxPerMm);
     switch (m_zoomMode) {
     case ZoomPageWidth:
         m_view->SetZoom(byWidth);
@@ -350,7 +354,7 @@ void TfmReportPreview::btnFindClick()
 
 void TfmReportPreview::showFound()
 {
-    const TPageItem &found = m_report->pages[size_t(m_foundPage)].items[size_t(m_foundItem)];
+    const TPageItem found = m_report->pages[size_t(m_foundPage)].items[size_t(m_foundItem)];
     m_view->SetHighlight(m_foundPage, found.rect);
     GoToPage(m_foundPage);
     // The text itself in view, a little below the top edge.
@@ -418,14 +422,14 @@ bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int f
     const int first = fromPage > 0 ? std::min(fromPage, count) - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, count) - 1 : count - 1;
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(paperOf(report.pages[size_t(first)]), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(QPageLayout(paperOf(report, first), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     TReportPainter pages(painter, printer.resolution() / 25.4);
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            printer.setPageSize(paperOf(report.pages[size_t(i)]));
+            printer.setPageSize(paperOf(report, i));
             if (!printer.newPage())
                 break;
         }
@@ -440,7 +444,7 @@ bool PrintPreparedReportWithDialog(const TPreparedReport &report, QWidget *paren
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.title);
-    printer.setPageSize(paperOf(report.pages.front()));
+    printer.setPageSize(paperOf(report, 0));
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setMinMax(1, report.PageCount());

@@ -15,11 +15,13 @@ PACKAGES=(
   libgl-dev libegl-dev libxkbcommon-dev libvulkan-dev libqt6opengl6-dev
   # libraries
   libsqlite3-dev nettle-dev libsodium-dev libicu-dev libfreexl-dev libminizip-dev
-  libxlsxwriter-dev libjpeg-dev libtiff-dev libexpat1-dev
+  libxlsxwriter-dev libjpeg-dev libtiff-dev libexpat1-dev libpq-dev
   # running the windows headless, Chinese fonts
   xvfb xauth fonts-noto-cjk
   # reading exported PDF files back in the report tests (pdfinfo, pdftotext)
   poppler-utils
+  # the anchor of the import benchmark: the database's own shell loading the same rows
+  sqlite3
   # the server option, and the throw-away cluster of the tests
   postgresql
 )

@@ -398,6 +398,46 @@ private Q_SLOTS:
         }
     }
 
+    void importsRowsAsTheSheetHoldsThem_data()
+    {
+        // The rows are converted as they are read: a sheet whose rows are stored out of order,
+        // or that the fast reader leaves to expat after it has handed rows on, must still import
+        // each row once, in the sheet's order.
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<QByteArray>("lastName"); // the name cell of the last food
+        QTest::newRow("rows in order") << false << inlineName("食物");
+        QTest::newRow("rows stored last first") << true << inlineName("食物");
+        QTest::newRow("comment in the last row") << false << inlineName("食<!-- note -->物");
+        QTest::newRow("rows last first and a comment") << true << inlineName("食<!-- note -->物");
+    }
+    void importsRowsAsTheSheetHoldsThem()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(QByteArray, lastName);
+        constexpr int foods = 3000; // rows across many read blocks
+        QByteArray xml = foodSheet(foods, inlineName("食物"));
+        const QByteArray plain = inlineName("食物").replace("%1", QByteArray::number(foods + 1));
+        xml.replace(xml.lastIndexOf(plain), plain.size(), QByteArray(lastName).replace("%1", QByteArray::number(foods + 1)));
+        if (reversed) {
+            // The title row stays first; the food rows follow from the last to the first.
+            const qsizetype first = xml.indexOf("<row ", xml.indexOf("</row>"));
+            const qsizetype end = xml.indexOf("</sheetData>");
+            QByteArray body;
+            for (const QByteArray &r : xml.mid(first, end - first).replace("</row>", "</row>\n").split('\n'))
+                if (!r.isEmpty())
+                    body.prepend(r);
+            xml = xml.left(first) + body + xml.mid(end);
+        }
+        const QString file = m_db->home() + QStringLiteral("/order.xlsx");
+        writeXlsxParts(file, xml);
+        QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), foods);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), foods);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT SUM(cPro) FROM TFoodElement")).toDouble(), foods * (foods + 1) / 2 + foods * 0.5);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFoodCode FROM TFoodElement ORDER BY cID LIMIT 1")).toString(), QStringLiteral("1"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFD_name FROM TFoodElement WHERE cFoodCode = '%1'").arg(foods)).toString(),
+                 QStringLiteral("食物"));
+    }
+
     void readsEveryXmlForm_data()
     {
         // The sheets go through a purpose-built scanner, which hands anything but plain markup to
@@ -453,6 +493,27 @@ private Q_SLOTS:
             QVERIFY2(name.isEmpty(), qPrintable(e.Message()));
             QVERIFY2(e.Message().contains(QStringLiteral("已损坏")), qPrintable(e.Message()));
         }
+    }
+
+    void readsSharedStringsInEveryXmlForm_data()
+    {
+        // The shared strings go through the same scanner as the sheets, and to expat beyond it.
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("plain") << QByteArray("<si><t>食物</t></si>");
+        QTest::newRow("runs, references and a phonetic run")
+            << QByteArray("<si><r><t>&#x98DF;</t></r><r><t>物</t></r><rPh sb=\"0\" eb=\"1\"><t>shi</t></rPh></si>");
+        QTest::newRow("comment") << QByteArray("<si><t>食<!-- note -->物</t></si>");
+        QTest::newRow("CDATA") << QByteArray("<si><t><![CDATA[食物]]></t></si>");
+    }
+    void readsSharedStringsInEveryXmlForm()
+    {
+        QFETCH(QByteArray, item);
+        const QString file = m_db->home() + QStringLiteral("/shared.xlsx");
+        writeXlsxParts(file, foodSheet(3, "<c r=\"B%1\" t=\"s\"><v>1</v></c>"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<si><t>code</t></si>" + item + "</sst>");
+        QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), 3);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFD_name = '食物'")).toInt(), 3);
     }
 
     void failedImportKeepsRows_data()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
     void batchStoresWhatSingleStatementsStore();
+    void bulkInsertStoresWhatSingleStatementsStore();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
     void auditSurvivesRollback();
@@ -243,6 +244,25 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
 }
 
+//! Both tables hold the same rows, value for value, in the order of their keys.
+static void compareTables(TClientConnection *connection, const QString &columns, const QString &one, const QString &other, int rows)
+{
+    TClientDataSet a(connection), b(connection);
+    a.SetCommandText(QStringLiteral("SELECT %1 FROM %2 ORDER BY cID").arg(columns, one));
+    b.SetCommandText(QStringLiteral("SELECT %1 FROM %2 ORDER BY cID").arg(columns, other));
+    a.Open();
+    b.Open();
+    QCOMPARE(a.RecordCount(), rows);
+    QCOMPARE(b.RecordCount(), rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < a.FieldCount(); ++c)
+            QVERIFY2(a.Value(r, c) == b.Value(r, c) && a.Value(r, c).isNull() == b.Value(r, c).isNull(),
+                     qPrintable(QStringLiteral("row %1, %2: %3 (%4) / %5 (%6)")
+                                    .arg(r)
+                                    .arg(a.FieldNames()[c], a.Value(r, c).toString(), QLatin1String(a.Value(r, c).typeName()),
+                                         b.Value(r, c).toString(), QLatin1String(b.Value(r, c).typeName()))));
+}
+
 void tst_uTDataService::batchStoresWhatSingleStatementsStore()
 {
     // The batch binds by position (on SQLite through the engine's own API): every kind of value
@@ -277,20 +297,7 @@ void tst_uTDataService::batchStoresWhatSingleStatementsStore()
     for (const QVariantList &row : rows)
         insertOne(QStringLiteral("T9"), row);
 
-    TClientDataSet a(db.connection()), b(db.connection());
-    a.SetCommandText(QStringLiteral("SELECT cName, cAt, cOk, cAmount, cCount, cData FROM T8 ORDER BY cID"));
-    b.SetCommandText(QStringLiteral("SELECT cName, cAt, cOk, cAmount, cCount, cData FROM T9 ORDER BY cID"));
-    a.Open();
-    b.Open();
-    QCOMPARE(a.RecordCount(), 3);
-    QCOMPARE(b.RecordCount(), 3);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < a.FieldCount(); ++c)
-            QVERIFY2(a.Value(r, c) == b.Value(r, c) && a.Value(r, c).isNull() == b.Value(r, c).isNull(),
-                     qPrintable(QStringLiteral("row %1, %2: %3 (%4) / %5 (%6)")
-                                    .arg(r)
-                                    .arg(a.FieldNames()[c], a.Value(r, c).toString(), QLatin1String(a.Value(r, c).typeName()),
-                                         b.Value(r, c).toString(), QLatin1String(b.Value(r, c).typeName()))));
+    compareTables(db.connection(), QStringLiteral("cName, cAt, cOk, cAmount, cCount, cData"), QStringLiteral("T8"), QStringLiteral("T9"), 3);
 
     // A failing row raises what the single statement raises, the rows before it written.
     EDataError::Category expected = EDataError::Category::Other;
@@ -309,6 +316,58 @@ void tst_uTDataService::batchStoresWhatSingleStatementsStore()
         QCOMPARE(e.category(), expected);
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T8 WHERE cName = '新'")).toInt(), 1);
+}
+
+void tst_uTDataService::bulkInsertStoresWhatSingleStatementsStore()
+{
+    // InsertRows writes through COPY on PostgreSQL: texts with the characters its format escapes,
+    // numbers to the last digit, and empty values must be stored exactly as single statements
+    // store them, and a failing row must raise as a single statement raises.
+    TTestDatabase db;
+    const TSqlDialect &d = db.connection()->Dialect();
+    for (const char *table : {"T10", "T11"})
+        db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE %1 (cID {KEY}, cName VARCHAR(40) NOT NULL, cAt {DATETIME}, "
+                                             "cOk {BOOL}, cAmount {FLOAT}, cCount INTEGER)")
+                                  .arg(QLatin1String(table))));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX UX_T10_Name ON T10 (cName)"));
+    const QStringList columns{QStringLiteral("cName"), QStringLiteral("cAt"), QStringLiteral("cOk"), QStringLiteral("cAmount"), QStringLiteral("cCount")};
+    const QList<QVariantList> rows{
+        {QString(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), true, 0.1 + 0.2, 7},
+        {QStringLiteral("米饭\t甲\\N\n乙\r\\"), QVariant(QMetaType::fromType<QDateTime>()), false, QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<int>())},
+        {QStringLiteral("it's"), QDate(2026, 1, 31), 0, -1e-300, qint64(2147483647)},
+        {QStringLiteral("\\."), QVariant(), 1, 1.7976931348623157e308, -1},
+    };
+    TClientDataSet bulk(db.connection());
+    QList<int> progress;
+    QCOMPARE(bulk.InsertRows(QStringLiteral("T10"), columns, rows, [&](int done) { progress << done; }), 4);
+    QCOMPARE(progress.last(), 4);
+    TClientDataSet single(db.connection());
+    const auto insertOne = [&](const QString &table, const QVariantList &row) {
+        single.SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (:p0, :p1, :p2, :p3, :p4)").arg(table, columns.join(QLatin1Char(','))));
+        for (int i = 0; i < columns.size(); ++i)
+            single.SetParam(QStringLiteral("p%1").arg(i), row[i]);
+        single.Execute();
+    };
+    for (const QVariantList &row : rows)
+        insertOne(QStringLiteral("T11"), row);
+    compareTables(db.connection(), columns.join(QStringLiteral(", ")), QStringLiteral("T10"), QStringLiteral("T11"), 4);
+
+    EDataError::Category expected = EDataError::Category::Other;
+    try {
+        insertOne(QStringLiteral("T10"), rows[1]);
+        QFAIL("the unique index let a duplicate in");
+    } catch (const EDataError &e) {
+        expected = e.category();
+    }
+    try {
+        TTransactionGuard guard(db.connection());
+        bulk.InsertRows(QStringLiteral("T10"), columns, {rows[1]});
+        QFAIL("the bulk insert let a duplicate in");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), expected);
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T10")).toInt(), 4);
 }
 
 void tst_uTDataService::logDatabaseName()

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 //! Rows in memory under field names, for reports that need no database.
 class TMemorySource : public TReportDataSource
@@ -39,12 +40,14 @@ inline QStringList PageTexts(const TPreparedReport &r, int page)
 }
 
 //! The first item of a page whose text starts with the prefix, or nullptr.
-inline const TPageItem *FindText(const TPreparedReport &r, int page, const QString &prefix)
+//! The first text item of a page that starts with the prefix (a copy: a page is read from the
+//! report at every call); none when there is none.
+inline std::optional<TPageItem> FindText(const TPreparedReport &r, int page, const QString &prefix)
 {
     for (const TPageItem &i : r.pages[size_t(page)].items)
         if (i.kind == TObjectKind::Text && i.text.startsWith(prefix))
-            return &i;
-    return nullptr;
+            return i;
+    return std::nullopt;
 }
 
 inline TReportObject TextObject(double x, double y, double w, double h, const QString &text, const QString &format = QString())

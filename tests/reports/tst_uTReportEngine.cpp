@@ -158,7 +158,7 @@ void tst_uTReportEngine::masterDetailGroupsAndTotalsAcrossAPageBreak()
     // goes on with the second line of the sixth order.
     QCOMPARE(p2.mid(0, 4), (QStringList{QStringLiteral("页眉 第2页"), QStringLiteral("病区/病人"), QStringLiteral("病区：B"), QStringLiteral("食物6-2")}));
     QVERIFY(!p2.contains(QStringLiteral("第一医院 配餐单")));
-    const TPageItem *repeated = FindText(r, 1, QStringLiteral("病区：B"));
+    const auto repeated = FindText(r, 1, QStringLiteral("病区：B"));
     QVERIFY(repeated && repeated->repeated);
     QVERIFY(!FindText(r, 0, QStringLiteral("病区：B"))->repeated);
     // The group that crossed the page counts and sums over both pages.
@@ -223,7 +223,7 @@ void tst_uTReportEngine::streamedPagesEqualTheHeldOnes()
     QCOMPARE(engine.PrepareReport(sink), held.PageCount());
     QVERIFY(held.PageCount() >= 2);
     QCOMPARE(sink.pages.size(), held.pages.size());
-    QCOMPARE(sink.mostHeld, size_t(1));
+    QCOMPARE(sink.mostHeld, size_t(0)); // the report handed over holds no page of its own
     for (size_t p = 0; p < held.pages.size(); ++p) {
         const auto &want = held.pages[p].items;
         const auto &got = sink.pages[p].items;
@@ -276,9 +276,9 @@ void tst_uTReportEngine::longTextContinuesOnTheNextPage()
     QCOMPARE(pieces, r.PageCount());
     QCOMPARE(joined, note);
     // The signature follows the end of the note on the last page.
-    const TPageItem *signature = FindText(r, r.PageCount() - 1, QStringLiteral("签名"));
+    const auto signature = FindText(r, r.PageCount() - 1, QStringLiteral("签名"));
     QVERIFY(signature);
-    const TPageItem *lastPiece = FindText(r, r.PageCount() - 1, QStringLiteral("第"));
+    const auto lastPiece = FindText(r, r.PageCount() - 1, QStringLiteral("第"));
     QVERIFY(signature->rect.top() >= lastPiece->rect.bottom() - 0.001);
 
     // Every device draws the lines where the layout put them: on a coarse screen or a fine
@@ -325,7 +325,8 @@ void tst_uTReportEngine::richTextContinuesBetweenLines()
     const double total = RichTextHeight(html, style, 180 - 2 * style.padding, &lineBottoms);
     double shown = 0;
     for (int p = 0; p < r.PageCount(); ++p) {
-        const TPageItem &piece = r.pages[size_t(p)].items.front();
+        const TReportPage page = r.pages[size_t(p)];
+        const TPageItem &piece = page.items.front();
         QCOMPARE(piece.kind, TObjectKind::RichText);
         QCOMPARE(piece.continuation, p > 0);
         QVERIFY(std::abs(piece.clipTop - shown) < 0.001);
@@ -376,8 +377,8 @@ void tst_uTReportEngine::aTableRowGrowsAsOne()
     engine.SetTemplate(t);
     engine.SetDataSource(ReportNames::Master, &rows);
     const TPreparedReport r = engine.PrepareReport();
-    const TPageItem *longItem = FindText(r, 0, QStringLiteral("三头肌"));
-    const TPageItem *longRef = FindText(r, 0, QStringLiteral("男 8.3"));
+    const auto longItem = FindText(r, 0, QStringLiteral("三头肌"));
+    const auto longRef = FindText(r, 0, QStringLiteral("男 8.3"));
     QVERIFY(longRef->rect.height() > 10);
     QCOMPARE(longItem->rect.height(), longRef->rect.height());
     QCOMPARE(FindText(r, 0, QStringLiteral("BMI"))->rect.top(), longRef->rect.bottom());
@@ -453,7 +454,7 @@ void tst_uTReportEngine::labelsFillTheSheet()
         const int place = k % 21;
         const int column = downFirst ? place / 7 : place % 3;
         const int row = downFirst ? place % 7 : place / 3;
-        const TPageItem *label = FindText(r, k / 21, QStringLiteral("病人%1").arg(k));
+        const auto label = FindText(r, k / 21, QStringLiteral("病人%1").arg(k));
         QVERIFY2(label, qPrintable(QStringLiteral("record %1 not on sheet %2").arg(k).arg(k / 21 + 1)));
         const QPointF expected(7.25 + column * 66 + 2, 17 + row * 38 + 1);
         QVERIFY2(std::abs(label->rect.x() - expected.x()) < 0.001 && std::abs(label->rect.y() - expected.y()) < 0.001,

@@ -1,6 +1,7 @@
 // Painting the page model: a text sits in its box as aligned, a text too long for its box is
 // cut at the box, and the frames of a band show every side asked for, shared sides included.
-// Checked on a picture of the page, by where the ink falls (never by pixel widths).
+// Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
+// report keeps read back from their stored form as they were laid out.
 #include "uTReportExport.h"
 
 #include <QTest>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void textSitsInItsBoxAsAligned_data();
     void textSitsInItsBoxAsAligned();
     void framesShowEverySideAskedFor();
+    void storedPagesReadBackAsLaidOut();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -141,6 +143,71 @@ void tst_uTReportPages::framesShowEverySideAskedFor()
     };
     for (const Side &side : sides)
         QVERIFY2(drawn(side.x, side.y, side.vertical) == side.expected, side.name);
+}
+
+void tst_uTReportPages::storedPagesReadBackAsLaidOut()
+{
+    // Every field of an item, and every kind of value an expression gives, comes back exactly:
+    // the exports write numbers, dates and texts from the values, the printer from the rest.
+    TReportPage page;
+    page.width = 297;
+    page.height = 210.5;
+    const QList<QVariant> values = {QVariant(),
+                                    QVariant(QStringLiteral("米饭")),
+                                    QVariant(QStringLiteral("另一个值")),
+                                    QVariant(0.1 + 0.2),
+                                    QVariant(-7),
+                                    QVariant(qlonglong(1) << 40),
+                                    QVariant(true),
+                                    QVariant(QDate(2024, 2, 29)),
+                                    QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))),
+                                    QVariant(QMetaType::fromType<double>()),
+                                    QVariant(QString())};
+    for (int k = 0; k < values.size(); ++k) {
+        TPageItem i;
+        i.kind = k % 2 ? TObjectKind::RichText : TObjectKind::Line;
+        i.band = k % 2 ? TBandType::Summary : TBandType::DetailData;
+        i.style = k;
+        i.line = 100000 * k - 3;
+        i.picture = k - 1;
+        i.rect = QRectF(0.1 * k, 4.6 * k + 1.0 / 3, 85.25, -0.7);
+        i.text = k == 1 ? QStringLiteral("米饭") : k == 2 ? QString() : k == 3 ? QString(QLatin1String("")) : QStringLiteral("行%1\n𠀀").arg(k);
+        i.value = values[k];
+        i.clipTop = k % 3 ? 0 : 12.345;
+        i.continuation = k % 2;
+        i.repeated = k % 3 == 1;
+        page.items.push_back(i);
+    }
+    TReportPages pages;
+    pages.push_back(TReportPage());
+    pages.push_back(page);
+    QCOMPARE(pages.size(), size_t(2));
+    QVERIFY(pages[0].items.empty());
+    QCOMPARE(pages.PaperSize(1), QSizeF(297, 210.5));
+    const TReportPage back = pages[1];
+    QCOMPARE(back.width, page.width);
+    QCOMPARE(back.height, page.height);
+    QCOMPARE(back.items.size(), page.items.size());
+    for (size_t k = 0; k < page.items.size(); ++k) {
+        const TPageItem &want = page.items[k];
+        const TPageItem &got = back.items[k];
+        QCOMPARE(got.kind, want.kind);
+        QCOMPARE(got.band, want.band);
+        QCOMPARE(got.style, want.style);
+        QCOMPARE(got.line, want.line);
+        QCOMPARE(got.picture, want.picture);
+        for (auto [a, b] : {std::pair(got.rect.x(), want.rect.x()), std::pair(got.rect.y(), want.rect.y()),
+                            std::pair(got.rect.width(), want.rect.width()), std::pair(got.rect.height(), want.rect.height()),
+                            std::pair(got.clipTop, want.clipTop)})
+            QVERIFY2(a == b, qPrintable(QStringLiteral("item %1: %2 != %3").arg(k).arg(a, 0, 'g', 17).arg(b, 0, 'g', 17)));
+        QCOMPARE(got.text, want.text);
+        QCOMPARE(got.text.isNull(), want.text.isNull());
+        QCOMPARE(got.value.metaType(), want.value.metaType());
+        QCOMPARE(got.value.isNull(), want.value.isNull());
+        QCOMPARE(got.value, want.value);
+        QCOMPARE(got.continuation, want.continuation);
+        QCOMPARE(got.repeated, want.repeated);
+    }
 }
 
 QTEST_MAIN(tst_uTReportPages)

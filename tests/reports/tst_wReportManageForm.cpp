@@ -504,7 +504,7 @@ void tst_wReportManageForm::designedTemplatePrintsAtOnce()
     QCOMPARE(TReportTemplate::FromXml(stored.ReadTemplate()).bands[0].objects[0].rect.x(), 20.0);
     press(form.get(), "btnPreview");
     QCOMPARE(output->previews.size(), size_t(1));
-    const TPageItem *name = FindText(output->previews[0], 0, QStringLiteral("O'Brien"));
+    const auto name = FindText(output->previews[0], 0, QStringLiteral("O'Brien"));
     QVERIFY(name);
     TReportTemplate plainPage;
     QCOMPARE(name->rect.x(), plainPage.page.leftMargin + 20.0);
