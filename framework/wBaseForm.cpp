@@ -125,17 +125,15 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     }
     if (!isEnter(key))
         return false;
-    const bool memo = isMemo(sender);
-    if (memo && (key->modifiers() & Qt::ShiftModifier))
+    if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
         return false; // a line break, and the focus stays
-    if (!memo) {
-        // The control still gets its Enter (an edit finishes, a button clicks); the form's own
-        // key handling swallows it afterwards so the default button is never pressed.
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        m_deliveringEnter = true;
-        QApplication::sendEvent(sender, &copy);
-        m_deliveringEnter = false;
-    }
+    // The control still gets its Enter (an edit finishes, a button clicks, a memo breaks its
+    // line); the form's own key handling swallows it afterwards so the default button is never
+    // pressed.
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    m_deliveringEnter = true;
+    QApplication::sendEvent(sender, &copy);
+    m_deliveringEnter = false;
     if (isVisible())
         focusNextChild();
     return true;
