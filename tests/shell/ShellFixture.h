@@ -51,10 +51,18 @@ inline void AnswerFoodPicker(const QString &food)
 {
     WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
         picker->resize(1100, 600);
-        picker->tvCategoryClick(child<QTreeWidget>(picker, "tvCategory")->topLevelItem(0));
+        // The categories fill in the background: the root first, then every food under it.
+        auto *tree = child<QTreeWidget>(picker, "tvCategory");
+        QTest::qWaitFor([tree] { return tree->topLevelItem(0) != nullptr; }, 30000);
+        picker->tvCategoryClick(tree->topLevelItem(0));
         child<QLineEdit>(picker, "edtName")->setText(food);
         child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
         child<QPushButton>(picker, "btnOK")->click();
+        // A picker that found nothing to choose must not hold the test until its time runs out.
+        if (picker->isVisible()) {
+            picker->reject();
+            QTest::qFail(qPrintable(QStringLiteral("the food picker found no food named ") + food), __FILE__, __LINE__);
+        }
     }, 6000);
 }
 
