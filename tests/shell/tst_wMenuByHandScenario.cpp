@@ -34,6 +34,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -300,7 +301,8 @@ void tst_wMenuByHandScenario::threeMealsByHand()
             auto *tabs = child<QTabWidget>(clinic, "pgc1");
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->tabText(i) == QStringLiteral("定制食谱"))
-                    tabs->setCurrentIndex(i);
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("定制食谱"));
             WhenModal<TfmBriefnessMenu_patient>(inEditor);
             click(child<QToolButton>(clinic, "btnMenuAdd"));
             QCOMPARE(child<TvxStringGrid>(clinic, "grdMenu")->GetCellByKey(QStringLiteral("cMenuName"), 1),
