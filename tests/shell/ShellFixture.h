@@ -56,7 +56,9 @@ inline void AnswerFoodPicker(const QString &food)
         QTest::qWaitFor([tree] { return tree->topLevelItem(0) != nullptr; }, 30000);
         picker->tvCategoryClick(tree->topLevelItem(0));
         child<QLineEdit>(picker, "edtName")->setText(food);
-        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
+        auto *foods = child<TvxStringGrid>(picker, "GrdSelectBaseItem");
+        QTest::qWaitFor([foods] { return !foods->GetCellByKey(QStringLiteral("cFoodCode"), 1).isEmpty(); }, 30000);
+        foods->SetCurrentCell(1, 1);
         child<QPushButton>(picker, "btnOK")->click();
         // A picker that found nothing to choose must not hold the test until its time runs out.
         if (picker->isVisible()) {
