@@ -70,6 +70,10 @@ TfmNutritionalAssessment::TfmNutritionalAssessment(QWidget *owner, TDataObjectRo
     m_sheet = m_manager ? m_manager->NewNutritionalAssessment() : std::make_unique<TNutritionalAssessment>();
     m_grader = std::make_unique<TExamineItemGrader>(m_sheet->Connection());
     m_calc = TNutritionalAssessmentCalc(m_grader.get());
+    ui->edtHeight->SetCaption(QStringLiteral("身高"), QStringLiteral("cm"));
+    ui->edtWeight->SetCaption(QStringLiteral("体重"), QStringLiteral("kg"));
+    ui->edtAbdominalPerimeter->SetCaption(QStringLiteral("腹围"), QStringLiteral("cm"));
+    ui->edtAge->SetCaption(QStringLiteral("年龄"), QStringLiteral("岁"));
     ui->cbIBWFormula->addItems(AssessmentFormula::IBWFormulas());
     ui->cbNormalWeightCycle->addItems(AssessmentFormula::WeightPeriods());
     // The free-item page is not offered; its grid still carries the sheet's free items.

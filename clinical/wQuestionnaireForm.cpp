@@ -2,6 +2,7 @@
 
 #include "uTMessages.h"
 #include "uTQuestionnaire.h"
+#include "wTvxInputs.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -174,9 +175,10 @@ TChoiceBlock TQuestionnaireForm::AddChoices(QBoxLayout *into, const QString &nam
     return block;
 }
 
-QSpinBox *TQuestionnaireForm::NewWeightSpin(const QString &name, int max)
+QSpinBox *TQuestionnaireForm::NewWeightSpin(const QString &name, int max, const QString &caption)
 {
-    auto *spin = new QSpinBox;
+    auto *spin = new TvxSpinEdit;
+    spin->SetCaption(caption, QStringLiteral("kg"));
     spin->setObjectName(name);
     spin->setRange(0, max);
     spin->setMinimumWidth(70);

@@ -34,7 +34,7 @@ TfmMUST::TfmMUST(QWidget *owner, TMUST &record)
     auto *weightRow = new QHBoxLayout;
     lblMust2 = NewLabel({}, QStringLiteral("lblMust2"));
     weightRow->addWidget(lblMust2);
-    udWeight = NewWeightSpin(QStringLiteral("udWeight"), MUST::PreviousWeightMax);
+    udWeight = NewWeightSpin(QStringLiteral("udWeight"), MUST::PreviousWeightMax, QStringLiteral("3～6个月前的体重"));
     weightRow->addWidget(udWeight);
     weightRow->addWidget(new QLabel(QStringLiteral("kg")));
     weightRow->addStretch(1);

@@ -88,7 +88,7 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
     m_items->addWidget(NewLabel(QStringLiteral("2. 近期（1～3个月）体重是否下降？")));
     auto *weightRow = new QHBoxLayout;
     weightRow->addWidget(new QLabel(QStringLiteral("原来体重:")));
-    udAge = NewWeightSpin(QStringLiteral("udAge"), NRS2002::PreviousWeightMax);
+    udAge = NewWeightSpin(QStringLiteral("udAge"), NRS2002::PreviousWeightMax, QStringLiteral("原来体重"));
     weightRow->addWidget(udAge);
     lbl2_2 = NewLabel(QStringLiteral("kg"), QStringLiteral("lbl2_2"));
     weightRow->addWidget(lbl2_2, 1);

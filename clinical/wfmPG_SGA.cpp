@@ -51,10 +51,10 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
     m_items->addWidget(lblQ1);
     auto *weights = new QHBoxLayout;
     weights->addWidget(new QLabel(QStringLiteral("1个月前我的体重是")));
-    udWeight_1m = NewWeightSpin(QStringLiteral("udWeight_1m"), PG_SGA::PreviousWeightMax);
+    udWeight_1m = NewWeightSpin(QStringLiteral("udWeight_1m"), PG_SGA::PreviousWeightMax, QStringLiteral("1个月前的体重"));
     weights->addWidget(udWeight_1m);
     weights->addWidget(new QLabel(QStringLiteral("kg，6个月前我的体重是")));
-    udWeight_6m = NewWeightSpin(QStringLiteral("udWeight_6m"), PG_SGA::PreviousWeightMax);
+    udWeight_6m = NewWeightSpin(QStringLiteral("udWeight_6m"), PG_SGA::PreviousWeightMax, QStringLiteral("6个月前的体重"));
     weights->addWidget(udWeight_6m);
     weights->addWidget(new QLabel(QStringLiteral("kg")));
     weights->addStretch(1);

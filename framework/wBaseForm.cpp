@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,6 +70,7 @@ void TBaseForm::setUp()
     setFont(f);
     // The form sees every key before the focused control does.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TBaseForm::focusChanged);
 }
 
 void TBaseForm::FormCreate()
@@ -100,6 +102,18 @@ TBaseForm *TBaseForm::owningForm(QWidget *widget) const
 
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // The focus event comes before the application says where the focus came from; only
+        // Tab, Backtab and a click can be an entry. A list or menu closing, a dialog ending and
+        // the window's activation give the focus back for other reasons.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && owningForm(widget) == this) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool entry = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+            m_entering = entry ? widget : nullptr;
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || m_deliveringEnter)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -110,6 +124,17 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
     bool handled = false;
     RunGuarded(this, [&] { handled = FormKeyDown(widget, static_cast<QKeyEvent *>(event)); });
     return handled;
+}
+
+void TBaseForm::focusChanged(QWidget *old, QWidget *now)
+{
+    QWidget *entering = m_entering;
+    m_entering = nullptr;
+    // An entry comes from another control of the same window: not from the control's own list,
+    // which is a window of its own, and not from nowhere.
+    if (!now || now != entering || !old || old == now || now->isAncestorOf(old) || old->window() != now->window())
+        return;
+    RunGuarded(this, [this, now] { ControlEntered(now); });
 }
 
 bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
@@ -125,17 +150,15 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     }
     if (!isEnter(key))
         return false;
-    const bool memo = isMemo(sender);
-    if (memo && (key->modifiers() & Qt::ShiftModifier))
+    if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
         return false; // a line break, and the focus stays
-    if (!memo) {
-        // The control still gets its Enter (an edit finishes, a button clicks); the form's own
-        // key handling swallows it afterwards so the default button is never pressed.
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        m_deliveringEnter = true;
-        QApplication::sendEvent(sender, &copy);
-        m_deliveringEnter = false;
-    }
+    // The control still gets its Enter (an edit finishes, a button clicks, a memo breaks its
+    // line); the form's own key handling swallows it afterwards so the default button is never
+    // pressed.
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    m_deliveringEnter = true;
+    QApplication::sendEvent(sender, &copy);
+    m_deliveringEnter = false;
     if (isVisible())
         focusNextChild();
     return true;

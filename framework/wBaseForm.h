@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -131,6 +132,11 @@ protected:
     bool StepRecord(TClientDataSet *list, bool forward, QWidget *btnPre, QWidget *btnNext,
                     const std::function<void(TClientDataSet *)> &load);
 
+    //! The focus entered the control from another control of the same window, by Tab, Backtab
+    //! or a click (the control's OnEnter). Focus that comes back to it from its own list or
+    //! menu, from a dialog or from the window's activation is no entry.
+    virtual void ControlEntered(QWidget *control) {}
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -138,6 +144,7 @@ protected:
 private:
     void setUp();
     TBaseForm *owningForm(QWidget *widget) const;
+    void focusChanged(QWidget *old, QWidget *now);
 
     TDataObjectRoot *m_manager = nullptr;
     TEditorCallback m_callback;
@@ -145,5 +152,8 @@ private:
     TPatientInfo *m_patient = nullptr;
     bool m_created = false;
     bool m_deliveringEnter = false;
+    //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
+    //! application reports where the focus came from.
+    QPointer<QWidget> m_entering;
     QString m_errorDetails;
 };

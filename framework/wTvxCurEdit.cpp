@@ -3,7 +3,9 @@
 #include "uTMessages.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 TvxCurEdit::TvxCurEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -116,13 +118,52 @@ void TvxCurEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     m_focused = true;
     applyColors();
-    if (m_showFocus && !isReadOnly())
+    if (m_showFocus && !isReadOnly()) {
         selectAll();
+        // Typing replaces the whole value however the edit was entered: a click would otherwise
+        // put the caret beside the "0" and 8 would become 80.
+        m_selectOnPress = event->reason() == Qt::MouseFocusReason;
+    }
 }
 
 void TvxCurEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     m_focused = false;
+    m_selectOnPress = false;
+    m_holdingFocusClick = false;
     applyColors();
+}
+
+void TvxCurEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (m_selectOnPress && event->button() == Qt::LeftButton) {
+        // The click that gave the focus; the next ones place the caret as usual.
+        m_selectOnPress = false;
+        m_holdingFocusClick = true;
+        selectAll();
+        event->accept();
+        return;
+    }
+    m_selectOnPress = false;
+    QLineEdit::mousePressEvent(event);
+}
+
+void TvxCurEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_holdingFocusClick) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TvxCurEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_holdingFocusClick) {
+        m_holdingFocusClick = false;
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }

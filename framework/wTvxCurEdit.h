@@ -45,6 +45,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void Change();
@@ -55,5 +58,10 @@ private:
     int m_sign = 1;
     bool m_showFocus = true;
     bool m_focused = false;
+    //! The focus came with a mouse press that has yet to arrive: that click keeps the whole text
+    //! selected instead of placing the caret.
+    bool m_selectOnPress = false;
+    //! The press that gave the focus is held: dragging does not undo the selection.
+    bool m_holdingFocusClick = false;
     bool m_changing = false;
 };

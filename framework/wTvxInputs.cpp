@@ -1,8 +1,13 @@
 #include "wTvxInputs.h"
 
+#include "uTMessages.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 TvxDatePicker::TvxDatePicker(QWidget *parent) : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this))
 {
@@ -53,4 +58,79 @@ void TvxPopupComboBox::showPopup()
             setEditText(text);
     }
     QComboBox::showPopup();
+}
+
+TvxSpinEdit::TvxSpinEdit(QWidget *parent) : QSpinBox(parent)
+{
+    connect(this, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_typing)
+            m_kept = value;
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_kept = value(); });
+}
+
+void TvxSpinEdit::SetCaption(const QString &caption, const QString &unit)
+{
+    m_caption = caption;
+    m_unit = unit;
+}
+
+QValidator::State TvxSpinEdit::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    QString text = input;
+    if (!prefix().isEmpty() && text.startsWith(prefix()))
+        text.remove(0, prefix().size());
+    if (!suffix().isEmpty() && text.endsWith(suffix()))
+        text.chop(suffix().size());
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QValidator::Intermediate;
+    // What could be meant as a number is either taken or refused aloud; anything else is not
+    // taken at all.
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
+    if (!number.match(text).hasMatch())
+        return QValidator::Invalid;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    bool ok = false;
+    const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
+    if (ok && value >= minimum() && value <= maximum())
+        return QValidator::Acceptable;
+    m_refused = text;
+    return QValidator::Invalid;
+}
+
+void TvxSpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    m_refused.clear();
+    m_typing = true;
+    QSpinBox::keyPressEvent(event);
+    m_typing = false;
+    if (!m_refused.isEmpty())
+        refuse();
+}
+
+void TvxSpinEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_refused.clear();
+    m_typing = true;
+    QSpinBox::inputMethodEvent(event);
+    m_typing = false;
+    if (!m_refused.isEmpty())
+        refuse();
+}
+
+void TvxSpinEdit::refuse()
+{
+    const QString typed = m_refused;
+    m_refused.clear();
+    setValue(m_kept);
+    selectAll();
+    const QString unit = m_unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(m_unit);
+    Messages().Show(TMessageSink::Kind::Warning, window()->windowTitle(),
+                    QStringLiteral("%1只能是%2到%3之间的整数%4，“%5”不能输入。")
+                        .arg(m_caption.isEmpty() ? QStringLiteral("此项") : m_caption)
+                        .arg(minimum())
+                        .arg(maximum())
+                        .arg(unit, typed));
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 
@@ -44,4 +45,38 @@ public:
     //! Runs before the list is shown.
     std::function<void()> OnDropDown;
     void showPopup() override;
+};
+
+//! The spinner of a whole number within a range (a height, a weight, an age). What the operator
+//! types is taken as typed or refused, never changed: a decimal point, a sign or a number outside
+//! the range is refused at once with a message that names the field and its range, and the field
+//! goes back to the value it had before the typing began. Letters are not taken, as in any
+//! number field.
+class TvxSpinEdit : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    explicit TvxSpinEdit(QWidget *parent = nullptr);
+
+    //! How the refusal names the field ("体重") and its unit ("kg", may be empty).
+    void SetCaption(const QString &caption, const QString &unit = QString());
+    QString Caption() const { return m_caption; }
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    void refuse();
+
+    QString m_caption;
+    QString m_unit;
+    //! The value before the operator began typing: set by the program, or the last value the
+    //! operator finished with.
+    int m_kept = 0;
+    bool m_typing = false;
+    //! The text the last validation refused.
+    mutable QString m_refused;
 };

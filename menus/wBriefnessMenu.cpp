@@ -14,7 +14,7 @@
 #include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
 
-#include <QEvent>
+#include <QAbstractItemView>
 
 namespace {
 
@@ -129,10 +129,6 @@ TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEd
         connect(e, &TvxCurEdit::OnChange, this, Guarded(this, &TfmBriefnessMenu::edtSwzlChange));
     connect(ui->tagBox1, &TqrCustomTagBox::OnAddButtonClick, this, Guarded(this, &TfmBriefnessMenu::tagBox1AddButtonClick));
     connect(ui->tagBox1, &TqrCustomTagBox::OnTagDeleteButtonClick, this, Guarded(this, &TfmBriefnessMenu::tag_del_click));
-    // The meal list drops down as the operator enters it: the meal is the first thing a line
-    // needs. The group menu's meal list stays closed.
-    if (m_kind != bmkOrganization)
-        ui->cmbCb->installEventFilter(this);
     const bool group = m_kind == bmkOrganization;
     ui->lblEdible->setVisible(group);
     ui->edtEdible->setVisible(group);
@@ -163,11 +159,21 @@ QString TfmBriefnessMenu::Entity() const
 
 TfmBriefnessMenu::~TfmBriefnessMenu() = default;
 
-bool TfmBriefnessMenu::eventFilter(QObject *watched, QEvent *event)
+void TfmBriefnessMenu::ControlEntered(QWidget *control)
 {
-    if (watched == ui->cmbCb && event->type() == QEvent::FocusIn && ui->cmbCb->isVisible() && isActiveWindow())
-        QMetaObject::invokeMethod(ui->cmbCb, &QComboBox::showPopup, Qt::QueuedConnection);
-    return TBaseForm::eventFilter(watched, event);
+    // The meal is the first thing a line needs, so its list drops down on entry; the group
+    // menu's stays closed. A click opens the list itself, and the list may have been left again
+    // before this runs: it opens only on a combo that still has the focus and a closed list.
+    if (control != ui->cmbCb || m_kind == bmkOrganization)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QComboBox *meal = ui->cmbCb;
+            if (meal->hasFocus() && isActiveWindow() && !meal->view()->isVisible())
+                meal->showPopup();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfmBriefnessMenu::InitForm()

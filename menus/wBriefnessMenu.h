@@ -67,7 +67,8 @@ protected:
     //! elsewhere) and call FormCreate and InitForm themselves once their own state is in place.
     TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callback, int rowIndex,
                      TBriefnessMenuKind kind, TBriefnessMenu *menu);
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    //! The meal list drops down as the operator enters it (cmbCbEnter).
+    void ControlEntered(QWidget *control) override;
     //! A new menu's defaults, or the list's current row.
     virtual void LoadOrDefaults();
     //! How the messages name the menu.

@@ -1,6 +1,7 @@
-// The base form: Enter moves on and never presses the default button, memos keep Shift+Enter,
-// grids stay in their visible part, input-method hints are cleared, the shared save and delete
-// steps of the editors, and a key handler that fails without taking the form down.
+// The base form: Enter moves on and never presses the default button, a memo breaks its line on
+// Enter as on Shift+Enter (which keeps the focus), grids stay in their visible part, input-method
+// hints are cleared, the shared save and delete steps of the editors, and a key handler that
+// fails without taking the form down.
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTvxBaseObject.h"
@@ -148,7 +149,8 @@ void tst_wBaseForm::memoEnter_data()
     QTest::addColumn<bool>("stays");
     QTest::addColumn<QString>("text");
     QTest::newRow("Shift+Enter breaks the line") << true << true << "ab\ncd";
-    QTest::newRow("Enter moves on") << false << false << "abcd";
+    // The memo still receives its Enter, then the focus moves on.
+    QTest::newRow("Enter breaks the line and moves on") << false << false << "ab\ncd";
 }
 
 void tst_wBaseForm::memoEnter()

@@ -3,6 +3,8 @@
 #include "wTvxCurEdit.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +12,23 @@ namespace {
 // Negative values are shown in a dark red that stays readable on the focus yellow.
 const QColor kNegativeRed(0xC0, 0x00, 0x00);
 } // namespace
+
+//! An edit that shows 0 behind another control, in a window of its own.
+struct TEntryWindow
+{
+    TEntryWindow()
+    {
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(edit);
+        edit->setMinimumWidth(120);
+        window.show();
+        window.activateWindow();
+    }
+    QWidget window;
+    QLineEdit *before = new QLineEdit(&window);
+    TvxCurEdit *edit = new TvxCurEdit(&window);
+};
 
 class tst_wTvxCurEdit : public QObject
 {
@@ -21,6 +40,9 @@ private Q_SLOTS:
     void refusedCharacterFiresInputError();
     void setValueShowsGroupedAndRed();
     void focusColour();
+    void enteringSelectsTheValue_data();
+    void enteringSelectsTheValue();
+    void laterClickPlacesTheCaret();
 };
 
 void tst_wTvxCurEdit::typing_data()
@@ -105,6 +127,59 @@ void tst_wTvxCurEdit::focusColour()
     QTRY_VERIFY(readOnly->hasFocus());
     QVERIFY(readOnly->palette().color(QPalette::Base) != QColor(Qt::yellow));
     QVERIFY(edit->palette().color(QPalette::Base) != QColor(Qt::yellow));
+}
+
+void tst_wTvxCurEdit::enteringSelectsTheValue_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<int>("clickX"); // from the left edge; -1 the right edge
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("value");
+    QTest::newRow("Tab, 0.2") << false << 0 << "0.2" << 0.2;
+    QTest::newRow("Tab, 76") << false << 0 << "76" << 76.0;
+    QTest::newRow("click left of the 0, 0.2") << true << 4 << "0.2" << 0.2;
+    QTest::newRow("click left of the 0, 76") << true << 4 << "76" << 76.0;
+    QTest::newRow("click on the 0, 8") << true << -1 << "8" << 8.0;
+    QTest::newRow("click on the 0, 44.7") << true << -1 << "44.7" << 44.7;
+}
+
+// Would break if a click into an edit showing 0 left the caret beside the 0, so that what is
+// typed is added to it (8 becoming 80, 0.2 becoming 2).
+void tst_wTvxCurEdit::enteringSelectsTheValue()
+{
+    QFETCH(bool, byMouse);
+    QFETCH(int, clickX);
+    QFETCH(QString, keys);
+    QFETCH(double, value);
+    TEntryWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.before->setFocus();
+    if (byMouse) {
+        const int x = clickX < 0 ? w.edit->width() - 4 : clickX;
+        QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(x, w.edit->height() / 2));
+    } else {
+        QTest::keyClick(w.before, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), w.edit);
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("0"));
+    QTest::keyClicks(w.edit, keys);
+    QCOMPARE(w.edit->AsFloat(), value);
+}
+
+void tst_wTvxCurEdit::laterClickPlacesTheCaret()
+{
+    TEntryWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.edit->SetAsFloat(76);
+    const QPoint left(4, w.edit->height() / 2);
+    QTest::mouseClick(w.edit, Qt::LeftButton, {}, left);
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("76"));
+    // The edit has the focus now: a click puts the caret where it lands, here before the
+    // right-aligned 76.
+    QTest::mouseClick(w.edit, Qt::LeftButton, {}, left);
+    QVERIFY(!w.edit->hasSelectedText());
+    QTest::keyClicks(w.edit, QStringLiteral("5"));
+    QCOMPARE(w.edit->AsFloat(), 576.0);
 }
 
 QTEST_MAIN(tst_wTvxCurEdit)

@@ -1,6 +1,7 @@
 // The customised (patient) and group one-day menu editors: the edible part of a group line, the
 // group's name rule and head-count print, a customised menu stored with its assessment, copied
-// from a one-day menu and tracing its source.
+// from a one-day menu and tracing its source; the meal list of the three one-day editors, which
+// drops down on entry and lets the operator go.
 #include "TestModal.h"
 #include "TypeText.h"
 #include "WindowServiceFixture.h"
@@ -17,7 +18,9 @@
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void processingLossOutsideRangeRefused_data();
     void processingLossOutsideRangeRefused();
     void saveFailureWording();
+    void mealListOnEntryOnly_data();
+    void mealListOnEntryOnly();
 
 private:
     TvxCurEdit *num(QWidget *f, const char *name) { return f->findChild<TvxCurEdit *>(QString::fromLatin1(name)); }
@@ -387,6 +392,88 @@ void tst_wCustomMenus::processingLossOutsideRangeRefused()
     auto *grid = f->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1).isEmpty(), !taken);
     QCOMPARE(fx->messages.texts().contains(QStringLiteral("<加工损耗>必须在0到100之间！")), !taken);
+void tst_wCustomMenus::mealListOnEntryOnly_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("dropsOnEntry");
+    QTest::addColumn<QString>("leave"); // how the operator leaves the open list
+    const QStringList editors{QStringLiteral("general"), QStringLiteral("customised"), QStringLiteral("group")};
+    const QStringList ways{QStringLiteral("Enter chooses"), QStringLiteral("Esc"), QStringLiteral("a click chooses"),
+                           QStringLiteral("a click outside"), QStringLiteral("another window and back")};
+    for (const QString &editor : editors)
+        for (const QString &way : ways)
+            QTest::addRow("%s, %s", qPrintable(editor), qPrintable(way)) << editor << (editor != QStringLiteral("group")) << way;
+}
+
+// Would break if the meal list opened again whenever the focus came back to it (from its own
+// list, from another window), so that no line could be entered and the window not closed, or if
+// the group menu's list dropped down on entry.
+void tst_wCustomMenus::mealListOnEntryOnly()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, dropsOnEntry);
+    QFETCH(QString, leave);
+    std::unique_ptr<TfmBriefnessMenu> f;
+    if (editor == QStringLiteral("group"))
+        f = groupForm();
+    else if (editor == QStringLiteral("customised"))
+        f = std::make_unique<TfmBriefnessMenu_patient>(nullptr, -1, TEditorCallback(),
+                                                       scalar(QStringLiteral("SELECT cID FROM TPatientInfo")), -1);
+    else
+        f = std::make_unique<TfmBriefnessMenu>(nullptr, manager.get(), TEditorCallback(), -1);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    auto *meal = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+    QAbstractItemView *list = meal->view();
+    const auto settle = [] { QTest::qWait(QApplication::doubleClickInterval() + 50); };
+
+    // Tab from the control before it.
+    QWidget *before = meal->previousInFocusChain();
+    while (before != meal && !(before->isVisibleTo(f.get()) && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), meal);
+    settle();
+    QCOMPARE(list->isVisible(), dropsOnEntry);
+    if (!list->isVisible()) {
+        QTest::mouseClick(meal, Qt::LeftButton);
+        QTRY_VERIFY(list->isVisible());
+        settle();
+    }
+
+    if (leave == QStringLiteral("Enter chooses")) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!meal->currentText().isEmpty());
+    } else if (leave == QStringLiteral("a click chooses")) {
+        const QRect second = list->visualRect(list->model()->index(1, meal->modelColumn()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(meal->currentIndex(), 1);
+    } else if (leave == QStringLiteral("a click outside")) {
+        QTest::mouseClick(list->window(), Qt::LeftButton, {}, QPoint(-20, -20));
+    } else {
+        QTest::keyClick(list, Qt::Key_Escape);
+        if (leave == QStringLiteral("another window and back")) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        }
+    }
+    settle();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(QApplication::focusWidget(), meal);
+
+    QTest::keyClick(meal, Qt::Key_Tab);
+    settle();
+    QVERIFY(!list->isVisible());
+    QVERIFY(QApplication::focusWidget() != meal);
+    QTest::mouseClick(f->findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+    QVERIFY(!f->isVisible());
 }
 
 QTEST_MAIN(tst_wCustomMenus)

@@ -58,8 +58,15 @@ inline void AnswerFoodPicker(const QString &food, const std::source_location &wh
                                       QStringLiteral("食物"), TestModal::kLaterMs);
             picker->tvCategoryClick(categories->topLevelItem(0));
             child<QLineEdit>(picker, "edtName")->setText(food);
-            child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
+            auto *foods = child<TvxStringGrid>(picker, "GrdSelectBaseItem");
+            QTRY_VERIFY_WITH_TIMEOUT(!foods->GetCellByKey(QStringLiteral("cFoodCode"), 1).isEmpty(), TestModal::kLaterMs);
+            foods->SetCurrentCell(1, 1);
             child<QPushButton>(picker, "btnOK")->click();
+            // A picker that found nothing to choose must not hold the test until its time runs out.
+            if (picker->isVisible()) {
+                picker->reject();
+                QFAIL(qPrintable(QStringLiteral("the food picker found no food named ") + food));
+            }
         },
         where);
 }
