@@ -1,6 +1,7 @@
 #include "wReportDesigner.h"
 
 #include "uTMessages.h"
+#include "wFileDialog.h"
 #include "wReportPreview.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1620,8 +1620,7 @@ void TReportDesignerWindows::Design(TReportEngine &report, const QString &captio
 
 QString TReportDesignerWindows::ChooseTemplateFile(const QString &caption, const QString &suggestedName)
 {
-    QFileDialog dialog(QApplication::activeModalWidget(), caption);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialog dialog(QApplication::activeModalWidget(), caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("报表模板文件 (*.frf)")});
     dialog.setDefaultSuffix(QStringLiteral("frf"));

@@ -2,9 +2,9 @@
 
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
+#include "wFileDialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
@@ -271,10 +271,13 @@ void TfmReportPreview::btnExportClick()
     QStringList names;
     for (const auto &f : filters)
         names << f.filter;
-    QString selected = names.first();
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出报表"), m_report.title, names.join(QStringLiteral(";;")), &selected);
-    if (file.isEmpty())
+    TFileDialog dialog(this, QStringLiteral("导出报表"), QString(), names.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(m_report.title);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString selected = dialog.selectedNameFilter();
+    QString file = dialog.selectedFiles().first();
     const auto &filter = filters[std::max<qsizetype>(0, names.indexOf(selected))];
     if (QFileInfo(file).suffix().isEmpty())
         file += QLatin1Char('.') + filter.suffix;
