@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void treeEditsNeedTheSpecialRight_data();
     void treeEditsNeedTheSpecialRight();
     void freeStandingFormClosesAtLogout();
+    void toolBarFitsANarrowPanel();
 
 private:
     template <typename T>
@@ -459,6 +461,28 @@ void tst_wKnowledge::freeStandingFormClosesAtLogout()
     QVERIFY(!free || !free->isVisible());
     QTRY_VERIFY(!free);
     QVERIFY(!first || !first->isVisible());
+}
+
+// Would break if the editor's tools stood in one row wider than the module window's right panel,
+// which the layout then squeezed until the font box lay under the size box.
+void tst_wKnowledge::toolBarFitsANarrowPanel()
+{
+    auto *form = new TfmKnowledge(nullptr);
+    auto *layout = new QVBoxLayout(host.get());
+    layout->addWidget(form);
+    host->setFixedSize(760, 600); // the right panel of a module window at 1366 x 768, and less
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *tools = form->findChild<QWidget *>(QStringLiteral("ToolBar"));
+    QVERIFY(tools->minimumSizeHint().width() <= tools->width());
+    const QStringList row{QStringLiteral("FontName"), QStringLiteral("FontSize"), QStringLiteral("FontButton"),
+                          QStringLiteral("BgColor")};
+    for (int i = 1; i < row.size(); ++i) {
+        const QRect before = form->findChild<QWidget *>(row.at(i - 1))->geometry();
+        const QRect after = form->findChild<QWidget *>(row.at(i))->geometry();
+        QVERIFY2(!before.intersects(after), qPrintable(row.at(i - 1) + QLatin1Char('/') + row.at(i)));
+    }
 }
 
 QTEST_MAIN(tst_wKnowledge)
