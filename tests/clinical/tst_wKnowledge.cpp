@@ -16,12 +16,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void treeEditsNeedTheSpecialRight();
     void freeStandingFormClosesAtLogout();
     void toolBarFitsANarrowPanel();
+    void articleWrittenByHand();
 
 private:
     template <typename T>
@@ -483,6 +486,57 @@ void tst_wKnowledge::toolBarFitsANarrowPanel()
         const QRect after = form->findChild<QWidget *>(row.at(i))->geometry();
         QVERIFY2(!before.intersects(after), qPrintable(row.at(i - 1) + QLatin1Char('/') + row.at(i)));
     }
+}
+
+namespace {
+
+//! Chinese text as the operator's input method hands it to the focused control.
+void commitText(QWidget *control, const QString &text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(control, &typed);
+}
+
+} // namespace
+
+// The editor as a hand uses it: 新建 clicked, the title typed after a click into its box, the body
+// typed, selected with Ctrl+A and made bold by a click, the size typed into the size box, and 保存
+// clicked. Breaks when a typed title, body or format does not reach the stored article.
+void tst_wKnowledge::articleWrittenByHand()
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    QVERIFY(editor);
+    host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QVERIFY(title->hasFocus());
+    commitText(title, QStringLiteral("高血压饮食原则"));
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(body->hasFocus());
+    commitText(body, QStringLiteral("控制食盐"));
+    QTest::keyClick(body->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(in<QToolButton>(editor, "BoldButton"), Qt::LeftButton);
+    auto *size = in<QSpinBox>(editor, "FontSize");
+    QTest::mouseClick(size, Qt::LeftButton);
+    QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(size, QStringLiteral("14"));
+    QCOMPARE(size->value(), 14);
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")));
+    const int key = editor->Knowledge()->ID();
+    QVERIFY(key > 0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cTitle FROM TKnowledge WHERE cID = %1").arg(key)).toString(),
+             QStringLiteral("高血压饮食原则"));
+    const QString stored = fx->db->scalar(QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(key)).toString();
+    QVERIFY(stored.contains(QStringLiteral("控制食盐")));
+    QVERIFY(stored.contains(QLatin1String("font-weight:700")) || stored.contains(QLatin1String("font-weight:600")));
+    QVERIFY(stored.contains(QLatin1String("font-size:14pt")));
 }
 
 QTEST_MAIN(tst_wKnowledge)
