@@ -7,6 +7,7 @@
 #include "uTSession.h"
 #include "uTStringUtils.h"
 #include "uTvxEngine.h"
+#include "wFileDialog.h"
 #include "wUIServicesObject.h"
 
 #include <QClipboard>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
@@ -638,9 +638,8 @@ QString TfmKnowledge::chooseAttachment()
 {
     if (ChooseFileHook)
         return ChooseFileHook();
-    QFileDialog dialog(this, QStringLiteral("选择附件文件"), QDir::homePath());
+    TFileDialog dialog(this, QStringLiteral("选择附件文件"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -695,9 +694,8 @@ void TfmKnowledge::fileOpen()
 {
     if (ui->mmoContent->isReadOnly())
         return;
-    QFileDialog dialog(this, QStringLiteral("打开文件"), QDir::homePath());
+    TFileDialog dialog(this, QStringLiteral("打开文件"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({QStringLiteral("HTML 文件 (*.html *.htm)"), QStringLiteral("文本文件 (*.txt)")});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         LoadBodyFile(dialog.selectedFiles().first());
@@ -710,9 +708,8 @@ void TfmKnowledge::insertPicture()
     QStringList patterns;
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    QFileDialog dialog(this, QStringLiteral("插入图片"), QDir::homePath());
+    TFileDialog dialog(this, QStringLiteral("插入图片"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(QStringLiteral("图片 (%1)").arg(patterns.join(QLatin1Char(' '))));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         ui->mmoContent->InsertPictureFile(dialog.selectedFiles().first());

@@ -61,9 +61,14 @@ TQuestionnaireForm::TQuestionnaireForm(QWidget *owner, const QString &caption, c
     bottom->addWidget(lbResultValue);
     bottom->addSpacing(12);
     bottom->addWidget(lblConclusion, 1);
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
     outer->addLayout(bottom);
+    // The buttons have a row of their own, so that a long result line never squeezes the
+    // conclusion into a narrow column.
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch(1);
+    m_buttonRow->addWidget(btnOK);
+    m_buttonRow->addWidget(btnCancel);
+    outer->addLayout(m_buttonRow);
     connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TQuestionnaireForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -85,7 +85,8 @@ protected:
     QLabel *lblConclusion = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
-    QBoxLayout *m_resultRow = nullptr; //!< the row of the result line, for forms that add to it
+    QBoxLayout *m_resultRow = nullptr; //!< the result line: caption, scores and the conclusion
+    QBoxLayout *m_buttonRow = nullptr; //!< the row of OK and Cancel, for forms that add a note before them
     bool m_shown = false;
 
 private:

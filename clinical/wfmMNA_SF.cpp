@@ -148,8 +148,7 @@ TfmMNA::TfmMNA(QWidget *owner, double bmi, double armCircumference)
     m_items->addStretch(1);
 
     lbInfo = NewLabel({}, QStringLiteral("lbInfo"));
-    m_resultRow->insertWidget(0, lbInfo);
-    m_resultRow->insertSpacing(1, 12);
+    m_buttonRow->insertWidget(0, lbInfo);
     lblConclusion->setObjectName(QStringLiteral("lbResult"));
 
     FormCreate();

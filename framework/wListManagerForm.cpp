@@ -5,13 +5,13 @@
 #include "uTSqlDialect.h"
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
+#include "wFileDialog.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
@@ -387,10 +387,8 @@ QString TListManagerForm::SelectedCell(const QString &key)
 QFileDialog *TListManagerForm::OpenDialog1()
 {
     if (!m_openDialog) {
-        auto *dialog = new QFileDialog(this, QStringLiteral("打开"));
+        auto *dialog = new TFileDialog(this, QStringLiteral("打开"));
         dialog->setObjectName(QStringLiteral("OpenDialog1"));
-        // Qt's own dialog: the same on every desktop, and one that tests can answer.
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setNameFilter(QStringLiteral("Excel数据文件(*.xls *.xlsx)"));

@@ -1,9 +1,9 @@
 #include "wSelectFolder.h"
 
 #include "uTStringUtils.h"
+#include "wFileDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -25,7 +25,7 @@ bool SelectFolder(QWidget *owner, const QString &caption, const QString &root, Q
         start = root;
 
     // Qt's own dialog, so that the root can be enforced and tests can drive it.
-    QFileDialog dialog(owner, caption, start);
+    TFileDialog dialog(owner, caption, start);
     dialog.setObjectName(QStringLiteral("SelectFolderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

@@ -375,6 +375,20 @@ void TvxGridHeader::UpdateLayout()
             m_levels.insert(c, heights);
             height = qMax(height, total);
         }
+    } else {
+        // A title wider than its column wraps onto more lines, and the title row grows to show them.
+        // The columns' settings follow the model's columns only once both are made.
+        const int columns = qMin(m_grid->ColCount(), m_grid->Columns().Count());
+        for (int c = 1; c < columns; ++c) {
+            if (m_grid->ColWidths(c) <= 0)
+                continue;
+            const QFontMetrics fm(m_grid->Columns()[c].Title().Font());
+            const QString caption = m_grid->Cells(c, 0);
+            const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, m_grid->ColWidths(c) - 4), 10000),
+                                            Qt::TextWordWrap | Qt::AlignHCenter, caption);
+            if (r.height() > fm.height())
+                height = qMax(height, r.height() + 4);
+        }
     }
     if (height != m_height) {
         m_height = height;

@@ -17,13 +17,15 @@
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
 #include "wUIServicesObject.h"
+#include "wWindowFit.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHorizontalBarSeries>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QValueAxis>
 #include <numeric>
@@ -121,6 +123,9 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentWizard>()), m_patient(patient), m_dris(dris)
 {
     ui->setupUi(this);
+    // The setup page's 43 values need more room than the wizard has: they scroll within the
+    // page, and the wizard keeps its size.
+    TWindowFit::ScrollContent(ui->plDRIsSetup);
     resize(680, 427);
     TvxEngine *engine = TvxEngine::Current();
     TClientConnection *connection = engine ? engine->Connection() : nullptr;
@@ -258,10 +263,16 @@ void TfmNutritionalAssessmentWizard::InitForm()
 
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignTop);
-    m_chartView = new QChartView(m_chart, ui->tsChart);
+    m_chartView = new QChartView(m_chart);
     m_chartView->setObjectName(QStringLiteral("DBChart1"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    ui->lytChart->addWidget(m_chartView);
+    // The chart is as tall as its items need and scrolls within the page.
+    auto *chartScroll = new QScrollArea(ui->tsChart);
+    chartScroll->setObjectName(QStringLiteral("scrChart"));
+    chartScroll->setWidgetResizable(true);
+    chartScroll->setFrameShape(QFrame::NoFrame);
+    chartScroll->setWidget(m_chartView);
+    ui->lytChart->addWidget(chartScroll);
     ui->chkShowMark->setVisible(false);
 }
 
@@ -569,27 +580,32 @@ void TfmNutritionalAssessmentWizard::loadResults()
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis);
-    m_series = new QBarSeries;
+    // The bars lie across, one row per item with its name written level beside it: the 27 names
+    // stood on end under upright bars do not fit the wizard's height and were cut to dots.
+    m_series = new QHorizontalBarSeries;
     m_standardSet = new QBarSet(QStringLiteral("标准"));
     m_actualSet = new QBarSet(QStringLiteral("实际"));
     m_actualSet->setColor(Qt::red);
     QStringList categories;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        categories << ds->FieldByName(QStringLiteral("cItemName")).AsString();
-        *m_standardSet << ds->FieldByName(QStringLiteral("cStandardValue")).AsFloat();
-        *m_actualSet << ds->FieldByName(QStringLiteral("cValue")).AsFloat();
+        // The first item on top: a category axis counts upwards.
+        categories.prepend(ds->FieldByName(QStringLiteral("cItemName")).AsString());
+        m_standardSet->insert(0, ds->FieldByName(QStringLiteral("cStandardValue")).AsFloat());
+        m_actualSet->insert(0, ds->FieldByName(QStringLiteral("cValue")).AsFloat());
     }
     m_series->append(m_standardSet);
     m_series->append(m_actualSet);
     m_chart->addSeries(m_series);
-    auto *axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    axisX->setLabelsAngle(-90);
-    m_chart->addAxis(axisX, Qt::AlignBottom);
-    m_series->attachAxis(axisX);
-    auto *axisY = new QValueAxis;
-    m_chart->addAxis(axisY, Qt::AlignLeft);
-    m_series->attachAxis(axisY);
+    auto *names = new QBarCategoryAxis;
+    names->append(categories);
+    m_chart->addAxis(names, Qt::AlignLeft);
+    m_series->attachAxis(names);
+    auto *values = new QValueAxis;
+    m_chart->addAxis(values, Qt::AlignBottom);
+    m_series->attachAxis(values);
+    // Two text lines per item, and room for the legend and the value axis.
+    const int line = QFontMetrics(m_chart->font()).height();
+    m_chartView->setMinimumHeight(int(categories.size()) * 2 * line + 8 * line);
     chkShowMarkClick();
 }
 

@@ -9,7 +9,7 @@
 namespace Ui {
 class TfmNutritionalAssessmentWizard;
 }
-class QBarSeries;
+class QAbstractBarSeries;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -102,7 +102,7 @@ private:
     QChartView *m_chartView = nullptr;
     QBarSet *m_standardSet = nullptr;
     QBarSet *m_actualSet = nullptr;
-    QBarSeries *m_series = nullptr;
+    QAbstractBarSeries *m_series = nullptr;
 };
 
 //! Opens the wizard modally for a patient (or none), a menu and a DRIs row, and frees it.

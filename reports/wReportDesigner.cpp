@@ -2,6 +2,7 @@
 
 #include "uTMessages.h"
 #include "uTSafeTextDocument.h"
+#include "wFileDialog.h"
 #include "wReportPreview.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1632,8 +1632,7 @@ void TReportDesignerWindows::Design(TReportEngine &report, const QString &captio
 
 QString TReportDesignerWindows::ChooseTemplateFile(const QString &caption, const QString &suggestedName)
 {
-    QFileDialog dialog(QApplication::activeModalWidget(), caption);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialog dialog(QApplication::activeModalWidget(), caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("报表模板文件 (*.frf)")});
     dialog.setDefaultSuffix(QStringLiteral("frf"));

@@ -9,12 +9,12 @@
 #include "uTReportManager.h"
 #include "wConditionPanel.h"
 #include "wConditionProcess.h"
+#include "wFileDialog.h"
 #include "wReportQueryCondition.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QMouseEvent>
@@ -671,8 +671,7 @@ void TfmReportManageForm::btnImportClick()
 {
     if (!m_report || !m_manager)
         return;
-    QFileDialog dialog(this, QStringLiteral("导入报表"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialog dialog(this, QStringLiteral("导入报表"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("报表信息文件 (*.RpI *.rpi *.Rpi *.RPI)"), QStringLiteral("所有文件 (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -5,9 +5,9 @@
 #include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
+#include "wFileDialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -314,10 +314,13 @@ void TfmReportPreview::btnExportClick()
     QStringList names;
     for (const auto &f : filters)
         names << f.filter;
-    QString selected = names.first();
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("保存报表"), m_report->title, names.join(QStringLiteral(";;")), &selected);
-    if (file.isEmpty())
+    TFileDialog dialog(this, QStringLiteral("导出报表"), QString(), names.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(m_report->title);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString selected = dialog.selectedNameFilter();
+    QString file = dialog.selectedFiles().first();
     const auto &filter = filters[std::max<qsizetype>(0, names.indexOf(selected))];
     const TReportExportFormat format = ReportExportFormatFor(file, filter, filters);
     ExportTo(format, file);
@@ -370,9 +373,10 @@ void TfmReportPreview::showFound()
 
 void TfmReportPreview::btnLoadClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("打开报表文件"), QString(), PreparedReportFile::Filter());
-    if (!file.isEmpty())
-        LoadFrom(file);
+    TFileDialog dialog(this, QStringLiteral("打开报表文件"), QString(), PreparedReportFile::Filter());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        LoadFrom(dialog.selectedFiles().first());
 }
 
 bool TfmReportPreview::LoadFrom(const QString &fileName)

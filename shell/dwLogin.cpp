@@ -66,8 +66,15 @@ void TdwLogin::InitWindow()
         text = QStringLiteral("服务器(%1)已连接").arg(server).toHtmlEscaped();
     else
         text = TLocalService::RedText(QStringLiteral("服务器(%1)连接失败").arg(server));
-    if (m_status)
+    if (m_status) {
         m_status->setTextFormat(Qt::RichText);
+        // A long notice (the logout's list of the windows it closed) wraps within the window.
+        m_status->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHorizontalStretch(1);
+        policy.setHeightForWidth(true);
+        m_status->setSizePolicy(policy);
+    }
     if (m_startMessage.isEmpty())
         m_startMessage = text;
     else

@@ -130,6 +130,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
+    // The desktop entry the installation puts in the application menu (its name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kvs"));
     // Between two states no window may be shown; the program ends only through Quit.
     QApplication::setQuitOnLastWindowClosed(false);
     // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.

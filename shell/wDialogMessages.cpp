@@ -1,9 +1,24 @@
 #include "wDialogMessages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
+
+//! The width a box needs for its caption in the window manager's title bar: the caption in bold,
+//! and the window's icon and three buttons, each about as wide as the bar is high, with a margin.
+int titleWidth(const QWidget &box, const QString &caption)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(caption) + 5 * bar;
+    // A very long caption is cut as before rather than making a box wider than half the screen.
+    return box.screen() ? qMin(wanted, box.screen()->availableGeometry().width() / 2) : wanted;
+}
 
 //! Messages are plain text: a text from the database or a server must never be read as markup.
 int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
@@ -13,6 +28,12 @@ int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMe
     box.setTextFormat(Qt::PlainText);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    // The window manager writes the caption in the title bar beside its icon and buttons, often
+    // in bold; Qt sizes a box for the caption's plain width and a small margin, so that a short
+    // message showed its caption cut ("病… 息").
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(box, caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include "wFormCacheManager.h"
 #include "wNotAvailable.h"
 #include "wUIServicesObject.h"
+#include "wWindowFit.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -171,6 +172,8 @@ private:
     QPointer<QWidget> m_organizationMenuManagerForm;
     QPointer<QWidget> m_knowledgeForm;
     TFormCacheManager m_formCache;
+    //! Every window the program shows fits its screen.
+    TWindowFit m_windowFit;
     //! The evaluation items the list form shows when the module window hands none.
     std::unique_ptr<TExamineItemManager> m_examineItemManager;
 

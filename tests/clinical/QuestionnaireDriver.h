@@ -3,15 +3,39 @@
 // Drives a questionnaire form the way an operator does: by clicking its named controls.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QWidget>
 
 namespace Driver {
+
+//! A click of the mouse on the button, scrolled into view first as the operator scrolls to it; a
+//! form that is not shown is clicked in code.
+inline void ClickByHand(QAbstractButton *button)
+{
+    if (!button->isVisible()) {
+        button->click();
+        return;
+    }
+    // The form as the operator sees it: exposed, and laid out.
+    if (!QTest::qWaitForWindowExposed(button->window()))
+        qFatal("the form was not shown");
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(button);
+    // A check box or a choice is clicked on its box, a button in its middle.
+    const bool boxed = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+    const QPoint at = boxed ? QPoint(qMin(8, button->width() / 2), button->height() / 2) : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
 
 inline QWidget *Control(QWidget *form, const QString &name)
 {
@@ -37,7 +61,7 @@ inline void Choose(QWidget *form, const QString &group, int index)
     QAbstractButton *button = Group(form, group)->button(index);
     if (!button)
         qFatal("no choice %d in %s", index, qPrintable(group));
-    button->click();
+    ClickByHand(button);
 }
 
 inline int Chosen(QWidget *form, const QString &group)
@@ -50,7 +74,7 @@ inline void Tick(QWidget *form, const QString &name, bool ticked = true)
 {
     auto *box = qobject_cast<QCheckBox *>(Control(form, name));
     if (box->isChecked() != ticked)
-        box->click();
+        ClickByHand(box);
 }
 
 inline bool IsTicked(QWidget *form, const QString &name)
@@ -75,7 +99,7 @@ inline int Spin(QWidget *form, const QString &name)
 
 inline void ClickOK(QWidget *form)
 {
-    qobject_cast<QAbstractButton *>(Control(form, QStringLiteral("btnOK")))->click();
+    ClickByHand(qobject_cast<QAbstractButton *>(Control(form, QStringLiteral("btnOK"))));
 }
 
 } // namespace Driver

@@ -18,11 +18,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void freeStandingFormClosesAtLogout();
     void openedPageShowsOnlyItsOwnPictures_data();
     void openedPageShowsOnlyItsOwnPictures();
+    void toolBarFitsANarrowPanel();
+    void articleWrittenByHand();
 
 private:
     template <typename T>
@@ -530,6 +535,79 @@ void tst_wKnowledge::openedPageShowsOnlyItsOwnPictures()
     } else {
         QVERIFY2(fx->messages.texts().join(QLatin1Char('\n')).contains(refusal), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
     }
+}
+
+// Would break if the editor's tools stood in one row wider than the module window's right panel,
+// which the layout then squeezed until the font box lay under the size box.
+void tst_wKnowledge::toolBarFitsANarrowPanel()
+{
+    auto *form = new TfmKnowledge(nullptr);
+    auto *layout = new QVBoxLayout(host.get());
+    layout->addWidget(form);
+    host->setFixedSize(760, 600); // the right panel of a module window at 1366 x 768, and less
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *tools = form->findChild<QWidget *>(QStringLiteral("ToolBar"));
+    QVERIFY(tools->minimumSizeHint().width() <= tools->width());
+    const QStringList row{QStringLiteral("FontName"), QStringLiteral("FontSize"), QStringLiteral("FontButton"),
+                          QStringLiteral("BgColor")};
+    for (int i = 1; i < row.size(); ++i) {
+        const QRect before = form->findChild<QWidget *>(row.at(i - 1))->geometry();
+        const QRect after = form->findChild<QWidget *>(row.at(i))->geometry();
+        QVERIFY2(!before.intersects(after), qPrintable(row.at(i - 1) + QLatin1Char('/') + row.at(i)));
+    }
+}
+
+namespace {
+
+//! Chinese text as the operator's input method hands it to the focused control.
+void commitText(QWidget *control, const QString &text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(control, &typed);
+}
+
+} // namespace
+
+// The editor as a hand uses it: 新建 clicked, the title typed after a click into its box, the body
+// typed, selected with Ctrl+A and made bold by a click, the size typed into the size box, and 保存
+// clicked. Breaks when a typed title, body or format does not reach the stored article.
+void tst_wKnowledge::articleWrittenByHand()
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    QVERIFY(editor);
+    host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QVERIFY(title->hasFocus());
+    commitText(title, QStringLiteral("高血压饮食原则"));
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(body->hasFocus());
+    commitText(body, QStringLiteral("控制食盐"));
+    QTest::keyClick(body->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(in<QToolButton>(editor, "BoldButton"), Qt::LeftButton);
+    auto *size = in<QSpinBox>(editor, "FontSize");
+    QTest::mouseClick(size, Qt::LeftButton);
+    QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(size, QStringLiteral("14"));
+    QCOMPARE(size->value(), 14);
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")));
+    const int key = editor->Knowledge()->ID();
+    QVERIFY(key > 0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cTitle FROM TKnowledge WHERE cID = %1").arg(key)).toString(),
+             QStringLiteral("高血压饮食原则"));
+    const QString stored = fx->db->scalar(QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(key)).toString();
+    QVERIFY(stored.contains(QStringLiteral("控制食盐")));
+    QVERIFY(stored.contains(QLatin1String("font-weight:700")) || stored.contains(QLatin1String("font-weight:600")));
+    QVERIFY(stored.contains(QLatin1String("font-size:14pt")));
 }
 
 QTEST_MAIN(tst_wKnowledge)

@@ -131,6 +131,7 @@ private Q_SLOTS:
         TMessageRecorder messages;
         TfmMNA form(nullptr, 20, 21.5);
         form.show();
+        const int width = form.width();
         const QList<int> screening{2, 3, 2, 0, 2}; // with F 1: 10
         const QStringList screeningGroups{"rgItemA", "rgItemB", "rgItemC", "rgItemD", "rgItemE"};
         for (int i = 0; i < screening.size(); ++i)
@@ -155,6 +156,13 @@ private Q_SLOTS:
                  QStringLiteral("筛查得分:10.00，评价得分:%1，总分:%2。").arg(total - 10, 0, 'f', 2).arg(total, 0, 'f', 2));
         QCOMPARE(form.Conclusion(), conclusion);
         QCOMPARE(Text(&form, "lbInfo"), QStringLiteral("已评测18项。可能营养不良--继续以下评价"));
+        // The conclusion reads on one line beside the scores, and the long result line leaves
+        // the dialog as wide as it was.
+        auto *shown = qobject_cast<QLabel *>(Control(&form, "lbResult"));
+        for (int pass = 0; pass < 3; ++pass) // the result line's layout, then the dialog's
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(shown->width() >= shown->fontMetrics().horizontalAdvance(shown->text()));
+        QCOMPARE(form.width(), width);
         ClickOK(&form);
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void titleClickSorts();
     void reloadDropsSortMark();
     void multiLevelTitlesSpan();
+    void titleWiderThanItsColumnWraps();
     void drawCellOrder();
     void autoSizeShowsUnskippedHiddenColumns();
     void boundControlsRoundTrip();
@@ -123,6 +124,22 @@ void tst_wTvxStringGrid::multiLevelTitlesSpan()
     QVERIFY(h->height() >= 2 * grid.DefaultRowHeight());
     grid.SetUseMultiTitle(false);
     QCOMPARE(h->LevelSpan(2, 0), qMakePair(2, 2));
+}
+
+// Would break if a title wider than its column were drawn on the one line of the title row, so
+// that "年龄范围min(岁)" and "年龄范围max(岁)" both read "年龄范围".
+void tst_wTvxStringGrid::titleWiderThanItsColumnWraps()
+{
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("类别=cType,50"), QStringLiteral("年龄范围min(岁)=cAge_Min,93"),
+                      QStringLiteral("年龄范围max(岁)=cAge_Max,93")},
+                     &grid);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QFontMetrics fm(grid.Columns()[2].Title().Font());
+    QVERIFY(fm.horizontalAdvance(grid.Cells(2, 0)) > grid.ColWidths(2) - 4); // it cannot stand on one line
+    QVERIFY(grid.Header()->height() >= 2 * fm.height());
+    QCOMPARE(grid.ColWidths(2), 93); // the column keeps its width
 }
 
 void tst_wTvxStringGrid::drawCellOrder()

@@ -13,15 +13,18 @@
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 class tst_wNutritionalAssessmentWizard : public QObject
@@ -287,11 +290,32 @@ void tst_wNutritionalAssessmentWizard::resultOfOneRun()
 
     QChart *chart = wizard->Chart();
     QCOMPARE(chart->series().size(), 1);
-    auto *bars = qobject_cast<QBarSeries *>(chart->series().first());
+    auto *bars = qobject_cast<QAbstractBarSeries *>(chart->series().first());
     QCOMPARE(bars->count(), 2);
     QCOMPARE(bars->barSets().at(0)->label(), QStringLiteral("标准"));
     QCOMPARE(bars->barSets().at(1)->label(), QStringLiteral("实际"));
-    QCOMPARE(qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).first())->count(), 27);
+    auto *itemAxis = qobject_cast<QBarCategoryAxis *>(chart->axes().first());
+    QVERIFY(itemAxis);
+    QCOMPARE(itemAxis->count(), 27);
+
+    // At the wizard's own size every item's name is written whole on the chart, none cut to dots.
+    wizard->show();
+    QCOMPARE(wizard->size(), QSize(680, 427));
+    auto *tabs = wizard->findChild<QTabWidget *>(QStringLiteral("PageControl2"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    const auto notWritten = [chart, &names] {
+        QStringList written;
+        for (QGraphicsItem *item : chart->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                written << text->toPlainText();
+        QStringList missing;
+        for (const QString &name : names)
+            if (!written.contains(name))
+                missing << name;
+        return missing;
+    };
+    QTRY_COMPARE(notWritten(), QStringList());
 
     // Evaluating again replaces the run's rows.
     wizard->btnPreClick();

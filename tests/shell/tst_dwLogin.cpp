@@ -148,6 +148,18 @@ void tst_dwLogin::statusLine()
     QCOMPARE(plain.StatusText(), QStringLiteral("服务器(%1)已连接").arg(server));
     TdwLogin withMessage(QStringLiteral("5分钟无操作已自动注销，请重新登录 <b>"));
     QCOMPARE(withMessage.StatusText(), QStringLiteral("5分钟无操作已自动注销，请重新登录 &lt;b&gt;"));
+
+    // The logout's notice of the windows it closed is read whole, inside the window.
+    const QString notice = QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口："
+                                          "病员信息编辑、营养评价、一日食谱编辑、标准食谱编辑");
+    TdwLogin afterLogout(notice);
+    afterLogout.show();
+    auto *status = afterLogout.findChild<QLabel *>(QStringLiteral("lbl_bottom_status"));
+    QVERIFY(status);
+    QTRY_VERIFY(status->wordWrap() ? status->heightForWidth(status->width()) <= status->height()
+                                   : status->fontMetrics().horizontalAdvance(notice) <= status->width());
+    const QRect inWindow(status->mapTo(&afterLogout, QPoint(0, 0)), status->size());
+    QVERIFY(afterLogout.rect().contains(inWindow));
 }
 
 void tst_dwLogin::hoverSound_data()

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 class tst_wUserPasswordChange : public QObject
@@ -104,12 +105,21 @@ void tst_wUserPasswordChange::changeThroughTheForm()
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
 
+    // Typed as a hand does: a click into the old password, Tab to each new one, a click on OK.
     TfmUserPasswordChange dialog(nullptr, false);
     dialog.show();
-    Child<QLineEdit>(&dialog, "edOldPassword")->setText(oldTyped);
-    Child<QLineEdit>(&dialog, "edNewPassword1")->setText(newTyped);
-    Child<QLineEdit>(&dialog, "edNewPassword2")->setText(newTyped);
-    Child<QPushButton>(&dialog, "btnOK")->click();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *old = Child<QLineEdit>(&dialog, "edOldPassword");
+    QTest::mouseClick(old, Qt::LeftButton);
+    QVERIFY(old->hasFocus());
+    QTest::keyClicks(old, oldTyped);
+    for (const char *next : {"edNewPassword1", "edNewPassword2"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *edit = Child<QLineEdit>(&dialog, next);
+        QVERIFY2(edit->hasFocus(), next);
+        QTest::keyClicks(edit, newTyped);
+    }
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(TUserService::ApplyChange(user.get(), dialog), changed);
     QCOMPARE(messages->sink().entries.last().kind, changed ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning);

@@ -1,0 +1,60 @@
+// The program's file dialog writes its dates in the program's locale, Chinese, when the desktop's
+// locale is English (the test sets the desktop's locale before the application starts).
+#include "wFileDialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+class tst_wFileDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void datesInTheProgramLocale();
+};
+
+// Would break if the date column were left to Qt's file-system model, which writes it in the
+// desktop's locale ("13 Dec" in a Chinese dialog).
+void tst_wFileDialog::datesInTheProgramLocale()
+{
+    QCOMPARE(QLocale::system().language(), QLocale::English);
+    // As the program does at start-up.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("食物成分表.xls")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const QDateTime stamp(QDate(2026, 12, 13), QTime(9, 30));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+
+    TFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
+    dialog.show();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+    const QString shown = view->model()->index(0, 3, view->rootIndex()).data().toString();
+    QCOMPARE(shown, QLocale().toString(stamp, QLocale::ShortFormat));
+    QVERIFY2(!shown.contains(QStringLiteral("Dec")), qPrintable(shown));
+}
+
+int main(int argc, char *argv[])
+{
+    // The desktop's locale, read by Qt when the application starts.
+    qputenv("LC_ALL", "en_US.UTF-8");
+    qputenv("LANG", "en_US.UTF-8");
+    QApplication app(argc, argv);
+    tst_wFileDialog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_wFileDialog.moc"

@@ -1,0 +1,59 @@
+// The message boxes of the running program: a caption is never cut by a narrow box.
+#include "TestModal.h"
+#include "wDialogMessages.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTest>
+
+class tst_wDialogMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void captionFitsTheTitleBar_data();
+    void captionFitsTheTitleBar();
+};
+
+void tst_wDialogMessages::captionFitsTheTitleBar_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("program title, short text")
+        << QStringLiteral("\"禾悦\"柯万软件系统 V1.0.0(单机版)") << QStringLiteral("保存成功！") << false;
+    QTest::newRow("form caption") << QStringLiteral("病员信息编辑") << QStringLiteral("病员信息保存成功！") << false;
+    QTest::newRow("question") << QStringLiteral("一日食谱编辑(病员定制)") << QStringLiteral("确定删除当前食谱吗？")
+                              << true;
+}
+
+// Would break if a box were sized for its text alone, so that the window manager cut its caption
+// beside the title bar's icon and buttons.
+void tst_wDialogMessages::captionFitsTheTitleBar()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(bool, question);
+    TDialogMessageSink sink;
+    int width = 0;
+    int needed = 0;
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        // The caption in bold beside the window's icon and three buttons.
+        needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) +
+                 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        width = box->width();
+        box->reject();
+    });
+    if (question)
+        sink.Ask(caption, text, false);
+    else
+        sink.Show(TMessageSink::Kind::Information, caption, text);
+    QVERIFY(needed > 0);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+QTEST_MAIN(tst_wDialogMessages)
+#include "tst_wDialogMessages.moc"
