@@ -392,6 +392,8 @@ void tst_wCustomMenus::processingLossOutsideRangeRefused()
     auto *grid = f->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1).isEmpty(), !taken);
     QCOMPARE(fx->messages.texts().contains(QStringLiteral("<加工损耗>必须在0到100之间！")), !taken);
+}
+
 void tst_wCustomMenus::mealListOnEntryOnly_data()
 {
     QTest::addColumn<QString>("editor");

@@ -246,7 +246,13 @@ void tst_wReportPreview::aSavedReportFileOpensAgain()
     picture.kind = TObjectKind::Picture;
     picture.rect = QRectF(10, 200, 20, 10);
     picture.picture = int(report.pictures.size()) - 1;
-    report.pages[1].items.push_back(picture);
+    // The stored pages are read back whole: the picture goes into a copy of the page, and the
+    // pages are stored again.
+    std::vector<TReportPage> pages(report.pages.begin(), report.pages.end());
+    pages[1].items.push_back(picture);
+    report.pages.clear();
+    for (const TReportPage &page : pages)
+        report.pages.push_back(page);
     QTemporaryDir dir;
     TMessageRecorder messages;
     const QString file = dir.filePath(QStringLiteral("就诊记录.frp"));

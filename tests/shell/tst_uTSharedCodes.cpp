@@ -167,6 +167,10 @@ void tst_uTSharedCodes::indexCatchesWhatTheCheckMissed()
     account->SetAccount(QStringLiteral("zhang"));
     account->SetPassword(QStringLiteral("secret"));
 
+    // Another workstation halfway through the same save holds the lock under which new patient
+    // numbers are handed out on PostgreSQL (SQLite's write lock does the same).
+    if (kind == QLatin1String("patient") && db->isPostgres())
+        other.prepend(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('kvs.code.TPatientInfo.cPatientCode')); "));
     TOtherWorkstation workstation(*db, other);
     QVERIFY2(workstation.error().isEmpty(), qPrintable(workstation.error()));
     workstation.ReleaseAfter(800);

@@ -67,6 +67,10 @@ void typeInto(QWidget *edit, const QString &text)
 bool activate(QWidget *window)
 {
     window->windowHandle()->requestActivate();
+    // The request alone can leave the focus on the module window that opened the editor (seen
+    // with the group menus' window); the widget's own activation after it settles it.
+    QTest::qWait(50);
+    window->activateWindow();
     return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
 }
 
