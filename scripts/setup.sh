@@ -16,6 +16,8 @@ PACKAGES=(
   # libraries
   libsqlite3-dev nettle-dev libsodium-dev libicu-dev libfreexl-dev libminizip-dev
   libxlsxwriter-dev libjpeg-dev libtiff-dev libexpat1-dev libpq-dev
+  # the login benchmark drives the real program through the X server
+  libxcb1-dev
   # running the windows headless, Chinese fonts
   xvfb xauth fonts-noto-cjk
   # reading exported PDF files back in the report tests (pdfinfo, pdftotext)
