@@ -559,18 +559,6 @@ void tst_wKnowledge::toolBarFitsANarrowPanel()
     }
 }
 
-namespace {
-
-//! Chinese text as the operator's input method hands it to the focused control.
-void commitText(QWidget *control, const QString &text)
-{
-    QInputMethodEvent typed;
-    typed.setCommitString(text);
-    QApplication::sendEvent(control, &typed);
-}
-
-} // namespace
-
 // The editor as a hand uses it: 新建 clicked, the title typed after a click into its box, the body
 // typed, selected with Ctrl+A and made bold by a click, the size typed into the size box, and 保存
 // clicked. Breaks when a typed title, body or format does not reach the stored article.
@@ -585,11 +573,11 @@ void tst_wKnowledge::articleWrittenByHand()
     auto *title = in<QLineEdit>(editor, "edtTitle");
     QTest::mouseClick(title, Qt::LeftButton);
     QVERIFY(title->hasFocus());
-    commitText(title, QStringLiteral("高血压饮食原则"));
+    CommitText(title, QStringLiteral("高血压饮食原则"));
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(body->hasFocus());
-    commitText(body, QStringLiteral("控制食盐"));
+    CommitText(body, QStringLiteral("控制食盐"));
     QTest::keyClick(body->viewport(), Qt::Key_A, Qt::ControlModifier);
     QTest::mouseClick(in<QToolButton>(editor, "BoldButton"), Qt::LeftButton);
     auto *size = in<QSpinBox>(editor, "FontSize");

@@ -3,6 +3,7 @@
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "TestModal.h"
+#include "TypeText.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wReportPreview.h"
@@ -48,13 +49,6 @@ TPreparedReport threePages()
     return r;
 }
 
-//! Chinese text as an input method hands it to the edit that has the focus.
-void typeText(QWidget *edit, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(edit, &event);
-}
 
 int pdfPages(const QString &file)
 {
@@ -212,7 +206,7 @@ void tst_wReportPreview::findStepsThroughTheHits()
     auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
     auto *find = w.findChild<QToolButton *>(QStringLiteral("btnFind"));
     QTest::mouseClick(edit, Qt::LeftButton);
-    typeText(edit, QStringLiteral("共 3 页"));
+    CommitText(edit, QStringLiteral("共 3 页"));
     for (int page = 0; page < 3; ++page) {
         QTest::mouseClick(find, Qt::LeftButton);
         QCOMPARE(w.FoundPage(), page);
@@ -225,12 +219,12 @@ void tst_wReportPreview::findStepsThroughTheHits()
     QCOMPARE(w.FoundPage(), -1);
     // Another text starts from the first page; Enter finds as the button does.
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    typeText(edit, QStringLiteral("复诊"));
+    CommitText(edit, QStringLiteral("复诊"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(w.FoundPage(), 1);
     QCOMPARE(w.CurrentPage(), 1);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    typeText(edit, QStringLiteral("赵六"));
+    CommitText(edit, QStringLiteral("赵六"));
     QTest::mouseClick(find, Qt::LeftButton);
     QCOMPARE(messages.texts().last(), QStringLiteral("没有找到“赵六”。"));
 }

@@ -7,6 +7,7 @@
 // assessment's weight is refused with a message. With KVS_SHOT_DIR set, each step leaves a
 // picture there.
 #include "ShellFixture.h"
+#include "TypeText.h"
 #include "TestModal.h"
 #include "uTPatientInfoManager.h"
 #include "uTReportPrinting.h"
@@ -57,9 +58,7 @@ void typeInto(QWidget *edit, const QString &text)
         QTest::keyClicks(edit, text);
         return;
     }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(edit, &commit);
+    CommitText(edit, text);
 }
 
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog

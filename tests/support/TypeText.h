@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -10,4 +12,12 @@ inline void TypeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+//! Chinese text as the operator's input method hands it to the control: one committed string.
+inline void CommitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(widget, &typed);
 }
