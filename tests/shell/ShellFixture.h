@@ -3,6 +3,7 @@
 // A running shell for window tests: its own fresh database (on the test's engine) and a temporary
 // home, the window service, a recording message sink, the first administrator "admin" / "pw-1",
 // and operators with chosen module privileges.
+#include "Hand.h"
 #include "TestModal.h"
 #include "TestSupport.h"
 #include "dwLogin.h"
@@ -33,16 +34,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-//! The control of that name below the window; a missing control ends the test run.
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 //! Answers the next food picker with the first food of the whole table whose name holds the
 //! text, as an operator who types it and presses OK.

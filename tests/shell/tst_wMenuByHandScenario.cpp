@@ -7,7 +7,7 @@
 // assessment's weight is refused with a message. With KVS_SHOT_DIR set, each step leaves a
 // picture there.
 #include "ShellFixture.h"
-#include "TypeText.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTPatientInfoManager.h"
 #include "uTReportPrinting.h"
@@ -42,37 +42,6 @@
 
 namespace {
 
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-//! Clicks into the edit and types: digits as keys, Chinese through the input method's commit.
-void typeInto(QWidget *edit, const QString &text)
-{
-    click(edit);
-    bool latin = true;
-    for (const QChar c : text)
-        latin = latin && c.unicode() < 128;
-    if (latin) {
-        QTest::keyClicks(edit, text);
-        return;
-    }
-    CommitText(edit, text);
-}
-
-//! Gives the window the focus, as the window manager does with a window that opens. (A dialog
-//! counts as active while its parent has the focus, so activateWindow alone does not move it.)
-bool activate(QWidget *window)
-{
-    window->windowHandle()->requestActivate();
-    // The request alone can leave the focus on the module window that opened the editor (seen
-    // with the group menus' window); the widget's own activation after it settles it.
-    QTest::qWait(50);
-    window->activateWindow();
-    return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
-}
-
 //! The module window's own 关闭, not the one of the list it shows.
 QToolButton *moduleClose(TfmModuleKvs *module)
 {
@@ -83,56 +52,12 @@ QToolButton *moduleClose(TfmModuleKvs *module)
     qFatal("no close button on the module window");
 }
 
-//! Clicks the row's first shown cell.
-void clickRow(TvxStringGrid *grid, int row)
-{
-    int column = 0;
-    while (column < grid->model()->columnCount() - 1 && grid->isColumnHidden(column))
-        ++column;
-    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-//! Waits out the time in which a list just opened ignores the release of the click that opened it.
-void settle()
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-}
-
 //! The meal chosen in the meal list: entered by Tab from the control before it and chosen with
 //! the arrow keys and Enter, or opened and chosen with the mouse. The group menu's list does not
 //! drop down on entry: the keyboard opens it with F4.
 void chooseMeal(TfmBriefnessMenu *editor, const QString &meal, bool byMouse)
 {
-    auto *combo = child<QComboBox>(editor, "cmbCb");
-    QAbstractItemView *list = combo->view();
-    const int index = combo->findText(meal);
-    QVERIFY(index >= 0);
-    if (byMouse) {
-        click(combo);
-        QTRY_VERIFY(list->isVisible());
-        settle();
-        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    } else {
-        QWidget *before = combo->previousInFocusChain();
-        while (!(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
-            before = before->previousInFocusChain();
-        before->setFocus();
-        QTest::keyClick(before, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), combo);
-        settle();
-        if (!list->isVisible())
-            QTest::keyClick(combo, Qt::Key_F4);
-        QTRY_VERIFY(list->isVisible());
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < index; ++i)
-            QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
-    }
-    settle();
-    QVERIFY(!list->isVisible());
-    QCOMPARE(combo->currentText(), meal);
+    chooseInCombo(child<QComboBox>(editor, "cmbCb"), meal, byMouse);
 }
 
 struct TLine

@@ -1,0 +1,133 @@
+#pragma once
+
+// Driving a window as a hand does: clicks on the real widgets, text typed (digits as keys,
+// Chinese through the input method's commit), a window given the focus as the window manager
+// gives it, a grid row clicked, a combo's list opened and chosen by keyboard or by mouse.
+#include "TypeText.h"
+#include "wTvxStringGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+//! The control of that name below the window; a missing control ends the test run.
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+//! A left click in the middle of the widget.
+inline void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+//! Clicks into the edit and types: Latin text as keys, Chinese through the input method's commit.
+inline void typeInto(QWidget *edit, const QString &text)
+{
+    click(edit);
+    bool latin = true;
+    for (const QChar c : text)
+        latin = latin && c.unicode() < 128;
+    if (latin) {
+        QTest::keyClicks(edit, text);
+        return;
+    }
+    CommitText(edit, text);
+}
+
+//! Gives the window the focus, as the window manager does with a window that opens. (A dialog
+//! counts as active while its parent has the focus, so activateWindow alone does not move it.)
+inline bool activate(QWidget *window)
+{
+    window->windowHandle()->requestActivate();
+    // The request alone can leave the focus on the window that opened this one (seen with the
+    // group menus' window); the widget's own activation after it settles it.
+    QTest::qWait(50);
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+}
+
+//! Clicks the row's (1-based) first shown cell.
+inline void clickRow(TvxStringGrid *grid, int row)
+{
+    int column = 0;
+    while (column < grid->model()->columnCount() - 1 && grid->isColumnHidden(column))
+        ++column;
+    grid->scrollTo(grid->model()->index(row - 1, column));
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+//! Waits out the time in which a list just opened ignores the release of the click that opened it.
+inline void settle()
+{
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+}
+
+//! Moves the focus into the widget by Tab from the control before it in the focus chain.
+inline void tabInto(QWidget *target)
+{
+    QWidget *before = target->previousInFocusChain();
+    while (before != target && !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+}
+
+//! Chooses the item in the combo's list: opened with a click and the item clicked, or entered by
+//! Tab, opened with F4 unless it dropped down on entry, and chosen with Home, Down and Enter.
+//! Returns false (with the test failed) when the list stays open or the choice did not take.
+inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
+{
+    QAbstractItemView *list = combo->view();
+    const int index = combo->findText(text);
+    if (index < 0) {
+        QTest::qFail(qPrintable(QStringLiteral("no item %1 in %2").arg(text, combo->objectName())), __FILE__, __LINE__);
+        return false;
+    }
+    if (byMouse) {
+        click(combo);
+        if (!QTest::qWaitFor([list] { return list->isVisible(); })) {
+            QTest::qFail("the list did not open on a click", __FILE__, __LINE__);
+            return false;
+        }
+        settle();
+        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        tabInto(combo);
+        if (QApplication::focusWidget() != combo) {
+            QTest::qFail("Tab did not reach the combo", __FILE__, __LINE__);
+            return false;
+        }
+        settle();
+        if (!list->isVisible())
+            QTest::keyClick(combo, Qt::Key_F4);
+        if (!QTest::qWaitFor([list] { return list->isVisible(); })) {
+            QTest::qFail("the list did not open with F4", __FILE__, __LINE__);
+            return false;
+        }
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    settle();
+    if (list->isVisible() || combo->currentText() != text) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
+                                    .arg(combo->objectName(), combo->currentText(), text,
+                                         list->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"))),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
