@@ -107,8 +107,9 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         // Tab, Backtab and a click can be an entry. A list or menu closing, a dialog ending and
         // the window's activation give the focus back for other reasons.
         // The first focus the window gives a control once it shows enters that control too.
+        // (The window itself hears of the focus as well: only its controls are entered.)
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && owningForm(widget) == this) {
+        if (widget && widget != this && owningForm(widget) == this) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             const bool byHand = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
             m_enteringFirst = m_awaitingFirstFocus && reason != Qt::PopupFocusReason;
