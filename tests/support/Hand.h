@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -32,15 +33,16 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
-//! A left click in the middle of the widget; on a check box, on its box (the middle of a wide
-//! check box is no part of it).
+//! A left click in the middle of the widget; on a check box or radio button, on its box (the
+//! middle of a wide one is no part of it).
 inline void click(QWidget *w)
 {
-    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+    const bool check = qobject_cast<QCheckBox *>(w);
+    if (check || qobject_cast<QRadioButton *>(w)) {
         QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        QTest::mouseClick(w, Qt::LeftButton, {}, indicator.center());
+        option.initFrom(w);
+        const QRect box = w->style()->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
         return;
     }
     QTest::mouseClick(w, Qt::LeftButton);
