@@ -4,7 +4,6 @@
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QLoggingCategory>
 
@@ -159,15 +158,16 @@ void TfmBaseDictionaryManage::showEvent(QShowEvent *event)
     alignEdits();
 }
 
-bool TfmBaseDictionaryManage::eventFilter(QObject *watched, QEvent *event)
+void TfmBaseDictionaryManage::ControlEntered(QWidget *control)
 {
-    if (ui && watched == ui->edtValueCode) {
-        if (event->type() == QEvent::FocusIn)
-            RunGuarded(this, [this] { edtValueCodeEnter(); });
-        else if (event->type() == QEvent::FocusOut)
-            RunGuarded(this, [this] { edtValueCodeExit(); });
-    }
-    return TBaseForm::eventFilter(watched, event);
+    if (control == ui->edtValueCode)
+        edtValueCodeEnter();
+}
+
+void TfmBaseDictionaryManage::ControlLeft(QWidget *control)
+{
+    if (control == ui->edtValueCode)
+        edtValueCodeExit();
 }
 
 void TfmBaseDictionaryManage::btnEditClick()

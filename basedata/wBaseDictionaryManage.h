@@ -41,7 +41,10 @@ public:
     static void ShowDictionaryManageForm(TBaseSystemDictionaryManager *manager, QWidget *owner = nullptr);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    //! The prompt goes when the code edit is entered and comes when it is left empty; a menu
+    //! or another window taking the focus for a while changes neither.
+    void ControlEntered(QWidget *control) override;
+    void ControlLeft(QWidget *control) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -12,7 +12,6 @@
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
 
-#include <QEvent>
 
 TfmBaseLinkMan::TfmBaseLinkMan(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseLinkMan>())
 {
@@ -31,7 +30,6 @@ TfmBaseLinkMan::TfmBaseLinkMan(QWidget *owner) : TBaseForm(owner), ui(std::make_
     ui->TabSheet3->layout()->addWidget(m_family);
     ui->TabSheet5->layout()->addWidget(m_relation);
     ui->cboShow->OnDropDown = [this] { cboShowDropDown(); };
-    ui->edtMnemonicCode->installEventFilter(this);
     connect(ui->btnSaveAndClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnSaveAndCloseClick));
     connect(ui->btnSaveAndNew, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnSaveAndNewClick));
     connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmBaseLinkMan::btnDeleteClick));
@@ -59,11 +57,10 @@ void TfmBaseLinkMan::SetListButtonsVisible(bool saveAndNew)
     ui->btnDelete->setEnabled(stored);
 }
 
-bool TfmBaseLinkMan::eventFilter(QObject *watched, QEvent *event)
+void TfmBaseLinkMan::ControlEntered(QWidget *control)
 {
-    if (watched == ui->edtMnemonicCode && event->type() == QEvent::FocusIn)
+    if (control == ui->edtMnemonicCode)
         edtMnemonicCodeEnter();
-    return TBaseForm::eventFilter(watched, event);
 }
 
 void TfmBaseLinkMan::InitForm()

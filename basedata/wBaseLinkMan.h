@@ -54,7 +54,9 @@ public:
     TLinkRelationTab *RelationTab() const { return m_relation; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    //! An empty mnemonic code that is entered gets the initials of the display name; the focus
+    //! coming back from another window or a menu leaves what the operator left there.
+    void ControlEntered(QWidget *control) override;
 
 private:
     bool check();

@@ -108,11 +108,15 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         // The focus event comes before the application says where the focus came from; only
         // Tab, Backtab and a click can be an entry. A list or menu closing, a dialog ending and
         // the window's activation give the focus back for other reasons.
+        // The first focus the window gives a control once it shows enters that control too.
+        // (The window itself hears of the focus as well: only its controls are entered.)
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && owningForm(widget) == this) {
+        if (widget && widget != this && owningForm(widget) == this) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            const bool entry = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
-            m_entering = entry ? widget : nullptr;
+            const bool byHand = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+            m_enteringFirst = m_awaitingFirstFocus && reason != Qt::PopupFocusReason;
+            m_awaitingFirstFocus = false;
+            m_entering = byHand || m_enteringFirst ? widget : nullptr;
         }
         return false;
     }
@@ -131,10 +135,17 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 void TBaseForm::focusChanged(QWidget *old, QWidget *now)
 {
     QWidget *entering = m_entering;
+    const bool first = m_enteringFirst;
     m_entering = nullptr;
-    // An entry comes from another control of the same window: not from the control's own list,
-    // which is a window of its own, and not from nowhere.
-    if (!now || now != entering || !old || old == now || now->isAncestorOf(old) || old->window() != now->window())
+    m_enteringFirst = false;
+    // Leaving and entering happen between two controls of the same window: the control's own
+    // list is a window of its own, and a window that loses or regains the focus keeps its
+    // focused control.
+    const bool withinWindow = old && now && old != now && !now->isAncestorOf(old) && !old->isAncestorOf(now) &&
+                              old->window() == now->window();
+    if (withinWindow && owningForm(old) == this)
+        RunGuarded(this, [this, old] { ControlLeft(old); });
+    if (!now || now != entering || !(withinWindow || first))
         return;
     RunGuarded(this, [this, now] { ControlEntered(now); });
 }
@@ -177,6 +188,8 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
 
 void TBaseForm::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        m_awaitingFirstFocus = true;
     if (!m_created)
         RunGuarded(this, [this] { FormCreate(); });
     QDialog::showEvent(event);

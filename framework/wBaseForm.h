@@ -140,9 +140,14 @@ protected:
                     const std::function<void(TClientDataSet *)> &load);
 
     //! The focus entered the control from another control of the same window, by Tab, Backtab
-    //! or a click (the control's OnEnter). Focus that comes back to it from its own list or
-    //! menu, from a dialog or from the window's activation is no entry.
+    //! or a click, or as the window's first focus once it shows (the control's OnEnter). Focus
+    //! that comes back to it from its own list or menu, from a dialog or from the window's
+    //! later activation is no entry.
     virtual void ControlEntered(QWidget *control) {}
+    //! The focus left the control for another control of the same window (the control's
+    //! OnExit). Focus that goes to the control's own list or menu, to a dialog or to another
+    //! window is not leaving it: it comes back to where it was.
+    virtual void ControlLeft(QWidget *control) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -162,5 +167,9 @@ private:
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
     //! application reports where the focus came from.
     QPointer<QWidget> m_entering;
+    //! True from the window's showing until the first focus one of its controls receives.
+    bool m_awaitingFirstFocus = false;
+    //! The control being entered gets the window's first focus.
+    bool m_enteringFirst = false;
     QString m_errorDetails;
 };

@@ -462,6 +462,9 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     setItemDelegate(new TvxGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Backtab leave the grid for the next control, as in every other control; the arrow
+    // keys move between cells.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setSortingEnabled(false);
     m_color = palette().color(QPalette::Base);

@@ -1,11 +1,15 @@
-// The item editor of one dictionary type: add, edit and delete rows against the table, the code
-// prompt that is never stored, and the refusals that leave the editor and the list as they were.
+// The item editor of one dictionary type: an item typed in by hand with the code prompt going on
+// entry and coming on leaving only, add, edit and delete rows against the table, the code prompt
+// that is never stored, and the refusals that leave the editor and the list as they were.
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTBaseSystemDictionary.h"
 #include "wBaseDictionaryManage.h"
 #include "wTvxStringGrid.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,6 +20,7 @@ class tst_wBaseDictionaryManage : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void itemByHand();
     void addEditDelete();
     void refusals_data();
     void refusals();
@@ -75,6 +80,66 @@ QStringList tst_wBaseDictionaryManage::stored(const QString &type)
         out << ds->FieldByName(QStringLiteral("cCode")).AsString() + QLatin1Char('|') + ds->FieldByName(QStringLiteral("cName")).AsString() +
                    QLatin1Char('|') + ds->FieldByName(QStringLiteral("cMemo")).AsString();
     return out;
+}
+
+// Would break if the prompt stayed in the code edit the operator entered, or came and went while
+// a menu or another window had the focus: a code pasted from the edit's own menu lost, or the
+// wide prompt laid over the name and memo typed while the window is in the background.
+void tst_wBaseDictionaryManage::itemByHand()
+{
+    Editor e;
+    e.form.SetManager(manager.get());
+    e.form.show();
+    QVERIFY(activate(&e.form));
+    QLineEdit *code = e.edit("edtValueCode");
+    // The operator clicks the prompt: the code edit is his, empty.
+    click(e.grid()->viewport());
+    QVERIFY(e.form.CodePromptShown());
+    click(code);
+    QVERIFY(!e.form.CodePromptShown());
+    QCOMPARE(code->text(), QString());
+
+    // A code pasted from the edit's own menu stays.
+    QApplication::clipboard()->setText(QStringLiteral("05"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, code->rect().center(), code->mapToGlobal(code->rect().center()));
+    QApplication::sendEvent(code, &menuKey);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Paste")) || a->text().contains(QStringLiteral("粘贴")))
+            paste = a;
+    QVERIFY(paste && paste->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), code);
+    QCOMPARE(code->text(), QStringLiteral("05"));
+
+    // Emptied, and the window left for another and taken again: the edit keeps the focus of its
+    // window, so no prompt comes over the name and memo meanwhile.
+    QTest::keyClick(code, Qt::Key_Backspace);
+    QTest::keyClick(code, Qt::Key_Backspace);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(activate(&other));
+    QCOMPARE(e.form.focusWidget(), code);
+    QVERIFY(!e.form.CodePromptShown());
+    QCOMPARE(code->width(), e.edit("edtValueName")->x() - code->x());
+    QVERIFY(activate(&e.form));
+    QCOMPARE(QApplication::focusWidget(), code);
+    QVERIFY(!e.form.CodePromptShown());
+    QTest::keyClicks(code, QStringLiteral("06"));
+    QTest::keyClick(code, Qt::Key_Tab);
+    CommitText(QApplication::focusWidget(), QStringLiteral("升"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), e.edit("edtValueMemo"));
+    CommitText(QApplication::focusWidget(), QStringLiteral("液体"));
+    click(e.form.findChild<QToolButton *>(QStringLiteral("btnSave")));
+    QCOMPARE(e.row(3), (QStringList{QStringLiteral("06"), QStringLiteral("升"), QStringLiteral("液体")}));
+    QCOMPARE(stored(QStringLiteral("QA")), (QStringList{QStringLiteral("01|克|"), QStringLiteral("02|毫升|"), QStringLiteral("06|升|液体")}));
+    click(e.form.findChild<QToolButton *>(QStringLiteral("btnClose")));
+    QVERIFY(!e.form.isVisible());
 }
 
 // Would break if the prompt were stored as a code, a new item missed its grid row, an edit

@@ -1,12 +1,17 @@
-// The list of dictionary types: a new type is coded by its pinyin initials, a system type
-// cannot be deleted, a type with items is refused, an empty one goes after Yes.
+// The list of dictionary types: a new type and its first item typed in by hand, a new type coded
+// by its pinyin initials, a system type cannot be deleted, a type with items is refused, an empty
+// one goes after Yes.
+#include "Hand.h"
+#include "TestModal.h"
 #include "TestSupport.h"
 #include "uTBaseSystemDictionary.h"
+#include "wBaseDictionaryManage.h"
 #include "wBaseDictionarysManage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 class tst_wBaseDictionarysManage : public QObject
@@ -14,6 +19,7 @@ class tst_wBaseDictionarysManage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void typeAndItemByHand();
     void addType();
     void deleteType_data();
     void deleteType();
@@ -26,6 +32,47 @@ QTreeWidgetItem *rowNamed(QTreeWidget *list, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 } // namespace
+
+// Would break if the new type's name could not be typed in, a double click on it did not open its
+// items, or an item typed there with the keyboard were not stored under the new type.
+void tst_wBaseDictionarysManage::typeAndItemByHand()
+{
+    TTestDatabase db;
+    TMessageRecorder messages;
+    auto types = db.engine()->NewObject<TBaseSystemDictionarysManager>();
+    TfmBaseDictionarysManage form;
+    form.SetManager(types.get());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *list = child<QTreeWidget>(&form, "lvDicTypeNames");
+    typeInto(child<QLineEdit>(&form, "edtNewDicType"), QStringLiteral("饮食习惯"));
+    click(child<QPushButton>(&form, "Button1"));
+    QTreeWidgetItem *added = rowNamed(list, QStringLiteral("饮食习惯"));
+    QVERIFY(added);
+
+    WhenModal<TfmBaseDictionaryManage>([](TfmBaseDictionaryManage *items) {
+        QVERIFY(activate(items));
+        QCOMPARE(items->windowTitle(), QStringLiteral("饮食习惯 - 数据字典"));
+        auto *code = child<QLineEdit>(items, "edtValueCode");
+        click(code);
+        QVERIFY(!items->CodePromptShown());
+        QTest::keyClicks(code, QStringLiteral("01"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(items, "edtValueName"));
+        CommitText(QApplication::focusWidget(), QStringLiteral("清淡"));
+        click(child<QToolButton>(items, "btnSave"));
+        QCOMPARE(child<TvxStringGrid>(items, "grdDicValues")->GetCellByKey(QStringLiteral("cName"), 1), QStringLiteral("清淡"));
+        click(child<QToolButton>(items, "btnClose"));
+        QVERIFY(!items->isVisible());
+    });
+    clickNode(list, added, true);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cCode || '|' || cName FROM BaseSystemDictionary WHERE cType = 'YSXG'")).toString(),
+             QStringLiteral("01|清淡"));
+    click(child<QPushButton>(&form, "btnClose"));
+    QVERIFY(!form.isVisible());
+    QVERIFY(messages.texts().isEmpty());
+}
 
 // Would break if the type code were not the name's pinyin initials, the new type were not listed
 // (or listed as a system type), or the item editor opened on another type.

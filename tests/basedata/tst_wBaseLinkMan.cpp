@@ -1,8 +1,9 @@
-// The contact-person editor: the code rule, a display name another live person holds, a change
-// of a record alone written by the save, dates left unchecked stored as none, and no state
-// stored as 0.
+// The contact-person editor: a new contact typed in by hand with the mnemonic code proposed on
+// entry only, the code rule, a display name another live person holds, a change of a record
+// alone written by the save, dates left unchecked stored as none, and no state stored as 0.
 #include "CompanyFixture.h"
 #include "FormFixture.h"
+#include "Hand.h"
 #include "RecordingDialogs.h"
 #include "wBaseLinkMan.h"
 #include "wLinkRecordTabs.h"
@@ -24,6 +25,7 @@ class tst_wBaseLinkMan : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void newContactByHand();
     void codeRule_data();
     void codeRule();
     void duplicateDisplayName();
@@ -72,6 +74,51 @@ std::unique_ptr<TBaseLinkMan> tst_wBaseLinkMan::open(int person)
     form->SetLinkMan(p.get());
     form->SetListButtonsVisible(false);
     return p;
+}
+
+// Would break if the mnemonic code were not proposed when the operator enters it empty, or were
+// proposed again when the focus only comes back to it from another window: the operator who
+// emptied it on purpose would find it filled behind his back.
+void tst_wBaseLinkMan::newContactByHand()
+{
+    auto p = open(-1);
+    form->resize(720, 560);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *mnemonic = child<QLineEdit>(form.get(), "edtMnemonicCode");
+    typeInto(child<QLineEdit>(form.get(), "edtSurname"), QStringLiteral("李"));
+    tabInto(child<QLineEdit>(form.get(), "edtName"));
+    CommitText(QApplication::focusWidget(), QStringLiteral("经理"));
+    typeInto(child<QComboBox>(form.get(), "cboShow")->lineEdit(), QStringLiteral("李经理"));
+    click(mnemonic);
+    QCOMPARE(mnemonic->text(), QStringLiteral("LJL"));
+
+    // Emptied on purpose, it stays empty while the operator looks at another window.
+    QTest::keyClick(mnemonic, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(mnemonic, Qt::Key_Backspace);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("另一个窗口"));
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(activate(&other));
+    QVERIFY(activate(form.get()));
+    QCOMPARE(QApplication::focusWidget(), mnemonic);
+    QCOMPARE(mnemonic->text(), QString());
+
+    // Left and entered again by the keyboard, it is proposed again; the operator types his own.
+    QTest::keyClick(mnemonic, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), mnemonic);
+    QCOMPARE(mnemonic->text(), QStringLiteral("LJL"));
+    QTest::keyClick(mnemonic, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(mnemonic, QStringLiteral("lijl"));
+    typeInto(child<QLineEdit>(form.get(), "edtMobilePhone"), QStringLiteral("13800000000"));
+    click(child<QPushButton>(form.get(), "btnSaveAndClose"));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseLinkMan WHERE cShow = '李经理' AND cSurname = '李' AND cName = '经理' "
+                                          "AND cMnemonicCode = 'lijl' AND cMobilePhone = '13800000000' AND cType = 2 AND cID = %1")
+                               .arg(p->ID())),
+             1);
 }
 
 void tst_wBaseLinkMan::codeRule_data()

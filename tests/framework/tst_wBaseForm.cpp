@@ -1,7 +1,9 @@
 // The base form: Enter moves on and never presses the default button, a memo breaks its line on
 // Enter as on Shift+Enter (which keeps the focus), grids stay in their visible part, input-method
-// hints are cleared, the shared save and delete steps of the editors, and a key handler that
-// fails without taking the form down.
+// hints are cleared, a control entered and left only as the focus moves between the form's
+// controls, the shared save and delete steps of the editors, and a key handler that fails
+// without taking the form down.
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTvxBaseObject.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,8 +72,12 @@ public:
         for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, ok})
             layout->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        first->setObjectName(QStringLiteral("first"));
+        second->setObjectName(QStringLiteral("second"));
         FormCreate();
     }
+    void ControlEntered(QWidget *control) override { moves << QLatin1Char('+') + control->objectName(); }
+    void ControlLeft(QWidget *control) override { moves << QLatin1Char('-') + control->objectName(); }
     int SaveRecord(QString &message) override
     {
         return SaveSteps(message, QStringLiteral("测试记录"), m_record, [this] { m_record->Insert(); },
@@ -103,6 +110,8 @@ public:
     TvxStringGrid *grid;
     QPushButton *ok;
     int fills = 0;
+    //! "+name" for each control entered, "-name" for each left, in order.
+    QStringList moves;
 };
 
 } // namespace
@@ -117,6 +126,7 @@ private Q_SLOTS:
     void memoEnter();
     void gridStaysInVisiblePart();
     void inputMethodHintsCleared();
+    void entryAndLeaving();
     void savingTwiceInsertsOnce();
     void failedSaveShowsWarning_data();
     void failedSaveShowsWarning();
@@ -211,6 +221,43 @@ void tst_wBaseForm::inputMethodHintsCleared()
     QCOMPARE(form.combo->inputMethodHints(), Qt::ImhNone);
     QCOMPARE(form.value->inputMethodHints(), Qt::ImhFormattedNumbersOnly); // numeric edits keep theirs
     QVERIFY(form.password->inputMethodHints() & Qt::ImhHiddenText);         // passwords stay hidden from it
+}
+
+// Would break if the first focus of a shown form, Tab or a click between two controls went
+// unreported, or if the focus going to the control's own menu or to another window and coming
+// back were taken for leaving and entering (a control that clears or proposes its text on entry
+// would change what the operator left there).
+void tst_wBaseForm::entryAndLeaving()
+{
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(activate(&form));
+    QCOMPARE(form.moves, QStringList{QStringLiteral("+first")});
+    form.moves.clear();
+    QTest::keyClick(form.first, Qt::Key_Tab);
+    QCOMPARE(form.moves, (QStringList{QStringLiteral("-first"), QStringLiteral("+second")}));
+    form.moves.clear();
+    click(form.first);
+    QCOMPARE(form.moves, (QStringList{QStringLiteral("-second"), QStringLiteral("+first")}));
+    form.moves.clear();
+
+    // The edit's own menu, opened and closed with Esc.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, form.first->rect().center(),
+                              form.first->mapToGlobal(form.first->rect().center()));
+    QApplication::sendEvent(form.first, &menuKey);
+    QWidget *menu = QApplication::activePopupWidget();
+    QVERIFY(qobject_cast<QMenu *>(menu));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // Another window, and back.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(activate(&other));
+    QVERIFY(activate(&form));
+    QCOMPARE(QApplication::focusWidget(), form.first);
+    QCOMPARE(form.moves, QStringList());
 }
 
 void tst_wBaseForm::savingTwiceInsertsOnce()

@@ -1,5 +1,7 @@
-// The connection settings dialog: a stored password is never shown and stays unless a new one
-// is typed; a database name that is not a plain file name is refused; Cancel writes nothing.
+// The connection settings dialog, used by mouse and keys: a stored password is never shown and
+// stays unless a new one is typed; a database name that is not a plain file name is refused;
+// Cancel writes nothing.
+#include "Hand.h"
 #include "TestModal.h"
 #include "TestSupport.h"
 #include "uTDataService.h"
@@ -61,6 +63,7 @@ void tst_wDataServerSetup::cleanup()
 int tst_wDataServerSetup::runDialog(const std::function<void(TfmDataServerSetup *)> &edit)
 {
     WhenModal<TfmDataServerSetup>([edit](TfmDataServerSetup *dialog) {
+        QVERIFY(activate(dialog));
         edit(dialog);
         if (dialog->isVisible())
             dialog->reject();
@@ -87,8 +90,12 @@ void tst_wDataServerSetup::storedPasswordStays()
     const int result = runDialog([&](TfmDataServerSetup *d) {
         shown = d->findChild<QLineEdit *>(QStringLiteral("edtUserPW"))->text();
         QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("edtUserName"))->text(), QStringLiteral("kvs"));
-        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edtUserPW")), typed);
-        d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        // Reached by Tab from the user name.
+        click(child<QLineEdit>(d, "edtUserName"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "edtUserPW"));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        click(child<QPushButton>(d, "btnOK"));
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(shown, QString());
@@ -108,9 +115,13 @@ void tst_wDataServerSetup::catalogMustBeAFileName()
 {
     bool stayedOpen = false;
     runDialog([&](TfmDataServerSetup *d) {
-        d->findChild<QRadioButton *>(QStringLiteral("rbSqlite"))->setChecked(true);
-        d->findChild<QLineEdit *>(QStringLiteral("edtDatabaseName"))->setText(QStringLiteral("../../elsewhere"));
-        d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        click(child<QRadioButton>(d, "rbSqlite"));
+        QVERIFY(child<QRadioButton>(d, "rbSqlite")->isChecked());
+        auto *name = child<QLineEdit>(d, "edtDatabaseName");
+        click(name);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("../../elsewhere"));
+        click(child<QPushButton>(d, "btnOK"));
         stayedOpen = d->isVisible();
     });
     QVERIFY(stayedOpen);
@@ -127,8 +138,8 @@ void tst_wDataServerSetup::cancelWritesNothing()
     const QByteArray before = file.readAll();
     file.close();
     const int result = runDialog([](TfmDataServerSetup *d) {
-        d->findChild<QLineEdit *>(QStringLiteral("edtDatabaseName"))->setText(QStringLiteral("other"));
-        d->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        typeInto(child<QLineEdit>(d, "edtDatabaseName"), QStringLiteral("other"));
+        click(child<QPushButton>(d, "btnCancel"));
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(file.open(QIODevice::ReadOnly));

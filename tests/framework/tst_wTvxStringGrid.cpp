@@ -1,5 +1,7 @@
 // The keyed grid as a widget: title-click sorting with numbers sorted as numbers, the sort
-// mark, multi-level titles, drawing order, column sizing and the bound controls.
+// mark, multi-level titles, drawing order, column sizing, the bound controls, and Tab that leaves
+// the grid.
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTControls.h"
 #include "uTDataService.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 class tst_wTvxStringGrid : public QObject
 {
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void freeRowHelperGrowsByFive();
     void doubleClickOnATitleFixesAndReleasesIt();
     void indicatorMarksTheLastFixedColumn();
+    void tabLeavesTheGrid();
 
 private:
     std::unique_ptr<TTestDatabase> m_db;
@@ -310,6 +314,31 @@ void tst_wTvxStringGrid::indicatorMarksTheLastFixedColumn()
     grid.TitleDblClick(1);
     QCOMPARE(grid.IndicatorX(), x + grid.ColWidths(1));
     QTRY_COMPARE(grid.grab().toImage().pixelColor(grid.IndicatorX() - 4, grid.frameWidth() + 3), QColor(Qt::white));
+}
+
+// Would break if Tab or Backtab moved between cells instead of on to the next control: an
+// operator who tabs through an editor stays caught in its grid.
+void tst_wTvxStringGrid::tabLeavesTheGrid()
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *grid = new TvxStringGrid(&window);
+    auto *after = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    for (QWidget *w : std::initializer_list<QWidget *>{before, grid, after})
+        layout->addWidget(w);
+    fill(*grid);
+    window.show();
+    QVERIFY(activate(&window));
+    clickRow(grid, 1);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), before);
 }
 
 QTEST_MAIN(tst_wTvxStringGrid)

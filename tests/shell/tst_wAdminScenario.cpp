@@ -1,6 +1,7 @@
-// The administrator's work from end to end on the login and home windows: a group with some
-// module privileges, an operator in it, the operator's login showing exactly those modules,
-// and his password change followed by a login with the new password. With KVS_SHOT_DIR set,
+// The administrator's work from end to end on the login and home windows, by mouse and keys: the
+// privilege manager that 系统管理 opens, a group made from its menu with some module privileges
+// clicked into the grid, an operator in it, the operator's login showing exactly those modules,
+// and his password change typed in, followed by a login with the new password. With KVS_SHOT_DIR set,
 // each step leaves a picture of its window there.
 #include "AdminFixture.h"
 #include "ShellFixture.h"
@@ -9,10 +10,12 @@
 #include "uTBaseAuthorizeManager.h"
 #include "wAuthorizeForms.h"
 #include "wBaseAuthorizeManage.h"
+#include "wModuleKvs.h"
 #include "wUserPasswordChange.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -63,76 +66,107 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
     QCOMPARE(int(CurrentState), int(asStateHome));
     f->shot(f->ui()->HomeWindow(), QStringLiteral("01_admin_home"));
 
-    auto manager = Engine->NewObject<TBaseAuthorizeManager>();
-    TfmBaseAuthorizeManage form;
-    form.Bind(manager.get());
-    form.resize(980, 620);
-    form.show();
+    // 系统管理 opens the privilege manager; everything in it is done with the mouse and keys.
+    bool managed = false;
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+        WhenModal<TfmBaseAuthorizeManage>([&](TfmBaseAuthorizeManage *form) {
+            QVERIFY(activate(form));
+            auto *bar = form->findChild<QMenuBar *>();
+            auto *tree = Child<QTreeWidget>(form, "tvBaseOP_Group");
 
-    // A new group.
-    WhenModal<TfmAuthorizeGroupProperty>([this](TfmAuthorizeGroupProperty *dialog) {
-        Child<QLineEdit>(dialog, "edtAGName")->setText(QStringLiteral("营养门诊组"));
-        Child<QLineEdit>(dialog, "edtAGDesc")->setText(QStringLiteral("门诊营养师"));
-        f->shot(dialog, QStringLiteral("02_group_property"));
-        Child<QPushButton>(dialog, "btnOK")->click();
-    });
-    form.NewGroup();
-    QTreeWidgetItem *groupNode = nullptr;
-    QTreeWidgetItem *root = form.GroupRoot();
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (root->child(i)->text(0) == QStringLiteral("营养门诊组"))
-            groupNode = root->child(i);
-    }
-    QVERIFY(groupNode);
+            // A new group.
+            WhenModal<TfmAuthorizeGroupProperty>([this](TfmAuthorizeGroupProperty *dialog) {
+                QVERIFY(activate(dialog));
+                typeInto(Child<QLineEdit>(dialog, "edtAGName"), QStringLiteral("营养门诊组"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(dialog, "edtAGDesc"));
+                CommitText(QApplication::focusWidget(), QStringLiteral("门诊营养师"));
+                f->shot(dialog, QStringLiteral("02_group_property"));
+                click(Child<QPushButton>(dialog, "btnOK"));
+            });
+            QVERIFY(chooseInMenuBar(bar, QStringLiteral("操作"), QStringLiteral("新增权限组")));
+            QVERIFY(VerifyModalsAnswered());
+            QTreeWidgetItem *groupNode = nullptr;
+            QTreeWidgetItem *root = form->GroupRoot();
+            for (int i = 0; i < root->childCount(); ++i) {
+                if (root->child(i)->text(0) == QStringLiteral("营养门诊组"))
+                    groupNode = root->child(i);
+            }
+            QVERIFY(groupNode);
 
-    // Its module privileges.
-    form.SelectNode(groupNode);
-    const QList<int> granted{smNutritionClinic, smKnowledge, smReport};
-    for (int module : granted)
-        QVERIFY(form.ToggleCell(form.ColumnOfBit(pvAccess), form.RowOfModule(module)));
-    QVERIFY(form.ToggleCell(form.ColumnOfBit(pvAdd), form.RowOfModule(smNutritionClinic)));
-    Child<QPushButton>(&form, "btnApply")->click();
-    QCOMPARE(f->messages->texts().last(), QStringLiteral("保存成功！"));
-    f->shot(&form, QStringLiteral("03_group_privileges"));
+            // Its module privileges, clicked into the grid.
+            if (!root->isExpanded())
+                clickArrow(tree, root);
+            clickNode(tree, groupNode);
+            QCOMPARE(tree->currentItem(), groupNode);
+            auto *grid = Child<QAbstractItemView>(form, "grdAuthorize");
+            const QList<int> granted{smNutritionClinic, smKnowledge, smReport};
+            for (int module : granted)
+                clickCell(grid, form->RowOfModule(module) - 1, form->ColumnOfBit(pvAccess) - 1);
+            clickCell(grid, form->RowOfModule(smNutritionClinic) - 1, form->ColumnOfBit(pvAdd) - 1);
+            click(Child<QPushButton>(form, "btnApply"));
+            QCOMPARE(f->messages->texts().last(), QStringLiteral("保存成功！"));
+            f->shot(form, QStringLiteral("03_group_privileges"));
 
-    // A new operator, then his membership through the account form and the group picker.
-    WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
-        auto *code = Child<QLineEdit>(dialog, "edtEmployeeCode");
-        code->setText(QStringLiteral("0102"));
-        Q_EMIT code->editingFinished();
-        Child<QLineEdit>(dialog, "edtAccount")->setText(QStringLiteral("li"));
-        Child<QLineEdit>(dialog, "edtPasswordFirst")->setText(QStringLiteral("li-pw 1"));
-        Child<QLineEdit>(dialog, "edtPasswordSecond")->setText(QStringLiteral("li-pw 1"));
-        Child<QListWidget>(dialog, "chLstInfor")->item(2)->setCheckState(Qt::Checked);
-        f->shot(dialog, QStringLiteral("04_new_operator"));
-        Child<QPushButton>(dialog, "btnSave")->click();
-    });
-    form.NewOperator();
-    QTreeWidgetItem *operatorNode = nullptr;
-    for (int i = 0; i < form.OperatorRoot()->childCount(); ++i) {
-        if (form.OperatorRoot()->child(i)->text(0) == QStringLiteral("李营养(li)"))
-            operatorNode = form.OperatorRoot()->child(i);
-    }
-    QVERIFY(operatorNode);
-    form.SelectNode(operatorNode);
-    WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
-        WhenModal<TfmOperatorAddGroup>([this](TfmOperatorAddGroup *picker) {
-            auto *groups = Child<QListWidget>(picker, "lvGroup");
-            const QList<QListWidgetItem *> found = groups->findItems(QStringLiteral("营养门诊组"), Qt::MatchExactly);
-            if (!found.isEmpty())
-                groups->setCurrentItem(found.first());
-            Child<QPushButton>(picker, "btnAdd")->click();
-            f->shot(picker, QStringLiteral("05_group_picker"));
-            Child<QPushButton>(picker, "btnOK")->click();
+            // A new operator: the person found by his code, the role ticked with the space bar.
+            WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
+                QVERIFY(activate(dialog));
+                typeInto(Child<QLineEdit>(dialog, "edtEmployeeCode"), QStringLiteral("0102"));
+                typeInto(Child<QLineEdit>(dialog, "edtAccount"), QStringLiteral("li"));
+                QCOMPARE(Child<QLineEdit>(dialog, "edtEmployeeName")->text(), QStringLiteral("李营养"));
+                typeInto(Child<QLineEdit>(dialog, "edtPasswordFirst"), QStringLiteral("li-pw 1"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(dialog, "edtPasswordSecond"));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("li-pw 1"));
+                auto *roles = Child<QListWidget>(dialog, "chLstInfor");
+                QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, roles->visualItemRect(roles->item(2)).center());
+                QTest::keyClick(roles, Qt::Key_Space);
+                QCOMPARE(roles->item(2)->checkState(), Qt::Checked);
+                f->shot(dialog, QStringLiteral("04_new_operator"));
+                click(Child<QPushButton>(dialog, "btnSave"));
+            });
+            QVERIFY(chooseInMenuBar(bar, QStringLiteral("操作"), QStringLiteral("新增操作员")));
+            QVERIFY(VerifyModalsAnswered());
+            QTreeWidgetItem *operatorNode = nullptr;
+            for (int i = 0; i < form->OperatorRoot()->childCount(); ++i) {
+                if (form->OperatorRoot()->child(i)->text(0) == QStringLiteral("李营养(li)"))
+                    operatorNode = form->OperatorRoot()->child(i);
+            }
+            QVERIFY(operatorNode);
+
+            // His membership, through a double click on him, the 组 page and the group picker.
+            WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
+                QVERIFY(activate(dialog));
+                WhenModal<TfmOperatorAddGroup>([this](TfmOperatorAddGroup *picker) {
+                    QVERIFY(activate(picker));
+                    auto *groups = Child<QListWidget>(picker, "lvGroup");
+                    const QList<QListWidgetItem *> found = groups->findItems(QStringLiteral("营养门诊组"), Qt::MatchExactly);
+                    QVERIFY(!found.isEmpty());
+                    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualItemRect(found.first()).center());
+                    click(Child<QPushButton>(picker, "btnAdd"));
+                    f->shot(picker, QStringLiteral("05_group_picker"));
+                    click(Child<QPushButton>(picker, "btnOK"));
+                });
+                auto *pages = Child<QTabWidget>(dialog, "pcAccount");
+                clickTab(pages, Child<QWidget>(dialog, "tsGroup"));
+                click(Child<QPushButton>(dialog, "btnAddGroup"));
+                QVERIFY(VerifyModalsAnswered());
+                f->shot(dialog, QStringLiteral("06_operator_groups"));
+                click(Child<QPushButton>(dialog, "btnClose"));
+            });
+            if (!form->OperatorRoot()->isExpanded())
+                clickArrow(tree, form->OperatorRoot());
+            clickNode(tree, operatorNode, true);
+            QVERIFY(VerifyModalsAnswered());
+            f->shot(form, QStringLiteral("07_operator_privileges"));
+            click(Child<QPushButton>(form, "btnClose"));
+            managed = !form->isVisible();
         });
-        Child<QTabWidget>(dialog, "pcAccount")->setCurrentIndex(1);
-        Child<QPushButton>(dialog, "btnAddGroup")->click();
-        f->shot(dialog, QStringLiteral("06_operator_groups"));
-        Child<QPushButton>(dialog, "btnClose")->click();
+        WaitForModals();
+        module->close();
     });
-    form.ShowProperties();
-    f->shot(&form, QStringLiteral("07_operator_privileges"));
-    form.close();
+    f->ui()->ShowSystemModule();
+    QVERIFY(managed);
 
     // The operator sees exactly the modules of his group.
     f->logOutToWindow();
@@ -145,11 +179,15 @@ void tst_wAdminScenario::groupOperatorLoginAndPasswordChange()
 
     // He changes his password and logs in with the new one.
     WhenModal<TfmUserPasswordChange>([this](TfmUserPasswordChange *dialog) {
-        Child<QLineEdit>(dialog, "edOldPassword")->setText(QStringLiteral("li-pw 1"));
-        Child<QLineEdit>(dialog, "edNewPassword1")->setText(QStringLiteral("li-new 2"));
-        Child<QLineEdit>(dialog, "edNewPassword2")->setText(QStringLiteral("li-new 2"));
+        QVERIFY(activate(dialog));
+        typeInto(Child<QLineEdit>(dialog, "edOldPassword"), QStringLiteral("li-pw 1"));
+        for (const char *next : {"edNewPassword1", "edNewPassword2"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(dialog, next));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("li-new 2"));
+        }
         f->shot(dialog, QStringLiteral("09_password_change"));
-        Child<QPushButton>(dialog, "btnOK")->click();
+        click(Child<QPushButton>(dialog, "btnOK"));
     });
     f->local()->ChangePassword();
     QCOMPARE(f->messages->texts().last(), QStringLiteral("密码已成功更该！"));

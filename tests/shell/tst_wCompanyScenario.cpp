@@ -37,7 +37,7 @@ private Q_SLOTS:
     void customerMadeFromAReportCondition();
 
 private:
-    static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
+    static void press(QWidget *w, const char *name) { click(child<QAbstractButton>(w, name)); }
     static QStringList captions(QWidget *view);
     std::unique_ptr<TShellFixture> f;
 };
@@ -117,42 +117,46 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
                 customers->resize(480, 560);
                 QTRY_VERIFY_WITH_TIMEOUT(!customers->Tree()->Filling(), TestModal::kLaterMs);
                 QCOMPARE(captions(customers), QStringList());
+                QVERIFY(activate(customers));
                 auto *tree = child<QTreeWidget>(customers, "TvwInfor");
-                tree->setCurrentItem(tree->topLevelItem(0));
+                clickNode(tree, tree->topLevelItem(0));
                 TShellFixture::shot(customers, QStringLiteral("c01_customers_empty"));
                 WhenModal<TfmBaseCorporation>([&](TfmBaseCorporation *editor) {
                     editor->resize(720, 560);
                     QCOMPARE(editor->windowTitle(), QStringLiteral("未命名-往来单位"));
+                    QVERIFY(activate(editor));
                     auto *shortName = child<QLineEdit>(editor, "edtShortName");
-                    QApplication::setActiveWindow(editor);
-                    shortName->setFocus();
-                    shortName->insert(QStringLiteral("康源")); // typed through the input method
+                    typeInto(shortName, QStringLiteral("康源"));
                     QTest::keyClick(shortName, Qt::Key_Tab);
                     QCOMPARE(child<QLineEdit>(editor, "edtName")->text(), QStringLiteral("康源"));
                     TShellFixture::shot(editor, QStringLiteral("c02_company_basic"));
                     auto *tabs = child<QTabWidget>(editor, "cboHealth");
-                    tabs->setCurrentWidget(child<QWidget>(editor, "TabSheet4"));
-                    child<QLineEdit>(editor, "edtBank")->insert(QStringLiteral("工商银行"));
-                    QTest::keyClicks(child<QLineEdit>(editor, "edtBankAccount"), QStringLiteral("6222 0001"));
+                    clickTab(tabs, child<QWidget>(editor, "TabSheet4"));
+                    typeInto(child<QLineEdit>(editor, "edtBank"), QStringLiteral("工商银行"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(editor, "edtBankAccount"));
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6222 0001"));
                     TShellFixture::shot(editor, QStringLiteral("c03_company_finance"));
-                    tabs->setCurrentWidget(child<QWidget>(editor, "TabSheet2"));
-                    QTest::keyClicks(child<QLineEdit>(editor, "edtTax"), QStringLiteral("91310000X"));
+                    clickTab(tabs, child<QWidget>(editor, "TabSheet2"));
+                    typeInto(child<QLineEdit>(editor, "edtTax"), QStringLiteral("91310000X"));
                     TShellFixture::shot(editor, QStringLiteral("c04_company_tax"));
-                    tabs->setCurrentWidget(child<QWidget>(editor, "TabSheet3"));
+                    clickTab(tabs, child<QWidget>(editor, "TabSheet3"));
 
                     // The contact person, made in the contact view.
                     WhenModal<TfmLinkManSelectView>([&](TfmLinkManSelectView *contacts) {
                         contacts->resize(480, 560);
                         QTRY_VERIFY_WITH_TIMEOUT(!contacts->Tree()->Filling(), TestModal::kLaterMs);
+                        QVERIFY(activate(contacts));
                         auto *contactTree = child<QTreeWidget>(contacts, "TvwInfor");
-                        contactTree->setCurrentItem(contactTree->topLevelItem(0));
+                        clickNode(contactTree, contactTree->topLevelItem(0));
                         WhenModal<TfmBaseLinkMan>([&](TfmBaseLinkMan *person) {
                             person->resize(720, 560);
+                            QVERIFY(activate(person));
                             QCOMPARE(person->windowTitle(), QStringLiteral("未命名-联系人"));
-                            child<QLineEdit>(person, "edtSurname")->insert(QStringLiteral("李"));
-                            child<QLineEdit>(person, "edtName")->insert(QStringLiteral("经理"));
-                            child<QComboBox>(person, "cboShow")->setEditText(QStringLiteral("李经理"));
-                            QTest::keyClicks(child<QLineEdit>(person, "edtMobilePhone"), QStringLiteral("13800000000"));
+                            typeInto(child<QLineEdit>(person, "edtSurname"), QStringLiteral("李"));
+                            typeInto(child<QLineEdit>(person, "edtName"), QStringLiteral("经理"));
+                            typeInto(child<QComboBox>(person, "cboShow")->lineEdit(), QStringLiteral("李经理"));
+                            typeInto(child<QLineEdit>(person, "edtMobilePhone"), QStringLiteral("13800000000"));
                             TShellFixture::shot(person, QStringLiteral("c06_contact_editor"));
                             press(person, "btnSaveAndClose");
                         });
@@ -163,7 +167,7 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
                     });
                     press(editor, "btnLinkMan");
                     QCOMPARE(child<QLineEdit>(editor, "edtLinkmanName")->text(), QStringLiteral("李经理"));
-                    child<QLineEdit>(editor, "edtDuty")->insert(QStringLiteral("采购经理"));
+                    typeInto(child<QLineEdit>(editor, "edtDuty"), QStringLiteral("采购经理"));
                     press(editor, "btnSave_LinkMan");
                     TShellFixture::shot(editor, QStringLiteral("c08_company_contacts"));
                     press(editor, "btnSaveAndClose");

@@ -43,12 +43,13 @@ private Q_SLOTS:
     void depotFromTheDepotCondition();
 
 private:
-    static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
+    static void press(QWidget *w, const char *name) { click(child<QAbstractButton>(w, name)); }
     //! Answers the next node-name dialog with the name.
     static void nameNextNode(const QString &name)
     {
         WhenModal<TfmBaseInfoTree>([name](TfmBaseInfoTree *d) {
-            child<QLineEdit>(d, "edtTreeName")->setText(name);
+            QVERIFY(activate(d));
+            typeInto(child<QLineEdit>(d, "edtTreeName"), name);
             press(d, "btnOK");
         });
     }
@@ -56,8 +57,9 @@ private:
     static void addNextDictionaryItem(const QString &code, const QString &name)
     {
         WhenModal<TfmBaseSystemDictionary>([code, name](TfmBaseSystemDictionary *d) {
-            child<QLineEdit>(d, "edtCode")->setText(code);
-            child<QLineEdit>(d, "edtName")->setText(name);
+            QVERIFY(activate(d));
+            typeInto(child<QLineEdit>(d, "edtCode"), code);
+            typeInto(child<QLineEdit>(d, "edtName"), name);
             press(d, "btnOK");
         });
     }
@@ -65,13 +67,6 @@ private:
     {
         const auto found = view->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
-    }
-    static void choose(QComboBox *combo, const QString &text)
-    {
-        const int at = combo->findText(text);
-        QVERIFY2(at >= 0, qPrintable(text));
-        combo->setCurrentIndex(at);
-        Q_EMIT combo->activated(at);
     }
     //! A report's condition form: the panels stacked in a window.
     QWidget *conditionForm(int kind, const QString &caption)
@@ -128,13 +123,14 @@ void tst_wItemScenario::itemFromTheItemCondition()
         TShellFixture::shot(view, QStringLiteral("item_02_empty_select_view"));
         // 分级: 食材 under the root, 肉类 under 食材.
         WhenModal<TfmItemSort>([](TfmItemSort *sort) {
+            QVERIFY(activate(sort));
             auto *tree = child<QTreeWidget>(sort, "tvBaseInfoTree");
             QTRY_VERIFY(child<QPushButton>(sort, "btnNode")->isEnabled());
-            tree->setCurrentItem(tree->topLevelItem(0));
+            clickNode(tree, tree->topLevelItem(0));
             nameNextNode(QStringLiteral("食材"));
             press(sort, "btnChildNode");
             QTRY_VERIFY(node(tree, QStringLiteral("食材")));
-            tree->setCurrentItem(node(tree, QStringLiteral("食材")));
+            clickNode(tree, node(tree, QStringLiteral("食材")));
             nameNextNode(QStringLiteral("肉类"));
             press(sort, "btnChildNode");
             QTRY_VERIFY(node(tree, QStringLiteral("肉类")));
@@ -146,31 +142,44 @@ void tst_wItemScenario::itemFromTheItemCondition()
         press(view, "btnRefresh");
         QTreeWidget *tree = view->TreeView();
         QTRY_VERIFY(node(tree, QStringLiteral("肉类")));
-        tree->setCurrentItem(node(tree, QStringLiteral("肉类")));
+        QTreeWidgetItem *meat = node(tree, QStringLiteral("肉类"));
+        if (!meat->parent()->isExpanded())
+            clickArrow(tree, meat->parent());
+        clickNode(tree, meat);
         // 新建物料: the editor, with a unit and an item category added on the spot.
         WhenModal<TfmBaseItem>([](TfmBaseItem *editor) {
-            child<QLineEdit>(editor, "edtShortName")->setText(QStringLiteral("鸡胸肉"));
-            editor->edtShortNameExit();
+            QVERIFY(activate(editor));
+            typeInto(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("鸡胸肉"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(child<QLineEdit>(editor, "edtGoodsName")->text(), QStringLiteral("鸡胸肉"));
             auto *units = child<QComboBox>(editor, "cboUnit");
             addNextDictionaryItem(QStringLiteral("101"), QStringLiteral("袋"));
-            choose(units, QStringLiteral("-添加单位-"));
-            QCOMPARE(units->currentText(), QStringLiteral("袋"));
-            choose(units, QStringLiteral("千克"));
+            QVERIFY(chooseInCombo(units, QStringLiteral("-添加单位-"), true, QStringLiteral("袋")));
+            QVERIFY(VerifyModalsAnswered());
+            QVERIFY(activate(editor)); // as the window manager does when the dialog closes
+            QVERIFY(chooseInCombo(units, QStringLiteral("千克"), false));
             addNextDictionaryItem(QStringLiteral("01"), QStringLiteral("肉类"));
-            choose(child<QComboBox>(editor, "cboGoodSort"), QStringLiteral("-添加物料类别-"));
-            QCOMPARE(child<QComboBox>(editor, "cboGoodSort")->currentText(), QStringLiteral("肉类"));
+            QVERIFY(chooseInCombo(child<QComboBox>(editor, "cboGoodSort"), QStringLiteral("-添加物料类别-"), false, QStringLiteral("肉类")));
+            QVERIFY(VerifyModalsAnswered());
+            QVERIFY(activate(editor));
             TShellFixture::shot(editor, QStringLiteral("item_04_editor"));
-            child<QTabWidget>(editor, "pgcItem")->setCurrentIndex(2);
+            auto *pages = child<QTabWidget>(editor, "pgcItem");
+            clickTab(pages, pages->widget(2));
             // The guarantee company, made in the company view that "..." opens.
             WhenModal<TfmCorporationSelectView>([](TfmCorporationSelectView *companies) {
                 companies->resize(480, 560);
                 QTRY_VERIFY_WITH_TIMEOUT(!companies->Tree()->Filling(), TestModal::kLaterMs);
+                QVERIFY(activate(companies));
                 auto *tree = child<QTreeWidget>(companies, "TvwInfor");
-                tree->setCurrentItem(tree->topLevelItem(0));
+                clickNode(tree, tree->topLevelItem(0));
                 WhenModal<TfmBaseCorporation>([](TfmBaseCorporation *company) {
-                    auto *shortName = child<QLineEdit>(company, "edtShortName");
-                    shortName->insert(QStringLiteral("康源"));
-                    child<QLineEdit>(company, "edtName")->setText(QStringLiteral("康源食品有限公司"));
+                    QVERIFY(activate(company));
+                    typeInto(child<QLineEdit>(company, "edtShortName"), QStringLiteral("康源"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    auto *name = child<QLineEdit>(company, "edtName");
+                    QCOMPARE(QApplication::focusWidget(), name);
+                    QTest::keyClick(name, Qt::Key_End);
+                    CommitText(name, QStringLiteral("食品有限公司"));
                     press(company, "btnSaveAndClose");
                 });
                 press(companies, "btnNewCorporation");
@@ -186,7 +195,7 @@ void tst_wItemScenario::itemFromTheItemCondition()
         QTreeWidgetItem *made = node(tree, QStringLiteral("鸡胸肉"));
         QVERIFY(made);
         QCOMPARE(made->parent()->text(0), QStringLiteral("肉类"));
-        tree->setCurrentItem(made);
+        clickNode(tree, made);
         TShellFixture::shot(view, QStringLiteral("item_06_select_view"));
         picked = true;
         press(view, "btnOK");
@@ -213,41 +222,39 @@ void tst_wItemScenario::depotFromTheDepotCondition()
         ds.Execute();
     }
     QWidget *form = conditionForm(10, QStringLiteral("仓库"));
+    QVERIFY(activate(form));
     auto *combo = child<QComboBox>(form, "cboValue");
     QCOMPARE(combo->count(), 1);
     QCOMPARE(combo->itemText(0), QStringLiteral("-添加新项-"));
-    combo->showPopup();
     TShellFixture::shot(form, QStringLiteral("depot_01_condition"));
-    combo->hidePopup();
     WhenModal<TfmBaseDepot>([](TfmBaseDepot *editor) {
+        QVERIFY(activate(editor));
         QCOMPARE(child<QLineEdit>(editor, "edtCode")->text(), QStringLiteral("0001"));
-        child<QLineEdit>(editor, "edtShortName")->setText(QStringLiteral("主仓库"));
-        editor->edtShortNameExit();
-        child<QCheckBox>(editor, "chkIsLocal")->setChecked(true);
+        typeInto(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("主仓库"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(child<QLineEdit>(editor, "edtName")->text(), QStringLiteral("主仓库"));
+        click(child<QCheckBox>(editor, "chkIsLocal"));
         TShellFixture::shot(editor, QStringLiteral("depot_02_basic"));
         auto *tabs = child<QTabWidget>(editor, "PgcDepot");
-        tabs->setCurrentIndex(1);
-        auto *keeperCode = child<QLineEdit>(editor, "EdtKeeperCode");
-        keeperCode->setText(QStringLiteral("0007"));
-        keeperCode->setModified(true);
-        editor->KeeperTab()->Keeper()->CodeExit();
+        clickTab(tabs, tabs->widget(1));
+        typeInto(child<QLineEdit>(editor, "EdtKeeperCode"), QStringLiteral("0007"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(child<QLineEdit>(editor, "EdtKeeperName")->text(), QStringLiteral("李库管"));
-        child<QLineEdit>(editor, "edtDuty")->setText(QStringLiteral("库管员"));
+        typeInto(child<QLineEdit>(editor, "edtDuty"), QStringLiteral("库管员"));
         press(editor, "btnInsertKeeper");
         TShellFixture::shot(editor, QStringLiteral("depot_03_keepers"));
-        tabs->setCurrentIndex(2);
+        clickTab(tabs, tabs->widget(2));
         for (const auto &[code, name] : {std::pair{"01", "冷藏区"}, std::pair{"02", "干货区"}}) {
-            child<QLineEdit>(editor, "edtPartCode")->setText(QString::fromUtf8(code));
-            child<QLineEdit>(editor, "edtPartShortName")->setText(QString::fromUtf8(name));
-            editor->PartTab()->edtPartShortNameExit();
-            child<QLineEdit>(editor, "edtPartCapacity")->setText(QStringLiteral("20"));
+            typeInto(child<QLineEdit>(editor, "edtPartCode"), QString::fromUtf8(code));
+            typeInto(child<QLineEdit>(editor, "edtPartShortName"), QString::fromUtf8(name));
+            typeInto(child<QLineEdit>(editor, "edtPartCapacity"), QStringLiteral("20"));
             press(editor, "btnInsertPart");
         }
         TShellFixture::shot(editor, QStringLiteral("depot_04_places"));
         press(editor, "btnSaveAndClose");
     });
-    choose(combo, QStringLiteral("-添加新项-"));
-    QCOMPARE(combo->currentText(), QStringLiteral("0001 主仓库"));
+    QVERIFY(chooseInCombo(combo, QStringLiteral("-添加新项-"), true, QStringLiteral("0001 主仓库")));
+    QVERIFY(VerifyModalsAnswered());
     QVERIFY(f->messages->texts().contains(QStringLiteral("数据已成功保存。")));
     TShellFixture::shot(form, QStringLiteral("depot_05_condition_filled"));
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseDepotKeeper WHERE cDeleteFlag = 0")), 1);

@@ -1,9 +1,9 @@
-// The organisation as a new installation's administrator builds it, on the program's own
-// windows: 部门和员工 in the base-information module, a department, an employee with a post
-// from the quick-add line, an education and a post record, a second department, the employee
-// dragged onto it and reopened, a refused delete; then an account tied to that employee through
-// "查找", his login, and the administrator's return to the organisation window. With
-// KVS_SHOT_DIR set, each step leaves a picture there.
+// The organisation as a new installation's administrator builds it by mouse and keys, on the
+// program's own windows: 部门和员工 in the base-information module, a department, an employee
+// with a post from the quick-add line, an education and a post record, a second department, the
+// employee dragged onto it and reopened, a refused delete; then an account tied to that employee
+// through "查找" (the department opened by its arrow), his login, and the administrator's return
+// to the organisation window. With KVS_SHOT_DIR set, each step leaves a picture there.
 #include "AdminFixture.h"
 #include "ShellFixture.h"
 #include "TestModal.h"
@@ -14,6 +14,7 @@
 #include "wBaseAuthorizeManage.h"
 #include "wBaseDepartment.h"
 #include "wBaseEmployee.h"
+#include "wBaseEmployeeSimple.h"
 #include "wBaseOrganization.h"
 #include "wBaseOrganizationTree.h"
 #include "wBaseSystemDictionary.h"
@@ -25,6 +26,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -100,15 +102,17 @@ void tst_wOrgScenario::organizationToLogin()
 
     const auto newDepartment = [this](TfmBaseOrganization *org, const QString &name, const QString &picture) {
         QTreeWidget *tree = org->Tree()->View();
-        tree->setCurrentItem(tree->topLevelItem(0));
+        clickNode(tree, tree->topLevelItem(0));
         WhenModal<TfmBaseDepartment>([this, name, picture](TfmBaseDepartment *editor) {
-            auto *shortName = Child<QLineEdit>(editor, "edtShortName");
-            shortName->setText(name);
-            Q_EMIT shortName->editingFinished(); // proposes the full name and the mnemonic code
+            QVERIFY(activate(editor));
+            typeInto(Child<QLineEdit>(editor, "edtShortName"), name);
+            // Leaving the short name proposes the full name and the mnemonic code.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(Child<QLineEdit>(editor, "edtSurname")->text(), name);
             f->shot(editor, picture);
-            Child<QPushButton>(editor, "btnSaveAndClose")->click();
+            click(Child<QPushButton>(editor, "btnSaveAndClose"));
         });
-        Child<QToolButton>(org, "btnNewDepartment")->click();
+        click(Child<QToolButton>(org, "btnNewDepartment"));
         QVERIFY(node(tree, name));
         QCOMPARE(node(tree, name)->parent(), tree->topLevelItem(0));
     };
@@ -121,49 +125,52 @@ void tst_wOrgScenario::organizationToLogin()
         newDepartment(org, QStringLiteral("营养科"), QStringLiteral("02_new_department"));
 
         // 王伟 in 营养科, his post added from "-添加职务-", an education and a post record.
-        tree->setCurrentItem(node(tree, QStringLiteral("营养科")));
+        clickNode(tree, node(tree, QStringLiteral("营养科")));
         WhenModal<TfmBaseEmployee>([this](TfmBaseEmployee *editor) {
-            editor->resize(900, 700);
-            Child<QLineEdit>(editor, "edtSurname")->setText(QStringLiteral("王"));
-            Child<QLineEdit>(editor, "edtName")->setText(QStringLiteral("伟"));
-            Child<QComboBox>(editor, "cboShow")->setEditText(QStringLiteral("王伟"));
+            QVERIFY(activate(editor));
+            typeInto(Child<QLineEdit>(editor, "edtSurname"), QStringLiteral("王"));
+            typeInto(Child<QLineEdit>(editor, "edtName"), QStringLiteral("伟"));
+            typeInto(Child<QComboBox>(editor, "cboShow")->lineEdit(), QStringLiteral("王伟"));
             f->shot(editor, QStringLiteral("03_new_employee"));
             auto *pages = Child<QTabWidget>(editor, "pgcEmployee");
 
-            pages->setCurrentWidget(Child<QWidget>(editor, "TabSheet6"));
+            clickTab(pages, Child<QWidget>(editor, "TabSheet6"));
             auto *duty = Child<QComboBox>(editor, "cboDep_Duty");
             QCOMPARE(duty->itemText(0), QStringLiteral("-添加职务-"));
             WhenModal<TfmBaseSystemDictionary>([this](TfmBaseSystemDictionary *dialog) {
-                Child<QLineEdit>(dialog, "edtName")->setText(QStringLiteral("营养师"));
+                QVERIFY(activate(dialog));
+                typeInto(Child<QLineEdit>(dialog, "edtName"), QStringLiteral("营养师"));
                 f->shot(dialog, QStringLiteral("04_add_post"));
-                Child<QPushButton>(dialog, "btnOK")->click();
+                click(Child<QPushButton>(dialog, "btnOK"));
             });
-            duty->setCurrentIndex(0);
-            Q_EMIT duty->activated(0);
-            QCOMPARE(duty->currentText(), QStringLiteral("营养师"));
+            QVERIFY(chooseInCombo(duty, QStringLiteral("-添加职务-"), true, QStringLiteral("营养师")));
+            QVERIFY(VerifyModalsAnswered());
             QVERIFY(!Child<QComboBox>(editor, "cmbDep_Dep")->isEnabled()); // preset by the window
             f->shot(editor, QStringLiteral("05_department_tab"));
 
-            pages->setCurrentWidget(Child<QWidget>(editor, "TabSheet4"));
+            clickTab(pages, Child<QWidget>(editor, "TabSheet4"));
             TLinkEducationTab *education = editor->EducationTab();
-            Child<QLineEdit>(education, "edtSchool")->setText(QStringLiteral("北京大学医学部"));
-            Child<QLineEdit>(education, "edtDegree")->setText(QStringLiteral("本科"));
-            Child<QPushButton>(education, "btnInsertE")->click();
+            typeInto(Child<QLineEdit>(education, "edtSchool"), QStringLiteral("北京大学医学部"));
+            typeInto(Child<QLineEdit>(education, "edtDegree"), QStringLiteral("本科"));
+            click(Child<QPushButton>(education, "btnInsertE"));
             f->shot(editor, QStringLiteral("06_education"));
 
-            pages->setCurrentWidget(Child<QWidget>(editor, "TabSheet7"));
+            clickTab(pages, Child<QWidget>(editor, "TabSheet7"));
             TEmployeeWorkTab *posts = editor->PostTab();
             auto *postDepartment = Child<QComboBox>(posts, "cboWork_Department");
+            QString nutrition;
             for (int i = 0; i < postDepartment->count(); ++i) {
                 if (postDepartment->itemText(i).endsWith(QStringLiteral("营养科")))
-                    postDepartment->setCurrentIndex(i);
+                    nutrition = postDepartment->itemText(i);
             }
-            Child<QComboBox>(posts, "cboWork_Duty")->setEditText(QStringLiteral("营养师"));
-            Child<QPushButton>(posts, "btnWork_Save")->click();
+            QVERIFY(chooseInCombo(postDepartment, nutrition, false));
+            typeInto(Child<QComboBox>(posts, "cboWork_Duty")->lineEdit(), QStringLiteral("营养师"));
+            click(Child<QPushButton>(posts, "btnWork_Save"));
             f->shot(editor, QStringLiteral("07_post"));
-            Child<QPushButton>(editor, "btnSaveAndClose")->click();
+            click(Child<QPushButton>(editor, "btnSaveAndClose"));
         });
-        Child<QToolButton>(org, "btnNewEmployee")->click();
+        click(Child<QToolButton>(org, "btnNewEmployee"));
+        QVERIFY(VerifyModalsAnswered());
         QTreeWidgetItem *wangwei = node(tree, QStringLiteral("王伟"));
         QVERIFY(wangwei);
         QCOMPARE(wangwei->parent(), node(tree, QStringLiteral("营养科")));
@@ -184,25 +191,26 @@ void tst_wOrgScenario::organizationToLogin()
         f->shot(module, QStringLiteral("09_dragged"));
 
         // Reopened, 王伟 is in 膳食科 with his records.
-        tree->setCurrentItem(node(tree, QStringLiteral("王伟")));
+        clickNode(tree, node(tree, QStringLiteral("王伟")));
         QString shownDepartment, shownSchool;
         WhenModal<TfmBaseEmployee>([&](TfmBaseEmployee *editor) {
-            editor->resize(900, 700);
+            QVERIFY(activate(editor));
             auto *pages = Child<QTabWidget>(editor, "pgcEmployee");
-            pages->setCurrentWidget(Child<QWidget>(editor, "TabSheet6"));
+            clickTab(pages, Child<QWidget>(editor, "TabSheet6"));
             shownDepartment = Child<QComboBox>(editor, "cmbDep_Dep")->currentText();
             shownSchool = editor->EducationTab()->Grid()->GetCellByKey(QStringLiteral("cSchool"), 1);
             f->shot(editor, QStringLiteral("10_reopened"));
-            Child<QPushButton>(editor, "btnClose")->click();
+            click(Child<QPushButton>(editor, "btnClose"));
         });
-        Child<QToolButton>(org, "btnEdit")->click();
+        click(Child<QToolButton>(org, "btnEdit"));
+        QVERIFY(VerifyModalsAnswered());
         QVERIFY(shownDepartment.endsWith(QStringLiteral("膳食科")));
         QCOMPARE(shownSchool, QStringLiteral("北京大学医学部"));
 
         // 膳食科 holds 王伟: its delete is refused.
-        tree->setCurrentItem(node(tree, QStringLiteral("膳食科")));
+        clickNode(tree, node(tree, QStringLiteral("膳食科")));
         f->messages->sink().answers = {TMessageSink::Yes};
-        Child<QToolButton>(org, "btnDelete")->click();
+        click(Child<QToolButton>(org, "btnDelete"));
         QCOMPARE(f->messages->texts().last(), QStringLiteral("不能够删除该部门。请先删除其下的员工,然后重试!"));
         QVERIFY(node(tree, QStringLiteral("膳食科")));
         f->shot(module, QStringLiteral("11_delete_refused"));
@@ -215,23 +223,52 @@ void tst_wOrgScenario::organizationToLogin()
     accounts.resize(980, 620);
     accounts.show();
     WhenModal<TfmBaseAuthorize>([this](TfmBaseAuthorize *dialog) {
+        QVERIFY(activate(dialog));
         WhenModal<TfmEmployeeSelectView>([this](TfmEmployeeSelectView *view) {
+            QVERIFY(activate(view));
             QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
             auto *tree = Child<QTreeWidget>(view, "TvwInfor");
-            tree->setCurrentItem(node(tree, QStringLiteral("王伟")));
+            // A colleague added on the way, in the short employee editor.
+            clickNode(tree, node(tree, QStringLiteral("营养科")));
+            WhenModal<TfmBaseEmployeeSimple>([this](TfmBaseEmployeeSimple *editor) {
+                QVERIFY(activate(editor));
+                auto *surname = Child<QLineEdit>(editor, "edtSurname");
+                QCOMPARE(QApplication::focusWidget(), surname);
+                CommitText(surname, QStringLiteral("赵"));
+                QTest::keyClick(surname, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(editor, "edtName"));
+                CommitText(QApplication::focusWidget(), QStringLiteral("敏"));
+                QCOMPARE(Child<QLineEdit>(editor, "edtShow")->text(), QStringLiteral("赵敏"));
+                f->shot(editor, QStringLiteral("12_short_employee"));
+                click(Child<QPushButton>(editor, "btnSaveAndClose"));
+            });
+            click(Child<QPushButton>(view, "btnNewEmployee"));
+            QVERIFY(VerifyModalsAnswered());
+            QVERIFY(node(tree, QStringLiteral("赵敏")));
+            QCOMPARE(node(tree, QStringLiteral("赵敏"))->parent(), node(tree, QStringLiteral("营养科")));
+            // The operator opens 膳食科 by its arrow and clicks 王伟.
+            QTreeWidgetItem *catering = node(tree, QStringLiteral("膳食科"));
+            QVERIFY(catering);
+            catering->setExpanded(false);
+            clickArrow(tree, catering);
+            QVERIFY2(catering->isExpanded(), "the arrow did not open 膳食科");
+            clickNode(tree, node(tree, QStringLiteral("王伟")));
             f->shot(view, QStringLiteral("12_select_employee"));
-            view->btnEditWClick();
+            click(Child<QPushButton>(view, "btnEditW"));
         });
-        Child<QPushButton>(dialog, "btnFind")->click();
+        click(Child<QPushButton>(dialog, "btnFind"));
+        QVERIFY(VerifyModalsAnswered());
         QCOMPARE(Child<QLineEdit>(dialog, "edtEmployeeName")->text(), QStringLiteral("王伟"));
-        Child<QLineEdit>(dialog, "edtAccount")->setText(QStringLiteral("wangwei"));
-        Child<QLineEdit>(dialog, "edtPasswordFirst")->setText(QStringLiteral("ww-pw 1"));
-        Child<QLineEdit>(dialog, "edtPasswordSecond")->setText(QStringLiteral("ww-pw 1"));
+        typeInto(Child<QLineEdit>(dialog, "edtAccount"), QStringLiteral("wangwei"));
+        typeInto(Child<QLineEdit>(dialog, "edtPasswordFirst"), QStringLiteral("ww-pw 1"));
+        typeInto(Child<QLineEdit>(dialog, "edtPasswordSecond"), QStringLiteral("ww-pw 1"));
         f->shot(dialog, QStringLiteral("13_new_account"));
-        Child<QPushButton>(dialog, "btnSave")->click();
+        click(Child<QPushButton>(dialog, "btnSave"));
     });
-    accounts.NewOperator();
-    accounts.close();
+    QVERIFY(activate(&accounts));
+    QVERIFY(chooseInMenuBar(accounts.findChild<QMenuBar *>(), QStringLiteral("操作"), QStringLiteral("新增操作员")));
+    QVERIFY(VerifyModalsAnswered());
+    click(Child<QPushButton>(&accounts, "btnClose"));
     QCOMPARE(f->scalar(QStringLiteral("SELECT cLinkmanID FROM BaseAuthorization WHERE cAccount = 'wangwei'")),
              f->scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '王伟' AND cDeleteFlag = 0")));
 

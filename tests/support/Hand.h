@@ -8,9 +8,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,9 +33,18 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
-//! A left click in the middle of the widget.
+//! A left click in the middle of the widget; on a check box or radio button, on its box (the
+//! middle of a wide one is no part of it).
 inline void click(QWidget *w)
 {
+    const bool check = qobject_cast<QCheckBox *>(w);
+    if (check || qobject_cast<QRadioButton *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(w);
+        const QRect box = w->style()->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, box.center());
+        return;
+    }
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
@@ -76,6 +94,10 @@ inline void settle()
 //! Moves the focus into the widget by Tab from the control before it in the focus chain.
 inline void tabInto(QWidget *target)
 {
+    // Keys go to the active window: the window manager gives the focus back to the window under
+    // the hand when a dialog or list of it closes (the offscreen platform may leave none active).
+    if (QApplication::activeWindow() != target->window())
+        activate(target->window());
     QWidget *before = target->previousInFocusChain();
     while (before != target && !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
         before = before->previousInFocusChain();
@@ -83,11 +105,15 @@ inline void tabInto(QWidget *target)
     QTest::keyClick(before, Qt::Key_Tab);
 }
 
-//! Chooses the item in the combo's list: opened with a click and the item clicked, or entered by
+//! Chooses the item in the combo's list: opened with a click (on the arrow of an editable combo)
+//! and the item clicked, or entered by
 //! Tab, opened with F4 unless it dropped down on entry, and chosen with Home, Down and Enter.
-//! Returns false (with the test failed) when the list stays open or the choice did not take.
-inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
+//! Returns false (with the test failed) when the list stays open or the combo does not show
+//! what the choice should leave there: the item, or the given text (an item that adds an entry
+//! shows the entry added).
+inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, const QString &shows = QString())
 {
+    const QString expected = shows.isNull() ? text : shows;
     QAbstractItemView *list = combo->view();
     const int index = combo->findText(text);
     if (index < 0) {
@@ -95,7 +121,16 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         return false;
     }
     if (byMouse) {
-        click(combo);
+        // A click into an editable combo's text places the caret: its list opens on the arrow.
+        QPoint at = combo->rect().center();
+        if (combo->isEditable()) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = true;
+            option.subControls = QStyle::SC_All;
+            at = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center();
+        }
+        QTest::mouseClick(combo, Qt::LeftButton, {}, at);
         if (!QTest::qWaitFor([list] { return list->isVisible(); })) {
             QTest::qFail("the list did not open on a click", __FILE__, __LINE__);
             return false;
@@ -106,7 +141,11 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
     } else {
         tabInto(combo);
         if (QApplication::focusWidget() != combo) {
-            QTest::qFail("Tab did not reach the combo", __FILE__, __LINE__);
+            QWidget *at = QApplication::focusWidget();
+            QTest::qFail(qPrintable(QStringLiteral("Tab did not reach %1: the focus is on %2 %3")
+                                        .arg(combo->objectName(), at ? QString::fromLatin1(at->metaObject()->className()) : QStringLiteral("nothing"),
+                                             at ? at->objectName() : QString())),
+                         __FILE__, __LINE__);
             return false;
         }
         settle();
@@ -122,7 +161,7 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         QTest::keyClick(list, Qt::Key_Return);
     }
     settle();
-    if (list->isVisible() || combo->currentText() != text) {
+    if (list->isVisible() || combo->currentText() != expected) {
         QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
                                     .arg(combo->objectName(), combo->currentText(), text,
                                          list->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"))),
@@ -130,4 +169,71 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         return false;
     }
     return true;
+}
+
+//! Clicks the node's caption (scrolled into sight first); twice for a double click.
+inline void clickNode(QTreeWidget *tree, QTreeWidgetItem *node, bool twice = false)
+{
+    tree->scrollToItem(node);
+    const QPoint at = tree->visualItemRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    if (twice) {
+        // The second press of a double click arrives as the double click itself (QTest sends
+        // that event alone), then its release.
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+//! Opens (or closes) the node with a click on the arrow left of its caption.
+inline void clickArrow(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    tree->scrollToItem(node);
+    const QRect caption = tree->visualItemRect(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(caption.left() - tree->indentation() / 2, caption.center().y()));
+}
+
+//! Clicks the page's tab.
+inline void clickTab(QTabWidget *pages, QWidget *page)
+{
+    QTabBar *bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
+}
+
+//! Clicks the item of an open menu. Returns false (with the test failed) when it has none.
+inline bool clickMenuItem(QMenu *menu, const QString &item)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+        }
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no menu item ") + item), __FILE__, __LINE__);
+    return false;
+}
+
+//! Opens the menu of the window's menu bar with a click and clicks its item.
+inline bool chooseInMenuBar(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *a : bar->actions()) {
+        if (a->text() != menu || !a->menu())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+        if (!QTest::qWaitFor([a] { return a->menu()->isVisible(); })) {
+            QTest::qFail("the menu did not open on a click", __FILE__, __LINE__);
+            return false;
+        }
+        return clickMenuItem(a->menu(), item);
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no menu ") + menu), __FILE__, __LINE__);
+    return false;
+}
+
+//! Clicks the cell of the grid at the (0-based) model row and column.
+inline void clickCell(QAbstractItemView *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }

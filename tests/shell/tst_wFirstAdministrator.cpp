@@ -1,0 +1,99 @@
+// The first administrator's window as the installer uses it on an empty database: the account and
+// both passwords typed and moved through by Tab, a refusal shown in the window that keeps what was
+// typed, Enter for OK, and an account that then logs in.
+#include "Hand.h"
+#include "TestSupport.h"
+#include "uTUser.h"
+#include "wFirstAdministrator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class tst_wFirstAdministrator : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typedIn_data();
+    void typedIn();
+
+private:
+    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TMessageRecorder> messages;
+};
+
+void tst_wFirstAdministrator::init()
+{
+    messages = std::make_unique<TMessageRecorder>();
+    db = std::make_unique<TTestDatabase>([] { return std::make_unique<TUser>(); });
+}
+
+void tst_wFirstAdministrator::cleanup()
+{
+    db.reset();
+    messages.reset();
+}
+
+void tst_wFirstAdministrator::typedIn_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("refusal"); // empty: the account is made at once
+    QTest::newRow("made") << QStringLiteral("admin") << QStringLiteral("pw 1") << QString();
+    QTest::newRow("passwords differ") << QStringLiteral("admin") << QStringLiteral("pw 2") << QStringLiteral("两次输入的密码不一致，请重新输入。");
+    QTest::newRow("no account") << QString() << QStringLiteral("pw 1") << QString();
+}
+
+// Would break if a field could not be reached by Tab from the one before, Enter did not press OK,
+// a refusal closed the window or dropped what was typed, or the account made could not log in.
+void tst_wFirstAdministrator::typedIn()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, refusal);
+    TfmFirstAdministrator form(db->connection());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *accountEdit = child<QLineEdit>(&form, "edtAccount");
+    auto *status = child<QLabel>(&form, "lblStatus");
+    QCOMPARE(QApplication::focusWidget(), accountEdit);
+    QTest::keyClicks(accountEdit, account);
+    QTest::keyClick(accountEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&form, "edtPassword"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw 1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&form, "edtPassword2"));
+    QTest::keyClicks(QApplication::focusWidget(), confirmation);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    if (account.isEmpty() || !refusal.isEmpty()) {
+        QVERIFY(form.isVisible());
+        QVERIFY(!status->text().isEmpty());
+        if (!refusal.isEmpty())
+            QCOMPARE(status->text(), refusal);
+        // The refusal is read in full in the window.
+        QVERIFY(status->wordWrap() || status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
+        QCOMPARE(child<QLineEdit>(&form, "edtPassword")->text(), QStringLiteral("pw 1"));
+        // Mended by hand: the account clicked into, the confirmation retyped, OK clicked.
+        if (account.isEmpty())
+            typeInto(accountEdit, QStringLiteral("admin"));
+        auto *again = child<QLineEdit>(&form, "edtPassword2");
+        click(again);
+        QTest::keyClick(again, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(again, QStringLiteral("pw 1"));
+        click(child<QPushButton>(&form, "btnOk"));
+    }
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.CreatedAccount(), QStringLiteral("admin"));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("系统管理员“admin”已创建，请用它登录。")});
+    auto user = db->engine()->NewObject<TUser>();
+    QCOMPARE(int(user->CheckLogin(QStringLiteral("admin"), QStringLiteral("pw 1"))), int(TUser::LoginAccepted));
+}
+
+QTEST_MAIN(tst_wFirstAdministrator)
+#include "tst_wFirstAdministrator.moc"
