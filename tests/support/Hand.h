@@ -30,10 +30,10 @@ inline void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-//! Clicks into the edit and types: Latin text as keys, Chinese through the input method's commit.
-inline void typeInto(QWidget *edit, const QString &text)
+//! Types into the control that has the focus: Latin text as keys, Chinese through the input
+//! method's commit.
+inline void typeKeys(QWidget *edit, const QString &text)
 {
-    click(edit);
     bool latin = true;
     for (const QChar c : text)
         latin = latin && c.unicode() < 128;
@@ -42,6 +42,40 @@ inline void typeInto(QWidget *edit, const QString &text)
         return;
     }
     CommitText(edit, text);
+}
+
+//! Clicks into the edit and types: Latin text as keys, Chinese through the input method's commit.
+inline void typeInto(QWidget *edit, const QString &text)
+{
+    click(edit);
+    typeKeys(edit, text);
+}
+
+//! Presses the key in the control that has the focus; answers the control that has it after.
+inline QWidget *press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused) {
+        QTest::qFail("no control has the focus", __FILE__, __LINE__);
+        return nullptr;
+    }
+    QTest::keyClick(focused, key, modifiers);
+    return QApplication::focusWidget();
+}
+
+//! Presses Tab and types the text into the control the focus moves to, which must be the named
+//! one: a form whose Tab skips a field or lands elsewhere fails here.
+inline bool tabAndType(QWidget *expected, const QString &text)
+{
+    QWidget *now = press(Qt::Key_Tab);
+    if (now != expected) {
+        QTest::qFail(qPrintable(QStringLiteral("Tab went to %1, not to %2")
+                                    .arg(now ? now->objectName() : QStringLiteral("nothing"), expected->objectName())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    typeKeys(now, text);
+    return true;
 }
 
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog
