@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -101,6 +103,43 @@ inline void clickRow(TvxStringGrid *grid, int row)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+//! Clicks the tab of that caption; false (with the test failed) when the bar has none or the
+//! click did not make it current.
+inline bool clickTab(QTabBar *bar, const QString &caption)
+{
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i).remove(QLatin1Char('&')) != caption)
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        if (bar->currentIndex() == i)
+            return true;
+        break;
+    }
+    QTest::qFail(qPrintable(QStringLiteral("the tab %1 of %2 could not be clicked").arg(caption, bar->objectName())), __FILE__,
+                 __LINE__);
+    return false;
+}
+
+inline bool clickTab(QTabWidget *tabs, const QString &caption)
+{
+    return clickTab(tabs->tabBar(), caption);
+}
+
+//! Double-clicks the row's (1-based) cell of that column key as a mouse does: press, release,
+//! press, double click, release (QTest's double click alone is only the third of these).
+inline void doubleClickRow(TvxStringGrid *grid, int row, const QString &key)
+{
+    const QModelIndex cell = grid->model()->index(row - 1, grid->IndexOfKey(key));
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QWidget *viewport = grid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
 //! Waits out the time in which a list just opened ignores the release of the click that opened it.
 inline void settle()
 {
@@ -135,7 +174,9 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
             return false;
         }
         settle();
-        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn()));
+        // The part of the item the list shows: a list as narrow as its combo lays its items out
+        // wider than it shows them.
+        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn())).intersected(list->viewport()->rect());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     } else {
         tabInto(combo);
@@ -156,6 +197,10 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         QTest::keyClick(list, Qt::Key_Return);
     }
     settle();
+    // A window manager gives the focus back to the combo's window when its list closes; the
+    // offscreen platform leaves the closed list (or nothing) active.
+    if (!list->isVisible() && QApplication::activeWindow() != combo->window())
+        activate(combo->window());
     if (list->isVisible() || combo->currentText() != text) {
         QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
                                     .arg(combo->objectName(), combo->currentText(), text,
