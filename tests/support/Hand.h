@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGuiApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -168,7 +170,16 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         return false;
     }
     if (byMouse) {
-        click(combo);
+        // An editable combo opens its list from its arrow; a click on its text places the caret.
+        if (combo->isEditable()) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = true;
+            const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+            QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
+        } else {
+            click(combo);
+        }
         if (!QTest::qWaitFor([list] { return list->isVisible(); })) {
             QTest::qFail("the list did not open on a click", __FILE__, __LINE__);
             return false;
