@@ -78,9 +78,17 @@ inline QToolButton *moduleClose(TfmModuleKvs *module)
 template <typename TForm>
 TForm *moduleForm(TfmModuleKvs *module)
 {
+    // The forms of the functions used before stay behind it, hidden.
     TForm *form = nullptr;
     const bool shown = QTest::qWaitFor(
-        [&] { return (form = module->RightPanel()->findChild<TForm *>()) != nullptr && form->isVisible(); }, TestModal::kLaterMs);
+        [&] {
+            const auto forms = module->RightPanel()->findChildren<TForm *>();
+            for (TForm *candidate : forms)
+                if (candidate->isVisible())
+                    form = candidate;
+            return form != nullptr;
+        },
+        TestModal::kLaterMs);
     return shown ? form : nullptr;
 }
 
