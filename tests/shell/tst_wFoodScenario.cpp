@@ -178,6 +178,9 @@ void tst_wFoodScenario::foodsAndDRIsFilled()
             click(child<QToolButton>(list, "btnQueryState"));
         auto *age = child<QComboBox>(list, "edtAge_Min");
         typeInto(age->lineEdit(), QStringLiteral("18"));
+        // The age's list of known ages offers what matches; Tab moves on from it.
+        press(Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([age] { return QApplication::focusWidget() && QApplication::focusWidget() != age; }));
         QVERIFY(chooseInCombo(child<QComboBox>(list, "cboPAL"), QStringLiteral("轻"), false));
         click(child<QToolButton>(list, "btnQuery"));
         TvxStringGrid *drisGrid = list->findChild<TvxStringGrid *>();
