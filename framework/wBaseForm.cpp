@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -168,10 +169,17 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // The control still gets its Enter (an edit finishes, a button clicks, a memo breaks its
     // line); the form's own key handling swallows it afterwards so the default button is never
     // pressed.
-    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-    m_deliveringEnter = true;
-    QApplication::sendEvent(sender, &copy);
-    m_deliveringEnter = false;
+    auto *button = qobject_cast<QPushButton *>(sender);
+    if (button && !button->autoDefault() && !button->isDefault()) {
+        // A focused button is pressed by its Enter like any other: a button kept from being the
+        // dialog's automatic default ignores the key itself.
+        button->click();
+    } else {
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        m_deliveringEnter = true;
+        QApplication::sendEvent(sender, &copy);
+        m_deliveringEnter = false;
+    }
     if (isVisible())
         focusNextChild();
     return true;

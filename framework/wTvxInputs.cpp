@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -67,6 +69,51 @@ TvxSpinEdit::TvxSpinEdit(QWidget *parent) : QSpinBox(parent)
             m_kept = value;
     });
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_kept = value(); });
+    lineEdit()->installEventFilter(this);
+}
+
+void TvxSpinEdit::focusInEvent(QFocusEvent *event)
+{
+    QSpinBox::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && !isReadOnly()) {
+        selectAll();
+        m_selectOnPress = true;
+    }
+}
+
+void TvxSpinEdit::focusOutEvent(QFocusEvent *event)
+{
+    m_selectOnPress = false;
+    m_holdingFocusClick = false;
+    QSpinBox::focusOutEvent(event);
+}
+
+bool TvxSpinEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != lineEdit())
+        return QSpinBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (m_selectOnPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_selectOnPress = false;
+            m_holdingFocusClick = true;
+            selectAll();
+            return true;
+        }
+        m_selectOnPress = false;
+        break;
+    case QEvent::MouseMove:
+        return m_holdingFocusClick;
+    case QEvent::MouseButtonRelease:
+        if (m_holdingFocusClick) {
+            m_holdingFocusClick = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QSpinBox::eventFilter(watched, event);
 }
 
 void TvxSpinEdit::SetCaption(const QString &caption, const QString &unit)

@@ -51,7 +51,7 @@ public:
 //! types is taken as typed or refused, never changed: a decimal point, a sign or a number outside
 //! the range is refused at once with a message that names the field and its range, and the field
 //! goes back to the value it had before the typing began. Letters are not taken, as in any
-//! number field.
+//! number field. The focus selects the whole value, by Tab as by a click.
 class TvxSpinEdit : public QSpinBox
 {
     Q_OBJECT
@@ -67,9 +67,17 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refuse();
+
+    //! The focus came by a click: its press selects the whole value instead of placing the caret
+    //! (beside a "0", 30 would become 300); its move and release leave the selection alone.
+    bool m_selectOnPress = false;
+    bool m_holdingFocusClick = false;
 
     QString m_caption;
     QString m_unit;

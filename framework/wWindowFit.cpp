@@ -51,13 +51,15 @@ QScrollArea *TWindowFit::ScrollContent(QWidget *window)
 {
     if (QScrollArea *area = ScrollArea(window))
         return area;
+    QLayout *layout = window->layout();
+    if (layout)
+        layout->activate(); // the minimum as the controls need it now
     const QSize minimum = window->minimumSize();
     const QSize maximum = window->maximumSize();
     const QSize size = window->size();
     // Made inside the window, so that moving the controls keeps the window's tab order.
     auto *content = new QWidget(window);
     content->setObjectName(QStringLiteral("pnlWindowFit"));
-    QLayout *layout = window->layout();
     if (layout)
         content->setLayout(layout); // takes the widgets the layout manages along
     const QObjectList children = window->children();
@@ -122,6 +124,11 @@ void TWindowFit::Fit(QWidget *window)
     if (room.isEmpty())
         return;
 
+    // The controls shown with the window may have changed their needs since its layout last ran
+    // (the recipe editor's needed 1413 pixels before they showed, 1269 after): the layout runs
+    // again before the minimum is read.
+    if (window->layout())
+        window->layout()->activate();
     QSize minimum = window->minimumSize();
     if (window->layout())
         minimum = minimum.expandedTo(window->layout()->totalMinimumSize());

@@ -5,6 +5,7 @@
 #include "uTOrganzitionMember.h"
 #include "uTvxEngine.h"
 #include "wExchange.h"
+#include "wTvxInputs.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,7 +31,11 @@ TfmOrgannizationMemberItem::TfmOrgannizationMemberItem(QWidget *owner, TDataObje
     cbbSex->setObjectName(QStringLiteral("cbbSex"));
     cbbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     form->addRow(QStringLiteral("性别"), cbbSex);
-    edtAge = new QSpinBox(this);
+    // Whole numbers typed as typed: a click into the 0 selects it, and what the range cannot
+    // take is refused aloud.
+    auto *age = new TvxSpinEdit(this);
+    age->SetCaption(QStringLiteral("年龄"));
+    edtAge = age;
     edtAge->setObjectName(QStringLiteral("edtAge"));
     edtAge->setRange(0, 300);
     form->addRow(QStringLiteral("年龄"), edtAge);
@@ -38,7 +43,9 @@ TfmOrgannizationMemberItem::TfmOrgannizationMemberItem(QWidget *owner, TDataObje
     cbbPAL->setObjectName(QStringLiteral("cbbPAL"));
     cbbPAL->addItems({QStringLiteral("轻"), QStringLiteral("中"), QStringLiteral("重"), QStringLiteral("无")});
     form->addRow(QStringLiteral("体力活动"), cbbPAL);
-    edtNum = new QSpinBox(this);
+    auto *count = new TvxSpinEdit(this);
+    count->SetCaption(QStringLiteral("人数"));
+    edtNum = count;
     edtNum->setObjectName(QStringLiteral("edtNum"));
     edtNum->setRange(0, 300);
     form->addRow(QStringLiteral("人数"), edtNum);

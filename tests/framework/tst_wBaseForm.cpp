@@ -67,9 +67,11 @@ public:
         password = new QLineEdit(this);
         password->setEchoMode(QLineEdit::Password);
         grid = new TvxStringGrid(this);
+        store = new QPushButton(QStringLiteral("保存"), this);
+        store->setAutoDefault(false);
         ok = new QPushButton(QStringLiteral("确定"), this);
         ok->setDefault(true);
-        for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, ok})
+        for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, store, ok})
             layout->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         first->setObjectName(QStringLiteral("first"));
@@ -108,6 +110,7 @@ public:
     QComboBox *combo;
     QLineEdit *password;
     TvxStringGrid *grid;
+    QPushButton *store;
     QPushButton *ok;
     int fills = 0;
     //! "+name" for each control entered, "-name" for each left, in order.
@@ -122,6 +125,7 @@ class tst_wBaseForm : public QObject
 
 private Q_SLOTS:
     void enterMovesFocusAndNeverCloses();
+    void enterPressesTheFocusedButton();
     void memoEnter_data();
     void memoEnter();
     void gridStaysInVisiblePart();
@@ -151,6 +155,24 @@ void tst_wBaseForm::enterMovesFocusAndNeverCloses()
     QCOMPARE(QApplication::focusWidget(), form.memo);
     QCOMPARE(accepted.count(), 0);
     QVERIFY(form.isVisible());
+}
+
+// Would break if Enter on a focused button that is not the dialog's automatic default (the
+// entry rows' 保存 of the editors) moved on without pressing it, pressed it twice, or pressed the
+// default button instead.
+void tst_wBaseForm::enterPressesTheFocusedButton()
+{
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QSignalSpy accepted(&form, &QDialog::accepted);
+    QSignalSpy stored(form.store, &QPushButton::clicked);
+    form.store->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.store, Qt::Key_Return);
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), form.ok);
+    QCOMPARE(accepted.count(), 0);
 }
 
 void tst_wBaseForm::memoEnter_data()

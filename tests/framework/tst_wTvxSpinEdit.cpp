@@ -15,6 +15,8 @@ class tst_wTvxSpinEdit : public QObject
 private Q_SLOTS:
     void typing_data();
     void typing();
+    void clickIntoZero_data();
+    void clickIntoZero();
 };
 
 void tst_wTvxSpinEdit::typing_data()
@@ -67,6 +69,45 @@ void tst_wTvxSpinEdit::typing()
     }
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("体重只能是0到500之间的整数（kg），“%1”不能输入。").arg(refused)});
     QCOMPARE(messages.sink().entries.first().caption, QStringLiteral("营养评价"));
+}
+
+void tst_wTvxSpinEdit::clickIntoZero_data()
+{
+    QTest::addColumn<int>("x"); // where the click lands, from the left of the text
+    QTest::newRow("on the 0") << 2;
+    QTest::newRow("after the 0") << 30;
+}
+
+// Would break if a click into a spinner showing 0 left the caret beside the 0 (30 becoming 300,
+// an age the range takes without a word), or a later click in the focused spinner selected the
+// whole value instead of placing the caret.
+void tst_wTvxSpinEdit::clickIntoZero()
+{
+    QFETCH(int, x);
+    TMessageRecorder messages;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *spin = new TvxSpinEdit(&window);
+    spin->SetCaption(QStringLiteral("年龄"));
+    spin->setRange(0, 500);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(spin);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QLineEdit *text = spin->findChild<QLineEdit *>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), spin);
+    QTest::keyClicks(spin, QStringLiteral("30"));
+    QCOMPARE(spin->text(), QStringLiteral("30"));
+    // Now focused: the click places the caret at the end, and the 5 follows the 30.
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 2, text->height() / 2));
+    QTest::keyClicks(spin, QStringLiteral("5"));
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QCOMPARE(spin->value(), 305);
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 QTEST_MAIN(tst_wTvxSpinEdit)

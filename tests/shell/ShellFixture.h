@@ -21,6 +21,7 @@
 #include "uTqrInifile.h"
 #include "wBaseAuthorizeManage.h"
 #include "wLocalUIService.h"
+#include "wModuleKvs.h"
 #include "wSelectFood.h"
 #include "wSubBaseService.h"
 #include "wTvxStringGrid.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 //! Answers the next food picker with the first food of the whole table whose name holds the
@@ -60,6 +62,34 @@ inline void AnswerFoodPicker(const QString &food, const std::source_location &wh
             }
         },
         where);
+}
+
+//! The module window's own 关闭, not the one of the list it shows.
+inline QToolButton *moduleClose(TfmModuleKvs *module)
+{
+    const auto buttons = module->findChildren<QToolButton *>(QStringLiteral("btnClose"));
+    for (QToolButton *b : buttons)
+        if (!module->RightPanel()->isAncestorOf(b))
+            return b;
+    qFatal("no close button on the module window");
+}
+
+//! The form of the class that the module window shows in its right panel, once it is there.
+template <typename TForm>
+TForm *moduleForm(TfmModuleKvs *module)
+{
+    // The forms of the functions used before stay behind it, hidden.
+    TForm *form = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const auto forms = module->RightPanel()->findChildren<TForm *>();
+            for (TForm *candidate : forms)
+                if (candidate->isVisible())
+                    form = candidate;
+            return form != nullptr;
+        },
+        TestModal::kLaterMs);
+    return shown ? form : nullptr;
 }
 
 class TShellFixture

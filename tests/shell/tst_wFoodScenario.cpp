@@ -1,13 +1,20 @@
-// A dietitian fills the food composition and DRIs tables on the program's own windows: the base
-// information window's nutrient list, a food workbook imported through the form, a search for
-// "米", the list sorted by energy by a title click and its widths fitted; then the DRIs list,
-// both sexes imported and narrowed to 女性 / 18 / 轻. The foods are made up unless
-// KVS_USDA_ABBREV names the USDA Standard Reference abbreviated table (ABBREV.txt), whose
-// English names are then searched for "RICE". With KVS_SHOT_DIR set, each step leaves a picture.
+// A dietitian fills the food composition and DRIs tables by hand on the program's own windows:
+// the base information module opened from the home window, its nutrient list, a food workbook
+// imported through the form, "米" typed into the name box and Enter, the list sorted by energy by
+// a title click and its widths fitted by the check box; then the DRIs list, both sexes imported
+// and narrowed to 女性 / 18 / 轻 (the tab clicked, the age typed, the activity chosen in its
+// list). The amino-acid and fatty-acid lists are each filled from a workbook, searched by a typed
+// name, and a found food deleted with the list's button. Every window is closed with its close
+// button. The foods are made up unless KVS_USDA_ABBREV names the USDA Standard Reference
+// abbreviated table (ABBREV.txt), whose English names are then searched for "RICE". With
+// KVS_SHOT_DIR set, each step leaves a picture.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestFoods.h"
 #include "TestModal.h"
+#include "wAminoElementManager.h"
 #include "wDRIsManager.h"
+#include "wFatElementManager.h"
 #include "wFoodElementManager.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
@@ -31,10 +38,16 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void foodsAndDRIsFilled();
+    void familyListsByHand_data();
+    void familyListsByHand();
 
 private:
-    //! The cells of one column, top to bottom, over the rows that hold a record.
-    static QStringList column(TvxStringGrid *grid, const QString &key);
+    //! The base information module opened from the home window; the step runs on it, then its
+    //! 关闭.
+    void inBaseInfo(const std::function<void(TfmModuleKvs *)> &step);
+    //! The cells of one column, top to bottom, over the rows that hold a record (whose cell of
+    //! the filled column is not empty; the amino-acid and fatty-acid lists keep no ID column).
+    static QStringList column(TvxStringGrid *grid, const QString &key, const QString &filled = QStringLiteral("@cID"));
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -49,19 +62,33 @@ void tst_wFoodScenario::cleanup()
     f.reset();
 }
 
-QStringList tst_wFoodScenario::column(TvxStringGrid *grid, const QString &key)
+QStringList tst_wFoodScenario::column(TvxStringGrid *grid, const QString &key, const QString &filled)
 {
     QStringList cells;
     for (int r = 1; r < grid->RowCount() - 1; ++r)
-        if (!grid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
+        if (!grid->GetCellByKey(filled, r).isEmpty())
             cells << grid->GetCellByKey(key, r);
     return cells;
 }
 
+void tst_wFoodScenario::inBaseInfo(const std::function<void(TfmModuleKvs *)> &step)
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+        module->resize(1366, 738);
+        if (activate(module))
+            step(module);
+        click(moduleClose(module));
+    });
+    f->controller->toState(asStateBaseInfo);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+}
+
 // Would break if the window did not hand the nutrient form a manager it can import into, the
-// import's question, progress or row count went astray, the name search missed a food or let
-// another through, a title click did not sort by the column's numbers, the fitting left the
-// names cut, or the DRIs import or its 女性 / age / activity query lost a row.
+// import's question, progress or row count went astray, the typed name search missed a food or
+// let another through, a title click did not sort by the column's numbers, the fitting left the
+// names cut, or the DRIs import or its 女性 / age / activity query, entered by hand, lost a row.
 void tst_wFoodScenario::foodsAndDRIsFilled()
 {
     QList<QVariantList> foods;
@@ -86,88 +113,146 @@ void tst_wFoodScenario::foodsAndDRIsFilled()
     const QString workbook = f->home.path() + QStringLiteral("/食物成分表.xlsx");
     WriteFoodWorkbook(workbook, foods);
 
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-    window.resize(1366, 738);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.FunctionPanel()->GetButton(0)->click();
-    auto *form = window.RightPanel()->findChild<TfmFoodElementManager *>();
-    QVERIFY(form);
-    TvxStringGrid *grid = form->findChild<TvxStringGrid *>();
-
-    ChooseFileInNextDialog(workbook);
-    child<QToolButton>(form, "btnImport")->click();
     const auto &entries = f->messages->sink().entries;
-    QCOMPARE(entries.last().text, QStringLiteral("食物成分表-营养素数据导入完毕！共读入%1行信息。").arg(foods.size()));
-    auto *progress = form->findChild<QProgressDialog *>();
-    QVERIFY(progress);
-    QCOMPARE(progress->value(), progress->maximum());
-    QCOMPARE(column(grid, QStringLiteral("cFoodCode")).size(), foods.size());
-    f->shot(&window, QStringLiteral("01-imported"));
-
-    if (!child<QWidget>(form, "pnlQuery")->isVisible())
-        child<QToolButton>(form, "btnQueryState")->click();
-    auto *nameBox = child<QLineEdit>(form, "edtFD_name");
-    QApplication::setActiveWindow(&window); // back from the import's dialogs
-    nameBox->setFocus();
-    // Chinese comes in through the input method, as committed text.
-    QInputMethodEvent typed;
-    typed.setCommitString(term);
-    QApplication::sendEvent(nameBox, &typed);
-    QCOMPARE(nameBox->text(), term);
-    QCOMPARE(QApplication::focusWidget(), nameBox);
-    QTest::keyClick(nameBox, Qt::Key_Return);
-    QStringList found = column(grid, QStringLiteral("cFD_name"));
-    QStringList wanted = expected;
-    found.sort();
-    wanted.sort();
-    QCOMPARE(found, wanted);
-    f->shot(&window, QStringLiteral("02-searched"));
-
-    const int energy = grid->IndexOfKey(QStringLiteral("#cEncal"));
-    QVERIFY(energy > 0);
-    grid->scrollTo(grid->model()->index(0, energy));
-    QHeaderView *header = grid->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(energy) + header->sectionSize(energy) / 2, header->height() / 2));
-    QCOMPARE(grid->SortedColumn(), energy + 1); // titles count from 1, sections from 0
+    QStringList imported;
+    QStringList found;
     QList<double> energies;
-    for (const QString &cell : column(grid, QStringLiteral("#cEncal")))
-        energies << cell.toDouble();
+    QStringList cut;
+    QStringList dris;
+    inBaseInfo([&](TfmModuleKvs *window) {
+        // 食物成分标准表-营养素 is the module's first function: the window opens it itself.
+        auto *form = moduleForm<TfmFoodElementManager>(window);
+        if (!form)
+            return;
+        TvxStringGrid *grid = form->findChild<TvxStringGrid *>();
+
+        ChooseFileInNextDialog(workbook);
+        click(child<QToolButton>(form, "btnImport"));
+        imported << entries.last().text;
+        auto *progress = form->findChild<QProgressDialog *>();
+        QVERIFY(progress);
+        QCOMPARE(progress->value(), progress->maximum());
+        QCOMPARE(column(grid, QStringLiteral("cFoodCode")).size(), foods.size());
+        f->shot(window, QStringLiteral("01-imported"));
+
+        activate(window); // back from the import's dialogs
+        if (!child<QWidget>(form, "pnlQuery")->isVisible())
+            click(child<QToolButton>(form, "btnQueryState"));
+        auto *nameBox = child<QLineEdit>(form, "edtFD_name");
+        typeInto(nameBox, term);
+        QCOMPARE(nameBox->text(), term);
+        QCOMPARE(QApplication::focusWidget(), nameBox);
+        press(Qt::Key_Return);
+        found = column(grid, QStringLiteral("cFD_name"));
+        f->shot(window, QStringLiteral("02-searched"));
+
+        const int energy = grid->IndexOfKey(QStringLiteral("#cEncal"));
+        QVERIFY(energy > 0);
+        grid->scrollTo(grid->model()->index(0, energy));
+        QHeaderView *header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(energy) + header->sectionSize(energy) / 2, header->height() / 2));
+        QCOMPARE(grid->SortedColumn(), energy + 1); // titles count from 1, sections from 0
+        for (const QString &cell : column(grid, QStringLiteral("#cEncal")))
+            energies << cell.toDouble();
+
+        const int nameIndex = grid->IndexOfKey(QStringLiteral("cFD_name"));
+        click(child<QCheckBox>(form, "chkOptimalGridCellWidth"));
+        const QFontMetrics metrics(grid->font());
+        for (const QString &name : expected)
+            if (grid->ColWidths(nameIndex) < metrics.horizontalAdvance(name))
+                cut << name;
+        grid->scrollTo(grid->model()->index(0, 0));
+        f->shot(window, QStringLiteral("03-sorted-by-energy"));
+
+        click(window->FunctionPanel()->GetButton(3));
+        auto *list = moduleForm<TfmDRIsManager>(window);
+        if (!list)
+            return;
+        ChooseFileInNextDialog(QFINDTESTDATA("../foodref/data/fixture.xls"));
+        click(child<QToolButton>(list, "btnImport"));
+        imported << entries.last().text;
+        activate(window);
+        QVERIFY(clickTab(child<QTabBar>(list, "pgDRIS"), QStringLiteral("女性")));
+        if (!child<QWidget>(list, "pnlQuery")->isVisible())
+            click(child<QToolButton>(list, "btnQueryState"));
+        auto *age = child<QComboBox>(list, "edtAge_Min");
+        typeInto(age->lineEdit(), QStringLiteral("18"));
+        // The age's list of known ages offers what matches; Tab moves on from it.
+        press(Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([age] { return QApplication::focusWidget() && QApplication::focusWidget() != age; }));
+        QVERIFY(chooseInCombo(child<QComboBox>(list, "cboPAL"), QStringLiteral("轻"), false));
+        click(child<QToolButton>(list, "btnQuery"));
+        TvxStringGrid *drisGrid = list->findChild<TvxStringGrid *>();
+        for (const char *key : {"cAge_Min", "cPAL", "cPL"})
+            dris << column(drisGrid, QString::fromLatin1(key));
+        f->shot(window, QStringLiteral("04-dris-female-18-light"));
+    });
+    QCOMPARE(imported, (QStringList{QStringLiteral("食物成分表-营养素数据导入完毕！共读入%1行信息。").arg(foods.size()),
+                                    QStringLiteral("DRIs评价标准(女性)数据导入完毕！共读入3行信息。")}));
+    found.sort();
+    expected.sort();
+    QCOMPARE(found, expected);
     QCOMPARE(energies.size(), expected.size());
     QVERIFY(std::is_sorted(energies.cbegin(), energies.cend()));
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(dris, (QStringList{QStringLiteral("18"), QStringLiteral("轻"), QStringLiteral("孕早期")}));
+}
 
-    const int nameIndex = grid->IndexOfKey(QStringLiteral("cFD_name"));
-    child<QCheckBox>(form, "chkOptimalGridCellWidth")->click();
-    const QFontMetrics metrics(grid->font());
-    for (const QString &name : expected)
-        QVERIFY2(grid->ColWidths(nameIndex) >= metrics.horizontalAdvance(name), qPrintable(name));
-    grid->scrollTo(grid->model()->index(0, 0));
-    f->shot(&window, QStringLiteral("03-sorted-by-energy"));
+void tst_wFoodScenario::familyListsByHand_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("amino acids") << 1 << "TAminoElement" << "食物成分表-氨基酸数据导入完毕！共读入3行信息。";
+    QTest::newRow("fatty acids") << 2 << "TFatElement" << "食物成分表-脂肪酸数据导入完毕！共读入3行信息。";
+}
 
-    window.FunctionPanel()->GetButton(3)->click();
-    auto *dris = window.RightPanel()->findChild<TfmDRIsManager *>();
-    QVERIFY(dris);
-    ChooseFileInNextDialog(QFINDTESTDATA("../foodref/data/fixture.xls"));
-    child<QToolButton>(dris, "btnImport")->click();
-    QCOMPARE(entries.last().text, QStringLiteral("DRIs评价标准(女性)数据导入完毕！共读入3行信息。"));
-    child<QTabBar>(dris, "pgDRIS")->setCurrentIndex(1);
-    if (!child<QWidget>(dris, "pnlQuery")->isVisible())
-        child<QToolButton>(dris, "btnQueryState")->click();
-    auto *age = child<QComboBox>(dris, "edtAge_Min");
-    age->setFocus();
-    age->setEditText(QStringLiteral("18"));
-    auto *activity = child<QComboBox>(dris, "cboPAL");
-    activity->setCurrentIndex(activity->findText(QStringLiteral("轻")));
-    child<QToolButton>(dris, "btnQuery")->click();
-    TvxStringGrid *drisGrid = dris->findChild<TvxStringGrid *>();
-    QCOMPARE(column(drisGrid, QStringLiteral("cAge_Min")), QStringList{QStringLiteral("18")});
-    QCOMPARE(column(drisGrid, QStringLiteral("cPAL")), QStringList{QStringLiteral("轻")});
-    QCOMPARE(column(drisGrid, QStringLiteral("cPL")), QStringList{QStringLiteral("孕早期")});
-    f->shot(&window, QStringLiteral("04-dris-female-18-light"));
-    f->local()->Logout(QString());
+// Would break if the amino-acid or fatty-acid list could not be filled from its workbook through
+// the form, the typed name search found another food, or the list's 删除 (asked and answered
+// Yes) left the food in the table or in the list.
+void tst_wFoodScenario::familyListsByHand()
+{
+    QFETCH(int, function);
+    QFETCH(QString, table);
+    QFETCH(QString, done);
+    QStringList found;
+    QStringList left;
+    QString imported;
+    inBaseInfo([&](TfmModuleKvs *window) {
+        click(window->FunctionPanel()->GetButton(function));
+        auto *form = moduleForm<TfmCompositionManager>(window);
+        if (!form || form->metaObject() == &TfmFoodElementManager::staticMetaObject) {
+            QTest::qFail("the list did not open", __FILE__, __LINE__);
+            return;
+        }
+        TvxStringGrid *grid = form->findChild<TvxStringGrid *>();
+        ChooseFileInNextDialog(QFINDTESTDATA("../foodref/data/fixture.xls"));
+        click(child<QToolButton>(form, "btnImport"));
+        imported = f->messages->sink().entries.last().text;
+        activate(window);
+        if (!child<QWidget>(form, "pnlQuery")->isVisible())
+            click(child<QToolButton>(form, "btnQueryState"));
+        typeInto(child<QLineEdit>(form, "edtFD_name"), QStringLiteral("食物2"));
+        click(child<QToolButton>(form, "btnQuery"));
+        found = column(grid, QStringLiteral("cFD_name"), QStringLiteral("cFoodCode"));
+        f->shot(window, table + QStringLiteral("-searched"));
+        clickRow(grid, 1);
+        click(child<QToolButton>(form, "btnDelete"));
+        left = column(grid, QStringLiteral("cFD_name"), QStringLiteral("cFoodCode"));
+    });
+    QCOMPARE(imported, done);
+    QCOMPARE(found, QStringList{QStringLiteral("食物2")});
+    QCOMPARE(left, QStringList());
+    QStringList asked;
+    for (const auto &entry : f->messages->sink().entries)
+        if (entry.kind == TMessageSink::Kind::Question)
+            asked << entry.text;
+    // The import warned that it replaces the table, the deletion asked first.
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.last().startsWith(QStringLiteral("确定删除当前")), qPrintable(asked.last()));
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 2);
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE cFD_name = '食物2'").arg(table)), 0);
 }
 
 QTEST_MAIN(tst_wFoodScenario)

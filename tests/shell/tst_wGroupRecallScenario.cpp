@@ -1,11 +1,15 @@
-// Group catering, 24-hour recalls and customised menus on the program's own windows: 团体膳食管理
-// with 10 men and 30 women aged 30 entered in the member editor, the group DRIs view of the saved
-// list (40人, 2175 kcal), a group menu of a food with an edible part below 100 % printed for the 40
-// persons and evaluated; then in a patient's clinic yesterday's recall of two foods chosen in the
-// food picker, saved, listed and previewed, a second recall of the same day refused, and a
-// customised menu copied from a one-day menu, evaluated, saved and listed. With KVS_SHOT_DIR set,
+// Group catering, 24-hour recalls and customised menus by hand on the program's own windows:
+// 团体膳食管理 with 10 men and 30 women aged 30 entered in the member editor (sex and activity
+// chosen in their lists, age and head count typed; one group by keyboard, one by mouse), the
+// group DRIs view of the saved list (40人, 2175 kcal), a group menu of a food with an edible part
+// below 100 % printed for the 40 persons and evaluated; then in a patient's clinic yesterday's
+// recall of two foods (meal chosen, dish typed, food chosen in the food picker, weight typed; one
+// line by Tab and Enter, one by mouse), saved, listed and previewed, a second recall of the same
+// day refused, and a customised menu copied from a one-day menu through the 食谱来源 menu,
+// evaluated, saved and listed. Every window is closed with its own button. With KVS_SHOT_DIR set,
 // each step leaves a picture there.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTBriefnessMenu.h"
 #include "uTPatientInfoManager.h"
@@ -35,6 +39,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -53,10 +58,14 @@ private Q_SLOTS:
     void yesterdaysRecall();
 
 private:
-    void addGroup(TfmOrganizationMember *list, int sexIndex, int age, int count, const QString &shotName);
-    void addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish, const QString &food, double grams,
-                 const QString &shotName);
-    static void addMenuLine(TfmBriefnessMenu *editor, const QString &meal, const QString &dish, const QString &food, double grams);
+    void addGroup(TfmOrganizationMember *list, const QString &sex, const QString &age, const QString &count, bool byKeyboard,
+                  const QString &shotName);
+    void addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish, const QString &food,
+                 const QString &grams, bool byKeyboard, const QString &shotName);
+    //! The dish each line editor showed as it opened.
+    QStringList dishesShown;
+    static void addMenuLine(TfmBriefnessMenu *editor, const QString &meal, const QString &dish, const QString &food,
+                            const QString &grams);
     static QList<int> walkWizard(TfmNutritionalAssessmentWizard *wizard, const QString &shotPrefix);
     std::unique_ptr<TShellFixture> f;
 };
@@ -77,44 +86,94 @@ void tst_wGroupRecallScenario::cleanup()
     TfmNutritionalAssessmentManager::ScreenWidthHook = {};
 }
 
-void tst_wGroupRecallScenario::addGroup(TfmOrganizationMember *list, int sexIndex, int age, int count, const QString &shotName)
+void tst_wGroupRecallScenario::addGroup(TfmOrganizationMember *list, const QString &sex, const QString &age,
+                                        const QString &count, bool byKeyboard, const QString &shotName)
 {
     WhenModal<TfmOrgannizationMemberItem>([=](TfmOrgannizationMemberItem *editor) {
-        child<QComboBox>(editor, "cbbSex")->setCurrentIndex(sexIndex);
-        child<QSpinBox>(editor, "edtAge")->setValue(age);
-        child<QComboBox>(editor, "cbbPAL")->setCurrentText(QStringLiteral("轻"));
-        child<QSpinBox>(editor, "edtNum")->setValue(count);
-        TShellFixture::shot(editor, shotName);
-        child<QPushButton>(editor, "btnDetailSave")->click();
+        QVERIFY(activate(editor));
+        auto *sexBox = child<QComboBox>(editor, "cbbSex");
+        auto *ageBox = child<QSpinBox>(editor, "edtAge");
+        if (byKeyboard) {
+            // The sex first in the Tab order: its list opened with F4; then Tab on through the
+            // age, the activity's list, the head count, and Enter on 保存.
+            QVERIFY(chooseInCombo(sexBox, sex, false));
+            QVERIFY(tabAndType(ageBox, age));
+            QVERIFY(chooseInCombo(child<QComboBox>(editor, "cbbPAL"), QStringLiteral("轻"), false));
+            QVERIFY(tabAndType(child<QSpinBox>(editor, "edtNum"), count));
+            TShellFixture::shot(editor, shotName);
+            QCOMPARE(press(Qt::Key_Return), child<QPushButton>(editor, "btnDetailSave"));
+            press(Qt::Key_Return);
+        } else {
+            QVERIFY(chooseInCombo(sexBox, sex, true));
+            // The click lands on the 0 the age shows.
+            auto *ageText = ageBox->findChild<QLineEdit *>();
+            QTest::mouseClick(ageText, Qt::LeftButton, {}, QPoint(3, ageText->height() / 2));
+            typeKeys(ageBox, age);
+            QVERIFY(chooseInCombo(child<QComboBox>(editor, "cbbPAL"), QStringLiteral("轻"), true));
+            typeInto(child<QSpinBox>(editor, "edtNum"), count);
+            TShellFixture::shot(editor, shotName);
+            click(child<QPushButton>(editor, "btnDetailSave"));
+        }
+        if (editor->isVisible()) {
+            editor->reject();
+            QFAIL("the member editor did not store the group");
+        }
     });
-    child<QToolButton>(list, "btnAdd")->click();
+    click(child<QToolButton>(list, "btnAdd"));
 }
 
 void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QString &meal, const QString &dish,
-                                       const QString &food, double grams, const QString &shotName)
+                                       const QString &food, const QString &grams, bool byKeyboard, const QString &shotName)
 {
-    WhenModal<Tfm24hDietaryRecallItem>([=](Tfm24hDietaryRecallItem *item) {
-        child<QComboBox>(item, "cmbCb")->setCurrentText(meal);
-        child<QLineEdit>(item, "edtCpmc")->setText(dish);
+    WhenModal<Tfm24hDietaryRecallItem>([=, this](Tfm24hDietaryRecallItem *item) {
+        QVERIFY(activate(item));
+        dishesShown << child<QLineEdit>(item, "edtCpmc")->text();
         AnswerFoodPicker(food);
-        child<QToolButton>(item, "btnODProduct")->click();
-        child<TvxCurEdit>(item, "edtSwzl")->SetAsFloat(grams);
-        TShellFixture::shot(item, shotName);
-        child<QPushButton>(item, "btnDetailSave")->click();
+        if (byKeyboard) {
+            // Meal, dish, the food button (Space opens the picker), weight, Enter on 保存.
+            QVERIFY(chooseInCombo(child<QComboBox>(item, "cmbCb"), meal, false));
+            QVERIFY(tabAndType(child<QLineEdit>(item, "edtCpmc"), dish));
+            // Tab passes the food's code and name, shown read-only, on its way to the button.
+            QCOMPARE(press(Qt::Key_Tab), child<QLineEdit>(item, "edtFoodCode"));
+            QCOMPARE(press(Qt::Key_Tab), child<QLineEdit>(item, "edtFoodName"));
+            QCOMPARE(press(Qt::Key_Tab), child<QToolButton>(item, "btnODProduct"));
+            press(Qt::Key_Space);
+            activate(item);
+            QVERIFY(tabAndType(child<TvxCurEdit>(item, "edtSwzl"), grams));
+            TShellFixture::shot(item, shotName);
+            QCOMPARE(press(Qt::Key_Return), child<QPushButton>(item, "btnDetailSave"));
+            press(Qt::Key_Return);
+        } else {
+            QVERIFY(chooseInCombo(child<QComboBox>(item, "cmbCb"), meal, true));
+            // A new line keeps the dish of the line before: clicked into, selected, typed over.
+            auto *dishBox = child<QLineEdit>(item, "edtCpmc");
+            click(dishBox);
+            QTest::keyClick(dishBox, Qt::Key_A, Qt::ControlModifier);
+            typeKeys(dishBox, dish);
+            click(child<QToolButton>(item, "btnODProduct"));
+            activate(item);
+            typeInto(child<TvxCurEdit>(item, "edtSwzl"), grams);
+            TShellFixture::shot(item, shotName);
+            click(child<QPushButton>(item, "btnDetailSave"));
+        }
+        if (item->isVisible()) {
+            item->reject();
+            QFAIL("the line editor did not store the line");
+        }
     });
-    child<QToolButton>(editor, "btnAdd")->click();
+    click(child<QToolButton>(editor, "btnAdd"));
 }
 
 void tst_wGroupRecallScenario::addMenuLine(TfmBriefnessMenu *editor, const QString &meal, const QString &dish,
-                                           const QString &food, double grams)
+                                           const QString &food, const QString &grams)
 {
-    auto *cb = child<QComboBox>(editor, "cmbCb");
-    cb->setCurrentIndex(cb->findText(meal));
+    QVERIFY(chooseInCombo(child<QComboBox>(editor, "cmbCb"), meal, true));
     AnswerFoodPicker(food);
-    child<QToolButton>(editor, "btnODProduct")->click();
-    child<QLineEdit>(editor, "edtCpmc")->setText(dish);
-    child<TvxCurEdit>(editor, "edtSwzl")->SetAsFloat(grams);
-    child<QPushButton>(editor, "btnDetailSave")->click();
+    click(child<QToolButton>(editor, "btnODProduct"));
+    activate(editor);
+    typeInto(child<QLineEdit>(editor, "edtCpmc"), dish);
+    typeInto(child<TvxCurEdit>(editor, "edtSwzl"), grams);
+    click(child<QPushButton>(editor, "btnDetailSave"));
 }
 
 // Steps through the wizard to its results as an operator would, taking the first standard the
@@ -122,22 +181,22 @@ void tst_wGroupRecallScenario::addMenuLine(TfmBriefnessMenu *editor, const QStri
 QList<int> tst_wGroupRecallScenario::walkWizard(TfmNutritionalAssessmentWizard *wizard, const QString &shotPrefix)
 {
     QList<int> pages;
-    wizard->resize(1000, 640);
+    activate(wizard);
     for (int step = 0; step < 6 && wizard->CurrentPage() != TfmNutritionalAssessmentWizard::pgResult; ++step) {
         pages << wizard->CurrentPage();
         if (wizard->CurrentPage() == TfmNutritionalAssessmentWizard::pgDRIs) {
-            child<QPushButton>(wizard, "btnQuery")->click();
-            child<TvxStringGrid>(wizard, "GrdDRIsManager")->SetCurrentCell(1, 1);
+            click(child<QPushButton>(wizard, "btnQuery"));
+            clickRow(child<TvxStringGrid>(wizard, "GrdDRIsManager"), 1);
         }
         if (wizard->CurrentPage() == TfmNutritionalAssessmentWizard::pgSetup)
             TShellFixture::shot(wizard, shotPrefix + QStringLiteral("_setup"));
-        child<QPushButton>(wizard, "btnNext")->click();
+        click(child<QPushButton>(wizard, "btnNext"));
     }
     pages << wizard->CurrentPage();
     TShellFixture::shot(wizard, shotPrefix + QStringLiteral("_result"));
-    child<QTabWidget>(wizard, "PageControl2")->setCurrentIndex(1);
+    clickTab(child<QTabWidget>(wizard, "PageControl2"), QStringLiteral("比较图"));
     TShellFixture::shot(wizard, shotPrefix + QStringLiteral("_chart"));
-    child<QPushButton>(wizard, "btnFunction")->click();
+    click(child<QPushButton>(wizard, "btnFunction"));
     return pages;
 }
 
@@ -170,64 +229,73 @@ void tst_wGroupRecallScenario::groupOfFortyAndTheirDRIs()
     int previews = 0;
     QList<int> pages;
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
-        module->resize(1400, 900);
-        TfmOrganizationMember *list = nullptr;
+        module->resize(1366, 768);
+        QVERIFY(activate(module));
         // A failed check must still close the module window, or the modal loop never ends.
-        if (!QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmOrganizationMember *>()) != nullptr; }, TestModal::kLaterMs)) {
-            module->close();
+        auto *list = moduleForm<TfmOrganizationMember>(module);
+        if (!list) {
+            click(moduleClose(module));
             QFAIL("the member list did not open");
         }
-        addGroup(list, 0, 30, 10, QStringLiteral("01_member_men"));
-        addGroup(list, 1, 30, 30, QStringLiteral("02_member_women"));
+        addGroup(list, QStringLiteral("男"), QStringLiteral("30"), QStringLiteral("10"), true, QStringLiteral("01_member_men"));
+        addGroup(list, QStringLiteral("女"), QStringLiteral("30"), QStringLiteral("30"), false, QStringLiteral("02_member_women"));
         members = child<QLabel>(list, "lblTotal")->text();
         TShellFixture::shot(module, QStringLiteral("03_member_list"));
-        child<QToolButton>(list, "btnSaveAndClose")->click();
+        click(child<QToolButton>(list, "btnSaveAndClose"));
 
-        module->FunctionPanel()->GetButton(1)->click();
-        auto *view = module->RightPanel()->findChild<TfmOrganizationDRIs *>();
-        if (!view || !view->isVisible()) {
-            module->close();
+        click(module->FunctionPanel()->GetButton(1));
+        auto *view = moduleForm<TfmOrganizationDRIs>(module);
+        if (!view) {
+            click(moduleClose(module));
             QFAIL("the group DRIs view did not open");
         }
         total = view->MemberCount();
         energy = view->Value(QStringLiteral("edtEncal"));
         TShellFixture::shot(module, QStringLiteral("04_group_dris"));
 
-        module->FunctionPanel()->GetButton(2)->click();
-        TfmOrganizationMenuManager *menus = nullptr;
-        if (!QTest::qWaitFor([&] { return (menus = module->RightPanel()->findChild<TfmOrganizationMenuManager *>()) != nullptr; }, TestModal::kLaterMs)) {
-            module->close();
+        click(module->FunctionPanel()->GetButton(2));
+        auto *menus = moduleForm<TfmOrganizationMenuManager>(module);
+        if (!menus) {
+            click(moduleClose(module));
             QFAIL("the group menu list did not open");
         }
         WhenModal<TfmOrganizationMenu>([&](TfmOrganizationMenu *editor) {
-            editor->resize(1300, 820);
-            child<QLineEdit>(editor, "edtSpmc")->setText(QStringLiteral("职工午餐"));
-            addMenuLine(editor, QStringLiteral("午餐"), QStringLiteral("蒸蛋羹"), QStringLiteral("鸡蛋"), 88);
+            QVERIFY(activate(editor));
+            typeInto(child<QLineEdit>(editor, "edtSpmc"), QStringLiteral("职工午餐"));
+            addMenuLine(editor, QStringLiteral("午餐"), QStringLiteral("蒸蛋羹"), QStringLiteral("鸡蛋"), QStringLiteral("88"));
             raw = child<TvxStringGrid>(editor, "grdODetail")->GetCellByKey(QStringLiteral("#cYljgqz"), 1).toDouble();
             menuEnergy = editor->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal"));
             TShellFixture::shot(editor, QStringLiteral("04b_group_menu"));
-            child<QToolButton>(editor, "btnSaveAndClose")->click();
+            click(child<QToolButton>(editor, "btnSaveAndClose"));
             menuCode = child<QLineEdit>(editor, "edtBMCode")->text();
             WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
                 ++previews;
-                preview->resize(1000, 760);
                 TShellFixture::shot(preview, QStringLiteral("04c_group_menu_preview"));
                 preview->close();
             });
-            child<QToolButton>(editor, "btnPrint")->click();
+            click(child<QToolButton>(editor, "btnPrint"));
             WhenModal<TfmNutritionalAssessmentWizard>(
                 [&](TfmNutritionalAssessmentWizard *wizard) { pages = walkWizard(wizard, QStringLiteral("04d_group_menu_na")); });
-            child<QToolButton>(editor, "btnNA")->click();
-            editor->close();
+            click(child<QToolButton>(editor, "btnNA"));
+            activate(editor);
+            click(child<QToolButton>(editor, "btnClose"));
         });
-        child<QToolButton>(menus, "btnNew")->click();
+        click(child<QToolButton>(menus, "btnNew"));
         listedMenu = child<TvxStringGrid>(menus, "GrdBriefnessManager")->GetCellByKey(QStringLiteral("cSpmc"), 1);
         TShellFixture::shot(module, QStringLiteral("04e_group_menu_list"));
-        module->close();
+        click(moduleClose(module));
     });
     f->controller->toState(asStateOrganization);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
     QCOMPARE(members, QStringLiteral("团体人员：40人"));
+    TClientDataSet groups(Engine->Connection());
+    groups.SetCommandText(QStringLiteral("SELECT cSex, cAge, cPAL, cNum FROM TOrganzitionMember ORDER BY cSex"));
+    groups.Open();
+    QStringList stored;
+    for (; !groups.Eof(); groups.Next())
+        stored << QStringLiteral("%1 %2 %3 %4").arg(groups.Field(0).AsString(), groups.Field(1).AsString(),
+                                                    groups.Field(2).AsString().trimmed(), groups.Field(3).AsString());
+    QCOMPARE(stored, (QStringList{QStringLiteral("1 30 轻 10"), QStringLiteral("2 30 轻 30")}));
     QVERIFY(f->messages->texts().contains(QStringLiteral("团体成员保存成功！")));
     QCOMPARE(total, QStringLiteral("40人"));
     QCOMPARE(energy, 2175.0);
@@ -292,73 +360,94 @@ void tst_wGroupRecallScenario::yesterdaysRecall()
     QList<int> pages;
     QString listedMenu;
     QString listedMenuType;
+    QStringList lines;
     WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
-        window->resize(1400, 900);
-        child<TvxStringGrid>(window, "GrdPatientManager")->SetCurrentCell(1, 1);
-        window->btnViewClick();
-        child<QToolButton>(window, "btnNA")->click();
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        clickRow(child<TvxStringGrid>(window, "GrdPatientManager"), 1);
+        click(child<QToolButton>(window, "btnNA"));
         auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
-        child<QTabWidget>(clinic, "pgc1")->setCurrentIndex(0);
-        child<QToolButton>(clinic, "btnDietaryRecallAdd")->click();
+        if (!clinic || !clinic->isVisible()) {
+            click(child<QToolButton>(window, "btnClose"));
+            QFAIL("the clinic did not open");
+        }
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("24h膳食回顾")));
+        click(child<QToolButton>(clinic, "btnDietaryRecallAdd"));
         auto *editor = child<QWidget>(clinic, "pnlSSHG")->findChild<Tfm24hDietaryRecall *>();
         QVERIFY(editor);
-        addLine(editor, QStringLiteral("早餐"), QStringLiteral("煮鸡蛋"), QStringLiteral("鸡蛋"), 50, QStringLiteral("05_recall_line"));
-        addLine(editor, QStringLiteral("午餐"), QStringLiteral("米饭"), QStringLiteral("稻米"), 150, QStringLiteral("06_recall_line2"));
+        addLine(editor, QStringLiteral("早餐"), QStringLiteral("煮鸡蛋"), QStringLiteral("鸡蛋"), QStringLiteral("50"), true,
+                QStringLiteral("05_recall_line"));
+        addLine(editor, QStringLiteral("午餐"), QStringLiteral("米饭"), QStringLiteral("稻米"), QStringLiteral("150"), false,
+                QStringLiteral("06_recall_line2"));
+        auto *recallLines = editor->findChild<TvxStringGrid *>();
+        for (int row = 1; row <= 2; ++row)
+            lines << recallLines->GetCellByKey(QStringLiteral("cCb"), row) + QLatin1Char(' ')
+                         + recallLines->GetCellByKey(QStringLiteral("cCpmc"), row) + QLatin1Char(' ')
+                         + recallLines->GetCellByKey(QStringLiteral("#cSwzl"), row);
         TShellFixture::shot(window, QStringLiteral("07_recall_lines"));
-        child<QToolButton>(editor, "btnSaveAndClose")->click();
+        click(child<QToolButton>(editor, "btnSaveAndClose"));
         listed = child<TvxStringGrid>(clinic, "grdSSHG")->GetCellByKey(QStringLiteral("cDate"), 1);
-        child<QTabWidget>(editor, "pgcMain")->setCurrentIndex(1);
+        QVERIFY(clickTab(child<QTabWidget>(editor, "pgcMain"), QStringLiteral("营养分析")));
         energy = editor->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal"));
         TShellFixture::shot(window, QStringLiteral("08_recall_saved_analysis"));
         WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
             ++previews;
-            preview->resize(1000, 760);
             TShellFixture::shot(preview, QStringLiteral("09_recall_preview"));
             preview->close();
         });
-        child<QToolButton>(editor, "btnPrint")->click();
+        click(child<QToolButton>(editor, "btnPrint"));
+        activate(window);
 
         // A second recall of the same day.
-        child<QToolButton>(clinic, "btnDietaryRecallAdd")->click();
+        click(child<QToolButton>(clinic, "btnDietaryRecallAdd"));
         auto *second = child<QWidget>(clinic, "pnlSSHG")->findChild<Tfm24hDietaryRecall *>();
-        addLine(second, QStringLiteral("晚餐"), QStringLiteral("米饭"), QStringLiteral("稻米"), 100, QStringLiteral("10_second_line"));
+        addLine(second, QStringLiteral("晚餐"), QStringLiteral("米饭"), QStringLiteral("稻米"), QStringLiteral("100"), false,
+                QStringLiteral("10_second_line"));
         f->messages->sink().entries.clear();
-        child<QToolButton>(second, "btnSaveAndClose")->click();
+        click(child<QToolButton>(second, "btnSaveAndClose"));
         refusal = f->messages->texts();
         TShellFixture::shot(window, QStringLiteral("11_second_refused"));
 
         // A customised menu copied from the one-day menu, evaluated, saved and listed.
-        auto *tabs = child<QTabWidget>(clinic, "pgc1");
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QStringLiteral("定制食谱"))
-                tabs->setCurrentIndex(i);
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("定制食谱")));
         WhenModal<TfmBriefnessMenu_patient>([&](TfmBriefnessMenu_patient *menu) {
-            menu->resize(1300, 820);
+            QVERIFY(activate(menu));
             WhenModal<TfmSelectBriefnessMenu>([](TfmSelectBriefnessMenu *picker) {
-                picker->resize(900, 560);
-                child<TvxStringGrid>(picker, "grdBriefnessList")->SetCurrentCell(1, 1);
+                QVERIFY(activate(picker));
+                clickRow(child<TvxStringGrid>(picker, "grdBriefnessList"), 1);
                 TShellFixture::shot(picker, QStringLiteral("12_menu_picker"));
-                child<QPushButton>(picker, "btnOK")->click();
+                click(child<QPushButton>(picker, "btnOK"));
             });
-            menu->findChild<QAction *>(QStringLiteral("actSelectSource"))->trigger();
+            // 食谱来源 drops its menu; 从食谱复制 is clicked in it.
+            click(child<QToolButton>(menu, "btnTree"));
+            auto *sources = child<QMenu>(menu, "pmMenu");
+            QVERIFY(QTest::qWaitFor([sources] { return sources->isVisible(); }));
+            settle();
+            QTest::mouseClick(sources, Qt::LeftButton, {},
+                              sources->actionGeometry(menu->findChild<QAction *>(QStringLiteral("actSelectSource"))).center());
+            activate(menu);
             copiedName = child<QLineEdit>(menu, "edtSpmc")->text();
             TShellFixture::shot(menu, QStringLiteral("13_menu_copied"));
             WhenModal<TfmNutritionalAssessmentWizard>(
                 [&](TfmNutritionalAssessmentWizard *wizard) { pages = walkWizard(wizard, QStringLiteral("14_menu_na")); });
-            child<QToolButton>(menu, "btnNA")->click();
-            child<QToolButton>(menu, "btnSaveAndClose")->click();
-            menu->close();
+            click(child<QToolButton>(menu, "btnNA"));
+            activate(menu);
+            click(child<QToolButton>(menu, "btnSaveAndClose"));
+            click(child<QToolButton>(menu, "btnClose"));
         });
-        child<QToolButton>(clinic, "btnMenuAdd")->click();
+        click(child<QToolButton>(clinic, "btnMenuAdd"));
         auto *menuList = child<TvxStringGrid>(clinic, "grdMenu");
         listedMenu = menuList->GetCellByKey(QStringLiteral("cMenuName"), 1);
         listedMenuType = menuList->GetCellByKey(QStringLiteral("cMenuTypeName"), 1);
         TShellFixture::shot(window, QStringLiteral("15_menu_listed"));
-        window->close();
+        click(child<QToolButton>(window, "btnClose"));
     });
     f->controller->toState(asStatePatient);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
     QCOMPARE(listed, QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(lines, (QStringList{QStringLiteral("早餐 煮鸡蛋 50"), QStringLiteral("午餐 米饭 150")}));
+    // A new line starts from the dish of the line entered before it.
+    QCOMPARE(dishesShown, (QStringList{QString(), QStringLiteral("煮鸡蛋"), QString()}));
     QCOMPARE(energy, 72.0 + 519.0);
     QCOMPARE(previews, 1);
     QCOMPARE(refusal, QStringList{QStringLiteral("24h膳食回顾保存失败！24h膳食回顾信息已经存在！")});

@@ -42,16 +42,6 @@
 
 namespace {
 
-//! The module window's own 关闭, not the one of the list it shows.
-QToolButton *moduleClose(TfmModuleKvs *module)
-{
-    const auto buttons = module->findChildren<QToolButton *>(QStringLiteral("btnClose"));
-    for (QToolButton *b : buttons)
-        if (!module->RightPanel()->isAncestorOf(b))
-            return b;
-    qFatal("no close button on the module window");
-}
-
 //! The meal chosen in the meal list: entered by Tab from the control before it and chosen with
 //! the arrow keys and Enter, or opened and chosen with the mouse. The group menu's list does not
 //! drop down on entry: the keyboard opens it with F4.

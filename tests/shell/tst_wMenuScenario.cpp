@@ -1,10 +1,14 @@
-// A dietitian builds a nutrition menu on the program's own windows and evaluates it: the menu list
-// of the recipe module, a new menu of a standard recipe (two portions at breakfast, one at lunch)
-// chosen in the recipe picker, save, 营养评价 against the standard of a woman of 18 late in
-// pregnancy with light activity found by the search, the coloured table and the chart, the print
-// preview; then a one-day menu evaluated the same way. With KVS_SHOT_DIR set, each step leaves a
+// A dietitian builds a nutrition menu by hand on the program's own windows and evaluates it: the
+// menu list of the recipe module, a new menu whose name is typed, a standard recipe chosen in the
+// recipe picker by its typed name (two portions at breakfast, the line entered by Tab and Enter
+// with the meal chosen by keyboard; one at lunch, by mouse, the recipe taken by a double click),
+// save, the analysis tab, 营养评价 against the standard of a woman of 18 late in pregnancy with
+// light activity found by the search (tab, age typed, stage and activity chosen in their lists),
+// the coloured table and the chart, the print preview; then a one-day menu evaluated the same
+// way. Every window is closed with its own button. With KVS_SHOT_DIR set, each step leaves a
 // picture there.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTRecipe.h"
 #include "uTReportPrinting.h"
@@ -41,8 +45,9 @@ private Q_SLOTS:
     void menuEvaluated();
 
 private:
-    void shot(QWidget *w, const QString &name);
-    void addLine(TfmMenu *editor, const QString &meal, double portions);
+    //! A line of the standard recipe 番茄炒蛋: by keyboard (the meal's list, Tab to the picker,
+    //! Space, Tab to the portions, Enter to 保存 and Enter) or by mouse.
+    void addLine(TfmMenu *editor, const QString &meal, const QString &portions, bool byKeyboard);
     //! From the welcome page to the printed result, choosing the standard by the search.
     void evaluate(TfmNutritionalAssessmentWizard *wizard, const QString &prefix, bool chooseStandard);
     std::unique_ptr<TShellFixture> f;
@@ -63,61 +68,81 @@ void tst_wMenuScenario::cleanup()
     ReportPrinting::SetPrinter({});
 }
 
-void tst_wMenuScenario::shot(QWidget *w, const QString &name)
+void tst_wMenuScenario::addLine(TfmMenu *editor, const QString &meal, const QString &portions, bool byKeyboard)
 {
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-void tst_wMenuScenario::addLine(TfmMenu *editor, const QString &meal, double portions)
-{
-    child<QComboBox>(editor, "cmbCb")->setCurrentText(meal);
-    WhenModal<TfmSelectRecipe>([this](TfmSelectRecipe *picker) {
-        child<QLineEdit>(picker, "edtName")->setText(QStringLiteral("番茄"));
-        child<TvxStringGrid>(picker, "grdSelectRecipe")->SetCurrentCell(1, 1);
-        shot(picker, QStringLiteral("02_recipe_picker"));
-        child<QPushButton>(picker, "btnOK")->click();
+    // The picker answered by hand: the name typed, the row taken by a click and 确定, or by a
+    // double click.
+    WhenModal<TfmSelectRecipe>([this, byKeyboard](TfmSelectRecipe *picker) {
+        QVERIFY(activate(picker));
+        typeInto(child<QLineEdit>(picker, "edtName"), QStringLiteral("番茄"));
+        auto *recipes = child<TvxStringGrid>(picker, "grdSelectRecipe");
+        QCOMPARE(recipes->GetCellByKey(QStringLiteral("cSpmc"), 1), QStringLiteral("番茄炒蛋"));
+        f->shot(picker, QStringLiteral("02_recipe_picker"));
+        if (byKeyboard) {
+            clickRow(recipes, 1);
+            click(child<QPushButton>(picker, "btnOK"));
+        } else {
+            doubleClickRow(recipes, 1, QStringLiteral("cSpmc"));
+        }
+        if (picker->isVisible()) {
+            picker->reject();
+            QFAIL("the recipe picker stayed open");
+        }
     });
-    child<QToolButton>(editor, "btnODProduct")->click();
-    child<TvxCurEdit>(editor, "edtMffs")->SetAsFloat(portions);
-    child<QPushButton>(editor, "btnDetailSave")->click();
+    chooseInCombo(child<QComboBox>(editor, "cmbCb"), meal, !byKeyboard);
+    auto *pickButton = child<QToolButton>(editor, "btnODProduct");
+    if (byKeyboard) {
+        QCOMPARE(press(Qt::Key_Tab), pickButton);
+        press(Qt::Key_Space);
+        activate(editor);
+        QCOMPARE(QApplication::focusWidget(), pickButton);
+        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtMffs"), portions));
+        QCOMPARE(press(Qt::Key_Return), child<QPushButton>(editor, "btnDetailSave"));
+        press(Qt::Key_Return);
+    } else {
+        click(pickButton);
+        activate(editor);
+        typeInto(child<TvxCurEdit>(editor, "edtMffs"), portions);
+        click(child<QPushButton>(editor, "btnDetailSave"));
+    }
+    QVERIFY(child<QLineEdit>(editor, "edtRecipeName")->text().isEmpty()); // stored: the entry row is empty again
 }
 
 void tst_wMenuScenario::evaluate(TfmNutritionalAssessmentWizard *wizard, const QString &prefix, bool chooseStandard)
 {
-    wizard->resize(1000, 640);
-    shot(wizard, prefix + QStringLiteral("_1_welcome"));
-    child<QPushButton>(wizard, "btnNext")->click();
+    QVERIFY(activate(wizard));
+    f->shot(wizard, prefix + QStringLiteral("_1_welcome"));
+    click(child<QPushButton>(wizard, "btnNext"));
     if (chooseStandard) {
         QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgDRIs));
-        child<QTabBar>(wizard, "pgDRIS")->setCurrentIndex(1); // 女性
-        child<QComboBox>(wizard, "edtAge_Min")->setEditText(QStringLiteral("18"));
-        child<QComboBox>(wizard, "cboPL")->setCurrentText(QStringLiteral("晚期"));
-        child<QComboBox>(wizard, "cboPAL")->setCurrentText(QStringLiteral("轻"));
-        child<QPushButton>(wizard, "btnQuery")->click();
+        QVERIFY(clickTab(child<QTabBar>(wizard, "pgDRIS"), QStringLiteral("女性")));
+        auto *age = child<QComboBox>(wizard, "edtAge_Min");
+        typeInto(age->isEditable() ? static_cast<QWidget *>(age->lineEdit()) : age, QStringLiteral("18"));
+        QVERIFY(chooseInCombo(child<QComboBox>(wizard, "cboPL"), QStringLiteral("晚期"), true));
+        QVERIFY(chooseInCombo(child<QComboBox>(wizard, "cboPAL"), QStringLiteral("轻"), false));
+        click(child<QPushButton>(wizard, "btnQuery"));
         auto *standards = child<TvxStringGrid>(wizard, "GrdDRIsManager");
-        standards->SetCurrentCell(2, 1);
-        shot(wizard, prefix + QStringLiteral("_2_standard_found"));
-        QCOMPARE(standards->GetCellByKey(QStringLiteral("cPL"), 1), QStringLiteral("孕妇(晚期)"));
         QCOMPARE(standards->RowCount() - 2, 1); // one row found (the last row holds the column keys)
-        child<QPushButton>(wizard, "btnNext")->click();
+        QCOMPARE(standards->GetCellByKey(QStringLiteral("cPL"), 1), QStringLiteral("孕妇(晚期)"));
+        clickRow(standards, 1);
+        f->shot(wizard, prefix + QStringLiteral("_2_standard_found"));
+        click(child<QPushButton>(wizard, "btnNext"));
     }
     QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgSetup));
-    shot(wizard, prefix + QStringLiteral("_3_setup"));
-    child<QPushButton>(wizard, "btnNext")->click();
+    f->shot(wizard, prefix + QStringLiteral("_3_setup"));
+    click(child<QPushButton>(wizard, "btnNext"));
     QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
-    shot(wizard, prefix + QStringLiteral("_4_table"));
-    child<QTabWidget>(wizard, "PageControl2")->setCurrentIndex(1);
-    shot(wizard, prefix + QStringLiteral("_5_chart"));
+    f->shot(wizard, prefix + QStringLiteral("_4_table"));
+    QVERIFY(clickTab(child<QTabWidget>(wizard, "PageControl2"), QStringLiteral("比较图")));
+    f->shot(wizard, prefix + QStringLiteral("_5_chart"));
     WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
         printed << prefix;
-        preview->resize(1000, 760);
-        shot(preview, prefix + QStringLiteral("_6_print_preview"));
+        f->shot(preview, prefix + QStringLiteral("_6_print_preview"));
         preview->close();
     });
-    child<QPushButton>(wizard, "btnPrint")->click();
-    child<QPushButton>(wizard, "btnFunction")->click();
+    click(child<QPushButton>(wizard, "btnPrint"));
+    activate(wizard);
+    click(child<QPushButton>(wizard, "btnFunction"));
 }
 
 // Would break if the module's menu list, the recipe picker, the menu analysis, the save with its
@@ -156,41 +181,62 @@ void tst_wMenuScenario::menuEvaluated()
     }
     recipe->Insert();
 
+    QStringList listed;
+    bool closed = false;
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
-        module->resize(1400, 900);
-        module->FunctionPanel()->GetButton(1)->click(); // 营养食谱
-        QTRY_VERIFY_WITH_TIMEOUT(module->RightPanel()->findChild<TfmMenuManager *>(), TestModal::kLaterMs);
-        auto *list = module->RightPanel()->findChild<TfmMenuManager *>();
-        shot(module, QStringLiteral("01_menu_list"));
+        module->resize(1366, 768);
+        QVERIFY(activate(module));
+        click(module->FunctionPanel()->GetButton(1)); // 营养食谱
+        auto *list = moduleForm<TfmMenuManager>(module);
+        if (!list) {
+            click(moduleClose(module));
+            QFAIL("the menu list did not open");
+        }
+        f->shot(module, QStringLiteral("01_menu_list"));
 
         WhenModal<TfmMenu>([&](TfmMenu *editor) {
-            editor->resize(1400, 860);
-            child<QLineEdit>(editor, "edtSpmc")->setText(QStringLiteral("普通膳食"));
-            addLine(editor, QStringLiteral("早餐"), 2);
-            addLine(editor, QStringLiteral("午餐"), 1);
+            QVERIFY(activate(editor));
+            typeInto(child<QLineEdit>(editor, "edtSpmc"), QStringLiteral("普通膳食"));
+            addLine(editor, QStringLiteral("早餐"), QStringLiteral("2"), true);
+            addLine(editor, QStringLiteral("午餐"), QStringLiteral("1"), false);
+            auto *lines = child<TvxStringGrid>(editor, "grdODetail");
+            QCOMPARE(lines->GetCellByKey(QStringLiteral("cCb"), 1), QStringLiteral("早餐"));
+            QCOMPARE(lines->GetCellByKey(QStringLiteral("cCb"), 2), QStringLiteral("午餐"));
             auto *analysis = editor->findChild<TNutrientAnalysisPanel *>();
             QCOMPARE(analysis->Value(QStringLiteral("edtEncal")), 3 * (144 + 25 + 44.95));
             QCOMPARE(analysis->Value(QStringLiteral("edtZc_encal")), 66.67);
-            QCOMPARE(child<TvxCurEdit>(editor, "edtMfzl")->AsFloat(), 0.0); // the entry is empty again
-            shot(editor, QStringLiteral("03_menu_lines"));
-            child<QToolButton>(editor, "btnSaveAndClose")->click();
+            QCOMPARE(child<TvxCurEdit>(editor, "edtMffs")->AsFloat(), 0.0); // the entry is empty again
+            f->shot(editor, QStringLiteral("03_menu_lines"));
+            click(child<QToolButton>(editor, "btnSaveAndClose"));
             QCOMPARE(child<QLineEdit>(editor, "edtMenuCode")->text(), QStringLiteral("2A00001"));
-            child<QTabWidget>(editor, "pgMain")->setCurrentIndex(1);
-            shot(editor, QStringLiteral("04_menu_saved_analysis"));
+            QVERIFY(clickTab(child<QTabWidget>(editor, "pgMain"), QStringLiteral("营养分析")));
+            f->shot(editor, QStringLiteral("04_menu_saved_analysis"));
 
             WhenModal<TfmNutritionalAssessmentWizard>(
                 [&](TfmNutritionalAssessmentWizard *wizard) { evaluate(wizard, QStringLiteral("05_menu"), true); });
-            child<QToolButton>(editor, "btnNA")->click();
-            editor->close();
+            click(child<QToolButton>(editor, "btnNA"));
+            activate(editor);
+            click(child<QToolButton>(editor, "btnClose"));
+            closed = !editor->isVisible();
         });
-        child<QToolButton>(list, "btnNew")->click();
+        click(child<QToolButton>(list, "btnNew"));
         auto *grid = child<TvxStringGrid>(list, "GrdMenuManager");
-        QCOMPARE(grid->GetCellByKey(QStringLiteral("cMenuCode"), 1), QStringLiteral("2A00001"));
-        shot(module, QStringLiteral("06_list_after"));
-        module->close();
+        listed << grid->GetCellByKey(QStringLiteral("cMenuCode"), 1) << grid->GetCellByKey(QStringLiteral("cSpmc"), 1);
+        f->shot(module, QStringLiteral("06_list_after"));
+        click(moduleClose(module));
     });
     f->controller->toState(asStateRecipe);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
+    QVERIFY(closed);
+    QCOMPARE(listed, (QStringList{QStringLiteral("2A00001"), QStringLiteral("普通膳食")}));
+    TClientDataSet stored(Engine->Connection());
+    stored.SetCommandText(QStringLiteral("SELECT i.cCb, i.cMffs FROM TMenu m JOIN TMenuItems i ON i.cMenuID = m.cID "
+                                         "WHERE m.cSpmc = '普通膳食' ORDER BY i.cMI_ID"));
+    stored.Open();
+    QStringList lines;
+    for (; !stored.Eof(); stored.Next())
+        lines << stored.Field(0).AsString() + QLatin1Char(' ') + QString::number(stored.Field(1).AsFloat());
+    QCOMPARE(lines, (QStringList{QStringLiteral("早餐 2"), QStringLiteral("午餐 1")}));
 
     // A one-day menu evaluated the same way, against the standard it was customised for.
     auto oneDay = Engine->NewObject<Tdb_BriefnessMenu>();

@@ -1,9 +1,12 @@
-// A dietitian builds a standard recipe on the program's own windows: the recipe list of the
-// recipe module, a new recipe of three foods chosen in the food picker (by category and by
-// pinyin initials), the per-serving analysis as the lines come in, save, a print preview for 10
-// servings, a copy saved under the next code and deleted again. With KVS_SHOT_DIR set, each
-// step leaves a picture there.
+// A dietitian builds a standard recipe by hand on the program's own windows: the recipe list of
+// the recipe module, a new recipe whose name and servings are typed, three foods chosen in the
+// food picker with their weights, losses and prices typed (one line moved through by Tab and
+// Enter, the others clicked into), the per-serving analysis as the lines come in, save, a print
+// preview for 10 servings typed into the print dialog, a copy saved under the next code and
+// deleted again, the recipe opened again from the list and every window closed with its close
+// button. With KVS_SHOT_DIR set, each step leaves a picture there.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTRecipe.h"
 #include "uTReportPrinting.h"
@@ -19,12 +22,10 @@
 #include "wqrFuntionPanel.h"
 
 #include <QAbstractButton>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
 
 class tst_wRecipeScenario : public QObject
 {
@@ -36,10 +37,10 @@ private Q_SLOTS:
     void recipeOfThreeFoods();
 
 private:
-    void shot(QWidget *w, const QString &name);
-    //! Picks a food in the picker the editor opens: by a category node, or by the name box.
-    void pick(TfmRecipe *editor, const QString &category, const QString &name, const QString &shotName);
-    void addLine(TfmRecipe *editor, double kg, double loss, double price);
+    //! Picks the food in the picker and enters the line's numbers: by Tab from the food button
+    //! and Enter at the end, or by clicking into each field and on 保存.
+    void addLine(TfmRecipe *editor, const QString &food, const QString &kg, const QString &loss, const QString &price,
+                 bool byKeyboard);
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -57,47 +58,45 @@ void tst_wRecipeScenario::cleanup()
     ReportPrinting::SetPrinter({});
 }
 
-void tst_wRecipeScenario::shot(QWidget *w, const QString &name)
+void tst_wRecipeScenario::addLine(TfmRecipe *editor, const QString &food, const QString &kg, const QString &loss,
+                                  const QString &price, bool byKeyboard)
 {
-    const QString dir = qEnvironmentVariable("KVS_SHOT_DIR");
-    if (!dir.isEmpty() && w)
-        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    AnswerFoodPicker(food);
+    auto *pickButton = child<QToolButton>(editor, "btnODProduct");
+    if (byKeyboard) {
+        // Reached by Tab from the author: Space opens the picker.
+        QCOMPARE(press(Qt::Key_Tab), pickButton);
+        press(Qt::Key_Space);
+    } else {
+        click(pickButton);
+    }
+    activate(editor); // back from the picker
+    QCOMPARE(child<QLineEdit>(editor, "edtYlmc")->text(), food == QStringLiteral("fq") ? QStringLiteral("番茄") : food);
+    if (byKeyboard) {
+        // The focus is back on the food button; weight, step, cooking loss, processing loss,
+        // price follow it in the order of the entry row.
+        QCOMPARE(QApplication::focusWidget(), pickButton);
+        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtYlzl"), kg));
+        QVERIFY(tabAndType(child<QLineEdit>(editor, "edtYlbz"), QStringLiteral("1")));
+        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtPtsh"), QString()));
+        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtJgsh"), loss));
+        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtYldj"), price));
+        // Enter moves on to 保存; Enter there stores the line.
+        QCOMPARE(press(Qt::Key_Return), child<QPushButton>(editor, "btnDetailSave"));
+        press(Qt::Key_Return);
+    } else {
+        typeInto(child<TvxCurEdit>(editor, "edtYlzl"), kg);
+        typeInto(child<TvxCurEdit>(editor, "edtJgsh"), loss);
+        typeInto(child<TvxCurEdit>(editor, "edtYldj"), price);
+        click(child<QPushButton>(editor, "btnDetailSave"));
+    }
+    QVERIFY(child<QLineEdit>(editor, "edtYlmc")->text().isEmpty()); // stored: the entry row is empty again
 }
 
-void tst_wRecipeScenario::pick(TfmRecipe *editor, const QString &category, const QString &name, const QString &shotName)
-{
-    WhenModal<TfmSelectFood>([this, category, name, shotName](TfmSelectFood *picker) {
-        picker->resize(1100, 600);
-        auto *tree = child<QTreeWidget>(picker, "tvCategory");
-        child<QLineEdit>(picker, "edtName")->clear();
-        if (!category.isEmpty()) {
-            // The categories fill in the background.
-            QTRY_VERIFY(!tree->findItems(category, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
-            QTreeWidgetItem *node = tree->findItems(category, Qt::MatchExactly | Qt::MatchRecursive).first();
-            tree->setCurrentItem(node);
-            picker->tvCategoryClick(node);
-        } else {
-            picker->tvCategoryClick(tree->topLevelItem(0)); // the root: every food again
-            child<QLineEdit>(picker, "edtName")->setText(name);
-        }
-        child<TvxStringGrid>(picker, "GrdSelectBaseItem")->SetCurrentCell(1, 1);
-        shot(picker, shotName);
-        child<QPushButton>(picker, "btnOK")->click();
-    });
-    child<QToolButton>(editor, "btnODProduct")->click();
-}
-
-void tst_wRecipeScenario::addLine(TfmRecipe *editor, double kg, double loss, double price)
-{
-    child<TvxCurEdit>(editor, "edtYlzl")->SetAsFloat(kg);
-    child<TvxCurEdit>(editor, "edtJgsh")->SetAsFloat(loss);
-    child<TvxCurEdit>(editor, "edtYldj")->SetAsFloat(price);
-    child<QPushButton>(editor, "btnDetailSave")->click();
-}
-
-// Would break if the module's recipe list, the picker's tree or pinyin search, the running
-// analysis, the save with its code, the print for other servings, the copy or its deletion
-// failed on the program's own windows.
+// Would break if the module's recipe list, a field of the entry row out of the Tab order, a
+// typed weight or loss altered on its way in, the running analysis, the save with its code, the
+// servings typed into the print dialog, the copy or its deletion, the list's row or the editor
+// opened from it failed on the program's own windows.
 void tst_wRecipeScenario::recipeOfThreeFoods()
 {
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
@@ -111,73 +110,112 @@ void tst_wRecipeScenario::recipeOfThreeFoods()
         "('011201', '稻米', 100, 13.3, 346, 1.448, 7.4, 0.8, 77.9, 13, 0)"));
     foods.Execute();
     QStringList printed;
-    int copyCode = 0;
+    QString copyCode;
+    QStringList listed;
+    QStringList reopened;
+    bool editorClosed = false;
     WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
-        module->resize(1400, 900);
+        module->resize(1366, 768);
         // 标准食谱 is the module's first function: the window opens it itself.
-        QVERIFY(module->FunctionPanel()->GetButton(0)->text().contains(QStringLiteral("标准食谱")));
-        QTRY_VERIFY_WITH_TIMEOUT(module->RightPanel()->findChild<TfmRecipeManager *>(), TestModal::kLaterMs);
-        auto *list = module->RightPanel()->findChild<TfmRecipeManager *>();
-        shot(module, QStringLiteral("01_recipe_list"));
+        auto *list = moduleForm<TfmRecipeManager>(module);
+        if (!list) {
+            click(moduleClose(module));
+            QFAIL("the recipe list did not open");
+        }
+        f->shot(module, QStringLiteral("01_recipe_list"));
 
         WhenModal<TfmRecipe>([&](TfmRecipe *editor) {
-            editor->resize(1500, 900);
-            child<QLineEdit>(editor, "edtSpmc")->setText(QStringLiteral("番茄炒蛋"));
-            child<TvxCurEdit>(editor, "edtJgfs")->SetAsFloat(4);
-            pick(editor, QStringLiteral("11 蛋类及制品"), QString(), QStringLiteral("02_picker_by_category"));
-            QCOMPARE(child<QLineEdit>(editor, "edtYlmc")->text(), QStringLiteral("鸡蛋"));
-            addLine(editor, 0.4, 12, 10);
-            pick(editor, QString(), QStringLiteral("fq"), QStringLiteral("03_picker_by_pinyin"));
-            QCOMPARE(child<QLineEdit>(editor, "edtYlmc")->text(), QStringLiteral("番茄"));
-            addLine(editor, 0.5, 3, 6);
-            pick(editor, QString(), QStringLiteral("豆油"), QStringLiteral("04_picker_by_name"));
-            addLine(editor, 0.02, 0, 12);
+            QVERIFY(activate(editor));
+            typeInto(child<QLineEdit>(editor, "edtSpmc"), QStringLiteral("番茄炒蛋"));
+            QVERIFY(tabAndType(child<QLineEdit>(editor, "edtName"), QStringLiteral("张厨师")));
+            addLine(editor, QStringLiteral("鸡蛋"), QStringLiteral("0.4"), QStringLiteral("12"), QStringLiteral("10"), true);
+            addLine(editor, QStringLiteral("fq"), QStringLiteral("0.5"), QStringLiteral("3"), QStringLiteral("6"), false);
+            addLine(editor, QStringLiteral("豆油"), QStringLiteral("0.02"), QStringLiteral("0"), QStringLiteral("12"), false);
+            // The servings typed last: the analysis follows them.
+            typeInto(child<TvxCurEdit>(editor, "edtJgfs"), QStringLiteral("4"));
+            auto *grid = child<TvxStringGrid>(editor, "grdODetail");
+            QCOMPARE(grid->GetCellByKey(QStringLiteral("#cYlzl"), 1), QStringLiteral("0.4"));
+            QCOMPARE(grid->GetCellByKey(QStringLiteral("#cJgsh"), 1), QStringLiteral("12"));
+            QCOMPARE(grid->GetCellByKey(QStringLiteral("#cYlzl"), 3), QStringLiteral("0.02"));
             auto *analysis = editor->findChild<TNutrientAnalysisPanel *>();
             // per serving: egg 100 g, tomato 125 g, oil 5 g
             QCOMPARE(analysis->Value(QStringLiteral("edtEncal")), 144 + 25 + 44.95);
             QCOMPARE(analysis->Value(QStringLiteral("edtPro")), 13.3 + 1.13);
             QCOMPARE(child<TvxCurEdit>(editor, "edtMfzl")->AsFloat(), 230.0);
-            shot(editor, QStringLiteral("05_three_foods"));
+            f->shot(editor, QStringLiteral("05_three_foods"));
 
-            child<QToolButton>(editor, "btnSaveAndClose")->click();
+            click(child<QToolButton>(editor, "btnSaveAndClose"));
             QCOMPARE(child<QLineEdit>(editor, "edtRCode")->text(), QStringLiteral("4Z00001"));
-            shot(editor, QStringLiteral("06_saved"));
+            f->shot(editor, QStringLiteral("06_saved"));
 
+            // The servings to print are typed into the dialog, which takes the focus there;
+            // Enter moves on to 确定 and Enter presses it.
             WhenModal<TfmRecipePrintSetup>([this](TfmRecipePrintSetup *dialog) {
-                child<TvxCurEdit>(dialog, "edtPrint_Jgfs")->SetAsFloat(10);
-                shot(dialog, QStringLiteral("07_print_servings"));
-                child<QPushButton>(dialog, "btnOK")->click();
+                QVERIFY(activate(dialog));
+                QCOMPARE(QApplication::focusWidget(), child<TvxCurEdit>(dialog, "edtPrint_Jgfs"));
+                typeKeys(QApplication::focusWidget(), QStringLiteral("10"));
+                f->shot(dialog, QStringLiteral("07_print_servings"));
+                QCOMPARE(press(Qt::Key_Return), child<QPushButton>(dialog, "btnOK"));
+                press(Qt::Key_Return);
             });
             WhenModal<TfmReportPreview>([&](TfmReportPreview *preview) {
-                printed << QStringLiteral("Recipe");
-                preview->resize(1000, 760);
-                shot(preview, QStringLiteral("08_print_preview"));
+                printed << preview->windowTitle();
+                f->shot(preview, QStringLiteral("08_print_preview"));
                 preview->close();
             });
-            child<QToolButton>(editor, "btnprint")->click();
+            click(child<QToolButton>(editor, "btnprint"));
+            activate(editor);
 
-            child<QToolButton>(editor, "btnClone")->click();
+            click(child<QToolButton>(editor, "btnClone"));
             QCOMPARE(child<QLineEdit>(editor, "edtSpmc")->text(), QStringLiteral("复件 番茄炒蛋"));
-            child<QToolButton>(editor, "btnSaveAndClose")->click();
-            copyCode = child<QLineEdit>(editor, "edtRCode")->text() == QStringLiteral("4Z00002");
-            shot(editor, QStringLiteral("09_copy_saved"));
-            child<QToolButton>(editor, "btnDelete")->click(); // asked, answered Yes; the editor closes
+            click(child<QToolButton>(editor, "btnSaveAndClose"));
+            copyCode = child<QLineEdit>(editor, "edtRCode")->text();
+            f->shot(editor, QStringLiteral("09_copy_saved"));
+            click(child<QToolButton>(editor, "btnDelete")); // asked, answered Yes; the editor closes
+            editorClosed = !editor->isVisible();
         });
-        child<QToolButton>(list, "btnNew")->click();
-        shot(module, QStringLiteral("10_list_after"));
+        click(child<QToolButton>(list, "btnNew"));
+        f->shot(module, QStringLiteral("10_list_after"));
         auto *grid = child<TvxStringGrid>(list, "GrdRecipeManager");
-        QCOMPARE(grid->GetCellByKey(QStringLiteral("cRCode"), 1), QStringLiteral("4Z00001"));
-        QVERIFY(grid->GetCellByKey(QStringLiteral("cRCode"), 2).isEmpty());
-        module->close();
+        for (const char *key : {"cRCode", "cSpmc", "#cJgfs"})
+            listed << grid->GetCellByKey(QString::fromLatin1(key), 1);
+        listed << grid->GetCellByKey(QStringLiteral("cRCode"), 2);
+
+        // The saved recipe opened again from its row.
+        WhenModal<TfmRecipe>([&](TfmRecipe *editor) {
+            QVERIFY(activate(editor));
+            reopened << child<QLineEdit>(editor, "edtSpmc")->text();
+            auto *lines = child<TvxStringGrid>(editor, "grdODetail");
+            for (int row = 1; row <= 3; ++row)
+                reopened << lines->GetCellByKey(QStringLiteral("cYlmc"), row) + QLatin1Char(' ')
+                                + lines->GetCellByKey(QStringLiteral("#cYlzl"), row);
+            click(child<QToolButton>(editor, "btnClose"));
+        });
+        clickRow(grid, 1);
+        click(child<QToolButton>(list, "btnModifie"));
+        click(moduleClose(module));
     });
     f->controller->toState(asStateRecipe);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
-    QCOMPARE(printed, QStringList{QStringLiteral("Recipe")});
-    QCOMPARE(copyCode, 1);
-    TClientDataSet left(Engine->Connection());
-    left.SetCommandText(QStringLiteral("SELECT cRCode FROM TRecipe"));
-    left.Open();
-    QCOMPARE(left.RecordCount(), 1);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(copyCode, QStringLiteral("4Z00002"));
+    QVERIFY(editorClosed);
+    QCOMPARE(listed, (QStringList{QStringLiteral("4Z00001"), QStringLiteral("番茄炒蛋"), QStringLiteral("4"), QString()}));
+    QCOMPARE(reopened, (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("鸡蛋 0.4"), QStringLiteral("番茄 0.5"),
+                                    QStringLiteral("豆油 0.02")}));
+    TClientDataSet stored(Engine->Connection());
+    stored.SetCommandText(QStringLiteral("SELECT r.cRCode, r.cJgfs, i.cYlmc, i.cYlzl, i.cJgsh, i.cYldj FROM TRecipe r "
+                                         "JOIN TRecipeItems i ON i.cRecipeID = r.cRID ORDER BY i.cRI_ID"));
+    stored.Open();
+    QStringList lines;
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TRecipe WHERE cName = '张厨师'")), 1);
+    for (; !stored.Eof(); stored.Next())
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(stored.Field(0).AsString(), QString::number(stored.Field(1).AsFloat()), stored.Field(2).AsString(),
+                          QString::number(stored.Field(3).AsFloat()), QString::number(stored.Field(4).AsFloat()),
+                          QString::number(stored.Field(5).AsFloat()));
+    QCOMPARE(lines, (QStringList{QStringLiteral("4Z00001 4 鸡蛋 0.4 12 10"), QStringLiteral("4Z00001 4 番茄 0.5 3 6"),
+                                 QStringLiteral("4Z00001 4 豆油 0.02 0 12")}));
 }
 
 QTEST_MAIN(tst_wRecipeScenario)

@@ -17,6 +17,9 @@
 #include "wWindowFit.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void windowThatFitsKeepsItsSize();
+    void minimumMeasuredAsShown();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -218,6 +222,37 @@ void tst_wWindowFit::windowThatFitsKeepsItsSize()
 
     QCOMPARE(wizard.size(), QSize(680, 427));
     QVERIFY(!TWindowFit::ScrollArea(&wizard));
+}
+
+namespace {
+//! A caption that is long until it shows, as controls are whose needs change as they show.
+class TShortWhenShown : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        setText(QStringLiteral("营养素"));
+        QLabel::showEvent(event);
+    }
+};
+} // namespace
+
+// Would break if the fitting measured a window by what its controls needed before they showed:
+// the recipe editor's content was held at 1413 pixels when 1269 sufficed, and 关闭 lay beyond the
+// right edge of a 1366 screen.
+void tst_wWindowFit::minimumMeasuredAsShown()
+{
+    QDialog window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new TShortWhenShown(QString(300, QChar(0x6c34)), &window));
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!TWindowFit::ScrollArea(&window));
+    QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
 }
 
 QTEST_MAIN(tst_wWindowFit)

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -48,10 +49,10 @@ inline void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-//! Clicks into the edit and types: Latin text as keys, Chinese through the input method's commit.
-inline void typeInto(QWidget *edit, const QString &text)
+//! Types into the control that has the focus: Latin text as keys, Chinese through the input
+//! method's commit.
+inline void typeKeys(QWidget *edit, const QString &text)
 {
-    click(edit);
     bool latin = true;
     for (const QChar c : text)
         latin = latin && c.unicode() < 128;
@@ -60,6 +61,40 @@ inline void typeInto(QWidget *edit, const QString &text)
         return;
     }
     CommitText(edit, text);
+}
+
+//! Clicks into the edit and types: Latin text as keys, Chinese through the input method's commit.
+inline void typeInto(QWidget *edit, const QString &text)
+{
+    click(edit);
+    typeKeys(edit, text);
+}
+
+//! Presses the key in the control that has the focus; answers the control that has it after.
+inline QWidget *press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused) {
+        QTest::qFail("no control has the focus", __FILE__, __LINE__);
+        return nullptr;
+    }
+    QTest::keyClick(focused, key, modifiers);
+    return QApplication::focusWidget();
+}
+
+//! Presses Tab and types the text into the control the focus moves to, which must be the named
+//! one: a form whose Tab skips a field or lands elsewhere fails here.
+inline bool tabAndType(QWidget *expected, const QString &text)
+{
+    QWidget *now = press(Qt::Key_Tab);
+    if (now != expected) {
+        QTest::qFail(qPrintable(QStringLiteral("Tab went to %1, not to %2")
+                                    .arg(now ? now->objectName() : QStringLiteral("nothing"), expected->objectName())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    typeKeys(now, text);
+    return true;
 }
 
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog
@@ -83,6 +118,43 @@ inline void clickRow(TvxStringGrid *grid, int row)
     grid->scrollTo(grid->model()->index(row - 1, column));
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+//! Clicks the tab of that caption; false (with the test failed) when the bar has none or the
+//! click did not make it current.
+inline bool clickTab(QTabBar *bar, const QString &caption)
+{
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i).remove(QLatin1Char('&')) != caption)
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        if (bar->currentIndex() == i)
+            return true;
+        break;
+    }
+    QTest::qFail(qPrintable(QStringLiteral("the tab %1 of %2 could not be clicked").arg(caption, bar->objectName())), __FILE__,
+                 __LINE__);
+    return false;
+}
+
+inline bool clickTab(QTabWidget *tabs, const QString &caption)
+{
+    return clickTab(tabs->tabBar(), caption);
+}
+
+//! Double-clicks the row's (1-based) cell of that column key as a mouse does: press, release,
+//! press, double click, release (QTest's double click alone is only the third of these).
+inline void doubleClickRow(TvxStringGrid *grid, int row, const QString &key)
+{
+    const QModelIndex cell = grid->model()->index(row - 1, grid->IndexOfKey(key));
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QWidget *viewport = grid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
 //! Waits out the time in which a list just opened ignores the release of the click that opened it.
@@ -136,7 +208,9 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, c
             return false;
         }
         settle();
-        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn()));
+        // The part of the item the list shows: a list as narrow as its combo lays its items out
+        // wider than it shows them.
+        const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn())).intersected(list->viewport()->rect());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     } else {
         tabInto(combo);
@@ -161,6 +235,10 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, c
         QTest::keyClick(list, Qt::Key_Return);
     }
     settle();
+    // A window manager gives the focus back to the combo's window when its list closes; the
+    // offscreen platform leaves the closed list (or nothing) active.
+    if (!list->isVisible() && QApplication::activeWindow() != combo->window())
+        activate(combo->window());
     if (list->isVisible() || combo->currentText() != expected) {
         QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
                                     .arg(combo->objectName(), combo->currentText(), text,
@@ -196,8 +274,7 @@ inline void clickArrow(QTreeWidget *tree, QTreeWidgetItem *node)
 //! Clicks the page's tab.
 inline void clickTab(QTabWidget *pages, QWidget *page)
 {
-    QTabBar *bar = pages->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
+    clickTab(pages->tabBar(), pages->tabText(pages->indexOf(page)).remove(QLatin1Char('&')));
 }
 
 //! Clicks the item of an open menu. Returns false (with the test failed) when it has none.
