@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -42,6 +45,40 @@ inline void typeInto(QWidget *edit, const QString &text)
         return;
     }
     CommitText(edit, text);
+}
+
+//! Clicks into the control, selects its whole text with Ctrl+A and types over it, as digits or
+//! Chinese are typed in place of what a filled control shows.
+inline void typeOver(QWidget *edit, const QString &text)
+{
+    click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    bool latin = true;
+    for (const QChar c : text)
+        latin = latin && c.unicode() < 128;
+    if (latin)
+        QTest::keyClicks(edit, text);
+    else
+        CommitText(edit, text);
+}
+
+//! Clicks the tab of that title; false (with the test failed) when there is none.
+inline bool clickTab(QTabWidget *tabs, const QString &title)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).remove(QLatin1Char('&')) == title) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            return tabs->currentIndex() == i;
+        }
+    QTest::qFail(qPrintable(QStringLiteral("no tab %1").arg(title)), __FILE__, __LINE__);
+    return false;
+}
+
+//! Clicks the node of the tree, scrolled into view first.
+inline void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
 }
 
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog
@@ -122,6 +159,10 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse)
         QTest::keyClick(list, Qt::Key_Return);
     }
     settle();
+    // A window manager gives the focus back to the window under the closed list; the offscreen
+    // platform leaves it with the list's own window.
+    if (!list->isVisible() && QGuiApplication::focusWindow() != combo->window()->windowHandle())
+        activate(combo->window());
     if (list->isVisible() || combo->currentText() != text) {
         QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
                                     .arg(combo->objectName(), combo->currentText(), text,
