@@ -462,6 +462,9 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     setItemDelegate(new TvxGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the next control, as it leaves an edit; the arrow keys move
+    // between the cells.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setSortingEnabled(false);
     m_color = palette().color(QPalette::Base);
