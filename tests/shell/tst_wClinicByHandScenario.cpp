@@ -125,6 +125,8 @@ private Q_SLOTS:
     void tagsByHand();
     void tagPromptFollowsEntry_data();
     void tagPromptFollowsEntry();
+    void tabReachesEveryField_data();
+    void tabReachesEveryField();
 
 private:
     //! The patient register, sized to the screen and active; the step runs on it, then 返回.
@@ -326,6 +328,7 @@ void tst_wClinicByHandScenario::screeningsByHand_data()
     QTest::newRow("MNA-SF") << "btnMNA_SF" << "edtMNA_SFResult";
     QTest::newRow("MUST") << "btnMust" << "edtMUSTResult";
     QTest::newRow("SGA") << "SpeedButton3" << "edtSGAResult";
+    QTest::newRow("MNA") << "SpeedButton1" << "edtMNAResult";
     QTest::newRow("PG-SGA") << "btnPG_SGA" << "edtPG_SGAResult";
 }
 
@@ -374,6 +377,15 @@ void tst_wClinicByHandScenario::screeningsByHand()
             answer(form, "lbResult", [form] {
                 for (int i = 1; i <= 8; ++i)
                     Choose(form, QStringLiteral("RadioGroup%1").arg(i), i <= 2 ? 2 : 0);
+            });
+        });
+    else if (button == QStringLiteral("SpeedButton1"))
+        WhenModal<TfmMNA>([&](TfmMNA *form) {
+            answer(form, "lbResult", [form] {
+                // F comes preselected from the patient's BMI.
+                for (const auto &[group, choice] : {std::pair{"rgItemA", 2}, std::pair{"rgItemB", 3}, std::pair{"rgItemC", 1},
+                                                    std::pair{"rgItemD", 1}, std::pair{"rgItemE", 2}})
+                    Choose(form, QLatin1String(group), choice);
             });
         });
     else
@@ -589,6 +601,83 @@ void tst_wClinicByHandScenario::tagPromptFollowsEntry()
     QCOMPARE(after, QString());
     QCOMPARE(left, QStringLiteral("单击此处添加新标签"));
     QCOMPARE(back, QString());
+}
+
+void tst_wClinicByHandScenario::tabReachesEveryField_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("walk");
+    // The patient form leads on to the register's 新建; the tag box's add button has no name.
+    QTest::newRow("patient form") << "patient"
+                                  << QStringList{"edtName", "cmbGender", "chkBirth", "edtAge", "edtIDCard", "edtCaseNo",
+                                                 "cmbNation", "cmbHomeplace", "edtAdd", "edtTel", "edtWeight", "edtHeight",
+                                                 "", "cbInUse", "edtCreator", "edtOperator", "btnSave1", "btnAdd"};
+    // The visit record leads on to the clinic's 返回, not to the register under the clinic.
+    QTest::newRow("visit record") << "visit"
+                                  << QStringList{"edtTitle", "edtPatientName", "edtCreator", "edtOperator", "mmoContent",
+                                                 "btnCurrentDatetime", "btnClose"};
+    QTest::newRow("evaluation item") << "item"
+                                     << QStringList{"edtItemName", "cmbUnit", "cbIsPercent", "edtKeyword", "mmoNote", "edtCreator",
+                                                    "edtOperator", "edtReferTo", "cbIsLevel", "edtMin", "edtMax", "edtResult",
+                                                    "btnDetailSave", "btnDetailEdit", "btnDetailDelete", "grdDetails", "btnClose"};
+    QTest::newRow("knowledge editor") << "article"
+                                      << QStringList{"edtTitle", "mmoContent", "btnSave", "btnPrint", "btnFileOpen",
+                                                     "btnInsertPicture", "FontName", "FontSize", "FontButton", "BgColor",
+                                                     "BoldButton", "ItalicButton", "UnderlineButton", "LeftAlign", "CenterAlign",
+                                                     "RightAlign", "BulletsButton", "cbLineSpacingRule", "edtCreator",
+                                                     "edtOperator", "btnClose"};
+    QTest::newRow("tag manager") << "tags"
+                                 << QStringList{"edtValueName", "edtValueMemo", "grdTagList", "btnSave", "btnEdit", "btnDelete",
+                                                "btnClose"};
+}
+
+// Would break if a field of an editor could not be reached by Tab, Tab stayed in a memo or a grid,
+// the focus went on to controls hidden under the form, or the order jumped about the form.
+void tst_wClinicByHandScenario::tabReachesEveryField()
+{
+    QFETCH(QString, form);
+    QFETCH(QStringList, walk);
+    QStringList walked;
+    if (form == QStringLiteral("patient")) {
+        inRegister([&](TfmMedicalPatient *window) {
+            click(child<QToolButton>(window, "btnAdd"));
+            auto *form = window->findChild<TfmMedicalPatientInfo *>();
+            QVERIFY(form);
+            walked = tabWalk(form, child<QLineEdit>(form, "edtName"));
+        });
+    } else if (form == QStringLiteral("visit")) {
+        addPatient();
+        inClinic([&](TfmMedicalPatient *, TfmNutritionalAssessmentManager *clinic) {
+            QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("就诊记录")));
+            click(child<QToolButton>(clinic, "btnNewMedicalRecord"));
+            auto *visit = child<QWidget>(clinic, "pnlMedicalRecord")->findChild<TBaseForm *>();
+            QVERIFY(visit);
+            walked = tabWalk(visit, child<QLineEdit>(visit, "edtTitle"));
+            click(child<QToolButton>(clinic, "btnClose"));
+        });
+    } else if (form == QStringLiteral("item")) {
+        inModule(asStateBaseInfo, [&](TfmModuleKvs *module) {
+            click(functionButton(module, QStringLiteral("评价项目")));
+            auto *list = module->RightPanel()->findChild<TfmExamineItemManager *>();
+            QVERIFY(list);
+            click(child<QToolButton>(list, "btnNew"));
+            auto *editor = list->findChild<TfmExamineItem *>();
+            QVERIFY(editor);
+            walked = tabWalk(editor, child<QLineEdit>(editor, "edtItemName"));
+        });
+    } else if (form == QStringLiteral("article")) {
+        inModule(asStateKnowledge, [&](TfmModuleKvs *module) {
+            TfmKnowledgeManage *manage = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; },
+                                    TestModal::kLaterMs));
+            click(child<QToolButton>(manage, "btnNew"));
+            QVERIFY(manage->Editor());
+            walked = tabWalk(manage->Editor(), child<QLineEdit>(manage->Editor(), "edtTitle"));
+        });
+    } else {
+        inTagManager([&](TfmTagManage *manager) { walked = tabWalk(manager, child<QLineEdit>(manager, "edtValueName")); });
+    }
+    QCOMPARE(walked, walk);
 }
 
 QTEST_MAIN(tst_wClinicByHandScenario)

@@ -81,6 +81,31 @@ inline void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
 }
 
+//! The controls that Tab visits in the form from the control (focused by a click), by object
+//! name, up to the first one visited twice, and the first control outside the form it leads
+//! to ("?" for none in the window: the focus left it).
+inline QStringList tabWalk(QWidget *form, QWidget *from, int limit = 60)
+{
+    click(from);
+    QStringList names{from->objectName()};
+    QList<QWidget *> seen{QApplication::focusWidget()};
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        if (!next || next->window() != form->window()) {
+            names << QStringLiteral("?");
+            break;
+        }
+        if (seen.contains(next))
+            break;
+        seen << next;
+        names << next->objectName();
+        if (!form->isAncestorOf(next))
+            break;
+    }
+    return names;
+}
+
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog
 //! counts as active while its parent has the focus, so activateWindow alone does not move it.)
 inline bool activate(QWidget *window)
