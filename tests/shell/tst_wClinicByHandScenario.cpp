@@ -3,7 +3,8 @@
 // a tag picked in the tag dialog), a visit record and the screenings written from the patient's
 // clinic, an evaluation item's range changed, an article written in the knowledge base and tags
 // kept in the tag manager. Each is saved, checked in the database and in its list, and its window
-// closed with its close button. With KVS_SHOT_DIR set, each step leaves a picture there.
+// closed with its close button; each editor's Tab order is walked. With KVS_SHOT_DIR set, each
+// step leaves a picture there.
 #include "../clinical/QuestionnaireDriver.h"
 #include "ShellFixture.h"
 #include "Hand.h"
