@@ -452,7 +452,8 @@ void tst_wClinicByHandScenario::evaluationRangeByHand()
                 shown << ranges->GetCellByKey(QStringLiteral("cResult"), row);
     });
     QVERIFY2(f->messages->texts().join(u'|').contains(QStringLiteral("保存成功")), qPrintable(f->messages->texts().join(u'|')));
-    const QString detail = QStringLiteral("SELECT %1 FROM TExamineItem_Details WHERE cResult = '%2'");
+    const QString detail = QStringLiteral("SELECT d.%1 FROM TExamineItem_Details d JOIN TExamineItem i ON i.cID = d.cItemID "
+                                          "WHERE i.cItemName LIKE '体质指数%' AND d.cResult = '%2'");
     QCOMPARE(column(detail.arg(QStringLiteral("cMaxValue"), QStringLiteral("体重正常"))).value(0).toDouble(), 22.5);
     QCOMPARE(column(detail.arg(QStringLiteral("cMinValue"), QStringLiteral("超重"))).value(0).toDouble(), 22.5);
 }
