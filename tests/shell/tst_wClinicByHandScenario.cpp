@@ -122,6 +122,7 @@ private Q_SLOTS:
     void screeningsByHand_data();
     void screeningsByHand();
     void evaluationRangeByHand();
+    void newEvaluationItemByHand();
     void articleByHand();
     void tagsByHand();
     void tagPromptFollowsEntry_data();
@@ -456,6 +457,44 @@ void tst_wClinicByHandScenario::evaluationRangeByHand()
                                           "WHERE i.cItemName LIKE '体质指数%' AND d.cResult = '%2'");
     QCOMPARE(column(detail.arg(QStringLiteral("cMaxValue"), QStringLiteral("体重正常"))).value(0).toDouble(), 22.5);
     QCOMPARE(column(detail.arg(QStringLiteral("cMinValue"), QStringLiteral("超重"))).value(0).toDouble(), 22.5);
+}
+
+// Would break if a new evaluation item could not be written by hand in 基础信息 → 评价项目: its
+// name typed, its unit chosen in the list by keyboard, two ranges entered, saved, listed and
+// stored with its ranges.
+void tst_wClinicByHandScenario::newEvaluationItemByHand()
+{
+    QString listed;
+    inModule(asStateBaseInfo, [&](TfmModuleKvs *module) {
+        click(functionButton(module, QStringLiteral("评价项目")));
+        auto *list = module->RightPanel()->findChild<TfmExamineItemManager *>();
+        QVERIFY(list);
+        click(child<QToolButton>(list, "btnNew"));
+        auto *editor = list->findChild<TfmExamineItem *>();
+        QVERIFY(editor && editor->isVisible());
+        typeInto(child<QLineEdit>(editor, "edtItemName"), QStringLiteral("握力"));
+        QVERIFY(chooseInCombo(child<QComboBox>(editor, "cmbUnit"), QStringLiteral("千克"), false));
+        typeInto(child<QLineEdit>(editor, "edtKeyword"), QStringLiteral("WL"));
+        for (const auto &[low, high, result] : {std::tuple{"0", "25", QStringLiteral("握力不足")}, std::tuple{"25", "80", QStringLiteral("握力正常")}}) {
+            typeOver(child<TvxCurEdit>(editor, "edtMin"), QLatin1String(low));
+            typeOver(child<TvxCurEdit>(editor, "edtMax"), QLatin1String(high));
+            typeOver(child<QLineEdit>(editor, "edtResult"), result);
+            click(child<QToolButton>(editor, "btnDetailSave"));
+        }
+        f->shot(module, QStringLiteral("e02_new_item"));
+        click(child<QToolButton>(editor, "btnSaveAndClose"));
+        auto *items = child<TvxStringGrid>(list, "grdItems");
+        const int row = rowStarting(items, QStringLiteral("cItemName"), QStringLiteral("握力"));
+        listed = row > 0 ? items->GetCellByKey(QStringLiteral("cItemName"), row) : QString();
+    });
+    QCOMPARE(listed, QStringLiteral("握力"));
+    QCOMPARE(column(QStringLiteral("SELECT cItemUnit || '/' || cKeyword FROM TExamineItem WHERE cItemName = '握力'")),
+             QStringList{QStringLiteral("千克/WL")});
+    QCOMPARE(column(QStringLiteral("SELECT d.cResult FROM TExamineItem_Details d JOIN TExamineItem i ON i.cID = d.cItemID "
+                                   "WHERE i.cItemName = '握力' ORDER BY d.cMinValue")),
+             (QStringList{QStringLiteral("握力不足"), QStringLiteral("握力正常")}));
+    QCOMPARE(column(QStringLiteral("SELECT d.cMaxValue FROM TExamineItem_Details d JOIN TExamineItem i ON i.cID = d.cItemID "
+                                   "WHERE i.cItemName = '握力' ORDER BY d.cMinValue")).value(1).toDouble(), 80.0);
 }
 
 // Would break if an article could not be started in a category of the knowledge base, its title
