@@ -508,13 +508,14 @@ void tst_wClinicByHandScenario::articleByHand()
         QVERIFY(QTest::qWaitFor([&] { return (manage = module->RightPanel()->findChild<TfmKnowledgeManage *>()) != nullptr; },
                                 TestModal::kLaterMs));
         QTreeWidget *tree = manage->Tree();
-        // The category comes from the tree's menu, which the test cannot answer by hand.
+        // A category under the root, from the tree's menu.
+        clickNode(tree, tree->topLevelItem(0));
+        WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
         WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
             typeInto(child<QLineEdit>(dialog, "edtTreeName"), QStringLiteral("糖尿病"));
             click(child<QPushButton>(dialog, "btnOK"));
         });
-        tree->setCurrentItem(tree->topLevelItem(0));
-        manage->vPmNewTreeClick();
+        click(child<QToolButton>(manage, "btnTree"));
         QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
         QVERIFY(category);
         clickNode(tree, category);

@@ -34,6 +34,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -324,12 +325,14 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
     QString opened;
     inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
         QTreeWidget *tree = manage->Tree();
+        QVERIFY(activate(module));
+        clickNode(tree, tree->topLevelItem(0));
+        WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
         WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
             typeInto(child<QLineEdit>(dialog, "edtTreeName"), QStringLiteral("糖尿病"));
             click(child<QPushButton>(dialog, "btnOK"));
         });
-        tree->setCurrentItem(tree->topLevelItem(0));
-        manage->vPmNewTreeClick();
+        click(child<QToolButton>(manage, "btnTree"));
         QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
         QVERIFY(category);
         clickNode(tree, category);
@@ -365,6 +368,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         click(child<QToolButton>(editor, "btnPrint"));
 
         // The category renamed in place with F2.
+        // Back from the preview: the module window has the focus again.
         QVERIFY(activate(module));
         clickNode(tree, category);
         QTest::keyClick(tree, Qt::Key_F2);

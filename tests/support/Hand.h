@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -60,6 +61,21 @@ inline void typeOver(QWidget *edit, const QString &text)
         QTest::keyClicks(edit, text);
     else
         CommitText(edit, text);
+}
+
+//! Clicks the item of the open menu whose text, without its "&", is the text; false (with the
+//! test failed and the menu closed) when there is none.
+inline bool chooseInMenu(QMenu *menu, const QString &text)
+{
+    const auto actions = menu->actions();
+    for (QAction *action : actions)
+        if (QString(action->text()).remove(QLatin1Char('&')) == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return true;
+        }
+    QTest::qFail(qPrintable(QStringLiteral("no item %1 in the menu").arg(text)), __FILE__, __LINE__);
+    menu->close();
+    return false;
 }
 
 //! Clicks the tab of that title; false (with the test failed) when there is none.
