@@ -718,10 +718,8 @@ void TfmKnowledge::insertPicture()
 
 void TfmKnowledge::mergeFormat(const QTextCharFormat &format)
 {
-    QTextCursor cursor = ui->mmoContent->textCursor();
-    if (!cursor.hasSelection())
-        cursor.select(QTextCursor::WordUnderCursor);
-    cursor.mergeCharFormat(format);
+    // The selection takes the attributes; without one they hold for what is typed next, and the
+    // word beside the caret keeps its own (turning bold off after a bold word leaves it bold).
     ui->mmoContent->mergeCurrentCharFormat(format);
 }
 

@@ -465,10 +465,37 @@ void TfmMedicalPatient::btnNAClick()
     // The clinic lists the patient's sheets through this window's manager, made once.
     if (TvxEngine *engine = TvxEngine::Current(); engine && !m_clinicManager)
         m_clinicManager = engine->NewObject<TNutritionalAssessmentManager>();
-    if (ShowClinicHook)
+    if (ShowClinicHook) {
         ShowClinicHook(m_clinicManager.get(), m_clinicPatient.get());
-    else
+        coverWithClinic();
+    } else
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("营养门诊视图尚未安装。"));
+}
+
+void TfmMedicalPatient::coverWithClinic()
+{
+    const auto views = findChildren<TBaseForm *>(Qt::FindDirectChildrenOnly);
+    for (TBaseForm *view : views) {
+        if (view->isHidden())
+            continue;
+        m_coveringView = view;
+        ui->splitter->hide();
+        // A view deleted while it covers the window gives the register back, as its closing does.
+        connect(view, &QObject::destroyed, ui->splitter, &QWidget::show, Qt::UniqueConnection);
+        return;
+    }
+}
+
+bool TfmMedicalPatient::eventFilter(QObject *watched, QEvent *event)
+{
+    // The covering view closed (返回): the register shows again. A view hidden with the window
+    // itself stays the covering one.
+    if (event->type() == QEvent::Hide && watched == m_coveringView && m_coveringView->isHidden()) {
+        m_coveringView = nullptr;
+        ui->splitter->show();
+        ui->GrdPatientManager->setFocus(Qt::OtherFocusReason);
+    }
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TfmMedicalPatient::resizeEvent(QResizeEvent *event)

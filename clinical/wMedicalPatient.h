@@ -63,8 +63,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    //! Hides the register's own controls under the view just embedded over the window.
+    void coverWithClinic();
     void SetupGrid();
     bool OpenList();
     //! Brings the list up to date (the patient of the key read in any case, after this window's
@@ -105,4 +108,7 @@ private:
     QList<int> m_shown;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     QTimer m_pager;
+    //! The view shown over the whole window (the clinic): the register's own controls are
+    //! hidden under it, so that Tab never reaches what the operator cannot see.
+    QPointer<QWidget> m_coveringView;
 };

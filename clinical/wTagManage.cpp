@@ -5,7 +5,8 @@
 #include "uTTagList.h"
 #include "uTvxEngine.h"
 
-#include <QEvent>
+#include <QApplication>
+#include <QFocusEvent>
 
 namespace {
 const QString kPlaceholder = QStringLiteral("单击此处添加新标签");
@@ -27,19 +28,25 @@ TfmTagManage::TfmTagManage(QWidget *owner) : TBaseForm(owner), ui(std::make_uniq
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmTagManage::btnDeleteClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
     connect(ui->grdTagList, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmTagManage::ToggleEdit));
-    ui->edtValueName->installEventFilter(this);
     FormCreate();
     InitForm();
 }
 
 TfmTagManage::~TfmTagManage() = default;
 
+void TfmTagManage::ControlEntered(QWidget *control)
+{
+    if (control == ui->edtValueName)
+        edtValueNameEnter();
+}
+
 bool TfmTagManage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->edtValueName) {
-        if (event->type() == QEvent::FocusIn)
-            RunGuarded(this, [this] { edtValueNameEnter(); });
-        else if (event->type() == QEvent::FocusOut)
+    // Leaving the name for another control shows the prompt; the edit's own context menu and
+    // another window taking the focus for a while do not leave it.
+    if (watched == ui->edtValueName && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             RunGuarded(this, [this] { edtValueNameExit(); });
     }
     return TBaseForm::eventFilter(watched, event);
@@ -77,7 +84,8 @@ void TfmTagManage::LoadList()
 void TfmTagManage::edtValueNameExit()
 {
     QLineEdit *e = ui->edtValueName;
-    if (!e->text().trimmed().isEmpty())
+    // The prompt never goes into the edit the operator types in: it would take the keys.
+    if (!e->text().trimmed().isEmpty() || e == QApplication::focusWidget())
         return;
     e->setMinimumWidth(500);
     // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
@@ -114,6 +122,7 @@ void TfmTagManage::btnSaveClick()
     if (name.isEmpty() || name == kPlaceholder) {
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请填写信息。"));
         ui->edtValueName->setFocus();
+        edtValueNameEnter();
         return;
     }
     SaveTag();

@@ -39,6 +39,7 @@ private:
     void EndEdit();
     void edtValueNameEnter();
     void edtValueNameExit();
+    void ControlEntered(QWidget *control) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<Ui::TfmTagManage> ui;

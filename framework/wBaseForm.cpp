@@ -88,6 +88,12 @@ void TBaseForm::FormCreate()
         e->setInputMethodHints(Qt::ImhNone);
         e->setAttribute(Qt::WA_InputMethodEnabled, true);
     }
+    // Tab leaves a memo for the next control, as it leaves an edit; a memo never keeps the
+    // focus the operator moves on with.
+    for (QPlainTextEdit *memo : findChildren<QPlainTextEdit *>())
+        memo->setTabChangesFocus(true);
+    for (QTextEdit *memo : findChildren<QTextEdit *>())
+        memo->setTabChangesFocus(true);
     const auto combos = findChildren<QComboBox *>();
     for (QComboBox *c : combos) {
         c->setInputMethodHints(Qt::ImhNone);

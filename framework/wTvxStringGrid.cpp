@@ -462,8 +462,8 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     setItemDelegate(new TvxGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab and Backtab leave the grid for the next control, as in every other control; the arrow
-    // keys move between cells.
+    // Tab leaves the grid for the next control, as it leaves an edit; the arrow keys move
+    // between the cells.
     setTabKeyNavigation(false);
     setWordWrap(false);
     setSortingEnabled(false);

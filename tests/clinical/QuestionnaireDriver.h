@@ -87,9 +87,25 @@ inline QString Text(QWidget *form, const QString &label)
     return qobject_cast<QLabel *>(Control(form, label))->text();
 }
 
+//! Types the value into the spinner: a click into it, its text selected, the digits, Tab to the
+//! next control. A form that is not shown gets the value in code.
 inline void SetSpin(QWidget *form, const QString &name, int value)
 {
-    qobject_cast<QSpinBox *>(Control(form, name))->setValue(value);
+    auto *spin = qobject_cast<QSpinBox *>(Control(form, name));
+    if (!spin->isVisible()) {
+        spin->setValue(value);
+        return;
+    }
+    if (!QTest::qWaitForWindowExposed(spin->window()))
+        qFatal("the form was not shown");
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *w = spin->parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(spin);
+    QTest::mouseClick(spin, Qt::LeftButton);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QString::number(value));
+    QTest::keyClick(spin, Qt::Key_Tab);
 }
 
 inline int Spin(QWidget *form, const QString &name)

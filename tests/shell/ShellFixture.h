@@ -24,6 +24,7 @@
 #include "wModuleKvs.h"
 #include "wSelectFood.h"
 #include "wSubBaseService.h"
+#include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
 #include "wqrSound.h"
 
@@ -103,6 +104,8 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
         TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+        // The dictionary lists (nation, birthplace, units) as the program's start-up fills them.
+        InstallDictionaryLookup();
         SoundController().SetPlayer([this](const QString &path) { sounds << path.section(QLatin1Char('/'), -1); });
         messages = std::make_unique<TMessageRecorder>();
         controller = std::make_unique<TAppController>();
@@ -123,6 +126,7 @@ public:
         ShutdownLocalLog();
         messages.reset();
         SoundController().SetPlayer({});
+        SetDictionaryLookup({});
     }
 
     TLocalUIService *ui() const { return TLocalUIService::Instance(); }

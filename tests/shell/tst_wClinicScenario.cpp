@@ -34,6 +34,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -111,11 +112,11 @@ void tst_wClinicScenario::inClinic(const std::function<void(TfmMedicalPatient *,
 {
     WhenModal<TfmMedicalPatient>([this, step](TfmMedicalPatient *window) {
         window->resize(1400, 900);
-        child<TvxStringGrid>(window, "GrdPatientManager")->SetCurrentCell(1, 1);
-        window->btnViewClick();
-        child<QToolButton>(window, "btnNA")->click();
+        QVERIFY(activate(window));
+        clickRow(child<TvxStringGrid>(window, "GrdPatientManager"), 1);
+        click(child<QToolButton>(window, "btnNA"));
         step(window, window->findChild<TfmNutritionalAssessmentManager *>());
-        window->close();
+        click(child<QToolButton>(window, "btnClose"));
     });
     f->controller->toState(asStatePatient);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
@@ -162,11 +163,16 @@ void tst_wClinicScenario::clinicDay()
         f->shot(window, QStringLiteral("01_clinic"));
 
         // A visit record, saved and previewed.
-        child<QToolButton>(clinic, "btnNewMedicalRecord")->click();
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("就诊记录")));
+        click(child<QToolButton>(clinic, "btnNewMedicalRecord"));
         auto *visit = child<QWidget>(clinic, "pnlMedicalRecord")->findChild<TBaseForm *>();
         QVERIFY(visit);
-        child<QPlainTextEdit>(visit, "mmoContent")->appendPlainText(QStringLiteral("主诉：近三月食欲下降，体重减轻约4kg。"));
-        child<QToolButton>(visit, "btnSaveAndClose")->click();
+        auto *memo = child<QPlainTextEdit>(visit, "mmoContent");
+        click(memo);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        CommitText(memo, QStringLiteral("主诉：近三月食欲下降，体重减轻约4kg。"));
+        click(child<QToolButton>(visit, "btnSaveAndClose"));
         f->shot(window, QStringLiteral("02_visit_record"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("MedicalRecord");
@@ -174,18 +180,19 @@ void tst_wClinicScenario::clinicDay()
             f->shot(preview, QStringLiteral("03_visit_record_preview"));
             preview->close();
         });
-        child<QToolButton>(visit, "btnPrint")->click();
+        click(child<QToolButton>(visit, "btnPrint"));
 
         // An assessment: BMI graded at once, NRS 2002 and MNA-SF, saved and previewed.
-        child<QToolButton>(clinic, "btnNew")->click();
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("生理评价")));
+        click(child<QToolButton>(clinic, "btnNew"));
         auto *sheet = child<QWidget>(clinic, "pnlNA")->findChild<TfmNutritionalAssessment *>();
         QVERIFY(sheet);
         QCOMPARE(child<QLineEdit>(sheet, "edtBMI")->text(), QStringLiteral("22.4913"));
         firstGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
         f->shot(window, QStringLiteral("04_new_sheet"));
-        child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(1);
+        QVERIFY(clickTab(child<QTabWidget>(sheet, "PageControl1"), QStringLiteral("生化检查")));
         f->shot(window, QStringLiteral("04b_biochemistry"));
-        child<QTabWidget>(sheet, "PageControl1")->setCurrentIndex(2);
+        QVERIFY(clickTab(child<QTabWidget>(sheet, "PageControl1"), QStringLiteral("综合评价")));
         WhenModal<TfmNRS2002>([this](TfmNRS2002 *form) {
             Tick(form, QStringLiteral("chk5"));
             Choose(form, QStringLiteral("rg2_2"), 1);
@@ -194,7 +201,7 @@ void tst_wClinicScenario::clinicDay()
             f->shot(form, QStringLiteral("05_nrs2002"));
             ClickOK(form);
         });
-        child<QToolButton>(sheet, "btnNRS2002")->click();
+        click(child<QToolButton>(sheet, "btnNRS2002"));
         WhenModal<TfmMNA_SF>([this](TfmMNA_SF *form) {
             for (const char *group : {"rgA", "rgB", "rgC", "rgD", "rgE", "rgF1"})
                 Choose(form, QLatin1String(group), 1);
@@ -202,11 +209,11 @@ void tst_wClinicScenario::clinicDay()
             f->shot(form, QStringLiteral("06_mna_sf"));
             ClickOK(form);
         });
-        child<QToolButton>(sheet, "btnMNA_SF")->click();
+        click(child<QToolButton>(sheet, "btnMNA_SF"));
         QVERIFY(!child<QLineEdit>(sheet, "edtNRS2002Result")->text().isEmpty());
         QVERIFY(!child<QLineEdit>(sheet, "edtMNA_SFResult")->text().isEmpty());
-        child<QLineEdit>(sheet, "edtYypjjg")->setText(QStringLiteral("有营养风险，建议营养支持"));
-        child<QToolButton>(sheet, "btnSaveAndClose")->click();
+        typeInto(child<QLineEdit>(sheet, "edtYypjjg"), QStringLiteral("有营养风险，建议营养支持"));
+        click(child<QToolButton>(sheet, "btnSaveAndClose"));
         f->shot(window, QStringLiteral("07_sheet_saved"));
         WhenModal<TfmReportPreview>([this](TfmReportPreview *preview) {
             previews << QStringLiteral("NutritionalAssessment");
@@ -214,10 +221,10 @@ void tst_wClinicScenario::clinicDay()
             f->shot(preview, QStringLiteral("08_sheet_preview"));
             preview->close();
         });
-        child<QToolButton>(sheet, "btnPrint")->click();
+        click(child<QToolButton>(sheet, "btnPrint"));
 
         // Back to the patient list.
-        child<QToolButton>(clinic, "btnClose")->click();
+        click(child<QToolButton>(clinic, "btnClose"));
         backOnTheList = !clinic->isVisible() && child<TvxStringGrid>(window, "GrdPatientManager")->isVisible();
         f->shot(window, QStringLiteral("09_back_to_the_list"));
     });
@@ -228,17 +235,18 @@ void tst_wClinicScenario::clinicDay()
     // 基础信息 → 评价项目: the normal BMI range ends at 22, the overweight one starts there.
     WhenModal<TfmModuleKvs>([this](TfmModuleKvs *module) {
         module->resize(1400, 900);
+        QVERIFY(activate(module));
         TqrFuntionPanel *panel = module->FunctionPanel();
         for (int i = 0; i < panel->GetButtonCount(); ++i)
             if (panel->GetButton(i)->text().contains(QStringLiteral("评 价 项 目")))
-                panel->GetButton(i)->click();
+                click(panel->GetButton(i));
         auto *list = module->RightPanel()->findChild<TfmExamineItemManager *>();
         QVERIFY(list);
         auto *items = child<TvxStringGrid>(list, "grdItems");
         for (int row = 1; row < items->RowCount() - 1; ++row)
             if (items->GetCellByKey(QStringLiteral("cItemName"), row).startsWith(QStringLiteral("体质指数")))
-                items->SetCurrentCell(2, row);
-        list->btnModifieClick();
+                clickRow(items, row);
+        click(child<QToolButton>(list, "btnModifie"));
         auto *editor = list->findChild<TfmExamineItem *>();
         QVERIFY(editor);
         auto *ranges = child<TvxStringGrid>(editor, "grdDetails");
@@ -246,12 +254,12 @@ void tst_wClinicScenario::clinicDay()
             const QString result = ranges->GetCellByKey(QStringLiteral("cResult"), row);
             if (result != QStringLiteral("体重正常") && result != QStringLiteral("超重"))
                 continue;
-            ranges->SetCurrentCell(1, row);
-            child<QToolButton>(editor, "btnDetailEdit")->click();
-            child<TvxCurEdit>(editor, result == QStringLiteral("超重") ? "edtMin" : "edtMax")->setText(QStringLiteral("22"));
-            child<QToolButton>(editor, "btnDetailSave")->click();
+            clickRow(ranges, row);
+            click(child<QToolButton>(editor, "btnDetailEdit"));
+            typeOver(child<TvxCurEdit>(editor, result == QStringLiteral("超重") ? "edtMin" : "edtMax"), QStringLiteral("22"));
+            click(child<QToolButton>(editor, "btnDetailSave"));
         }
-        child<QToolButton>(editor, "btnSaveAndClose")->click();
+        click(child<QToolButton>(editor, "btnSaveAndClose"));
         f->shot(module, QStringLiteral("10_bmi_ranges"));
         module->close();
     });
@@ -260,7 +268,8 @@ void tst_wClinicScenario::clinicDay()
 
     QString secondGrade;
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
-        child<QToolButton>(clinic, "btnNew")->click();
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("生理评价")));
+        click(child<QToolButton>(clinic, "btnNew"));
         auto *sheet = child<QWidget>(clinic, "pnlNA")->findChild<TfmNutritionalAssessment *>();
         secondGrade = child<QLineEdit>(sheet, "edtBMIResult")->text();
         f->shot(window, QStringLiteral("11_new_grade"));
@@ -316,19 +325,20 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
     QString opened;
     inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
         QTreeWidget *tree = manage->Tree();
+        QVERIFY(activate(module));
+        clickNode(tree, tree->topLevelItem(0));
+        WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
         WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("edtTreeName"))->setText(QStringLiteral("糖尿病"));
-            dialog->btnOkClick();
+            typeInto(child<QLineEdit>(dialog, "edtTreeName"), QStringLiteral("糖尿病"));
+            click(child<QPushButton>(dialog, "btnOK"));
         });
-        tree->setCurrentItem(tree->topLevelItem(0));
-        manage->vPmNewTreeClick();
+        click(child<QToolButton>(manage, "btnTree"));
         QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
         QVERIFY(category);
-        tree->setCurrentItem(category);
-        manage->tvBaseInfoClick(category);
-        manage->btnNewClick();
+        clickNode(tree, category);
+        click(child<QToolButton>(manage, "btnNew"));
         TfmKnowledge *editor = manage->Editor();
-        child<QLineEdit>(editor, "edtTitle")->setText(QStringLiteral("糖尿病饮食原则"));
+        typeInto(child<QLineEdit>(editor, "edtTitle"), QStringLiteral("糖尿病饮食原则"));
         auto *body = child<TvxRichEdit>(editor, "mmoContent");
         body->setHtml(QStringLiteral("<h2>总原则</h2><p><b>控制总热量，均衡膳食。</b></p>"
                                      "<ul><li>定时定量，少食多餐</li><li>主食粗细搭配</li><li>每日食盐不超过5克</li></ul>"
@@ -336,7 +346,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         body->moveCursor(QTextCursor::End);
         QGuiApplication::clipboard()->setImage(plate);
         body->paste();
-        child<QToolButton>(editor, "btnSave")->click();
+        click(child<QToolButton>(editor, "btnSave"));
         QVERIFY(f->messages->texts().contains(QStringLiteral("营养知识信息保存成功！")));
         QCOMPARE(category->childCount(), 1);
         f->shot(module, QStringLiteral("k01_article_saved"));
@@ -355,18 +365,16 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
             f->shot(preview, QStringLiteral("k03_article_preview"));
             preview->close();
         });
-        child<QToolButton>(editor, "btnPrint")->click();
+        click(child<QToolButton>(editor, "btnPrint"));
 
         // The category renamed in place with F2.
-        tree->setCurrentItem(category);
-        manage->tvBaseInfoClick(category);
-        // Keys go to the active window; the offscreen platform activates none by itself.
-        QApplication::setActiveWindow(module);
-        tree->setFocus();
+        // Back from the preview: the module window has the focus again.
+        QVERIFY(activate(module));
+        clickNode(tree, category);
         QTest::keyClick(tree, Qt::Key_F2);
         auto *name = tree->findChild<QLineEdit *>();
         QVERIFY(name && name->isVisible());
-        name->setText(QStringLiteral("糖尿病（2型）"));
+        typeOver(name, QStringLiteral("糖尿病（2型）"));
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(category->text(0), QStringLiteral("糖尿病（2型）"));
         f->shot(module, QStringLiteral("k03b_category_renamed"));
@@ -375,7 +383,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
 
     // 病员管理 → 张三 → 医嘱 → 营养膳食指导 → 添加膳食指导.
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
-        child<QTabWidget>(clinic, "pgc1")->setCurrentWidget(child<QWidget>(clinic, "tsKnowledge"));
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("营养膳食指导")));
         WhenModal<TfmSelectKnowledge>([this](TfmSelectKnowledge *picker) {
             QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
             QTreeWidgetItem *article = nullptr;
@@ -383,13 +391,12 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
                 picker->btnCancelClick();
                 return;
             }
-            tree->setCurrentItem(article);
-            picker->tvBaseInfoClick(article);
             picker->resize(1100, 700);
+            clickNode(tree, article);
             f->shot(picker, QStringLiteral("k04_picker"));
-            picker->btnOKClick();
+            click(child<QToolButton>(picker, "btnOK"));
         });
-        child<QToolButton>(clinic, "btnAddKnowledge")->click();
+        click(child<QToolButton>(clinic, "btnAddKnowledge"));
         auto *handOut = clinic->KnowledgePage()->findChild<TfmPatientKnowledge *>();
         QVERIFY(handOut && handOut->isVisible());
         QCOMPARE(child<QLineEdit>(handOut, "edtTitle")->text(), QStringLiteral("糖尿病饮食原则"));
@@ -403,7 +410,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
             f->shot(preview, QStringLiteral("k06_handout_preview"));
             preview->close();
         });
-        child<QToolButton>(handOut, "btnPrint")->click();
+        click(child<QToolButton>(handOut, "btnPrint"));
     });
 
     // The knowledge base gets a new PDF for the article.
@@ -411,24 +418,23 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
         // The tree fills its article nodes from the event loop after the window is shown.
         QTreeWidgetItem *article = nullptr;
         QTRY_VERIFY((article = nodeNamed(manage->Tree(), QStringLiteral("糖尿病饮食原则"))) != nullptr);
-        manage->Tree()->setCurrentItem(article);
-        manage->tvBaseInfoClick(article);
+        clickNode(manage->Tree(), article);
         TfmKnowledge *editor = manage->Editor();
         editor->ChooseFileHook = [&pdf] { return pdf(QStringLiteral("糖尿病食物交换份-2024版.pdf")); };
-        child<QToolButton>(editor, "btnFileUpdate")->click();
+        click(child<QToolButton>(editor, "btnFileUpdate"));
         QCOMPARE(child<QLabel>(editor, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
         f->shot(module, QStringLiteral("k07_pdf_replaced"));
     });
 
     inClinic([&](TfmMedicalPatient *window, TfmNutritionalAssessmentManager *clinic) {
-        child<QTabWidget>(clinic, "pgc1")->setCurrentWidget(child<QWidget>(clinic, "tsKnowledge"));
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("营养膳食指导")));
         auto *handOut = clinic->KnowledgePage()->findChild<TfmPatientKnowledge *>();
         QVERIFY(handOut);
         auto *update = child<QToolButton>(handOut, "btnKnowledgeUpdate");
         QVERIFY(update->isEnabled());
         QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份.pdf"));
         f->shot(window, QStringLiteral("k08_update_offered"));
-        update->click();
+        click(update);
         QVERIFY(!update->isEnabled());
         QCOMPARE(child<QLabel>(handOut, "lblFile")->text(), QStringLiteral("糖尿病食物交换份-2024版.pdf"));
         f->shot(window, QStringLiteral("k09_updated"));

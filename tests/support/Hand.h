@@ -97,6 +97,55 @@ inline bool tabAndType(QWidget *expected, const QString &text)
     return true;
 }
 
+//! Clicks into the control, selects its whole text with Ctrl+A and types over it, as digits or
+//! Chinese are typed in place of what a filled control shows.
+inline void typeOver(QWidget *edit, const QString &text)
+{
+    click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(edit, text);
+}
+
+//! Clicks the item of the open menu whose text, without its "&", is the text; false (with the
+//! test failed and the menu closed) when there is none.
+inline bool chooseInMenu(QMenu *menu, const QString &text)
+{
+    const auto actions = menu->actions();
+    for (QAction *action : actions)
+        if (QString(action->text()).remove(QLatin1Char('&')) == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return true;
+        }
+    QTest::qFail(qPrintable(QStringLiteral("no item %1 in the menu").arg(text)), __FILE__, __LINE__);
+    menu->close();
+    return false;
+}
+
+//! The controls that Tab visits in the form from the control (focused by a click), by object
+//! name, up to the first one visited twice, and the first control outside the form it leads
+//! to ("?" for none in the window: the focus left it).
+inline QStringList tabWalk(QWidget *form, QWidget *from, int limit = 60)
+{
+    click(from);
+    QStringList names{from->objectName()};
+    QList<QWidget *> seen{QApplication::focusWidget()};
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        if (!next || next->window() != form->window()) {
+            names << QStringLiteral("?");
+            break;
+        }
+        if (seen.contains(next))
+            break;
+        seen << next;
+        names << next->objectName();
+        if (!form->isAncestorOf(next))
+            break;
+    }
+    return names;
+}
+
 //! Gives the window the focus, as the window manager does with a window that opens. (A dialog
 //! counts as active while its parent has the focus, so activateWindow alone does not move it.)
 inline bool activate(QWidget *window)
@@ -235,9 +284,9 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, c
         QTest::keyClick(list, Qt::Key_Return);
     }
     settle();
-    // A window manager gives the focus back to the combo's window when its list closes; the
-    // offscreen platform leaves the closed list (or nothing) active.
-    if (!list->isVisible() && QApplication::activeWindow() != combo->window())
+    // A window manager gives the focus back to the window under the closed list; the offscreen
+    // platform leaves it with the list's own window.
+    if (!list->isVisible() && QGuiApplication::focusWindow() != combo->window()->windowHandle())
         activate(combo->window());
     if (list->isVisible() || combo->currentText() != expected) {
         QTest::qFail(qPrintable(QStringLiteral("%1 shows %2 after choosing %3 (list %4)")
@@ -277,19 +326,6 @@ inline void clickTab(QTabWidget *pages, QWidget *page)
     clickTab(pages->tabBar(), pages->tabText(pages->indexOf(page)).remove(QLatin1Char('&')));
 }
 
-//! Clicks the item of an open menu. Returns false (with the test failed) when it has none.
-inline bool clickMenuItem(QMenu *menu, const QString &item)
-{
-    for (QAction *a : menu->actions()) {
-        if (a->text() == item) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            return true;
-        }
-    }
-    QTest::qFail(qPrintable(QStringLiteral("no menu item ") + item), __FILE__, __LINE__);
-    return false;
-}
-
 //! Opens the menu of the window's menu bar with a click and clicks its item.
 inline bool chooseInMenuBar(QMenuBar *bar, const QString &menu, const QString &item)
 {
@@ -301,7 +337,7 @@ inline bool chooseInMenuBar(QMenuBar *bar, const QString &menu, const QString &i
             QTest::qFail("the menu did not open on a click", __FILE__, __LINE__);
             return false;
         }
-        return clickMenuItem(a->menu(), item);
+        return chooseInMenu(a->menu(), item);
     }
     QTest::qFail(qPrintable(QStringLiteral("no menu ") + menu), __FILE__, __LINE__);
     return false;

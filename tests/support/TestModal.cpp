@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTest>
@@ -131,10 +132,15 @@ protected:
         if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
             return false;
         auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow() || window->property(kShownByTheTest).toBool())
+            return false;
         // A progress dialog reports work and closes itself: nobody answers it.
-        if (window->isWindow() && window->isModal() && !qobject_cast<QProgressDialog *>(window)
-            && !window->property(kShownByTheTest).toBool())
-            shown(window);
+        if (window->isModal() && !qobject_cast<QProgressDialog *>(window))
+            shown(window, true);
+        // A menu that runs its own loop (a tool button's, a context menu) is answered when an
+        // answer waits for it; the menus nobody expects are left to the test.
+        else if (qobject_cast<QMenu *>(window))
+            shown(window, false);
         return false;
     }
 
@@ -161,7 +167,7 @@ private:
         m_scopes.clear();
     }
 
-    void shown(QWidget *window)
+    void shown(QWidget *window, bool rejectUnanswered)
     {
         followTest();
         auto fits = [window](const auto &a) {
@@ -178,7 +184,8 @@ private:
         if (it == m_answers.end())
             it = std::find_if(m_answers.begin(), m_answers.end(), [&](const auto &a) { return a->standing && fits(a); });
         if (it == m_answers.end()) {
-            reject(window);
+            if (rejectUnanswered)
+                reject(window);
             return;
         }
         std::shared_ptr<TAnswer> answer = *it;

@@ -10,6 +10,8 @@
 //   test's cleanup() calls (or a fixture's destructor).
 // - A window opened later from the event loop (a module window's first function, say) is waited
 //   for with WaitForModals().
+// - A popup menu (a tool button's menu, a context menu) is answered like a modal window when an
+//   answer for QMenu waits; the menus nobody expects are left alone.
 // - A modal window nobody registered an answer for is rejected at once and fails the test, with
 //   its title and the answers it showed over.
 // - An answer that fails the test and leaves its window open closes it, and a window its answer
