@@ -1,10 +1,11 @@
 #pragma once
 
 // What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
-// command-line option, and a character typed into a widget.
+// command-line option, a character typed into a widget, and the paints of a widget counted.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QInputMethodEvent>
 #include <QList>
 #include <QString>
@@ -66,3 +67,19 @@ inline void typeCharacter(QWidget *widget, QChar c)
     commit.setCommitString(QString(c));
     QApplication::sendEvent(widget, &commit);
 }
+
+//! Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};

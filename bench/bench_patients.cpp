@@ -75,22 +75,6 @@ void fill(TTestDatabase &db, int count)
     analyze.Execute();
 }
 
-//! Counts the paints of a widget.
-class TPaintCounter : public QObject
-{
-public:
-    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 //! One keystroke in the search box: a character typed (a Chinese one committed by the input
 //! method), or Backspace.
 void press(QLineEdit *box, QChar k)

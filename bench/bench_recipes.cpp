@@ -6,8 +6,10 @@
 //     2 ms);
 //   - the one-day menu editor's analysis of a stored 40-line menu, shown the same way (goal:
 //     under 2 ms);
-// beside the anchor of 40 food look-ups by code through one prepared statement. The sides
-// alternate over the runs (--runs N); min / median / max are printed beside the goal.
+// beside the anchor of 40 food look-ups by code through one prepared statement. Each editor shows
+// one of two stored records after the other, so that every showing changes the panel's values as
+// opening a record does. The sides alternate over the runs (--runs N); min / median / max are
+// printed beside the goal.
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTBriefnessMenu.h"
@@ -58,30 +60,37 @@ int main(int argc, char *argv[])
         guard.Commit();
     }
 
+    // Two stored recipes of 20 lines, shown in turn, so that every showing changes the panel.
     auto manager = db.engine()->NewObject<TRecipeManager>();
-    auto recipe = manager->NewRecipe();
-    recipe->SetRCode(QStringLiteral("4Z00001"));
-    recipe->SetJgfs(4);
-    for (int i = 0; i < 20; ++i) {
-        TRecipeItems *line = recipe->GetItem(recipe->AddItem());
-        line->SetYldm(QStringLiteral("%1").arg(100000 + rng.bounded(8800)));
-        line->SetYlzl(0.05 + i * 0.01);
+    std::unique_ptr<TRecipe> recipe;
+    QList<int> recipeIDs;
+    for (int k = 0; k < 2; ++k) {
+        recipe = manager->NewRecipe();
+        recipe->SetRCode(QStringLiteral("4Z0000%1").arg(k + 1));
+        recipe->SetJgfs(4);
+        for (int i = 0; i < 20; ++i) {
+            TRecipeItems *line = recipe->GetItem(recipe->AddItem());
+            line->SetYldm(QStringLiteral("%1").arg(100000 + rng.bounded(8800)));
+            line->SetYlzl(0.05 + i * 0.01);
+        }
+        recipe->Insert();
+        recipeIDs << recipe->ID();
     }
-    recipe->Insert();
 
-    // A stored one-day menu of 40 lines, ten a meal.
+    // Two stored one-day menus of 40 lines, ten a meal, shown in turn.
     const QStringList meals = {QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐"), QStringLiteral("加餐")};
     auto menus = db.engine()->NewObject<TBriefnessMenuManager>();
     QStringList menuCodes;
-    int menuID = -1;
-    {
+    QList<int> menuIDs;
+    for (int k = 0; k < 2; ++k) {
         auto menu = menus->NewBriefnessMenu();
         menu->SetBMCode(menus->GetNewMenuCode(bmkGeneral));
         menu->SetSpmc(QStringLiteral("四餐一日"));
         for (int i = 0; i < 40; ++i) {
             TBriefnessMenuItem *line = menu->GetItem(menu->AddItem());
             const QString code = QStringLiteral("%1").arg(100000 + rng.bounded(8800));
-            menuCodes << code;
+            if (k == 0)
+                menuCodes << code;
             line->SetCb(meals[i / 10]);
             line->SetCpmc(QStringLiteral("菜品%1").arg(i));
             line->SetFoodCode(code);
@@ -89,17 +98,21 @@ int main(int argc, char *argv[])
             line->SetSwzl(50 + i % 5 * 20);
         }
         menu->Insert();
-        menuID = menu->ID();
+        menuIDs << menu->ID();
     }
 
-    // The editors, each showing its stored record: FillControls is what an editor runs to show
-    // a record, its food values read afresh.
+    // The editors, each showing a stored record after the other one: FillControls is what an
+    // editor runs to show a record, its food values read afresh; the record is loaded untimed.
     TfmRecipe recipeEditor(nullptr, manager.get(), TEditorCallback(), -1);
-    recipeEditor.Recipe()->SetID(recipe->ID());
-    recipeEditor.Recipe()->Load();
     TfmBriefnessMenu menuEditor(nullptr, menus.get(), TEditorCallback(), -1);
-    menuEditor.Menu()->SetID(menuID);
-    menuEditor.Menu()->Load();
+    const auto loadRecipe = [&](int r) {
+        recipeEditor.Recipe()->SetID(recipeIDs[r % 2]);
+        recipeEditor.Recipe()->Load();
+    };
+    const auto loadMenu = [&](int r) {
+        menuEditor.Menu()->SetID(menuIDs[r % 2]);
+        menuEditor.Menu()->Load();
+    };
 
     // The anchor: the 40 look-ups by code through one prepared statement.
     QSqlQuery lookup(db.connection()->Database());
@@ -115,7 +128,9 @@ int main(int argc, char *argv[])
             auto rows = recipe->OpenNutrientTotals();
             sink += rows->FieldByName(QStringLiteral("cEncal")).AsFloat();
         }));
+        loadRecipe(r);
         recipeAnalysis.add(timed([&] { recipeEditor.FillControls(); }));
+        loadMenu(r);
         dayAnalysis.add(timed([&] { menuEditor.FillControls(); }));
         lookups.add(timed([&] {
             for (const QString &code : menuCodes) {

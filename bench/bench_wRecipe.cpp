@@ -152,6 +152,7 @@ void pickerRun(const QList<QVariantList> &usda, int size, int runs, const QStrin
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
     TStats keystroke{{}, 2}, anchorKeystroke{{}, 2};
+    TPaintCounter gridPaints(grid->viewport());
     int found = 0;
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 2 * term.size(); ++k) {
@@ -190,6 +191,7 @@ void pickerRun(const QList<QVariantList> &usda, int size, int runs, const QStrin
                 qPrintable(term), qPrintable(keystroke.text()));
     std::printf("%d foods: picker anchor, the same rows into QStandardItemModel + QTableView: %s\n", size,
                 qPrintable(anchorKeystroke.text()));
+    std::printf("%d foods: picker, grid paints: %d in %d keystrokes\n", size, gridPaints.paints, int(keystroke.ms.size()));
     std::fflush(stdout);
 }
 

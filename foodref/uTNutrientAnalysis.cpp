@@ -4,7 +4,6 @@
 #include "uTFatElement.h"
 #include "uTdb_FoodElement.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -154,48 +153,67 @@ void TFoodValuesReader::Prefetch(const QStringList &foodCodes)
         return;
     // The list is made as long as the next multiple of 16, its last code repeated, so that the
     // statements stay the same from one call to the next and are prepared once.
-    QStringList marks;
-    for (int i = 0; i < (codes.size() + 15) / 16 * 16; ++i)
-        marks << QStringLiteral(":c%1").arg(i);
-    // The first row of a code imported twice counts, as in a look-up of one food.
-    const QString condition = QStringLiteral("cFoodCode IN (%1) ORDER BY cID").arg(marks.join(QLatin1Char(',')));
+    const int marks = int(codes.size() + 15) / 16 * 16;
+    if (marks != m_markNames.size()) {
+        m_markNames.clear();
+        for (int i = 0; i < marks; ++i)
+            m_markNames << QStringLiteral(":c%1").arg(i);
+        const QString in = m_markNames.join(QLatin1Char(','));
+        // Only the columns summed are read: the key, the code and (of foods) the protein source
+        // first, then the values in the order of the analysis's columns.
+        const auto statement = [&](int table, const TTdbTableDef &def, const QList<int> &positions, bool food) {
+            QStringList columns = {def.IdentityColumn(), QStringLiteral("cFoodCode")};
+            if (food)
+                columns << QStringLiteral("cProSource");
+            for (const int position : positions)
+                columns << def.ColumnName(position);
+            if (!m_fetch[table])
+                m_fetch[table] = std::make_unique<TClientDataSet>(m_connection);
+            m_fetch[table]->Close();
+            m_fetch[table]->SetCommandText(QStringLiteral("SELECT %1 FROM %2 WHERE cFoodCode IN (%3)")
+                                               .arg(columns.join(QLatin1Char(',')), def.Table(), in));
+        };
+        statement(0, m_food->Def(), m_foodColumns, true);
+        statement(1, m_amino->Def(), m_aminoColumns, false);
+        statement(2, m_fat->Def(), m_fatColumns, false);
+    }
     QHash<QString, TFetched> fetched;
     for (const QString &code : codes)
         fetched.insert(code.toUpper(), TFetched());
-    const auto readTable = [&](int table, const TTdbTableDef &def, const QStringList &columns, const QStringList &fields,
-                               bool food) {
-        if (!m_fetch[table])
-            m_fetch[table] = std::make_unique<TClientDataSet>(m_connection);
+    const auto readTable = [&](int table, const QStringList &columns, bool food) {
         TClientDataSet &ds = *m_fetch[table];
-        ds.Close();
-        ds.SetCommandText(def.SelectSqlHead() + condition);
-        for (int i = 0; i < marks.size(); ++i)
-            ds.SetParam(marks[i], codes[qMin(i, int(codes.size()) - 1)]);
+        for (int i = 0; i < marks; ++i)
+            ds.SetParam(m_markNames[i], codes[qMin(i, int(codes.size()) - 1)]);
         ds.Open();
-        const int codeField = ds.FieldIndex(QStringLiteral("cFoodCode"));
-        QList<int> positions;
-        for (const QString &f : fields)
-            positions << ds.FieldIndex(f);
-        const int sourceField = ds.FieldIndex(QStringLiteral("cProSource"));
-        QSet<QString> seen;
+        // Of a code imported twice the first row (lowest key) counts, as in a look-up of one
+        // food; the rows come in no particular order.
+        QHash<QString, std::pair<qint64, int>> first; // code -> key and row
         for (int r = 0; r < ds.RecordCount(); ++r) {
-            const QString code = ds.Value(r, codeField).toString().toUpper();
-            auto it = fetched.find(code);
-            if (it == fetched.end() || seen.contains(code))
+            const QString code = ds.Value(r, 1).toString().toUpper();
+            if (!fetched.contains(code))
                 continue;
-            seen.insert(code);
+            const qint64 key = TField(&ds, 0, r).AsLargeInt();
+            auto it = first.find(code);
+            if (it == first.end())
+                first.insert(code, {key, r});
+            else if (key < it->first)
+                *it = {key, r};
+        }
+        const int offset = food ? 3 : 2;
+        for (auto it = first.cbegin(); it != first.cend(); ++it) {
+            TFetched &f = fetched[it.key()];
+            const int r = it->second;
+            f.values.reserve(f.values.size() + columns.size());
             for (int i = 0; i < columns.size(); ++i)
-                it->values.insert(columns[i], TField(&ds, positions[i], r).AsFloat());
+                f.values.insert(columns[i], TField(&ds, offset + i, r).AsFloat());
             if (food)
-                it->proteinSource = TField(&ds, sourceField, r).AsInteger();
+                f.proteinSource = TField(&ds, 2, r).AsInteger();
         }
         ds.Close();
     };
-    QStringList aminoFields = TNutrientAnalysis::AminoColumns();
-    aminoFields.replaceInStrings(QRegularExpression(QStringLiteral("^cPro1$")), QStringLiteral("cPro"));
-    readTable(0, m_food->Def(), TNutrientAnalysis::FoodColumns(), TNutrientAnalysis::FoodColumns(), true);
-    readTable(1, m_amino->Def(), TNutrientAnalysis::AminoColumns(), aminoFields, false);
-    readTable(2, m_fat->Def(), TNutrientAnalysis::FatColumns(), TNutrientAnalysis::FatColumns(), false);
+    readTable(0, TNutrientAnalysis::FoodColumns(), true);
+    readTable(1, TNutrientAnalysis::AminoColumns(), false);
+    readTable(2, TNutrientAnalysis::FatColumns(), false);
     m_fetched.insert(fetched);
 }
 

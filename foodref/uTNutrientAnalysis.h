@@ -129,4 +129,5 @@ private:
     };
     QHash<QString, TFetched> m_fetched; // by the code as the table compares it
     std::unique_ptr<TClientDataSet> m_fetch[3]; // of the food, amino-acid and fatty-acid tables
+    QStringList m_markNames; // the placeholders of the codes in the statements of m_fetch
 };

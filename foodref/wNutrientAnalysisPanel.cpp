@@ -183,6 +183,8 @@ TvxCurEdit *TNutrientAnalysisPanel::addEdit(QGroupBox *group, int row, int col, 
     grid->addWidget(edit, row, col * 2 + 1);
     m_edits.insert(name, edit);
     m_labels.insert(name, label);
+    if (const QString column = ColumnOf(name); !column.isEmpty())
+        m_columnEdits.append({edit, column});
     return edit;
 }
 
@@ -271,11 +273,8 @@ QString TNutrientAnalysisPanel::ColumnOf(const QString &editName)
 
 void TNutrientAnalysisPanel::ShowAnalysis(const TNutrientAnalysis &a)
 {
-    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
-        const QString column = ColumnOf(it.key());
-        if (!column.isEmpty())
-            show(it.value(), a.Total(column));
-    }
+    for (const auto &[edit, column] : std::as_const(m_columnEdits))
+        show(edit, a.Total(column));
     setValue(QStringLiteral("edtPCp"), a.ProteinEnergyShare().value_or(0));
     setValue(QStringLiteral("edtPCf"), a.FatEnergyShare().value_or(0));
     setValue(QStringLiteral("edtPCc"), a.CarbohydrateEnergyShare().value_or(0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -55,6 +56,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     QHash<QString, TvxCurEdit *> m_edits;
     QHash<QString, QLabel *> m_labels;
+    //! The edits that show a column's sum, with the column.
+    QList<std::pair<TvxCurEdit *, QString>> m_columnEdits;
     //! The value each edit shows.
     QHash<TvxCurEdit *, double> m_shown;
     QGroupBox *m_meals = nullptr;

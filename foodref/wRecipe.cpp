@@ -34,17 +34,17 @@ using TSetter = void (TRecipe::*)(const double &);
 //! The numbers of the header and cooking data with the edit each is shown in.
 struct TNumberField
 {
-    const char *edit;
+    TvxCurEdit *Ui::TfmRecipe::*edit;
     TGetter get;
     TSetter set;
 };
 const TNumberField kNumbers[] = {
-    {"edtPtwd", &TRecipe::cPtwd, &TRecipe::SetPtwd},       {"edtPtqzz", &TRecipe::cPtqzz, &TRecipe::SetPtqzz},
-    {"edtZfy", &TRecipe::cZfy, &TRecipe::SetZfy},          {"edtPtnbwd", &TRecipe::cPtnbwd, &TRecipe::SetPtnbwd},
-    {"edtPthzS", &TRecipe::cPthzS, &TRecipe::SetPthzS},    {"edtMfhf", &TRecipe::cMfhf, &TRecipe::SetMfhf},
-    {"edtSlsj", &TRecipe::cSlsj, &TRecipe::SetSlsj},       {"edtPthzL", &TRecipe::cPthzL, &TRecipe::SetPthzL},
-    {"edtXsjg", &TRecipe::cXsjg, &TRecipe::SetXsjg},       {"edtPtsj", &TRecipe::cPtsj, &TRecipe::SetPtsj},
-    {"edtMfzl", &TRecipe::cMfzl, &TRecipe::SetMfzl},       {"edtJgfs", &TRecipe::cJgfs, &TRecipe::SetJgfs}};
+    {&Ui::TfmRecipe::edtPtwd, &TRecipe::cPtwd, &TRecipe::SetPtwd},       {&Ui::TfmRecipe::edtPtqzz, &TRecipe::cPtqzz, &TRecipe::SetPtqzz},
+    {&Ui::TfmRecipe::edtZfy, &TRecipe::cZfy, &TRecipe::SetZfy},          {&Ui::TfmRecipe::edtPtnbwd, &TRecipe::cPtnbwd, &TRecipe::SetPtnbwd},
+    {&Ui::TfmRecipe::edtPthzS, &TRecipe::cPthzS, &TRecipe::SetPthzS},    {&Ui::TfmRecipe::edtMfhf, &TRecipe::cMfhf, &TRecipe::SetMfhf},
+    {&Ui::TfmRecipe::edtSlsj, &TRecipe::cSlsj, &TRecipe::SetSlsj},       {&Ui::TfmRecipe::edtPthzL, &TRecipe::cPthzL, &TRecipe::SetPthzL},
+    {&Ui::TfmRecipe::edtXsjg, &TRecipe::cXsjg, &TRecipe::SetXsjg},       {&Ui::TfmRecipe::edtPtsj, &TRecipe::cPtsj, &TRecipe::SetPtsj},
+    {&Ui::TfmRecipe::edtMfzl, &TRecipe::cMfzl, &TRecipe::SetMfzl},       {&Ui::TfmRecipe::edtJgfs, &TRecipe::cJgfs, &TRecipe::SetJgfs}};
 
 //! The per-serving values the recipe stores, with the analysis column each comes from.
 struct TStoredValue
@@ -186,6 +186,8 @@ void TfmRecipe::FillControls()
     TBaseForm::FillControls();
     m_filling = true;
     TvxStringGrid *grid = ui->grdODetail;
+    // The grid is told of its cells once, when the record is shown.
+    const TvxStringGridModel::TUpdateGuard batch(grid->Model());
     if (grid->RowCount() < m_recipe->GetItemCount() + 2)
         grid->ResizeRows(m_recipe->GetItemCount() + 2);
     grid->ClearCells();
@@ -200,33 +202,39 @@ void TfmRecipe::FillControls()
     m_sbmc->SetText(m_recipe->cSbmc());
     ui->mmoScbz->setPlainText(m_recipe->cScbz());
     for (const TNumberField &f : kNumbers)
-        findChild<TvxCurEdit *>(QString::fromLatin1(f.edit))->SetAsFloat((m_recipe.get()->*f.get)());
+        (ui.get()->*f.edit)->SetAsFloat((m_recipe.get()->*f.get)());
     ui->edtCreator->setText(StampText(m_recipe->Creator(), m_recipe->cCreatDatetime()));
     ui->edtOperator->setText(StampText(m_recipe->Operator(), m_recipe->cOperatorDatetime()));
     int row = 1;
+    TvxGridColumnCells yldm = grid->ColumnByKey(kYldm), ylmc = grid->ColumnByKey(kYlmc), ylbz = grid->ColumnByKey(kYlbz),
+                       yldj = grid->ColumnByKey(kYldj), ylzl = grid->ColumnByKey(kYlzl), yljgqz = grid->ColumnByKey(kYljgqz),
+                       ptsh = grid->ColumnByKey(kPtsh), ylzj = grid->ColumnByKey(kYlzj), jgsh = grid->ColumnByKey(kJgsh),
+                       id = grid->ColumnByKey(kID), itemIndex = grid->ColumnByKey(kItemIndex);
     for (int i = 0; i < m_recipe->GetItemCount(); ++i) {
         const TRecipeItems *line = m_recipe->GetItem(i);
         if (line->DeleteFlag())
             continue;
         if (row > grid->RowCount() - 2)
             grid->ResizeRows(row + 2);
-        grid->ColumnByKey(kYldm)[row] = line->cYldm();
-        grid->ColumnByKey(kYlmc)[row] = line->cYlmc();
-        grid->ColumnByKey(kYlbz)[row] = line->cYlbz();
-        grid->ColumnByKey(kYldj)[row] = FloatToText(line->cYldj());
-        grid->ColumnByKey(kYlzl)[row] = FloatToText(line->cYlzl());
-        grid->ColumnByKey(kYljgqz)[row] = FloatToText(line->cYljgqz());
-        grid->ColumnByKey(kPtsh)[row] = FloatToText(line->cPtsh());
-        grid->ColumnByKey(kYlzj)[row] = FloatToText(line->cYlzj());
-        grid->ColumnByKey(kJgsh)[row] = FloatToText(line->cJgsh());
-        grid->ColumnByKey(kID)[row] = QString::number(line->ID());
-        grid->ColumnByKey(kItemIndex)[row] = QString::number(i);
+        yldm[row] = line->cYldm();
+        ylmc[row] = line->cYlmc();
+        ylbz[row] = line->cYlbz();
+        yldj[row] = FloatToText(line->cYldj());
+        ylzl[row] = FloatToText(line->cYlzl());
+        yljgqz[row] = FloatToText(line->cYljgqz());
+        ptsh[row] = FloatToText(line->cPtsh());
+        ylzj[row] = FloatToText(line->cYlzj());
+        jgsh[row] = FloatToText(line->cJgsh());
+        id[row] = QString::number(line->ID());
+        itemIndex[row] = QString::number(i);
         ++row;
     }
     m_filling = false;
     m_foods.clear();
-    ClearNutrients();
-    edtJgfsChange();
+    // The panel is filled once, with the lines' sums under the stored values.
+    m_analysis.Reset();
+    if (showPerServing())
+        sumLines();
     // The editor opens on the per-serving values as they were saved; the next change of the
     // lines or servings works them out again from the food tables.
     for (const TStoredValue &v : kStored)
@@ -248,7 +256,7 @@ void TfmRecipe::ReadControls()
     m_recipe->SetName(ui->edtName->text().trimmed());
     m_recipe->SetScbz(ui->mmoScbz->toPlainText());
     for (const TNumberField &f : kNumbers)
-        (m_recipe.get()->*f.set)(findChild<TvxCurEdit *>(QString::fromLatin1(f.edit))->AsFloat());
+        (m_recipe.get()->*f.set)((ui.get()->*f.edit)->AsFloat());
     m_recipe->SetOperatorID(CurrentOperator(m_recipe->Connection()).personKey);
     TvxStringGrid *grid = ui->grdODetail;
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
@@ -281,7 +289,7 @@ QString TfmRecipe::snapshot() const
     QStringList parts = {ui->edtRCode->text(), ui->edtSpmc->text(), ui->edtName->text(), ui->cboPtff->currentText(),
                          ui->cboSbmc->currentText(), ui->mmoScbz->toPlainText()};
     for (const TNumberField &f : kNumbers)
-        parts << findChild<TvxCurEdit *>(QString::fromLatin1(f.edit))->text();
+        parts << (ui.get()->*f.edit)->text();
     return DetailSnapshot(parts, ui->grdODetail);
 }
 
@@ -379,12 +387,18 @@ void TfmRecipe::edtJgfsChange()
 {
     if (m_filling)
         return;
+    if (showPerServing())
+        RecalcNutrients();
+}
+
+bool TfmRecipe::showPerServing()
+{
     const double n = servings();
     if (n <= 0)
-        return;
+        return false;
     ui->edtMfzl->SetAsFloat(ui->edtPthzS->AsFloat() / n * 1000);
     ui->edtMfhf->SetAsFloat(ui->edtZfy->AsFloat() / n);
-    RecalcNutrients();
+    return true;
 }
 
 void TfmRecipe::ClearNutrients()
@@ -394,6 +408,12 @@ void TfmRecipe::ClearNutrients()
 }
 
 void TfmRecipe::RecalcNutrients()
+{
+    sumLines();
+    showAnalysis();
+}
+
+void TfmRecipe::sumLines()
 {
     m_analysis.Reset();
     const double n = servings();
@@ -417,7 +437,6 @@ void TfmRecipe::RecalcNutrients()
             m_analysis.AddFood(QString(), foodValues(grid->GetCellByKey(kYldm, row).trimmed()),
                                DetailCellValue(grid, kYlzl, row) * 1000 / n);
     }
-    showAnalysis();
 }
 
 void TfmRecipe::showAnalysis()

@@ -74,6 +74,10 @@ private:
     void SubtractTotals(double price, double cooked, double weight1, double weight2);
     void AddRowTotals(int row, int sign);
     void showAnalysis();
+    //! The weight and cost per serving; false (and nothing shown) without servings.
+    bool showPerServing();
+    //! The analysis worked out from the lines, not shown yet.
+    void sumLines();
     double servings() const;
     QString snapshot() const;
     void markShown();

@@ -15,6 +15,8 @@ namespace {
 constexpr int kCategoryTree = 8;
 constexpr int kTreeItemsType = 2429;
 const QString kRootCaption = QStringLiteral("食物");
+// The filters typed before that the picker keeps (each a list of the foods it lets through).
+constexpr int kFiltersKept = 32;
 
 QStringList foodColumns()
 {
@@ -175,11 +177,33 @@ void TfmSelectFood::RefreshFilter()
     }
     const QString code = ui->edtCode->text().trimmed().toUpper();
     const QString name = ui->edtName->text().trimmed().toUpper();
+    // The foods let through by the texts typed before, each text narrower than the one before
+    // it: a text that keeps the last one (a letter typed after it) needs to try only the foods
+    // that one let through, and a text typed before (after Backspace) has its foods already.
+    if (m_filtersReading != m_reading) {
+        m_filters.clear();
+        m_filtersReading = m_reading;
+    }
+    while (!m_filters.isEmpty() && !(code.startsWith(m_filters.last().code) && name.contains(m_filters.last().name)))
+        m_filters.removeLast();
     QList<int> rows;
-    rows.reserve(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (FilterFood(code, name, m_rows[r].code, m_rows[r].match))
-            rows.append(r);
+    if (!m_filters.isEmpty() && m_filters.last().code == code && m_filters.last().name == name) {
+        rows = m_filters.last().rows;
+    } else {
+        if (m_filters.isEmpty()) {
+            rows.reserve(m_rows.size());
+            for (int r = 0; r < m_rows.size(); ++r)
+                if (FilterFood(code, name, m_rows[r].code, m_rows[r].match))
+                    rows.append(r);
+        } else {
+            for (const int r : std::as_const(m_filters.last().rows))
+                if (FilterFood(code, name, m_rows[r].code, m_rows[r].match))
+                    rows.append(r);
+        }
+        if (m_filters.size() >= kFiltersKept)
+            m_filters.removeFirst();
+        m_filters.append({code, name, rows});
+    }
     // A keystroke that keeps the same foods (the next letter of a name all of them share)
     // leaves the grid, its position and selection as they are.
     if (rows == m_shown && m_shownReading == m_reading)

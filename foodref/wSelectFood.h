@@ -60,6 +60,13 @@ private:
         QString code;
         QString match;
     };
+    //! The edits' texts, upper-cased, and the foods they let through.
+    struct TFilter
+    {
+        QString code;
+        QString name;
+        QList<int> rows;
+    };
 
     std::unique_ptr<Ui::TfmSelectFood> ui;
     std::unique_ptr<TFoodElementManager> m_manager;
@@ -70,6 +77,8 @@ private:
     QList<int> m_shown;              // the foods the grid shows now
     int m_reading = 0;       // the food table read so many times
     int m_shownReading = -1; // of which reading the grid shows foods
+    QList<TFilter> m_filters; // each narrower than the one before it
+    int m_filtersReading = -1; // of which reading the filters are
     quint64 m_serial = 0;
     bool m_loaded = false;
 };

@@ -192,8 +192,20 @@ QString &TvxStringGridModel::cellRef(int column, int row)
     return dataRow(row - 1)[column];
 }
 
+void TvxStringGridModel::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0 && m_heldBack) {
+        m_heldBack = false;
+        notifyAll();
+    }
+}
+
 void TvxStringGridModel::notifyCell(int column, int row)
 {
+    if (m_updating > 0) {
+        m_heldBack = true;
+        return;
+    }
     if (row == 0) {
         if (column > 0)
             Q_EMIT headerDataChanged(Qt::Horizontal, column - 1, column - 1);
@@ -209,6 +221,10 @@ void TvxStringGridModel::notifyCell(int column, int row)
 
 void TvxStringGridModel::notifyAll()
 {
+    if (m_updating > 0) {
+        m_heldBack = true;
+        return;
+    }
     if (ColCount() > 1)
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColCount() - 2);
     if (!m_rows.isEmpty()) {

@@ -113,6 +113,22 @@ public:
     TvxColumnKind ColumnKind(int column) const;
 
     void ClearCells();
+    //! Holds back the views' change signals while a form writes many cells (an editor showing its
+    //! record): the views hear of the changes once, when the last EndUpdate comes.
+    void BeginUpdate() { ++m_updating; }
+    void EndUpdate();
+    //! BeginUpdate for the guard's lifetime.
+    class TUpdateGuard
+    {
+    public:
+        explicit TUpdateGuard(TvxStringGridModel *model) : m_model(model) { m_model->BeginUpdate(); }
+        ~TUpdateGuard() { m_model->EndUpdate(); }
+        TUpdateGuard(const TUpdateGuard &) = delete;
+        TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+    private:
+        TvxStringGridModel *m_model;
+    };
     //! The first data row whose cell in the column is empty; when every data row is filled, adds
     //! KeepBlankRow + 1 rows and answers the first new one; -1 on any failure.
     int FindBlankRowInColumn(int column);
@@ -232,6 +248,8 @@ private:
     QHash<QString, int> m_keyMap;
     QVector<bool> m_readOnly;
     int m_specGeneration = 0;
+    int m_updating = 0;          // BeginUpdate calls not ended yet
+    bool m_heldBack = false;     // a change came while updating
     int m_keepBlankRow = 0;
     bool m_showRowNumber = true;
     bool m_hideZero = false;

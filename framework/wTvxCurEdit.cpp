@@ -105,11 +105,25 @@ void TvxCurEdit::Change()
 void TvxCurEdit::applyColors()
 {
     const QPalette standard = QApplication::palette(this);
-    QPalette p = palette();
     // A dark red: plain red on the yellow of the focused edit reads at 3.7:1, below 4.5:1.
-    p.setColor(QPalette::Text, m_sign < 0 ? QColor(0xC0, 0x00, 0x00) : standard.color(QPalette::Text));
+    const QColor text = m_sign < 0 ? QColor(0xC0, 0x00, 0x00) : standard.color(QPalette::Text);
     const bool highlight = m_focused && m_showFocus && !isReadOnly() && focusPolicy() != Qt::NoFocus;
-    p.setColor(QPalette::Base, highlight ? QColor(Qt::yellow) : standard.color(QPalette::Base));
+    const QColor base = highlight ? QColor(Qt::yellow) : standard.color(QPalette::Base);
+    QPalette p = palette();
+    // Setting a palette resolves it again for the edit and its children: an edit whose colours
+    // stay (every value a panel shows after a line changes) skips that.
+    const auto holds = [&p](QPalette::ColorRole role, const QColor &color) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QBrush &brush = p.brush(group, role);
+            if (!p.isBrushSet(group, role) || brush.style() != Qt::SolidPattern || brush.color() != color)
+                return false;
+        }
+        return true;
+    };
+    if (testAttribute(Qt::WA_SetPalette) && holds(QPalette::Text, text) && holds(QPalette::Base, base))
+        return;
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, base);
     setPalette(p);
 }
 

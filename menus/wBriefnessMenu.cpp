@@ -302,6 +302,8 @@ void TfmBriefnessMenu::FillControls()
 {
     TBaseForm::FillControls();
     TvxStringGrid *grid = ui->grdODetail;
+    // The grid is told of its cells once, when the record is shown.
+    const TvxStringGridModel::TUpdateGuard batch(grid->Model());
     if (grid->RowCount() < m_menu->GetItemCount() + 2)
         grid->ResizeRows(m_menu->GetItemCount() + 2);
     grid->ClearCells();
@@ -325,26 +327,31 @@ void TfmBriefnessMenu::FillControls()
     if (TFoodValuesReader *reader = TFoodValuesReader::Kept(m_foodReader, m_menu->Connection()))
         reader->Prefetch(codes);
     int row = 1;
+    TvxGridColumnCells cb = grid->ColumnByKey(kCb), cpmc = grid->ColumnByKey(kCpmc), foodCode = grid->ColumnByKey(kFoodCode),
+                       foodName = grid->ColumnByKey(kFoodName), yljgqz = grid->ColumnByKey(kYljgqz),
+                       swzl = grid->ColumnByKey(kSwzl), jgsh = grid->ColumnByKey(kJgsh), ptsh = grid->ColumnByKey(kPtsh),
+                       swdj = grid->ColumnByKey(kSwdj), swzj = grid->ColumnByKey(kSwzj), id = grid->ColumnByKey(kID),
+                       itemIndex = grid->ColumnByKey(kItemIndex);
     for (int i = 0; i < m_menu->GetItemCount(); ++i) {
         const TBriefnessMenuItem *line = m_menu->GetItem(i);
         if (line->DeleteFlag())
             continue;
         if (row > grid->RowCount() - 2)
             grid->ResizeRows(row + 2);
-        grid->ColumnByKey(kCb)[row] = line->cCb();
-        grid->ColumnByKey(kCpmc)[row] = line->cCpmc();
-        grid->ColumnByKey(kFoodCode)[row] = line->cFoodCode();
-        grid->ColumnByKey(kFoodName)[row] = line->cFoodName();
+        cb[row] = line->cCb();
+        cpmc[row] = line->cCpmc();
+        foodCode[row] = line->cFoodCode();
+        foodName[row] = line->cFoodName();
         if (m_kind == bmkOrganization)
             grid->ColumnByKey(kEdible)[row] = FloatToText(line->cEdible());
-        grid->ColumnByKey(kYljgqz)[row] = FloatToText(line->cYljgqz());
-        grid->ColumnByKey(kSwzl)[row] = FloatToText(line->cSwzl());
-        grid->ColumnByKey(kJgsh)[row] = FloatToText(line->cJgsh());
-        grid->ColumnByKey(kPtsh)[row] = FloatToText(line->cPtsh());
-        grid->ColumnByKey(kSwdj)[row] = FloatToText(line->cSwdj());
-        grid->ColumnByKey(kSwzj)[row] = FloatToText(line->cSwzj());
-        grid->ColumnByKey(kID)[row] = line->ID() > 0 ? QString::number(line->ID()) : QString();
-        grid->ColumnByKey(kItemIndex)[row] = QString::number(i);
+        yljgqz[row] = FloatToText(line->cYljgqz());
+        swzl[row] = FloatToText(line->cSwzl());
+        jgsh[row] = FloatToText(line->cJgsh());
+        ptsh[row] = FloatToText(line->cPtsh());
+        swdj[row] = FloatToText(line->cSwdj());
+        swzj[row] = FloatToText(line->cSwzj());
+        id[row] = line->ID() > 0 ? QString::number(line->ID()) : QString();
+        itemIndex[row] = QString::number(i);
         addLine(line->cCb(), line->cFoodCode(), line->cSwzl(), 1);
         ++row;
     }
