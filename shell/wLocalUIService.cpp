@@ -163,8 +163,11 @@ QList<QPointer<QWidget> *> TLocalUIService::logoutFields()
 
 void TLocalUIService::ShowLoginWindow(const QString &message)
 {
-    // Nothing of the previous login runs any more: the forms it left can go now.
-    purgeRetired();
+    // A handler of the previous login that went on after the logout (its save message answered
+    // by the logout) may have opened a window since: it goes too. The forms the logout left are
+    // deleted only after the next login: such a handler may still run in them, below the window
+    // it opened, and a deletion from this nested loop would free them under it.
+    closeModalDialogs();
     if (auto *old = LoginWindow()) {
         old->CloseWindow();
         old->deleteLater();
@@ -190,6 +193,9 @@ void TLocalUIService::ShowLoginWindow(const QString &message)
 
 void TLocalUIService::ShowHomeWindow()
 {
+    // A login is done from the login window in the main loop: nothing of the previous login
+    // runs any more, and the forms it left can go now.
+    purgeRetired();
     if (!m_home) {
         m_home = new TdwHome;
         // Where no window manager maximises windows, the screen's work area is the next best.
