@@ -164,10 +164,14 @@ QList<QPointer<QWidget> *> TLocalUIService::logoutFields()
 void TLocalUIService::ShowLoginWindow(const QString &message)
 {
     // A handler of the previous login that went on after the logout (its save message answered
-    // by the logout) may have opened a window since: it goes too. The forms the logout left are
-    // deleted only after the next login: such a handler may still run in them, below the window
-    // it opened, and a deletion from this nested loop would free them under it.
+    // by the logout) may have opened a window since: it goes too. That handler still runs in the
+    // forms the logout left, below the window it opened, and a deletion from the window's loop
+    // would free them under it: they go after the next login then. Otherwise nothing of the
+    // previous login runs any more, and they go now.
+    const bool handlerRunning = QApplication::activeModalWidget() != nullptr;
     closeModalDialogs();
+    if (!handlerRunning)
+        purgeRetired();
     if (auto *old = LoginWindow()) {
         old->CloseWindow();
         old->deleteLater();
@@ -194,7 +198,7 @@ void TLocalUIService::ShowLoginWindow(const QString &message)
 void TLocalUIService::ShowHomeWindow()
 {
     // A login is done from the login window in the main loop: nothing of the previous login
-    // runs any more, and the forms it left can go now.
+    // runs any more, and forms it left that the login window kept can go now.
     purgeRetired();
     if (!m_home) {
         m_home = new TdwHome;
