@@ -54,8 +54,13 @@ private:
     void inModule(TAppState state, const std::function<void(TfmModuleKvs *)> &step);
     static void press(QWidget *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
     static QStringList names(const TfmReportManageForm *runner);
-    //! Four patients, the first two registered by the dietitian "diet" (made here).
-    void seedPatients();
+    //! The (1-based) row of the report centre's list that shows the report; 0 for none.
+    static int rowOf(const TfmReportManager *centre, int reportId);
+    //! Four patients, the first two registered by the dietitian "diet" (made here); then the
+    //! administrator logs in.
+    bool seedAndLogInAdministrator();
+    //! The operator logs out and the dietitian logs in; the messages so far are forgotten.
+    bool dietitianLogsIn();
     //! The cells of the workbook's first sheet that are among the names, in file order.
     static QStringList namesInWorkbook(const QString &path, const QStringList &names);
 
@@ -96,7 +101,7 @@ QStringList tst_wReportScenario::names(const TfmReportManageForm *runner)
     return out;
 }
 
-void tst_wReportScenario::seedPatients()
+bool tst_wReportScenario::seedAndLogInAdministrator()
 {
     f->addOperator(QStringLiteral("diet"), QStringLiteral("pw-2"), {{smReport, pvAccess}}, rlDietitian);
     const int dietitian = TShellFixture::scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = 'diet'"));
@@ -110,6 +115,29 @@ void tst_wReportScenario::seedPatients()
         ds.SetParam(QStringLiteral("o"), i < 2 ? dietitian : -1);
         ds.Execute();
     }
+    if (!f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        return false;
+    f->controller->toState(asStateHome);
+    return true;
+}
+
+int tst_wReportScenario::rowOf(const TfmReportManager *centre, int reportId)
+{
+    const QList<int> listed = centre->ListedReports();
+    for (int i = 0; i < listed.size(); ++i)
+        if (centre->Manager()->ReportAt(listed[i])->ID() == reportId)
+            return i + 1;
+    return 0;
+}
+
+bool tst_wReportScenario::dietitianLogsIn()
+{
+    f->local()->Logout(QString());
+    if (!f->logIn(QStringLiteral("diet"), QStringLiteral("pw-2")))
+        return false;
+    f->controller->toState(asStateHome);
+    f->messages->sink().entries.clear();
+    return true;
 }
 
 QStringList tst_wReportScenario::namesInWorkbook(const QString &path, const QStringList &names)
@@ -130,11 +158,8 @@ QStringList tst_wReportScenario::namesInWorkbook(const QString &path, const QStr
 // preview's xlsx lost the order the grid shows.
 void tst_wReportScenario::adminMakesAListADietitianRunsIt()
 {
-    seedPatients();
-
     // The administrator: Ctrl+F8 in the system window, 新建, the definition, 保存.
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    f->controller->toState(asStateHome);
+    QVERIFY(seedAndLogInAdministrator());
     int saved = -1;
     inModule(asStateSystem, [&](TfmModuleKvs *module) {
         QTest::keyRelease(module, Qt::Key_F8, Qt::ControlModifier);
@@ -193,10 +218,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
 
     // The dietitian: 统计报表, the list, 查询 with a wildcard and with nothing, two title clicks,
     // the preview and its xlsx.
-    f->local()->Logout(QString());
-    QVERIFY(f->logIn(QStringLiteral("diet"), QStringLiteral("pw-2")));
-    f->controller->toState(asStateHome);
-    f->messages->sink().entries.clear();
+    QVERIFY(dietitianLogsIn());
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("病员名单.xlsx"));
     QStringList shown;
@@ -208,11 +230,7 @@ void tst_wReportScenario::adminMakesAListADietitianRunsIt()
         QTRY_VERIFY_WITH_TIMEOUT(centreOf() && centreOf()->isVisible(), TestModal::kLaterMs);
         TfmReportManager *centre = centreOf();
         QCOMPARE(centre->Manager()->Role(), int(rlDietitian));
-        int row = 0;
-        const QList<int> listed = centre->ListedReports();
-        for (int i = 0; i < listed.size(); ++i)
-            if (centre->Manager()->ReportAt(listed[i])->ID() == saved)
-                row = i + 1;
+        const int row = rowOf(centre, saved);
         QVERIFY(row > 0);
         centre->ShowReportOfRow(row);
         TfmReportManageForm *runner = centre->ReportForm();
@@ -295,10 +313,7 @@ static void clickTab(QWidget *form, const char *page)
 // save through the file dialog did not work when used with keys and clicks.
 void tst_wReportScenario::madeAndRunByHand()
 {
-    seedPatients();
-
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    f->controller->toState(asStateHome);
+    QVERIFY(seedAndLogInAdministrator());
     int saved = -1;
     inModule(asStateSystem, [&](TfmModuleKvs *module) {
         QVERIFY(activate(module));
@@ -359,10 +374,7 @@ void tst_wReportScenario::madeAndRunByHand()
     });
     QVERIFY(saved > 0);
 
-    f->local()->Logout(QString());
-    QVERIFY(f->logIn(QStringLiteral("diet"), QStringLiteral("pw-2")));
-    f->controller->toState(asStateHome);
-    f->messages->sink().entries.clear();
+    QVERIFY(dietitianLogsIn());
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("病员名单.xlsx"));
     QStringList shown;
@@ -374,11 +386,7 @@ void tst_wReportScenario::madeAndRunByHand()
         };
         QTRY_VERIFY_WITH_TIMEOUT(centreOf() && centreOf()->isVisible(), TestModal::kLaterMs);
         TfmReportManager *centre = centreOf();
-        int row = 0;
-        const QList<int> listed = centre->ListedReports();
-        for (int i = 0; i < listed.size(); ++i)
-            if (centre->Manager()->ReportAt(listed[i])->ID() == saved)
-                row = i + 1;
+        const int row = rowOf(centre, saved);
         QVERIFY(row > 0);
         clickRow(child<TvxStringGrid>(centre, "grdReports"), row);
         TfmReportManageForm *runner = centre->ReportForm();
