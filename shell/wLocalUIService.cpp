@@ -163,8 +163,15 @@ QList<QPointer<QWidget> *> TLocalUIService::logoutFields()
 
 void TLocalUIService::ShowLoginWindow(const QString &message)
 {
-    // Nothing of the previous login runs any more: the forms it left can go now.
-    purgeRetired();
+    // A handler of the previous login that went on after the logout (its save message answered
+    // by the logout) may have opened a window since: it goes too. That handler still runs in the
+    // forms the logout left, below the window it opened, and a deletion from the window's loop
+    // would free them under it: they go after the next login then. Otherwise nothing of the
+    // previous login runs any more, and they go now.
+    const bool handlerRunning = QApplication::activeModalWidget() != nullptr;
+    closeModalDialogs();
+    if (!handlerRunning)
+        purgeRetired();
     if (auto *old = LoginWindow()) {
         old->CloseWindow();
         old->deleteLater();
@@ -190,6 +197,9 @@ void TLocalUIService::ShowLoginWindow(const QString &message)
 
 void TLocalUIService::ShowHomeWindow()
 {
+    // A login is done from the login window in the main loop: nothing of the previous login
+    // runs any more, and forms it left that the login window kept can go now.
+    purgeRetired();
     if (!m_home) {
         m_home = new TdwHome;
         // Where no window manager maximises windows, the screen's work area is the next best.

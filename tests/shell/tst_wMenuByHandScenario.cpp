@@ -34,6 +34,7 @@
 #include <QWindow>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void typedWeightsStay_data();
     void typedWeightsStay();
     void assessmentRefusesADecimalWeight();
+    void idleLogoutDuringEvaluation();
 
 private:
     //! The patient register, the first patient's clinic; the step runs on it, then 关闭.
@@ -342,6 +344,50 @@ void tst_wMenuByHandScenario::assessmentRefusesADecimalWeight()
     QVERIFY(f->messages->texts().contains(QStringLiteral("体重只能是0到500之间的整数（kg），“44.”不能输入。")));
     QCOMPARE(weight, 65);
     QCOMPARE(bmi, QStringLiteral("22.4913"));
+}
+
+// Would break (the program crashing) if the forms of the logged-out operator were deleted while
+// a handler that went on after its save message still ran in them, or if the evaluation wizard
+// that handler opens stayed open over the login window. The idle timer fires while the save
+// message of 营养评价 waits for its answer.
+void tst_wMenuByHandScenario::idleLogoutDuringEvaluation()
+{
+    bool wizardShown = false;
+    QPointer<QWidget> wizardLeft;
+    const auto standing = WhenEveryModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+        wizardShown = true;
+        wizardLeft = wizard;
+    });
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+        module->resize(1366, 768);
+        TfmBriefnessMenuManager *list = nullptr;
+        QTest::qWaitFor([&] { return (list = module->RightPanel()->findChild<TfmBriefnessMenuManager *>()) != nullptr; }, 30000);
+        QVERIFY(list);
+        WhenModal<TfmBriefnessMenu>([&](TfmBriefnessMenu *editor) {
+            QVERIFY(activate(editor));
+            typeInto(child<QLineEdit>(editor, "edtSpmc"), QStringLiteral("低盐一日食谱"));
+            chooseMeal(editor, kLines[0].meal, true);
+            AnswerFoodPicker(kLines[0].food);
+            click(child<QToolButton>(editor, "btnODProduct"));
+            activate(editor);
+            typeInto(child<TvxCurEdit>(editor, "edtSwzl"), kLines[0].grams);
+            click(child<QPushButton>(editor, "btnDetailSave"));
+            f->messages->sink().whileShown = [this](const TRecordingMessages::Entry &) {
+                f->messages->sink().whileShown = {};
+                f->local()->Logout(QStringLiteral("5分钟无操作已自动注销，请重新登录"));
+            };
+            click(child<QToolButton>(editor, "btnNA"));
+        });
+        click(child<QToolButton>(list, "btnNew"));
+    });
+    f->controller->toState(asStateBriefnessMenu);
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QTRY_VERIFY(f->ui()->LoginWindow() && f->ui()->LoginWindow()->isVisible());
+    // The forms of the logout go once nothing of them runs; the program lives on.
+    QTest::qWait(200);
+    QVERIFY(wizardShown);
+    QVERIFY(!wizardLeft || !wizardLeft->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 QTEST_MAIN(tst_wMenuByHandScenario)

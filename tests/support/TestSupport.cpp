@@ -5,11 +5,15 @@
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
     entries.append({kind, caption, text, QString()});
+    if (whileShown)
+        whileShown(entries.last());
 }
 
 void TRecordingMessages::ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details)
 {
     entries.append({kind, caption, text, details});
+    if (whileShown)
+        whileShown(entries.last());
 }
 
 int TRecordingMessages::Ask(const QString &caption, const QString &text, bool)

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 //! Records every message and answers questions from a queue (Yes when empty).
@@ -23,6 +24,9 @@ public:
 
     QList<Entry> entries;
     QList<int> answers;
+    //! Runs while a message (not a question) is shown, as what happens before the operator
+    //! answers it: a timer that fires, say.
+    std::function<void(const Entry &)> whileShown;
 };
 
 //! Writes a picture 3000 pixels wide and 4 high: a control that laid out a text naming it as
