@@ -252,6 +252,26 @@ bool appendCopyField(QByteArray &out, const QVariant &value)
     }
 }
 
+//! Whether appendCopyField writes the value once the dialect has converted it.
+bool copyable(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return true;
+    case QMetaType::Double:
+        return std::isfinite(*static_cast<const double *>(value.constData()));
+    default:
+        return false;
+    }
+}
+
 //! Binds one value (already converted by the dialect) the way Qt's SQLite driver binds it. Texts
 //! and blobs are bound without a copy: the value must live until the statement has run.
 int bindSqlite(sqlite3_stmt *stmt, int index, QVariant &value)
@@ -681,22 +701,19 @@ int TClientDataSet::InsertRows(const QString &table, const QStringList &columns,
         return ExecuteRows(rows, progress);
 
     // COPY's text format: a line a row, fields apart by tabs. A value the format is not written
-    // for here sends the rows to the inserts instead, before anything is written.
-    const TSqlDialect &d = m_connection->Dialect();
-    QByteArray data;
+    // for sends the rows to the inserts instead, before anything is written: every value is
+    // looked at first, the rows are written out as they are sent.
     for (const QVariantList &row : rows) {
         if (row.size() != columns.size())
             return ExecuteRows(rows, progress);
         for (qsizetype i = 0; i < row.size(); ++i) {
             if (row[i].metaType().id() == QMetaType::QString)
                 checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
-            if (i > 0)
-                data += '\t';
-            if (!appendCopyField(data, d.ToDb(row[i])))
+            if (!copyable(row[i]))
                 return ExecuteRows(rows, progress);
         }
-        data += '\n';
     }
+    const TSqlDialect &d = m_connection->Dialect();
     Close();
     m_connection->CheckConnected();
     const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined);
@@ -713,11 +730,28 @@ int TClientDataSet::InsertRows(const QString &table, const QStringList &columns,
     if (PQresultStatus(started) != PGRES_COPY_IN)
         fail(started);
     PQclear(started);
-    // The rows go in pieces, so that the server takes them while the rest is sent.
+    // The rows go in pieces as they are written out, so that the server takes one piece while
+    // the next is made.
     constexpr qsizetype kPiece = 256 * 1024;
-    for (qsizetype at = 0; at < data.size(); at += kPiece)
-        if (PQputCopyData(pg, data.constData() + at, int(std::min(kPiece, data.size() - at))) != 1)
+    QByteArray data;
+    data.reserve(kPiece + 4096);
+    const auto send = [&] {
+        if (PQputCopyData(pg, data.constData(), int(data.size())) != 1)
             fail(nullptr);
+        data.clear();
+    };
+    for (const QVariantList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                data += '\t';
+            appendCopyField(data, d.ToDb(row[i]));
+        }
+        data += '\n';
+        if (data.size() >= kPiece)
+            send();
+    }
+    if (!data.isEmpty())
+        send();
     if (PQputCopyEnd(pg, nullptr) != 1)
         fail(nullptr);
     PGresult *ended = PQgetResult(pg);
