@@ -38,6 +38,10 @@ void fillPatients(TTestDatabase &db, int count)
                            "'110105' || CAST(i AS VARCHAR(12)), 'ZY' || CAST(i AS VARCHAR(12)), '汉族', 0, -1, -1, 'BY' FROM n")
                 .arg(held + 1)
                 .arg(count));
+    // A register that grew to this size over months has been vacuumed and analysed long ago; a
+    // server that has just taken the rows at once would do it in the middle of the runs.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE TPatientInfo"));
 }
 
 } // namespace

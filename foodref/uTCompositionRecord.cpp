@@ -116,8 +116,5 @@ int TCompositionList::Open()
 int ImportCompositionTable(TClientDataSet *dataSet, const TImportLayout &layout, const QString &fileName,
                            const TImportProgress &progress)
 {
-    const auto rows = TExcelImport::Prepare(layout, fileName, progress);
-    if (!rows)
-        return 0;
-    return TExcelImport::ReplaceRows(dataSet, QStringLiteral("DELETE FROM ") + layout.table, layout, *rows, progress);
+    return TExcelImport::ImportRows(dataSet, QStringLiteral("DELETE FROM ") + layout.table, layout, fileName, progress);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcImport, "kvs.foodref.import")
 
@@ -167,7 +168,9 @@ int readPosition(const TIniFile &config, const QString &section, const QString &
 class TRowConverter : public TWorksheetRows
 {
 public:
-    TRowConverter(const TImportLayout &layout, const QList<int> &source) : m_layout(layout), m_key(source[0])
+    TRowConverter(const TImportLayout &layout, const QList<int> &source, const std::function<void(const QVariantList &)> &onRow,
+                  const std::function<void()> &onRestart)
+        : m_layout(layout), m_key(source[0]), m_onRow(onRow), m_onRestart(onRestart)
     {
         // The source column (0-based) of each layout column; -1 for a Fixed one.
         m_widest = m_key + 1;
@@ -199,6 +202,8 @@ public:
                 else
                     values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, c + 1, col.column});
             }
+            if (m_onRow)
+                m_onRow(values);
             m_rows << std::move(values);
         } catch (const EDataError &) {
             m_fault = std::current_exception();
@@ -211,6 +216,8 @@ public:
         m_keyed = false;
         m_fault = nullptr;
         m_rows.clear();
+        if (m_onRestart)
+            m_onRestart();
     }
 
     //! The rows, once the whole sheet has been read; raises the first fault.
@@ -226,6 +233,8 @@ public:
 private:
     const TImportLayout &m_layout;
     int m_key;
+    const std::function<void(const QVariantList &)> &m_onRow;
+    const std::function<void()> &m_onRestart;
     QList<int> m_source;
     int m_widest = 0;
     bool m_headerSeen = false;
@@ -286,7 +295,8 @@ QString TExcelImport::InsertSql(const TImportLayout &layout)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(layout.table, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
 }
 
-QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QString &configPath, const QString &workbookFile)
+QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QString &configPath, const QString &workbookFile,
+                                           const std::function<void(const QVariantList &)> &onRow, const std::function<void()> &onRestart)
 {
     const TIniFile config(configPath);
     const QString sheetName = config.ReadString(kSystemInfo, layout.sheetKey, layout.sheetDefault).trimmed();
@@ -308,7 +318,7 @@ QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QS
         // Only the configured columns are kept (a crafted sheet may hold a cell far to the right
         // on every row), and each row is converted as soon as it has been read.
         const QList<int> source = SourceColumns(layout, config);
-        TRowConverter rows(layout, source);
+        TRowConverter rows(layout, source, onRow, onRestart);
         const int columnCount = book.ReadRows(index, source, rows);
         QList<QVariantList> converted = rows.Take(book.SheetNames().value(index), columnCount);
         qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << converted.size() << "rows";
@@ -365,6 +375,72 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
     if (progress)
         progress(total, total);
+    qCInfo(lcImport) << "replaced" << layout.table << "with" << total << "rows";
+    return total;
+}
+
+int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
+                             const QString &workbookFile, const TImportProgress &progress)
+{
+    QStringList columns;
+    for (const TImportColumn &col : layout.columns)
+        columns << col.column;
+    if (!dataSet->Connection()->Dialect().isPostgres()) {
+        const auto rows = Prepare(layout, workbookFile, progress);
+        return rows ? ReplaceRows(dataSet, deleteSql, layout, *rows, progress) : 0;
+    }
+    const QString config = LocateConfig(layout.configFile);
+    if (config.isEmpty()) {
+        ShowConfigMissing();
+        return 0;
+    }
+    if (progress)
+        progress(0, 0);
+
+    std::optional<TTransactionGuard> guard(std::in_place, dataSet->Connection());
+    const auto run = [&](const QString &sql) {
+        dataSet->Close();
+        dataSet->SetCommandText(sql);
+        dataSet->Execute();
+    };
+    run(deleteSql);
+    // A row COPY does not take, or rows read again from the first, end the COPY: the rows read
+    // go in afterwards, as ReplaceRows writes them.
+    run(QStringLiteral("SAVEPOINT kvs_import_copy"));
+    std::unique_ptr<TCopyIn> copy = dataSet->BeginCopy(layout.table, columns);
+    const QList<QVariantList> rows = ReadRows(
+        layout, config, workbookFile,
+        [&](const QVariantList &row) {
+            // A text no engine stores is refused by the inserts below, with the same error and
+            // at the same point as without the COPY.
+            try {
+                if (copy && !copy->Add(row))
+                    copy.reset();
+            } catch (const EDataError &) {
+                copy.reset();
+            }
+        },
+        [&] { copy.reset(); });
+    const int total = int(rows.size());
+    if (rows.isEmpty()) {
+        copy.reset();
+        guard.reset(); // rolled back
+        ShowNoRows();
+        return 0;
+    }
+    if (copy) {
+        copy->Finish();
+    } else {
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_copy"));
+        dataSet->InsertRows(layout.table, columns, rows);
+    }
+    if (!guard->Commit())
+        fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
+    if (progress) {
+        for (int done = 500; done <= total; done += 500)
+            progress(done, total);
+        progress(total, total);
+    }
     qCInfo(lcImport) << "replaced" << layout.table << "with" << total << "rows";
     return total;
 }

@@ -75,8 +75,12 @@ public:
     //! Reads the worksheet the layout names from the workbook and converts every imported row to
     //! the column values, in the layout's column order. Raises EDataError (with the text shown to
     //! the user) for an unreadable workbook, a missing worksheet or an unusable configuration.
-    static QList<QVariantList> ReadRows(const TImportLayout &layout, const QString &configPath,
-                                        const QString &workbookFile);
+    //! Each converted row is also handed to onRow as soon as it is made (the rows after a faulty
+    //! one are not), and onRestart is called when the reader delivers the rows again from the
+    //! first (the rows handed over so far do not count).
+    static QList<QVariantList> ReadRows(const TImportLayout &layout, const QString &configPath, const QString &workbookFile,
+                                        const std::function<void(const QVariantList &)> &onRow = {},
+                                        const std::function<void()> &onRestart = {});
     //! What every import does before it touches the table: finds the configuration (a "提示" box
     //! and nothing when it is missing), reads and converts the worksheet (errors raise) and shows
     //! a "提示" box and answers nothing when the sheet holds no rows.
@@ -92,6 +96,14 @@ public:
     //! transaction is rolled back and the error raised.
     static int ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
                            const QList<QVariantList> &rows, const TImportProgress &progress = {});
+
+    //! Prepare and ReplaceRows in one: the configuration found, the worksheet read and its rows
+    //! put in place of those the delete statement removes, with the same boxes, errors and
+    //! progress. On a PostgreSQL server the rows go to the server while the worksheet is still
+    //! being read, in the transaction that deletes the old ones, so that the server stores them
+    //! while the reader works; a fault, or a sheet without rows, rolls it back.
+    static int ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
+                          const QString &workbookFile, const TImportProgress &progress = {});
 
     //! The INSERT statement of the layout's columns with placeholders :p0, :p1, ...
     static QString InsertSql(const TImportLayout &layout);

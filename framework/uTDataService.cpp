@@ -674,63 +674,163 @@ int TClientDataSet::InsertRows(const QString &table, const QStringList &columns,
     QStringList params;
     for (int i = 0; i < columns.size(); ++i)
         params << QStringLiteral(":p%1").arg(i);
-    const QString joined = columns.join(QLatin1Char(','));
-    SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, joined, params.join(QLatin1Char(','))));
-    PGconn *pg = postgresHandle(m_connection->Database());
-    if (!pg)
+    SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+    if (!postgresHandle(m_connection->Database()))
         return ExecuteRows(rows, progress);
 
-    // COPY's text format: a line a row, fields apart by tabs. A value the format is not written
-    // for here sends the rows to the inserts instead, before anything is written.
-    const TSqlDialect &d = m_connection->Dialect();
-    QByteArray data;
+    // A value COPY is not written for here sends the rows to the inserts instead, before
+    // anything is written: every value is looked at first.
     for (const QVariantList &row : rows) {
         if (row.size() != columns.size())
             return ExecuteRows(rows, progress);
         for (qsizetype i = 0; i < row.size(); ++i) {
             if (row[i].metaType().id() == QMetaType::QString)
                 checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
-            if (i > 0)
-                data += '\t';
-            if (!appendCopyField(data, d.ToDb(row[i])))
+            if (!TCopyIn::Takes(row[i]))
                 return ExecuteRows(rows, progress);
         }
-        data += '\n';
     }
-    Close();
-    m_connection->CheckConnected();
-    const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined);
-    const auto fail = [&](PGresult *result) {
-        const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg)).trimmed(),
-                              QSqlError::StatementError,
-                              QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
-        PQclear(result);
-        while (PGresult *rest = PQgetResult(pg))
-            PQclear(rest);
-        throw EDataError::FromDriver(error, true, copy);
-    };
-    PGresult *started = PQexec(pg, copy.toUtf8().constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN)
-        fail(started);
-    PQclear(started);
-    // The rows go in pieces, so that the server takes them while the rest is sent.
-    constexpr qsizetype kPiece = 256 * 1024;
-    for (qsizetype at = 0; at < data.size(); at += kPiece)
-        if (PQputCopyData(pg, data.constData() + at, int(std::min(kPiece, data.size() - at))) != 1)
-            fail(nullptr);
-    if (PQputCopyEnd(pg, nullptr) != 1)
-        fail(nullptr);
-    PGresult *ended = PQgetResult(pg);
-    if (PQresultStatus(ended) != PGRES_COMMAND_OK)
-        fail(ended);
-    PQclear(ended);
-    while (PGresult *rest = PQgetResult(pg))
-        PQclear(rest);
-    const int done = int(rows.size());
+    const std::unique_ptr<TCopyIn> copy = BeginCopy(table, columns);
+    for (const QVariantList &row : rows)
+        copy->Add(row);
+    const int done = copy->Finish();
     if (progress)
         for (int i = 1; i <= done; ++i)
             progress(i);
     return done;
+}
+
+std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const QStringList &columns)
+{
+    QStringList params;
+    for (int i = 0; i < columns.size(); ++i)
+        params << QStringLiteral(":p%1").arg(i);
+    const QString joined = columns.join(QLatin1Char(','));
+    SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, joined, params.join(QLatin1Char(','))));
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        return nullptr;
+    Close();
+    m_connection->CheckConnected();
+    std::unique_ptr<TCopyIn> copy(new TCopyIn(this, pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined), columns.size()));
+    PGresult *started = PQexec(pg, copy->m_statement.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        copy->m_open = false;
+        copy->fail(started);
+    }
+    PQclear(started);
+    return copy;
+}
+
+// ---------------------------------------------------------------- TCopyIn
+
+namespace {
+// COPY's text is sent in pieces of this size.
+constexpr qsizetype kCopyPiece = 256 * 1024;
+}
+
+TCopyIn::TCopyIn(TClientDataSet *dataSet, PGconn *pg, const QString &statement, qsizetype columns)
+    : m_dataSet(dataSet), m_pg(pg), m_statement(statement), m_columns(columns)
+{
+    m_data.reserve(kCopyPiece + 4096);
+}
+
+TCopyIn::~TCopyIn()
+{
+    if (m_open)
+        Abandon();
+}
+
+bool TCopyIn::Takes(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return true;
+    case QMetaType::Double:
+        return std::isfinite(*static_cast<const double *>(value.constData()));
+    default:
+        return false;
+    }
+}
+
+bool TCopyIn::Add(const QVariantList &row)
+{
+    if (row.size() != m_columns)
+        return false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (row[i].metaType().id() == QMetaType::QString)
+            m_dataSet->checkText(*static_cast<const QString *>(row[i].constData()), QString::number(i + 1));
+        if (!Takes(row[i]))
+            return false;
+    }
+    // COPY's text format: a line a row, fields apart by tabs.
+    const TSqlDialect &d = m_dataSet->Connection()->Dialect();
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            m_data += '\t';
+        appendCopyField(m_data, d.ToDb(row[i]));
+    }
+    m_data += '\n';
+    ++m_rows;
+    if (m_data.size() >= kCopyPiece)
+        send();
+    return true;
+}
+
+void TCopyIn::send()
+{
+    if (PQputCopyData(m_pg, m_data.constData(), int(m_data.size())) != 1)
+        fail(nullptr);
+    m_data.clear();
+}
+
+int TCopyIn::Finish()
+{
+    if (!m_data.isEmpty())
+        send();
+    m_open = false;
+    if (PQputCopyEnd(m_pg, nullptr) != 1)
+        fail(nullptr);
+    PGresult *ended = PQgetResult(m_pg);
+    if (PQresultStatus(ended) != PGRES_COMMAND_OK)
+        fail(ended);
+    PQclear(ended);
+    while (PGresult *rest = PQgetResult(m_pg))
+        PQclear(rest);
+    return m_rows;
+}
+
+void TCopyIn::Abandon()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_data.clear();
+    PQputCopyEnd(m_pg, "abandoned by the client");
+    while (PGresult *rest = PQgetResult(m_pg))
+        PQclear(rest);
+}
+
+void TCopyIn::fail(PGresult *result)
+{
+    const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_pg)).trimmed(),
+                          QSqlError::StatementError,
+                          QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+    PQclear(result);
+    if (m_open) {
+        m_open = false;
+        PQputCopyEnd(m_pg, "abandoned by the client");
+    }
+    while (PGresult *rest = PQgetResult(m_pg))
+        PQclear(rest);
+    throw EDataError::FromDriver(error, true, m_statement);
 }
 
 void TClientDataSet::Open()

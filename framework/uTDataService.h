@@ -133,6 +133,10 @@ public:
     //! transaction.
     int InsertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
                    const std::function<void(int done)> &progress = {});
+    //! Starts a COPY into the table's columns that takes its rows while they are still being
+    //! made (see TCopyIn); nullptr when the connection is not to a PostgreSQL server. The command
+    //! text is replaced by the equivalent INSERT. Raises EDataError; run it inside a transaction.
+    std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
     void Close();
@@ -186,6 +190,7 @@ public:
 
 private:
     friend class TField;
+    friend class TCopyIn;
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
     void bindAll(QSqlQuery &q);
@@ -362,6 +367,43 @@ private:
 };
 
 //! Rolls the transaction back unless Commit was called; nested guards join the outer transaction.
+//! Rows going into a table through PostgreSQL's COPY while the caller still makes them: each
+//! piece of rows is sent as soon as it is written out, so the server takes it while the next
+//! one is made. Made by TClientDataSet::BeginCopy. Destroyed unfinished, the COPY fails on the
+//! server, and with it the transaction (or the part after a savepoint) it ran in.
+class TCopyIn
+{
+public:
+    ~TCopyIn();
+    TCopyIn(const TCopyIn &) = delete;
+    TCopyIn &operator=(const TCopyIn &) = delete;
+
+    //! Whether COPY's text format takes the value (as the dialect converts it).
+    static bool Takes(const QVariant &value);
+    //! Adds a row, the values in the columns' order; false, with nothing written, for a row
+    //! whose count or values COPY is not written for here (see Takes). Raises EDataError for a
+    //! text no engine stores, as a bound parameter does, and when the server broke off.
+    bool Add(const QVariantList &row);
+    //! Ends the COPY; answers the rows written. Raises EDataError.
+    int Finish();
+    //! Ends the COPY as failed, the rows sent refused by the server.
+    void Abandon();
+
+private:
+    friend class TClientDataSet;
+    TCopyIn(TClientDataSet *dataSet, struct pg_conn *pg, const QString &statement, qsizetype columns);
+    [[noreturn]] void fail(struct pg_result *result);
+    void send();
+
+    TClientDataSet *m_dataSet;
+    struct pg_conn *m_pg;
+    QString m_statement;
+    qsizetype m_columns;
+    QByteArray m_data;
+    int m_rows = 0;
+    bool m_open = true;
+};
+
 class TTransactionGuard
 {
 public:

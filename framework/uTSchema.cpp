@@ -97,9 +97,12 @@ void execute(TClientConnection *c, const QString &sql)
 bool relationExists(TClientConnection *c, const QString &name)
 {
     TClientDataSet ds(c);
+    // The catalogue itself: the information schema's view of it costs the server several
+    // milliseconds on every start.
     if (c->Dialect().isPostgres())
-        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM information_schema.tables "
-                                         "WHERE table_schema = current_schema() AND lower(table_name) = lower(:t)"));
+        ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM pg_catalog.pg_class "
+                                         "WHERE relnamespace = to_regnamespace(current_schema()) "
+                                         "AND relkind IN ('r', 'v', 'm', 'f', 'p') AND lower(relname) = lower(:t)"));
     else
         ds.SetCommandText(QStringLiteral("SELECT count(*) AS n FROM sqlite_master "
                                          "WHERE type IN ('table', 'view') AND lower(name) = lower(:t)"));
@@ -257,9 +260,38 @@ QStringList TSchema::Statements(const QString &script, bool postgres)
     return out;
 }
 
+namespace {
+
+//! Whether the database already holds every step up to lastStep and no step this program does
+//! not know: read without a transaction, so that a start on an up-to-date database writes
+//! nothing (on the embedded engine a write transaction costs its file syncs on every start).
+bool upToDate(TClientConnection *c, const std::map<int, Step> &steps, int lastStep)
+{
+    if (!relationExists(c, kStepTable))
+        return false;
+    const QMap<int, QString> applied = readApplied(c);
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+        const auto known = steps.find(it.key());
+        if (known == steps.end() || known->second.name != it.value())
+            return false;
+    }
+    for (const auto &[number, step] : steps) {
+        if (number > lastStep)
+            break;
+        if (!applied.contains(number))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TSchema::MigrateTo(TClientConnection *connection, int lastStep)
 {
     const auto steps = allSteps();
+    // Anything to do, or to refuse, is done below under the lock, reading again.
+    if (upToDate(connection, steps, lastStep))
+        return;
     // The steps recorded are read inside the transaction, so a second workstation that waited
     // for it sees what the first one applied.
     TTransactionGuard guard(connection);

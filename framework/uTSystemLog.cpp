@@ -252,14 +252,22 @@ void TSystemLog_database::Connect()
 {
     TvxDataObject::Connect();
     m_computerName = GetComputerName();
-    if (!Connection() || !Connection()->Connected() || !m_auxName.isEmpty())
-        return;
-    try {
-        m_db = Connection()->DataService()->OpenAuxConnection(QStringLiteral("audit"));
-        m_auxName = m_db.connectionName();
-    } catch (const EDataError &e) {
-        noteAuditFailure(QStringLiteral("Error:审计日志连接失败 ") + e.driverText());
+    // Connecting again tries again a connection that could not be opened.
+    m_auxTried = false;
+}
+
+bool TSystemLog_database::auditConnection()
+{
+    if (!m_auxTried && m_auxName.isEmpty() && Connection() && Connection()->Connected()) {
+        m_auxTried = true;
+        try {
+            m_db = Connection()->DataService()->OpenAuxConnection(QStringLiteral("audit"));
+            m_auxName = m_db.connectionName();
+        } catch (const EDataError &e) {
+            noteAuditFailure(QStringLiteral("Error:审计日志连接失败 ") + e.driverText());
+        }
     }
+    return Connection() && m_db.isValid() && m_db.isOpen();
 }
 
 void TSystemLog_database::SetLogDatabaseName(const QString &name)
@@ -312,7 +320,7 @@ bool TSystemLog_database::insertLine(const QString &table, int operatorKey, cons
 bool TSystemLog_database::Log(int operatorKey, const QString &text)
 {
     try {
-        if (!Connection() || !m_db.isValid() || !m_db.isOpen()) {
+        if (!auditConnection()) {
             noteAuditFailure(QStringLiteral("Error:审计日志未连接，审计记录未写入。"));
             return false;
         }
@@ -347,7 +355,7 @@ bool TSystemLog_database::LogLines(int operatorKey, const QStringList &texts)
     bool ok = Log(operatorKey, texts.first());
     if (texts.size() == 1)
         return ok;
-    const bool inTransaction = m_db.isValid() && m_db.isOpen() && m_db.transaction();
+    const bool inTransaction = auditConnection() && m_db.transaction();
     for (qsizetype i = 1; i < texts.size(); ++i)
         ok = Log(operatorKey, texts[i]) && ok;
     if (inTransaction && !m_db.commit()) {
@@ -360,7 +368,7 @@ bool TSystemLog_database::LogLines(int operatorKey, const QStringList &texts)
 
 bool TSystemLog_database::CreateLogTable(const QString &qualifiedTableName)
 {
-    if (!Connection() || !m_db.isValid() || !m_db.isOpen())
+    if (!auditConnection())
         return false;
     const TSqlDialect &d = Connection()->Dialect();
     QSqlQuery q(m_db);

@@ -105,7 +105,8 @@ public:
     TSystemLog_database();
     ~TSystemLog_database() override;
 
-    //! Binds the dataset and opens the audit log's own connection (when the main one stands).
+    //! Binds the dataset; the audit log's own connection is opened (when the main one stands)
+    //! by the first line written, so that a process that writes none never pays for it.
     void Connect() override;
     void SetLogDatabaseName(const QString &name);
     QString LogDatabaseName() const { return m_logDatabaseName; }
@@ -127,11 +128,14 @@ public:
 private:
     bool insertLine(const QString &table, int operatorKey, const QString &line, QString &error);
     void closeConnection();
+    //! Opens the own connection the first time it is needed; whether it stands.
+    bool auditConnection();
 
     QString m_logDatabaseName;
     QString m_auxName;
     QString m_computerName;
     QSqlDatabase m_db;
+    bool m_auxTried = false;
     // The insert of the current day table stays prepared between lines.
     std::unique_ptr<QSqlQuery> m_insert;
     QString m_insertTable;

@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QThreadPool>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -713,7 +714,7 @@ private:
     const char *m_end;
 };
 
-QByteArray storePage(const TReportPage &page)
+QByteArray writePage(const TReportPage &page)
 {
     QByteArray raw;
     raw.reserve(qsizetype(page.items.size()) * 96 + 8);
@@ -756,9 +757,30 @@ QByteArray storePage(const TReportPage &page)
             w.raw(other.constData(), size_t(other.size()));
         }
     }
+    return raw;
+}
+
+QByteArray compressPage(const QByteArray &raw)
+{
     QByteArray stored = qCompress(raw, kPageCompression);
     stored.squeeze(); // qCompress leaves room for data that would not compress at all
     return stored;
+}
+
+//! Runs work on the process's thread pool; its answer is waited for by get().
+template <typename T, typename F>
+std::shared_future<T> onPool(F work)
+{
+    auto promise = std::make_shared<std::promise<T>>();
+    std::shared_future<T> answer = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->set_value(work());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return answer;
 }
 
 TReportPage readPage(double width, double height, const QByteArray &stored)
@@ -814,11 +836,29 @@ TReportPage readPage(double width, double height, const QByteArray &stored)
 
 void TReportPages::push_back(const TReportPage &page)
 {
-    m_pages.push_back(TStoredPage{page.width, page.height, storePage(page)});
+    // The page is written out here; it is compressed on another core while the layout goes on.
+    m_pages.push_back(TStoredPage{page.width, page.height, onPool<QByteArray>([raw = writePage(page)] { return compressPage(raw); })});
 }
 
 const TReportPage TReportPages::operator[](size_t index) const
 {
     const TStoredPage &p = m_pages[index];
-    return readPage(p.width, p.height, p.data);
+    return readPage(p.width, p.height, p.data.get());
+}
+
+std::shared_future<TReportPage> TReportPages::ReadAhead(size_t index) const
+{
+    const TStoredPage &p = m_pages[index];
+    return onPool<TReportPage>([width = p.width, height = p.height, data = p.data] { return readPage(width, height, data.get()); });
+}
+
+const TReportPage TReportPages::const_iterator::operator*() const
+{
+    // The next page is read on another core while the reader uses this one.
+    TReportPage page = m_ahead.valid() && m_aheadIndex == m_index ? m_ahead.get() : (*m_pages)[m_index];
+    if (m_index + 1 < m_pages->size()) {
+        m_ahead = m_pages->ReadAhead(m_index + 1);
+        m_aheadIndex = m_index + 1;
+    }
+    return page;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QVariant>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -78,7 +79,7 @@ public:
         using reference = const TReportPage;
 
         const_iterator(const TReportPages *pages, size_t index) : m_pages(pages), m_index(index) {}
-        const TReportPage operator*() const { return (*m_pages)[m_index]; }
+        const TReportPage operator*() const;
         const_iterator &operator++()
         {
             ++m_index;
@@ -90,6 +91,8 @@ public:
     private:
         const TReportPages *m_pages;
         size_t m_index;
+        mutable std::shared_future<TReportPage> m_ahead; // the page after the one last read
+        mutable size_t m_aheadIndex = 0;
     };
 
     size_t size() const { return m_pages.size(); }
@@ -98,6 +101,8 @@ public:
     void push_back(const TReportPage &page);
     //! The page read back from its stored form.
     const TReportPage operator[](size_t index) const;
+    //! The page read back on another thread, for a reader that goes through the pages in turn.
+    std::shared_future<TReportPage> ReadAhead(size_t index) const;
     const TReportPage front() const { return (*this)[0]; }
     const TReportPage back() const { return (*this)[size() - 1]; }
     //! The paper of a page (mm), without reading the page.
@@ -110,7 +115,7 @@ private:
     {
         double width;
         double height;
-        QByteArray data;
+        std::shared_future<QByteArray> data; // compressed on the thread pool
     };
     std::vector<TStoredPage> m_pages;
 };

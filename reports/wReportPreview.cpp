@@ -431,13 +431,18 @@ bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int f
     if (!painter.begin(&printer))
         return false;
     TReportPainter pages(painter, printer.resolution() / 25.4);
+    // Each page is read on another core while the one before it is drawn.
+    std::shared_future<TReportPage> next = report.pages.ReadAhead(size_t(first));
     for (int i = first; i <= last; ++i) {
+        const TReportPage page = next.get();
+        if (i < last)
+            next = report.pages.ReadAhead(size_t(i + 1));
         if (i > first) {
             printer.setPageSize(paperOf(report, i));
             if (!printer.newPage())
                 break;
         }
-        pages.PaintPage(report, report.pages[size_t(i)], QPointF(0, 0));
+        pages.PaintPage(report, page, QPointF(0, 0));
     }
     return painter.end();
 }
