@@ -60,16 +60,6 @@ using namespace Driver;
 
 namespace {
 
-//! The module window's own 关闭, not the one of the form it shows.
-QToolButton *moduleClose(TfmModuleKvs *module)
-{
-    const auto buttons = module->findChildren<QToolButton *>(QStringLiteral("btnClose"));
-    for (QToolButton *b : buttons)
-        if (!module->RightPanel()->isAncestorOf(b))
-            return b;
-    qFatal("no close button on the module window");
-}
-
 //! The module's function button whose caption, spaces left out, is the name.
 TqrFuntionSpeedButton *functionButton(TfmModuleKvs *module, const QString &name)
 {
