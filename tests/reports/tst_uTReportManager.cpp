@@ -60,6 +60,8 @@ private Q_SLOTS:
     void storedQueriesGiveTheColumnsTheirWindowsPrint();
     void patientAndPeriodConditionsFindTheirRows_data();
     void patientAndPeriodConditionsFindTheirRows();
+    void mealsListInTheDaysOrder_data();
+    void mealsListInTheDaysOrder();
     void medicalRecordDefaultPrintsAPatient();
     void knowledgeDefaultsPrintBodyAndPicture_data();
     void knowledgeDefaultsPrintBodyAndPicture();
@@ -493,6 +495,39 @@ void tst_uTReportManager::patientAndPeriodConditionsFindTheirRows()
     for (ds.First(); !ds.Eof(); ds.Next())
         shown << ds.FieldByName(QStringLiteral("cTitle")).AsString();
     QCOMPARE(shown, titles);
+}
+
+void tst_uTReportManager::mealsListInTheDaysOrder_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("one-day menu") << "BriefnessMenu";
+    QTest::newRow("24-hour recall") << "24hDietaryRecall";
+}
+
+// Would break if a shipped report sorted its meals by code point (晚餐, 早餐, 午餐) and not in the
+// day's order the program's editors show.
+void tst_uTReportManager::mealsListInTheDaysOrder()
+{
+    QFETCH(QString, key);
+    if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu WHERE cBMCode = 'MEALS'")).toInt() == 0) {
+        db->exec(QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('MEALS', '三餐', 0)"));
+        db->exec(QStringLiteral("INSERT INTO T24hDietaryRecall (cDate) VALUES ('2024-03-01')"));
+        const QString menu = db->scalar(QStringLiteral("SELECT cBM_ID FROM TBriefnessMenu WHERE cBMCode = 'MEALS'")).toString();
+        const QString recall = db->scalar(QStringLiteral("SELECT MAX(cDR_ID) FROM T24hDietaryRecall")).toString();
+        for (const char *meal : {"晚餐", "早餐", "午餐"}) {
+            db->exec(QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cCb, cCpmc) VALUES (%1, '%2', '汤')").arg(menu, QString::fromUtf8(meal)));
+            db->exec(QStringLiteral("INSERT INTO T24hDietaryRecallItems (cDR_ID, cCb, cCpmc) VALUES (%1, '%2', '汤')").arg(recall, QString::fromUtf8(meal)));
+        }
+    }
+    TReport report(db->connection());
+    report.SetKey(key);
+    QCOMPARE(report.LoadByKey(), 1);
+    TClientDataSet ds(db->connection());
+    OpenReportQuery(ds, ComposeReportQuery(TReportSqlTexts::Parse(report.SqlStatement()).master, {}));
+    QStringList meals;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        meals << ds.FieldByName(QStringLiteral("cCb")).AsString();
+    QCOMPARE(meals, (QStringList{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")}));
 }
 
 void tst_uTReportManager::medicalRecordDefaultPrintsAPatient()
