@@ -80,6 +80,7 @@ int TPatientInfos::OpenFirst(int rows)
 {
     const QVariant mark = changeMark(); // taken first: what commits during the reads is read again
     TClientDataSet *ds = DataSet();
+    SetOpenError(nullptr);
     try {
         // The pages are read later, each as it then stands; what is written from now on carries
         // an operate time from the latest stored now on, which is where the refresh looks.
@@ -92,6 +93,7 @@ int TPatientInfos::OpenFirst(int rows)
             ds->SetParam(name, value);
         ds->Open();
     } catch (const std::exception &) {
+        SetOpenError(std::current_exception());
         ds->Close();
         indexRows(false);
         return -1;

@@ -118,8 +118,10 @@ bool TfmMedicalPatient::OpenList()
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
     m_pager.stop();
-    if (list->OpenFirst(kFirstRows) < 0)
+    if (list->OpenFirst(kFirstRows) < 0) {
+        ListFailed(list->OpenError());
         return false;
+    }
     m_filter->Load(list->DataSet());
     m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
     m_shown.clear();
@@ -141,7 +143,8 @@ void TfmMedicalPatient::ReadPage()
     try {
         FollowChanges(list->ReadMore(kPageRows), true);
     } catch (const std::exception &) {
-        return; // the rest is read at the next search or pick
+        ListFailed(std::current_exception());
+        return;
     }
     if (!list->Complete())
         m_pager.start();
@@ -156,6 +159,7 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
     try {
         FollowChanges(list->ReadRest(), showRows);
     } catch (const std::exception &) {
+        ListFailed(std::current_exception());
         return false;
     }
     return true;
@@ -174,10 +178,24 @@ bool TfmMedicalPatient::RefreshList(int key, bool saved)
     try {
         changes = saved ? list->RefreshAfterSave(key) : list->Refresh(key);
     } catch (const std::exception &) {
-        return false; // the grid stays as it was
+        ListFailed(std::current_exception());
+        return false;
     }
     FollowChanges(changes, true);
     return true;
+}
+
+void TfmMedicalPatient::ListFailed(std::exception_ptr error)
+{
+    // What was read before is no answer now: the list closes, so that the next search or click
+    // reads it anew, and the grid empties.
+    m_pager.stop();
+    TPatientInfos *list = m_manager->PatientInfos();
+    list->DataSet()->Close();
+    m_rowTexts.clear();
+    m_shown.clear();
+    m_filter->Load(list->DataSet());
+    ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), std::move(error));
 }
 
 void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool showRows)
@@ -268,8 +286,8 @@ void TfmMedicalPatient::ApplyFilter()
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
         return;
     // A search sees every patient, and not only those read for the first screen.
-    if (!ui->edtQueryKey->text().trimmed().isEmpty())
-        ReadRest(false);
+    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ReadRest(false))
+        return;
     m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
     ui->GrdPatientManager->LoadRows(m_rowTexts, m_shown);
 }
@@ -436,6 +454,8 @@ void TfmMedicalPatient::btnNAClick()
     int row = ui->GrdPatientManager->Row();
     const QString id = row > 0 ? ui->GrdPatientManager->Cells(9, row).trimmed() : QString();
     if (id.isEmpty() || !LocateRow(row)) {
+        if (!id.isEmpty() && !m_manager->PatientInfos()->DataSet()->Active())
+            return; // the list could not be read, and the operator was told why
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选择病员。请选择单据后重试！"));
         return;
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -73,8 +74,10 @@ private:
     //! Reads the next page of the register while the window is idle.
     void ReadPage();
     //! Reads what the list does not hold yet, at once: a search or a pick sees every patient.
-    //! False when it cannot be read (the list stays as it was).
+    //! False when it cannot be read (ListFailed).
     bool ReadRest(bool showRows);
+    //! The list could not be read: it closes, the grid empties and the operator reads why.
+    void ListFailed(std::exception_ptr error);
     //! Makes the texts and the search rows of what changed in the list and, when showRows,
     //! shows the changes in the rows on screen.
     void FollowChanges(const TPatientListChanges &changes, bool showRows);

@@ -197,6 +197,8 @@ protected:
     //! The open dataset's row count, otherwise the count query (its first field) with the
     //! filter appended as Open does; -1 on error.
     int CountWithFilter(const QString &countSql) { return CountFilteredList(this->DataSet(), countSql, m_filter); }
+    //! For an open of the list's own that answers -1: why, for OpenError.
+    void SetOpenError(std::exception_ptr error) { m_openError = std::move(error); }
 
 private:
     TSqlCondition m_filter;

@@ -1,9 +1,11 @@
 #include "wBaseForm.h"
 
+#include "uTErrors.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTvxBaseObject.h"
 #include "wTvxCurEdit.h"
+#include "wTvxStringGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -224,6 +226,21 @@ int TBaseForm::SaveSteps(QString &message, const QString &entity, TRecordState *
         message = DescribeFailure(QStringLiteral("保存") + entity, e);
     }
     return -1;
+}
+
+void TBaseForm::ShowListFailure(TvxStringGrid *grid, const QString &action, std::exception_ptr error)
+{
+    if (grid) {
+        grid->SetDataSet(nullptr);
+        grid->LoadRows({}, {});
+    }
+    try {
+        if (error)
+            std::rethrow_exception(error);
+        throw EAppError(action + QStringLiteral("出错。"));
+    } catch (const std::exception &e) {
+        ShowError(windowTitle(), action, e);
+    }
 }
 
 bool TBaseForm::ConfirmDelete(const QString &entity)

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QKeyEvent;
 class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
+class TvxStringGrid;
 //! The patient record of the clinical layer; per-patient editors receive one. The framework
 //! only passes it on.
 class TPatientInfo;
@@ -97,6 +99,11 @@ protected:
     //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
     //! message back; the error's details wait for ShowResult.
     QString DescribeFailure(const QString &action, const std::exception &error);
+    //! A list that failed to open or to be read again (a lost connection, a table gone): the grid
+    //! empties, because the rows of an earlier query are no answer to this one, and the operator
+    //! reads why, a lost connection named as such. action says what was being read ("查询病员");
+    //! error is the failure (the list's OpenError, or std::current_exception in a handler).
+    void ShowListFailure(TvxStringGrid *grid, const QString &action, std::exception_ptr error);
     //! The question "确定删除当前" + entity + "吗？" (Yes, No); true on Yes.
     bool ConfirmDelete(const QString &entity);
     //! Calls the list's callback when one is set.

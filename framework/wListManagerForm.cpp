@@ -173,18 +173,7 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
 
 void TListManagerForm::showOpenFailure()
 {
-    // The rows of an earlier query are no answer to this one (a lost connection, a failing
-    // condition): the grid empties and the operator reads why.
-    TvxStringGrid *grid = Grid();
-    grid->SetDataSet(nullptr);
-    TvxStringGrid::LoadGridFromDataSet(grid, List()->DataSet(), true, false);
-    if (const std::exception_ptr error = List()->OpenError()) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            ShowError(windowTitle(), QStringLiteral("查询") + windowTitle(), e);
-        }
-    }
+    ShowListFailure(Grid(), QStringLiteral("查询") + windowTitle(), List()->OpenError());
 }
 
 void TListManagerForm::showList()
