@@ -8,6 +8,7 @@
 #include "uTPatientInfos.h"
 #include "wExamineItemManager.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wNutritionalAssessmentWizard.h"
 #include "wSelectBriefnessMenu.h"
 #include "wSelectFood.h"
 #include "wSelectPatient.h"
@@ -123,6 +124,10 @@ void tst_wListFailures::failedListIsReported_data()
                                               return opened(std::make_shared<std::pair<decltype(manager), decltype(form)>>(manager, form),
                                                             form.get(), "grdNA");
                                           });
+    QTest::newRow("assessment wizard's menus") << QStringLiteral("TMenu") << TOpen([](TvxEngine *, const TPatientInfo *) {
+        auto form = std::make_shared<TfmNutritionalAssessmentWizard>(nullptr, nullptr, nullptr, nullptr);
+        return opened(form, form.get(), "GrdMenuManager");
+    });
 }
 
 // Breaks when a form whose list cannot be read (a session the server ended, a table gone) stays
