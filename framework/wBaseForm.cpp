@@ -95,6 +95,21 @@ void TBaseForm::FormCreate()
         c->setInputMethodHints(Qt::ImhNone);
         c->setAttribute(Qt::WA_InputMethodEnabled, true);
     }
+    limitComboInput();
+}
+
+void TBaseForm::limitComboInput()
+{
+    // A line edit's limit is its maxLength; a combo has none of its own, so an editable combo
+    // whose text is stored carries its column's length as the property of that name, and its
+    // line edit takes it. Again at every showing: code may make a combo editable after
+    // FormCreate, which gives it a new line edit.
+    const auto combos = findChildren<QComboBox *>();
+    for (QComboBox *c : combos) {
+        const int most = c->property("maxLength").toInt();
+        if (most > 0 && c->lineEdit() && c->lineEdit()->maxLength() != most)
+            c->lineEdit()->setMaxLength(most);
+    }
 }
 
 TBaseForm *TBaseForm::owningForm(QWidget *widget) const
@@ -182,6 +197,7 @@ void TBaseForm::showEvent(QShowEvent *event)
 {
     if (!m_created)
         RunGuarded(this, [this] { FormCreate(); });
+    limitComboInput();
     QDialog::showEvent(event);
 }
 

@@ -156,6 +156,8 @@ protected:
 
 private:
     void setUp();
+    //! Gives each editable combo's line edit the combo's "maxLength" property as its limit.
+    void limitComboInput();
     TBaseForm *owningForm(QWidget *widget) const;
     void focusChanged(QWidget *old, QWidget *now);
 
