@@ -29,6 +29,8 @@ QString GridDateText(const QDate &date)
 void SetupDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption)
 {
     combo->setEditable(true);
+    // The dictionary's columns (duty, trade) hold 100 characters.
+    combo->setProperty("maxLength", 100);
     combo->setInsertPolicy(QComboBox::NoInsert);
     if (TBaseDataDialogs *dialogs = BaseDataDialogs())
         dialogs->FillDictionaryCombo(combo, category, caption);

@@ -64,9 +64,13 @@ void TfmExamineItemManager::SetManager(TDataObjectRoot *manager)
 
 bool TfmExamineItemManager::Reload()
 {
-    if (!m_manager || m_manager->ExamineItems()->Open() != 0)
+    if (!m_manager)
         return false;
     TvxStringGrid *grid = ui->grdItems;
+    if (m_manager->ExamineItems()->Open() != 0) {
+        ShowListFailure(grid, QStringLiteral("查询评价项目"), m_manager->ExamineItems()->OpenError());
+        return false;
+    }
     grid->ClearCells();
     TClientDataSet *list = m_manager->ExamineItems()->DataSet();
     if (list->RecordCount() > 0)
@@ -96,8 +100,11 @@ void TfmExamineItemManager::btnModifieClick()
         return;
     // The editor reads the item from the list's current row: the list is read again so that it
     // shows what another workstation may have changed, then put on the item.
-    if (m_manager->ExamineItems()->Open() != 0
-        || !m_manager->ExamineItems()->DataSet()->Locate(QStringLiteral("cID"), id.toInt()))
+    if (m_manager->ExamineItems()->Open() != 0) {
+        ShowListFailure(grid, QStringLiteral("查询评价项目"), m_manager->ExamineItems()->OpenError());
+        return;
+    }
+    if (!m_manager->ExamineItems()->DataSet()->Locate(QStringLiteral("cID"), id.toInt()))
         return;
     openEditor(row);
 }

@@ -50,14 +50,16 @@ void TfmSelectPatient::LoadPatients()
         m_manager = engine->NewObject<TPatientInfoManager>();
         TPatientInfos *list = m_manager->PatientInfos();
         list->SetFilter(TSqlCondition());
-        if (list->Open() < 0)
-            throw EDataError(EDataError::Category::Other, QStringLiteral("查询病员出错"));
+        if (list->Open() < 0) {
+            m_rows = nullptr;
+            ShowListFailure(ui->grdSelectPatient, QStringLiteral("查询病员"), list->OpenError());
+            return;
+        }
         m_rows = list->DataSet();
         RefreshFilter();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         m_rows = nullptr;
-        ui->grdSelectPatient->ClearCells();
-        ShowError(windowTitle(), QStringLiteral("查询病员"), e);
+        ShowListFailure(ui->grdSelectPatient, QStringLiteral("查询病员"), std::current_exception());
     }
 }
 

@@ -72,8 +72,10 @@ void TfmTagManage::LoadList()
 {
     TTagLists *list = m_manager->TagLists();
     list->SetFilter(TSqlCondition());
-    if (list->Open() < 0)
+    if (list->Open() < 0) {
+        ShowListFailure(ui->grdTagList, QStringLiteral("查询标签"), list->OpenError());
         return;
+    }
     ui->grdTagList->ClearCells();
     if (list->DataSet()->RecordCount() > 0) {
         ui->grdTagList->SetDataSet(list->DataSet());

@@ -138,7 +138,7 @@ void TfmSelectFood::LoadFoods()
         TFoodElements *list = m_manager->FoodElements();
         list->SetFilter(TSqlCondition());
         if (list->Open() < 0) {
-            ui->GrdSelectBaseItem->ClearCells();
+            ShowListFailure(ui->GrdSelectBaseItem, QStringLiteral("查询食物"), list->OpenError());
             return;
         }
         TClientDataSet *ds = list->DataSet();
@@ -149,8 +149,10 @@ void TfmSelectFood::LoadFoods()
         for (int r = 0; r < ds->RecordCount(); ++r)
             m_rows.append({ds->Value(r, codeField).toString().trimmed().toUpper(), MatchText(ds->Value(r, nameField).toString())});
         m_loaded = true;
-    } catch (const std::exception &e) {
-        ShowError(windowTitle(), QStringLiteral("查询食物"), e);
+    } catch (const std::exception &) {
+        m_rows.clear();
+        ShowListFailure(ui->GrdSelectBaseItem, QStringLiteral("查询食物"), std::current_exception());
+        return;
     }
     RefreshFilter();
 }

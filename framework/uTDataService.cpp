@@ -109,6 +109,36 @@ EDataError EDataError::Refused(const QString &userText, const QString &details, 
     return e;
 }
 
+namespace {
+
+QString tooLongText(const QString &name, int length, int most)
+{
+    return QStringLiteral("“%1”有%2个字符，超过了可以保存的%3个字符，请缩短后再保存。").arg(name).arg(length).arg(most);
+}
+
+} // namespace
+
+EDataError EDataError::TooLong(const QString &table, const QString &column, int length, int most)
+{
+    EDataError e = Refused(tooLongText(column, length, most), QStringLiteral("栏位 ") + table + QLatin1Char('.') + column, QString());
+    e.m_field = column;
+    e.m_length = length;
+    e.m_most = most;
+    return e;
+}
+
+EDataError EDataError::WithFieldCaption(const QString &caption) const
+{
+    if (m_field.isEmpty() || caption.isEmpty())
+        return *this;
+    EDataError e(m_category, tooLongText(caption, m_length, m_most), m_driverText, m_driverCode, m_statement);
+    e.m_general = m_general;
+    e.m_field = m_field;
+    e.m_length = m_length;
+    e.m_most = m_most;
+    return e;
+}
+
 QString EDataError::CategoryText(Category category)
 {
     switch (category) {

@@ -39,6 +39,9 @@ public:
     static EDataError FromDriver(const QSqlError &error, bool postgres, const QString &statement = QString());
     //! A value the data layer refuses before it reaches the database; details name the parameter.
     static EDataError Refused(const QString &userText, const QString &details, const QString &statement);
+    //! A text longer than its column holds, refused before it reaches the database; the text
+    //! names the column until a form names it as the operator sees it (FieldText).
+    static EDataError TooLong(const QString &table, const QString &column, int length, int most);
     //! The text of a category for the operator.
     static QString CategoryText(Category category);
 
@@ -46,6 +49,10 @@ public:
     QString driverText() const { return m_driverText; }
     QString driverCode() const { return m_driverCode; }
     QString statement() const { return m_statement; }
+    //! The column a refusal is about (TooLong); empty for other errors.
+    QString field() const { return m_field; }
+    //! This error with the field named by its caption ("姓名") in place of its column.
+    EDataError WithFieldCaption(const QString &caption) const;
     //! The data layer's own texts name the action in front ("保存病员信息失败：…"); a text
     //! written for the case (a code check's message) stands as it is.
     QString TextFor(const QString &action) const override;
@@ -56,6 +63,9 @@ private:
     QString m_driverText;
     QString m_driverCode;
     QString m_statement;
+    QString m_field;
+    int m_length = 0;
+    int m_most = 0;
     bool m_general = false;
 };
 

@@ -379,9 +379,7 @@ void TTdbRecordOf<G>::checkTextLengths(bool update) const
         const int most = lengths.value(m_def.ColumnName(i).toLower(), -1);
         const QString text = boundValue(i).toString();
         if (most >= 0 && text.size() > most)
-            throw EDataError::Refused(
-                QStringLiteral("“%1”有%2个字符，超过了可以保存的%3个字符，请缩短后再保存。").arg(m_def.ColumnName(i)).arg(text.size()).arg(most),
-                QStringLiteral("栏位 ") + m_def.Table() + QLatin1Char('.') + m_def.ColumnName(i), QString());
+            throw EDataError::TooLong(m_def.Table(), m_def.ColumnName(i), int(text.size()), most);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "wBaseForm.h"
 
+#include "uTDataService.h"
 #include "uTErrors.h"
 #include "uTMessages.h"
 #include "uTSession.h"
@@ -12,9 +13,11 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -98,6 +101,21 @@ void TBaseForm::FormCreate()
     for (QComboBox *c : combos) {
         c->setInputMethodHints(Qt::ImhNone);
         c->setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+    limitComboInput();
+}
+
+void TBaseForm::limitComboInput()
+{
+    // A line edit's limit is its maxLength; a combo has none of its own, so an editable combo
+    // whose text is stored carries its column's length as the property of that name, and its
+    // line edit takes it. Again at every showing: code may make a combo editable after
+    // FormCreate, which gives it a new line edit.
+    const auto combos = findChildren<QComboBox *>();
+    for (QComboBox *c : combos) {
+        const int most = c->property("maxLength").toInt();
+        if (most > 0 && c->lineEdit() && c->lineEdit()->maxLength() != most)
+            c->lineEdit()->setMaxLength(most);
     }
 }
 
@@ -206,6 +224,7 @@ void TBaseForm::showEvent(QShowEvent *event)
         m_awaitingFirstFocus = true;
     if (!m_created)
         RunGuarded(this, [this] { FormCreate(); });
+    limitComboInput();
     QDialog::showEvent(event);
 }
 
@@ -218,8 +237,51 @@ void TBaseForm::ShowResult(int result, const QString &message)
     m_errorDetails.clear();
 }
 
+QString TBaseForm::FieldCaption(const QString &column) const
+{
+    if (column.isEmpty())
+        return QString();
+    // The names the forms give the controls of a column: a prefix of the control's kind, then
+    // the column's name without its leading "c".
+    const QString bare = column.startsWith(QLatin1Char('c')) ? column.mid(1) : column;
+    static const QStringList prefixes = {QStringLiteral("edt"), QStringLiteral("cmb"), QStringLiteral("cbo"),
+                                         QStringLiteral("mmo"), QStringLiteral("dtp"), QStringLiteral("cb")};
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    const auto captionOf = [&labels](const QWidget *control) -> QString {
+        for (const QLabel *label : labels) {
+            if (label->buddy() != control)
+                continue;
+            static const QRegularExpression marks(QStringLiteral("\\(&.\\)|\\(\\*\\)|\\*|&|[：:]\\s*$"));
+            return label->text().remove(marks).trimmed();
+        }
+        return QString();
+    };
+    const QList<QWidget *> controls = findChildren<QWidget *>();
+    for (const QWidget *control : controls) {
+        if (control->property("field").toString().compare(column, Qt::CaseInsensitive) == 0)
+            return captionOf(control);
+    }
+    for (const QWidget *control : controls) {
+        const QString name = control->objectName();
+        for (const QString &prefix : prefixes) {
+            if (name.size() == prefix.size() + bare.size() && name.startsWith(prefix, Qt::CaseInsensitive)
+                && name.endsWith(bare, Qt::CaseInsensitive)) {
+                if (const QString caption = captionOf(control); !caption.isEmpty())
+                    return caption;
+            }
+        }
+    }
+    return QString();
+}
+
 QString TBaseForm::DescribeFailure(const QString &action, const std::exception &error)
 {
+    // A refused value is named as the operator sees it: by its field's caption on this form.
+    if (const auto *refused = dynamic_cast<const EDataError *>(&error); refused && !refused->field().isEmpty()) {
+        const TErrorReport report = DescribeError(action, refused->WithFieldCaption(FieldCaption(refused->field())));
+        m_errorDetails = report.details;
+        return report.text;
+    }
     const TErrorReport report = DescribeError(action, error);
     m_errorDetails = report.details;
     return report.text;

@@ -104,6 +104,12 @@ protected:
     //! reads why, a lost connection named as such. action says what was being read ("查询病员");
     //! error is the failure (the list's OpenError, or std::current_exception in a handler).
     void ShowListFailure(TvxStringGrid *grid, const QString &action, std::exception_ptr error);
+    //! The caption the operator reads for a column of the form's record (cName: "姓名"): the
+    //! text of the label of the control bound to the column, without its marks (" *", "(*)",
+    //! "(&N)", a closing colon). A control is bound by its "field" property, else by the names
+    //! the forms give their controls (edtName, cmbNation, cboShow, mmoNote for cName, cNation,
+    //! cShow, cNote). Empty when no labelled control is bound; a form may name others itself.
+    virtual QString FieldCaption(const QString &column) const;
     //! The question "确定删除当前" + entity + "吗？" (Yes, No); true on Yes.
     bool ConfirmDelete(const QString &entity);
     //! Calls the list's callback when one is set.
@@ -155,6 +161,8 @@ protected:
 
 private:
     void setUp();
+    //! Gives each editable combo's line edit the combo's "maxLength" property as its limit.
+    void limitComboInput();
     TBaseForm *owningForm(QWidget *widget) const;
     void focusChanged(QWidget *old, QWidget *now);
 

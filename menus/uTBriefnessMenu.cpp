@@ -389,6 +389,7 @@ int TBriefnessMenus::OpenByEditType(int kind, const TSqlCondition &condition)
 int TBriefnessMenus::OpenByPatient(int patientId, const TSqlCondition &condition)
 {
     // Only one-day-menu assessments name a one-day menu; a menu two of them name comes once.
+    SetOpenError(nullptr);
     try {
         OpenFilteredList(DataSet(),
                          kSelect + QStringLiteral(" WHERE TBriefnessMenu.cBM_ID IN (SELECT TMenuAssessment.cMenuID FROM TMenuAssessment "
@@ -397,6 +398,7 @@ int TBriefnessMenus::OpenByPatient(int patientId, const TSqlCondition &condition
                          condition, kListOrder);
         return 0;
     } catch (const std::exception &) {
+        SetOpenError(std::current_exception());
         return -1;
     }
 }

@@ -43,6 +43,7 @@ Tfm24hDietaryRecallItem::Tfm24hDietaryRecallItem(QWidget *owner, TDataObjectRoot
     cmbCb = new QComboBox(this);
     cmbCb->setObjectName(QStringLiteral("cmbCb"));
     cmbCb->setEditable(true);
+    cmbCb->setProperty("maxLength", 20); // the column's length (cCb)
     form->addRow(QStringLiteral("餐别"), cmbCb);
     edtCpmc = new QLineEdit(this);
     edtCpmc->setObjectName(QStringLiteral("edtCpmc"));

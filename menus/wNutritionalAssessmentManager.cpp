@@ -180,37 +180,55 @@ void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
         return;
     }
     ui->lblPatientName->setText(m_patient->pName());
-    loadRecalls();
-    loadMenuAssessments();
-    loadSheets();
+    // Another patient's rows never stay: the grids empty first, and the first list that cannot be
+    // read says why and ends the loading (a lost connection would fail every one of them).
+    for (TvxStringGrid *grid : {ui->grdNA, ui->grdMedicalRecord, ui->grdKnowledge, grdSSHG, grdMenu})
+        grid->ClearCells();
+    if (!loadRecalls() || !loadMenuAssessments() || !loadSheets())
+        return;
     if (!narrowScreen())
         openSheet(filledRow(ui->grdNA, kSheetKey), false);
-    loadMedicalRecords();
+    if (!loadMedicalRecords())
+        return;
     openMedicalRecord(filledRow(ui->grdMedicalRecord, kRecordKey));
-    loadKnowledge();
-    openKnowledge(filledRow(ui->grdKnowledge, kRecordKey));
+    if (loadKnowledge())
+        openKnowledge(filledRow(ui->grdKnowledge, kRecordKey));
 }
 
-void TfmNutritionalAssessmentManager::loadSheets()
+bool TfmNutritionalAssessmentManager::loadSheets()
 {
-    // A failing list keeps what the grid shows.
-    if (!m_manager || !m_patient || m_manager->Assessments()->OpenForPatient(m_patient->ID()) != 0)
-        return;
+    if (!m_manager || !m_patient)
+        return true;
+    if (m_manager->Assessments()->OpenForPatient(m_patient->ID()) != 0) {
+        ShowListFailure(ui->grdNA, QStringLiteral("查询营养评价"), m_manager->Assessments()->OpenError());
+        return false;
+    }
     showList(ui->grdNA, m_manager->Assessments()->DataSet());
+    return true;
 }
 
-void TfmNutritionalAssessmentManager::loadMedicalRecords()
+bool TfmNutritionalAssessmentManager::loadMedicalRecords()
 {
-    if (!m_medicalRecordManager || !m_patient || m_medicalRecordManager->MedicalRecords()->OpenForPatient(m_patient->ID()) != 0)
-        return;
+    if (!m_medicalRecordManager || !m_patient)
+        return true;
+    if (m_medicalRecordManager->MedicalRecords()->OpenForPatient(m_patient->ID()) != 0) {
+        ShowListFailure(ui->grdMedicalRecord, QStringLiteral("查询就诊记录"), m_medicalRecordManager->MedicalRecords()->OpenError());
+        return false;
+    }
     showList(ui->grdMedicalRecord, m_medicalRecordManager->MedicalRecords()->DataSet());
+    return true;
 }
 
-void TfmNutritionalAssessmentManager::loadKnowledge()
+bool TfmNutritionalAssessmentManager::loadKnowledge()
 {
-    if (!m_knowledgeManager || !m_patient || m_knowledgeManager->PatientKnowledges()->OpenForPatient(m_patient->ID()) != 0)
-        return;
+    if (!m_knowledgeManager || !m_patient)
+        return true;
+    if (m_knowledgeManager->PatientKnowledges()->OpenForPatient(m_patient->ID()) != 0) {
+        ShowListFailure(ui->grdKnowledge, QStringLiteral("查询宣教资料"), m_knowledgeManager->PatientKnowledges()->OpenError());
+        return false;
+    }
     showList(ui->grdKnowledge, m_knowledgeManager->PatientKnowledges()->DataSet());
+    return true;
 }
 
 void TfmNutritionalAssessmentManager::btnCloseClick()
@@ -463,16 +481,18 @@ void TfmNutritionalAssessmentManager::toggleRecallList(QSplitter *split)
     split->setSizes({width, qMax(0, total - width)});
 }
 
-void TfmNutritionalAssessmentManager::loadRecalls()
+bool TfmNutritionalAssessmentManager::loadRecalls()
 {
     if (!m_recallManager || !m_patient)
-        return;
+        return true;
     Tdb_24hDietaryRecalls *list = m_recallManager->List();
     list->SetFilter(TSqlCondition(QStringLiteral("T24hDietaryRecall.cPatientID = :patient"), {{QStringLiteral("patient"), m_patient->ID()}}));
     // The latest day first: a recall is usually looked at soon after it was taken.
     list->SetOrder(QStringLiteral("cDate DESC, cDR_ID DESC"));
-    if (list->Open() != 0)
-        return;
+    if (list->Open() != 0) {
+        ShowListFailure(grdSSHG, QStringLiteral("查询膳食调查"), list->OpenError());
+        return false;
+    }
     TClientDataSet *rows = list->DataSet();
     grdSSHG->ClearCells();
     if (grdSSHG->RowCount() < rows->RecordCount() + 2)
@@ -487,6 +507,7 @@ void TfmNutritionalAssessmentManager::loadRecalls()
     lblDietaryRecallTip->setVisible(!any);
     if (any)
         grdSSHG->SetCurrentCell(1, 1);
+    return true;
 }
 
 void TfmNutritionalAssessmentManager::btnDietaryRecallAddClick()
@@ -590,13 +611,15 @@ void TfmNutritionalAssessmentManager::showMenuAssessment(int row, const QString 
     grdMenu->ColumnByKey(QStringLiteral("@cDRIsID"))[row] = QString::number(drisKey);
 }
 
-void TfmNutritionalAssessmentManager::loadMenuAssessments()
+bool TfmNutritionalAssessmentManager::loadMenuAssessments()
 {
     if (!m_menuAssessmentManager || !m_patient)
-        return;
+        return true;
     TMenuAssessments *list = m_menuAssessmentManager->List();
-    if (list->OpenForPatient(m_patient->ID()) != 0)
-        return;
+    if (list->OpenForPatient(m_patient->ID()) != 0) {
+        ShowListFailure(grdMenu, QStringLiteral("查询食谱评价"), list->OpenError());
+        return false;
+    }
     TClientDataSet *rows = list->DataSet();
     grdMenu->ClearCells();
     if (grdMenu->RowCount() < rows->RecordCount() + 2)
@@ -610,6 +633,7 @@ void TfmNutritionalAssessmentManager::loadMenuAssessments()
     }
     if (rows->RecordCount() > 0)
         grdMenu->SetCurrentCell(1, 1);
+    return true;
 }
 
 void TfmNutritionalAssessmentManager::btnMenuWizardClick()

@@ -90,15 +90,15 @@ public:
 
 private:
     static bool narrowScreen();
-    void loadSheets();
-    void loadMedicalRecords();
-    void loadKnowledge();
-    void loadRecalls();
+    bool loadSheets();
+    bool loadMedicalRecords();
+    bool loadKnowledge();
+    bool loadRecalls();
     void buildRecallTab();
     //! The recall list's tab folds the side page to its tab, or unfolds it to the width it had.
     void toggleRecallList(QSplitter *split);
     void buildMenuTab();
-    void loadMenuAssessments();
+    bool loadMenuAssessments();
     void showMenuAssessment(int row, const QString &typeName, const QString &menuName, const QString &creator,
                             const QDateTime &created, int key, int menuType, int menuKey, int drisKey);
     //! Opens the recall of the grid row: modal or embedded as asked.

@@ -92,15 +92,6 @@ std::unique_ptr<TManager> newManager()
     return engine ? engine->NewObject<TManager>() : nullptr;
 }
 
-//! Fills a grid from a list; a list that does not open leaves the grid as it was.
-void fillFromList(TvxStringGrid *grid, TvxContainerObject *list)
-{
-    if (!list || list->Open() != 0)
-        return;
-    grid->ClearCells();
-    FillGridFromDataSet(grid, list->DataSet(), true, false);
-}
-
 int gridKey(const TvxStringGrid *grid, const QString &key)
 {
     const int row = grid->Row();
@@ -258,8 +249,8 @@ void TfmNutritionalAssessmentWizard::InitForm()
     ui->edtAge_Min->setCurrentIndex(-1);
     ui->edtAge_Min->setEditText(QString());
 
-    loadMenus();
-    loadDRIs();
+    if (loadMenus())
+        loadDRIs();
 
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignTop);
@@ -303,17 +294,41 @@ void TfmNutritionalAssessmentWizard::loadPatients()
         return;
     TPatientInfos *list = m_patients->PatientInfos();
     list->SetFilter(TSqlCondition(QStringLiteral("TPatientInfo.cInUse = 0")));
-    if (list->Open() != 0)
+    if (list->Open() != 0) {
+        ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), list->OpenError());
+        m_patients.reset(); // read again when the page shows next
         return;
+    }
     QList<int> rows(list->DataSet()->RecordCount());
     std::iota(rows.begin(), rows.end(), 0);
     ui->GrdPatientManager->ShowDataSetRows(list->DataSet(), rows, true);
 }
 
-void TfmNutritionalAssessmentWizard::loadMenus()
+bool TfmNutritionalAssessmentWizard::fillFromList(TvxStringGrid *grid, TvxContainerObject *list)
 {
+    if (!list)
+        return true;
+    if (list->Open() != 0) {
+        ShowListFailure(grid, QStringLiteral("查询食谱"), list->OpenError());
+        return false;
+    }
+    grid->ClearCells();
+    FillGridFromDataSet(grid, list->DataSet(), true, false);
+    return true;
+}
+
+bool TfmNutritionalAssessmentWizard::loadMenus()
+{
+    // A database that fails one list fails them all: one message, and no grid keeps old rows.
+    bool failed = false;
+    const auto fill = [this, &failed](TvxStringGrid *grid, TvxContainerObject *list) {
+        if (failed)
+            grid->ClearCells();
+        else
+            failed = !fillFromList(grid, list);
+    };
     if (auto manager = newManager<TMenuManager>())
-        fillFromList(ui->GrdMenuManager, manager->List());
+        fill(ui->GrdMenuManager, manager->List());
     const int me = CurrentOperator().personKey;
     const struct
     {
@@ -333,8 +348,9 @@ void TfmNutritionalAssessmentWizard::loadMenus()
         menus.SetConnection(m_run.Connection());
         menus.Connect();
         menus.SetFilter(list.condition);
-        fillFromList(menuGrid(list.tab), &menus);
+        fill(menuGrid(list.tab), &menus);
     }
+    return !failed;
 }
 
 void TfmNutritionalAssessmentWizard::loadDRIs(const TSqlCondition &search)
@@ -346,8 +362,10 @@ void TfmNutritionalAssessmentWizard::loadDRIs(const TSqlCondition &search)
     if (!manager)
         return;
     manager->DRIss()->SetFilter(condition);
-    if (manager->DRIss()->Open() != 0)
+    if (manager->DRIss()->Open() != 0) {
+        ShowListFailure(ui->GrdDRIsManager, QStringLiteral("查询DRIs"), manager->DRIss()->OpenError());
         return;
+    }
     ui->GrdDRIsManager->ClearCells();
     FillGridFromDataSet(ui->GrdDRIsManager, manager->DRIss()->DataSet(), true, false);
     const int stageColumn = ui->GrdDRIsManager->IndexOfKey(QStringLiteral("cPL"));

@@ -17,6 +17,8 @@ class TDRIs;
 class TMenu;
 class TPatientInfo;
 class TPatientInfoManager;
+class TvxContainerObject;
+class TvxStringGrid;
 class Tdb_BriefnessMenu;
 class TvxComboBox_Query;
 class TvxStringGrid;
@@ -72,7 +74,10 @@ private:
     void fillSetup();
     void readSetup();
     void loadPatients();
-    void loadMenus();
+    //! False when a list cannot be read (said once).
+    bool loadMenus();
+    //! Fills the grid from the list; false when the list cannot be read (ShowListFailure).
+    bool fillFromList(TvxStringGrid *grid, TvxContainerObject *list);
     void loadDRIs(const TSqlCondition &search = TSqlCondition());
     void loadResults();
     TAssessedMenu *currentMenu();

@@ -70,6 +70,10 @@ void TfmSelectBriefnessMenu::PageControl1Change()
         result = list->OpenByPatient(m_patientKey);
     }
     m_opened = result == 0;
+    if (!m_opened) {
+        ShowListFailure(ui->grdBriefnessList, QStringLiteral("查询一日食谱"), list->OpenError());
+        return;
+    }
     edtCodeChange();
 }
 

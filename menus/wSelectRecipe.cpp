@@ -45,14 +45,16 @@ void TfmSelectRecipe::LoadRecipes()
         m_manager = engine->NewObject<TRecipeManager>();
         TRecipes *list = m_manager->List();
         list->SetFilter(TSqlCondition());
-        if (list->Open() < 0)
-            throw EDataError(EDataError::Category::Other, QStringLiteral("查询标准食谱出错"));
+        if (list->Open() < 0) {
+            m_rows = nullptr;
+            ShowListFailure(ui->grdSelectRecipe, QStringLiteral("查询标准食谱"), list->OpenError());
+            return;
+        }
         m_rows = list->DataSet();
         edtCodeChange();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         m_rows = nullptr;
-        ui->grdSelectRecipe->ClearCells();
-        ShowError(windowTitle(), QStringLiteral("查询标准食谱"), e);
+        ShowListFailure(ui->grdSelectRecipe, QStringLiteral("查询标准食谱"), std::current_exception());
     }
 }
 

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newItemWithRangesSavedOnce();
+    void tooLongTextNamesItsField();
     void emptyRangeGridIsRefused();
     void rangeEditor_data();
     void rangeEditor();
@@ -151,6 +152,20 @@ void tst_wExamineItem::newItemWithRangesSavedOnce()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem WHERE cItemName LIKE '握力%'")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1").arg(id)), 2);
     QCOMPARE(callbackRows.size(), 2);
+}
+
+// Breaks when a text longer than its column is refused naming the column (cItemNote) instead of
+// the field's caption on the form, or is stored.
+void tst_wExamineItem::tooLongTextNamesItsField()
+{
+    openEditor();
+    QTest::keyClicks(child<QLineEdit>(form.get(), "edtItemName"), QStringLiteral("grip"));
+    addRange(QStringLiteral("25"), QStringLiteral("100"), QStringLiteral("正常"));
+    QTest::keyClicks(child<QPlainTextEdit>(form.get(), "mmoNote"), QString(1001, QLatin1Char('a')));
+    QTest::mouseClick(child<QToolButton>(form.get(), "btnSaveAndClose"), Qt::LeftButton);
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("“说明”有1001个字符")) && !said.contains(QStringLiteral("cItemNote")), qPrintable(said));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem WHERE cItemName = 'grip'")), 0);
 }
 
 // Breaks when an item without ranges is written, or the refusal comes with a second message.

@@ -1,6 +1,7 @@
 // The patient window: its quick search, the buttons its rights allow, and the rows that follow
 // the patient form's saves and deletes.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "wMedicalPatient.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void rowClickReadsOnlyChangedRows();
     void patientsBeyondTheFirstScreen_data();
     void patientsBeyondTheFirstScreen();
+    void failedReadShowsNoOldRows_data();
+    void failedReadShowsNoOldRows();
 
 private:
     template <typename T>
@@ -336,6 +339,48 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
     QVERIFY(std::is_sorted(codes.begin(), codes.end()));
     QCOMPARE(shownNames().first(), QStringLiteral("钱八"));
     QCOMPARE(manager->PatientInfos()->DataSet()->RecordCount(), count);
+}
+
+void tst_wMedicalPatient::failedReadShowsNoOldRows_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("window opened") << QStringLiteral("open");
+    QTest::newRow("row clicked") << QStringLiteral("click");
+    QTest::newRow("search beyond the first screen") << QStringLiteral("search");
+}
+
+// Breaks when a read of the register that fails (a session the server ended, a table gone)
+// leaves the rows of the last read on screen as if they were its answer, fails without a word,
+// or does not name a lost connection as such.
+void tst_wMedicalPatient::failedReadShowsNoOldRows()
+{
+    QFETCH(QString, action);
+    // More than the first screen for the search, which must then read the rest.
+    addPatients(action == QLatin1String("search") ? 200 : 3);
+    window = std::make_unique<TfmMedicalPatient>();
+    if (action != QLatin1String("open")) {
+        window->SetManager(manager.get());
+        QVERIFY(!shownCodes().isEmpty());
+    }
+    if (action == QLatin1String("click")) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    if (fx->db->isPostgres())
+        fx->db->EndSessions();
+    else
+        fx->db->exec(QStringLiteral("ALTER TABLE TPatientInfo RENAME TO TPatientInfoGone"));
+
+    if (action == QLatin1String("open"))
+        window->SetManager(manager.get());
+    else if (action == QLatin1String("click"))
+        ::clickRow(child<TvxStringGrid>(window.get(), "GrdPatientManager"), 1);
+    else
+        QTest::keyClicks(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("P0"));
+    QCOMPARE(shownCodes(), QStringList());
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
+             qPrintable(said));
 }
 
 QTEST_MAIN(tst_wMedicalPatient)

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void rights();
     void departments_data();
     void departments();
+    void typingStopsAtTheColumnLength_data();
+    void typingStopsAtTheColumnLength();
 
 private:
     template <typename T>
@@ -395,6 +397,26 @@ void tst_wNutritionalAssessment::departments()
     combo->setCurrentIndex(1);
     click("btnSaveAndClose");
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cDept FROM TNutritionalAssessment")).toString(), QStringLiteral("营养科"));
+}
+
+void tst_wNutritionalAssessment::typingStopsAtTheColumnLength_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<int>("most");
+    QTest::newRow("department") << QStringLiteral("cmbDept") << 100;
+}
+
+// Breaks when an editable combo whose text is stored takes more characters than its column holds
+// (PostgreSQL then refuses the save, SQLite stores it).
+void tst_wNutritionalAssessment::typingStopsAtTheColumnLength()
+{
+    QFETCH(QString, combo);
+    QFETCH(int, most);
+    newForm(-1);
+    auto *box = child<QComboBox>(qPrintable(combo));
+    QVERIFY(box->isEditable());
+    QTest::keyClicks(box->lineEdit(), QString(most + 5, QLatin1Char('a')));
+    QCOMPARE(box->currentText().size(), most);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessment)
