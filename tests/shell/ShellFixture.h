@@ -100,7 +100,7 @@ public:
     {
         qputenv("KVS_HOME", home.path().toLocal8Bit());
         TqrInifile config(TAppPaths::ConfigFile());
-        catalog = std::make_unique<TTestCatalog>(config);
+        catalog = std::make_unique<TTestCatalog>(config, true);
         QApplication::setQuitOnLastWindowClosed(false);
         TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
         TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
