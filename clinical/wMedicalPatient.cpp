@@ -31,6 +31,9 @@ constexpr int kFirstRows = 150;
 //! The patients read at each idle moment after that: a few milliseconds of reading, so that a
 //! key or a click waits at most that long.
 constexpr int kPageRows = 500;
+//! The pages start once the first screen is painted; a window that is not on screen starts them
+//! after this many milliseconds.
+constexpr int kUnpaintedPageWait = 100;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -66,8 +69,14 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
         DrawFrozenCell(p, c, r, rect, selected);
     };
     m_pager.setSingleShot(true);
-    m_pager.setInterval(0);
     connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TfmMedicalPatient::ReadPage));
+    // A page read before the first screen would hold that screen back by its whole reading time.
+    ui->GrdPatientManager->OnCellsPainted = [this] {
+        if (m_pagesWaitForPaint) {
+            m_pagesWaitForPaint = false;
+            m_pager.start(0);
+        }
+    };
     FormCreate();
 }
 
@@ -118,13 +127,16 @@ bool TfmMedicalPatient::OpenList()
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
     m_pager.stop();
+    m_pagesWaitForPaint = false;
     if (list->OpenFirst(kFirstRows) < 0)
         return false;
     m_filter->Load(list->DataSet());
     m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
     m_shown.clear();
-    if (!list->Complete())
-        m_pager.start();
+    if (!list->Complete()) {
+        m_pagesWaitForPaint = true;
+        m_pager.start(kUnpaintedPageWait);
+    }
     return true;
 }
 
@@ -144,7 +156,7 @@ void TfmMedicalPatient::ReadPage()
         return; // the rest is read at the next search or pick
     }
     if (!list->Complete())
-        m_pager.start();
+        m_pager.start(0);
 }
 
 bool TfmMedicalPatient::ReadRest(bool showRows)
@@ -153,6 +165,7 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
     if (list->Complete())
         return true;
     m_pager.stop();
+    m_pagesWaitForPaint = false;
     try {
         FollowChanges(list->ReadRest(), showRows);
     } catch (const std::exception &) {

@@ -102,4 +102,6 @@ private:
     QList<int> m_shown;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     QTimer m_pager;
+    //! The list was opened and the pages wait for its first screen to be painted.
+    bool m_pagesWaitForPaint = false;
 };
