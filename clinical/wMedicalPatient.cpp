@@ -31,6 +31,9 @@ constexpr int kFirstRows = 150;
 //! The patients read at each idle moment after that: a few milliseconds of reading, so that a
 //! key or a click waits at most that long.
 constexpr int kPageRows = 500;
+//! The pages start once the first screen is painted; a window that is not on screen starts them
+//! after this many milliseconds.
+constexpr int kUnpaintedPageWait = 100;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -66,8 +69,14 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
         DrawFrozenCell(p, c, r, rect, selected);
     };
     m_pager.setSingleShot(true);
-    m_pager.setInterval(0);
     connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TfmMedicalPatient::ReadPage));
+    // A page read before the first screen would hold that screen back by its whole reading time.
+    ui->GrdPatientManager->OnCellsPainted = [this] {
+        if (m_pagesWaitForPaint) {
+            m_pagesWaitForPaint = false;
+            m_pager.start(0);
+        }
+    };
     FormCreate();
 }
 
@@ -118,6 +127,7 @@ bool TfmMedicalPatient::OpenList()
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
     m_pager.stop();
+    m_pagesWaitForPaint = false;
     if (list->OpenFirst(kFirstRows) < 0) {
         ListFailed(list->OpenError());
         return false;
@@ -125,8 +135,10 @@ bool TfmMedicalPatient::OpenList()
     m_filter->Load(list->DataSet());
     m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
     m_shown.clear();
-    if (!list->Complete())
-        m_pager.start();
+    if (!list->Complete()) {
+        m_pagesWaitForPaint = true;
+        m_pager.start(kUnpaintedPageWait);
+    }
     return true;
 }
 
@@ -147,7 +159,7 @@ void TfmMedicalPatient::ReadPage()
         return;
     }
     if (!list->Complete())
-        m_pager.start();
+        m_pager.start(0);
 }
 
 bool TfmMedicalPatient::ReadRest(bool showRows)
@@ -156,6 +168,7 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
     if (list->Complete())
         return true;
     m_pager.stop();
+    m_pagesWaitForPaint = false;
     try {
         FollowChanges(list->ReadRest(), showRows);
     } catch (const std::exception &) {
@@ -190,6 +203,7 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
     // What was read before is no answer now: the list closes, so that the next search or click
     // reads it anew, and the grid empties.
     m_pager.stop();
+    m_pagesWaitForPaint = false;
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_rowTexts.clear();

@@ -111,4 +111,6 @@ private:
     //! The view shown over the whole window (the clinic): the register's own controls are
     //! hidden under it, so that Tab never reaches what the operator cannot see.
     QPointer<QWidget> m_coveringView;
+    //! The list was opened and the pages wait for its first screen to be painted.
+    bool m_pagesWaitForPaint = false;
 };

@@ -305,12 +305,41 @@ void TvxStringGridColumn::RestoreDefaults()
 
 // ---------------------------------------------------------------- TvxGridHeader
 
-TvxGridHeader::TvxGridHeader(TvxStringGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+QSize TvxGridHeaderBase::sectionSizeFromContents(int logicalIndex) const
+{
+    // The size follows from the text alone while the font, the style and the sort indicator stay
+    // (the grid's model gives no other header data); each of those changes empties the cache.
+    if (isSortIndicatorShown() != m_sizesWithIndicator) {
+        m_sizes.clear();
+        m_sizesWithIndicator = isSortIndicatorShown();
+    }
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const auto known = m_sizes.constFind(text);
+    if (known != m_sizes.cend())
+        return *known;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (m_sizes.size() >= 4096)
+        m_sizes.clear(); // texts written by hand into many rows: the cache stays small
+    m_sizes.insert(text, size);
+    return size;
+}
+
+void TvxGridHeaderBase::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_sizes.clear();
+    QHeaderView::changeEvent(event);
+}
+
+TvxGridHeader::TvxGridHeader(TvxStringGrid *grid) : TvxGridHeaderBase(Qt::Horizontal, grid), m_grid(grid)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
-    connect(this, &QHeaderView::sectionResized, this, [this] { UpdateLayout(); });
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        if (!m_grid->m_titlesHeld)
+            UpdateLayout();
+    });
 }
 
 QStringList TvxGridHeader::levelsOf(int column) const
@@ -458,6 +487,9 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     lines->setParent(this);
     setStyle(lines);
     setHorizontalHeader(m_header);
+    auto *rows = new TvxGridHeaderBase(Qt::Vertical, this);
+    rows->setSectionsClickable(true); // as the table's own row header
+    setVerticalHeader(rows);
     setModel(m_model);
     setItemDelegate(new TvxGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -585,6 +617,8 @@ void TvxStringGrid::SetColumnSpecs(const QStringList &specs)
 {
     const QList<TvxColumnSpec> parsed = m_model->SetColumnSpecs(specs);
     syncColumns();
+    // Each column's width and visibility would lay the title row out again: once at the end.
+    const QScopedValueRollback<bool> held(m_titlesHeld, true);
     for (int i = 0; i < parsed.size() && i + 1 < ColCount(); ++i) {
         const TvxColumnSpec &s = parsed[i];
         TvxStringGridColumn &col = m_columns[i + 1];
@@ -607,6 +641,7 @@ void TvxStringGrid::SetColumnSpecs(const QStringList &specs)
         }
         col.SetField(s.key);
     }
+    m_titlesHeld = false;
     titlesChanged();
     viewport()->update();
 }
@@ -916,6 +951,13 @@ void TvxStringGrid::updateFixedView()
         m_indicator->raise();
 }
 
+void TvxStringGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (OnCellsPainted)
+        OnCellsPainted();
+}
+
 void TvxStringGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -1046,7 +1088,8 @@ void TvxStringGrid::SetUseMultiTitle(bool use)
 
 void TvxStringGrid::titlesChanged()
 {
-    m_header->UpdateLayout();
+    if (!m_titlesHeld)
+        m_header->UpdateLayout();
 }
 
 void TvxStringGrid::mousePressEvent(QMouseEvent *event)

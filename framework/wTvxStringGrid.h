@@ -150,10 +150,29 @@ private:
     std::vector<std::unique_ptr<TvxStringGridColumn>> m_items;
 };
 
+//! A header of the keyed grid that measures each distinct text of its sections once: the view
+//! asks for the size of up to 200 sections at every reset of its rows (a keystroke in a search),
+//! and the row numbers repeat from one reset to the next.
+class TvxGridHeaderBase : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+    mutable bool m_sizesWithIndicator = false;
+};
+
 //! The title row of the keyed grid: raised title cells, captions word-wrapped, and with
 //! multi-level titles on, captions "a|b" drawn as levels whose common upper levels span their
 //! neighbouring columns.
-class TvxGridHeader : public QHeaderView
+class TvxGridHeader : public TvxGridHeaderBase
 {
     Q_OBJECT
 
@@ -321,8 +340,11 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     TDrawCellEvent OnDrawCell;
+    //! After each paint of the cells: a form that defers work until its rows are on screen.
+    std::function<void()> OnCellsPainted;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -334,6 +356,7 @@ private:
     friend class TvxGridHeader;
     void syncColumns();
     void focusTopLeft();
+    //! Lays the title row out again; held while a change sets many columns at once.
     void titlesChanged();
     void headerHandleDoubleClicked(int logicalIndex);
     void updateFixedView();
@@ -362,6 +385,7 @@ private:
     QTableView *m_fixedView = nullptr;
     QWidget *m_indicator = nullptr;
     bool m_updatingFixed = false;
+    bool m_titlesHeld = false;
     QString m_lastSortField;
     bool m_lastAscending = false;
 };

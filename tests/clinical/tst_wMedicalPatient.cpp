@@ -2,6 +2,7 @@
 // the patient form's saves and deletes.
 #include "FormFixture.h"
 #include "Hand.h"
+#include "PaintWatch.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "wMedicalPatient.h"
@@ -293,13 +294,15 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen_data()
     QTest::newRow("search at once") << QStringLiteral("search");
     QTest::newRow("click at once") << QStringLiteral("click");
     QTest::newRow("click after the pages") << QStringLiteral("idle");
+    QTest::newRow("window shown, pages after its first screen") << QStringLiteral("shown");
 }
 
 // The window opens on its first screen of patients and reads the rest later. Breaks when a
 // search or a click before the rest is read misses a patient beyond the first screen, when the
 // pages lose, repeat or reorder patients, or when a page read after another workstation wrote
 // hides that write from the next click (the latest operate time taken from the pages, which
-// were read after the write, instead of from the register as it was opened).
+// were read after the write, instead of from the register as it was opened), or when a page is
+// read before the shown window has painted its first screen (which it then holds back).
 void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
 {
     QFETCH(QString, action);
@@ -309,6 +312,7 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
     window->SetManager(manager.get());
     QVERIFY(!window->ListComplete());
     QVERIFY(shownCodes().size() < count);
+    const int firstScreen = manager->PatientInfos()->DataSet()->RecordCount();
 
     // Another workstation renames the first patient, then writes one of the last at a later time.
     {
@@ -328,6 +332,16 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
         child<QLineEdit>(window.get(), "edtQueryKey")->clear();
     } else if (action == QLatin1String("idle")) {
         QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    } else if (action == QLatin1String("shown")) {
+        int heldAtFirstPaint = -1;
+        TPaintWatch watch(child<TvxStringGrid>(window.get(), "GrdPatientManager")->viewport(), [&] {
+            if (heldAtFirstPaint < 0)
+                heldAtFirstPaint = manager->PatientInfos()->DataSet()->RecordCount();
+        });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+        QCOMPARE(heldAtFirstPaint, firstScreen);
     }
     clickRow(2);
     QVERIFY(window->ListComplete());
