@@ -7,6 +7,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "wExamineItemManager.h"
+#include "wItemSort.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wNutritionalAssessmentWizard.h"
 #include "wSelectBriefnessMenu.h"
@@ -124,6 +125,10 @@ void tst_wListFailures::failedListIsReported_data()
                                               return opened(std::make_shared<std::pair<decltype(manager), decltype(form)>>(manager, form),
                                                             form.get(), "grdNA");
                                           });
+    QTest::newRow("item classification") << QStringLiteral("BaseItems") << TOpen([](TvxEngine *engine, const TPatientInfo *) {
+        auto form = std::make_shared<TfmItemSort>(engine->Connection());
+        return opened(form, form.get(), "GrdBaseItem");
+    });
     QTest::newRow("assessment wizard's menus") << QStringLiteral("TMenu") << TOpen([](TvxEngine *, const TPatientInfo *) {
         auto form = std::make_shared<TfmNutritionalAssessmentWizard>(nullptr, nullptr, nullptr, nullptr);
         return opened(form, form.get(), "GrdMenuManager");
