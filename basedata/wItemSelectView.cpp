@@ -58,6 +58,11 @@ bool TItemTree::Load()
     return true;
 }
 
+std::exception_ptr TItemTree::LoadError() const
+{
+    return m_manager->Items()->OpenError();
+}
+
 int TItemTree::Kind(QTreeWidgetItem *node)
 {
     const TNodeData *d = NodeDataOf(node);

@@ -31,6 +31,8 @@ public:
     //! Reads the rows again and fills the view in the background; false when they cannot be
     //! read. A load while a fill runs is ignored.
     bool Load();
+    //! Why the last Load could not read the tree (empty when it did, or failed otherwise).
+    std::exception_ptr LoadError() const;
     bool Filling() const { return m_filling; }
     TTreeUtils *Utils() const { return m_utils.get(); }
     QTreeWidget *View() const { return m_view; }

@@ -60,12 +60,16 @@ TfmItemSort::TfmItemSort(TClientConnection *connection, QWidget *owner)
         for (QWidget *w : actions)
             w->setEnabled(true);
     });
+    // A tree or list that cannot be read is said with why (a lost connection named as such), and
+    // the grid shows no rows as if they were the answer.
+    if (!m_tree->Load()) {
+        ShowListFailure(ui->GrdBaseItem, QStringLiteral("初始化数据"), m_tree->LoadError());
+        return;
+    }
     try {
-        if (!m_tree->Load())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("初始化数据出错。"));
         LoadItemGrid();
     } catch (const std::exception &) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("初始化数据出错。"));
+        ShowListFailure(ui->GrdBaseItem, QStringLiteral("初始化数据"), std::current_exception());
     }
 }
 
@@ -94,8 +98,10 @@ void TfmItemSort::LoadItemGrid()
     default:
         break;
     }
-    if (items->Open() != 0)
-        throw EDataError(EDataError::Category::Other, QStringLiteral("查询数据出错。"));
+    if (items->Open() != 0) {
+        ShowListFailure(ui->GrdBaseItem, QStringLiteral("查询数据"), items->OpenError());
+        return;
+    }
     ui->GrdBaseItem->ClearCells();
     FillGridFromDataSet(ui->GrdBaseItem, items->DataSet(), true, false);
 }

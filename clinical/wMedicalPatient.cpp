@@ -512,6 +512,15 @@ bool TfmMedicalPatient::eventFilter(QObject *watched, QEvent *event)
     return TBaseForm::eventFilter(watched, event);
 }
 
+void TfmMedicalPatient::showEvent(QShowEvent *event)
+{
+    TBaseForm::showEvent(event);
+    // A window that shows paints its first screen, however busy the machine: its pages wait for
+    // that paint, not for the time after which a window never shown reads them.
+    if (m_pagesWaitForPaint)
+        m_pager.stop();
+}
+
 void TfmMedicalPatient::resizeEvent(QResizeEvent *event)
 {
     TBaseForm::resizeEvent(event);

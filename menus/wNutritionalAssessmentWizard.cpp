@@ -723,9 +723,15 @@ void TfmNutritionalAssessmentWizard::GrdMenuManagerDblClick()
         warn(kNoMenu);
         return;
     }
-    TUIServicesObject *service = LocalUIService();
     auto manager = newManager<TMenuManager>();
-    if (!service || !manager || manager->List()->Open() != 0)
+    if (!manager)
+        return;
+    if (manager->List()->Open() != 0) {
+        ShowListFailure(ui->GrdMenuManager, QStringLiteral("查询食谱"), manager->List()->OpenError());
+        return;
+    }
+    TUIServicesObject *service = LocalUIService();
+    if (!service)
         return;
     if (!manager->List()->DataSet()->Locate(QStringLiteral("cID"), key))
         return;
@@ -740,10 +746,16 @@ void TfmNutritionalAssessmentWizard::GrdBriefnessManagerDblClick(TvxStringGrid *
         warn(kNoMenu);
         return;
     }
-    TUIServicesObject *service = LocalUIService();
     // The one-day editor steps through the manager's list and works on full menus (lines, tags).
     auto manager = newManager<TBriefnessMenuManager>();
-    if (!service || !manager || manager->List()->Open() != 0)
+    if (!manager)
+        return;
+    if (manager->List()->Open() != 0) {
+        ShowListFailure(grid, QStringLiteral("查询食谱"), manager->List()->OpenError());
+        return;
+    }
+    TUIServicesObject *service = LocalUIService();
+    if (!service)
         return;
     if (!manager->List()->DataSet()->Locate(QStringLiteral("cBM_ID"), key))
         return;

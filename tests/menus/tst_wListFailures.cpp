@@ -1,12 +1,14 @@
 // The list and picker forms outside the list manager base, on a database that fails them: each
 // says why its list could not be read and shows no rows as if they were the answer.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "uTBriefnessMenu.h"
 #include "uTExamineItem.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "wExamineItemManager.h"
+#include "wItemSort.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wNutritionalAssessmentWizard.h"
 #include "wSelectBriefnessMenu.h"
@@ -16,6 +18,7 @@
 #include "wTagManage.h"
 #include "wTvxStringGrid.h"
 
+#include <QStackedWidget>
 #include <QTest>
 #include <functional>
 
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void cleanup();
     void failedListIsReported_data();
     void failedListIsReported();
+    void wizardsMenuThatCannotBeReadAgainIsSaid();
 
 private:
     std::unique_ptr<TFormFixture> fx;
@@ -124,6 +128,10 @@ void tst_wListFailures::failedListIsReported_data()
                                               return opened(std::make_shared<std::pair<decltype(manager), decltype(form)>>(manager, form),
                                                             form.get(), "grdNA");
                                           });
+    QTest::newRow("item classification") << QStringLiteral("BaseItems") << TOpen([](TvxEngine *engine, const TPatientInfo *) {
+        auto form = std::make_shared<TfmItemSort>(engine->Connection());
+        return opened(form, form.get(), "GrdBaseItem");
+    });
     QTest::newRow("assessment wizard's menus") << QStringLiteral("TMenu") << TOpen([](TvxEngine *, const TPatientInfo *) {
         auto form = std::make_shared<TfmNutritionalAssessmentWizard>(nullptr, nullptr, nullptr, nullptr);
         return opened(form, form.get(), "GrdMenuManager");
@@ -148,6 +156,30 @@ void tst_wListFailures::failedListIsReported()
     const TOpened form = open(fx->db->engine(), patient.get());
     QVERIFY(form.grid);
     QCOMPARE(shownRows(form.grid), 0);
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
+             qPrintable(said));
+}
+
+// Breaks when a menu double-clicked in the wizard, whose list can no longer be read, opens nothing
+// without a word and leaves the menus on screen.
+void tst_wListFailures::wizardsMenuThatCannotBeReadAgainIsSaid()
+{
+    fx->db->exec(QStringLiteral("INSERT INTO TMenu (cMenuCode, cSpmc) VALUES ('4M00001', '午餐')"));
+    TfmNutritionalAssessmentWizard wizard(nullptr, nullptr, nullptr, nullptr);
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    auto *grid = child<TvxStringGrid>(&wizard, "GrdMenuManager");
+    QCOMPARE(shownRows(grid), 1);
+    if (fx->db->isPostgres())
+        fx->db->EndSessions();
+    else
+        fx->db->exec(QStringLiteral("ALTER TABLE TMenu RENAME TO TMenuGone"));
+    // The menu page, as a caller with a menu not yet stored opens the wizard on it.
+    child<QStackedWidget>(&wizard, "pgPages")->setCurrentIndex(TfmNutritionalAssessmentWizard::pgMenu - 1);
+    QVERIFY(grid->isVisible());
+    doubleClickRow(grid, 1, QStringLiteral("cSpmc"));
+    QCOMPARE(shownRows(grid), 0);
     const QString said = fx->messages.texts().join(QLatin1Char('\n'));
     QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
              qPrintable(said));
