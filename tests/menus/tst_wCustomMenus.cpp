@@ -2,6 +2,7 @@
 // group's name rule and head-count print, a customised menu stored with its assessment, copied
 // from a one-day menu and tracing its source; the meal list of the three one-day editors, which
 // drops down on entry and lets the operator go.
+#include "Hand.h"
 #include "TestModal.h"
 #include "TypeText.h"
 #include "WindowServiceFixture.h"
@@ -428,7 +429,7 @@ void tst_wCustomMenus::mealListOnEntryOnly()
     QVERIFY(QTest::qWaitForWindowActive(f.get()));
     auto *meal = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
     QAbstractItemView *list = meal->view();
-    const auto settle = [] { QTest::qWait(QApplication::doubleClickInterval() + 50); };
+    const auto settle = [] { ::settle(); };
 
     // Tab from the control before it.
     QWidget *before = meal->previousInFocusChain();

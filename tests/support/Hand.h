@@ -210,6 +210,8 @@ inline void doubleClickRow(TvxStringGrid *grid, int row, const QString &key)
 inline void settle()
 {
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // On a busy machine the wait can end before the list's own timer was delivered: deliver it.
+    QCoreApplication::processEvents();
 }
 
 //! Moves the focus into the widget by Tab from the control before it in the focus chain.
