@@ -2,6 +2,7 @@
 // the move of an employee by drag and drop (link row and tree row together or neither), the
 // refused deletes, and the buttons the operator's rights allow.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "wBaseOrganization.h"
@@ -81,11 +82,7 @@ QTreeWidgetItem *tst_wBaseOrganization::node(const QString &caption) const
 {
     if (caption == QStringLiteral("root"))
         return form->Tree()->View()->topLevelItem(0);
-    for (QTreeWidgetItemIterator it(form->Tree()->View()); *it; ++it) {
-        if ((*it)->text(0) == caption)
-            return *it;
-    }
-    return nullptr;
+    return nodeNamed(form->Tree()->View(), caption);
 }
 
 int tst_wBaseOrganization::departmentOfLink(int person)

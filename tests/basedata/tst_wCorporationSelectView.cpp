@@ -3,6 +3,7 @@
 // filed at the chosen place in the transaction of its editor's save.
 #include "CompanyFixture.h"
 #include "FormFixture.h"
+#include "Hand.h"
 #include "RecordingDialogs.h"
 #include "wCompanyTree.h"
 #include "wCorporationSelectView.h"
@@ -86,11 +87,7 @@ QTreeWidgetItem *tst_wCorporationSelectView::node(QWidget *view, const QString &
 {
     if (caption == QStringLiteral("root"))
         return treeOf(view)->topLevelItem(0);
-    for (QTreeWidgetItemIterator it(treeOf(view)); *it; ++it) {
-        if ((*it)->text(0) == caption)
-            return *it;
-    }
-    return nullptr;
+    return nodeNamed(treeOf(view), caption);
 }
 
 QStringList tst_wCorporationSelectView::captions(QWidget *view)

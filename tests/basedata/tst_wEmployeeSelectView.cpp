@@ -1,6 +1,7 @@
 // The employee select view: OK only on an employee, the search that walks forward without
 // starting over, the filter while typing, and a new employee filed at once.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "TestModal.h"
@@ -69,11 +70,7 @@ QTreeWidgetItem *tst_wEmployeeSelectView::node(const QString &caption) const
 {
     if (caption == QStringLiteral("root"))
         return tree()->topLevelItem(0);
-    for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
-        if ((*it)->text(0) == caption)
-            return *it;
-    }
-    return nullptr;
+    return nodeNamed(tree(), caption);
 }
 
 QStringList tst_wEmployeeSelectView::visible() const

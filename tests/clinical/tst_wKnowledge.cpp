@@ -2,6 +2,7 @@
 // article editor, articles with pictures saved and printed, attachments added, opened and dropped,
 // and the rights on every action.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
 #include "TypeText.h"
@@ -53,14 +54,6 @@ public:
     void Print(const TPreparedReport &) override {}
     std::vector<TPreparedReport> previews;
 };
-
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    return nullptr;
-}
 
 int pictureCount(const QString &html, int *widest = nullptr)
 {

@@ -20,6 +20,8 @@
 #include "uTUser.h"
 #include "uTqrInifile.h"
 #include "wBaseAuthorizeManage.h"
+#include "wBaseInfoTree.h"
+#include "wKnowledgeManage.h"
 #include "wLocalUIService.h"
 #include "wModuleKvs.h"
 #include "wSelectFood.h"
@@ -63,6 +65,21 @@ inline void AnswerFoodPicker(const QString &food, const std::source_location &wh
             }
         },
         where);
+}
+
+//! Adds a category under the knowledge base's root as an operator does, from the tree's menu, and
+//! gives its node once the tree shows it again (null if it does not).
+inline QTreeWidgetItem *addKnowledgeCategory(TfmKnowledgeManage *manage, const QString &name)
+{
+    QTreeWidget *tree = manage->Tree();
+    clickNode(tree, tree->topLevelItem(0));
+    WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
+    WhenModal<TfmBaseInfoTree>([name](TfmBaseInfoTree *dialog) {
+        typeInto(child<QLineEdit>(dialog, "edtTreeName"), name);
+        click(child<QPushButton>(dialog, "btnOK"));
+    });
+    click(child<QToolButton>(manage, "btnTree"));
+    return nodeNamed(tree, name);
 }
 
 //! The module window's own 关闭, not the one of the list it shows.

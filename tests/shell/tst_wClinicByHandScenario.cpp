@@ -70,14 +70,6 @@ TqrFuntionSpeedButton *functionButton(TfmModuleKvs *module, const QString &name)
     qFatal("no function %s", qPrintable(name));
 }
 
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    return nullptr;
-}
-
 //! The grid's (1-based) row whose cell under the key starts with the text; 0 for none.
 int rowStarting(TvxStringGrid *grid, const QString &key, const QString &text)
 {
@@ -499,14 +491,7 @@ void tst_wClinicByHandScenario::articleByHand()
                                 TestModal::kLaterMs));
         QTreeWidget *tree = manage->Tree();
         // A category under the root, from the tree's menu.
-        clickNode(tree, tree->topLevelItem(0));
-        WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
-        WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
-            typeInto(child<QLineEdit>(dialog, "edtTreeName"), QStringLiteral("糖尿病"));
-            click(child<QPushButton>(dialog, "btnOK"));
-        });
-        click(child<QToolButton>(manage, "btnTree"));
-        QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
+        QTreeWidgetItem *category = addKnowledgeCategory(manage, QStringLiteral("糖尿病"));
         QVERIFY(category);
         clickNode(tree, category);
         click(child<QToolButton>(manage, "btnNew"));

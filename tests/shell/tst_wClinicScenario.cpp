@@ -62,13 +62,6 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened << url.toLocalFile(); }
 };
 
-QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    return nullptr;
-}
 } // namespace
 
 class tst_wClinicScenario : public QObject
@@ -326,14 +319,7 @@ void tst_wClinicScenario::guidanceFromTheKnowledgeBase()
     inKnowledgeBase([&](TfmModuleKvs *module, TfmKnowledgeManage *manage) {
         QTreeWidget *tree = manage->Tree();
         QVERIFY(activate(module));
-        clickNode(tree, tree->topLevelItem(0));
-        WhenModal<QMenu>([](QMenu *menu) { chooseInMenu(menu, QStringLiteral("添加知识库分类")); });
-        WhenModal<TfmBaseInfoTree>([](TfmBaseInfoTree *dialog) {
-            typeInto(child<QLineEdit>(dialog, "edtTreeName"), QStringLiteral("糖尿病"));
-            click(child<QPushButton>(dialog, "btnOK"));
-        });
-        click(child<QToolButton>(manage, "btnTree"));
-        QTreeWidgetItem *category = nodeNamed(tree, QStringLiteral("糖尿病"));
+        QTreeWidgetItem *category = addKnowledgeCategory(manage, QStringLiteral("糖尿病"));
         QVERIFY(category);
         clickNode(tree, category);
         click(child<QToolButton>(manage, "btnNew"));

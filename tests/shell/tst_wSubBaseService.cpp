@@ -51,10 +51,8 @@ void tst_wSubBaseService::chooseWhenShown(const QString &caption)
     WhenModal<TfmEmployeeSelectView>([caption](TfmEmployeeSelectView *view) {
         QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
         auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if ((*it)->text(0) == caption)
-                tree->setCurrentItem(*it);
-        }
+        if (QTreeWidgetItem *node = nodeNamed(tree, caption))
+            tree->setCurrentItem(node);
         view->btnEditWClick();
         if (view->isVisible())
             view->reject();

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <QWindow>
 
@@ -298,6 +299,15 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, c
         return false;
     }
     return true;
+}
+
+//! The first node of the tree, in the order shown, whose caption is the text; null for none.
+inline QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &caption)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    return nullptr;
 }
 
 //! Clicks the node's caption (scrolled into sight first); twice for a double click.
