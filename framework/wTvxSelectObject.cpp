@@ -78,6 +78,15 @@ void TvxComboBox::RefuseUnknownText(const QString &message)
     m_exiting = false;
 }
 
+void TvxComboBox::ShowListFailure(const QString &action, std::exception_ptr error)
+{
+    if (m_combo) {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+    }
+    ShowError(CaptionOf(m_combo), action, std::move(error));
+}
+
 bool TvxComboBox::eventFilter(QObject *watched, QEvent *event)
 {
     // Only a move to another control is a leave: not the drop-down list taking the focus for a
@@ -216,9 +225,8 @@ void TvxComboBox_Query::FillList()
             else
                 combo->addItem(text);
         }
-    } catch (const std::exception &e) {
-        combo->clear();
-        ShowError(CaptionOf(combo), QStringLiteral("读取选择列表"), e);
+    } catch (const std::exception &) {
+        ShowListFailure(QStringLiteral("读取选择列表"), std::current_exception());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,10 @@ protected:
     //! For a ComboExit that checks typed text: text that names no item is refused with the
     //! message and the focus goes back to the combo.
     void RefuseUnknownText(const QString &message);
+    //! A list that could not be read (a lost connection, a table gone): the combo keeps no item,
+    //! neither of an earlier fill nor a special one, because none of them is an answer now, and
+    //! the operator reads why (TBaseForm::ShowListFailure's words). action says what was read.
+    void ShowListFailure(const QString &action, std::exception_ptr error);
 
 private:
     QPointer<QComboBox> m_combo;
