@@ -204,7 +204,7 @@ void TfmBaseDictionaryManage::showSaveError(const std::exception &e)
         ui->edtValueCode->setFocus();
         return;
     }
-    ShowErrorUnder(windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
+    ShowFormErrorUnder(windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
 }
 
 void TfmBaseDictionaryManage::btnSaveClick()

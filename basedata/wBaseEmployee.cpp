@@ -33,7 +33,7 @@ bool ProposePersonCode(TBaseLinkMan *person, QWidget *form)
     return true;
 }
 
-int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
+int SaveEmployee(TBaseEmployee *employee, TBaseForm *form, QString &message)
 {
     TBaseLinkMan *p = employee->Person();
     if (!employee->HasChanges())
@@ -41,7 +41,7 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
     // A change of any of its records is a change of the person: it is stamped with who saved.
     p->SetModified(true);
     return SaveBaseRecord(
-        CaptionOf(form), p->Connection(),
+        *form, p->Connection(),
         [&] {
             int result = 0;
             QString reason;

@@ -580,7 +580,7 @@ int TfmBaseItem::SaveRecord(QString &message)
         else
             it->Update();
     } catch (const std::exception &e) {
-        message = QStringLiteral("保存数据时出现错误，请重试。") + DescribeError(QString(), e).text;
+        message = QStringLiteral("保存数据时出现错误，请重试。") + DescribeFailure(QString(), e);
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;
     }

@@ -138,7 +138,7 @@ void TfmAuthorizeGroupProperty::btnOKClick()
             else
                 m_group->Update();
         } catch (const std::exception &e) {
-            ShowError(kCaption, QStringLiteral("保存权限组"), e);
+            ShowFormError(kCaption, QStringLiteral("保存权限组"), e);
             return;
         }
     }
