@@ -51,6 +51,8 @@ int SaveEmployee(TBaseEmployee *employee, TBaseForm *form, QString &message)
                 result = employee->Delete(reason);
             else if (p->Stored())
                 result = employee->Update(reason);
+            if (result != 0 && employee->WriteError())
+                std::rethrow_exception(employee->WriteError());
             if (result != 0)
                 throw EAppError(reason);
         },

@@ -3,9 +3,11 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "uTBaseDepartment.h"
+#include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
 #include "wBaseDepartment.h"
 #include "wBaseDictionaryManage.h"
+#include "wBaseEmployeeSimple.h"
 #include "wTagManage.h"
 
 #include <QAbstractButton>
@@ -86,6 +88,18 @@ void tst_wSaveErrorFields::tooLongValueNamesItsField_data()
                                               return std::make_shared<std::pair<decltype(department), decltype(form)>>(department, form);
                                           })
                                        << QStringLiteral("“部门名称”有6个字符");
+    QTest::newRow("employee editor") << QStringLiteral("BaseLinkMan") << QStringLiteral("cSurname")
+                                     << TTypeAndSave([](TvxEngine *engine) {
+                                            auto employee = std::shared_ptr<TBaseEmployee>(engine->NewObject<TBaseEmployee>());
+                                            auto form = std::make_shared<TfmBaseEmployeeSimple>();
+                                            form->SetEmployee(employee.get());
+                                            shown(form);
+                                            typeAt(form.get(), "edtSurname", QStringLiteral("欧阳诸葛氏"));
+                                            typeAt(form.get(), "edtName", QStringLiteral("伟"));
+                                            click(child<QAbstractButton>(form.get(), "btnSaveAndClose"));
+                                            return std::make_shared<std::pair<decltype(employee), decltype(form)>>(employee, form);
+                                        })
+                                     << QStringLiteral("“姓”有5个字符");
 }
 
 // Breaks when a form that words its own save failure names the database's column (cName) for a
