@@ -160,12 +160,18 @@ void TvxComboBox_SystemDictionary::FillList()
     if (!combo)
         return;
     combo->clear();
+    QList<TDictionaryLookup::Item> items;
+    try {
+        if (DictionaryLookup().Items)
+            items = DictionaryLookup().Items(m_dictType);
+    } catch (const std::exception &) {
+        ShowListFailure(QStringLiteral("读取选择列表"), std::current_exception());
+        return;
+    }
     if (Style() == 2)
         combo->addItem(QString::fromUtf16(kAll), SpecialItem);
-    if (DictionaryLookup().Items) {
-        for (const auto &item : DictionaryLookup().Items(m_dictType))
-            combo->addItem(item.name.trimmed(), item.id);
-    }
+    for (const auto &item : items)
+        combo->addItem(item.name.trimmed(), item.id);
     if (Style() == 1)
         combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
     if (Style() == 2)

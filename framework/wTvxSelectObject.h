@@ -22,7 +22,8 @@ struct TDictionaryLookup
         int id = -1;
         QString name;
     };
-    //! The items of a dictionary type, in the order they were entered.
+    //! The items of a dictionary type, in the order they were entered; raises when they cannot
+    //! be read.
     std::function<QList<Item>(const QString &type)> Items;
     //! The quick add of an item of the type; nothing when cancelled or failed.
     std::function<std::optional<Item>(const QString &type)> NewItem;
@@ -97,7 +98,8 @@ private:
     bool m_exiting = false;
 };
 
-//! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first.
+//! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first. Items
+//! that cannot be read leave the combo empty and are said (ShowListFailure).
 class TvxComboBox_SystemDictionary : public TvxComboBox
 {
     Q_OBJECT

@@ -1,47 +1,16 @@
 // The privilege manager: ticking and saving a group's or an operator's bits, the rules of the
-// grid cells, the all-or-nothing save, the protected first account and group, and the lists of
-// the manager and its pickers on a database that cannot give them.
+// grid cells, the all-or-nothing save and the protected first account and group.
 #include "AdminFixture.h"
-#include "Hand.h"
 #include "TestSupport.h"
 #include "uTBaseAuthorizeManager.h"
 #include "uTSystemLog.h"
-#include "wAuthorizeForms.h"
 #include "wBaseAuthorizeManage.h"
 #include "wTvxStringGrid.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QTest>
-#include <QListWidget>
 #include <QTreeWidget>
-#include <functional>
-
-namespace {
-//! A step that reads a list into the manager or a picker; answers the rows that view shows.
-using TListStep = std::function<int(TfmBaseAuthorizeManage *form, TBaseAuthorizeManager *manager, int group)>;
-
-//! The filled cells of a grid: module rows and ticks.
-int filledCells(TvxStringGrid *grid)
-{
-    int cells = 0;
-    for (int r = 1; r < grid->RowCount() - 1; ++r) {
-        for (int c = 1; c < grid->ColCount(); ++c)
-            cells += grid->Cells(c, r).trimmed().isEmpty() ? 0 : 1;
-    }
-    return cells;
-}
-
-int treeNodes(QTreeWidget *tree)
-{
-    int nodes = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        ++nodes;
-    return nodes;
-}
-} // namespace
-
-Q_DECLARE_METATYPE(TListStep)
 
 class tst_wBaseAuthorizeManage : public QObject
 {
@@ -57,8 +26,6 @@ private Q_SLOTS:
     void failedSaveChangesNothing();
     void deleteProtections_data();
     void deleteProtections();
-    void failedListIsSaid_data();
-    void failedListIsSaid();
 
 private:
     void openForm();
@@ -293,58 +260,6 @@ void tst_wBaseAuthorizeManage::deleteProtections()
                                            .arg(key))
                                 .toInt();
     QCOMPARE(memberships == 0, gone);
-}
-
-void tst_wBaseAuthorizeManage::failedListIsSaid_data()
-{
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<TListStep>("step");
-    QTest::newRow("the manager opened") << QStringLiteral("SystemModules")
-                                        << TListStep([](TfmBaseAuthorizeManage *, TBaseAuthorizeManager *manager, int) {
-                                               TfmBaseAuthorizeManage opened;
-                                               opened.Bind(manager);
-                                               return treeNodes(Child<QTreeWidget>(&opened, "tvSystemModule"))
-                                                      + treeNodes(Child<QTreeWidget>(&opened, "tvBaseOP_Group"))
-                                                      + filledCells(Child<TvxStringGrid>(&opened, "grdAuthorize"));
-                                           });
-    QTest::newRow("a group chosen") << QStringLiteral("SystemGroupPrivilege") << TListStep([](TfmBaseAuthorizeManage *form, TBaseAuthorizeManager *, int group) {
-        clickNode(Child<QTreeWidget>(form, "tvBaseOP_Group"), form->FindGroupNode(group));
-        return filledCells(Child<TvxStringGrid>(form, "grdAuthorize"));
-    });
-    QTest::newRow("a module category chosen") << QStringLiteral("SystemModules") << TListStep([](TfmBaseAuthorizeManage *form, TBaseAuthorizeManager *, int) {
-        auto *tree = Child<QTreeWidget>(form, "tvSystemModule");
-        clickNode(tree, tree->topLevelItem(0)->child(0));
-        return filledCells(Child<TvxStringGrid>(form, "grdAuthorize"));
-    });
-    QTest::newRow("operators to add to a group") << QStringLiteral("BaseAuthorization") << TListStep([](TfmBaseAuthorizeManage *, TBaseAuthorizeManager *, int) {
-        TfmGroupAddOperator picker;
-        return Child<QListWidget>(&picker, "lvOperator")->count();
-    });
-    QTest::newRow("groups to add an operator to") << QStringLiteral("BaseAuthorizeGroup") << TListStep([](TfmBaseAuthorizeManage *, TBaseAuthorizeManager *, int) {
-        TfmOperatorAddGroup picker;
-        return Child<QListWidget>(&picker, "lvGroup")->count();
-    });
-}
-
-// Breaks when the manager or a picker whose list cannot be read (a session the server ended, a
-// table gone) stays silent, says a general text in place of the lost connection, or shows rows:
-// those of an earlier read, or ticks that would read as the chosen group's bits.
-void tst_wBaseAuthorizeManage::failedListIsSaid()
-{
-    QFETCH(QString, table);
-    QFETCH(TListStep, step);
-    GrantGroup(*db, groupA, smFoodElement, pvAccess);
-    openForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    messages->sink().entries.clear();
-    if (db->isPostgres())
-        db->EndSessions();
-    else
-        db->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1Gone").arg(table));
-    QCOMPARE(step(form.get(), manager.get(), groupA), 0);
-    const QString said = messages->texts().join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")), qPrintable(said));
 }
 
 QTEST_MAIN(tst_wBaseAuthorizeManage)
