@@ -260,11 +260,13 @@ void TBaseEmployee::restoreState(const TState &state)
 int TBaseEmployee::write(QString &message, const std::function<void()> &writes)
 {
     const TState before = saveState();
+    m_writeError = nullptr;
     try {
         RunUnit(Connection(), writes, [&] { restoreState(before); });
         return 0;
     } catch (const std::exception &e) {
         message = DescribeError(QString(), e).text;
+        m_writeError = std::current_exception();
     }
     return -1;
 }

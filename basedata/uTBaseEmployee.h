@@ -4,6 +4,7 @@
 #include "uTdbTable.h"
 
 #include <QDate>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -147,6 +148,9 @@ public:
     int Update(QString &message) override;
     //! Deletes the person (its code gets the deletion prefix) and the loaded links and posts.
     int Delete(QString &message) override;
+    //! The error the last Insert, Update or Delete failed on (null after a success), for a form
+    //! that words it itself: a refused value's field is the form's to name.
+    std::exception_ptr WriteError() const { return m_writeError; }
 
 private:
     struct TState;
@@ -157,6 +161,7 @@ private:
     void saveWorks();
 
     std::unique_ptr<TBaseLinkMan> m_person;
+    std::exception_ptr m_writeError;
     TLinkRecordList<TBaseEmployeeDepartment> m_links;
     TLinkRecordList<TBaseEmployeeWork> m_works;
 };

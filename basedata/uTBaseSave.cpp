@@ -60,19 +60,19 @@ void RunUnit(TClientConnection *connection, const std::function<void()> &writes,
 }
 
 bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
-                 QString &message)
+                 QString &message, const TDescribeFailure &describe)
 {
     try {
         RunUnit(connection, writes, restore);
         return true;
     } catch (const std::exception &e) {
-        message = DescribeError(QString(), e).text;
+        message = describe ? describe(e) : DescribeError(QString(), e).text;
     }
     return false;
 }
 
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
-                 QString &message)
+                 QString &message, const TDescribeFailure &describe)
 {
     const int keyBefore = record.ID();
     const bool modifiedBefore = record.Modified();
@@ -81,5 +81,5 @@ bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std:
                            record.SetID(keyBefore);
                            record.SetModified(modifiedBefore);
                        },
-                       message);
+                       message, describe);
 }

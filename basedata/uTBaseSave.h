@@ -37,10 +37,12 @@ void RunUnit(TClientConnection *connection, const std::function<void()> &writes,
 //! The base-data editors' save protocol: the writes of a record and its child records run as one
 //! unit (see TSaveUnit). On success the unit is committed; on any failure it is undone, the
 //! record gets back the key it had before (an insert that was undone leaves no key behind) and
-//! the error text is returned in message.
+//! the error text is returned in message: the text describe gives (a form names a refused value
+//! by its field there), by default DescribeError's.
+using TDescribeFailure = std::function<QString(const std::exception &error)>;
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
-                 QString &message);
+                 QString &message, const TDescribeFailure &describe = {});
 //! The same for a record that gives back its own state (keys of its child records too): restore
 //! runs after a failure.
 bool RunBaseSave(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
-                 QString &message);
+                 QString &message, const TDescribeFailure &describe = {});

@@ -128,6 +128,7 @@ QString TBaseSystemDictionaryManager::GetNextCode()
 bool TBaseSystemDictionaryManager::LoadItems()
 {
     m_items.clear();
+    m_loadError = nullptr;
     try {
         OpenSql(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY cID").arg(TableName(), Connection()->Dialect().CiEquals(QStringLiteral("cType"), QStringLiteral(":type"))),
                 {{QStringLiteral("type"), m_typeCode}});
@@ -142,6 +143,8 @@ bool TBaseSystemDictionaryManager::LoadItems()
     } catch (const std::exception &e) {
         qCWarning(lcBaseData) << "dictionary items of a type could not be read:" << e.what();
         DataSet()->Close();
+        m_items.clear();
+        m_loadError = std::current_exception();
         return false;
     }
 }
@@ -222,7 +225,7 @@ TBaseSystemDictionaryList TBaseSystemDictionarysManager::GetItemsOfType(const QS
     } catch (const std::exception &e) {
         qCWarning(lcBaseData) << "dictionary items could not be read:" << e.what();
         DataSet()->Close();
-        out.clear();
+        throw;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "uTdbTable.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -64,14 +65,18 @@ public:
     //! The next three-digit item code ("001" for the first); empty once it would reach 1000.
     //! Raises when the type's largest code is not a number.
     QString GetNextCode();
-    //! Refills Items (codes, names and memos trimmed) in the order the items were entered.
+    //! Refills Items (codes, names and memos trimmed) in the order the items were entered;
+    //! false, with Items empty, when they cannot be read (LoadError says why).
     bool LoadItems();
+    //! The error the last LoadItems failed on; null after a success.
+    std::exception_ptr LoadError() const { return m_loadError; }
 
 private:
     QString m_typeCode;
     QString m_typeName;
     bool m_isSystem;
     TBaseSystemDictionaryList m_items;
+    std::exception_ptr m_loadError;
 };
 
 //! The dictionary types (table BaseSystemDictionaries).
@@ -87,7 +92,7 @@ public:
     //! One manager per type; empty when there is none or the query fails.
     std::vector<std::unique_ptr<TBaseSystemDictionaryManager>> GetTypes();
     //! The items of a type (type codes compared without regard to letter case; every item when
-    //! the code is blank), in the order they were entered; empty when none or on failure.
+    //! the code is blank), in the order they were entered; raises when they cannot be read.
     TBaseSystemDictionaryList GetItemsOfType(const QString &typeCode);
     void AddType(const QString &typeName, const QString &typeCode);
     //! Deletes a type unless it is a system type; its items stay.

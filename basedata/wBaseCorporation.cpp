@@ -357,7 +357,7 @@ int TfmBaseCorporation::SaveRecord(QString &message)
     m_company->SetModified(true);
     TBaseCorporation *c = m_company;
     return SaveBaseRecord(
-        windowTitle(), c->Connection(),
+        *this, c->Connection(),
         [c] {
             if (!c->Stored() && !c->DeleteFlag())
                 c->Insert();

@@ -18,7 +18,8 @@ class TBaseDataDialogs
 public:
     virtual ~TBaseDataDialogs() = default;
 
-    //! A dictionary combo: "-" + caption + "-" first, then the category's items.
+    //! A dictionary combo: "-" + caption + "-" first, then the category's items; items that
+    //! cannot be read leave it empty and are said.
     virtual void FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption) = 0;
     //! Choosing the first line of a dictionary combo offers the quick add of an item.
     virtual void DictionaryComboSelect(QComboBox *combo, const QString &category) = 0;

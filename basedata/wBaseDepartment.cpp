@@ -131,7 +131,7 @@ int TfmBaseDepartment::SaveRecord(QString &message)
     d->SetOperatorName(op.name);
     d->SetOperateDate(QDate::currentDate());
     return SaveBaseRecord(
-        windowTitle(), d->Connection(), *d,
+        *this, d->Connection(), *d,
         [d] {
             if (!d->Stored())
                 d->Insert();

@@ -376,7 +376,7 @@ int TfmBaseDepot::SaveRecord(QString &message)
         else
             d->Update();
     } catch (const std::exception &e) {
-        message = QStringLiteral("保存数据出现错误，请重试。") + DescribeError(QString(), e).text;
+        message = QStringLiteral("保存数据出现错误，请重试。") + DescribeFailure(QString(), e);
         if (!d->DeleteFlag())
             Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;

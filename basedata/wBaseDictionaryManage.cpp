@@ -44,7 +44,7 @@ void TfmBaseDictionaryManage::InitForm()
     setWindowTitle(m_manager->TypeName() + QStringLiteral(" - ") + QStringLiteral("数据字典"));
     endEditing();
     clearEdits();
-    m_manager->LoadItems();
+    const bool loaded = m_manager->LoadItems();
 
     TvxStringGrid *grid = ui->grdDicValues;
     SetupGridColumns({QStringLiteral("编码=cCode,%1").arg(kCodeWidth),
@@ -55,6 +55,10 @@ void TfmBaseDictionaryManage::InitForm()
     m_colName = grid->IndexOfKey(QStringLiteral("cName"));
     m_colMemo = grid->IndexOfKey(QStringLiteral("cMemo"));
     m_colIndex = grid->IndexOfKey(QStringLiteral("@Index"));
+    if (!loaded) {
+        ShowListFailure(grid, QStringLiteral("查询字典项"), m_manager->LoadError());
+        return;
+    }
 
     const auto &items = m_manager->Items();
     const int count = int(items.size());
@@ -204,7 +208,7 @@ void TfmBaseDictionaryManage::showSaveError(const std::exception &e)
         ui->edtValueCode->setFocus();
         return;
     }
-    ShowErrorUnder(windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
+    ShowFormErrorUnder(windowTitle(), QStringLiteral("保存字典项时出现错误，请重试！"), e, TMessageSink::Kind::Error);
 }
 
 void TfmBaseDictionaryManage::btnSaveClick()

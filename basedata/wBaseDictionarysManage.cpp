@@ -71,7 +71,7 @@ void TfmBaseDictionarysManage::Button1Click()
     try {
         m_manager->AddType(name, code);
     } catch (const std::exception &e) {
-        ShowErrorUnder(windowTitle(), QStringLiteral("保存数据出现错误，请重试。"), e);
+        ShowFormErrorUnder(windowTitle(), QStringLiteral("保存数据出现错误，请重试。"), e);
         return;
     }
     if (auto type = m_manager->GetDictionaryManager(code, name, false))

@@ -4,6 +4,7 @@
 #include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "uTPinyin.h"
+#include "wBaseForm.h"
 
 #include <QLineEdit>
 
@@ -50,20 +51,25 @@ int finishSave(const QString &caption, bool outermost, bool saved, QString &mess
     }
     return ReportSaved(caption, outermost, message, savedText);
 }
+
+TDescribeFailure describedBy(TBaseForm &form)
+{
+    return [&form](const std::exception &error) { return form.DescribeFailure(QString(), error); };
+}
 } // namespace
 
-int SaveBaseRecord(const QString &caption, TClientConnection *connection, const std::function<void()> &writes,
+int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, const std::function<void()> &writes,
                    const std::function<void()> &restore, QString &message, const QString &savedText)
 {
     const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(connection, writes, restore, message);
-    return finishSave(caption, outermost, saved, message, savedText);
+    const bool saved = RunBaseSave(connection, writes, restore, message, describedBy(form));
+    return finishSave(CaptionOf(&form), outermost, saved, message, savedText);
 }
 
-int SaveBaseRecord(const QString &caption, TClientConnection *connection, TRecordState &record,
+int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, TRecordState &record,
                    const std::function<void()> &writes, QString &message, const QString &savedText)
 {
     const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(connection, record, writes, message);
-    return finishSave(caption, outermost, saved, message, savedText);
+    const bool saved = RunBaseSave(connection, record, writes, message, describedBy(form));
+    return finishSave(CaptionOf(&form), outermost, saved, message, savedText);
 }

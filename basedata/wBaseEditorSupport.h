@@ -5,6 +5,7 @@
 
 class QLineEdit;
 class QWidget;
+class TBaseForm;
 class TClientConnection;
 class TRecordState;
 
@@ -28,10 +29,12 @@ void FillFromShortName(QLineEdit *shortNameEdit, QLineEdit *nameEdit, QLineEdit 
 int ReportSaved(const QString &caption, bool outermost, QString &message, const QString &savedText = QString());
 
 //! An editor's save of a record and its children as one unit (RunBaseSave): a failure is
-//! "保存数据出现错误，请重试。" with the reason, shown as a warning, and -1; success is
-//! ReportSaved. restore gives the objects back their keys and change marks after a failure.
-int SaveBaseRecord(const QString &caption, TClientConnection *connection, const std::function<void()> &writes,
+//! "保存数据出现错误，请重试。" with the reason as the form says it (a refused value named by its
+//! field, TBaseForm::DescribeFailure), shown as a warning captioned with the form's title, and
+//! -1; success is ReportSaved. restore gives the objects back their keys and change marks after
+//! a failure.
+int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, const std::function<void()> &writes,
                    const std::function<void()> &restore, QString &message, const QString &savedText = QString());
 //! The same for a record whose key and change mark are all a failure has to give back.
-int SaveBaseRecord(const QString &caption, TClientConnection *connection, TRecordState &record,
+int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, TRecordState &record,
                    const std::function<void()> &writes, QString &message, const QString &savedText = QString());

@@ -33,7 +33,7 @@ bool ProposePersonCode(TBaseLinkMan *person, QWidget *form)
     return true;
 }
 
-int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
+int SaveEmployee(TBaseEmployee *employee, TBaseForm *form, QString &message)
 {
     TBaseLinkMan *p = employee->Person();
     if (!employee->HasChanges())
@@ -41,7 +41,7 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
     // A change of any of its records is a change of the person: it is stamped with who saved.
     p->SetModified(true);
     return SaveBaseRecord(
-        CaptionOf(form), p->Connection(),
+        *form, p->Connection(),
         [&] {
             int result = 0;
             QString reason;
@@ -51,6 +51,8 @@ int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message)
                 result = employee->Delete(reason);
             else if (p->Stored())
                 result = employee->Update(reason);
+            if (result != 0 && employee->WriteError())
+                std::rethrow_exception(employee->WriteError());
             if (result != 0)
                 throw EAppError(reason);
         },

@@ -79,7 +79,7 @@ bool ProposePersonCode(TBaseLinkMan *person, QWidget *form);
 //! Writes an employee whose controls were read: nothing when nothing changed; otherwise insert,
 //! update or delete as one unit. 0 saved, -1 failed with "保存数据出现错误，请重试。" and the
 //! reason shown. "数据已成功保存。" is shown here only when the save ended the transaction.
-int SaveEmployee(TBaseEmployee *employee, QWidget *form, QString &message);
+int SaveEmployee(TBaseEmployee *employee, TBaseForm *form, QString &message);
 //! The display names a person's "表示为" list proposes: the occupation and the name with it, the
 //! name, the name with the Chinese form of address, and the Western orders when an English one
 //! is given.

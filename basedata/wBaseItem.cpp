@@ -279,11 +279,19 @@ void TfmBaseItem::fillUnitAndSortCombos()
     const TDictionaryLookup &lookup = DictionaryLookup();
     ui->cboUnit->clear();
     ui->cboGoodSort->clear();
-    if (lookup.Items) {
-        for (const auto &u : lookup.Items(QStringLiteral("Unit")))
-            ui->cboUnit->addItem(u.name.trimmed(), u.id);
-        for (const auto &s : lookup.Items(QStringLiteral("Sort")))
-            ui->cboGoodSort->addItem(s.name.trimmed(), s.id);
+    try {
+        if (lookup.Items) {
+            for (const auto &u : lookup.Items(QStringLiteral("Unit")))
+                ui->cboUnit->addItem(u.name.trimmed(), u.id);
+            for (const auto &s : lookup.Items(QStringLiteral("Sort")))
+                ui->cboGoodSort->addItem(s.name.trimmed(), s.id);
+        }
+    } catch (const std::exception &) {
+        // Neither a part of the lists nor their add items: nothing read can be chosen.
+        ui->cboUnit->clear();
+        ui->cboGoodSort->clear();
+        ShowListFailure(nullptr, QStringLiteral("读取计量单位和物料类别"), std::current_exception());
+        return;
     }
     ui->cboUnit->addItem(QString::fromUtf16(kAddUnit), 0);
     ui->cboGoodSort->addItem(QString::fromUtf16(kAddSort), 0);
@@ -580,7 +588,7 @@ int TfmBaseItem::SaveRecord(QString &message)
         else
             it->Update();
     } catch (const std::exception &e) {
-        message = QStringLiteral("保存数据时出现错误，请重试。") + DescribeError(QString(), e).text;
+        message = QStringLiteral("保存数据时出现错误，请重试。") + DescribeFailure(QString(), e);
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;
     }

@@ -158,7 +158,7 @@ int TfmBaseLinkMan::SaveRecord(QString &message)
     m_person->SetModified(true);
     TBaseLinkMan *p = m_person;
     return SaveBaseRecord(
-        windowTitle(), p->Connection(),
+        *this, p->Connection(),
         [p] {
             if (!p->Stored() && !p->DeleteFlag())
                 p->Insert();

@@ -39,8 +39,13 @@ void TvxComboBox_BaseRecords::FillList()
     combo->clear();
     if (Style() == 2)
         combo->addItem(m_allText, SpecialItem);
-    if (TvxEngine *engine = TvxEngine::Current())
-        AddRecords(*engine);
+    try {
+        if (TvxEngine *engine = TvxEngine::Current())
+            AddRecords(*engine);
+    } catch (const std::exception &) {
+        ShowListFailure(QStringLiteral("读取选择列表"), std::current_exception());
+        return;
+    }
     // Offered even on an empty list: a new database gets its first record here.
     if (Style() == 1)
         combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
@@ -49,8 +54,10 @@ void TvxComboBox_BaseRecords::FillList()
 
 void TvxComboBox_BaseRecords::AddRows(TvxContainerObject *list, const std::function<QString(TClientDataSet &)> &text)
 {
-    if (list->Open() != 0)
-        return;
+    if (list->Open() != 0) {
+        list->RaiseOpenError();
+        throw EAppError(QStringLiteral("读取选择列表出错。"));
+    }
     TClientDataSet *ds = list->DataSet();
     for (ds->First(); !ds->Eof(); ds->Next())
         Combo()->addItem(text ? text(*ds)

@@ -15,7 +15,8 @@ class TvxEngine;
 //! A combo of the live records of one kind, each item "code short name" in the list's order and
 //! holding the record's key. Style 1 adds "-添加新项-" last, even while the list is empty (a new
 //! database gets its first record there): it makes a record in the kind's editor and selects
-//! it. Style 2 puts an "all" item first and selects it.
+//! it. Style 2 puts an "all" item first and selects it. A list that cannot be read leaves the
+//! combo empty, special items too, and says why.
 class TvxComboBox_BaseRecords : public TvxComboBox
 {
     Q_OBJECT
@@ -30,7 +31,8 @@ protected:
     //! Adds the items of the kind's live records (AddRows).
     virtual void AddRecords(TvxEngine &engine) = 0;
     //! Opens the list and adds an item per row, its text made by text (by default the cCode and
-    //! cShortName fields) and its key the cID field. An unopened list adds nothing.
+    //! cShortName fields) and its key the cID field. A list that cannot be opened raises why;
+    //! FillList then leaves the combo without items and says so (ShowListFailure).
     void AddRows(TvxContainerObject *list, const std::function<QString(TClientDataSet &)> &text = {});
     //! Makes a record in the kind's editor; false when none was saved (a failure has been
     //! shown). Gives the saved record's key, code and short name.

@@ -95,7 +95,7 @@ std::unique_ptr<TBaseSystemDictionary> TfmBaseSystemDictionary::NewDictionaryIte
         item->Insert();
         return item;
     } catch (const std::exception &e) {
-        ShowErrorUnder(AppTitle(), QStringLiteral("保存新字典项时出现错误。"), e);
+        dialog.ShowFormErrorUnder(AppTitle(), QStringLiteral("保存新字典项时出现错误。"), e);
         return nullptr;
     }
 }

@@ -144,7 +144,7 @@ void TfmTagManage::SaveTag()
     try {
         m_manager->SaveTag(m_tag.get(), m_editing ? oldName : m_tag->cName());
     } catch (const std::exception &e) {
-        ShowErrorUnder(windowTitle(), QStringLiteral("保存%1时出现错误，请重试！").arg(kEntity), e, TMessageSink::Kind::Error);
+        ShowFormErrorUnder(windowTitle(), QStringLiteral("保存%1时出现错误，请重试！").arg(kEntity), e, TMessageSink::Kind::Error);
         return;
     }
     ClearEdits();

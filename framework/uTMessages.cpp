@@ -89,6 +89,17 @@ void ShowError(const QString &caption, const QString &action, const std::excepti
     Messages().ShowDetailed(kind, caption, report.text, report.details);
 }
 
+void ShowError(const QString &caption, const QString &action, std::exception_ptr error, TMessageSink::Kind kind)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+        throw EAppError(action + QStringLiteral("出错。"));
+    } catch (const std::exception &e) {
+        ShowError(caption, action, e, kind);
+    }
+}
+
 void ShowErrorUnder(const QString &caption, const QString &lead, const std::exception &error, TMessageSink::Kind kind)
 {
     const TErrorReport report = DescribeError(QString(), error);

@@ -54,6 +54,11 @@ TErrorReport DescribeError(const QString &action, const std::exception &error);
 void ShowError(const QString &caption, const QString &action, const std::exception &error,
                TMessageSink::Kind kind = TMessageSink::Kind::Warning);
 
+//! ShowError for a failure held as an exception_ptr (a list's OpenError, std::current_exception
+//! in a handler); a null one is said as action + "出错。".
+void ShowError(const QString &caption, const QString &action, std::exception_ptr error,
+               TMessageSink::Kind kind = TMessageSink::Kind::Warning);
+
 //! The same under the form's own sentence for the failure ("保存数据出现错误，请重试。"); the
 //! error's text follows on the next line.
 void ShowErrorUnder(const QString &caption, const QString &lead, const std::exception &error,

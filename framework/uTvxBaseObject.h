@@ -172,6 +172,13 @@ public:
     void SetOrder(const QString &order) { m_order = order; }
     //! Why the last Open answered -1 (null after a successful one), for a form to show.
     std::exception_ptr OpenError() const { return m_openError; }
+    //! Raises OpenError when the last open failed; nothing after a successful one. For a caller
+    //! whose own answer is "cannot be read" rather than an empty list.
+    void RaiseOpenError() const
+    {
+        if (m_openError)
+            std::rethrow_exception(m_openError);
+    }
 
 protected:
     //! Opens the query with " AND (" + filter + ")" appended when a filter is set, its values

@@ -271,20 +271,45 @@ QString TBaseForm::FieldCaption(const QString &column) const
             }
         }
     }
+    // A list whose rows are edited in the controls above it: its grid titles the column.
+    for (const TvxStringGrid *grid : findChildren<TvxStringGrid *>()) {
+        for (int c = 1; c < grid->ColCount(); ++c) {
+            if (grid->GetColumnKey(c).compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            static const QRegularExpression sortMarks(QStringLiteral("[↑↓]"));
+            if (const QString title = grid->Cells(c, 0).remove(sortMarks).trimmed(); !title.isEmpty())
+                return title;
+        }
+    }
     return QString();
+}
+
+void TBaseForm::withFieldNamed(const std::exception &error, const std::function<void(const std::exception &)> &use) const
+{
+    // A refused value is named as the operator sees it: by its field's caption on this form.
+    if (const auto *refused = dynamic_cast<const EDataError *>(&error); refused && !refused->field().isEmpty())
+        use(refused->WithFieldCaption(FieldCaption(refused->field())));
+    else
+        use(error);
 }
 
 QString TBaseForm::DescribeFailure(const QString &action, const std::exception &error)
 {
-    // A refused value is named as the operator sees it: by its field's caption on this form.
-    if (const auto *refused = dynamic_cast<const EDataError *>(&error); refused && !refused->field().isEmpty()) {
-        const TErrorReport report = DescribeError(action, refused->WithFieldCaption(FieldCaption(refused->field())));
-        m_errorDetails = report.details;
-        return report.text;
-    }
-    const TErrorReport report = DescribeError(action, error);
+    TErrorReport report;
+    withFieldNamed(error, [&](const std::exception &named) { report = DescribeError(action, named); });
     m_errorDetails = report.details;
     return report.text;
+}
+
+void TBaseForm::ShowFormError(const QString &caption, const QString &action, const std::exception &error, TMessageSink::Kind kind)
+{
+    withFieldNamed(error, [&](const std::exception &named) { ShowError(caption, action, named, kind); });
+}
+
+void TBaseForm::ShowFormErrorUnder(const QString &caption, const QString &lead, const std::exception &error,
+                                   TMessageSink::Kind kind)
+{
+    withFieldNamed(error, [&](const std::exception &named) { ShowErrorUnder(caption, lead, named, kind); });
 }
 
 void TBaseForm::NotifyCallback(TDataObjectRoot *record)
@@ -323,13 +348,7 @@ void TBaseForm::ShowListFailure(TvxStringGrid *grid, const QString &action, std:
         grid->SetDataSet(nullptr);
         grid->LoadRows({}, {});
     }
-    try {
-        if (error)
-            std::rethrow_exception(error);
-        throw EAppError(action + QStringLiteral("出错。"));
-    } catch (const std::exception &e) {
-        ShowError(windowTitle(), action, e);
-    }
+    ShowError(windowTitle(), action, std::move(error));
 }
 
 bool TBaseForm::ConfirmDelete(const QString &entity)

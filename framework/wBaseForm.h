@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTMessages.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -71,6 +73,11 @@ public:
     int RowIndex() const { return m_rowIndex; }
     TPatientInfo *Patient() const { return m_patient; }
 
+    //! The text of an error raised while doing action ("保存病员信息"), for a hook or a save
+    //! helper that hands its message back: a value refused for its column is named by its
+    //! field's caption on this form (FieldCaption). The error's details wait for ShowResult.
+    QString DescribeFailure(const QString &action, const std::exception &error);
+
 protected:
     //! Shows the message of a save or print: a warning captioned with the window title on
     //! failure (with the details of the error SaveSteps met), information on success when there
@@ -96,9 +103,6 @@ protected:
     //! The Print button: nothing while the button is disabled; otherwise PrintRecord, and a
     //! failure's reason in a warning.
     void PrintWithMessage(QWidget *printButton);
-    //! The text of an error raised while doing action ("保存病员信息"), for a hook that hands its
-    //! message back; the error's details wait for ShowResult.
-    QString DescribeFailure(const QString &action, const std::exception &error);
     //! A list that failed to open or to be read again (a lost connection, a table gone): the grid
     //! empties, because the rows of an earlier query are no answer to this one, and the operator
     //! reads why, a lost connection named as such. action says what was being read ("查询病员");
@@ -108,8 +112,17 @@ protected:
     //! text of the label of the control bound to the column, without its marks (" *", "(*)",
     //! "(&N)", a closing colon). A control is bound by its "field" property, else by the names
     //! the forms give their controls (edtName, cmbNation, cboShow, mmoNote for cName, cNation,
-    //! cShow, cNote). Empty when no labelled control is bound; a form may name others itself.
+    //! cShow, cNote). Without a labelled control, the title of the form's grid column of that
+    //! key (a list whose rows are edited in the controls above it). Empty when neither names
+    //! it; a form may name others itself.
     virtual QString FieldCaption(const QString &column) const;
+    //! ShowError and ShowErrorUnder for a form that says its own failures (a save's text of its
+    //! own): a value refused for its column is named by its field's caption, as DescribeFailure
+    //! does.
+    void ShowFormError(const QString &caption, const QString &action, const std::exception &error,
+                       TMessageSink::Kind kind = TMessageSink::Kind::Warning);
+    void ShowFormErrorUnder(const QString &caption, const QString &lead, const std::exception &error,
+                            TMessageSink::Kind kind = TMessageSink::Kind::Warning);
     //! The question "确定删除当前" + entity + "吗？" (Yes, No); true on Yes.
     bool ConfirmDelete(const QString &entity);
     //! Calls the list's callback when one is set.
@@ -161,6 +174,8 @@ protected:
 
 private:
     void setUp();
+    //! Calls use with the error as this form names it (FieldCaption for a refused value).
+    void withFieldNamed(const std::exception &error, const std::function<void(const std::exception &)> &use) const;
     //! Gives each editable combo's line edit the combo's "maxLength" property as its limit.
     void limitComboInput();
     TBaseForm *owningForm(QWidget *widget) const;

@@ -78,6 +78,15 @@ void TvxComboBox::RefuseUnknownText(const QString &message)
     m_exiting = false;
 }
 
+void TvxComboBox::ShowListFailure(const QString &action, std::exception_ptr error)
+{
+    if (m_combo) {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+    }
+    ShowError(CaptionOf(m_combo), action, std::move(error));
+}
+
 bool TvxComboBox::eventFilter(QObject *watched, QEvent *event)
 {
     // Only a move to another control is a leave: not the drop-down list taking the focus for a
@@ -151,12 +160,18 @@ void TvxComboBox_SystemDictionary::FillList()
     if (!combo)
         return;
     combo->clear();
+    QList<TDictionaryLookup::Item> items;
+    try {
+        if (DictionaryLookup().Items)
+            items = DictionaryLookup().Items(m_dictType);
+    } catch (const std::exception &) {
+        ShowListFailure(QStringLiteral("读取选择列表"), std::current_exception());
+        return;
+    }
     if (Style() == 2)
         combo->addItem(QString::fromUtf16(kAll), SpecialItem);
-    if (DictionaryLookup().Items) {
-        for (const auto &item : DictionaryLookup().Items(m_dictType))
-            combo->addItem(item.name.trimmed(), item.id);
-    }
+    for (const auto &item : items)
+        combo->addItem(item.name.trimmed(), item.id);
     if (Style() == 1)
         combo->addItem(QString::fromUtf16(kAddNew), SpecialItem);
     if (Style() == 2)
@@ -216,9 +231,8 @@ void TvxComboBox_Query::FillList()
             else
                 combo->addItem(text);
         }
-    } catch (const std::exception &e) {
-        combo->clear();
-        ShowError(CaptionOf(combo), QStringLiteral("读取选择列表"), e);
+    } catch (const std::exception &) {
+        ShowListFailure(QStringLiteral("读取选择列表"), std::current_exception());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,8 @@ struct TDictionaryLookup
         int id = -1;
         QString name;
     };
-    //! The items of a dictionary type, in the order they were entered.
+    //! The items of a dictionary type, in the order they were entered; raises when they cannot
+    //! be read.
     std::function<QList<Item>(const QString &type)> Items;
     //! The quick add of an item of the type; nothing when cancelled or failed.
     std::function<std::optional<Item>(const QString &type)> NewItem;
@@ -84,6 +86,10 @@ protected:
     //! For a ComboExit that checks typed text: text that names no item is refused with the
     //! message and the focus goes back to the combo.
     void RefuseUnknownText(const QString &message);
+    //! A list that could not be read (a lost connection, a table gone): the combo keeps no item,
+    //! neither of an earlier fill nor a special one, because none of them is an answer now, and
+    //! the operator reads why (TBaseForm::ShowListFailure's words). action says what was read.
+    void ShowListFailure(const QString &action, std::exception_ptr error);
 
 private:
     QPointer<QComboBox> m_combo;
@@ -92,7 +98,8 @@ private:
     bool m_exiting = false;
 };
 
-//! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first.
+//! The items of one dictionary type; style 1 adds "-添加新项-" last, style 2 "全部" first. Items
+//! that cannot be read leave the combo empty and are said (ShowListFailure).
 class TvxComboBox_SystemDictionary : public TvxComboBox
 {
     Q_OBJECT

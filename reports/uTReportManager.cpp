@@ -70,10 +70,12 @@ bool TReportManager::LoadReports()
         ds->Close();
         m_reports = std::move(reports);
         m_lastError.clear();
+        m_loadError = nullptr;
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcReports) << "report list could not be loaded:" << e.what();
         m_lastError = DescribeError(QStringLiteral("读取报表列表"), e).text;
+        m_loadError = std::current_exception();
         DataSet()->Close();
         return false;
     }

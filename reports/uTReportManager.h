@@ -4,6 +4,7 @@
 #include "uTReportSql.h"
 
 #include <QPointer>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     bool LoadReports();
     //! Why the last LoadReports failed.
     QString LastError() const { return m_lastError; }
+    //! The error the last LoadReports failed on, for a list form to show; null after a success.
+    std::exception_ptr LoadError() const { return m_loadError; }
 
     //! True when the operator's roles hold the administrator bit, which saving, deleting and
     //! importing report definitions and storing templates need.
@@ -88,6 +91,7 @@ private:
     int m_role = 0;
     std::vector<std::shared_ptr<TReport>> m_reports;
     QString m_lastError;
+    std::exception_ptr m_loadError;
     QPointer<QObject> m_editorForm;
     QPointer<QObject> m_centreForm;
 };

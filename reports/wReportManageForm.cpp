@@ -506,7 +506,7 @@ void TfmReportManageForm::tbConditionPreviewHide()
 
 // ---------------------------------------------------------------- running
 
-void TfmReportManageForm::RunQueries()
+bool TfmReportManageForm::RunQueries()
 {
     const QString texts[3] = {ui->edtSQL_Main->toPlainText(), ui->edtSQL_Detail->toPlainText(), ui->edtSQL_Sum->toPlainText()};
     const TfmConditionProcess *conditions = ConditionForm();
@@ -521,9 +521,18 @@ void TfmReportManageForm::RunQueries()
     }
     ui->edtDebugInfo->appendPlainText(QStringLiteral("-----------------------"));
     ui->edtDebugInfo->appendPlainText(QString());
-    m_data.Open(queries);
+    try {
+        m_data.Open(queries);
+    } catch (const std::exception &) {
+        // The rows of an earlier query are no answer to this one.
+        m_data.Close();
+        m_model->SetDataSet(m_data.Master());
+        ShowListFailure(nullptr, QStringLiteral("查询报表数据"), std::current_exception());
+        return false;
+    }
     // Queried again, the rows keep the order the operator chose, and so does the preview.
     m_model->SetDataSet(m_data.Master(), true);
+    return true;
 }
 
 void TfmReportManageForm::btnQueryClick()
@@ -549,7 +558,8 @@ void TfmReportManageForm::runReport(TReportPrintMode mode)
 {
     if (!m_report)
         return;
-    RunQueries();
+    if (!RunQueries())
+        return;
     TReportEngine engine;
     bindEngine(engine);
     const TReportTemplate plain = plainTemplate();
@@ -633,7 +643,8 @@ void TfmReportManageForm::btnDesignClick()
     if (!m_manager)
         return;
     // The designer shows the rows of the SQL shown here, with the conditions of the preview tab.
-    RunQueries();
+    if (!RunQueries())
+        return;
     TReportEngine engine;
     bindEngine(engine);
     const TReportTemplate plain = plainTemplate();

@@ -49,9 +49,10 @@ public:
     bool HasUnsavedInput() const override;
 
     //! Builds the three SQL texts with the conditions put in (the condition form's statements,
-    //! or nothing when there is none), writes them to the debug memo and opens the datasets: all
-    //! three, or none changes.
-    void RunQueries();
+    //! or nothing when there is none), writes them to the debug memo and opens the datasets, all
+    //! three or none. When one cannot be opened (a refused statement, a lost connection) the
+    //! grid shows no rows, the reason is said (ShowListFailure) and the answer is false.
+    bool RunQueries();
     const TReportDataSets &Data() const { return m_data; }
     TReportGridModel *GridModel() const { return m_model; }
     TfmReportQueryCondition *QueryDialog() const { return m_queryDialog; }

@@ -88,7 +88,8 @@ void TfmReportManager::FillList()
     if (!m_manager)
         return;
     if (!m_manager->LoadReports()) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("报表列表读取失败：") + m_manager->LastError());
+        // The rows of the earlier list are no answer now; a form open on one of its reports keeps it.
+        ShowListFailure(ui->grdReports, QStringLiteral("读取报表列表"), m_manager->LoadError());
         return;
     }
     const auto &reports = m_manager->ReportList();

@@ -38,8 +38,9 @@ public:
     //! 1, Close for kind 2.
     void HideUnusedControls();
 
-    //! Reads the list again (the list stays when that fails, with the reason shown) and gives
-    //! the open editor its report object of the new list.
+    //! Reads the list again and gives the open editor its report object of the new list. When
+    //! the list cannot be read, the grid lists nothing and says why (ShowListFailure); the open
+    //! editor keeps its report.
     void FillList();
     //! Shows the report of a list row (1-based) in the tab.
     void ShowReportOfRow(int row);

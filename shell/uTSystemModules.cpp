@@ -8,11 +8,13 @@ void TSystemModules::Connect()
 
 bool TSystemModules::OpenPrivilegeTypes()
 {
+    SetOpenError(nullptr);
     try {
         OpenSql(QStringLiteral("SELECT cSPTName, cSPTValue FROM SystemPrivilegeType ORDER BY cSPTValue"));
         return true;
     } catch (const std::exception &) {
         DataSet()->Close();
+        SetOpenError(std::current_exception());
         return false;
     }
 }

@@ -10,12 +10,12 @@ class TSystemModules : public TvxContainerObject
 {
 public:
     void Connect() override;
-    //! Every privilege type by value; false when the query fails.
+    //! Every privilege type by value; false when the query fails (OpenError says why).
     bool OpenPrivilegeTypes();
     //! The categories of the module tree in level-code order; a failure raises.
     void OpenCategories();
     //! The modules in level-code order, those under a level code (whose code starts with it)
-    //! when one is given; false when the query fails.
+    //! when one is given; false when the query fails (OpenError says why).
     bool OpenModules(const QString &levelCode = QString());
 };
 

@@ -138,7 +138,7 @@ void TfmAuthorizeGroupProperty::btnOKClick()
             else
                 m_group->Update();
         } catch (const std::exception &e) {
-            ShowError(kCaption, QStringLiteral("保存权限组"), e);
+            ShowFormError(kCaption, QStringLiteral("保存权限组"), e);
             return;
         }
     }
@@ -189,6 +189,8 @@ TfmGroupAddOperator::TfmGroupAddOperator(QWidget *owner)
     auto manager = TvxEngine::Current()->NewObject<TBaseAuthorizeManager>();
     if (manager->Authorizes()->OpenAccounts())
         fillList(ui->lvOperator, manager->Authorizes()->DataSet(), QStringLiteral("cAccount"), QStringLiteral("cID"));
+    else
+        ShowListFailure(nullptr, QStringLiteral("查询操作员"), manager->Authorizes()->OpenError());
 }
 
 TfmGroupAddOperator::~TfmGroupAddOperator() = default;
@@ -214,6 +216,8 @@ TfmOperatorAddGroup::TfmOperatorAddGroup(QWidget *owner)
     auto manager = TvxEngine::Current()->NewObject<TBaseAuthorizeGroupManager>();
     if (manager->Groups()->OpenGroups())
         fillList(ui->lvGroup, manager->Groups()->DataSet(), QStringLiteral("cAGName"), QStringLiteral("cAGID"));
+    else if (manager->Groups()->OpenError()) // not merely no group yet
+        ShowListFailure(nullptr, QStringLiteral("查询权限组"), manager->Groups()->OpenError());
 }
 
 TfmOperatorAddGroup::~TfmOperatorAddGroup() = default;

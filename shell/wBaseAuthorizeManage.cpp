@@ -103,10 +103,18 @@ void TfmBaseAuthorizeManage::buildMenus()
 void TfmBaseAuthorizeManage::Bind(TBaseAuthorizeManager *manager)
 {
     m_manager = manager;
-    InitForm();
-    FillModuleTree();
-    FillGroupTree();
-    FillOperatorTree();
+    try {
+        InitForm();
+        FillModuleTree();
+        FillGroupTree();
+        FillOperatorTree();
+    } catch (const std::exception &) {
+        // Trees of a half-read database would offer groups and modules without their rows.
+        ui->tvSystemModule->clear();
+        ui->tvBaseOP_Group->clear();
+        ShowListFailure(ui->grdAuthorize, QStringLiteral("读取权限设置"), std::current_exception());
+        return;
+    }
     ShowModules();
 }
 
@@ -119,7 +127,9 @@ void TfmBaseAuthorizeManage::InitForm()
 
     TvxStringGrid *grid = ui->grdAuthorize;
     TSystemModules *modules = m_modules->Modules();
-    if (modules->OpenModules() && modules->DataSet()->RecordCount() > 0)
+    modules->OpenModules();
+    modules->RaiseOpenError();
+    if (modules->DataSet()->RecordCount() > 0)
         grid->ResizeRows(modules->DataSet()->RecordCount() + 2);
     modules->DataSet()->Close();
 
@@ -128,22 +138,22 @@ void TfmBaseAuthorizeManage::InitForm()
     m_bits = {0, 0, 0, 0};
     qDeleteAll(m_checks);
     m_checks.clear();
-    if (modules->OpenPrivilegeTypes()) {
-        TClientDataSet *ds = modules->DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            const QString name = ds->FieldByName(QStringLiteral("cSPTName")).AsString().trimmed();
-            const int value = ds->FieldByName(QStringLiteral("cSPTValue")).AsInteger();
-            specs << QStringLiteral("%1=%2,50").arg(name).arg(value);
-            m_bits << value;
-            auto *box = new QCheckBox(name, ui->plChecks);
-            box->setObjectName(QStringLiteral("chkPrivilege%1").arg(value));
-            box->setProperty("tag", value);
-            ui->plChecks->layout()->addWidget(box);
-            connect(box, &QCheckBox::clicked, this, Guarded(this, [this, box] { ApplyColumnCheck(box); }));
-            m_checks << box;
-        }
-        ds->Close();
+    modules->OpenPrivilegeTypes();
+    modules->RaiseOpenError();
+    TClientDataSet *ds = modules->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString name = ds->FieldByName(QStringLiteral("cSPTName")).AsString().trimmed();
+        const int value = ds->FieldByName(QStringLiteral("cSPTValue")).AsInteger();
+        specs << QStringLiteral("%1=%2,50").arg(name).arg(value);
+        m_bits << value;
+        auto *box = new QCheckBox(name, ui->plChecks);
+        box->setObjectName(QStringLiteral("chkPrivilege%1").arg(value));
+        box->setProperty("tag", value);
+        ui->plChecks->layout()->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, Guarded(this, [this, box] { ApplyColumnCheck(box); }));
+        m_checks << box;
     }
+    ds->Close();
     grid->SetColCount(int(specs.size()) + 1);
     grid->SetColumnSpecs(specs);
 }
@@ -154,23 +164,19 @@ void TfmBaseAuthorizeManage::FillModuleTree()
     tree->clear();
     auto *root = new QTreeWidgetItem(tree, {QStringLiteral("所有模块")});
     QList<QTreeWidgetItem *> lastOfLevel{root};
-    try {
-        TSystemModules *modules = m_modules->Modules();
-        modules->OpenCategories();
-        TClientDataSet *ds = modules->DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            const QString code = ds->FieldByName(QStringLiteral("cSMLCode")).AsString().trimmed();
-            const int level = qMax(1, int(code.size()) / 2);
-            QTreeWidgetItem *parent = lastOfLevel.value(qMin(level - 1, int(lastOfLevel.size()) - 1), root);
-            auto *node = new QTreeWidgetItem(parent, {ds->FieldByName(QStringLiteral("cSMName")).AsString().trimmed()});
-            node->setData(0, Qt::UserRole, code);
-            lastOfLevel.resize(level);
-            lastOfLevel << node;
-        }
-        ds->Close();
-    } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "module categories:" << e.Message();
+    TSystemModules *modules = m_modules->Modules();
+    modules->OpenCategories();
+    TClientDataSet *ds = modules->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString code = ds->FieldByName(QStringLiteral("cSMLCode")).AsString().trimmed();
+        const int level = qMax(1, int(code.size()) / 2);
+        QTreeWidgetItem *parent = lastOfLevel.value(qMin(level - 1, int(lastOfLevel.size()) - 1), root);
+        auto *node = new QTreeWidgetItem(parent, {ds->FieldByName(QStringLiteral("cSMName")).AsString().trimmed()});
+        node->setData(0, Qt::UserRole, code);
+        lastOfLevel.resize(level);
+        lastOfLevel << node;
     }
+    ds->Close();
     root->setExpanded(true);
 }
 
@@ -183,7 +189,9 @@ void TfmBaseAuthorizeManage::FillGroupTree()
     TBaseAuthorizeGroupManager groups;
     groups.SetConnection(m_group->Connection());
     groups.Connect();
-    if (groups.Groups()->OpenGroups()) {
+    const bool listed = groups.Groups()->OpenGroups();
+    groups.Groups()->RaiseOpenError();
+    if (listed) {
         TClientDataSet *ds = groups.Groups()->DataSet();
         for (ds->First(); !ds->Eof(); ds->Next()) {
             auto *node = new QTreeWidgetItem(root, {ds->FieldByName(QStringLiteral("cAGName")).AsString().trimmed()});
@@ -200,7 +208,9 @@ void TfmBaseAuthorizeManage::FillOperatorTree()
     const QSignalBlocker block(tree);
     auto *root = new QTreeWidgetItem(tree, {QStringLiteral("操作员")});
     TBaseAuthorizes *list = m_manager ? m_manager->Authorizes() : nullptr;
-    if (list && list->OpenAccounts()) {
+    if (list) {
+        list->OpenAccounts();
+        list->RaiseOpenError();
         TClientDataSet *ds = list->DataSet();
         for (ds->First(); !ds->Eof(); ds->Next()) {
             const QString text = QStringLiteral("%1(%2)").arg(ds->FieldByName(QStringLiteral("cEmployeeName")).AsString().trimmed(),
@@ -218,15 +228,17 @@ void TfmBaseAuthorizeManage::ShowModules(const QString &levelCode)
     TvxStringGrid *grid = ui->grdAuthorize;
     TSystemModules *modules = m_modules->Modules();
     int row = 1;
-    if (modules->OpenModules(levelCode)) {
-        TClientDataSet *ds = modules->DataSet();
-        for (ds->First(); !ds->Eof() && row < grid->RowCount() - 1; ds->Next(), ++row) {
-            grid->SetCells(kModuleIDColumn, row, ds->FieldByName(QStringLiteral("cSMID")).AsString());
-            grid->SetCells(kOperateTagColumn, row, ds->FieldByName(QStringLiteral("cSMOperateTag")).AsString());
-            grid->SetCells(kModuleNameColumn, row, ds->FieldByName(QStringLiteral("cSMName")).AsString().trimmed());
-        }
-        ds->Close();
+    if (!modules->OpenModules(levelCode)) {
+        ShowListFailure(grid, QStringLiteral("查询模块"), modules->OpenError());
+        return;
     }
+    TClientDataSet *ds = modules->DataSet();
+    for (ds->First(); !ds->Eof() && row < grid->RowCount() - 1; ds->Next(), ++row) {
+        grid->SetCells(kModuleIDColumn, row, ds->FieldByName(QStringLiteral("cSMID")).AsString());
+        grid->SetCells(kOperateTagColumn, row, ds->FieldByName(QStringLiteral("cSMOperateTag")).AsString());
+        grid->SetCells(kModuleNameColumn, row, ds->FieldByName(QStringLiteral("cSMName")).AsString().trimmed());
+    }
+    ds->Close();
     for (; row < grid->RowCount() - 1; ++row) {
         for (int c = kModuleIDColumn; c <= kModuleNameColumn; ++c)
             grid->SetCells(c, row, QString());
@@ -320,24 +332,31 @@ void TfmBaseAuthorizeManage::RefreshChecks()
         return;
     TvxStringGrid *grid = ui->grdAuthorize;
     try {
-        if (kind == OperatorNode)
+        if (kind == OperatorNode) {
             loadOperator(nodeKey(node));
+        } else {
+            m_group->SetID(nodeKey(node));
+            m_group->LoadPrivileges();
+        }
         for (int row = 1; row < grid->RowCount() - 1; ++row) {
             const int module = moduleOfRow(row);
             int value = 0;
-            if (module >= 0) {
-                if (kind == OperatorNode)
-                    m_user->GetPrivilege(module, value, 1);
-                else
-                    m_group->GetGroupPrivilege(module, nodeKey(node), value);
+            if (module >= 0 && kind == OperatorNode) {
+                m_user->GetPrivilege(module, value, 1);
+            } else if (module >= 0) {
+                for (const auto &p : m_group->Privileges()) {
+                    if (p->ModuleID() == module)
+                        value = std::max(p->Privilege(), 0);
+                }
             }
             for (int c = kFirstPrivilegeColumn; c < grid->ColCount(); ++c) {
                 const int bit = bitOfColumn(c);
                 grid->SetCells(c, row, module >= 0 && bit > 0 && (value & bit) == bit ? kTick : QString());
             }
         }
-    } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "privileges of the selected node:" << e.Message();
+    } catch (const std::exception &) {
+        // Ticks of the node chosen before, or of half the rows, would read as this node's bits.
+        ShowListFailure(grid, QStringLiteral("读取权限"), std::current_exception());
     }
 }
 
@@ -463,8 +482,13 @@ int TfmBaseAuthorizeManage::SaveRecord(QString &message)
 
 void TfmBaseAuthorizeManage::refillTrees()
 {
-    FillGroupTree();
-    FillOperatorTree();
+    try {
+        FillGroupTree();
+        FillOperatorTree();
+    } catch (const std::exception &) {
+        ui->tvBaseOP_Group->clear();
+        ShowListFailure(nullptr, QStringLiteral("读取组和操作员"), std::current_exception());
+    }
 }
 
 void TfmBaseAuthorizeManage::NewGroup()

@@ -32,14 +32,21 @@ public:
     explicit TfmBaseAuthorizeManage(QWidget *owner = nullptr);
     ~TfmBaseAuthorizeManage() override;
 
-    //! Keeps the account manager and fills the trees and the grid.
+    //! Keeps the account manager and fills the trees and the grid. When a list cannot be read
+    //! (a lost connection, a table gone) the trees and the grid stay empty and the operator reads
+    //! why (ShowListFailure).
     void Bind(TBaseAuthorizeManager *manager);
+    //! The grid's rows and privilege columns; InitForm and the Fill steps raise what keeps their
+    //! list from being read.
     void InitForm() override;
     void FillModuleTree();
     void FillGroupTree();
     void FillOperatorTree();
-    //! The modules whose level code starts with the code (all for an empty code).
+    //! The modules whose level code starts with the code (all for an empty code); a list that
+    //! cannot be read empties the grid and says why.
     void ShowModules(const QString &levelCode = QString());
+    //! The ticks of the selected group or operator; bits that cannot be read empty the grid and
+    //! say why, so that no tick of another node or of an earlier read stays.
     void RefreshChecks();
     //! Toggles the cell when the rules allow it; true when it changed.
     bool ToggleCell(int column, int row);

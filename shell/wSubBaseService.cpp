@@ -47,12 +47,17 @@ void TvxBaseService::FillDictionaryCombo(QComboBox *combo, const QString &catego
     if (!combo)
         return;
     combo->clear();
+    auto types = dictionaryTypes();
+    auto items = types ? types->GetDictionaryManager(category, QString(), true) : nullptr;
+    if (items && !items->LoadItems()) {
+        // Not even the add item: the list it would add to could not be read.
+        ShowError(CaptionOf(combo), QStringLiteral("读取选择列表"), items->LoadError());
+        return;
+    }
     combo->addItem(QStringLiteral("-") + caption + QStringLiteral("-"));
-    if (auto types = dictionaryTypes()) {
-        if (auto items = types->GetDictionaryManager(category, QString(), true); items && items->LoadItems()) {
-            for (const auto &item : items->Items())
-                combo->addItem(item->Name(), item->ID());
-        }
+    if (items) {
+        for (const auto &item : items->Items())
+            combo->addItem(item->Name(), item->ID());
     }
     if (combo->count() > 1)
         combo->setCurrentIndex(1);

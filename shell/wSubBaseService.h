@@ -23,7 +23,8 @@ class TvxBaseService : public TShellService, public TBaseDataDialogs
 {
 public:
     //! The combo gets "-" + caption + "-" first, then the category's items (name, with the key as
-    //! the item's data); entry 1 is selected when there is one.
+    //! the item's data); entry 1 is selected when there is one. Items that cannot be read leave
+    //! the combo empty, the first entry too, and the operator reads why.
     void FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption) override;
     //! The quick-add dialog of a dictionary item; the new item, or nothing.
     std::unique_ptr<TDataObjectRoot> NewDictionaryItem(const QString &category);

@@ -1,5 +1,6 @@
 // The department combo: "-添加新项-" even on an empty database, a department made there filed in
-// the organisation tree in the same transaction, and the employee picker's look-up by code.
+// the organisation tree in the same transaction, and the employee picker's look-up by code; the
+// record combos on a database that cannot give their list.
 #include "FormFixture.h"
 #include "CompanyFixture.h"
 #include "OrgFixture.h"
@@ -10,8 +11,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace OrgFixture;
+
+using TMakeCombo = std::function<std::unique_ptr<TvxComboBox>(QComboBox *)>;
+Q_DECLARE_METATYPE(TMakeCombo)
 
 class tst_wBasePickers : public QObject
 {
@@ -26,6 +31,8 @@ private Q_SLOTS:
     void employeeByCode();
     void companyAndContactByCode_data();
     void companyAndContactByCode();
+    void failedListIsSaid_data();
+    void failedListIsSaid();
 };
 
 void tst_wBasePickers::addDepartmentFromCombo_data()
@@ -193,6 +200,62 @@ void tst_wBasePickers::companyAndContactByCode()
                             : QStringList());
     std::unique_ptr<TDataObjectRoot> chosen = picker->GetObject();
     QCOMPARE(chosen != nullptr, !name.isEmpty());
+}
+
+void tst_wBasePickers::failedListIsSaid_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<TMakeCombo>("make");
+    QTest::newRow("departments") << QStringLiteral("BaseDepartment") << TMakeCombo([](QComboBox *combo) {
+        return std::unique_ptr<TvxComboBox>(std::make_unique<TvxComboBox_Department>(combo));
+    });
+    QTest::newRow("depots, add item") << QStringLiteral("BaseDepot") << TMakeCombo([](QComboBox *combo) {
+        return std::unique_ptr<TvxComboBox>(std::make_unique<TvxComboBox_BaseDepot>(combo, 1));
+    });
+    QTest::newRow("depots, all item") << QStringLiteral("BaseDepot") << TMakeCombo([](QComboBox *combo) {
+        return std::unique_ptr<TvxComboBox>(std::make_unique<TvxComboBox_BaseDepot>(combo, 2));
+    });
+    QTest::newRow("depot places") << QStringLiteral("BaseDepotPart") << TMakeCombo([](QComboBox *combo) {
+        return std::unique_ptr<TvxComboBox>(std::make_unique<TvxComboBox_DepotPlace>(combo));
+    });
+}
+
+// Breaks when a record combo whose list cannot be read (a session the server ended, a table gone)
+// stays silent, says a general text in place of the lost connection, or offers items: those of an
+// earlier fill, or an "all" or add item that would stand for records nobody could read.
+void tst_wBasePickers::failedListIsSaid()
+{
+    QFETCH(QString, table);
+    QFETCH(TMakeCombo, make);
+    TFormFixture fx;
+    AddDepartment(*fx.db, QStringLiteral("0001"), QStringLiteral("营养科"));
+    fx.db->exec(QStringLiteral("INSERT INTO BaseDepot (cCode, cShortName, cName) VALUES ('01', '主仓库', '主仓库')"));
+    fx.db->exec(QStringLiteral("INSERT INTO BaseDepotPart (cCode, cShortName, cName, cDepotID) "
+                               "SELECT '01', '货架', '货架', cID FROM BaseDepot"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("-员工资料"));
+    auto *shown = new QComboBox(&window);
+    const std::unique_ptr<TvxComboBox> filled = make(shown);
+    int records = 0;
+    for (int i = 0; i < shown->count(); ++i)
+        records += shown->itemData(i).toInt() > 0 ? 1 : 0;
+    QCOMPARE(records, 1);
+    if (fx.db->isPostgres())
+        fx.db->EndSessions();
+    else
+        fx.db->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1Gone").arg(table));
+
+    // A combo of a window opened now, and the one on screen filled again.
+    auto *opened = new QComboBox(&window);
+    const std::unique_ptr<TvxComboBox> empty = make(opened);
+    filled->FillList();
+    QCOMPARE(opened->count(), 0);
+    QCOMPARE(shown->count(), 0);
+    const QStringList said = fx.messages.texts();
+    QCOMPARE(said.size(), 2);
+    for (const QString &text : said)
+        QVERIFY2(text.contains(fx.db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
+                 qPrintable(text));
 }
 
 QTEST_MAIN(tst_wBasePickers)

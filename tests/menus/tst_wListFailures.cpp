@@ -2,11 +2,13 @@
 // says why its list could not be read and shows no rows as if they were the answer.
 #include "FormFixture.h"
 #include "Hand.h"
+#include "uTBaseSystemDictionary.h"
 #include "uTBriefnessMenu.h"
 #include "uTExamineItem.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
+#include "wBaseDictionaryManage.h"
 #include "wExamineItemManager.h"
 #include "wItemSort.h"
 #include "wNutritionalAssessmentManager.h"
@@ -131,6 +133,15 @@ void tst_wListFailures::failedListIsReported_data()
     QTest::newRow("item classification") << QStringLiteral("BaseItems") << TOpen([](TvxEngine *engine, const TPatientInfo *) {
         auto form = std::make_shared<TfmItemSort>(engine->Connection());
         return opened(form, form.get(), "GrdBaseItem");
+    });
+    QTest::newRow("dictionary items") << QStringLiteral("BaseSystemDictionary") << TOpen([](TvxEngine *engine, const TPatientInfo *) {
+        auto types = std::shared_ptr<TBaseSystemDictionarysManager>(engine->NewObject<TBaseSystemDictionarysManager>());
+        auto manager = std::shared_ptr<TBaseSystemDictionaryManager>(
+            types->GetDictionaryManager(QStringLiteral("Cb"), QStringLiteral("餐次"), true));
+        auto form = std::make_shared<TfmBaseDictionaryManage>();
+        form->SetManager(manager.get());
+        return opened(std::make_shared<std::tuple<decltype(types), decltype(manager), decltype(form)>>(types, manager, form),
+                      form.get(), "grdDicValues");
     });
     QTest::newRow("assessment wizard's menus") << QStringLiteral("TMenu") << TOpen([](TvxEngine *, const TPatientInfo *) {
         auto form = std::make_shared<TfmNutritionalAssessmentWizard>(nullptr, nullptr, nullptr, nullptr);

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void runnerWaitsForItsConditions();
     void runnerSortsAndPreviewsWithTheConditions();
     void runnerTakesAnEmployeeAndADepartment();
+    void failedQueryLeavesNoRows_data();
+    void failedQueryLeavesNoRows();
     void editorStoresWhatItShows();
     void saveRefusals_data();
     void saveRefusals();
@@ -229,6 +231,38 @@ void tst_wReportManageForm::runnerSortsAndPreviewsWithTheConditions()
     QVERIFY(printed.contains(QStringLiteral("全部病员")));
     QVERIFY(printed.contains(QStringLiteral("姓名")));
     QVERIFY2(printed.contains(QStringLiteral("O'Brien")), qPrintable(printed.join(QLatin1Char('|'))));
+}
+
+void tst_wReportManageForm::failedQueryLeavesNoRows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("query") << QStringLiteral("btnQuery");
+    QTest::newRow("preview") << QStringLiteral("btnPreview");
+    QTest::newRow("print") << QStringLiteral("btnPrint");
+}
+
+// Would break if a query that cannot be read (a table gone, a session the server ended) left the
+// rows of the earlier query in the grid, previewed or printed them, stayed silent, or said a
+// general text in place of the lost connection.
+void tst_wReportManageForm::failedQueryLeavesNoRows()
+{
+    QFETCH(QString, button);
+    const int plain = addReport(QStringLiteral("全部病员"), kPatients, QString());
+    auto form = newForm(TfmReportManageForm::Runner);
+    QVERIFY(form->SetReport(manager->ReportByID(plain)));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->GridModel()->rowCount(), 4);
+    if (fx->db->isPostgres())
+        fx->db->EndSessions();
+    else
+        fx->db->exec(QStringLiteral("ALTER TABLE TPatientInfo RENAME TO TPatientInfoGone"));
+    QTest::mouseClick(child<QAbstractButton>(form.get(), qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(form->GridModel()->rowCount(), 0);
+    QCOMPARE(output->previews.size() + output->prints.size(), size_t(0));
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
+             qPrintable(said));
 }
 
 // Would break if the employee or department condition bound another key than the one chosen,

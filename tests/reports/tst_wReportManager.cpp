@@ -292,8 +292,9 @@ void tst_wReportManager::exportThenImportRoundTrip()
 }
 
 // Would break if a refresh freed the report the editor works on (the save after it would write
-// through a dangling object), the editor kept a stale object, or a failing refresh emptied the
-// list.
+// through a dangling object), the editor kept a stale object, or a refresh that cannot read the
+// list (a table gone, a session the server ended) kept the old rows on screen, said a general
+// text in place of the lost connection, or took the editor's report away.
 void tst_wReportManager::refreshUnderAnOpenEditor()
 {
     const int id = addReport(QStringLiteral("编辑中"), rrAdmin);
@@ -313,11 +314,16 @@ void tst_wReportManager::refreshUnderAnOpenEditor()
     QCOMPARE(listed(window), (QStringList{QStringLiteral("编辑后"), QStringLiteral("另一个")}));
 
     fx->messages.sink().entries.clear();
-    fx->db->exec(QStringLiteral("ALTER TABLE SystemReports RENAME TO SystemReportsAway"));
+    if (fx->db->isPostgres())
+        fx->db->EndSessions();
+    else
+        fx->db->exec(QStringLiteral("ALTER TABLE SystemReports RENAME TO SystemReportsAway"));
     window.findChild<QAbstractButton *>(QStringLiteral("btnRefresh"))->click();
-    fx->db->exec(QStringLiteral("ALTER TABLE SystemReportsAway RENAME TO SystemReports"));
-    QVERIFY(fx->messages.texts().value(0).startsWith(QStringLiteral("报表列表读取失败：")));
-    QCOMPARE(listed(window), (QStringList{QStringLiteral("编辑后"), QStringLiteral("另一个")}));
+    const QString said = fx->messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
+             qPrintable(said));
+    QCOMPARE(listed(window), QStringList());
+    QCOMPARE(editor->Report()->ReportName(), QStringLiteral("编辑后"));
 }
 
 QTEST_MAIN(tst_wReportManager)

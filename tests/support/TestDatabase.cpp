@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -287,6 +288,29 @@ void TOtherWorkstation::run(const TDbSettings &s, const QString &statement)
         }
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void TTestDatabase::narrowTextColumn(const QString &table, const QString &column, int length)
+{
+    if (isPostgres()) {
+        exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3) USING left(%2, %3)").arg(table, column).arg(length));
+        return;
+    }
+    // SQLite keeps a column's type in the table's CREATE statement: the table is made again from
+    // it with the narrower type, as SQLite's own recipe for changing a column does.
+    const QString create = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table)).toString();
+    const QRegularExpression declared(QStringLiteral("(\\b%1\\s+)[A-Za-z]+\\s*\\(\\s*\\d+\\s*\\)").arg(column),
+                                      QRegularExpression::CaseInsensitiveOption);
+    QString narrow = create;
+    narrow.replace(declared, QStringLiteral("\\1VARCHAR(%1)").arg(length));
+    if (narrow == create)
+        throw std::runtime_error("no text column of that name");
+    const QRegularExpression name(QStringLiteral("^CREATE TABLE\\s+\"?%1\"?").arg(table), QRegularExpression::CaseInsensitiveOption);
+    narrow.replace(name, QStringLiteral("CREATE TABLE %1Narrow").arg(table));
+    exec(narrow);
+    exec(QStringLiteral("INSERT INTO %1Narrow SELECT * FROM %1").arg(table));
+    exec(QStringLiteral("DROP TABLE %1").arg(table));
+    exec(QStringLiteral("ALTER TABLE %1Narrow RENAME TO %1").arg(table));
 }
 
 void TTestDatabase::EndSessions()

@@ -61,6 +61,11 @@ public:
     void refuseInserts(const QString &table, const QString &condition);
     //! The same for every update of a row that meets the condition (over NEW's columns).
     void refuseUpdates(const QString &table, const QString &condition);
+    //! Declares a text column narrower than the program's schema has it (a database an older
+    //! program made): a value the form lets through is then too long for the column. PostgreSQL
+    //! cuts longer stored values to the length; SQLite keeps them, and makes the table again:
+    //! its rows stay, its indexes and triggers do not.
+    void narrowTextColumn(const QString &table, const QString &column, int length);
     //! Runs one migration step of the program (its resource name, "0703_unique_codes.sql") in a
     //! transaction, as the upgrade of an older database does.
     void runStep(const QString &step);
