@@ -199,7 +199,7 @@ std::vector<std::unique_ptr<TBaseSystemDictionaryManager>> TBaseSystemDictionary
     } catch (const std::exception &e) {
         qCWarning(lcBaseData) << "dictionary types could not be read:" << e.what();
         DataSet()->Close();
-        out.clear();
+        throw;
     }
     return out;
 }

@@ -89,7 +89,7 @@ public:
     std::unique_ptr<TBaseSystemDictionary> NewDictionaryItem();
     std::unique_ptr<TBaseSystemDictionaryManager> GetDictionaryManager(const QString &typeCode, const QString &typeName,
                                                                        bool isSystem);
-    //! One manager per type; empty when there is none or the query fails.
+    //! One manager per type, in the order of their codes; a list that cannot be read raises.
     std::vector<std::unique_ptr<TBaseSystemDictionaryManager>> GetTypes();
     //! The items of a type (type codes compared without regard to letter case; every item when
     //! the code is blank), in the order they were entered; raises when they cannot be read.

@@ -41,8 +41,12 @@ void TfmBaseDictionarysManage::InitForm()
     ui->lvDicTypeNames->clear();
     m_types.clear();
     if (m_manager) {
-        for (auto &type : m_manager->GetTypes())
-            addRow(std::move(type));
+        try {
+            for (auto &type : m_manager->GetTypes())
+                addRow(std::move(type));
+        } catch (const std::exception &) {
+            ShowListFailure(nullptr, QStringLiteral("读取字典类别"), std::current_exception());
+        }
     }
     lvDicTypeNamesChange();
 }

@@ -8,6 +8,10 @@
 #include "wAdminForms.h"
 #include "wDataServerSetup.h"
 
+namespace {
+constexpr int kSettingLength = 500; // BaseSystemSetting.cValue
+}
+
 TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmSystemSetting>()),
       m_localDB(std::make_unique<TLocalDBConnection>(configFileName))
@@ -16,6 +20,9 @@ TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner
     QFont f = ui->lblHeading->font();
     f.setBold(true);
     ui->lblHeading->setFont(f);
+    // Both are stored in a settings value of 500 characters.
+    ui->edtURL->setMaxLength(kSettingLength);
+    ui->edtInfofile->setMaxLength(kSettingLength);
     connect(ui->btnLocalDB, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnLocalDBClick));
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -66,6 +73,12 @@ void TfmSystemSetting::btnSaveClick()
     }
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
+    if (url.size() > kSettingLength) {
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(),
+                        QStringLiteral("更新地址不能超过%1个字符（含结尾的“/”）。").arg(kSettingLength));
+        ui->edtURL->setFocus();
+        return;
+    }
     // Only settings that exist are changed; a database without them keeps its rows as they are.
     // A write that fails keeps the dialog open with what was typed, and the settings keep what
     // the table holds.

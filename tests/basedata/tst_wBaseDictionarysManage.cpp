@@ -23,6 +23,7 @@ private Q_SLOTS:
     void addType();
     void deleteType_data();
     void deleteType();
+    void failedTypeListIsSaid();
 };
 
 namespace {
@@ -144,6 +145,24 @@ void tst_wBaseDictionarysManage::deleteType()
     const QString count = QStringLiteral("SELECT count(*) FROM BaseSystemDictionaries WHERE cTypeName = '%1'").arg(typeName);
     QCOMPARE(db.scalar(count).toInt(), deleted ? 0 : 1);
     QCOMPARE(rowNamed(list, typeName) == nullptr, deleted);
+}
+
+// Would break if a type list that cannot be read (a session the server ended, a table gone) left
+// the form silent with an empty list, as though there were no types.
+void tst_wBaseDictionarysManage::failedTypeListIsSaid()
+{
+    TTestDatabase db;
+    TMessageRecorder messages;
+    auto types = db.engine()->NewObject<TBaseSystemDictionarysManager>();
+    if (db.isPostgres())
+        db.EndSessions();
+    else
+        db.exec(QStringLiteral("ALTER TABLE BaseSystemDictionaries RENAME TO BaseSystemDictionariesGone"));
+    TfmBaseDictionarysManage form;
+    form.SetManager(types.get());
+    QCOMPARE(child<QTreeWidget>(&form, "lvDicTypeNames")->topLevelItemCount(), 0);
+    const QString said = messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(db.isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")), qPrintable(said));
 }
 
 QTEST_MAIN(tst_wBaseDictionarysManage)

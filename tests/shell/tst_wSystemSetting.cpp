@@ -1,5 +1,6 @@
 // The system settings dialog: the update address gets its trailing "/" and a database without
 // the update settings stores nothing; the about box shows the build's version.
+#include "Hand.h"
 #include "TestSupport.h"
 #include "AdminFixture.h"
 #include "uTSystemLog.h"
@@ -56,33 +57,47 @@ void tst_wSystemSetting::updateSettings_data()
     QTest::addColumn<QString>("infoFile");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedUrl");
-    QTest::newRow("without slash") << "http://update.example/kvs" << "kvs.xml" << "" << "http://update.example/kvs/";
-    QTest::newRow("with slash") << "http://update.example/kvs/" << "kvs.xml" << "" << "http://update.example/kvs/";
-    QTest::newRow("no address") << "  " << "kvs.xml" << "更新地址没有输入。" << "";
-    QTest::newRow("no file") << "http://update.example/kvs" << "" << "信息文件没有输入。" << "";
+    QTest::addColumn<QString>("storedFile");
+    QTest::newRow("without slash") << "http://update.example/kvs" << "kvs.xml" << "" << "http://update.example/kvs/" << "kvs.xml";
+    QTest::newRow("with slash") << "http://update.example/kvs/" << "kvs.xml" << "" << "http://update.example/kvs/" << "kvs.xml";
+    QTest::newRow("no address") << "  " << "kvs.xml" << "更新地址没有输入。" << "" << "";
+    QTest::newRow("no file") << "http://update.example/kvs" << "" << "信息文件没有输入。" << "" << "";
+    // Both are kept in a column of 500 characters: typing stops there, and an address that its
+    // "/" would take past it is refused with a word.
+    const QString longUrl = QStringLiteral("http://update.example/") + QString(600, QLatin1Char('a'));
+    const QString longFile = QString(600, QLatin1Char('f'));
+    QTest::newRow("too long") << longUrl.left(499) + QLatin1Char('/') + QStringLiteral("more") << longFile << ""
+                              << longUrl.left(499) + QLatin1Char('/') << longFile.left(500);
+    QTest::newRow("no room for the slash") << longUrl << "kvs.xml" << "更新地址不能超过500个字符（含结尾的“/”）。" << "" << "";
 }
 
+// Would break if a typed address did not get its "/", an empty entry were stored, or a value
+// longer than its column were let in and then refused by the database under the column's name.
 void tst_wSystemSetting::updateSettings()
 {
     QFETCH(QString, url);
     QFETCH(QString, infoFile);
     QFETCH(QString, message);
     QFETCH(QString, storedUrl);
+    QFETCH(QString, storedFile);
     TfmSystemSetting form(config);
     form.show();
+    QVERIFY(activate(&form));
     QVERIFY(Child<QLineEdit>(&form, "edtURL")->text().isEmpty());
-    Child<QLineEdit>(&form, "edtURL")->setText(url);
-    Child<QLineEdit>(&form, "edtInfofile")->setText(infoFile);
-    form.btnSaveClick();
+    typeInto(Child<QLineEdit>(&form, "edtURL"), url);
+    typeInto(Child<QLineEdit>(&form, "edtInfofile"), infoFile);
+    click(Child<QPushButton>(&form, "btnSave"));
     QCOMPARE(form.isVisible(), !message.isEmpty());
     if (!message.isEmpty())
         QCOMPARE(messages->texts().last(), message);
+    else
+        QVERIFY2(messages->texts().isEmpty(), qPrintable(messages->texts().join(QLatin1Char('\n'))));
     QCOMPARE(storedSetting(QStringLiteral("url")), storedUrl);
-    QCOMPARE(storedSetting(QStringLiteral("info_file")), message.isEmpty() ? infoFile : QString());
+    QCOMPARE(storedSetting(QStringLiteral("info_file")), storedFile);
     if (message.isEmpty()) {
         TfmSystemSetting reopened(config);
         QCOMPARE(Child<QLineEdit>(&reopened, "edtURL")->text(), storedUrl);
-        QCOMPARE(Child<QLineEdit>(&reopened, "edtInfofile")->text(), infoFile);
+        QCOMPARE(Child<QLineEdit>(&reopened, "edtInfofile")->text(), storedFile);
     }
 }
 
@@ -92,10 +107,11 @@ void tst_wSystemSetting::missingSettingsStoreNothing()
     db->engine()->Settings()->Load();
     TfmSystemSetting form(config);
     form.show();
+    QVERIFY(activate(&form));
     QVERIFY(Child<QLineEdit>(&form, "edtURL")->text().isEmpty());
-    Child<QLineEdit>(&form, "edtURL")->setText(QStringLiteral("http://update.example"));
-    Child<QLineEdit>(&form, "edtInfofile")->setText(QStringLiteral("kvs.xml"));
-    form.btnSaveClick();
+    typeInto(Child<QLineEdit>(&form, "edtURL"), QStringLiteral("http://update.example"));
+    typeInto(Child<QLineEdit>(&form, "edtInfofile"), QStringLiteral("kvs.xml"));
+    click(Child<QPushButton>(&form, "btnSave"));
     QVERIFY(!form.isVisible());
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')")).toInt(), 0);
 }
