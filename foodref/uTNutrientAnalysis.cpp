@@ -183,23 +183,20 @@ QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connecti
 
 namespace {
 
-//! Where a composition table's part of the reader's row lies: its key, then its numbers, which
-//! go to the values from a position on. The food table has its protein source between them.
-struct TRowPart
+//! A composition table's part of a food's values: its numbers go to the values from a position on.
+struct TTablePart
 {
-    int key;
-    int first;
     int count;
     int position;
 };
-constexpr int kFoodKey = 1, kProSource = 2;
-constexpr TRowPart kParts[] = {
-    {kFoodKey, kProSource + 1, TNutrientValues::kFoodCount, 0},
-    {kProSource + 1 + TNutrientValues::kFoodCount, kProSource + 2 + TNutrientValues::kFoodCount, TNutrientValues::kAminoCount,
-     TNutrientValues::kFoodCount},
-    {kProSource + 2 + TNutrientValues::kFoodCount + TNutrientValues::kAminoCount,
-     kProSource + 3 + TNutrientValues::kFoodCount + TNutrientValues::kAminoCount, TNutrientValues::kFatCount,
-     TNutrientValues::kFoodCount + TNutrientValues::kAminoCount}};
+constexpr TTablePart kParts[] = {{TNutrientValues::kFoodCount, 0},
+                                 {TNutrientValues::kAminoCount, TNutrientValues::kFoodCount},
+                                 {TNutrientValues::kFatCount, TNutrientValues::kFoodCount + TNutrientValues::kAminoCount}};
+//! The fields of the reader's rows: the part, the row's key and code, the food's protein source,
+//! then the numbers, as many as the widest part has.
+constexpr int kPartField = 0, kKeyField = 1, kCodeField = 2, kProSourceField = 3, kFirstNumberField = 4;
+constexpr int kWidestPart = TNutrientValues::kFatCount;
+static_assert(kWidestPart >= TNutrientValues::kFoodCount && kWidestPart >= TNutrientValues::kAminoCount);
 
 } // namespace
 
@@ -241,28 +238,28 @@ void TFoodValuesReader::Prefetch(const QStringList &foodCodes)
 void TFoodValuesReader::fetch(const QStringList &codes)
 {
     if (!m_statement) {
-        // One row per code: the first row of each composition table with the code, the key of
-        // each first (a code imported twice gives a row for each of its rows, and the lowest
-        // key counts), the food's protein source, then the numbers in the analysis's order.
+        // The rows of the three composition tables with the codes, one after the other, each
+        // with its part and key: of a code imported twice the lowest key counts. The table's
+        // own restriction by the list is what PostgreSQL looks up in the index.
         const TSqlDialect &d = m_connection->Dialect();
         const QString codesMark = QStringLiteral(":codes");
-        QStringList columns = {QStringLiteral("k.value"), QStringLiteral("f.cID AS cFoodID"), QStringLiteral("f.cProSource")};
-        for (const QString &c : TNutrientAnalysis::FoodColumns())
-            columns << QStringLiteral("f.") + c;
-        columns << QStringLiteral("a.cID AS cAminoID");
-        for (const QString &c : TNutrientAnalysis::AminoColumns())
-            columns << (c == QLatin1String("cPro1") ? QStringLiteral("a.cPro AS cPro1") : QStringLiteral("a.") + c);
-        columns << QStringLiteral("t.cID AS cFatID");
-        for (const QString &c : TNutrientAnalysis::FatColumns())
-            columns << QStringLiteral("t.") + c;
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), d.TextListTable(codesMark, QStringLiteral("k")));
-        for (const auto &[table, alias] : {std::pair{uTdb_FoodElement::Table().Table(), QStringLiteral("f")},
-                                           std::pair{uTAminoElement::Table().Table(), QStringLiteral("a")},
-                                           std::pair{uTFatElement::Table().Table(), QStringLiteral("t")}})
-            sql += QStringLiteral(" LEFT JOIN %1 %2 ON %2.cFoodCode = k.value AND %3")
-                       .arg(table, alias, d.InTextList(alias + QStringLiteral(".cFoodCode"), codesMark));
+        const QString noNumber = QStringLiteral("CAST(NULL AS %1)").arg(d.FloatType());
+        QStringList selects;
+        const auto select = [&](int part, const TTdbTableDef &def, const QString &proteinSource, QStringList numbers) {
+            while (numbers.size() < kWidestPart)
+                numbers << noNumber;
+            selects << QStringLiteral("SELECT %1, %2, cFoodCode, %3, %4 FROM %5 WHERE %6")
+                           .arg(QString::number(part), def.IdentityColumn(), proteinSource, numbers.join(QLatin1Char(',')),
+                                def.Table(), d.InTextList(QStringLiteral("cFoodCode"), codesMark));
+        };
+        QStringList amino = TNutrientAnalysis::AminoColumns();
+        amino.replace(amino.indexOf(QStringLiteral("cPro1")), QStringLiteral("cPro"));
+        const QString noSource = QStringLiteral("CAST(NULL AS INTEGER)");
+        select(0, uTdb_FoodElement::Table(), QStringLiteral("cProSource"), TNutrientAnalysis::FoodColumns());
+        select(1, uTAminoElement::Table(), noSource, amino);
+        select(2, uTFatElement::Table(), noSource, TNutrientAnalysis::FatColumns());
         m_statement = std::make_unique<TClientDataSet>(m_connection);
-        m_statement->SetCommandText(sql);
+        m_statement->SetCommandText(selects.join(QStringLiteral(" UNION ALL ")));
     }
     TClientDataSet &ds = *m_statement;
     ds.SetParam(QStringLiteral("codes"), codes);
@@ -274,25 +271,25 @@ void TFoodValuesReader::fetch(const QStringList &codes)
     // The key each part's values came from, by code.
     QHash<QString, std::array<qint64, 3>> keys;
     for (int r = 0; r < ds.RecordCount(); ++r) {
-        const QString code = ds.Value(r, 0).toString();
+        const int part = TField(&ds, kPartField, r).AsInteger();
+        const QString code = ds.Value(r, kCodeField).toString();
         const auto it = fetched.find(code);
-        if (it == fetched.end())
+        if (part < 0 || part > 2 || it == fetched.end())
             continue;
         auto key = keys.find(code);
-        if (key == keys.end())
-            key = keys.insert(code, {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(),
-                                     std::numeric_limits<qint64>::max()});
-        for (int p = 0; p < 3; ++p) {
-            const TRowPart &part = kParts[p];
-            const TField keyField(&ds, part.key, r);
-            if (keyField.IsNull() || keyField.AsLargeInt() >= (*key)[size_t(p)])
-                continue;
-            (*key)[size_t(p)] = keyField.AsLargeInt();
-            for (int i = 0; i < part.count; ++i)
-                it->values.Set(part.position + i, TField(&ds, part.first + i, r).AsFloat());
-            if (p == 0)
-                it->proteinSource = TField(&ds, kProSource, r).AsInteger();
+        if (key == keys.end()) {
+            constexpr qint64 none = std::numeric_limits<qint64>::max();
+            key = keys.insert(code, {none, none, none});
         }
+        const qint64 rowKey = TField(&ds, kKeyField, r).AsLargeInt();
+        if (rowKey >= (*key)[size_t(part)])
+            continue;
+        (*key)[size_t(part)] = rowKey;
+        const TTablePart &p = kParts[part];
+        for (int i = 0; i < p.count; ++i)
+            it->values.Set(p.position + i, TField(&ds, kFirstNumberField + i, r).AsFloat());
+        if (part == 0)
+            it->proteinSource = TField(&ds, kProSourceField, r).AsInteger();
     }
     ds.Close();
     m_fetched.insert(fetched);
