@@ -59,6 +59,11 @@ int main(int argc, char *argv[])
         }
         guard.Commit();
     }
+    // A food table in use on a server has its statistics (autovacuum gathers them after an
+    // import); one filled a moment ago has none, and the planner then reads it whole for a few
+    // codes.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("ANALYZE TFoodElement, TAminoElement, TFatElement"));
 
     // Two stored recipes of 20 lines, shown in turn, so that every showing changes the panel.
     auto manager = db.engine()->NewObject<TRecipeManager>();
