@@ -1,5 +1,5 @@
 // Recipe totals and the analyses the editors work out, on the embedded database (or the server
-// of the test settings) with 8,800 foods, timed on the editors' own path:
+// of the test settings) with 8,800 foods (--foods N), timed on the editors' own path:
 //   - a 20-line recipe's per-serving totals (one query; goal: under 5 ms);
 //   - the recipe editor's first analysis: a stored 20-line recipe shown in the editor, every
 //     line's food read from the composition tables and the analysis panel filled (goal: under
@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     TTestDatabase db;
     const QStringList columns = TNutrientAnalysis::FoodColumns();
+    const int foods = std::max(100, argValue(app.arguments(), QStringLiteral("--foods"), QStringLiteral("8800")).toInt());
     QRandomGenerator rng(42);
     {
         TTransactionGuard guard(db.connection());
@@ -43,7 +44,7 @@ int main(int argc, char *argv[])
                               .arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
         TClientDataSet amino(db.connection());
         amino.SetCommandText(QStringLiteral("INSERT INTO TAminoElement (cFoodCode, cPro, cLys) VALUES (:code, :pro, :lys)"));
-        for (int i = 0; i < 8800; ++i) {
+        for (int i = 0; i < foods; ++i) {
             const QString code = QStringLiteral("%1").arg(100000 + i);
             ds.SetParam(QStringLiteral("code"), code);
             ds.SetParam(QStringLiteral("name"), QStringLiteral("食物%1").arg(i));
@@ -59,6 +60,11 @@ int main(int argc, char *argv[])
         }
         guard.Commit();
     }
+    // A food table in use on a server has its statistics (autovacuum gathers them after an
+    // import); one filled a moment ago has none, and the planner then reads it whole for a few
+    // codes.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("ANALYZE TFoodElement, TAminoElement, TFatElement"));
 
     // Two stored recipes of 20 lines, shown in turn, so that every showing changes the panel.
     auto manager = db.engine()->NewObject<TRecipeManager>();
@@ -70,7 +76,7 @@ int main(int argc, char *argv[])
         recipe->SetJgfs(4);
         for (int i = 0; i < 20; ++i) {
             TRecipeItems *line = recipe->GetItem(recipe->AddItem());
-            line->SetYldm(QStringLiteral("%1").arg(100000 + rng.bounded(8800)));
+            line->SetYldm(QStringLiteral("%1").arg(100000 + rng.bounded(foods)));
             line->SetYlzl(0.05 + i * 0.01);
         }
         recipe->Insert();
@@ -88,7 +94,7 @@ int main(int argc, char *argv[])
         menu->SetSpmc(QStringLiteral("四餐一日"));
         for (int i = 0; i < 40; ++i) {
             TBriefnessMenuItem *line = menu->GetItem(menu->AddItem());
-            const QString code = QStringLiteral("%1").arg(100000 + rng.bounded(8800));
+            const QString code = QStringLiteral("%1").arg(100000 + rng.bounded(foods));
             if (k == 0)
                 menuCodes << code;
             line->SetCb(meals[i / 10]);
@@ -144,7 +150,7 @@ int main(int argc, char *argv[])
     }
     sink += menuEditor.Analysis().EnergyMJ();
 
-    out << "engine: " << TTestDatabase::engineName() << ", 8800 foods, " << runs << " runs\n";
+    out << "engine: " << TTestDatabase::engineName() << ", " << foods << " foods, " << runs << " runs\n";
     out << "20-line recipe totals (one query):      " << totals.text() << "  goal: under 5 ms\n";
     out << "recipe editor's first analysis, 20 lines (a stored recipe shown): " << recipeAnalysis.text() << "  goal: under 2 ms\n";
     out << "one-day menu editor's analysis, 40 lines (a stored menu shown):   " << dayAnalysis.text() << "  goal: under 2 ms\n";

@@ -2,10 +2,12 @@
 
 #include "uTAminoElement.h"
 #include "uTFatElement.h"
+#include "uTDataService.h"
 #include "uTdb_FoodElement.h"
 
-#include <QSet>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 double RoundTo2(double x)
 {
@@ -61,28 +63,59 @@ QString TNutrientAnalysis::MealShareColumn(TMeal meal)
     }
 }
 
+namespace {
+
+// The food table's columns and the amino acids' as the analysis keys them, in the order of
+// TNutrientValues.
+constexpr std::u16string_view kFoodNames[] = {
+    u"cWater", u"cEncal", u"cEnJ", u"cPro", u"cFat", u"cCHO", u"cDf", u"cCh", u"cAsh", u"cVA",
+    u"cTca", u"cRe", u"cVB1", u"cVB2", u"cNn", u"cVC", u"cVE", u"cAVE", u"cFa", u"cCa",
+    u"cP", u"cK", u"cNa", u"cMg", u"cFe", u"cZn", u"cSe", u"cCu", u"cMn"};
+constexpr std::u16string_view kAminoNames[] = {
+    u"cIle", u"cLeu", u"cLys", u"cMet", u"cCys", u"cSAA", u"cPhe", u"cTyr", u"cAAA", u"cThr",
+    u"cTrp", u"cVal", u"cArg", u"cHis", u"cAla", u"cAsp", u"cGlu", u"cGly", u"cPro1", u"cSer"};
+static_assert(std::size(kFoodNames) == TNutrientValues::kFoodCount);
+static_assert(std::size(kAminoNames) == TNutrientValues::kAminoCount);
+static_assert(kFoodNames[TNutrientValues::kEncal] == u"cEncal" && kFoodNames[TNutrientValues::kPro] == u"cPro"
+              && kFoodNames[TNutrientValues::kFat] == u"cFat" && kFoodNames[TNutrientValues::kCHO] == u"cCHO");
+// The fatty-acid table's numbers but its first (the fat).
+#define KVS_COUNT_FLOAT(col, kind, setter, access) +(TTdbKind::kind == TTdbKind::Float ? 1 : 0)
+static_assert(0 KVS_TDB_FATELEMENT(KVS_COUNT_FLOAT) - 1 == TNutrientValues::kFatCount);
+#undef KVS_COUNT_FLOAT
+
+template <size_t N>
+QStringList names(const std::u16string_view (&list)[N])
+{
+    QStringList c;
+    c.reserve(qsizetype(N));
+    for (const std::u16string_view name : list)
+        c << QString::fromUtf16(name.data(), qsizetype(name.size()));
+    return c;
+}
+
+//! The meal sums: energy, protein, fat, carbohydrate.
+constexpr int kMealColumns[] = {TNutrientValues::kEncal, TNutrientValues::kPro, TNutrientValues::kFat, TNutrientValues::kCHO};
+
+int mealColumn(const QString &column)
+{
+    const int index = TNutrientValues::IndexOf(column);
+    for (int k = 0; k < 4; ++k)
+        if (kMealColumns[k] == index)
+            return k;
+    return -1;
+}
+
+} // namespace
+
 const QStringList &TNutrientAnalysis::FoodColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("cWater"), QStringLiteral("cEncal"), QStringLiteral("cEnJ"), QStringLiteral("cPro"),
-        QStringLiteral("cFat"), QStringLiteral("cCHO"), QStringLiteral("cDf"), QStringLiteral("cCh"),
-        QStringLiteral("cAsh"), QStringLiteral("cVA"), QStringLiteral("cTca"), QStringLiteral("cRe"),
-        QStringLiteral("cVB1"), QStringLiteral("cVB2"), QStringLiteral("cNn"), QStringLiteral("cVC"),
-        QStringLiteral("cVE"), QStringLiteral("cAVE"), QStringLiteral("cFa"), QStringLiteral("cCa"),
-        QStringLiteral("cP"), QStringLiteral("cK"), QStringLiteral("cNa"), QStringLiteral("cMg"),
-        QStringLiteral("cFe"), QStringLiteral("cZn"), QStringLiteral("cSe"), QStringLiteral("cCu"),
-        QStringLiteral("cMn")};
+    static const QStringList columns = names(kFoodNames);
     return columns;
 }
 
 const QStringList &TNutrientAnalysis::AminoColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("cIle"), QStringLiteral("cLeu"), QStringLiteral("cLys"), QStringLiteral("cMet"),
-        QStringLiteral("cCys"), QStringLiteral("cSAA"), QStringLiteral("cPhe"), QStringLiteral("cTyr"),
-        QStringLiteral("cAAA"), QStringLiteral("cThr"), QStringLiteral("cTrp"), QStringLiteral("cVal"),
-        QStringLiteral("cArg"), QStringLiteral("cHis"), QStringLiteral("cAla"), QStringLiteral("cAsp"),
-        QStringLiteral("cGlu"), QStringLiteral("cGly"), QStringLiteral("cPro1"), QStringLiteral("cSer")};
+    static const QStringList columns = names(kAminoNames);
     return columns;
 }
 
@@ -99,6 +132,44 @@ const QStringList &TNutrientAnalysis::FatColumns()
     return columns;
 }
 
+// ---------------------------------------------------------------- TNutrientValues
+
+const QStringList &TNutrientValues::Columns()
+{
+    static const QStringList columns = TNutrientAnalysis::FoodColumns() + TNutrientAnalysis::AminoColumns()
+                                       + TNutrientAnalysis::FatColumns();
+    return columns;
+}
+
+int TNutrientValues::IndexOf(const QString &column)
+{
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> p;
+        for (int i = 0; i < kCount; ++i)
+            p.insert(Columns()[i], i);
+        return p;
+    }();
+    return positions.value(column, -1);
+}
+
+TNutrientValues::TNutrientValues(const QHash<QString, double> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (const int index = IndexOf(it.key()); index >= 0)
+            Set(index, it.value());
+}
+
+QHash<QString, double> TNutrientValues::ToHash() const
+{
+    QHash<QString, double> values;
+    for (int i = 0; i < kCount; ++i)
+        if (Has(i))
+            values.insert(Columns()[i], Value(i));
+    return values;
+}
+
+// ---------------------------------------------------------------- TFoodValuesReader
+
 QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connection, const QString &foodCode,
                                                      int *proteinSource)
 {
@@ -110,17 +181,26 @@ QHash<QString, double> TNutrientAnalysis::FoodValues(TClientConnection *connecti
     return TFoodValuesReader(connection).Read(foodCode, proteinSource);
 }
 
-TFoodValuesReader::TFoodValuesReader(TClientConnection *connection)
-    : m_connection(connection), m_food(NewConnectedObject<Tdb_FoodElement>(connection)),
-      m_amino(NewConnectedObject<TAminoElement>(connection)), m_fat(NewConnectedObject<TFatElement>(connection))
+namespace {
+
+//! A composition table's part of a food's values: its numbers go to the values from a position on.
+struct TTablePart
 {
-    for (const QString &c : TNutrientAnalysis::FoodColumns())
-        m_foodColumns << m_food->Def().IndexOf(c);
-    for (const QString &c : TNutrientAnalysis::AminoColumns())
-        m_aminoColumns << m_amino->Def().IndexOf(c == QLatin1String("cPro1") ? QStringLiteral("cPro") : c);
-    for (const QString &c : TNutrientAnalysis::FatColumns())
-        m_fatColumns << m_fat->Def().IndexOf(c);
-}
+    int count;
+    int position;
+};
+constexpr TTablePart kParts[] = {{TNutrientValues::kFoodCount, 0},
+                                 {TNutrientValues::kAminoCount, TNutrientValues::kFoodCount},
+                                 {TNutrientValues::kFatCount, TNutrientValues::kFoodCount + TNutrientValues::kAminoCount}};
+//! The fields of the reader's rows: the part, the row's key and code, the food's protein source,
+//! then the numbers, as many as the widest part has.
+constexpr int kPartField = 0, kKeyField = 1, kCodeField = 2, kProSourceField = 3, kFirstNumberField = 4;
+constexpr int kWidestPart = TNutrientValues::kFatCount;
+static_assert(kWidestPart >= TNutrientValues::kFoodCount && kWidestPart >= TNutrientValues::kAminoCount);
+
+} // namespace
+
+TFoodValuesReader::TFoodValuesReader(TClientConnection *connection) : m_connection(connection) {}
 
 TFoodValuesReader::~TFoodValuesReader() = default;
 
@@ -133,12 +213,14 @@ TFoodValuesReader *TFoodValuesReader::Kept(std::unique_ptr<TFoodValuesReader> &k
     return kept.get();
 }
 
-QHash<QString, double> TFoodValuesReader::ReadKept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection,
-                                                   const QString &foodCode, int *proteinSource)
+TNutrientValues TFoodValuesReader::ReadKept(std::unique_ptr<TFoodValuesReader> &kept, TClientConnection *connection,
+                                            const QString &foodCode, int *proteinSource)
 {
     if (TFoodValuesReader *reader = Kept(kept, connection))
-        return reader->Read(foodCode, proteinSource);
-    return TNutrientAnalysis::FoodValues(connection, foodCode, proteinSource);
+        return reader->Values(foodCode, proteinSource);
+    if (proteinSource)
+        *proteinSource = -1;
+    return {};
 }
 
 void TFoodValuesReader::Prefetch(const QStringList &foodCodes)
@@ -149,162 +231,158 @@ void TFoodValuesReader::Prefetch(const QStringList &foodCodes)
         if (!code.trimmed().isEmpty() && !codes.contains(code))
             codes << code;
     }
-    if (codes.isEmpty())
-        return;
-    // The list is made as long as the next multiple of 16, its last code repeated, so that the
-    // statements stay the same from one call to the next and are prepared once.
-    const int marks = int(codes.size() + 15) / 16 * 16;
-    if (marks != m_markNames.size()) {
-        m_markNames.clear();
-        for (int i = 0; i < marks; ++i)
-            m_markNames << QStringLiteral(":c%1").arg(i);
-        const QString in = m_markNames.join(QLatin1Char(','));
-        // Only the columns summed are read: the key, the code and (of foods) the protein source
-        // first, then the values in the order of the analysis's columns.
-        const auto statement = [&](int table, const TTdbTableDef &def, const QList<int> &positions, bool food) {
-            QStringList columns = {def.IdentityColumn(), QStringLiteral("cFoodCode")};
-            if (food)
-                columns << QStringLiteral("cProSource");
-            for (const int position : positions)
-                columns << def.ColumnName(position);
-            if (!m_fetch[table])
-                m_fetch[table] = std::make_unique<TClientDataSet>(m_connection);
-            m_fetch[table]->Close();
-            m_fetch[table]->SetCommandText(QStringLiteral("SELECT %1 FROM %2 WHERE cFoodCode IN (%3)")
-                                               .arg(columns.join(QLatin1Char(',')), def.Table(), in));
+    if (!codes.isEmpty())
+        fetch(codes);
+}
+
+void TFoodValuesReader::fetch(const QStringList &codes)
+{
+    if (!m_statement) {
+        // The rows of the three composition tables with the codes, one after the other, each
+        // with its part and key: of a code imported twice the lowest key counts. The table's
+        // own restriction by the list is what PostgreSQL looks up in the index.
+        const TSqlDialect &d = m_connection->Dialect();
+        const QString codesMark = QStringLiteral(":codes");
+        const QString noNumber = QStringLiteral("CAST(NULL AS %1)").arg(d.FloatType());
+        QStringList selects;
+        const auto select = [&](int part, const TTdbTableDef &def, const QString &proteinSource, QStringList numbers) {
+            while (numbers.size() < kWidestPart)
+                numbers << noNumber;
+            selects << QStringLiteral("SELECT %1, %2, cFoodCode, %3, %4 FROM %5 WHERE %6")
+                           .arg(QString::number(part), def.IdentityColumn(), proteinSource, numbers.join(QLatin1Char(',')),
+                                def.Table(), d.InTextList(QStringLiteral("cFoodCode"), codesMark));
         };
-        statement(0, m_food->Def(), m_foodColumns, true);
-        statement(1, m_amino->Def(), m_aminoColumns, false);
-        statement(2, m_fat->Def(), m_fatColumns, false);
+        QStringList amino = TNutrientAnalysis::AminoColumns();
+        amino.replace(amino.indexOf(QStringLiteral("cPro1")), QStringLiteral("cPro"));
+        const QString noSource = QStringLiteral("CAST(NULL AS INTEGER)");
+        select(0, uTdb_FoodElement::Table(), QStringLiteral("cProSource"), TNutrientAnalysis::FoodColumns());
+        select(1, uTAminoElement::Table(), noSource, amino);
+        select(2, uTFatElement::Table(), noSource, TNutrientAnalysis::FatColumns());
+        m_statement = std::make_unique<TClientDataSet>(m_connection);
+        m_statement->SetCommandText(selects.join(QStringLiteral(" UNION ALL ")));
     }
+    TClientDataSet &ds = *m_statement;
+    ds.SetParam(QStringLiteral("codes"), codes);
+    ds.Open();
     QHash<QString, TFetched> fetched;
+    fetched.reserve(codes.size());
     for (const QString &code : codes)
-        fetched.insert(code.toUpper(), TFetched());
-    const auto readTable = [&](int table, const QStringList &columns, bool food) {
-        TClientDataSet &ds = *m_fetch[table];
-        for (int i = 0; i < marks; ++i)
-            ds.SetParam(m_markNames[i], codes[qMin(i, int(codes.size()) - 1)]);
-        ds.Open();
-        // Of a code imported twice the first row (lowest key) counts, as in a look-up of one
-        // food; the rows come in no particular order.
-        QHash<QString, std::pair<qint64, int>> first; // code -> key and row
-        for (int r = 0; r < ds.RecordCount(); ++r) {
-            const QString code = ds.Value(r, 1).toString().toUpper();
-            if (!fetched.contains(code))
-                continue;
-            const qint64 key = TField(&ds, 0, r).AsLargeInt();
-            auto it = first.find(code);
-            if (it == first.end())
-                first.insert(code, {key, r});
-            else if (key < it->first)
-                *it = {key, r};
+        fetched.insert(code, TFetched());
+    // The key each part's values came from, by code.
+    QHash<QString, std::array<qint64, 3>> keys;
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        const int part = TField(&ds, kPartField, r).AsInteger();
+        const QString code = ds.Value(r, kCodeField).toString();
+        const auto it = fetched.find(code);
+        if (part < 0 || part > 2 || it == fetched.end())
+            continue;
+        auto key = keys.find(code);
+        if (key == keys.end()) {
+            constexpr qint64 none = std::numeric_limits<qint64>::max();
+            key = keys.insert(code, {none, none, none});
         }
-        const int offset = food ? 3 : 2;
-        for (auto it = first.cbegin(); it != first.cend(); ++it) {
-            TFetched &f = fetched[it.key()];
-            const int r = it->second;
-            f.values.reserve(f.values.size() + columns.size());
-            for (int i = 0; i < columns.size(); ++i)
-                f.values.insert(columns[i], TField(&ds, offset + i, r).AsFloat());
-            if (food)
-                f.proteinSource = TField(&ds, 2, r).AsInteger();
-        }
-        ds.Close();
-    };
-    readTable(0, TNutrientAnalysis::FoodColumns(), true);
-    readTable(1, TNutrientAnalysis::AminoColumns(), false);
-    readTable(2, TNutrientAnalysis::FatColumns(), false);
+        const qint64 rowKey = TField(&ds, kKeyField, r).AsLargeInt();
+        if (rowKey >= (*key)[size_t(part)])
+            continue;
+        (*key)[size_t(part)] = rowKey;
+        const TTablePart &p = kParts[part];
+        for (int i = 0; i < p.count; ++i)
+            it->values.Set(p.position + i, TField(&ds, kFirstNumberField + i, r).AsFloat());
+        if (part == 0)
+            it->proteinSource = TField(&ds, kProSourceField, r).AsInteger();
+    }
+    ds.Close();
     m_fetched.insert(fetched);
+}
+
+TNutrientValues TFoodValuesReader::Values(const QString &foodCode, int *proteinSource)
+{
+    if (proteinSource)
+        *proteinSource = -1;
+    if (!m_connection || foodCode.trimmed().isEmpty())
+        return {};
+    auto fetched = m_fetched.constFind(foodCode);
+    if (fetched == m_fetched.cend()) {
+        fetch({foodCode});
+        fetched = m_fetched.constFind(foodCode);
+    }
+    const TFetched f = *fetched;
+    m_fetched.erase(fetched);
+    if (proteinSource)
+        *proteinSource = f.proteinSource;
+    return f.values;
 }
 
 QHash<QString, double> TFoodValuesReader::Read(const QString &foodCode, int *proteinSource)
 {
-    QHash<QString, double> values;
-    if (proteinSource)
-        *proteinSource = -1;
-    if (!m_connection || foodCode.trimmed().isEmpty())
-        return values;
-    if (const auto fetched = m_fetched.constFind(foodCode.toUpper()); fetched != m_fetched.cend()) {
-        values = fetched->values;
-        if (proteinSource)
-            *proteinSource = fetched->proteinSource;
-        m_fetched.erase(fetched);
-        return values;
-    }
-    m_food->Clear();
-    m_food->SetFoodCode(foodCode);
-    m_food->LoadByFoodCode();
-    if (m_food->Stored()) {
-        values.reserve(m_foodColumns.size() + m_aminoColumns.size() + m_fatColumns.size());
-        const QStringList &columns = TNutrientAnalysis::FoodColumns();
-        for (int i = 0; i < columns.size(); ++i)
-            values.insert(columns[i], m_food->AsFloat(m_foodColumns[i]));
-        if (proteinSource)
-            *proteinSource = m_food->cProSource();
-    }
-    // The amino-acid and fatty-acid tables are keyed by the food code.
-    const auto readKeyed = [&](auto &record, const QStringList &columns, const QList<int> &positions) {
-        record.Clear();
-        record.SetFoodCode(foodCode);
-        record.Load();
-        if (record.Stored()) {
-            for (int i = 0; i < columns.size(); ++i)
-                values.insert(columns[i], record.AsFloat(positions[i]));
-        }
-    };
-    readKeyed(*m_amino, TNutrientAnalysis::AminoColumns(), m_aminoColumns);
-    readKeyed(*m_fat, TNutrientAnalysis::FatColumns(), m_fatColumns);
-    return values;
+    return Values(foodCode, proteinSource).ToHash();
 }
 
-void TNutrientAnalysis::add(const QString &mealText, const QHash<QString, double> &values, double factor,
-                            int proteinSource)
+// ---------------------------------------------------------------- TNutrientAnalysis
+
+void TNutrientAnalysis::add(const QString &mealText, const TNutrientValues &values, double factor, int proteinSource)
 {
     const TMeal meal = MealOf(mealText);
     m_storedShares.clear();
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        double &sum = m_totals[it.key()];
-        sum = RoundTo2(sum + it.value() * factor);
-    }
-    if (meal != TMeal::None) {
-        QHash<QString, double> &m = m_meals[int(meal)];
-        for (const QString &c : {QStringLiteral("cEncal"), QStringLiteral("cPro"), QStringLiteral("cFat"), QStringLiteral("cCHO")}) {
-            double &sum = m[c];
-            sum = RoundTo2(sum + values.value(c) * factor);
+    for (int i = 0; i < TNutrientValues::kCount; ++i) {
+        if (values.Has(i)) {
+            double &sum = m_totals[size_t(i)];
+            sum = RoundTo2(sum + values.Value(i) * factor);
         }
     }
+    if (meal != TMeal::None) {
+        std::array<double, 4> &m = m_meals[size_t(meal)];
+        for (int k = 0; k < 4; ++k)
+            m[size_t(k)] = RoundTo2(m[size_t(k)] + values.Value(kMealColumns[k]) * factor);
+    }
     if (proteinSource == 0 || proteinSource == 1) {
-        double &sum = m_proteinBySource[proteinSource];
-        sum = RoundTo2(sum + values.value(QStringLiteral("cPro")) * factor);
+        double &sum = m_proteinBySource[size_t(proteinSource)];
+        sum = RoundTo2(sum + values.Value(TNutrientValues::kPro) * factor);
     }
 }
 
-void TNutrientAnalysis::AddFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource)
+void TNutrientAnalysis::AddFood(const QString &mealText, const TNutrientValues &per100g, double grams, int proteinSource)
 {
     add(mealText, per100g, grams / 100.0, proteinSource);
 }
 
-void TNutrientAnalysis::RemoveFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource)
+void TNutrientAnalysis::AddFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource)
+{
+    AddFood(mealText, TNutrientValues(per100g), grams, proteinSource);
+}
+
+void TNutrientAnalysis::RemoveFood(const QString &mealText, const TNutrientValues &per100g, double grams, int proteinSource)
 {
     add(mealText, per100g, -grams / 100.0, proteinSource);
 }
 
-void TNutrientAnalysis::AddPortions(const QString &mealText, const QHash<QString, double> &perPortion, double portions)
+void TNutrientAnalysis::RemoveFood(const QString &mealText, const QHash<QString, double> &per100g, double grams, int proteinSource)
+{
+    RemoveFood(mealText, TNutrientValues(per100g), grams, proteinSource);
+}
+
+void TNutrientAnalysis::AddPortions(const QString &mealText, const TNutrientValues &perPortion, double portions)
 {
     add(mealText, perPortion, portions, -1);
 }
 
+void TNutrientAnalysis::AddPortions(const QString &mealText, const QHash<QString, double> &perPortion, double portions)
+{
+    AddPortions(mealText, TNutrientValues(perPortion), portions);
+}
+
 void TNutrientAnalysis::Reset()
 {
-    m_totals.clear();
-    m_meals.clear();
-    m_proteinBySource.clear();
+    m_totals.fill(0);
+    m_meals = {};
+    m_proteinBySource = {};
     m_storedShares.clear();
 }
 
 void TNutrientAnalysis::SetTotal(const QString &column, double value)
 {
-    m_totals[column] = value;
+    if (const int index = TNutrientValues::IndexOf(column); index >= 0)
+        m_totals[size_t(index)] = value;
 }
 
 void TNutrientAnalysis::SetStoredShare(const QString &column, double value)
@@ -314,17 +392,19 @@ void TNutrientAnalysis::SetStoredShare(const QString &column, double value)
 
 double TNutrientAnalysis::Total(const QString &column) const
 {
-    return m_totals.value(column);
+    const int index = TNutrientValues::IndexOf(column);
+    return index >= 0 ? Total(index) : 0.0;
 }
 
 double TNutrientAnalysis::MealValue(TMeal meal, const QString &column) const
 {
-    return m_meals.value(int(meal)).value(column);
+    const int k = mealColumn(column);
+    return meal != TMeal::None && k >= 0 ? m_meals[size_t(meal)][size_t(k)] : 0.0;
 }
 
 double TNutrientAnalysis::EnergyMJ() const
 {
-    return RoundTo2(Total(QStringLiteral("cEncal")) * 0.004183);
+    return RoundTo2(Total(TNutrientValues::kEncal) * 0.004183);
 }
 
 std::optional<double> TNutrientAnalysis::share(double part, double whole)
@@ -338,28 +418,28 @@ std::optional<double> TNutrientAnalysis::ProteinEnergyShare() const
 {
     if (auto it = m_storedShares.constFind(QStringLiteral("cPCp")); it != m_storedShares.constEnd())
         return *it;
-    return share(Total(QStringLiteral("cPro")) * 4, Total(QStringLiteral("cEncal")));
+    return share(Total(TNutrientValues::kPro) * 4, Total(TNutrientValues::kEncal));
 }
 
 std::optional<double> TNutrientAnalysis::FatEnergyShare() const
 {
     if (auto it = m_storedShares.constFind(QStringLiteral("cPCf")); it != m_storedShares.constEnd())
         return *it;
-    return share(Total(QStringLiteral("cFat")) * 9, Total(QStringLiteral("cEncal")));
+    return share(Total(TNutrientValues::kFat) * 9, Total(TNutrientValues::kEncal));
 }
 
 std::optional<double> TNutrientAnalysis::CarbohydrateEnergyShare() const
 {
     if (auto it = m_storedShares.constFind(QStringLiteral("cPCc")); it != m_storedShares.constEnd())
         return *it;
-    return share(Total(QStringLiteral("cCHO")) * 4, Total(QStringLiteral("cEncal")));
+    return share(Total(TNutrientValues::kCHO) * 4, Total(TNutrientValues::kEncal));
 }
 
 std::optional<double> TNutrientAnalysis::MealEnergyShare(TMeal meal) const
 {
     if (auto it = m_storedShares.constFind(MealShareColumn(meal)); it != m_storedShares.constEnd())
         return *it;
-    return share(MealValue(meal, QStringLiteral("cEncal")), Total(QStringLiteral("cEncal")));
+    return share(MealValue(meal, QStringLiteral("cEncal")), Total(TNutrientValues::kEncal));
 }
 
 std::optional<double> TNutrientAnalysis::MealShare(TMeal meal, const QString &column) const
@@ -369,10 +449,10 @@ std::optional<double> TNutrientAnalysis::MealShare(TMeal meal, const QString &co
 
 double TNutrientAnalysis::ProteinBySource(int source) const
 {
-    return m_proteinBySource.value(source);
+    return source == 0 || source == 1 ? m_proteinBySource[size_t(source)] : 0.0;
 }
 
 std::optional<double> TNutrientAnalysis::ProteinSourceShare(int source) const
 {
-    return share(ProteinBySource(source), Total(QStringLiteral("cPro")));
+    return share(ProteinBySource(source), Total(TNutrientValues::kPro));
 }

@@ -81,6 +81,7 @@ TNutrientAnalysisPanel::TNutrientAnalysisPanel(QWidget *parent) : QWidget(parent
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("pgNutrientAnalysis"));
     layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { flushPage(m_tabs->widget(index)); });
 
     auto fill = [this](QGroupBox *group, const auto &defs, int columns) {
         int i = 0;
@@ -183,6 +184,7 @@ TvxCurEdit *TNutrientAnalysisPanel::addEdit(QGroupBox *group, int row, int col, 
     grid->addWidget(edit, row, col * 2 + 1);
     m_edits.insert(name, edit);
     m_labels.insert(name, label);
+    m_pageOf.insert(edit, group->parentWidget());
     if (const QString column = ColumnOf(name); !column.isEmpty())
         m_columnEdits.append({edit, column});
     return edit;
@@ -225,22 +227,24 @@ QString TNutrientAnalysisPanel::Caption(const QString &editName) const
 
 TvxCurEdit *TNutrientAnalysisPanel::Edit(const QString &editName) const
 {
-    return m_edits.value(editName);
+    TvxCurEdit *edit = m_edits.value(editName);
+    flush(edit);
+    return edit;
 }
 
 double TNutrientAnalysisPanel::Value(const QString &editName) const
 {
-    const TvxCurEdit *edit = m_edits.value(editName);
+    const TvxCurEdit *edit = Edit(editName);
     return edit ? edit->AsFloat() : 0.0;
 }
 
 void TNutrientAnalysisPanel::setValue(const QString &editName, double value)
 {
     if (TvxCurEdit *edit = m_edits.value(editName))
-        show(edit, value);
+        showValue(edit, value);
 }
 
-void TNutrientAnalysisPanel::show(TvxCurEdit *edit, double value)
+void TNutrientAnalysisPanel::showValue(TvxCurEdit *edit, double value)
 {
     // A line changes a few dozen of the values: the others keep their text (formatting every
     // edit again is what an editor waits for after each line).
@@ -248,7 +252,34 @@ void TNutrientAnalysisPanel::show(TvxCurEdit *edit, double value)
     if (it != m_shown.end() && *it == value)
         return;
     m_shown.insert(edit, value);
+    if (m_pageOf.value(edit) == m_tabs->currentWidget()) {
+        m_waiting.remove(edit);
+        edit->SetAsFloat(value);
+    } else {
+        m_waiting.insert(edit, value);
+    }
+}
+
+void TNutrientAnalysisPanel::flush(TvxCurEdit *edit) const
+{
+    const auto it = m_waiting.constFind(edit);
+    if (it == m_waiting.cend())
+        return;
+    const double value = *it;
+    m_waiting.erase(it);
     edit->SetAsFloat(value);
+}
+
+void TNutrientAnalysisPanel::flushPage(QWidget *page)
+{
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (m_pageOf.value(it.key()) == page) {
+            it.key()->SetAsFloat(it.value());
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QString TNutrientAnalysisPanel::ColumnOf(const QString &editName)
@@ -274,7 +305,7 @@ QString TNutrientAnalysisPanel::ColumnOf(const QString &editName)
 void TNutrientAnalysisPanel::ShowAnalysis(const TNutrientAnalysis &a)
 {
     for (const auto &[edit, column] : std::as_const(m_columnEdits))
-        show(edit, a.Total(column));
+        showValue(edit, a.Total(column));
     setValue(QStringLiteral("edtPCp"), a.ProteinEnergyShare().value_or(0));
     setValue(QStringLiteral("edtPCf"), a.FatEnergyShare().value_or(0));
     setValue(QStringLiteral("edtPCc"), a.CarbohydrateEnergyShare().value_or(0));
@@ -307,5 +338,5 @@ void TNutrientAnalysisPanel::ShowAnalysis(const TNutrientAnalysis &a)
 void TNutrientAnalysisPanel::Clear()
 {
     for (TvxCurEdit *edit : std::as_const(m_edits))
-        show(edit, 0);
+        showValue(edit, 0);
 }

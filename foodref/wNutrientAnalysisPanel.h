@@ -51,15 +51,25 @@ private:
     QGroupBox *addGroup(QWidget *page, const QString &title, int row, int col, int rowSpan = 1, int colSpan = 1);
     QWidget *addPage(const QString &title);
     void setValue(const QString &editName, double value);
-    void show(TvxCurEdit *edit, double value);
+    void showValue(TvxCurEdit *edit, double value);
+    //! Writes the value an edit waits for, if any, into it.
+    void flush(TvxCurEdit *edit) const;
+    //! Writes the values the edits of the page wait for.
+    void flushPage(QWidget *page);
 
     QTabWidget *m_tabs = nullptr;
     QHash<QString, TvxCurEdit *> m_edits;
     QHash<QString, QLabel *> m_labels;
     //! The edits that show a column's sum, with the column.
     QList<std::pair<TvxCurEdit *, QString>> m_columnEdits;
-    //! The value each edit shows.
+    //! The value each edit shows, or shows once its page is shown.
     QHash<TvxCurEdit *, double> m_shown;
+    //! The page of each edit.
+    QHash<TvxCurEdit *, QWidget *> m_pageOf;
+    //! The values the edits of hidden pages wait for: an editor showing another record changes
+    //! a hundred values, and formatting them into the edits is most of the panel's time; a page
+    //! gets its values when it is shown (or an edit when it is asked for).
+    mutable QHash<TvxCurEdit *, double> m_waiting;
     QGroupBox *m_meals = nullptr;
     QGroupBox *m_mealNutrients = nullptr;
     QWidget *m_mealPage = nullptr;

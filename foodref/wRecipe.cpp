@@ -173,7 +173,7 @@ double TfmRecipe::servings() const
     return ui->edtJgfs->AsFloat();
 }
 
-const QHash<QString, double> &TfmRecipe::foodValues(const QString &code)
+const TNutrientValues &TfmRecipe::foodValues(const QString &code)
 {
     auto it = m_foods.find(code);
     if (it == m_foods.end())

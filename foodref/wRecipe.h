@@ -81,7 +81,7 @@ private:
     double servings() const;
     QString snapshot() const;
     void markShown();
-    const QHash<QString, double> &foodValues(const QString &code);
+    const TNutrientValues &foodValues(const QString &code);
     void stepTo(bool forward);
 
     std::unique_ptr<Ui::TfmRecipe> ui;
@@ -92,7 +92,7 @@ private:
     TvxComboBox_SystemDictionary *m_ptff = nullptr; // a child of its combo
     TvxComboBox_SystemDictionary *m_sbmc = nullptr;
     //! Each food's values, looked up once while the editor is open.
-    QHash<QString, QHash<QString, double>> m_foods;
+    QHash<QString, TNutrientValues> m_foods;
     std::unique_ptr<TFoodValuesReader> m_foodReader;
     QString m_shown;
     bool m_filling = false;

@@ -574,6 +574,9 @@ void TClientDataSet::checkTexts() const
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
             checkText(p.second.toString(), p.first);
+        else if (p.second.metaType().id() == QMetaType::QStringList)
+            for (const QString &text : p.second.toStringList())
+                checkText(text, p.first);
     }
 }
 

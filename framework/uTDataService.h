@@ -121,7 +121,9 @@ public:
 
     void SetCommandText(const QString &sql);
     QString CommandText() const { return m_commandText; }
-    //! Binds a value to ":name" (the colon may be left out).
+    //! Binds a value to ":name" (the colon may be left out). A QStringList binds as one list of
+    //! texts, which the statement reads through TSqlDialect::InTextList: one statement for any
+    //! number of keys, prepared once.
     void SetParam(const QString &name, const QVariant &value);
     void ClearParams();
 

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 QString TSqlDialect::KeyColumnType() const
@@ -65,6 +67,15 @@ QString TSqlDialect::LogTable(const QString &logDatabase, const QString &table) 
     return logDatabase + QLatin1Char('.') + table;
 }
 
+QString TSqlDialect::InTextList(const QString &column, const QString &placeholder) const
+{
+    // An IN over unnest() is planned on a guess of the list's length and may read the whole
+    // table; "= ANY" of the array is looked up in the index (given the table's statistics).
+    if (isPostgres())
+        return QStringLiteral("%1 = ANY(CAST(%2 AS text[]))").arg(column, placeholder);
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(%2))").arg(column, placeholder);
+}
+
 QString TSqlDialect::ExpandTypes(QString sql) const
 {
     sql.replace(QLatin1String("{KEY}"), KeyColumnType());
@@ -98,6 +109,25 @@ QVariant TSqlDialect::ToDb(const QVariant &value) const
         if (!d.isValid())
             return QVariant(QMetaType(QMetaType::QString));
         return d.toString(Qt::ISODate);
+    }
+    case QMetaType::QStringList: {
+        const QStringList texts = value.toStringList();
+        if (!isPostgres())
+            return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+        // Every element quoted, so that none reads as NULL and spaces and commas stay.
+        QString array = QStringLiteral("{");
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                array += QLatin1Char(',');
+            array += QLatin1Char('"');
+            for (const QChar c : texts[i]) {
+                if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                    array += QLatin1Char('\\');
+                array += c;
+            }
+            array += QLatin1Char('"');
+        }
+        return QString(array + QLatin1Char('}'));
     }
     default:
         return value;

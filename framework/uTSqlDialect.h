@@ -36,11 +36,17 @@ public:
     //! The qualified name of an audit table: "<logdb>.<table>" (an attached file in SQLite,
     //! a schema in PostgreSQL).
     QString LogTable(const QString &logDatabase, const QString &table) const;
+    //! "column is one of a bound list of texts" (a QStringList parameter): the statement's text
+    //! stays the same however many texts are bound, so it is prepared once. On PostgreSQL the
+    //! form its planner looks up in the column's index whatever the list's length.
+    QString InTextList(const QString &column, const QString &placeholder) const;
     //! Replaces the type placeholders of a migration script ({KEY}, {DATETIME}, {DATE}, {BLOB},
     //! {FLOAT}, {BOOL}) with this engine's types.
     QString ExpandTypes(QString sql) const;
 
-    //! A value converted for binding: booleans as 0/1, date-times and dates as ISO values.
+    //! A value converted for binding: booleans as 0/1, date-times and dates as ISO values, a list
+    //! of texts as the one text that InTextList reads (a JSON array on SQLite, an array literal
+    //! on PostgreSQL).
     QVariant ToDb(const QVariant &value) const;
 
 private:

@@ -232,7 +232,7 @@ void Tfm24hDietaryRecall::InitForm()
     ApplyRights();
 }
 
-const QHash<QString, double> &Tfm24hDietaryRecall::foodValues(const QString &code)
+const TNutrientValues &Tfm24hDietaryRecall::foodValues(const QString &code)
 {
     auto it = m_foods.find(code);
     if (it == m_foods.end())
@@ -358,12 +358,22 @@ void Tfm24hDietaryRecall::RecalcNutrients()
 {
     m_analysis.Reset();
     const TvxStringGrid *grid = grdODetail;
+    QList<int> rows;
+    QStringList unread;
     for (int row = 1; row <= grid->RowCount() - 2; ++row) {
         const QString code = grid->GetCellByKey(kFoodCode, row).trimmed();
         if (code.isEmpty())
             break;
-        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(code), DetailCellValue(grid, kSwzl, row));
+        rows << row;
+        if (!m_foods.contains(code))
+            unread << code;
     }
+    // The foods not read yet are read at once.
+    if (TFoodValuesReader *reader = TFoodValuesReader::Kept(m_foodReader, m_recall->Connection()))
+        reader->Prefetch(unread);
+    for (const int row : rows)
+        m_analysis.AddFood(grid->GetCellByKey(kCb, row), foodValues(grid->GetCellByKey(kFoodCode, row).trimmed()),
+                           DetailCellValue(grid, kSwzl, row));
     m_linesChanged = false;
     showAnalysis();
 }

@@ -75,14 +75,14 @@ private:
     QString snapshot() const;
     //! The row's cells into the line (its meal, dish, food, weights, losses and prices).
     void rowToLine(int row, T24hDietaryRecallItem *line) const;
-    const QHash<QString, double> &foodValues(const QString &code);
+    const TNutrientValues &foodValues(const QString &code);
 
     T24hDietaryRecallManager *m_manager = nullptr;
     std::unique_ptr<T24hDietaryRecall> m_recall;
     //! The line every line edit works on; never written itself, only through the grid.
     std::unique_ptr<T24hDietaryRecallItem> m_line;
     TNutrientAnalysis m_analysis;
-    QHash<QString, QHash<QString, double>> m_foods;
+    QHash<QString, TNutrientValues> m_foods;
     std::unique_ptr<TFoodValuesReader> m_foodReader;
     QString m_shown;
     //! The lines changed since the analysis was last worked out.

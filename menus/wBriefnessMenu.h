@@ -94,7 +94,7 @@ protected:
 private:
     struct TFood
     {
-        QHash<QString, double> values;
+        TNutrientValues values;
         int proteinSource = -1;
     };
     void SetupDetailGrid();

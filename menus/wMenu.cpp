@@ -158,12 +158,12 @@ void TfmMenu::setNewMenuDefaults()
     m_menu->SetOperatorDatetime(now);
 }
 
-const QHash<QString, double> &TfmMenu::recipeValues(int key)
+const TNutrientValues &TfmMenu::recipeValues(int key)
 {
     auto it = m_recipes.find(key);
     if (it != m_recipes.end())
         return *it;
-    QHash<QString, double> values;
+    TNutrientValues values;
     TRecipe recipe;
     recipe.SetConnection(m_menu->Connection());
     recipe.Connect();
@@ -173,11 +173,9 @@ const QHash<QString, double> &TfmMenu::recipeValues(int key)
         throw EDataError(EDataError::Category::Other, QStringLiteral("取得标准食谱的营养分析数据出错"));
     // A recipe without lines (no sums) or one that is gone (no row) adds nothing.
     if (!ds->Eof()) {
-        for (const QStringList *columns :
-             {&TNutrientAnalysis::FoodColumns(), &TNutrientAnalysis::AminoColumns(), &TNutrientAnalysis::FatColumns()})
-            for (const QString &c : *columns)
-                if (ds->FieldIndex(c) >= 0)
-                    values.insert(c, ds->FieldByName(c).AsFloat());
+        for (int i = 0; i < TNutrientValues::kCount; ++i)
+            if (const int field = ds->FieldIndex(TNutrientValues::Columns()[i]); field >= 0)
+                values.Set(i, ds->Field(field).AsFloat());
     }
     return *m_recipes.insert(key, values);
 }

@@ -75,7 +75,7 @@ private:
     void recalcFromGrid();
     void showAnalysis();
     void loadWorkingRecipe(int key);
-    const QHash<QString, double> &recipeValues(int key);
+    const TNutrientValues &recipeValues(int key);
     QString snapshot() const;
     void markShown();
     void stepTo(bool forward);
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<TInlineRowEditor> m_lines;
     TvxComboBox_Query *m_meal = nullptr; // a child of its combo
     //! Each recipe's per-portion values, read once while the editor is open.
-    QHash<int, QHash<QString, double>> m_recipes;
+    QHash<int, TNutrientValues> m_recipes;
     QString m_shown;
     //! The line being edited was written back unchanged: its analysis stays.
     bool m_sameLine = false;

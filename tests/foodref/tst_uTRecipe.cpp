@@ -236,15 +236,17 @@ void tst_uTRecipe::duplicateFoodCodeCountsOnce()
 }
 
 // An editor reads its foods one after another through one reader, or all of them at once first:
-// each food gets the values a fresh look-up gives (of a code imported twice, the first row's), and
-// nothing of the food read before it.
+// each food gets the values a fresh look-up gives (of a code imported twice, the first row's; of a
+// code that differs from a food's only in letter case, none), and nothing of the food read before it.
 void tst_uTRecipe::readerReadsEachFoodAlone()
 {
     db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 0.8, 0.2)"));
     db->exec(QStringLiteral("INSERT INTO TFatElement (cFoodCode, cFat, cSFA) VALUES ('011201', 0.9, 7.7)"));
     db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro) VALUES ('011201', '稻米(二)', 999, 99)"));
+    db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal) VALUES ('A1', '自制', 5)"));
     const QStringList codes = {QStringLiteral("011201"), QStringLiteral("192001"), QStringLiteral("011201"),
-                               QStringLiteral("999999"), QStringLiteral("192001")};
+                               QStringLiteral("999999"), QStringLiteral("192001"), QStringLiteral("a1"),
+                               QStringLiteral("A1")};
     for (const bool atOnce : {false, true}) {
         TFoodValuesReader reader(db->connection());
         if (atOnce)
@@ -256,7 +258,7 @@ void tst_uTRecipe::readerReadsEachFoodAlone()
             QCOMPARE(source, freshSource);
             QCOMPARE(values.contains(QStringLiteral("cLys")), code == QLatin1String("011201"));
             QCOMPARE(values.value(QStringLiteral("cSFA"), -1), code == QLatin1String("011201") ? 0.2 : -1.0);
-            QCOMPARE(values.isEmpty(), code == QLatin1String("999999"));
+            QCOMPARE(values.isEmpty(), code == QLatin1String("999999") || code == QLatin1String("a1"));
         }
     }
     QCOMPARE(TFoodValuesReader(db->connection()).Read(QStringLiteral("011201")).value(QStringLiteral("cPro1")), 7.5);

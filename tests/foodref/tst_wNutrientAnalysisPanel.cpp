@@ -5,6 +5,7 @@
 #include "wNutrientAnalysisPanel.h"
 #include "wTvxCurEdit.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void editsShowTheirValues_data();
     void editsShowTheirValues();
     void partsHideAndCaptionsChange();
+    void pageOpenedShowsTheLatestValues();
 };
 
 void tst_wNutrientAnalysisPanel::editsShowTheirValues_data()
@@ -80,6 +82,35 @@ void tst_wNutrientAnalysisPanel::partsHideAndCaptionsChange()
     QVERIFY(tabShown(QStringLiteral("氨基酸")));
     panel.SetCaption(QStringLiteral("edtPro_fzw"), QStringLiteral("植物性(g)"));
     QCOMPARE(panel.Caption(QStringLiteral("edtPro_fzw")), QStringLiteral("植物性(g)"));
+}
+
+// The edits of the pages not shown get their values when their page is opened. Would break if a
+// page opened by its tab kept the values of an earlier record, or the page open stopped
+// following the next record.
+void tst_wNutrientAnalysisPanel::pageOpenedShowsTheLatestValues()
+{
+    TNutrientAnalysisPanel panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *tabs = panel.findChild<QTabWidget *>(QStringLiteral("pgNutrientAnalysis"));
+    auto *lys = panel.findChild<TvxCurEdit *>(QStringLiteral("edtLys"));
+    QVERIFY(tabs && lys);
+    TNutrientAnalysis a;
+    for (const double value : {242.0, 17.5}) {
+        a.Reset();
+        a.AddFood(QStringLiteral("午餐"), {{QStringLiteral("cEncal"), 100}, {QStringLiteral("cLys"), value}}, 100);
+        panel.ShowAnalysis(a);
+    }
+    int amino = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("氨基酸"))
+            amino = i;
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(amino).center());
+    QCOMPARE(tabs->currentIndex(), amino);
+    QCOMPARE(lys->AsFloat(), 17.5);
+    a.AddFood(QStringLiteral("晚餐"), {{QStringLiteral("cLys"), 2.5}}, 100);
+    panel.ShowAnalysis(a);
+    QCOMPARE(lys->AsFloat(), 20.0);
 }
 
 QTEST_MAIN(tst_wNutrientAnalysisPanel)

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void innerRollbackUndoesOuterCommit();
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
+    void listOfTextsFindsEachTextAsBound();
     void batchStoresWhatSingleStatementsStore();
     void bulkInsertStoresWhatSingleStatementsStore();
     void logDatabaseName();
@@ -242,6 +243,44 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(IsNumberValue(ds.FieldByName(QStringLiteral("cAmount")).Value()));
     QVERIFY(!IsNumberValue(ds.FieldByName(QStringLiteral("cDay")).Value()));
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
+}
+
+// Would break if a list element were split at a comma or a quote, read as a number (losing its
+// leading zero), as NULL, trimmed, or matched without regard to case; or if the statement
+// served only the length it was first run with, or let through a text the database cannot store.
+void tst_uTDataService::listOfTextsFindsEachTextAsBound()
+{
+    TTestDatabase db;
+    const TSqlDialect &d = db.connection()->Dialect();
+    db.exec(QStringLiteral("CREATE TABLE TL (cID %1, cCode VARCHAR(40))").arg(d.KeyColumnType()));
+    const QStringList stored = {QStringLiteral("0100"), QStringLiteral("a,b"), QStringLiteral("O'Brien \"q\""),
+                                QStringLiteral("back\\slash"), QStringLiteral("{x}"), QStringLiteral("NULL"),
+                                QStringLiteral(" 早餐 "), QStringLiteral("ABC"), QString()};
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO TL (cCode) VALUES (:c)"));
+    for (const QString &code : stored) {
+        insert.SetParam(QStringLiteral("c"), code);
+        insert.Execute();
+    }
+    TClientDataSet filtered(db.connection());
+    filtered.SetCommandText(QStringLiteral("SELECT cCode FROM TL WHERE ") + d.InTextList(QStringLiteral("cCode"), QStringLiteral(":codes")));
+    const QList<QStringList> lists = {stored, {QStringLiteral("100"), QStringLiteral("abc"), QStringLiteral("早餐"), QStringLiteral("a")},
+                                      {QStringLiteral("a,b"), QStringLiteral("0100")}};
+    for (const QStringList &codes : lists) {
+        filtered.SetParam(QStringLiteral("codes"), codes);
+        filtered.Open();
+        QStringList matched, expected;
+        for (int r = 0; r < filtered.RecordCount(); ++r)
+            matched << filtered.Value(r, 0).toString();
+        for (const QString &code : codes)
+            if (stored.contains(code))
+                expected << code;
+        matched.sort();
+        expected.sort();
+        QCOMPARE(matched, expected);
+    }
+    filtered.SetParam(QStringLiteral("codes"), QStringList{QStringLiteral("a") + QChar(u'\0')});
+    QVERIFY_THROWS_EXCEPTION(EDataError, filtered.Open());
 }
 
 //! Both tables hold the same rows, value for value, in the order of their keys.
