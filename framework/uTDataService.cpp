@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unicode/coll.h>
@@ -225,7 +227,57 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-//! The PostgreSQL connection under a Qt connection; null for any other driver.
+//! The few calls of libpq the data service makes itself (COPY, the connection's state), taken
+//! from the libpq that Qt's PostgreSQL driver loaded. The program does not link libpq: with its
+//! encryption, Kerberos and LDAP libraries it would be loaded and bound at every start (some 4 ms
+//! of processor time before main), even on the embedded database, where nothing calls it.
+struct TLibpq
+{
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    bool loaded = false;
+};
+
+//! libpq's calls, or nullptr when they cannot be found. Asked for only once a connection of Qt's
+//! PostgreSQL driver exists, which has libpq loaded already (libpq's soname has been libpq.so.5
+//! since PostgreSQL 8.2).
+const TLibpq *libpq()
+{
+    static const TLibpq api = [] {
+        TLibpq a;
+        void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libpq.so.5", RTLD_LAZY);
+        if (!lib) {
+            qCWarning(lcData) << "libpq could not be found:" << dlerror();
+            return a;
+        }
+        const auto take = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        a.loaded = take(a.exec, "PQexec") && take(a.resultStatus, "PQresultStatus") && take(a.clear, "PQclear")
+                   && take(a.putCopyData, "PQputCopyData") && take(a.putCopyEnd, "PQputCopyEnd")
+                   && take(a.getResult, "PQgetResult") && take(a.errorMessage, "PQerrorMessage")
+                   && take(a.resultErrorMessage, "PQresultErrorMessage") && take(a.resultErrorField, "PQresultErrorField")
+                   && take(a.status, "PQstatus");
+        if (!a.loaded)
+            qCWarning(lcData) << "libpq lacks a call the data service makes";
+        return a;
+    }();
+    return api.loaded ? &api : nullptr;
+}
+
+//! The PostgreSQL connection under a Qt connection; null for any other driver (and when libpq's
+//! calls cannot be found, so that nothing calls them).
 PGconn *postgresHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
@@ -234,7 +286,7 @@ PGconn *postgresHandle(const QSqlDatabase &db)
     // Qt names the type by libpq's struct: "pg_conn*".
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
+    return libpq() ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
 }
 
 //! Appends one value (already converted by the dialect) as a field of COPY's text format; false
@@ -743,12 +795,12 @@ std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const Q
     Close();
     m_connection->CheckConnected();
     std::unique_ptr<TCopyIn> copy(new TCopyIn(this, pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined), columns.size()));
-    PGresult *started = PQexec(pg, copy->m_statement.toUtf8().constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
+    PGresult *started = libpq()->exec(pg, copy->m_statement.toUtf8().constData());
+    if (libpq()->resultStatus(started) != PGRES_COPY_IN) {
         copy->m_open = false;
         copy->fail(started);
     }
-    PQclear(started);
+    libpq()->clear(started);
     return copy;
 }
 
@@ -816,7 +868,7 @@ bool TCopyIn::Add(const QVariantList &row)
 
 void TCopyIn::send()
 {
-    if (PQputCopyData(m_pg, m_data.constData(), int(m_data.size())) != 1)
+    if (libpq()->putCopyData(m_pg, m_data.constData(), int(m_data.size())) != 1)
         fail(nullptr);
     m_data.clear();
 }
@@ -826,14 +878,14 @@ int TCopyIn::Finish()
     if (!m_data.isEmpty())
         send();
     m_open = false;
-    if (PQputCopyEnd(m_pg, nullptr) != 1)
+    if (libpq()->putCopyEnd(m_pg, nullptr) != 1)
         fail(nullptr);
-    PGresult *ended = PQgetResult(m_pg);
-    if (PQresultStatus(ended) != PGRES_COMMAND_OK)
+    PGresult *ended = libpq()->getResult(m_pg);
+    if (libpq()->resultStatus(ended) != PGRES_COMMAND_OK)
         fail(ended);
-    PQclear(ended);
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    libpq()->clear(ended);
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
     return m_rows;
 }
 
@@ -843,23 +895,23 @@ void TCopyIn::Abandon()
         return;
     m_open = false;
     m_data.clear();
-    PQputCopyEnd(m_pg, "abandoned by the client");
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    libpq()->putCopyEnd(m_pg, "abandoned by the client");
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
 }
 
 void TCopyIn::fail(PGresult *result)
 {
-    const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_pg)).trimmed(),
+    const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? libpq()->resultErrorMessage(result) : libpq()->errorMessage(m_pg)).trimmed(),
                           QSqlError::StatementError,
-                          QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
-    PQclear(result);
+                          QString::fromLatin1(result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+    libpq()->clear(result);
     if (m_open) {
         m_open = false;
-        PQputCopyEnd(m_pg, "abandoned by the client");
+        libpq()->putCopyEnd(m_pg, "abandoned by the client");
     }
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
     throw EDataError::FromDriver(error, true, m_statement);
 }
 
@@ -1558,7 +1610,7 @@ void TClientConnection::NoteFailure(const QSqlError &error)
         PGconn *pg = postgresHandle(Database());
         const QString code = error.nativeErrorCode();
         const bool ending = code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
-        if ((pg && PQstatus(pg) == CONNECTION_BAD) || ending) {
+        if ((pg && libpq()->status(pg) == CONNECTION_BAD) || ending) {
             qCCritical(lcData).noquote() << QStringLiteral("与数据库服务器的连接已断开：") + ServerDisplayName();
             m_connected = false;
             m_connectionLost = true;
