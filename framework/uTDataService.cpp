@@ -371,6 +371,33 @@ int bindSqlite(sqlite3_stmt *stmt, int index, QVariant &value)
     return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
 }
 
+//! Binds a value of a row written in bulk as bindSqlite binds what the dialect makes of it. The
+//! numbers and texts that fill a table's rows need no conversion and are bound where they are
+//! (the row outlives the statement's step); anything else is converted into the scratch value,
+//! which holds it until the step.
+int bindSqliteRowValue(sqlite3_stmt *stmt, int index, const QVariant &value, const TSqlDialect &dialect, QVariant &scratch)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        if (!value.isNull())
+            return sqlite3_bind_double(stmt, index, *static_cast<const double *>(value.constData()));
+        break;
+    case QMetaType::Int:
+        if (!value.isNull())
+            return sqlite3_bind_int64(stmt, index, *static_cast<const int *>(value.constData()));
+        break;
+    case QMetaType::QString:
+        // A null text is stored as the dialect says (empty, never NULL).
+        if (const auto *text = static_cast<const QString *>(value.constData()); !value.isNull() && !text->isNull())
+            return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        break;
+    default:
+        break;
+    }
+    scratch = dialect.ToDb(value);
+    return bindSqlite(stmt, index, scratch);
+}
+
 } // namespace
 
 QString ScrubDriverText(const QString &text)
@@ -722,10 +749,8 @@ int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::func
         } else {
             values.resize(row.size());
             bool bound = sqlite3_bind_parameter_count(stmt.get()) == row.size();
-            for (int i = 0; bound && i < row.size(); ++i) {
-                values[i] = d.ToDb(row[i]);
-                bound = bindSqlite(stmt.get(), i + 1, values[i]) == SQLITE_OK;
-            }
+            for (int i = 0; bound && i < row.size(); ++i)
+                bound = bindSqliteRowValue(stmt.get(), i + 1, row[i], d, values[i]) == SQLITE_OK;
             if (!bound) {
                 // Nothing ran: Qt binds the row again and reports why it does not fit.
                 sqlite3_reset(stmt.get());
