@@ -1337,9 +1337,15 @@ void TDataService::SaveSettings(const TDbSettings &s)
 
 void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 {
+    // The collator (ICU's Chinese tailoring) is made the first time a statement asks for the
+    // collation, not at every connection: most processes, an import, a login, never do.
     sqlite3 *h = sqliteHandle(db);
-    if (h && pinyinCollator())
-        sqlite3_create_collation(h, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
+    if (!h)
+        return;
+    sqlite3_collation_needed(h, nullptr, [](void *, sqlite3 *handle, int, const char *name) {
+        if (sqlite3_stricmp(name, "zh") == 0 && pinyinCollator())
+            sqlite3_create_collation(handle, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
+    });
 }
 
 void TDataService::configure(QSqlDatabase &db)
