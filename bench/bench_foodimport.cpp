@@ -16,16 +16,13 @@
 // PostgreSQL, vacuumed before the clock starts); the ratios are taken within a run.
 // Goal: either workbook within 2x of the anchor.
 //
-//   bench_foodimport --import <home folder> <workbook>
-//
-// is the program's side: the process the bench starts for one import.
+// The program's side is bench_foodimport_side (foodimport_side.cpp), the process the bench starts
+// for one import.
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
 #include "TestWorkbook.h"
 #include "uTAppPaths.h"
-#include "uTFoodElement.h"
-#include "uTqrInifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,21 +108,6 @@ double runProcess(const QString &program, const QStringList &arguments, const QS
     return ms;
 }
 
-//! The program's side: one import into the database the home folder's configuration names.
-int importOnce(const QString &home, const QString &workbook)
-{
-    qputenv("KVS_HOME", QFile::encodeName(home));
-    TvxEngine engine({}, std::make_unique<TqrInifile>(home + QStringLiteral("/kvs.cfg")));
-    if (!engine.Connection()->Connected()) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(engine.ConnectError()));
-        return 1;
-    }
-    engine.InitServices();
-    const int rows = engine.NewObject<TFoodElementManager>()->ImportFromExcel(workbook);
-    out() << rows << Qt::endl;
-    return 0;
-}
-
 //! Copies every file of a folder but SQLite's shared-memory index into another, made empty first.
 void copyFolder(const QString &from, const QString &to)
 {
@@ -142,9 +124,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--import") && args.size() == 3)
-        return importOnce(args[1], args[2]);
-
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     const int wanted = argValue(args, QStringLiteral("--foods"), QStringLiteral("0")).toInt();
     for (const QString &option : {QStringLiteral("--runs"), QStringLiteral("--foods")})
@@ -238,11 +217,11 @@ int main(int argc, char **argv)
         reset();
         return runProcess(anchorProgram, anchorArguments, pg ? QString() : script);
     };
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString side = QStringLiteral(KVS_IMPORT_SIDE);
     const auto import = [&](const QString &workbook) {
         reset();
         QString rows;
-        const double ms = runProcess(self, {QStringLiteral("--import"), home, workbook}, QString(), &rows);
+        const double ms = runProcess(side, {home, workbook}, QString(), &rows);
         if (rows.toInt() != expected)
             qFatal("the import of %s stored %s rows of %d", qPrintable(workbook), qPrintable(rows), expected);
         return ms;

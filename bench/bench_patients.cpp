@@ -2,6 +2,8 @@
 // embedded database (or the server of the test settings):
 //   - opening the window, to its first screen of patients painted once (goal: under 20 ms),
 //     beside the anchor of the query of the whole list alone; the paints of the grid are counted;
+//     the first window of the process, which loads Qt's fonts and styles as the program's login
+//     window does, is timed on a line of its own before the first size's opens;
 //   - the rest of the register, read a page at a time while the window is idle after that: the
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke);
@@ -100,8 +102,30 @@ void run(int patients, int runs)
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
-    TStats open, openAnchor, rest, page, earlySearch, openPaints{{}, 0};
+    TStats open, openAnchor, rest, page, earlySearch, openPaints{{}, 0}, firstOpen;
     std::unique_ptr<TfmMedicalPatient> window;
+    std::unique_ptr<TPaintCounter> painted;
+    const auto openWindow = [&] {
+        return timed([&] {
+            window = std::make_unique<TfmMedicalPatient>();
+            window->resize(1280, 800);
+            painted = std::make_unique<TPaintCounter>(window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->viewport());
+            window->SetManager(manager.get());
+            window->show();
+            QApplication::processEvents(); // the window is shown and painted by the event loop
+        });
+    };
+    // The first window the process shows loads what Qt loads once (the font database with the
+    // fallbacks for Chinese text, the style, the heap pages of the first backing stores), which
+    // the program has done at login, before the register is opened. It is timed on a line of its
+    // own, so that every size's opens start alike, whichever size comes first.
+    static bool firstInProcess = true;
+    if (firstInProcess) {
+        firstInProcess = false;
+        firstOpen.add(openWindow());
+        while (!window->ListComplete())
+            QApplication::processEvents();
+    }
     const int openRuns = 2 * std::max(3, runs / 3);
     for (int i = 0; i < openRuns; ++i) {
         window.reset();
@@ -109,15 +133,7 @@ void run(int patients, int runs)
         openAnchor.add(timed([&] { fresh->PatientInfos()->Open(); }));
         fresh.reset();
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
-        std::unique_ptr<TPaintCounter> painted;
-        open.add(timed([&] {
-            window = std::make_unique<TfmMedicalPatient>();
-            window->resize(1280, 800);
-            painted = std::make_unique<TPaintCounter>(window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"))->viewport());
-            window->SetManager(manager.get());
-            window->show();
-            QApplication::processEvents(); // the window is shown and painted by the event loop
-        }));
+        open.add(openWindow());
         openPaints.add(painted->paints);
         if (i % 2 == 0) {
             rest.add(timed([&] {
@@ -214,6 +230,8 @@ void run(int patients, int runs)
     for (int i = 0; i < runs * 10; ++i)
         nextCode.add(timed([&] { manager->GetNewPatientCode(); }));
 
+    if (!firstOpen.ms.isEmpty())
+        line("first window of the process (loads Qt's fonts)", firstOpen, "(at login in the program)");
     line("open the window, to the first screen painted", open, "goal: under 20 ms");
     std::printf("  %-46s min %.0f / max %.0f   goal: 1\n", "paints of the grid while opening",
                 *std::min_element(openPaints.ms.cbegin(), openPaints.ms.cend()), *std::max_element(openPaints.ms.cbegin(), openPaints.ms.cend()));

@@ -272,6 +272,16 @@ bool TExcelImport::ToNumber(const QVariant &cell, double &value)
 
 bool TExcelImport::IsNumeric(const QVariant &cell)
 {
+    if (cell.typeId() == QMetaType::QString) {
+        // A plain decimal of fewer than 309 characters without an exponent lies between the
+        // smallest and the largest double: it is a number without being converted (the key
+        // column of every row is asked).
+        const QString text = cell.toString().trimmed();
+        if (!isDecimalText(text))
+            return false;
+        if (text.size() < 309 && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            return true;
+    }
     double d = 0;
     return ToNumber(cell, d);
 }

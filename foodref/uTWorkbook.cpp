@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -921,6 +923,41 @@ bool TXmlPartReader::scan(const QString &partName)
     return true;
 }
 
+//! The short plain decimals most cells hold ("12.5", "-0.03", "150"), read without the library's
+//! conversion, which takes a locale-safe path and was a sixth of the time spent on a cell: up to
+//! 15 digits make an integer a double holds exactly, and dividing it by an exact power of ten
+//! rounds once, so the value is the one the full conversion gives. False for anything else.
+bool parseShortDecimal(const char *begin, const char *end, double &value)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = begin != end && *begin == '-';
+    if (negative)
+        ++begin;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // digits after the point; -1 before one is seen
+    for (const char *p = begin; p != end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    value = double(digits) / kPowersOfTen[std::max(decimals, 0)];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 //! A cell's number as the file writes it ("12.5", "1E-3"); false for anything else.
 bool parseNumber(const std::string &text, double &value)
 {
@@ -930,6 +967,8 @@ bool parseNumber(const std::string &text, double &value)
         ++begin;
     if (begin == end)
         return false;
+    if (parseShortDecimal(begin, end, value))
+        return true;
     const auto [stop, ec] = std::from_chars(begin, end, value);
     return ec == std::errc() && stop == end && std::isfinite(value);
 }

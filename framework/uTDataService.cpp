@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unicode/coll.h>
@@ -225,7 +227,57 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-//! The PostgreSQL connection under a Qt connection; null for any other driver.
+//! The few calls of libpq the data service makes itself (COPY, the connection's state), taken
+//! from the libpq that Qt's PostgreSQL driver loaded. The program does not link libpq: with its
+//! encryption, Kerberos and LDAP libraries it would be loaded and bound at every start (some 4 ms
+//! of processor time before main), even on the embedded database, where nothing calls it.
+struct TLibpq
+{
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQputCopyData) putCopyData = nullptr;
+    decltype(&::PQputCopyEnd) putCopyEnd = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    bool loaded = false;
+};
+
+//! libpq's calls, or nullptr when they cannot be found. Asked for only once a connection of Qt's
+//! PostgreSQL driver exists, which has libpq loaded already (libpq's soname has been libpq.so.5
+//! since PostgreSQL 8.2).
+const TLibpq *libpq()
+{
+    static const TLibpq api = [] {
+        TLibpq a;
+        void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libpq.so.5", RTLD_LAZY);
+        if (!lib) {
+            qCWarning(lcData) << "libpq could not be found:" << dlerror();
+            return a;
+        }
+        const auto take = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        a.loaded = take(a.exec, "PQexec") && take(a.resultStatus, "PQresultStatus") && take(a.clear, "PQclear")
+                   && take(a.putCopyData, "PQputCopyData") && take(a.putCopyEnd, "PQputCopyEnd")
+                   && take(a.getResult, "PQgetResult") && take(a.errorMessage, "PQerrorMessage")
+                   && take(a.resultErrorMessage, "PQresultErrorMessage") && take(a.resultErrorField, "PQresultErrorField")
+                   && take(a.status, "PQstatus");
+        if (!a.loaded)
+            qCWarning(lcData) << "libpq lacks a call the data service makes";
+        return a;
+    }();
+    return api.loaded ? &api : nullptr;
+}
+
+//! The PostgreSQL connection under a Qt connection; null for any other driver (and when libpq's
+//! calls cannot be found, so that nothing calls them).
 PGconn *postgresHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
@@ -234,7 +286,7 @@ PGconn *postgresHandle(const QSqlDatabase &db)
     // Qt names the type by libpq's struct: "pg_conn*".
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
+    return libpq() ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
 }
 
 //! Appends one value (already converted by the dialect) as a field of COPY's text format; false
@@ -317,6 +369,33 @@ int bindSqlite(sqlite3_stmt *stmt, int index, QVariant &value)
     if (text->isNull())
         return sqlite3_bind_null(stmt, index);
     return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+}
+
+//! Binds a value of a row written in bulk as bindSqlite binds what the dialect makes of it. The
+//! numbers and texts that fill a table's rows need no conversion and are bound where they are
+//! (the row outlives the statement's step); anything else is converted into the scratch value,
+//! which holds it until the step.
+int bindSqliteRowValue(sqlite3_stmt *stmt, int index, const QVariant &value, const TSqlDialect &dialect, QVariant &scratch)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        if (!value.isNull())
+            return sqlite3_bind_double(stmt, index, *static_cast<const double *>(value.constData()));
+        break;
+    case QMetaType::Int:
+        if (!value.isNull())
+            return sqlite3_bind_int64(stmt, index, *static_cast<const int *>(value.constData()));
+        break;
+    case QMetaType::QString:
+        // A null text is stored as the dialect says (empty, never NULL).
+        if (const auto *text = static_cast<const QString *>(value.constData()); !value.isNull() && !text->isNull())
+            return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        break;
+    default:
+        break;
+    }
+    scratch = dialect.ToDb(value);
+    return bindSqlite(stmt, index, scratch);
 }
 
 } // namespace
@@ -673,10 +752,8 @@ int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::func
         } else {
             values.resize(row.size());
             bool bound = sqlite3_bind_parameter_count(stmt.get()) == row.size();
-            for (int i = 0; bound && i < row.size(); ++i) {
-                values[i] = d.ToDb(row[i]);
-                bound = bindSqlite(stmt.get(), i + 1, values[i]) == SQLITE_OK;
-            }
+            for (int i = 0; bound && i < row.size(); ++i)
+                bound = bindSqliteRowValue(stmt.get(), i + 1, row[i], d, values[i]) == SQLITE_OK;
             if (!bound) {
                 // Nothing ran: Qt binds the row again and reports why it does not fit.
                 sqlite3_reset(stmt.get());
@@ -746,12 +823,12 @@ std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const Q
     Close();
     m_connection->CheckConnected();
     std::unique_ptr<TCopyIn> copy(new TCopyIn(this, pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, joined), columns.size()));
-    PGresult *started = PQexec(pg, copy->m_statement.toUtf8().constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
+    PGresult *started = libpq()->exec(pg, copy->m_statement.toUtf8().constData());
+    if (libpq()->resultStatus(started) != PGRES_COPY_IN) {
         copy->m_open = false;
         copy->fail(started);
     }
-    PQclear(started);
+    libpq()->clear(started);
     return copy;
 }
 
@@ -819,7 +896,7 @@ bool TCopyIn::Add(const QVariantList &row)
 
 void TCopyIn::send()
 {
-    if (PQputCopyData(m_pg, m_data.constData(), int(m_data.size())) != 1)
+    if (libpq()->putCopyData(m_pg, m_data.constData(), int(m_data.size())) != 1)
         fail(nullptr);
     m_data.clear();
 }
@@ -829,14 +906,14 @@ int TCopyIn::Finish()
     if (!m_data.isEmpty())
         send();
     m_open = false;
-    if (PQputCopyEnd(m_pg, nullptr) != 1)
+    if (libpq()->putCopyEnd(m_pg, nullptr) != 1)
         fail(nullptr);
-    PGresult *ended = PQgetResult(m_pg);
-    if (PQresultStatus(ended) != PGRES_COMMAND_OK)
+    PGresult *ended = libpq()->getResult(m_pg);
+    if (libpq()->resultStatus(ended) != PGRES_COMMAND_OK)
         fail(ended);
-    PQclear(ended);
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    libpq()->clear(ended);
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
     return m_rows;
 }
 
@@ -846,23 +923,23 @@ void TCopyIn::Abandon()
         return;
     m_open = false;
     m_data.clear();
-    PQputCopyEnd(m_pg, "abandoned by the client");
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    libpq()->putCopyEnd(m_pg, "abandoned by the client");
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
 }
 
 void TCopyIn::fail(PGresult *result)
 {
-    const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_pg)).trimmed(),
+    const QSqlError error(QStringLiteral("COPY"), QString::fromUtf8(result ? libpq()->resultErrorMessage(result) : libpq()->errorMessage(m_pg)).trimmed(),
                           QSqlError::StatementError,
-                          QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
-    PQclear(result);
+                          QString::fromLatin1(result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+    libpq()->clear(result);
     if (m_open) {
         m_open = false;
-        PQputCopyEnd(m_pg, "abandoned by the client");
+        libpq()->putCopyEnd(m_pg, "abandoned by the client");
     }
-    while (PGresult *rest = PQgetResult(m_pg))
-        PQclear(rest);
+    while (PGresult *rest = libpq()->getResult(m_pg))
+        libpq()->clear(rest);
     throw EDataError::FromDriver(error, true, m_statement);
 }
 
@@ -1263,9 +1340,15 @@ void TDataService::SaveSettings(const TDbSettings &s)
 
 void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 {
+    // The collator (ICU's Chinese tailoring) is made the first time a statement asks for the
+    // collation, not at every connection: most processes, an import, a login, never do.
     sqlite3 *h = sqliteHandle(db);
-    if (h && pinyinCollator())
-        sqlite3_create_collation(h, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
+    if (!h)
+        return;
+    sqlite3_collation_needed(h, nullptr, [](void *, sqlite3 *handle, int, const char *name) {
+        if (sqlite3_stricmp(name, "zh") == 0 && pinyinCollator())
+            sqlite3_create_collation(handle, "zh", SQLITE_UTF8, pinyinCollator(), pinyinCompare);
+    });
 }
 
 void TDataService::configure(QSqlDatabase &db)
@@ -1561,7 +1644,7 @@ void TClientConnection::NoteFailure(const QSqlError &error)
         PGconn *pg = postgresHandle(Database());
         const QString code = error.nativeErrorCode();
         const bool ending = code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
-        if ((pg && PQstatus(pg) == CONNECTION_BAD) || ending) {
+        if ((pg && libpq()->status(pg) == CONNECTION_BAD) || ending) {
             qCCritical(lcData).noquote() << QStringLiteral("与数据库服务器的连接已断开：") + ServerDisplayName();
             m_connected = false;
             m_connectionLost = true;

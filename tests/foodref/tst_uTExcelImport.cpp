@@ -307,6 +307,10 @@ private Q_SLOTS:
         QTest::newRow("dash") << txt("—") << false << QString();
         QTest::newRow("trace") << txt("Tr") << false << QStringLiteral("T");
         QTest::newRow("infinity text") << txt("inf") << false << QStringLiteral("in");
+        // The longest plain decimal read as written, and the first one too large for a double.
+        QTest::newRow("308 nines") << QVariant(QString(308, QLatin1Char('9'))) << true << QString(308, QLatin1Char('9'));
+        QTest::newRow("309 nines") << QVariant(QString(309, QLatin1Char('9'))) << false << QString(309, QLatin1Char('9'));
+        QTest::newRow("exponent past a double") << txt("1e999") << false << QStringLiteral("1e999");
         QTest::newRow("lone point") << txt(".") << false << QString();
         QTest::newRow("empty") << QVariant() << false << QString();
     }
