@@ -698,7 +698,14 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 {
     const QString base = m_commandText;
     const auto params = m_params;
-    m_commandText = base + QStringLiteral(" RETURNING ") + keyColumn;
+    // The same insert runs again and again (a record class's rows): its text is made once, so
+    // that the prepared statement is found again without building the text anew.
+    if (m_returningBase != base || m_returningKey != keyColumn) {
+        m_returningBase = base;
+        m_returningKey = keyColumn;
+        m_returningText = base + QStringLiteral(" RETURNING ") + keyColumn;
+    }
+    m_commandText = m_returningText;
     Close();
     QSqlQuery *qp = nullptr;
     const bool ok = run(qp);
@@ -1590,7 +1597,7 @@ void TClientConnection::CheckConnected()
 
 const QHash<QString, int> &TClientConnection::TextLengths(const QString &table)
 {
-    const QString key = table.toLower();
+    const QString key = table.isLower() ? table : table.toLower();
     const auto found = m_textLengths.constFind(key);
     if (found != m_textLengths.constEnd())
         return *found;

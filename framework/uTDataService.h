@@ -218,6 +218,7 @@ private:
     QList<QPair<QString, QVariant>> m_params;
     std::unique_ptr<QSqlQuery> m_query;
     QString m_preparedText;
+    QString m_returningBase, m_returningKey, m_returningText; // ExecuteInsert's last statement
     bool m_active = false;
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;

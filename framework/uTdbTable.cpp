@@ -79,8 +79,10 @@ bool holdsKind(const QString &dbClass, TTdbKind kind, const TSqlDialect &d)
 // ---------------------------------------------------------------- TTdbTableDef
 
 TTdbTableDef::TTdbTableDef(const QString &table, const QList<TTdbColumn> &columns, const QStringList &rowCondition)
-    : m_table(table), m_columns(columns)
+    : m_table(table), m_lowerTable(table.toLower()), m_columns(columns)
 {
+    for (const TTdbColumn &c : m_columns)
+        m_lowerNames << c.name.toLower();
     QStringList insertColumns;
     QStringList insertValues;
     QStringList assignments;
@@ -370,13 +372,14 @@ void TTdbRecordOf<G>::checkTextLengths(bool update) const
     TClientConnection *connection = this->Connection();
     if (!connection || m_def.Table().isEmpty())
         return;
-    const QHash<QString, int> &lengths = connection->TextLengths(m_def.Table());
+    // Every insert and update passes here: names are compared in lower case made once.
+    const QHash<QString, int> &lengths = connection->TextLengths(m_def.LowerTable());
     if (lengths.isEmpty())
         return;
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         if (!m_def.IsStored(i) || m_def.Kind(i) != TTdbKind::Text || (update && m_def.IsInsertOnly(i)))
             continue;
-        const int most = lengths.value(m_def.ColumnName(i).toLower(), -1);
+        const int most = lengths.value(m_def.LowerColumnName(i), -1);
         const QString text = boundValue(i).toString();
         if (most >= 0 && text.size() > most)
             throw EDataError::TooLong(m_def.Table(), m_def.ColumnName(i), int(text.size()), most);

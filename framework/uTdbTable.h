@@ -73,6 +73,9 @@ public:
     const QList<TTdbColumn> &Columns() const { return m_columns; }
     int ColumnCount() const { return int(m_columns.size()); }
     QString ColumnName(int column) const { return m_columns[column].name; }
+    //! The table's and a column's name in lower case, as the database's catalogue gives them.
+    const QString &LowerTable() const { return m_lowerTable; }
+    const QString &LowerColumnName(int column) const { return m_lowerNames[column]; }
     TTdbKind Kind(int column) const { return m_columns[column].kind; }
     bool IsJoined(int column) const { return m_columns[column].roles & TTdbColumn::Joined; }
     //! A column of the table the statements write and read (not joined, not a blob).
@@ -122,7 +125,9 @@ public:
 
 private:
     QString m_table;
+    QString m_lowerTable;
     QList<TTdbColumn> m_columns;
+    QStringList m_lowerNames;
     int m_identity = -1;
     QList<int> m_rowCondition;
     QList<bool> m_insertOnly;
