@@ -12,11 +12,8 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
-
-Q_LOGGING_CATEGORY(lcAdmin, "kvs.shell.admin")
 
 namespace {
 const QString kCaption = QStringLiteral("提示");
@@ -391,7 +388,8 @@ bool TfmBaseAuthorizeManage::ToggleCell(int column, int row)
         if (!cellAllowed(column, row, true))
             return false;
     } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "privilege cell:" << e.Message();
+        // The operator's group bits could not be read: the click changes nothing, and says why.
+        ShowError(kCaption, QStringLiteral("读取操作员"), e, TMessageSink::Kind::Error);
         return false;
     }
     TvxStringGrid *grid = ui->grdAuthorize;
@@ -414,8 +412,8 @@ void TfmBaseAuthorizeManage::ApplyColumnCheck(QCheckBox *box)
             grid->SetCells(column, row, box->isChecked() ? kTick : QString());
         }
     } catch (const EDataError &e) {
-        qCWarning(lcAdmin) << "privilege column:" << e.Message();
         box->setChecked(false);
+        ShowError(kCaption, QStringLiteral("读取操作员"), e, TMessageSink::Kind::Error);
     }
 }
 

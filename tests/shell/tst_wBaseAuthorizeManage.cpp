@@ -1,6 +1,7 @@
 // The privilege manager: ticking and saving a group's or an operator's bits, the rules of the
 // grid cells, the all-or-nothing save and the protected first account and group.
 #include "AdminFixture.h"
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTBaseAuthorizeManager.h"
 #include "uTSystemLog.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void failedSaveChangesNothing();
     void deleteProtections_data();
     void deleteProtections();
+    void clickThatCannotReadTheOperatorIsSaid();
 
 private:
     void openForm();
@@ -260,6 +262,34 @@ void tst_wBaseAuthorizeManage::deleteProtections()
                                            .arg(key))
                                 .toInt();
     QCOMPARE(memberships == 0, gone);
+}
+
+// Would break if a click on an operator's cell or column box, whose group bits can no longer be
+// read (a session the server ended, a table gone), were ignored without a word.
+void tst_wBaseAuthorizeManage::clickThatCannotReadTheOperatorIsSaid()
+{
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *tree = Child<QTreeWidget>(form.get(), "tvBaseOP_Group");
+    clickNode(tree, form->FindOperatorNode(nurse));
+    if (db->isPostgres())
+        db->EndSessions();
+    else
+        db->exec(QStringLiteral("ALTER TABLE BaseOP_Group RENAME TO BaseOP_GroupGone"));
+    const QString expected = db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误");
+
+    auto *grid = Child<TvxStringGrid>(form.get(), "grdAuthorize");
+    clickCell(grid, form->RowOfModule(smFoodElement) - 1, form->ColumnOfBit(pvAccess) - 1);
+    QVERIFY(!ticked(smFoodElement, pvAccess));
+    QVERIFY2(messages->texts().join(QLatin1Char('\n')).contains(expected), qPrintable(messages->texts().join(QLatin1Char('\n'))));
+
+    const int before = int(messages->texts().size());
+    QCheckBox *addBox = form->ColumnChecks().at(form->ColumnOfBit(pvAdd) - TfmBaseAuthorizeManage::kFirstPrivilegeColumn);
+    click(addBox);
+    QVERIFY(!addBox->isChecked());
+    QVERIFY(!ticked(smFoodElement, pvAdd));
+    QCOMPARE(int(messages->texts().size()), before + 1);
+    QVERIFY(messages->texts().last().contains(expected));
 }
 
 QTEST_MAIN(tst_wBaseAuthorizeManage)
