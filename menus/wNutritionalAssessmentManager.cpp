@@ -195,40 +195,36 @@ void TfmNutritionalAssessmentManager::SetPatientInfo(TPatientInfo *patient)
         openKnowledge(filledRow(ui->grdKnowledge, kRecordKey));
 }
 
+template <typename TList>
+bool TfmNutritionalAssessmentManager::loadPatientList(TvxStringGrid *grid, TList *list, const QString &action)
+{
+    if (list->OpenForPatient(m_patient->ID()) != 0) {
+        ShowListFailure(grid, action, list->OpenError());
+        return false;
+    }
+    showList(grid, list->DataSet());
+    return true;
+}
+
 bool TfmNutritionalAssessmentManager::loadSheets()
 {
     if (!m_manager || !m_patient)
         return true;
-    if (m_manager->Assessments()->OpenForPatient(m_patient->ID()) != 0) {
-        ShowListFailure(ui->grdNA, QStringLiteral("查询营养评价"), m_manager->Assessments()->OpenError());
-        return false;
-    }
-    showList(ui->grdNA, m_manager->Assessments()->DataSet());
-    return true;
+    return loadPatientList(ui->grdNA, m_manager->Assessments(), QStringLiteral("查询营养评价"));
 }
 
 bool TfmNutritionalAssessmentManager::loadMedicalRecords()
 {
     if (!m_medicalRecordManager || !m_patient)
         return true;
-    if (m_medicalRecordManager->MedicalRecords()->OpenForPatient(m_patient->ID()) != 0) {
-        ShowListFailure(ui->grdMedicalRecord, QStringLiteral("查询就诊记录"), m_medicalRecordManager->MedicalRecords()->OpenError());
-        return false;
-    }
-    showList(ui->grdMedicalRecord, m_medicalRecordManager->MedicalRecords()->DataSet());
-    return true;
+    return loadPatientList(ui->grdMedicalRecord, m_medicalRecordManager->MedicalRecords(), QStringLiteral("查询就诊记录"));
 }
 
 bool TfmNutritionalAssessmentManager::loadKnowledge()
 {
     if (!m_knowledgeManager || !m_patient)
         return true;
-    if (m_knowledgeManager->PatientKnowledges()->OpenForPatient(m_patient->ID()) != 0) {
-        ShowListFailure(ui->grdKnowledge, QStringLiteral("查询宣教资料"), m_knowledgeManager->PatientKnowledges()->OpenError());
-        return false;
-    }
-    showList(ui->grdKnowledge, m_knowledgeManager->PatientKnowledges()->DataSet());
-    return true;
+    return loadPatientList(ui->grdKnowledge, m_knowledgeManager->PatientKnowledges(), QStringLiteral("查询宣教资料"));
 }
 
 void TfmNutritionalAssessmentManager::btnCloseClick()

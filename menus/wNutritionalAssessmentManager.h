@@ -93,6 +93,10 @@ private:
     bool loadSheets();
     bool loadMedicalRecords();
     bool loadKnowledge();
+    //! Opens the patient's rows of a list into its grid; a list that cannot be read is said and
+    //! leaves the grid empty (false).
+    template <typename TList>
+    bool loadPatientList(TvxStringGrid *grid, TList *list, const QString &action);
     bool loadRecalls();
     void buildRecallTab();
     //! The recall list's tab folds the side page to its tab, or unfolds it to the width it had.

@@ -1,6 +1,7 @@
 #include "wSystemSetting.h"
 
 #include "ui_wSystemSetting.h"
+#include "uTDataService.h"
 #include "uTMessages.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
@@ -74,8 +75,11 @@ void TfmSystemSetting::btnSaveClick()
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     if (url.size() > kSettingLength) {
-        Messages().Show(TMessageSink::Kind::Information, AppTitle(),
-                        QStringLiteral("更新地址不能超过%1个字符（含结尾的“/”）。").arg(kSettingLength));
+        // Worded as every too-long value is, under the field's own caption.
+        const EDataError tooLong = EDataError::TooLong(QStringLiteral("BaseSystemSetting"), QStringLiteral("cValue"),
+                                                       int(url.size()), kSettingLength)
+                                       .WithFieldCaption(ui->lblURL->text());
+        Messages().Show(TMessageSink::Kind::Information, AppTitle(), tooLong.Message());
         ui->edtURL->setFocus();
         return;
     }

@@ -68,7 +68,8 @@ void tst_wSystemSetting::updateSettings_data()
     const QString longFile = QString(600, QLatin1Char('f'));
     QTest::newRow("too long") << longUrl.left(499) + QLatin1Char('/') + QStringLiteral("more") << longFile << ""
                               << longUrl.left(499) + QLatin1Char('/') << longFile.left(500);
-    QTest::newRow("no room for the slash") << longUrl << "kvs.xml" << "更新地址不能超过500个字符（含结尾的“/”）。" << "" << "";
+    QTest::newRow("no room for the slash") << longUrl << "kvs.xml" << "“更新地址”有501个字符，超过了可以保存的500个字符，请缩短后再保存。" << ""
+                                           << "";
 }
 
 // Would break if a typed address did not get its "/", an empty entry were stored, or a value
