@@ -1,6 +1,7 @@
 #include "uTPatientInfos.h"
 
 #include "uTPatientInfo.h"
+#include "uTSqlDialect.h"
 
 #include <QSet>
 #include <algorithm>
@@ -47,7 +48,7 @@ bool keyMatches(const QString &key, const QString &code, const QString &nameAndI
 TPatientInfos::TPatientInfos()
     : m_changes(std::make_unique<TClientDataSet>()), m_count(std::make_unique<TClientDataSet>()),
       m_keys(std::make_unique<TClientDataSet>()), m_mark(std::make_unique<TClientDataSet>()),
-      m_page(std::make_unique<TClientDataSet>())
+      m_page(std::make_unique<TClientDataSet>()), m_found(std::make_unique<TClientDataSet>())
 {
     SetTableName(uTPatientInfo::TableName);
 }
@@ -148,6 +149,35 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
     m_rowsRead = read;
     m_complete = read < rows;
     return changes;
+}
+
+TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, int rows)
+{
+    m_found->Close();
+    m_found->SetConnection(Connection());
+    const TSqlDialect &d = Connection()->Dialect();
+    // A wider net than the search's own rule (a number holding the key anywhere, the case-blind
+    // LIKE, a row whose initials were never stored): the filter then keeps exactly what it shows.
+    m_found->SetCommandText(
+        uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
+        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0"))
+        + QStringLiteral(" AND (") + d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":key"))
+        + QStringLiteral(" OR ")
+        + d.LikeClause(QStringLiteral("TRIM(TPatientInfo.cName) || COALESCE(TPatientInfo.cPinyin, '')"), QStringLiteral(":key"))
+        + QStringLiteral(" OR COALESCE(TPatientInfo.cPinyin, '') = '')")
+        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
+        + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows"));
+    m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
+    m_found->SetParam(QStringLiteral("key"), SqlLikeContains(key.trimmed()));
+    m_found->SetParam(QStringLiteral("pageRows"), rows);
+    for (const auto &[name, value] : Filter().Params())
+        m_found->SetParam(name, value);
+    m_found->Open();
+    if (m_found->RecordCount() > 0 && m_found->FieldCount() != DataSet()->FieldCount()) {
+        m_found->Close();
+        throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
+    }
+    return m_found.get();
 }
 
 int TPatientInfos::OpenByID(int id)
