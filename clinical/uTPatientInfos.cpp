@@ -158,17 +158,24 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
     const TSqlDialect &d = Connection()->Dialect();
     // A wider net than the search's own rule (a number holding the key anywhere, the case-blind
     // LIKE, a row whose initials were never stored): the filter then keeps exactly what it shows.
+    // The name and its initials are looked through apart, which is several times cheaper than
+    // through their joined text; a key that runs from the end of the name into the initials has
+    // its first character in the name and its last in the initials.
+    const QString nameColumn = QStringLiteral("TPatientInfo.cName"), initialsColumn = QStringLiteral("TPatientInfo.cPinyin");
     m_found->SetCommandText(
         uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
-        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0"))
-        + QStringLiteral(" AND (") + d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":key"))
-        + QStringLiteral(" OR ")
-        + d.LikeClause(QStringLiteral("TRIM(TPatientInfo.cName) || COALESCE(TPatientInfo.cPinyin, '')"), QStringLiteral(":key"))
-        + QStringLiteral(" OR COALESCE(TPatientInfo.cPinyin, '') = '')")
+        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0")) + QStringLiteral(" AND (")
+        + d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":key")) + QStringLiteral(" OR ")
+        + d.LikeClause(nameColumn, QStringLiteral(":key")) + QStringLiteral(" OR ") + d.LikeClause(initialsColumn, QStringLiteral(":key"))
+        + QStringLiteral(" OR (") + d.LikeClause(initialsColumn, QStringLiteral(":last")) + QStringLiteral(" AND ")
+        + d.LikeClause(nameColumn, QStringLiteral(":first")) + QStringLiteral(") OR COALESCE(") + initialsColumn + QStringLiteral(", '') = '')")
         + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
         + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows"));
+    const QString k = key.trimmed();
     m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
-    m_found->SetParam(QStringLiteral("key"), SqlLikeContains(key.trimmed()));
+    m_found->SetParam(QStringLiteral("key"), SqlLikeContains(k));
+    m_found->SetParam(QStringLiteral("first"), SqlLikeContains(k.left(1)));
+    m_found->SetParam(QStringLiteral("last"), SqlLikeContains(k.right(1)));
     m_found->SetParam(QStringLiteral("pageRows"), rows);
     for (const auto &[name, value] : Filter().Params())
         m_found->SetParam(name, value);

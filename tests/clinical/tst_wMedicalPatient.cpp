@@ -367,6 +367,7 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
         everyJia << QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
     QTest::newRow("stored initials, lower case") << QStringLiteral("zs") << false << QStringList{"Q0001"};
     QTest::newRow("name") << QStringLiteral("张三") << false << QStringList{"Q0001"};
+    QTest::newRow("name running into its initials") << QStringLiteral("三z") << false << QStringList{"Q0001"};
     QTest::newRow("initials never stored") << QStringLiteral("ww") << false << QStringList{"Q0003"};
     QTest::newRow("frozen hidden") << QStringLiteral("zl") << false << QStringList{};
     QTest::newRow("frozen asked for") << QStringLiteral("zl") << true << QStringList{"Q0002"};
