@@ -156,26 +156,43 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
     m_found->Close();
     m_found->SetConnection(Connection());
     const TSqlDialect &d = Connection()->Dialect();
-    // A wider net than the search's own rule (a number holding the key anywhere, the case-blind
-    // LIKE, a row whose initials were never stored): the filter then keeps exactly what it shows.
-    // The name and its initials are looked through apart, which is several times cheaper than
-    // through their joined text; a key that runs from the end of the name into the initials has
-    // its first character in the name and its last in the initials.
+    // A wider net than the search's own rule (the LIKE of a name blind to case, a row whose
+    // initials were never stored): the filter then keeps exactly what it shows. Each row costs a
+    // few cheap tests: the number's start; the name; and the initials, which hold only ASCII in
+    // upper case, tested for the key's last character before the key itself (a key that runs
+    // from the end of the name into the initials has its first character in the name). A key
+    // without letters of either case needs no case-blind matching, which is the costly kind.
+    const QString k = key.trimmed();
+    const QString upper = k.toUpper();
+    const bool cased = upper != k.toLower();
+    const auto like = [&](const QString &column, const QString &placeholder) {
+        return cased ? d.LikeClause(column, placeholder) : column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+    };
+    const auto exactLike = [](const QString &column, const QString &placeholder) {
+        return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+    };
     const QString nameColumn = QStringLiteral("TPatientInfo.cName"), initialsColumn = QStringLiteral("TPatientInfo.cPinyin");
+    const bool inInitials = !upper.isEmpty() && upper.back().unicode() < 0x80;
     m_found->SetCommandText(
         uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
         + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0")) + QStringLiteral(" AND (")
-        + d.LikeClause(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":key")) + QStringLiteral(" OR ")
-        + d.LikeClause(nameColumn, QStringLiteral(":key")) + QStringLiteral(" OR ") + d.LikeClause(initialsColumn, QStringLiteral(":key"))
-        + QStringLiteral(" OR (") + d.LikeClause(initialsColumn, QStringLiteral(":last")) + QStringLiteral(" AND ")
-        + d.LikeClause(nameColumn, QStringLiteral(":first")) + QStringLiteral(") OR COALESCE(") + initialsColumn + QStringLiteral(", '') = '')")
+        + like(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":start")) + QStringLiteral(" OR ")
+        + like(nameColumn, QStringLiteral(":key"))
+        + (inInitials ? QStringLiteral(" OR (") + exactLike(initialsColumn, QStringLiteral(":last")) + QStringLiteral(" AND (")
+                            + exactLike(initialsColumn, QStringLiteral(":upperKey")) + QStringLiteral(" OR ")
+                            + like(nameColumn, QStringLiteral(":first")) + QStringLiteral("))")
+                      : QString())
+        + QStringLiteral(" OR COALESCE(") + initialsColumn + QStringLiteral(", '') = '')")
         + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
         + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows"));
-    const QString k = key.trimmed();
     m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
+    m_found->SetParam(QStringLiteral("start"), SqlLikeEscape(k) + QLatin1Char('%'));
     m_found->SetParam(QStringLiteral("key"), SqlLikeContains(k));
-    m_found->SetParam(QStringLiteral("first"), SqlLikeContains(k.left(1)));
-    m_found->SetParam(QStringLiteral("last"), SqlLikeContains(k.right(1)));
+    if (inInitials) {
+        m_found->SetParam(QStringLiteral("last"), SqlLikeContains(upper.right(1)));
+        m_found->SetParam(QStringLiteral("upperKey"), SqlLikeContains(upper));
+        m_found->SetParam(QStringLiteral("first"), SqlLikeContains(k.left(1)));
+    }
     m_found->SetParam(QStringLiteral("pageRows"), rows);
     for (const auto &[name, value] : Filter().Params())
         m_found->SetParam(name, value);
