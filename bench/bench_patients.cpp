@@ -25,7 +25,7 @@
 //     painted in the same run.
 // Sides alternate over the runs; min / median / max are printed beside the goal.
 //
-//   bench_patients [--sizes 1000,10000,100000] [--runs N]
+//   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
 #include "BenchSupport.h"
 #include "FormFixture.h"
 #include "ShellFixture.h"
@@ -326,7 +326,8 @@ void runThroughState(int patients, int runs)
         painted.start();
         f.controller->toState(asStatePatient);
         if (painted.at < 0 || int(CurrentState) != asStateHome)
-            qFatal("the register did not open and close through the state change");
+            qFatal("the register did not open and close through the state change (painted %s, state %d)",
+                   painted.at < 0 ? "never" : "once", int(CurrentState));
         return painted.at;
     };
     TStats first, again, alone;
@@ -369,9 +370,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
-    for (const QString &size : argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(',')))
-        run(size.toInt(), runs);
-    for (const QString &size : argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(',')))
-        runThroughState(size.toInt(), runs);
+    const QStringList parts = argValue(args, QStringLiteral("--parts"), QStringLiteral("window,state")).split(QLatin1Char(','));
+    const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(','));
+    if (parts.contains(QLatin1String("window")))
+        for (const QString &size : sizes)
+            run(size.toInt(), runs);
+    if (parts.contains(QLatin1String("state")))
+        for (const QString &size : sizes)
+            runThroughState(size.toInt(), runs);
     return 0;
 }
