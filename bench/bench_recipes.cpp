@@ -115,23 +115,20 @@ int main(int argc, char *argv[])
     // editor opened for a new record (no lines, no analysis): what the stored record adds is the
     // record's reading and its analysis.
     std::unique_ptr<QWidget> editor;
-    const auto openRecipe = [&](int id) {
+    const auto openEditor = [&](auto *records, int id, auto make) {
         if (id >= 0) {
-            manager->List()->Open();
-            manager->List()->DataSet()->Locate(QStringLiteral("cID"), id);
+            records->List()->Open();
+            records->List()->DataSet()->Locate(QStringLiteral("cID"), id);
         }
-        editor = std::make_unique<TfmRecipe>(nullptr, manager.get(), TEditorCallback(), id >= 0 ? 1 : -1);
+        editor = make(id >= 0 ? 1 : -1);
         editor->show();
         editor->repaint();
     };
+    const auto openRecipe = [&](int id) {
+        openEditor(manager.get(), id, [&](int row) { return std::make_unique<TfmRecipe>(nullptr, manager.get(), TEditorCallback(), row); });
+    };
     const auto openMenu = [&](int id) {
-        if (id >= 0) {
-            menus->List()->Open();
-            menus->List()->DataSet()->Locate(QStringLiteral("cID"), id);
-        }
-        editor = std::make_unique<TfmBriefnessMenu>(nullptr, menus.get(), TEditorCallback(), id >= 0 ? 1 : -1);
-        editor->show();
-        editor->repaint();
+        openEditor(menus.get(), id, [&](int row) { return std::make_unique<TfmBriefnessMenu>(nullptr, menus.get(), TEditorCallback(), row); });
     };
 
     // The anchor: the 40 look-ups by code through one prepared statement.
