@@ -100,6 +100,7 @@ private Q_SLOTS:
     void queryPanelAndFitting();
     void wholeTableThroughTheGrid_data();
     void wholeTableThroughTheGrid();
+    void hiddenFormLetsGoOfItsRows();
 
 private:
     void addFoods(const QString &table, const QStringList &codesAndNames);
@@ -430,6 +431,39 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("5%1").arg(foods - 2, 5, 10, QLatin1Char('0')));
     QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
     QCOMPARE(grid->RowCount() - 2, foods);
+}
+
+// Would break if a form out of sight kept its rows, or came back with an empty grid, with the
+// rows of before (a food added meanwhile missing) or without the query it showed.
+void tst_wFoodElementManager::hiddenFormLetsGoOfItsRows()
+{
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"),
+                                              QStringLiteral("小麦粉"), QStringLiteral("030303"), QStringLiteral("黑米")});
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    auto *nameBox = control<QLineEdit>(form.get(), "edtFD_name");
+    nameBox->setFocus();
+    nameBox->insert(QStringLiteral("米"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("030303")}));
+
+    form->hide();
+    TvxStringGrid *grid = gridOf(form.get());
+    QCOMPARE(grid->RowCount(), 3); // titles, one blank row, keys
+    QVERIFY(shownCodes(form.get()).isEmpty());
+    QVERIFY(!grid->DataSet());
+
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("040404"), QStringLiteral("小米"), QStringLiteral("050505"),
+                                              QStringLiteral("玉米面")});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("030303"), QStringLiteral("040404"),
+                                                  QStringLiteral("050505")}));
+    clickTitle(grid, QStringLiteral("cFoodCode")); // bound again: a title still sorts
+    clickTitle(grid, QStringLiteral("cFoodCode"));
+    QCOMPARE(shownCodes(form.get()).value(0), QStringLiteral("050505"));
 }
 
 QTEST_MAIN(tst_wFoodElementManager)
