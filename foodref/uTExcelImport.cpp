@@ -390,13 +390,16 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
 }
 
 int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
-                             const QString &workbookFile, const TImportProgress &progress)
+                             const QString &workbookFile, const TImportProgress &progress,
+                             const std::function<void(const QList<QVariantList> &rows)> &check)
 {
     QStringList columns;
     for (const TImportColumn &col : layout.columns)
         columns << col.column;
     if (!dataSet->Connection()->Dialect().isPostgres()) {
         const auto rows = Prepare(layout, workbookFile, progress);
+        if (rows && check)
+            check(*rows);
         return rows ? ReplaceRows(dataSet, deleteSql, layout, *rows, progress) : 0;
     }
     const QString config = LocateConfig(layout.configFile);
@@ -438,6 +441,8 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         ShowNoRows();
         return 0;
     }
+    if (check)
+        check(rows);
     if (copy) {
         copy->Finish();
     } else {

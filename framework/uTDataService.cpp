@@ -683,6 +683,7 @@ bool TClientDataSet::run(QSqlQuery *&q)
 
 int TClientDataSet::Execute()
 {
+    const TClientConnection::TWriting writing(m_connection);
     Close();
     QSqlQuery *qp = nullptr;
     const bool ok = run(qp);
@@ -696,6 +697,7 @@ int TClientDataSet::Execute()
 
 qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 {
+    const TClientConnection::TWriting writing(m_connection);
     const QString base = m_commandText;
     const auto params = m_params;
     // The same insert runs again and again (a record class's rows): its text is made once, so
@@ -723,6 +725,7 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 
 int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress)
 {
+    const TClientConnection::TWriting writing(m_connection);
     Close();
     checkText(m_commandText, QStringLiteral("（语句）"));
     // Every text is checked before the first row is written, as single statements check theirs.
@@ -819,6 +822,7 @@ int TClientDataSet::InsertRows(const QString &table, const QStringList &columns,
 
 std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const QStringList &columns)
 {
+    const TClientConnection::TWriting writing(m_connection);
     QStringList params;
     for (int i = 0; i < columns.size(); ++i)
         params << QStringLiteral(":p%1").arg(i);
@@ -1634,11 +1638,26 @@ void TClientConnection::RaiseConnectionError(const QString &message)
 {
     QString text = message;
     if (!m_connected && text.isEmpty())
-        text = m_connectionLost ? QStringLiteral("与数据库服务器的连接已断开，本次操作未保存。需要退出并重新启动程序。")
-                                : QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
+        text = !m_connectionLost ? QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。")
+               : m_writing || m_transDepth > 0
+                   ? QStringLiteral("与数据库服务器的连接已断开，本次操作未保存。需要退出并重新启动程序。")
+                   : QStringLiteral("与数据库服务器的连接已断开，需要退出并重新启动程序。");
     text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + ServerDisplayName();
     qCWarning(lcData).noquote() << text;
     throw EDataError(EDataError::Category::Connection, text);
+}
+
+TClientConnection::TWriting::TWriting(TClientConnection *connection)
+    : m_connection(connection), m_was(connection && connection->m_writing)
+{
+    if (m_connection)
+        m_connection->m_writing = true;
+}
+
+TClientConnection::TWriting::~TWriting()
+{
+    if (m_connection)
+        m_connection->m_writing = m_was;
 }
 
 void TClientConnection::NoteFailure(const QSqlError &error)
@@ -1678,6 +1697,7 @@ void TClientConnection::CheckTransaction()
 
 bool TClientConnection::BeginTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth == 0) {
         try {
@@ -1695,6 +1715,7 @@ bool TClientConnection::BeginTrans()
 
 bool TClientConnection::CommitTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth <= 0)
         return true;
@@ -1719,6 +1740,7 @@ bool TClientConnection::CommitTrans()
 
 bool TClientConnection::RollbackTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth <= 0)
         return true;

@@ -520,6 +520,62 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFD_name = '食物'")).toInt(), 3);
     }
 
+    void importKeepsFoodsThatLinesUse_data()
+    {
+        QTest::addColumn<QStringList>("uses"); // statements that make the lines
+        QTest::addColumn<QStringList>("refusal"); // parts of the refusal; empty: imported
+        const QString recipe = QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc) VALUES ('1A00001', '番茄炒蛋')");
+        const auto recipeLine = [](const char *code) {
+            return QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '%1' FROM TRecipe").arg(QString::fromLatin1(code));
+        };
+        const QStringList recall{
+            QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', '张三')"),
+            QStringLiteral("INSERT INTO T24hDietaryRecall (cPatientID) SELECT cID FROM TPatientInfo"),
+            QStringLiteral("INSERT INTO T24hDietaryRecallItems (cDR_ID, cFoodCode) SELECT cDR_ID, '099903' FROM T24hDietaryRecall")};
+        QTest::newRow("recipe and recall lines of dropped foods")
+            << (QStringList{recipe, recipeLine("010101"), recipeLine("099901")} + recall)
+            << QStringList{QStringLiteral("缺少2种"), QStringLiteral("鸡蛋（编码099901）：标准食谱“番茄炒蛋”使用"),
+                           QStringLiteral("牛奶（编码099903）：病员“张三”的24h膳食回顾使用")};
+        QTest::newRow("a one-day menu line") << QStringList{
+            QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('PR00001', '低盐一日', 1)"),
+            QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cFoodCode) SELECT cBM_ID, '099901' FROM TBriefnessMenu")}
+                                             << QStringList{QStringLiteral("缺少1种"), QStringLiteral("一日食谱“低盐一日”")};
+        // A food the table had lost before the import is not the workbook's doing.
+        QTest::newRow("only foods the workbook keeps, or the table lacked")
+            << QStringList{recipe, recipeLine("010101"), recipeLine("099904")} << QStringList{};
+    }
+    // The nutrient table is replaced from a workbook: would break if a workbook without a food
+    // that recipe, menu or recall lines use replaced the table, leaving those lines without
+    // nutrients (their records' next saves storing totals that leave them out), or if the
+    // refusal did not name the foods and their users. The amino and fatty acid tables take
+    // such a workbook: a missing row there adds nothing.
+    void importKeepsFoodsThatLinesUse()
+    {
+        QFETCH(QStringList, uses);
+        QFETCH(QStringList, refusal);
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal) VALUES ('010101', '小麦', 339), "
+                                  "('099901', '鸡蛋', 144), ('099902', '番茄', 15), ('099903', '牛奶', 54)"));
+        for (const QString &sql : uses)
+            m_db->exec(sql);
+        const QString file = workbook(QStringLiteral("xlsx"));
+        QString text;
+        try {
+            QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), 3);
+        } catch (const EDataError &e) {
+            QCOMPARE(e.category(), EDataError::Category::InUse);
+            text = e.Message();
+        }
+        for (const QString &part : refusal)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("099904")) && !text.contains(QStringLiteral("099902")), qPrintable(text));
+        QCOMPARE(text.isEmpty(), refusal.isEmpty());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFoodCode = '099901'")).toInt(),
+                 refusal.isEmpty() ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), refusal.isEmpty() ? 3 : 4);
+        QCOMPARE(manager<TAminoElementManager>()->ImportFromExcel(file), 3);
+        QCOMPARE(manager<TFatElementManager>()->ImportFromExcel(file), 3);
+    }
+
     void failedImportKeepsRows_data()
     {
         QTest::addColumn<QString>("workbookKind");

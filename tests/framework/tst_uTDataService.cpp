@@ -698,8 +698,8 @@ void tst_uTDataService::backslashKeptWhateverServerDefault()
 }
 
 // Would break if a session the server ended were reported as a general database error (or not
-// at all), if the message did not name the server and ask for a restart, or if anything ran on
-// after it.
+// at all), if the message did not name the server and ask for a restart, if anything ran on
+// after it, or if a read said that a change was not saved (only a write or a transaction does).
 void tst_uTDataService::lostConnectionIsReported()
 {
     TTestDatabase db;
@@ -712,7 +712,7 @@ void tst_uTDataService::lostConnectionIsReported()
 
     const TDbSettings &s = c->DataService()->Settings();
     const QString server = QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.catalog);
-    const auto expectLost = [&](const std::function<void()> &step) {
+    const auto expectLost = [&](bool saving, const std::function<void()> &step) {
         try {
             step();
             QFAIL("ran on a lost connection");
@@ -720,12 +720,15 @@ void tst_uTDataService::lostConnectionIsReported()
             QCOMPARE(e.category(), EDataError::Category::Connection);
             QVERIFY2(e.Message().contains(QStringLiteral("连接已断开")) && e.Message().contains(QStringLiteral("重新启动程序")),
                      qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("未保存")) == saving, qPrintable(e.Message()));
             QVERIFY2(e.Message().endsWith(QStringLiteral("名称: ") + server), qPrintable(e.Message()));
         }
     };
-    expectLost([&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
+    expectLost(false, [&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
     QVERIFY(!c->Connected());
-    expectLost([&] {
+    expectLost(false, [&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
+    expectLost(true, [&] { db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('b')")); });
+    expectLost(true, [&] {
         TTransactionGuard guard(c);
         db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('b')"));
         guard.Commit();

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void navigatesAndZooms();
     void exportsFromTheWindow();
     void printsAPageRange();
+    void aPdfPrintedToAFileReadsAsPrinted();
     void theTypedExtensionDecidesTheFormat_data();
     void theTypedExtensionDecidesTheFormat();
     void findStepsThroughTheHits();
@@ -149,6 +150,31 @@ void tst_wReportPreview::printsAPageRange()
     QCOMPARE(pdfPages(file), 2);
     QVERIFY(PrintPreparedReport(report, printer));
     QCOMPARE(pdfPages(file), 3);
+}
+
+// Printing to a PDF file (the print dialog's print to file): would break if the file named
+// its characters by the radicals that share their glyphs (市第⼀⼈⺠医院), so that the text read
+// from it, searched or copied, is not the text printed.
+void tst_wReportPreview::aPdfPrintedToAFileReadsAsPrinted()
+{
+    TReportTemplate t;
+    t.bands << Band(TBandType::Title, 20, {TextObject(0, 0, 180, 10, QStringLiteral("市第一人民医院")),
+                                           TextObject(0, 10, 180, 10, QStringLiteral("米饭 牛奶 第1页"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    const TPreparedReport report = engine.PrepareReport();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(file);
+    QVERIFY(PrintPreparedReport(report, printer));
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY(toText.waitForFinished(30000));
+    const QString body = QString::fromUtf8(toText.readAllStandardOutput());
+    for (const QString &s : {QStringLiteral("市第一人民医院"), QStringLiteral("米饭 牛奶 第1页")})
+        QVERIFY2(body.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + body));
 }
 
 void tst_wReportPreview::theTypedExtensionDecidesTheFormat_data()
