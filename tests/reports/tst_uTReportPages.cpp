@@ -2,6 +2,7 @@
 // cut at the box, and the frames of a band show every side asked for, shared sides included.
 // Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
 // report keeps read back from their stored form as they were laid out.
+#include "TestSupport.h"
 #include "uTReportExport.h"
 
 #include <QTest>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void textSitsInItsBoxAsAligned_data();
     void textSitsInItsBoxAsAligned();
     void framesShowEverySideAskedFor();
+    void longUnbrokenTextPaintsWithinItsBox();
     void storedPagesReadBackAsLaidOut();
 };
 
@@ -101,6 +103,34 @@ void tst_uTReportPages::textSitsInItsBoxAsAligned()
         QVERIFY2(std::abs(ink.center().x() - box.center().x()) < 1.0, qPrintable(QString::number(ink.center().x())));
     if ((align & Qt::AlignLeft) && text.size() > 20)
         QVERIFY2(box.right() - ink.right() < 1.0, "a long text fills its box up to the edge");
+}
+
+// 100,000 characters without a break at 400 points took 22 s to paint: Qt sought a break through
+// the whole rest of the run for every line. Painted in a child ended after 120 s, far above the
+// second or so it takes, the text wraps anywhere and stays in its box.
+void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
+{
+    TPreparedReport r;
+    TItemStyle s;
+    s.align = int(Qt::AlignLeft | Qt::AlignTop);
+    s.wordWrap = true;
+    s.font.size = 400;
+    r.styles.push_back(s);
+    const QRectF box(20, 20, 170, 250);
+    TReportPage page;
+    page.items.push_back(textItem(0, box, QString(100000, QLatin1Char('W'))));
+    r.pages.push_back(page);
+    const QString answer = RunInLimitedChild(2048LL * 1024 * 1024, 120, [&] {
+        const QImage img = RenderReportPage(r, 0, kDpi);
+        const QRectF ink = inkIn(img, box);
+        if (ink.isEmpty())
+            return QStringLiteral("nothing painted");
+        if (inkIn(img, QRectF(0, 0, 210, 297)) != ink)
+            return QStringLiteral("ink outside the box");
+        // Wrapped: the first line ends at the box's right side, and more than one line shows.
+        return box.right() - ink.right() < 60 && ink.height() > 100 ? QStringLiteral("wrapped") : QStringLiteral("not wrapped");
+    });
+    QCOMPARE(answer, QStringLiteral("wrapped"));
 }
 
 void tst_uTReportPages::framesShowEverySideAskedFor()
