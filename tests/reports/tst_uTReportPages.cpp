@@ -2,7 +2,6 @@
 // cut at the box, and the frames of a band show every side asked for, shared sides included.
 // Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
 // report keeps read back from their stored form as they were laid out.
-#include "TestSupport.h"
 #include "uTReportExport.h"
 
 #include <QTest>
@@ -106,8 +105,8 @@ void tst_uTReportPages::textSitsInItsBoxAsAligned()
 }
 
 // 100,000 characters without a break at 400 points took 22 s to paint: Qt sought a break through
-// the whole rest of the run for every line. Painted in a child ended after 120 s, far above the
-// second or so it takes, the text wraps anywhere and stays in its box.
+// the whole rest of the run for every line. Under the test's own time limit, far above the
+// seconds it takes, the text wraps anywhere and stays in its box.
 void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
 {
     TPreparedReport r;
@@ -120,17 +119,14 @@ void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
     TReportPage page;
     page.items.push_back(textItem(0, box, QString(100000, QLatin1Char('W'))));
     r.pages.push_back(page);
-    const QString answer = RunInLimitedChild(2048LL * 1024 * 1024, 120, [&] {
-        const QImage img = RenderReportPage(r, 0, kDpi);
-        const QRectF ink = inkIn(img, box);
-        if (ink.isEmpty())
-            return QStringLiteral("nothing painted");
-        if (inkIn(img, QRectF(0, 0, 210, 297)) != ink)
-            return QStringLiteral("ink outside the box");
-        // Wrapped: the first line ends at the box's right side, and more than one line shows.
-        return box.right() - ink.right() < 60 && ink.height() > 100 ? QStringLiteral("wrapped") : QStringLiteral("not wrapped");
-    });
-    QCOMPARE(answer, QStringLiteral("wrapped"));
+    // Painted here, not in a forked child: the painter's thread pool does not survive fork().
+    // The test's own time limit is the hang guard.
+    const QImage img = RenderReportPage(r, 0, kDpi);
+    const QRectF ink = inkIn(img, box);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(inkIn(img, QRectF(0, 0, 210, 297)), ink);
+    // Wrapped: the first line ends at the box's right side, and more than one line shows.
+    QVERIFY2(box.right() - ink.right() < 60 && ink.height() > 100, qPrintable(QStringLiteral("%1 %2").arg(ink.right()).arg(ink.height())));
 }
 
 void tst_uTReportPages::framesShowEverySideAskedFor()
