@@ -19,6 +19,7 @@
 
 #include "uTDataService.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -63,6 +64,9 @@ struct TImportLayout
     QString keyColDefault = QStringLiteral("1");
     QString table;
     QList<TImportColumn> columns;
+    //! The most characters each text column holds, by lower-case name (the table's declared
+    //! lengths); a longer cell is refused as a cell that is no number is.
+    QHash<QString, int> textLengths;
 };
 
 class TExcelImport

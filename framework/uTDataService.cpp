@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <type_traits>
@@ -243,6 +244,8 @@ struct TLibpq
     decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
     decltype(&::PQresultErrorField) resultErrorField = nullptr;
     decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
     bool loaded = false;
 };
 
@@ -268,7 +271,7 @@ const TLibpq *libpq()
                    && take(a.putCopyData, "PQputCopyData") && take(a.putCopyEnd, "PQputCopyEnd")
                    && take(a.getResult, "PQgetResult") && take(a.errorMessage, "PQerrorMessage")
                    && take(a.resultErrorMessage, "PQresultErrorMessage") && take(a.resultErrorField, "PQresultErrorField")
-                   && take(a.status, "PQstatus");
+                   && take(a.status, "PQstatus") && take(a.execParams, "PQexecParams") && take(a.cmdTuples, "PQcmdTuples");
         if (!a.loaded)
             qCWarning(lcData) << "libpq lacks a call the data service makes";
         return a;
@@ -681,10 +684,106 @@ bool TClientDataSet::run(QSqlQuery *&q)
     return q->exec();
 }
 
+int TClientDataSet::executeWithBinary()
+{
+    // Qt's driver writes every value into the statement's text, a byte as two hex digits, in
+    // UTF-16 and again in UTF-8: a 50 MiB attachment took some 700 MiB. Past this size a binary
+    // value is sent as it stands, as a binary parameter of libpq.
+    constexpr qsizetype kLargeBinary = 1024 * 1024;
+    if (!m_connection || !std::any_of(m_params.begin(), m_params.end(), [](const auto &p) {
+            return p.second.metaType().id() == QMetaType::QByteArray && p.second.toByteArray().size() >= kLargeBinary;
+        }))
+        return -1;
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        return -1;
+    checkTexts();
+    m_connection->CheckTransaction();
+    m_connection->CheckConnected();
+
+    // ":name" becomes "$n", outside quoted texts and names and past casts ("::").
+    const QString &t = m_commandText;
+    QString sql;
+    QStringList names;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = t.indexOf(c, i + 1);
+            if (end < 0)
+                end = t.size() - 1;
+            sql += QStringView(t).mid(i, end - i + 1);
+            i = end;
+        } else if (c == QLatin1Char(':') && i + 1 < t.size() && (t.at(i + 1).isLetter() || t.at(i + 1) == QLatin1Char('_'))
+                   && (i == 0 || t.at(i - 1) != QLatin1Char(':'))) {
+            qsizetype end = i + 1;
+            while (end < t.size() && (t.at(end).isLetterOrNumber() || t.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString name = t.mid(i, end - i);
+            qsizetype n = names.indexOf(name);
+            if (n < 0) {
+                names << name;
+                n = names.size() - 1;
+            }
+            sql += QLatin1Char('$') + QString::number(n + 1);
+            i = end - 1;
+        } else {
+            sql += c;
+        }
+    }
+    const TSqlDialect &d = m_connection->Dialect();
+    std::vector<QVariant> values;
+    std::vector<QByteArray> texts(size_t(names.size()));
+    std::vector<const char *> data;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+    for (const QString &name : names) {
+        const auto p = std::find_if(m_params.begin(), m_params.end(), [&](const auto &p) { return p.first == name; });
+        const QVariant v = p == m_params.end() ? QVariant() : d.ToDb(p->second);
+        values.push_back(v);
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (!v.isValid() || v.isNull()) {
+            data.push_back(nullptr);
+            lengths.push_back(0);
+            formats.push_back(0);
+            types.push_back(0);
+        } else if (v.metaType().id() == QMetaType::QByteArray) {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            data.push_back(bytes.constData());
+            lengths.push_back(int(bytes.size()));
+            formats.push_back(1);
+            types.push_back(17); // bytea
+        } else {
+            texts[i] = v.toString().toUtf8();
+            data.push_back(texts[i].constData());
+            lengths.push_back(int(texts[i].size()));
+            formats.push_back(0);
+            types.push_back(0);
+        }
+    }
+    PGresult *result = libpq()->execParams(pg, sql.toUtf8().constData(), int(values.size()), types.data(), data.data(),
+                                           lengths.data(), formats.data(), 0);
+    const ExecStatusType status = libpq()->resultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"),
+                              QString::fromUtf8(result ? libpq()->resultErrorMessage(result) : libpq()->errorMessage(pg)).trimmed(),
+                              QSqlError::StatementError,
+                              QString::fromLatin1(result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+        libpq()->clear(result);
+        raiseError(error);
+    }
+    const int rows = QByteArray(libpq()->cmdTuples(result)).toInt();
+    libpq()->clear(result);
+    return rows;
+}
+
 int TClientDataSet::Execute()
 {
     const TClientConnection::TWriting writing(m_connection);
     Close();
+    if (const int rows = executeWithBinary(); rows >= 0)
+        return rows;
     QSqlQuery *qp = nullptr;
     const bool ok = run(qp);
     QSqlQuery &q = *qp;
@@ -951,6 +1050,8 @@ void TCopyIn::fail(PGresult *result)
     }
     while (PGresult *rest = libpq()->getResult(m_pg))
         libpq()->clear(rest);
+    // A session the server ended is worded as for every statement: the server and the restart.
+    m_dataSet->Connection()->NoteFailure(error);
     throw EDataError::FromDriver(error, true, m_statement);
 }
 
@@ -1730,10 +1831,14 @@ bool TClientConnection::CommitTrans()
         return false;
     }
     if (!m_dataService->Database().commit()) {
-        const QSqlError err = m_dataService->Database().lastError();
+        QSqlError err = m_dataService->Database().lastError();
+        // Qt's SQLite driver drops the engine's code of a failed COMMIT, and with it the full
+        // disk that a commit meets when the journal cannot grow.
+        if (sqlite3 *h = sqliteHandle(m_dataService->Database()); h && err.nativeErrorCode().isEmpty() && sqlite3_errcode(h) != SQLITE_OK)
+            err = QSqlError(err.driverText(), QString::fromUtf8(sqlite3_errmsg(h)), err.type(), QString::number(sqlite3_extended_errcode(h)));
         NoteFailure(err);
         m_dataService->Database().rollback();
-        throw EDataError::FromDriver(err, Dialect().isPostgres());
+        throw transactionError(err, Dialect().isPostgres(), QStringLiteral("COMMIT"));
     }
     return true;
 }

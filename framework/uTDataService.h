@@ -205,6 +205,9 @@ private:
     friend class TCopyIn;
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
+    //! PostgreSQL with a large binary value among the values: the statement's rows affected,
+    //! the values sent through libpq; -1 when the statement is left to Qt's driver.
+    int executeWithBinary();
     void bindAll(QSqlQuery &q);
     //! Refuses text the database cannot store (a NUL character, a lone surrogate).
     void checkText(const QString &text, const QString &where) const;

@@ -10,6 +10,8 @@
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
 #include "uTWorkbook.h"
+
+#include <QtEndian>
 #include "uTqrInifile.h"
 
 #include <QFile>
@@ -588,6 +590,13 @@ private Q_SLOTS:
         QTest::newRow("sheet without rows") << "empty" << QString() << QStringLiteral("没有可导入的数据行");
         QTest::newRow("sheet missing") << "other sheet" << QString() << QStringLiteral("没有工作表“nutritients”");
         QTest::newRow("text in a number column") << "trace" << QString() << QStringLiteral("第4行G列（cPro）的内容“Tr”不是数字");
+        // The rows go to the table in bulk: each text is held to its column's length as it is read.
+        QTest::newRow("food code of 21 digits") << "long cFoodCode 21" << QString()
+                                                << QStringLiteral("Excel第4行A列（cFoodCode）的内容有21个字符，超过了可以保存的20个字符");
+        QTest::newRow("food code of 308 digits") << "long cFoodCode 308" << QString()
+                                                 << QStringLiteral("Excel第4行A列（cFoodCode）的内容有308个字符，超过了可以保存的20个字符");
+        QTest::newRow("name of 201 characters") << "long cFD_name 201" << QString()
+                                                << QStringLiteral("Excel第4行B列（cFD_name）的内容有201个字符，超过了可以保存的200个字符");
         QTest::newRow("missing column key") << "xlsx" << QStringLiteral("cPro_Col=") << QStringLiteral("没有“cPro_Col”");
         QTest::newRow("column beyond the sheet") << "xlsx" << QStringLiteral("cI_Col=99") << QStringLiteral("要求第99列");
         // Workbooks that describe far more than their few kilobytes hold.
@@ -655,6 +664,12 @@ private Q_SLOTS:
                 five.back().declaredColumns = 256;
             }
             WriteTestXls(file, five, true);
+        } else if (workbookKind.startsWith(QLatin1String("long "))) {
+            const QString column = workbookKind.section(QLatin1Char(' '), 1, 1);
+            const int length = workbookKind.section(QLatin1Char(' '), 2, 2).toInt();
+            sheets[0].rows[3][kFood.indexOf(column)] =
+                column == QLatin1String("cFoodCode") ? QString(length, QLatin1Char('7')) : QString(length, QChar(0x7C73));
+            WriteTestXlsx(file, sheets);
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);
@@ -696,6 +711,53 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
     }
 
+    // libfreexl allocates every cell a sheet declares as soon as it opens a file, and follows
+    // sector chains as they are written: a workbook of a few kilobytes is refused before the
+    // library sees it, in a child that may take no more than 512 MB more than the test holds.
+    void xlsRefusedBeforeTheLibraryOpensIt_data()
+    {
+        QTest::addColumn<QString>("workbookKind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("five sheets declaring 65536 x 256") << "declared" << QStringLiteral("超出可读取的上限");
+        QTest::newRow("stream's sector chain loops") << "looped" << QStringLiteral("已损坏");
+    }
+    void xlsRefusedBeforeTheLibraryOpensIt()
+    {
+        QFETCH(QString, workbookKind);
+        QFETCH(QString, message);
+        const QString file = m_db->home() + QStringLiteral("/crafted.xls");
+        QList<TTestSheet> sheets;
+        if (workbookKind == QLatin1String("declared")) {
+            for (int i = 0; i < 5; ++i) {
+                sheets << fixtureSheets().at(0);
+                sheets.back().name += QString::number(i);
+                sheets.back().declaredRows = 65536;
+                sheets.back().declaredColumns = 256;
+            }
+            WriteTestXls(file, sheets);
+        } else {
+            WriteTestXls(file, fixtureSheets());
+            // Sector 1 of the stream leads back to sector 0.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray header = f.read(512);
+            const quint32 fatSector = qFromLittleEndian<quint32>(header.constData() + 0x4C);
+            QVERIFY(f.seek((qint64(fatSector) + 1) * 512 + 4));
+            const quint32 back = 0;
+            f.write(reinterpret_cast<const char *>(&back), 4);
+        }
+        const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+            try {
+                TWorkbook book(file);
+                book.ReadSheet(0);
+                return QStringLiteral("read");
+            } catch (const EWorkbookError &e) {
+                return e.Message();
+            }
+        });
+        QVERIFY2(answer.contains(message) && answer.contains(QStringLiteral("crafted.xls")), qPrintable(answer));
+    }
+
     // A statement failing halfway through the inserts: SQLite rolls the whole transaction back
     // on a full disk, and the import must neither write the failing row again nor go on in
     // autocommit beside the restored rows.
@@ -718,7 +780,7 @@ private Q_SLOTS:
 
         const QString file = m_db->home() + QStringLiteral("/big.xlsx");
         const int foodsInFile = 3000;
-        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(400, 'n') + "%1")));
+        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(180, 'n') + "%1")));
         if (diskFull) {
             // Room for a few hundred rows, not for the workbook.
             const int pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toInt();

@@ -1,6 +1,12 @@
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QImage>
+
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
@@ -49,4 +55,51 @@ QString WriteWidePicture(const QString &path)
     if (!wide.save(path))
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+QString RunInLimitedChild(qint64 addedBytes, int seconds, const std::function<QString()> &step)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return QStringLiteral("no /proc/self/statm");
+    const qint64 mapped = statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child < 0)
+        return QStringLiteral("no fork");
+    if (child == 0) {
+        close(channel[0]);
+        const rlimit limit{rlim_t(mapped + addedBytes), rlim_t(mapped + addedBytes)};
+        setrlimit(RLIMIT_AS, &limit);
+        if (seconds > 0)
+            alarm(unsigned(seconds));
+        QByteArray answer;
+        try {
+            answer = step().toUtf8();
+        } catch (const std::bad_alloc &) {
+            answer = "out of memory";
+        } catch (const std::exception &e) {
+            answer = QByteArray("exception: ") + e.what();
+        }
+        for (qsizetype written = 0; written < answer.size();) {
+            const ssize_t n = write(channel[1], answer.constData() + written, size_t(answer.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return QStringLiteral("killed by signal %1").arg(WTERMSIG(status));
+    return QString::fromUtf8(answer);
 }
