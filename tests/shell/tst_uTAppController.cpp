@@ -122,11 +122,15 @@ void tst_uTAppController::initTestCase()
 
 void tst_uTAppController::init()
 {
+    // The wording of a duration needs no program around it.
+    if (QTest::currentTestFunction() == QByteArrayLiteral("formatDuration"))
+        return;
     home = std::make_unique<QTemporaryDir>();
     qputenv("KVS_HOME", home->path().toLocal8Bit());
     {
         TqrInifile config(TAppPaths::ConfigFile());
-        catalog = std::make_unique<TTestCatalog>(config);
+        // The program's start-up upgrades the database; a migrated copy spares each test the steps.
+        catalog = std::make_unique<TTestCatalog>(config, true);
     }
     messages = std::make_unique<TMessageRecorder>();
     controller = std::make_unique<TAppController>();
