@@ -1,5 +1,7 @@
 #include "uTDataService.h"
 
+#include "uTCommitSteps.h"
+
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
 
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -1515,8 +1519,34 @@ TClientConnection::TClientConnection(TqrInifile *iniFile)
     }
 }
 
+namespace {
+int openTransactions = 0;
+//! The steps that wait on each connection's open transaction (AfterCommit).
+std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> &afterCommitSteps()
+{
+    static std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> steps;
+    return steps;
+}
+} // namespace
+
+int OpenTransactionCount()
+{
+    return openTransactions;
+}
+
+void AfterCommit(TClientConnection *connection, std::function<void()> step)
+{
+    if (connection && connection->TransactionDepth() > 0)
+        afterCommitSteps()[connection].push_back(std::move(step));
+    else
+        step();
+}
+
 TClientConnection::~TClientConnection()
 {
+    if (m_transDepth > 0)
+        --openTransactions; // the database ends it with the connection
+    afterCommitSteps().erase(this);
     m_probeDataSet.reset();
     m_dataService.reset();
 }
@@ -1688,6 +1718,7 @@ bool TClientConnection::BeginTrans()
         }
         m_rollbackOnly = false;
         m_transactionLost = false;
+        ++openTransactions;
     }
     ++m_transDepth;
     return true;
@@ -1700,13 +1731,20 @@ bool TClientConnection::CommitTrans()
         return true;
     if (--m_transDepth > 0)
         return !m_rollbackOnly;
+    --openTransactions;
     NoteFailure();
     if (m_rollbackOnly) {
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;
         m_transactionLost = false;
         return false;
+    }
+    std::vector<std::function<void()>> committed;
+    if (auto it = afterCommitSteps().find(this); it != afterCommitSteps().end()) {
+        committed = std::move(it->second);
+        afterCommitSteps().erase(it);
     }
     if (!m_dataService->Database().commit()) {
         const QSqlError err = m_dataService->Database().lastError();
@@ -1714,6 +1752,8 @@ bool TClientConnection::CommitTrans()
         m_dataService->Database().rollback();
         throw EDataError::FromDriver(err, Dialect().isPostgres());
     }
+    for (const auto &step : committed)
+        step();
     return true;
 }
 
@@ -1724,6 +1764,8 @@ bool TClientConnection::RollbackTrans()
         return true;
     m_rollbackOnly = true;
     if (--m_transDepth == 0) {
+        --openTransactions;
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;
