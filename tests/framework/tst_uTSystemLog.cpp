@@ -106,6 +106,9 @@ void tst_uTSystemLog::auditLineWaitsForTheCommit()
     TTestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE TAuditCaller (cID %1, cName VARCHAR(20))").arg(db.connection()->Dialect().KeyColumnType()));
     TSystemLog_database *audit = db.engine()->AuditLog();
+    // The day's table exists before the transaction: reading a missing one inside it would end a
+    // PostgreSQL transaction.
+    QVERIFY(audit->Log(3, QStringLiteral("登录")));
     {
         TTransactionGuard guard(db.connection());
         db.exec(QStringLiteral("INSERT INTO TAuditCaller (cName) VALUES ('saved')"));
