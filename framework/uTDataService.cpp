@@ -1,5 +1,7 @@
 #include "uTDataService.h"
 
+#include "uTCommitSteps.h"
+
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
 
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -1620,8 +1624,34 @@ TClientConnection::TClientConnection(TqrInifile *iniFile)
     }
 }
 
+namespace {
+int openTransactions = 0;
+//! The steps that wait on each connection's open transaction (AfterCommit).
+std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> &afterCommitSteps()
+{
+    static std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> steps;
+    return steps;
+}
+} // namespace
+
+int OpenTransactionCount()
+{
+    return openTransactions;
+}
+
+void AfterCommit(TClientConnection *connection, std::function<void()> step)
+{
+    if (connection && connection->TransactionDepth() > 0)
+        afterCommitSteps()[connection].push_back(std::move(step));
+    else
+        step();
+}
+
 TClientConnection::~TClientConnection()
 {
+    if (m_transDepth > 0)
+        --openTransactions; // the database ends it with the connection
+    afterCommitSteps().erase(this);
     m_probeDataSet.reset();
     m_dataService.reset();
 }
@@ -1809,6 +1839,7 @@ bool TClientConnection::BeginTrans()
         }
         m_rollbackOnly = false;
         m_transactionLost = false;
+        ++openTransactions;
     }
     ++m_transDepth;
     return true;
@@ -1822,13 +1853,20 @@ bool TClientConnection::CommitTrans()
         return true;
     if (--m_transDepth > 0)
         return !m_rollbackOnly;
+    --openTransactions;
     NoteFailure();
     if (m_rollbackOnly) {
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;
         m_transactionLost = false;
         return false;
+    }
+    std::vector<std::function<void()>> committed;
+    if (auto it = afterCommitSteps().find(this); it != afterCommitSteps().end()) {
+        committed = std::move(it->second);
+        afterCommitSteps().erase(it);
     }
     if (!m_dataService->Database().commit()) {
         QSqlError err = m_dataService->Database().lastError();
@@ -1840,6 +1878,8 @@ bool TClientConnection::CommitTrans()
         m_dataService->Database().rollback();
         throw transactionError(err, Dialect().isPostgres(), QStringLiteral("COMMIT"));
     }
+    for (const auto &step : committed)
+        step();
     return true;
 }
 
@@ -1851,6 +1891,8 @@ bool TClientConnection::RollbackTrans()
         return true;
     m_rollbackOnly = true;
     if (--m_transDepth == 0) {
+        --openTransactions;
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;

@@ -1,12 +1,62 @@
 #include "TestSupport.h"
 
+#include "uTCommitSteps.h"
+
 #include <QFile>
 #include <QImage>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
 
 #include <new>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+QString HeldTransaction()
+{
+    if (const int open = OpenTransactionCount(); open > 0)
+        return QStringLiteral("%1 transaction(s) open").arg(open);
+    QSet<QString> files;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE") && !db.databaseName().isEmpty()
+            && !db.databaseName().startsWith(QLatin1Char(':')))
+            files.insert(db.databaseName());
+    }
+    QString held;
+    for (const QString &file : files) {
+        const QString probe = QStringLiteral("held_transaction_probe_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    q.exec(QStringLiteral("ROLLBACK"));
+                else
+                    held = QStringLiteral("another connection cannot write %1 at once: %2").arg(file, q.lastError().text());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(probe);
+        if (!held.isEmpty())
+            break;
+    }
+    return held;
+}
+
+void CheckNoTransactionWhile(const QString &waiting)
+{
+    const QString held = HeldTransaction();
+    if (!held.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("%1 waits on a person while the database is held: %2").arg(waiting, held)),
+                     __FILE__, __LINE__);
+}
 
 void TRecordingMessages::Show(Kind kind, const QString &caption, const QString &text)
 {
@@ -24,6 +74,7 @@ void TRecordingMessages::ShowDetailed(Kind kind, const QString &caption, const Q
 
 int TRecordingMessages::Ask(const QString &caption, const QString &text, bool)
 {
+    CheckNoTransactionWhile(QStringLiteral("the question \"%1\" (%2)").arg(text, caption));
     entries.append({Kind::Question, caption, text, QString()});
     return answers.isEmpty() ? Yes : answers.takeFirst();
 }

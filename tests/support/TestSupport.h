@@ -29,6 +29,13 @@ public:
     std::function<void(const Entry &)> whileShown;
 };
 
+//! Empty while nothing holds the database as the program waits on a person: no connection of
+//! the process has a transaction open, and a second connection to every SQLite file open here
+//! takes its write lock at once. Otherwise what holds it, for the failure message.
+QString HeldTransaction();
+//! Fails the running test when HeldTransaction() names something, naming the window that waits.
+void CheckNoTransactionWhile(const QString &waiting);
+
 //! Writes a picture 3000 pixels wide and 4 high: a control that laid out a text naming it as
 //! an "<img>" would grow far wider than the text. Answers the path.
 QString WriteWidePicture(const QString &path);
