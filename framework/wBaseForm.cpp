@@ -8,6 +8,7 @@
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -121,7 +123,10 @@ void TBaseForm::limitComboInput()
 
 TBaseForm *TBaseForm::owningForm(QWidget *widget) const
 {
-    for (QWidget *w = widget; w; w = w->parentWidget())
+    // A window's controls are its own: a message box or a dialog opened from the form is a window
+    // of its own, and its keys and focus are none of the form's. A control's own list or menu
+    // (a popup) stays part of the control: Enter there chooses and moves on.
+    for (QWidget *w = widget; w; w = w->isWindow() && w->windowType() != Qt::Popup ? nullptr : w->parentWidget())
         if (auto *form = qobject_cast<TBaseForm *>(w))
             return form;
     return nullptr;
@@ -129,6 +134,11 @@ TBaseForm *TBaseForm::owningForm(QWidget *widget) const
 
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && m_deliveringEnter) {
+        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow() && window->isModal())
+            m_modalDuringEnter = true;
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         // The focus event comes before the application says where the focus came from; only
         // Tab, Backtab and a click can be an entry. A list or menu closing, a dialog ending and
@@ -190,21 +200,24 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
         return false;
     if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
         return false; // a line break, and the focus stays
-    // The control still gets its Enter (an edit finishes, a button clicks, a memo breaks its
-    // line); the form's own key handling swallows it afterwards so the default button is never
-    // pressed.
-    auto *button = qobject_cast<QPushButton *>(sender);
-    if (button && !button->autoDefault() && !button->isDefault()) {
-        // A focused button is pressed by its Enter like any other: a button kept from being the
-        // dialog's automatic default ignores the key itself.
-        button->click();
+    // The control still gets its Enter (an edit finishes, a memo breaks its line) and a focused
+    // command button is pressed by it, as a click presses it; the form's own key handling
+    // swallows the key afterwards so the default button is never pressed.
+    m_deliveringEnter = true;
+    m_modalDuringEnter = false;
+    auto *button = qobject_cast<QAbstractButton *>(sender);
+    if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
+        if (button->isEnabled())
+            button->click();
     } else {
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        m_deliveringEnter = true;
         QApplication::sendEvent(sender, &copy);
-        m_deliveringEnter = false;
     }
-    if (isVisible())
+    m_deliveringEnter = false;
+    // Then the focus moves on, unless the control's action put it somewhere itself or asked
+    // the operator in a window of its own (a refusal puts the focus back on the refused field;
+    // the move on was the window's key, not the form's).
+    if (isVisible() && !m_modalDuringEnter && QApplication::focusWidget() == sender)
         focusNextChild();
     return true;
 }

@@ -187,6 +187,8 @@ private:
     TPatientInfo *m_patient = nullptr;
     bool m_created = false;
     bool m_deliveringEnter = false;
+    //! A modal window showed while the focused control acted on its Enter.
+    bool m_modalDuringEnter = false;
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
     //! application reports where the focus came from.
     QPointer<QWidget> m_entering;

@@ -1,6 +1,7 @@
 #include "wTvxInputs.h"
 
 #include "uTMessages.h"
+#include "wBaseForm.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -174,7 +175,15 @@ void TvxSpinEdit::refuse()
     setValue(m_kept);
     selectAll();
     const QString unit = m_unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(m_unit);
-    Messages().Show(TMessageSink::Kind::Warning, window()->windowTitle(),
+    // Captioned as the form that holds the spinner captions its other boxes, also where the form
+    // is embedded in a larger window.
+    QWidget *form = window();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<TBaseForm *>(w)) {
+            form = w;
+            break;
+        }
+    Messages().Show(TMessageSink::Kind::Warning, form->windowTitle(),
                     QStringLiteral("%1只能是%2到%3之间的整数%4，“%5”不能输入。")
                         .arg(m_caption.isEmpty() ? QStringLiteral("此项") : m_caption)
                         .arg(minimum())

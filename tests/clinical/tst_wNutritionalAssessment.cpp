@@ -1,6 +1,7 @@
 // The nutritional assessment form: a new sheet from the patient, save, delete, print, stepping,
 // the questionnaires through the window service, and the rights on its buttons.
 #include "QuestionnaireDriver.h"
+#include "RealMessageBoxes.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uTNutritionalAssessment.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void departments();
     void typingStopsAtTheColumnLength_data();
     void typingStopsAtTheColumnLength();
+    void refusedWeightKeepsTheFocus();
 
 private:
     template <typename T>
@@ -417,6 +419,35 @@ void tst_wNutritionalAssessment::typingStopsAtTheColumnLength()
     QVERIFY(box->isEditable());
     QTest::keyClicks(box->lineEdit(), QString(most + 5, QLatin1Char('a')));
     QCOMPARE(box->currentText().size(), most);
+}
+
+// Would break if the Enter that closes the refusal of "44.7" in 体重 moved the focus on to 腹围,
+// where the weight typed next became a second refusal or a wrong girth.
+void tst_wNutritionalAssessment::refusedWeightKeepsTheFocus()
+{
+    newForm(-1);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *weight = child<QSpinBox>("edtWeight");
+    auto *girth = child<QSpinBox>("edtAbdominalPerimeter");
+    const int girthBefore = girth->value();
+    tabInto(weight);
+    QCOMPARE(QApplication::focusWidget(), weight);
+    TRealMessageBoxes boxes;
+    QString caption;
+    QString text;
+    EnterOnNextBox(&caption, &text);
+    QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(weight, QStringLiteral("44.7"));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text.left(2), QStringLiteral("体重"));
+    QCOMPARE(caption, form->windowTitle());
+    QVERIFY(activate(form.get())); // the window manager gives the focus back to the form
+    QCOMPARE(QApplication::focusWidget(), weight);
+    QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
+    QCOMPARE(weight->value(), 45);
+    QCOMPARE(girth->value(), girthBefore);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessment)

@@ -4,6 +4,7 @@
 // controls, the shared save and delete steps of the editors, and a key handler that fails
 // without taking the form down.
 #include "Hand.h"
+#include "TestModal.h"
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTvxBaseObject.h"
@@ -15,11 +16,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,9 +74,21 @@ public:
         store->setAutoDefault(false);
         ok = new QPushButton(QStringLiteral("确定"), this);
         ok->setDefault(true);
-        for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, store, ok})
+        check = new QToolButton(this);
+        check->setText(QStringLiteral("检查"));
+        check->setFocusPolicy(Qt::TabFocus);
+        for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, store, ok, check})
             layout->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        // A check of the form's own: an empty second field is refused in a box raised on the
+        // form, and the focus is put into that field.
+        connect(check, &QToolButton::clicked, this, [this] {
+            ++checks;
+            if (!second->text().isEmpty())
+                return;
+            QMessageBox::warning(this, windowTitle(), QStringLiteral("请填写。"));
+            second->setFocus();
+        });
         first->setObjectName(QStringLiteral("first"));
         second->setObjectName(QStringLiteral("second"));
         FormCreate();
@@ -112,7 +127,9 @@ public:
     TvxStringGrid *grid;
     QPushButton *store;
     QPushButton *ok;
+    QToolButton *check;
     int fills = 0;
+    int checks = 0;
     //! "+name" for each control entered, "-name" for each left, in order.
     QStringList moves;
 };
@@ -126,6 +143,10 @@ class tst_wBaseForm : public QObject
 private Q_SLOTS:
     void enterMovesFocusAndNeverCloses();
     void enterPressesTheFocusedButton();
+    void keyPressesAFocusedToolButton_data();
+    void keyPressesAFocusedToolButton();
+    void boxAnsweredByEnterLeavesTheFormAlone_data();
+    void boxAnsweredByEnterLeavesTheFormAlone();
     void memoEnter_data();
     void memoEnter();
     void gridStaysInVisiblePart();
@@ -172,6 +193,75 @@ void tst_wBaseForm::enterPressesTheFocusedButton()
     QTest::keyClick(form.store, Qt::Key_Return);
     QCOMPARE(stored.count(), 1);
     QCOMPARE(QApplication::focusWidget(), form.ok);
+    QCOMPARE(accepted.count(), 0);
+}
+
+void tst_wBaseForm::keyPressesAFocusedToolButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("movesOn");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+}
+
+// Would break if Enter on a tool button that Tab stops on (the entry rows' 保存 of the editors,
+// the record's 保存) moved on without pressing it, so that an edit is lost while the record's
+// save reports success.
+void tst_wBaseForm::keyPressesAFocusedToolButton()
+{
+    QFETCH(int, key);
+    QFETCH(bool, movesOn);
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.show();
+    QVERIFY(activate(&form));
+    QTest::keyClicks(form.second, QStringLiteral("x"));
+    QVERIFY(tabTo(form.check));
+    QSignalSpy accepted(&form, &QDialog::accepted);
+    QTest::keyClick(form.check, Qt::Key(key));
+    QCOMPARE(form.checks, 1);
+    QCOMPARE(QApplication::focusWidget() == form.check, !movesOn);
+    QCOMPARE(accepted.count(), 0);
+}
+
+void tst_wBaseForm::boxAnsweredByEnterLeavesTheFormAlone_data()
+{
+    QTest::addColumn<bool>("fromEdit");
+    QTest::newRow("a button's check") << false;
+    QTest::newRow("an edit's check on Enter") << true;
+}
+
+// Would break if the Enter that closes a box the form raised were taken as the form's own key:
+// the focus moved on from the field the form put it in (the next typing lands in the wrong
+// field), or the form's focused control acted on it.
+void tst_wBaseForm::boxAnsweredByEnterLeavesTheFormAlone()
+{
+    QFETCH(bool, fromEdit);
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    if (fromEdit)
+        connect(form.first, &QLineEdit::returnPressed, form.check, &QToolButton::click);
+    form.show();
+    QVERIFY(activate(&form));
+    QVERIFY(tabTo(fromEdit ? static_cast<QWidget *>(form.first) : form.check));
+    QSignalSpy accepted(&form, &QDialog::accepted);
+    QSignalSpy stored(form.store, &QPushButton::clicked);
+    QString said;
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
+        said = box->text();
+        QVERIFY(activate(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(said, QStringLiteral("请填写。"));
+    QCOMPARE(form.checks, 1);
+    QVERIFY(activate(&form)); // the window manager gives the focus back to the form
+    QCOMPARE(QApplication::focusWidget(), form.second);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    QCOMPARE(form.second->text(), QStringLiteral("ab"));
+    QCOMPARE(stored.count(), 0);
     QCOMPARE(accepted.count(), 0);
 }
 

@@ -229,6 +229,23 @@ inline void tabInto(QWidget *target)
     QTest::keyClick(before, Qt::Key_Tab);
 }
 
+//! Presses Tab from the focused control until the focus is on the target, as an operator who
+//! only uses the keyboard reaches a field or button; false (with the test failed) when a whole
+//! round of the window's tab stops passes without reaching it.
+inline bool tabTo(QWidget *target, int limit = 80)
+{
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused)
+            break;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() == target)
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("Tab does not reach %1").arg(target->objectName())), __FILE__, __LINE__);
+    return false;
+}
+
 //! Chooses the item in the combo's list: opened with a click (on the arrow of an editable combo)
 //! and the item clicked, or entered by
 //! Tab, opened with F4 unless it dropped down on entry, and chosen with Home, Down and Enter.
