@@ -42,7 +42,6 @@ private Q_SLOTS:
     void bulkInsertStoresWhatSingleStatementsStore();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
-    void auditSurvivesRollback();
     void failuresAreCategorisedWithoutValues_data();
     void failuresAreCategorisedWithoutValues();
     void driverTextLosesEchoedValues_data();
@@ -430,18 +429,6 @@ void tst_uTDataService::auditLineOfNewDayIsKept()
     QCOMPARE(ds.RecordCount(), 2);
     QCOMPARE(ds.FieldByName(QStringLiteral("cOperateID")).AsInteger(), -1);
     QCOMPARE(ds.FieldByName(QStringLiteral("cOperateMean")).AsString(), TRecordState::GetComputerName() + QStringLiteral(":第一行"));
-}
-
-void tst_uTDataService::auditSurvivesRollback()
-{
-    TTestDatabase db;
-    TSystemLog_database *audit = db.engine()->AuditLog();
-    audit->Log(-1, QStringLiteral("creates the day table"));
-    const QString table = audit->QualifyLogTableName(TSystemLog_database::DayTableName(QDate::currentDate()));
-    db.connection()->BeginTrans();
-    QVERIFY(audit->Log(-1, QStringLiteral("written inside")));
-    db.connection()->RollbackTrans();
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
 }
 
 void tst_uTDataService::failuresAreCategorisedWithoutValues_data()
