@@ -6,8 +6,8 @@
 
 //! One unit of writes that succeeds or fails as a whole. At the outermost level it is the
 //! connection's transaction. Inside a transaction it is a savepoint: a failed unit is undone
-//! alone and the transaction around it stays usable, so that an editor's save that fails inside
-//! a window's transaction can be corrected and tried again. The unit is undone unless committed.
+//! alone and the transaction around it stays usable, so that a save nested in another save can
+//! fail without spoiling the outer one. The unit is undone unless committed.
 class TSaveUnit
 {
 public:
