@@ -43,18 +43,21 @@ void pgAdmin(const QString &sql, const QString &database = QStringLiteral("postg
     QSqlDatabase::removeDatabase(name);
 }
 
+QByteArray pgConnInfo(const QString &database)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 connect_timeout=30")
+        .arg(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")), qEnvironmentVariable("KVS_TEST_PG_PORT"),
+             qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")), database)
+        .toUtf8();
+}
+
 //! Drops a test database without waiting for the server to finish: a drop waits for a checkpoint,
 //! which nothing in the test needs and which several test processes at once queue up behind. The
 //! server carries the statement out after the connection closes (it reads the statement before
 //! the connection's end). A drop that fails leaves a database behind, as a failed drop always did.
 void pgDropDetached(const QString &database)
 {
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres connect_timeout=30")
-                                    .arg(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")),
-                                         qEnvironmentVariable("KVS_TEST_PG_PORT"),
-                                         qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")))
-                                    .toUtf8();
-    PGconn *connection = PQconnectdb(conninfo.constData());
+    PGconn *connection = PQconnectdb(pgConnInfo(QStringLiteral("postgres")).constData());
     if (PQstatus(connection) == CONNECTION_OK) {
         const QByteArray sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toUtf8();
         if (PQsendQuery(connection, sql.constData()) == 1)
@@ -73,8 +76,55 @@ void writePgSection(TqrInifile &ini, const QString &database)
     ini.WriteString(QStringLiteral("db"), QStringLiteral("username"), qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")));
 }
 
-//! The test's database, migrated once for the whole process: every step of the program runs
-//! once, not once per test function. Each test's copy is its own and goes with the test.
+//! Migrates a new database to the program's schema: on PostgreSQL the one named, made here; on
+//! SQLite the files that the configuration in dir names, which it returns. Every connection is
+//! closed again, so that the server copies the database as a template.
+QStringList migrateInto(const QString &dir, const QString &pgDatabase)
+{
+    QStringList files;
+    const QByteArray home = qgetenv("KVS_HOME");
+    qputenv("KVS_HOME", dir.toLocal8Bit());
+    TqrInifile ini(dir + QStringLiteral("/kvs.cfg"));
+    if (!pgDatabase.isEmpty()) {
+        pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(pgDatabase));
+        writePgSection(ini, pgDatabase);
+    } else {
+        ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+    }
+    {
+        TClientConnection connection(&ini);
+        connection.Connect();
+        TSchema::Migrate(&connection);
+        if (!connection.DataService()->Settings().isPostgres())
+            files = {connection.DataService()->Settings().sqliteFile(), connection.DataService()->Settings().sqliteLogFile()};
+        connection.Disconnect();
+    }
+    // The process-wide local log opened in this folder; the test's own opens in the test's.
+    ShutdownLocalLog();
+    qputenv("KVS_HOME", home);
+    return files;
+}
+
+bool pgDatabaseExists(const QString &name)
+{
+    PGconn *connection = PQconnectdb(pgConnInfo(QStringLiteral("postgres")).constData());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(connection);
+        PQfinish(connection);
+        throw std::runtime_error("cannot reach the test PostgreSQL server: " + message);
+    }
+    const QByteArray value = name.toUtf8();
+    const char *values[] = {value.constData()};
+    PGresult *result = PQexecParams(connection, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool exists = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    PQclear(result);
+    PQfinish(connection);
+    return exists;
+}
+
+//! The test's database, migrated once: on PostgreSQL by the test command for all the tests of
+//! its run (KVS_TEST_PG_TEMPLATE names it), otherwise once for the whole process. Each test's copy
+//! is its own and goes with the test.
 class TMigratedTemplate
 {
 public:
@@ -101,29 +151,19 @@ public:
 private:
     TMigratedTemplate()
     {
-        const QByteArray home = qgetenv("KVS_HOME");
-        qputenv("KVS_HOME", m_dir.path().toLocal8Bit());
-        TqrInifile ini(m_dir.path() + QStringLiteral("/kvs.cfg"));
         if (TTestCatalog::engineName() == QLatin1String("PostgreSQL")) {
+            const QString shared = qEnvironmentVariable("KVS_TEST_PG_TEMPLATE");
+            if (!shared.isEmpty() && pgDatabaseExists(shared)) {
+                m_pgDatabase = shared;
+                return;
+            }
             m_pgDatabase = QStringLiteral("kvs_tpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-            pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
-            writePgSection(ini, m_pgDatabase);
+            migrateInto(m_dir.path(), m_pgDatabase);
             // The server drops it when the process ends, while the application still runs.
             qAddPostRoutine([] { pgDropDetached(instance().m_pgDatabase); });
-        } else {
-            ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+            return;
         }
-        {
-            TClientConnection connection(&ini);
-            connection.Connect();
-            TSchema::Migrate(&connection);
-            if (!connection.DataService()->Settings().isPostgres())
-                m_sqliteFiles = {connection.DataService()->Settings().sqliteFile(), connection.DataService()->Settings().sqliteLogFile()};
-            connection.Disconnect();
-        }
-        // The process-wide local log opened in this folder; the test's own opens in the test's.
-        ShutdownLocalLog();
-        qputenv("KVS_HOME", home);
+        m_sqliteFiles = migrateInto(m_dir.path(), QString());
     }
 
     QTemporaryDir m_dir;
@@ -162,7 +202,10 @@ private:
     static QString makeCopy(const QString &from)
     {
         const QString name = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, from));
+        // A file copy costs the server a checkpoint, but far less work than copying the template
+        // block by block through the write-ahead log, which eight test processes at once made the
+        // busiest part of a test run.
+        pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, from));
         // The audit schema carries the database's name.
         pgAdmin(QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, name), name);
         return name;
@@ -183,6 +226,18 @@ private:
 };
 
 } // namespace
+
+void TTestCatalog::MakeSharedTemplate(const QString &name)
+{
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    QTemporaryDir dir;
+    migrateInto(dir.path(), name);
+}
+
+void TTestCatalog::DropSharedTemplate(const QString &name)
+{
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
 
 QString TTestCatalog::engineName()
 {

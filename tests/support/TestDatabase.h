@@ -26,6 +26,10 @@ public:
     TTestCatalog &operator=(const TTestCatalog &) = delete;
 
     bool isPostgres() const { return !m_pgDatabase.isEmpty(); }
+    //! PostgreSQL: makes (again) the migrated database that the tests of one test run copy, under
+    //! the name their KVS_TEST_PG_TEMPLATE gives; a test without it migrates a database of its own.
+    static void MakeSharedTemplate(const QString &name);
+    static void DropSharedTemplate(const QString &name);
     //! Which engine the test runs on, for the test's output.
     static QString engineName();
 
