@@ -1,6 +1,8 @@
 // A record made in an editor that another editor opened is stored when its own editor saves it:
 // the operator who then closes the outer editor without saving loses nothing he saw saved. And
-// while an editor waits on the operator, another workstation on the same database saves at once.
+// while an editor waits on the operator, another workstation on the same database saves at once:
+// the test's own executable, started again as that workstation, connects through the program's
+// configuration and saves without waiting at all.
 #include "ShellFixture.h"
 #include "TestModal.h"
 #include "uTBaseSystemDictionary.h"
@@ -14,9 +16,11 @@
 #include "wEmployeeSelectView.h"
 #include "wItemSelectView.h"
 #include "wLinkRecordTabs.h"
+#include "uTqrInifile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <cstdio>
 
 class tst_wNestedSaveScenario : public QObject
 {
@@ -181,17 +186,15 @@ void tst_wNestedSaveScenario::anotherWorkstationSavesWhileAnEditorWaits()
     WhenModal<TfmBaseDepartment>([&](TfmBaseDepartment *editor) {
         QVERIFY(activate(editor));
         typeInto(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("营养科"));
-        // The other workstation: its own connection to the same database, not waiting at all.
-        {
-            QSqlDatabase other = Engine->Connection()->DataService()->OpenAuxConnection(QStringLiteral("other"));
-            QSqlQuery q(other);
-            const bool sqlite = other.driverName() == QLatin1String("QSQLITE");
-            const bool ok = (sqlite ? q.exec(QStringLiteral("PRAGMA busy_timeout = 0")) : q.exec(QStringLiteral("SET lock_timeout = 1"))) &&
-                            q.exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = cValue WHERE cCode = '0001'"));
-            if (!ok)
-                otherSave = q.lastError().text();
-            Engine->Connection()->DataService()->CloseAuxConnection(other.connectionName());
-        }
+        // The other workstation: a process of its own on the same database, not waiting at all.
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KVS_TEST_OTHER_WORKSTATION"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        if (!other.waitForFinished(TestModal::kLaterMs) || other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0)
+            otherSave = QStringLiteral("the other workstation did not save: ") + QString::fromUtf8(other.readAll());
         click(child<QPushButton>(editor, "btnSaveAndClose"));
     });
     click(child<QToolButton>(&org, "btnNewDepartment"));
@@ -200,5 +203,45 @@ void tst_wNestedSaveScenario::anotherWorkstationSavesWhileAnEditorWaits()
     QVERIFY(node(tree, QStringLiteral("营养科")));
 }
 
-QTEST_MAIN(tst_wNestedSaveScenario)
+namespace {
+
+//! The other workstation: connects through the configuration of the test's home folder (KVS_HOME,
+//! inherited) and saves a setting without waiting for any lock. Exit code 0 when it saved.
+int saveAsOtherWorkstation(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TqrInifile ini(qEnvironmentVariable("KVS_HOME") + QStringLiteral("/kvs.cfg"));
+    TClientConnection connection(&ini);
+    if (!connection.Connect()) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    QString error;
+    {
+        QSqlDatabase other = connection.DataService()->OpenAuxConnection(QStringLiteral("other"));
+        QSqlQuery q(other);
+        const bool sqlite = other.driverName() == QLatin1String("QSQLITE");
+        if (!(sqlite ? q.exec(QStringLiteral("PRAGMA busy_timeout = 0")) : q.exec(QStringLiteral("SET lock_timeout = 1"))) ||
+            !q.exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = cValue WHERE cCode = '0001'")))
+            error = q.lastError().text();
+        connection.DataService()->CloseAuxConnection(other.connectionName());
+    }
+    connection.Disconnect();
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return error.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("KVS_TEST_OTHER_WORKSTATION"))
+        return saveAsOtherWorkstation(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_wNestedSaveScenario test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_wNestedSaveScenario.moc"
