@@ -42,6 +42,7 @@ private:
     TUser *engineUser() const { return static_cast<TUser *>(db->engine()->User()); }
     int person(const QString &name);
     std::unique_ptr<TUser> account(const QString &name, const QString &password, int state = 1, bool deleted = false);
+    int storedAccount(const QString &name, const QString &password, int state = 1, bool deleted = false);
     QStringList auditLines();
     std::unique_ptr<TTestDatabase> db;
     std::unique_ptr<TMessageRecorder> messages;
@@ -84,6 +85,27 @@ std::unique_ptr<TUser> tst_uTUser::account(const QString &name, const QString &p
     return u;
 }
 
+// An account as the insert stores it, for the tests of the login check: the row is written
+// directly with a hash the program made once per password in this process, so that only the
+// check itself runs the slow hash (the insert has tests of its own).
+int tst_uTUser::storedAccount(const QString &name, const QString &password, int state, bool deleted)
+{
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password))
+        hashes.insert(password, PasswordHash::Hash(PasswordHash::NormalizePassword(password)));
+    const int linkman = person(QStringLiteral("人员") + name);
+    TClientDataSet ds(db->connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO BaseAuthorization (cLinkmanID, cAccount, cPassword, cRole, cState, cDeleteFlag) "
+                                     "VALUES (:l, :a, :p, :r, :s, :d)"));
+    ds.SetParam(QStringLiteral("l"), linkman);
+    ds.SetParam(QStringLiteral("a"), name);
+    ds.SetParam(QStringLiteral("p"), hashes.value(password));
+    ds.SetParam(QStringLiteral("r"), int(rlDietitian));
+    ds.SetParam(QStringLiteral("s"), state);
+    ds.SetParam(QStringLiteral("d"), deleted);
+    return int(ds.ExecuteInsert(QStringLiteral("cID")));
+}
+
 QStringList tst_uTUser::auditLines()
 {
     TSystemLog_database *audit = db->engine()->AuditLog();
@@ -124,9 +146,9 @@ void tst_uTUser::loginAnswers()
     QFETCH(QString, typedAccount);
     QFETCH(QString, typedPassword);
     QFETCH(int, answer);
-    account(QStringLiteral("Admin"), QStringLiteral("s3cret 9"));
-    account(QStringLiteral("nurse"), QStringLiteral("n1"), 0);
-    account(QStringLiteral("gone"), QStringLiteral("g0ne"), 1, true);
+    storedAccount(QStringLiteral("Admin"), QStringLiteral("s3cret 9"));
+    storedAccount(QStringLiteral("nurse"), QStringLiteral("n1"), 0);
+    storedAccount(QStringLiteral("gone"), QStringLiteral("g0ne"), 1, true);
 
     TUser *user = engineUser();
     QCOMPARE(user->CheckLogin(typedAccount, typedPassword), answer);
@@ -158,10 +180,10 @@ void tst_uTUser::refusedLoginsAreAudited()
     QFETCH(QString, typedAccount);
     QFETCH(QString, typedPassword);
     QFETCH(QString, line);
-    auto nurse = account(QStringLiteral("nurse"), QStringLiteral("n1"), 0);
+    const int nurse = storedAccount(QStringLiteral("nurse"), QStringLiteral("n1"), 0);
     QVERIFY(engineUser()->CheckLogin(typedAccount, typedPassword) != 1);
     const QString audit = auditLines().join(QLatin1Char('\n'));
-    QVERIFY2(audit.contains(line.arg(nurse->ID())), qPrintable(audit));
+    QVERIFY2(audit.contains(line.arg(nurse)), qPrintable(audit));
     QVERIFY(!audit.contains(typedPassword));
 }
 
