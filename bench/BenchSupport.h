@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
-// command-line option, the resident memory, a character typed into a widget, and the paints of a
+// command-line option, the resident memory and the load average, a character typed into a widget, and the paints of a
 // widget counted.
 
 #include <QApplication>
@@ -62,6 +62,13 @@ inline double ResidentMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+//! The load average of the machine over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
 //! The value after the option, or the fallback.

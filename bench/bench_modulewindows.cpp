@@ -19,7 +19,6 @@
 #include "wqrFuntionPanel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 #include <cstdio>
 
@@ -99,10 +98,8 @@ int main(int argc, char *argv[])
         FillFoodTable(Engine->Connection(), QString::fromLatin1(table), foods);
     idle();
 
-    QFile load(QStringLiteral("/proc/loadavg"));
     std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
-                qPrintable(TTestDatabase::engineName()), patients, foods,
-                load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ').constData() : "?");
+                qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(LoadAverage()));
     const double anchor = ResidentMb();
     std::printf("  anchor: resident after the login, no module window opened yet  %.1f MB\n", anchor);
 

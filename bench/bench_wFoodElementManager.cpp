@@ -112,11 +112,7 @@ int main(int argc, char **argv)
     const int scale = argValue(args, QStringLiteral("--scale"), QStringLiteral("50000")).toInt();
 
     TTestDatabase db;
-    {
-        QFile f(QStringLiteral("/proc/loadavg"));
-        std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()),
-                    f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ').constData() : "?");
-    }
+    std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(LoadAverage()));
     if (scale > 0) {
         benchAtScale<TfmFoodElementManager, TFoodElementManager>(db, "基础信息 (nutrients)", QStringLiteral("TFoodElement"), scale, runs);
         benchAtScale<TfmFatElementManager, TFatElementManager>(db, "脂肪酸", QStringLiteral("TFatElement"), scale, runs);
