@@ -1,11 +1,13 @@
 #pragma once
 
 // What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
-// command-line option, a character typed into a widget, and the paints of a widget counted.
+// command-line option, the resident memory and the load average, a character typed into a widget, and the paints of a
+// widget counted.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QList>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 
 //! The times of the runs of one side, in ms.
 struct TStats
@@ -46,6 +49,26 @@ inline double timed(const std::function<void()> &run)
     t.start();
     run();
     return t.nsecsElapsed() / 1e6;
+}
+
+//! The resident memory of the process in MB, the allocator's free pages given back first.
+inline double ResidentMb()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+//! The load average of the machine over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
 //! The value after the option, or the fallback.

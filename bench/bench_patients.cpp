@@ -26,6 +26,7 @@
 // Sides alternate over the runs; min / median / max are printed beside the goal.
 //
 //   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "FormFixture.h"
 #include "ShellFixture.h"
@@ -48,42 +49,6 @@
 
 namespace {
 
-void fill(TClientConnection *connection, int count)
-{
-    const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢");
-    const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉兰萍红建国志强文斌");
-    QRandomGenerator rng(20240105);
-    // A register written over the past years, one save at a time.
-    const QDateTime first = QDateTime::currentDateTime().addSecs(-qint64(count) * 600);
-    QList<QVariantList> rows;
-    rows.reserve(count);
-    for (int i = 1; i <= count; ++i) {
-        QString name = surnames.at(rng.bounded(surnames.size()));
-        for (int k = 0, n = 1 + rng.bounded(2); k < n; ++k)
-            name += given.at(rng.bounded(given.size()));
-        const QDateTime at = first.addSecs(qint64(i) * 600);
-        rows.append({QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), name,
-                     rng.bounded(2) ? QStringLiteral("男") : QStringLiteral("女"),
-                     QStringLiteral("1101051960%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("ZY%1").arg(i),
-                     QDate(1940, 1, 1).addDays(rng.bounded(25000)), rng.bounded(10) == 0 ? 1 : 0, at, at,
-                     uTPatientInfo::PinyinInitials(name)});
-    }
-    TTransactionGuard transaction(connection);
-    TClientDataSet ds(connection);
-    ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cIDCard, cCaseNo, cNation, cBirth, cInUse, "
-                                     "cCreatorID, cCreatDatetime, cOperatorID, cOperatorDatetime, cPinyin) "
-                                     "VALUES (:code, :name, :gender, :card, :caseNo, '汉族', :birth, :inUse, -1, :created, -1, :written, :pinyin)"));
-    ds.ExecuteRows(rows);
-    transaction.Commit();
-    // A register in use on a server has its statistics (autovacuum gathers them); a table filled
-    // a moment ago has none, and the planner then scans it whole for the written rows.
-    if (!connection->Dialect().isPostgres())
-        return;
-    TClientDataSet analyze(connection);
-    analyze.SetCommandText(QStringLiteral("ANALYZE TPatientInfo"));
-    analyze.Execute();
-}
-
 //! One keystroke in the search box: a character typed (a Chinese one committed by the input
 //! method), or Backspace.
 void press(QLineEdit *box, QChar k)
@@ -103,7 +68,7 @@ void run(int patients, int runs)
 {
     TFormFixture fx;
     fx.rights[smPatient] = kAllPrivileges;
-    fill(fx.db->connection(), patients);
+    FillPatients(fx.db->connection(), patients);
     auto manager = fx.db->engine()->NewObject<TPatientInfoManager>();
     std::printf("%d patients (%s)\n", patients, qPrintable(TTestDatabase::engineName()));
 
@@ -314,7 +279,7 @@ void runThroughState(int patients, int runs)
     TShellFixture f;
     if (!f.logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
         qFatal("the administrator could not log in");
-    fill(Engine->Connection(), patients);
+    FillPatients(Engine->Connection(), patients);
     std::printf("%d patients (%s), the register through the program's state change\n", patients, qPrintable(TTestDatabase::engineName()));
     TFirstGridPaint painted;
     qApp->installEventFilter(&painted);

@@ -19,6 +19,7 @@
 // Without --usda the foods are made up; with it they are the USDA Standard Reference abbreviated
 // table (8,463 foods). The search looks for TEXT in the food name ("RICE" for the USDA table,
 // "食物12" otherwise).
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
@@ -44,60 +45,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 
 namespace {
-
-//! The resident memory of the process in MB, the allocator's free pages given back first.
-double residentMb()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-//! Replaces the table's rows by count made-up foods: every number column filled.
-void fillTable(TTestDatabase &db, const QString &table, int count)
-{
-    TClientDataSet probe(db.connection());
-    probe.SetCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
-    probe.Open();
-    QStringList columns;
-    for (const QString &c : probe.FieldNames())
-        if (c.compare(QLatin1String("cID"), Qt::CaseInsensitive) != 0)
-            columns << c;
-    QList<QVariantList> rows;
-    rows.reserve(count);
-    QRandomGenerator random(count);
-    for (int i = 0; i < count; ++i) {
-        QVariantList row;
-        for (const QString &c : columns) {
-            const QString lower = c.toLower();
-            if (lower == QLatin1String("cfoodcode"))
-                row << QStringLiteral("%1").arg(100000 + i);
-            else if (lower == QLatin1String("cfd_name"))
-                row << QStringLiteral("食物%1（生，可食部分）").arg(i);
-            else if (lower == QLatin1String("cremark"))
-                row << QString();
-            else if (lower == QLatin1String("cprosource"))
-                row << int(i % 2);
-            else
-                row << double(random.bounded(100000)) / 100.0;
-        }
-        rows << row;
-    }
-    db.connection()->BeginTrans();
-    TClientDataSet ds(db.connection());
-    ds.SetCommandText(QStringLiteral("DELETE FROM %1").arg(table));
-    ds.Execute();
-    ds.InsertRows(table, columns, rows);
-    db.connection()->CommitTrans();
-}
 
 //! One composition form at two sizes: the open timed beside the bare read, and the memory held.
 template <typename TForm, typename TManager>
@@ -106,7 +55,7 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
     const int sizes[] = {1000, scale};
     double memory[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
-        fillTable(db, table, sizes[s]);
+        FillFoodTable(db.connection(), table, sizes[s]);
         TForm form;
         form.resize(1366, 700);
         form.show();
@@ -137,7 +86,7 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
             }
         }
         QApplication::processEvents();
-        memory[s] = residentMb();
+        memory[s] = ResidentMb();
         std::printf("%s, %d foods (%d shown): open to painted first screen %s (goal < 100 ms at %d)\n", caption, sizes[s],
                     grid->RowCount() - 2, qPrintable(open.text()), scale);
         std::printf("%s, %d foods: anchor, the bare read of the table %s\n", caption, sizes[s], qPrintable(anchor.text()));
@@ -146,7 +95,7 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
                         sizes[0], memory[1], sizes[1], memory[1] - memory[0]);
         }
     }
-    fillTable(db, table, 0);
+    FillFoodTable(db.connection(), table, 0);
 }
 
 } // namespace
@@ -163,11 +112,7 @@ int main(int argc, char **argv)
     const int scale = argValue(args, QStringLiteral("--scale"), QStringLiteral("50000")).toInt();
 
     TTestDatabase db;
-    {
-        QFile f(QStringLiteral("/proc/loadavg"));
-        std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()),
-                    f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ').constData() : "?");
-    }
+    std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(LoadAverage()));
     if (scale > 0) {
         benchAtScale<TfmFoodElementManager, TFoodElementManager>(db, "基础信息 (nutrients)", QStringLiteral("TFoodElement"), scale, runs);
         benchAtScale<TfmFatElementManager, TFatElementManager>(db, "脂肪酸", QStringLiteral("TFatElement"), scale, runs);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -562,6 +563,160 @@ QByteArray TField::AsBytes() const
     return Value().toByteArray();
 }
 
+// ---------------------------------------------------------------- TRowStore
+
+namespace {
+
+//! Types whose value fits in eight bytes and is copied as bytes.
+bool heldInPlace(const QMetaType &type)
+{
+    switch (type.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return type.sizeOf() <= qsizetype(sizeof(quint64));
+    default:
+        return false;
+    }
+}
+
+constexpr quint8 kNullTag = 0x80;
+constexpr int kMostTypes = 0x7f;
+
+} // namespace
+
+void TRowStore::Reset(int columns)
+{
+    std::vector<TColumn>().swap(m_columns);
+    m_columns.resize(size_t(qMax(0, columns)));
+    m_count = 0;
+}
+
+void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data)
+{
+    data = 0;
+    if (!value.isValid()) {
+        tag = 0;
+        return;
+    }
+    const QMetaType type = value.metaType();
+    qsizetype place = column.types.indexOf(type);
+    if (place < 0) {
+        if (column.types.size() >= kMostTypes) {
+            // A column of ever new types: kept aside as it came, under the first type's tag.
+            tag = 1;
+            data = column.others.size();
+            column.others.push_back(value);
+            return;
+        }
+        place = column.types.size();
+        column.types.append(type);
+        column.kinds.append(type.id() == QMetaType::QString ? 0 : heldInPlace(type) ? 1 : 2);
+    }
+    tag = quint8(place + 1);
+    if (value.isNull() && column.kinds[place] != 2) {
+        tag |= kNullTag;
+        return;
+    }
+    switch (column.kinds[place]) {
+    case 0:
+        data = column.texts.size();
+        column.texts.push_back(value.toString());
+        break;
+    case 1:
+        std::memcpy(&data, value.constData(), size_t(type.sizeOf()));
+        break;
+    default:
+        data = column.others.size();
+        column.others.push_back(value);
+        break;
+    }
+}
+
+void TRowStore::Append(int column, const QVariant &value)
+{
+    TColumn &c = m_columns[size_t(column)];
+    quint8 tag = 0;
+    quint64 data = 0;
+    encode(c, value, tag, data);
+    c.tags.push_back(tag);
+    c.data.push_back(data);
+}
+
+void TRowStore::Squeeze()
+{
+    for (TColumn &c : m_columns) {
+        c.tags.shrink_to_fit();
+        c.data.shrink_to_fit();
+        c.texts.shrink_to_fit();
+        c.others.shrink_to_fit();
+    }
+}
+
+QVariant TRowStore::Value(int record, int column) const
+{
+    if (record < 0 || record >= m_count || column < 0 || column >= int(m_columns.size()))
+        return QVariant();
+    const TColumn &c = m_columns[size_t(column)];
+    const quint8 tag = c.tags[size_t(record)];
+    if (tag == 0)
+        return QVariant();
+    const int place = (tag & ~kNullTag) - 1;
+    const quint64 data = c.data[size_t(record)];
+    const QMetaType type = c.types[place];
+    if (tag & kNullTag)
+        return QVariant(type); // a null of the type, as the driver gives it
+    switch (c.kinds[place]) {
+    case 0:
+        return QVariant(c.texts[size_t(data)]);
+    case 1:
+        return QVariant(type, &data);
+    default:
+        return c.others[size_t(data)];
+    }
+}
+
+void TRowStore::Write(int record, int column, const QVariant &value)
+{
+    if (record < 0 || record >= m_count || column < 0 || column >= int(m_columns.size()))
+        return;
+    TColumn &c = m_columns[size_t(column)];
+    const quint8 old = c.tags[size_t(record)];
+    // The text or variant the cell held goes at once; its place stays unused.
+    if (old != 0 && !(old & kNullTag)) {
+        const int kind = c.kinds.value((old & ~kNullTag) - 1, 2);
+        if (kind == 0)
+            c.texts[size_t(c.data[size_t(record)])] = QString();
+        else if (kind == 2)
+            c.others[size_t(c.data[size_t(record)])] = QVariant();
+    }
+    encode(c, value, c.tags[size_t(record)], c.data[size_t(record)]);
+}
+
+void TRowStore::Remove(int record)
+{
+    if (record < 0 || record >= m_count)
+        return;
+    for (int column = 0; column < int(m_columns.size()); ++column) {
+        Write(record, column, QVariant());
+        TColumn &c = m_columns[size_t(column)];
+        c.tags.erase(c.tags.begin() + record);
+        c.data.erase(c.data.begin() + record);
+    }
+    --m_count;
+}
+
 // ---------------------------------------------------------------- TClientDataSet
 
 TClientDataSet::TClientDataSet(TClientConnection *connection) : m_connection(connection) {}
@@ -1084,18 +1239,17 @@ void TClientDataSet::Open()
         m_fieldMapCurrent = !m_preparedText.isEmpty();
     }
     const int n = int(m_fieldNames.size());
+    m_store.Reset(n);
     while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        m_rows << row;
+            m_store.Append(i, q.value(i));
+        m_store.EndRow();
     }
     q.finish();
+    m_store.Squeeze();
     m_row = 0;
     m_active = true;
-    m_naturalRows.clear();
-    m_naturalIndex.clear();
+    m_order.clear();
     if (!m_indexFields.isEmpty())
         applyIndex();
 }
@@ -1103,9 +1257,8 @@ void TClientDataSet::Open()
 void TClientDataSet::Close()
 {
     m_active = false;
-    m_rows.clear();
-    m_naturalRows.clear();
-    m_naturalIndex.clear();
+    m_store.Reset(int(m_fieldNames.size()));
+    m_order.clear();
     m_row = 0;
 }
 
@@ -1116,7 +1269,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Next()
 {
-    if (m_row < m_rows.size())
+    if (m_row < RecordCount())
         ++m_row;
 }
 
@@ -1128,12 +1281,12 @@ void TClientDataSet::Prior()
 
 void TClientDataSet::Last()
 {
-    m_row = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1;
+    m_row = IsEmpty() ? 0 : RecordCount() - 1;
 }
 
 bool TClientDataSet::Eof() const
 {
-    return m_row >= m_rows.size();
+    return m_row >= RecordCount();
 }
 
 bool TClientDataSet::Bof() const
@@ -1143,7 +1296,7 @@ bool TClientDataSet::Bof() const
 
 void TClientDataSet::SetRecNo(int row)
 {
-    m_row = qBound(0, row, int(m_rows.size()));
+    m_row = qBound(0, row, RecordCount());
 }
 
 int TClientDataSet::FieldIndex(const QString &name) const
@@ -1161,38 +1314,56 @@ TField TClientDataSet::FieldByName(const QString &name) const
 
 QVariant TClientDataSet::Value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fieldNames.size())
+    if (row < 0 || row >= RecordCount() || column < 0 || column >= m_fieldNames.size())
         return QVariant();
-    return m_rows[row][column];
+    return m_store.Value(recordAt(row), column);
+}
+
+QVariantList TClientDataSet::Row(int row) const
+{
+    QVariantList values;
+    if (row < 0 || row >= RecordCount())
+        return values;
+    const int record = recordAt(row);
+    values.reserve(m_store.Columns());
+    for (int c = 0; c < m_store.Columns(); ++c)
+        values << m_store.Value(record, c);
+    return values;
 }
 
 void TClientDataSet::SetRow(int row, const QVariantList &values)
 {
-    if (!m_active || row < 0 || row > m_rows.size() || values.size() != m_fieldNames.size())
+    if (!m_active || row < 0 || row > RecordCount() || values.size() != m_fieldNames.size())
         throw EDataError(EDataError::Category::Other, QStringLiteral("数据行与数据集的字段不符"));
-    if (row == m_rows.size())
-        m_rows.append(values);
-    else
-        m_rows[row] = values;
-    if (!m_indexFields.isEmpty()) {
-        m_naturalRows.clear();
-        m_naturalIndex.clear();
-        applyIndex();
+    if (row == RecordCount()) {
+        for (int c = 0; c < int(values.size()); ++c)
+            m_store.Append(c, values[c]);
+        m_store.EndRow();
+        if (!m_order.isEmpty())
+            m_order.append(m_store.Count() - 1);
+    } else {
+        const int record = recordAt(row);
+        for (int c = 0; c < int(values.size()); ++c)
+            m_store.Write(record, c, values[c]);
     }
+    if (!m_indexFields.isEmpty())
+        applyIndex();
 }
 
 void TClientDataSet::RemoveRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= RecordCount())
         return;
-    m_rows.removeAt(row);
+    const int record = recordAt(row);
+    m_store.Remove(record);
+    if (!m_order.isEmpty()) {
+        m_order.removeAt(row);
+        for (int &o : m_order)
+            if (o > record)
+                --o;
+    }
     if (m_row > row)
         --m_row;
-    if (!m_indexFields.isEmpty()) {
-        m_naturalRows.clear();
-        m_naturalIndex.clear();
-        applyIndex();
-    }
 }
 
 bool TClientDataSet::Locate(const QString &field, const QVariant &value)
@@ -1200,8 +1371,8 @@ bool TClientDataSet::Locate(const QString &field, const QVariant &value)
     const int col = FieldIndex(field);
     if (col < 0)
         return false;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariant &v = m_rows[r][col];
+    for (int r = 0; r < RecordCount(); ++r) {
+        const QVariant v = Value(r, col);
         const bool same = (value.metaType().id() == QMetaType::QString)
             ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
             : v == value || v.toString() == value.toString();
@@ -1305,42 +1476,34 @@ void TClientDataSet::applyIndex()
             throw EDataError(EDataError::Category::Other, QStringLiteral("字段 '%1' 不存在").arg(f));
         columns << c;
     }
-    if (m_naturalRows.isEmpty() && !m_rows.isEmpty()) {
-        m_naturalRows = m_rows;
-        m_naturalIndex.resize(m_rows.size());
-        for (int i = 0; i < m_naturalIndex.size(); ++i)
-            m_naturalIndex[i] = i;
+    const int n = RecordCount();
+    const int current = m_row >= 0 && m_row < n ? recordAt(m_row) : -1;
+    if (columns.isEmpty()) {
+        m_order.clear();
+        m_row = current < 0 ? qMin(m_row, n) : current;
+        return;
     }
-    const int current = (m_row >= 0 && m_row < m_naturalIndex.size()) ? m_naturalIndex[m_row] : -1;
-    const int n = int(m_naturalRows.size());
     QList<int> order(n);
     for (int i = 0; i < n; ++i)
         order[i] = i;
-    if (!columns.isEmpty()) {
-        // Keys are made once per row; the sort then compares numbers and byte strings only.
-        QList<QList<TSortKey>> keys(columns.size());
-        for (int f = 0; f < columns.size(); ++f) {
-            keys[f].resize(n);
-            for (int i = 0; i < n; ++i)
-                keys[f][i] = sortKeyOf(m_naturalRows[i].value(columns[f]));
-        }
-        const bool desc = m_indexDescending;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (int f = 0; f < keys.size(); ++f) {
-                const int c = compareKeys(keys[f][a], keys[f][b]);
-                if (c != 0)
-                    return desc ? c > 0 : c < 0;
-            }
-            return false;
-        });
+    // Keys are made once per record; the sort then compares numbers and byte strings only.
+    QList<QList<TSortKey>> keys(columns.size());
+    for (int f = 0; f < columns.size(); ++f) {
+        keys[f].resize(n);
+        for (int i = 0; i < n; ++i)
+            keys[f][i] = sortKeyOf(m_store.Value(i, columns[f]));
     }
-    QList<QVariantList> rows;
-    rows.reserve(n);
-    for (int i : order)
-        rows.append(m_naturalRows[i]);
-    m_rows = rows;
-    m_naturalIndex = order;
-    m_row = current < 0 ? qMin(m_row, int(m_rows.size())) : int(order.indexOf(current));
+    const bool desc = m_indexDescending;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (int f = 0; f < keys.size(); ++f) {
+            const int c = compareKeys(keys[f][a], keys[f][b]);
+            if (c != 0)
+                return desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    m_order = order;
+    m_row = current < 0 ? qMin(m_row, n) : int(order.indexOf(current));
 }
 
 // ---------------------------------------------------------------- TDbSettings

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcData)
 
@@ -103,6 +104,42 @@ private:
     int m_row;
 };
 
+//! The rows of an opened dataset, kept a column at a time: each value as a one-byte kind and
+//! eight bytes holding a number in place or the place of its text in the column's texts, so that a
+//! table of numbers takes about a third of what a variant a cell takes, with no allocation a row.
+//! A value reads back as the same variant it was given (its type, and null or not).
+class TRowStore
+{
+public:
+    //! Drops every row and gives their memory back; the store then has the columns given.
+    void Reset(int columns);
+    int Count() const { return m_count; }
+    int Columns() const { return int(m_columns.size()); }
+    //! Appends the value to the column; EndRow ends the row once every column has had its value.
+    void Append(int column, const QVariant &value);
+    void EndRow() { ++m_count; }
+    //! Gives back what the columns reserved beyond their values.
+    void Squeeze();
+    QVariant Value(int record, int column) const;
+    void Write(int record, int column, const QVariant &value);
+    void Remove(int record);
+
+private:
+    struct TColumn
+    {
+        std::vector<quint8> tags; // 0 an invalid value; else 1 + the type's place, 0x80 when null
+        std::vector<quint64> data;
+        QList<QMetaType> types;
+        QList<quint8> kinds; // for each type: 0 text, 1 a number held in place, 2 a variant kept aside
+        std::vector<QString> texts;
+        std::vector<QVariant> others;
+    };
+    static void encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data);
+
+    std::vector<TColumn> m_columns;
+    int m_count = 0;
+};
+
 //! A statement or query on the shared connection: command text with ":name" placeholders, bound
 //! parameters, Execute for statements, Open for queries whose rows it keeps in memory for
 //! navigation (First/Next/Eof) and reading by field name (letter case ignored) or by position.
@@ -160,8 +197,8 @@ public:
     void Last();
     bool Eof() const;
     bool Bof() const;
-    bool IsEmpty() const { return m_rows.isEmpty(); }
-    int RecordCount() const { return int(m_rows.size()); }
+    bool IsEmpty() const { return m_store.Count() == 0; }
+    int RecordCount() const { return m_store.Count(); }
     //! Zero-based row of the cursor.
     int RecNo() const { return m_row; }
     void SetRecNo(int row);
@@ -179,11 +216,11 @@ public:
     TField Field(int index) const { return TField(this, index); }
     QVariant Value(int row, int column) const;
     //! The values of one row, empty outside the rows.
-    QVariantList Row(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariantList(); }
+    QVariantList Row(int row) const;
     //! Keeps an opened list up to date without reading it again: writes the values of a row read
     //! by a query of the same fields (in the same order) over the row at the position, or appends
     //! them as a new last row when the position is RecordCount(). The cursor keeps its position.
-    //! An index ordering the rows orders them again, the rows as held becoming the natural order.
+    //! An index ordering the rows orders them again; a row appended comes last in the natural order.
     void SetRow(int row, const QVariantList &values);
     //! Drops one row; later rows move up and the cursor stays on its record.
     void RemoveRow(int row);
@@ -227,12 +264,14 @@ private:
     QHash<QString, int> m_fieldIndex;
     bool m_fieldMapCurrent = false; // the field map belongs to the prepared statement
     quint64 m_fieldMapSerial = 0;
-    QList<QVariantList> m_rows;
+    TRowStore m_store;
     int m_row = 0;
     QString m_indexFields;
     bool m_indexDescending = false;
-    QList<QVariantList> m_naturalRows; // the rows in the query's order while an index orders m_rows
-    QList<int> m_naturalIndex;         // for each ordered row, its position in the query's order
+    //! While an index orders the rows: for each row in that order, its record in the store (which
+    //! keeps the query's order); empty otherwise.
+    QList<int> m_order;
+    int recordAt(int row) const { return m_order.isEmpty() ? row : m_order.at(row); }
 };
 
 //! The database settings of one connection, from the [db] section of the configuration file.

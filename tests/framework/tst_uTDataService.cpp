@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void innerRollbackUndoesOuterCommit();
     void pinyinOrderMatchesOldCollation();
     void typesRoundTrip();
+    void rowsReadBackAsTheDriverGaveThem();
+    void orderedRowsChangedInPlace();
     void listOfTextsFindsEachTextAsBound();
     void batchStoresWhatSingleStatementsStore();
     void bulkInsertStoresWhatSingleStatementsStore();
@@ -242,6 +245,83 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(IsNumberValue(ds.FieldByName(QStringLiteral("cAmount")).Value()));
     QVERIFY(!IsNumberValue(ds.FieldByName(QStringLiteral("cDay")).Value()));
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
+}
+
+// The opened rows are kept a column at a time, not as the driver's variants. Would break if a
+// value came back with another type, a null as a value (or a value as null), a number of one
+// row of a column written over by another row's kind, or a text or blob cut.
+void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
+{
+    TTestDatabase db;
+    const TSqlDialect &d = db.connection()->Dialect();
+    db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE T8 (cID {KEY}, cName VARCHAR(40), cAmount {FLOAT}, cCount INTEGER, "
+                                         "cDay {DATE}, cData {BLOB})")));
+    const QList<QVariantList> rows = {
+        {QStringLiteral("稻米"), 12.5, 3, QDate(2026, 1, 31), QByteArray("\x00\x01zip", 5)},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral(""), 0.0, -7, QDate(1999, 12, 31), QByteArray()},
+        {QStringLiteral(" 小麦粉 "), -1e-9, 2147483647, QVariant(), QByteArray(300, 'x')},
+    };
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO T8 (cName, cAmount, cCount, cDay, cData) VALUES (:n, :a, :c, :d, :b)"));
+    insert.ExecuteRows(rows);
+    const QString select = QStringLiteral("SELECT * FROM T8 ORDER BY cID");
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(select);
+    ds.Open();
+    QSqlQuery plain(db.connection()->Database());
+    QVERIFY(plain.exec(select));
+    int r = 0;
+    for (; plain.next(); ++r) {
+        for (int c = 0; c < ds.FieldCount(); ++c) {
+            const QVariant want = plain.value(c);
+            const QVariant got = ds.Value(r, c);
+            const QByteArray where = QByteArray::number(r) + "/" + ds.FieldNames()[c].toUtf8();
+            QVERIFY2(got.metaType() == want.metaType(), where);
+            QVERIFY2(got.isNull() == want.isNull(), where);
+            QVERIFY2(got == want, where);
+        }
+        QCOMPARE(ds.Row(r).size(), ds.FieldCount());
+    }
+    QCOMPARE(ds.RecordCount(), r);
+    QCOMPARE(r, 4);
+}
+
+// Would break if a row written over, appended or dropped while an index orders the rows lost its
+// place in that order, took another row's values, or moved the cursor off its record.
+void tst_uTDataService::orderedRowsChangedInPlace()
+{
+    TTestDatabase db;
+    db.exec(db.connection()->Dialect().ExpandTypes(QStringLiteral("CREATE TABLE T9 (cID {KEY}, cName VARCHAR(20), cLow {FLOAT})")));
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO T9 (cName, cLow) VALUES (:n, :l)"));
+    insert.ExecuteRows({{QStringLiteral("c"), 3.0}, {QStringLiteral("a"), 1.0}, {QStringLiteral("d"), 4.0}, {QStringLiteral("b"), 2.0}});
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow FROM T9 ORDER BY cID"));
+    ds.Open();
+    const auto names = [&] {
+        QString out;
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            out += ds.Value(r, 1).toString();
+        return out;
+    };
+    ds.SetIndexFieldNames(QStringLiteral("cLow"));
+    QCOMPARE(names(), QStringLiteral("abcd"));
+    ds.SetRecNo(2); // c
+    ds.SetRow(0, {ds.Value(0, 0), QStringLiteral("e"), 5.0}); // a becomes e, sorted last
+    QCOMPARE(names(), QStringLiteral("bcde"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("c"));
+    ds.SetRow(ds.RecordCount(), {99, QStringLiteral("a"), 0.5});
+    QCOMPARE(names(), QStringLiteral("abcde"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("c"));
+    ds.RemoveRow(1); // b
+    QCOMPARE(names(), QStringLiteral("acde"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("c"));
+    QVERIFY(ds.Locate(QStringLiteral("cName"), QStringLiteral("D")));
+    QCOMPARE(ds.RecNo(), 2);
+    ds.SetIndexFieldNames(QString()); // the query's order, the appended row last
+    QCOMPARE(names(), QStringLiteral("ceda"));
+    QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("d"));
 }
 
 // Would break if a list element were split at a comma or a quote, read as a number (losing its

@@ -1,0 +1,121 @@
+// The memory the program holds once the operator has been through every module window, at
+// hospital scale (100,000 patients and 50,000 foods in each food composition table by default):
+// logged in, the home window shown, each module opened through the program's state change and
+// its modal window (the patient register, and every module window with each of its functions that
+// shows a form in the window's right panel), then closed by its own 关闭 button. The windows and
+// forms stay kept, as the program keeps them for the login; what they hold while hidden is what
+// this measures.
+//
+// Printed: the resident memory after the login, the anchor of the same run (no module window
+// opened yet, the tables filled), and after each round through every module window (min / median
+// / max over the rounds; goal: under 300 MB), with the load average.
+//
+//   bench_modulewindows [--patients N] [--foods N] [--rounds N]
+#include "BenchData.h"
+#include "BenchSupport.h"
+#include "ShellFixture.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "wqrFuntionPanel.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+//! The functions that open a dialog of their own rather than a form in the right panel.
+bool opensDialog(const QString &caption)
+{
+    for (const char *dialog : {"数据字典", "标签管理", "帐号管理", "系统设置"})
+        if (caption.contains(QString::fromUtf8(dialog)))
+            return true;
+    return false;
+}
+
+//! Lets the event loop run until nothing is left to do for a moment: lists read, grids painted.
+void idle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+    }
+}
+
+//! Opens the module through the state change, shows each of its functions that embeds a form and
+//! closes the window with its own close button.
+void throughModule(TShellFixture &f, int state)
+{
+    if (state == asStatePatient) {
+        WhenModal<TfmMedicalPatient>([](TfmMedicalPatient *window) {
+            window->resize(1366, 768);
+            if (!QTest::qWaitForWindowExposed(window))
+                qFatal("the patient register did not show");
+            idle();
+            window->close();
+        });
+    } else {
+        WhenModal<TfmModuleKvs>([](TfmModuleKvs *module) {
+            module->resize(1366, 768);
+            if (!QTest::qWaitForWindowExposed(module))
+                qFatal("the module window did not show");
+            idle();
+            TqrFuntionPanel *panel = module->FunctionPanel();
+            for (int i = 0; i < panel->GetButtonCount(); ++i) {
+                QAbstractButton *button = panel->GetButton(i);
+                if (opensDialog(button->text().remove(QLatin1Char(' '))))
+                    continue;
+                QTest::mouseClick(button, Qt::LeftButton);
+                idle();
+            }
+            QTest::mouseClick(moduleClose(module), Qt::LeftButton);
+        });
+    }
+    f.controller->toState(state);
+    if (int(CurrentState) != asStateHome)
+        qFatal("the module of state %d did not close back to the home window", state);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();
+    const int foods = argValue(args, QStringLiteral("--foods"), QStringLiteral("50000")).toInt();
+    const int rounds = std::max(3, argValue(args, QStringLiteral("--rounds"), QStringLiteral("3")).toInt());
+
+    TShellFixture f;
+    f.controller->toState(asStateStart);
+    if (!f.logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        qFatal("the administrator could not log in");
+    f.controller->toState(asStateHome);
+    FillPatients(Engine->Connection(), patients);
+    for (const char *table : {"TFoodElement", "TAminoElement", "TFatElement"})
+        FillFoodTable(Engine->Connection(), QString::fromLatin1(table), foods);
+    idle();
+
+    std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
+                qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(LoadAverage()));
+    const double anchor = ResidentMb();
+    std::printf("  anchor: resident after the login, no module window opened yet  %.1f MB\n", anchor);
+
+    const int states[] = {asStatePatient, asStateRecipe, asStateBriefnessMenu, asStateBaseInfo,
+                          asStateSystem,  asStateKnowledge, asStateOrganization, asStateReport};
+    TStats resident;
+    resident.decimals = 1;
+    for (int round = 0; round < rounds; ++round) {
+        for (int state : states)
+            throughModule(f, state);
+        idle();
+        resident.add(ResidentMb());
+        std::printf("  round %d: resident after every module window opened and closed  %.1f MB\n", round + 1, resident.ms.last());
+        std::fflush(stdout);
+    }
+    std::printf("every module window opened and closed: resident %s (goal: under 300 MB; anchor %.1f MB)\n",
+                qPrintable(resident.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))), anchor);
+    return 0;
+}
