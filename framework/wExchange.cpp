@@ -105,16 +105,20 @@ void TDetailLineForm::actDeleteExecute()
     accept();
 }
 
+bool TDetailLineForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+        if (const QString problem = Validate(); !problem.isEmpty())
+            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+        return true;
+    }
+    return TBaseForm::FormKeyDown(sender, key);
+}
+
 void TDetailLineForm::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         reject();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        const QString problem = Validate();
-        if (!problem.isEmpty())
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
         return;
     }
     TBaseForm::keyReleaseEvent(event);

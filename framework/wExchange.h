@@ -108,6 +108,9 @@ protected:
     virtual void SaveRefused(const QString &problem) { Q_UNUSED(problem); }
     //! 保存, 删除 and 取消 in a row at the end of the layout, connected.
     void AddLineButtons(QBoxLayout *layout);
+    //! F1 says what keeps the line from being saved. On the key's press: a spin box keeps the
+    //! release of the keys it gets.
+    bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
     QPushButton *btnDetailSave = nullptr;

@@ -1,6 +1,7 @@
 #include "wTvxInputs.h"
 
 #include "uTMessages.h"
+#include "wBaseForm.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,6 +33,16 @@ QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool 
         return QValidator::Acceptable;
     refusable = true;
     return QValidator::Invalid;
+}
+
+//! The form that holds the control: its refusals are captioned as the form captions its other
+//! boxes, also where the form is embedded in a larger window.
+QWidget *holdingForm(QWidget *control)
+{
+    for (QWidget *w = control->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<TBaseForm *>(w))
+            return w;
+    return control->window();
 }
 
 QString wholeNumberRefusal(const QString &caption, const QString &unit, int minimum, int maximum, const QString &typed)
@@ -199,7 +210,7 @@ void TvxSpinEdit::refuse()
     m_refused.clear();
     setValue(m_kept);
     selectAll();
-    Messages().Show(TMessageSink::Kind::Warning, window()->windowTitle(),
+    Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
                     wholeNumberRefusal(m_caption, m_unit, minimum(), maximum(), typed));
 }
 
@@ -267,6 +278,6 @@ void TvxWholeNumberEdit::refuse()
     m_validator->refused.clear();
     setText(m_kept);
     selectAll();
-    Messages().Show(TMessageSink::Kind::Warning, window()->windowTitle(),
+    Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
                     wholeNumberRefusal(m_caption, m_unit, m_validator->minimum, m_validator->maximum, typed));
 }

@@ -58,12 +58,13 @@ void TUserService::ChangePassword(TUser *user, QWidget *owner)
         ApplyChange(user, dialog);
 }
 
-TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::TfmBaseUpdatePassword>())
+TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner)
+    : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseUpdatePassword>())
 {
     ui->setupUi(this);
-    ui->btnSave->setDefault(true);
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmBaseUpdatePassword::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
 }
 
 TfmBaseUpdatePassword::~TfmBaseUpdatePassword() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wAdminForms.h"
+#include "wBaseForm.h"
 
 #include <QDialog>
 #include <memory>
@@ -38,8 +39,9 @@ public:
     static bool ApplyChange(TUser *user, const TfmUserPasswordChange &dialog);
 };
 
-//! An administrator sets the password of another account (without knowing the old one).
-class TfmBaseUpdatePassword : public QDialog
+//! An administrator sets the password of another account (without knowing the old one). Enter
+//! in a password edit moves on to the next control, as in every form.
+class TfmBaseUpdatePassword : public TBaseForm
 {
     Q_OBJECT
 

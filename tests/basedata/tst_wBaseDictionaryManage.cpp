@@ -135,7 +135,9 @@ void tst_wBaseDictionaryManage::itemByHand()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), e.edit("edtValueMemo"));
     CommitText(QApplication::focusWidget(), QStringLiteral("液体"));
-    click(e.form.findChild<QToolButton *>(QStringLiteral("btnSave")));
+    // 保存 reached by Tab and pressed by Enter, as by the hand.
+    QVERIFY(tabTo(e.form.findChild<QToolButton *>(QStringLiteral("btnSave"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(e.row(3), (QStringList{QStringLiteral("06"), QStringLiteral("升"), QStringLiteral("液体")}));
     QCOMPARE(stored(QStringLiteral("QA")), (QStringList{QStringLiteral("01|克|"), QStringLiteral("02|毫升|"), QStringLiteral("06|升|液体")}));
     click(e.form.findChild<QToolButton *>(QStringLiteral("btnClose")));

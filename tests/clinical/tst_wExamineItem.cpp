@@ -1,6 +1,7 @@
 // The evaluation item forms: the list with its embedded editor, the item editor with its inline
 // range editor, the unit picker that keeps a stored unit, system items, and the rights.
 #include "WindowServiceFixture.h"
+#include "Hand.h"
 #include "TypeText.h"
 #include "uTExamineItem.h"
 #include "wExamineItem.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void rights_data();
     void rights();
     void listFollowsTheEditor();
+    void rangeChangedByKeyboard();
 
 private:
     template <typename T>
@@ -400,6 +402,38 @@ void tst_wExamineItem::listFollowsTheEditor()
     editor->findChild<QToolButton *>(QStringLiteral("btnDelete"))->click();
     QCOMPARE(filledRows(grid), seeded);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem WHERE cItemName = '小腿围'")), 0);
+}
+
+// Would break if Enter on the row's 保存(S), reached by Tab, left the row as it was: the item's
+// 保存(S) then says "保存成功" while the database keeps the old range.
+void tst_wExamineItem::rangeChangedByKeyboard()
+{
+    openEditor(QStringLiteral("BMI"));
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    int row = 1;
+    while (row < grid->RowCount() - 1 && grid->GetCellByKey(QStringLiteral("cResult"), row) != QStringLiteral("超重"))
+        ++row;
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cResult"), row), QStringLiteral("超重"));
+    clickRow(grid, row);
+    auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
+    QVERIFY(tabTo(edit));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("取消"));
+    QVERIFY(tabTo(child<QLineEdit>(form.get(), "edtResult")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    CommitText(QApplication::focusWidget(), QStringLiteral("超重Ⅰ度"));
+    QVERIFY(tabTo(child<QToolButton>(form.get(), "btnDetailSave")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("修改"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cResult"), row), QStringLiteral("超重Ⅰ度"));
+    QVERIFY(tabTo(child<QToolButton>(form.get(), "btnSaveAndClose")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("营养评价信息保存成功！")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
+                       .arg(form->Item()->ID())),
+             1);
 }
 
 QTEST_MAIN(tst_wExamineItem)

@@ -1,6 +1,7 @@
 // The patient record form: saving new and changed patients, refusals by input and rights, the
 // birth date and age, the tags.
 #include "FormFixture.h"
+#include "RealMessageBoxes.h"
 #include "uTPatientInfoManager.h"
 #include "uTTagCacheManager.h"
 #include "wMedicalPatientInfo.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void saveNewThenChanged();
     void saveRefused_data();
     void saveRefused();
+    void refusedNameKeepsTheFocus_data();
+    void refusedNameKeepsTheFocus();
     void measurementRules_data();
     void measurementRules();
     void dictionaryCombosAddNewItems();
@@ -421,6 +424,41 @@ void tst_wMedicalPatientInfo::nameShownAsText()
     QDir::setCurrent(cwd);
     QCOMPARE(child<QLabel>("lblViewName")->text(), name);
     QCOMPARE(wideLabels, QStringList());
+}
+
+void tst_wMedicalPatientInfo::refusedNameKeepsTheFocus_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("完成 clicked") << false;
+    QTest::newRow("完成 by Tab and Enter") << true;
+}
+
+// Would break if the Enter that closes "请输入姓名。" moved the focus on from the name edit the
+// form put it in: the name typed next went into 性别 and was lost.
+void tst_wMedicalPatientInfo::refusedNameKeepsTheFocus()
+{
+    QFETCH(bool, byKeyboard);
+    newForm(-1);
+    form->show();
+    QVERIFY(activate(form.get()));
+    TRealMessageBoxes boxes;
+    QString text;
+    EnterOnNextBox(nullptr, &text);
+    auto *done = child<QPushButton>("btnSave1");
+    if (byKeyboard) {
+        QVERIFY(tabTo(done));
+        QTest::keyClick(done, Qt::Key_Return);
+    } else {
+        ::click(done);
+    }
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text, QStringLiteral("请输入姓名。"));
+    auto *name = child<QLineEdit>("edtName");
+    QVERIFY(activate(form.get())); // the window manager gives the focus back to the form
+    QCOMPARE(QApplication::focusWidget(), name);
+    CommitText(QApplication::focusWidget(), QStringLiteral("李四"));
+    QCOMPARE(name->text(), QStringLiteral("李四"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 0);
 }
 
 QTEST_MAIN(tst_wMedicalPatientInfo)

@@ -2,6 +2,7 @@
 // the questionnaires through the window service, and the rights on its buttons.
 #include "Hand.h"
 #include "QuestionnaireDriver.h"
+#include "RealMessageBoxes.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uTNutritionalAssessment.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void typingStopsAtTheColumnLength_data();
     void typingStopsAtTheColumnLength();
     void tabGoesFromEntryToEntry();
+    void refusedWeightKeepsTheFocus();
 
 private:
     template <typename T>
@@ -441,6 +443,35 @@ void tst_wNutritionalAssessment::tabGoesFromEntryToEntry()
     auto *grade = child<QLineEdit>("edtTSFResult");
     ::click(grade);
     QCOMPARE(QApplication::focusWidget(), grade);
+}
+
+// Would break if the Enter that closes the refusal of "44.7" in 体重 moved the focus on to 腹围,
+// where the weight typed next became a second refusal or a wrong girth.
+void tst_wNutritionalAssessment::refusedWeightKeepsTheFocus()
+{
+    newForm(-1);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *weight = child<QSpinBox>("edtWeight");
+    auto *girth = child<QSpinBox>("edtAbdominalPerimeter");
+    const int girthBefore = girth->value();
+    tabInto(weight);
+    QCOMPARE(QApplication::focusWidget(), weight);
+    TRealMessageBoxes boxes;
+    QString caption;
+    QString text;
+    EnterOnNextBox(&caption, &text);
+    QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(weight, QStringLiteral("44.7"));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text.left(2), QStringLiteral("体重"));
+    QCOMPARE(caption, form->windowTitle());
+    QVERIFY(activate(form.get())); // the window manager gives the focus back to the form
+    QCOMPARE(QApplication::focusWidget(), weight);
+    QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
+    QCOMPARE(weight->value(), 45);
+    QCOMPARE(girth->value(), girthBefore);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessment)

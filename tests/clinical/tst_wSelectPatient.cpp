@@ -1,6 +1,7 @@
 // The patient picker and the tag forms: their filters, what OK hands back, and the tag list
 // editor's adds, renames and refusals.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "uTPatientInfoManager.h"
 #include "wSelectPatient.h"
 #include "wTagInput.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void okFillsKeyNumberAndNameOnly();
     void tagInputAddsEachNameOnce();
     void tagManageAddRenameAndRefuse();
+    void tagSavedByKeyboard();
 
 private:
     std::unique_ptr<TFormFixture> fx;
@@ -126,6 +128,21 @@ void tst_wSelectPatient::tagManageAddRenameAndRefuse()
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cName"), 1), QStringLiteral("高尿酸血症"));
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTagList WHERE cName = '高尿酸血症'")), 1);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTagList")), 2);
+}
+
+// Would break if Enter on 保存, reached by Tab, stored no tag (a tool button ignores Enter).
+void tst_wSelectPatient::tagSavedByKeyboard()
+{
+    TfmTagManage form;
+    form.show();
+    QVERIFY(activate(&form));
+    QVERIFY(tabTo(form.findChild<QLineEdit *>(QStringLiteral("edtValueName"))));
+    CommitText(QApplication::focusWidget(), QStringLiteral("痛风"));
+    QVERIFY(tabTo(form.findChild<QToolButton *>(QStringLiteral("btnSave"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList());
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTagList WHERE cName = '痛风'")), 1);
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(tst_wSelectPatient)

@@ -1,6 +1,7 @@
 // The whole-number spinner as the operator types into it: a value is taken as typed or refused
 // aloud, never changed on the quiet.
 #include "TestSupport.h"
+#include "wBaseForm.h"
 #include "wTvxInputs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void typing();
     void clickIntoZero_data();
     void clickIntoZero();
+    void refusalCaptionedWithItsForm();
 };
 
 void tst_wTvxSpinEdit::typing_data()
@@ -108,6 +110,31 @@ void tst_wTvxSpinEdit::clickIntoZero()
     QTest::keyClick(spin, Qt::Key_Tab);
     QCOMPARE(spin->value(), 305);
     QCOMPARE(messages.texts(), QStringList());
+}
+
+// Would break if the refusal of a spinner in a form embedded in a larger window were captioned
+// with that window ("病员管理") while the form's other boxes read the form's title.
+void tst_wTvxSpinEdit::refusalCaptionedWithItsForm()
+{
+    TMessageRecorder messages;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("病员管理"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *form = new TBaseForm(&window);
+    form->setWindowFlags(Qt::Widget);
+    form->setWindowTitle(QStringLiteral("营养评价"));
+    layout->addWidget(form);
+    auto *spin = new TvxSpinEdit(form);
+    spin->SetCaption(QStringLiteral("体重"), QStringLiteral("kg"));
+    spin->setRange(0, 500);
+    (new QVBoxLayout(form))->addWidget(spin);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("44."));
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(messages.sink().entries.first().caption, QStringLiteral("营养评价"));
 }
 
 QTEST_MAIN(tst_wTvxSpinEdit)

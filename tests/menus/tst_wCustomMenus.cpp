@@ -3,6 +3,7 @@
 // from a one-day menu and tracing its source; the meal list of the three one-day editors, which
 // drops down on entry and lets the operator go.
 #include "Hand.h"
+#include "RealMessageBoxes.h"
 #include "TestModal.h"
 #include "TypeText.h"
 #include "WindowServiceFixture.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void groupRawWeight();
     void groupAnalysisUsesWeightAndKeepsEdible();
     void groupNameRequired();
+    void refusedLineKeepsTheOthers();
     void groupPrintForHeadCount_data();
     void groupPrintForHeadCount();
     void customisedMenuWithItsAssessment();
@@ -150,14 +152,67 @@ void tst_wCustomMenus::groupAnalysisUsesWeightAndKeepsEdible()
     QCOMPARE(again->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"))->GetCellByKey(QStringLiteral("#cEdible"), 1).toDouble(), 80.0);
 }
 
+// Would break if a group menu without a name were stored, or if the Enter that closes the
+// refusal left the focus anywhere but in the name (the name typed next lost).
 void tst_wCustomMenus::groupNameRequired()
 {
     auto f = groupForm();
     addLine(f.get(), QStringLiteral("011201"), 80, 80);
-    f->SaveWithMessage();
-    QCOMPARE(fx->messages.texts().join(QLatin1Char('|')), QStringLiteral("请填写食谱名称。"));
-    QCOMPARE(f->focusWidget(), f->findChild<QLineEdit *>(QStringLiteral("edtSpmc")));
+    f->show();
+    QVERIFY(activate(f.get()));
+    TRealMessageBoxes boxes;
+    QString text;
+    EnterOnNextBox(nullptr, &text);
+    tabInto(f->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text, QStringLiteral("请填写食谱名称。"));
+    auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtSpmc"));
+    QVERIFY(activate(f.get())); // the window manager gives the focus back to the editor
+    QCOMPARE(QApplication::focusWidget(), name);
+    CommitText(QApplication::focusWidget(), QStringLiteral("职工午餐"));
+    QCOMPARE(name->text(), QStringLiteral("职工午餐"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu")), 0);
+}
+
+// Would break if the Enter that closes the refusal of a line moved the focus on to the line's
+// 删除, so that the next Enter deleted the selected line without a question.
+void tst_wCustomMenus::refusedLineKeepsTheOthers()
+{
+    auto f = groupForm();
+    addLine(f.get(), QStringLiteral("011201"), 80, 80);
+    addLine(f.get(), QStringLiteral("111101"), 50, 88);
+    f->show();
+    QVERIFY(activate(f.get()));
+    auto *grid = f->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    clickRow(grid, 1);
+    const double energy = f->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal"));
+    auto *cb = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+    cb->setCurrentIndex(cb->findText(QStringLiteral("午餐")));
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodCode"))->setText(QStringLiteral("011201")); // as the food picker fills them
+    f->findChild<QLineEdit *>(QStringLiteral("edtFoodName"))->setText(QStringLiteral("小米"));
+    typeOver(num(f.get(), "edtSwzl"), QStringLiteral("80"));
+    typeOver(num(f.get(), "edtJgsh"), QStringLiteral("150"));
+
+    TRealMessageBoxes boxes;
+    QString text;
+    EnterOnNextBox(nullptr, &text);
+    auto *save = f->findChild<QPushButton *>(QStringLiteral("btnDetailSave"));
+    QVERIFY(tabTo(save));
+    QTest::keyClick(save, Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text, QStringLiteral("<加工损耗>必须在0到100之间！"));
+    QVERIFY(activate(f.get()));
+    QCOMPARE(QApplication::focusWidget(), save);
+    // The next Enter is the same save, refused again; no line goes.
+    EnterOnNextBox(nullptr, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(f.get()));
+    QCOMPARE(QApplication::focusWidget(), save);
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1), QStringLiteral("011201"));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 2), QStringLiteral("111101"));
+    QCOMPARE(f->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal")), energy);
 }
 
 void tst_wCustomMenus::groupPrintForHeadCount_data()

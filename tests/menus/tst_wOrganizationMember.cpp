@@ -1,6 +1,7 @@
 // The group member forms: the member list with its rows bound to the right members across saves,
 // the refusal of an empty list, the total head count, the member editor's activity levels, and
 // the group DRIs view of the saved row.
+#include "RealMessageBoxes.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uTDRIs.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void rowsStayBoundAcrossSaves();
     void activityLevelsOfTheBand_data();
     void activityLevelsOfTheBand();
+    void memberEditorByKeyboard();
 
 private:
     void standard(int type, int ageMin, double encal, const QString &pal = QString());
@@ -220,6 +222,42 @@ void tst_wOrganizationMember::activityLevelsOfTheBand()
     QCOMPARE(handed->cAge(), age);
     QCOMPARE(handed->cNum(), 12);
     QCOMPARE(handed->cPAL(), levels.value(0));
+}
+
+// Would break if F1 in a spinner said nothing (the spinner keeps the key's release), or if the
+// Enter that closes the refusal of "30." in 年龄 moved the focus on, so that the age typed next
+// went into 人数.
+void tst_wOrganizationMember::memberEditorByKeyboard()
+{
+    auto member = fx->db->engine()->NewObject<TOrganzitionMember>();
+    member->Clear();
+    TfmOrgannizationMemberItem editor(nullptr, member.get(), {}, -1);
+    editor.show();
+    QVERIFY(activate(&editor));
+    auto *age = editor.findChild<QSpinBox *>(QStringLiteral("edtAge"));
+    auto *num = editor.findChild<QSpinBox *>(QStringLiteral("edtNum"));
+    QVERIFY(tabTo(age));
+    QTest::keyClick(age, Qt::Key_F1);
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("<年龄>不允许是空值！")});
+    QVERIFY(tabTo(num));
+    QTest::keyClick(num, Qt::Key_F1);
+    QCOMPARE(fx->messages.texts().size(), 2);
+    QCOMPARE(fx->messages.texts().last(), editor.Validate());
+
+    TRealMessageBoxes boxes;
+    QVERIFY(tabTo(age));
+    QString caption;
+    QString text;
+    EnterOnNextBox(&caption, &text);
+    QTest::keyClicks(age, QStringLiteral("30."));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(text, QStringLiteral("年龄只能是0到300之间的整数，“30.”不能输入。"));
+    QCOMPARE(caption, editor.windowTitle());
+    QVERIFY(activate(&editor)); // the window manager gives the focus back to the editor
+    QCOMPARE(QApplication::focusWidget(), age);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
+    QCOMPARE(age->value(), 45);
+    QCOMPARE(num->value(), 0);
 }
 
 QTEST_MAIN(tst_wOrganizationMember)

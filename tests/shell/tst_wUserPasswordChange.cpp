@@ -1,14 +1,15 @@
 // The operator's own password change through its dialog, and the administrator's password
 // setting: the dialog's refusals and the new password working at the next login.
 #include "AdminFixture.h"
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTSystemLog.h"
 #include "wUserPasswordChange.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 
 class tst_wUserPasswordChange : public QObject
@@ -161,7 +162,7 @@ void tst_wUserPasswordChange::administratorSetsPassword()
     TfmBaseUpdatePassword dialog;
     dialog.SetUser(user.get());
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(activate(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(Child<QLabel>(&dialog, "lblHeading")->text(), QStringLiteral("更改密码"));
     QCOMPARE(Child<QLabel>(&dialog, "lblNew1")->text(), QStringLiteral("密码"));
@@ -170,7 +171,10 @@ void tst_wUserPasswordChange::administratorSetsPassword()
     auto *edit2 = Child<QLineEdit>(&dialog, "edtPasswordSecond");
     QTest::mouseClick(edit1, Qt::LeftButton);
     QTest::keyClicks(edit1, first);
-    QTest::keyClick(edit1, Qt::Key_Tab);
+    // Enter in 密码 moves on to 确认密码, as in every form; it does not submit the first half.
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit2);
+    QCOMPARE(messages->texts(), QStringList());
     QTest::keyClicks(edit2, second);
     QTest::mouseClick(Child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
 
