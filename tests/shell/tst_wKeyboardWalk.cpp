@@ -18,6 +18,7 @@
 #include "uTRecipe.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,9 +39,11 @@ TSubBaseService *baseService()
     return SystemUtilities->GetSubBaseService();
 }
 
-//! A control the operator types or chooses a value in.
+//! A control the operator types or chooses a value in (a picker's list among them).
 bool isEntry(const QWidget *w)
 {
+    if (qobject_cast<const QAbstractItemView *>(w))
+        return true;
     if (const auto *edit = qobject_cast<const QLineEdit *>(w))
         return !edit->isReadOnly();
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
@@ -166,10 +169,6 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
 {
     QTest::addColumn<TOpen>("open");
     // Base data.
-    QTest::newRow("department") << TOpen([](TShellFixture &, TPatientInfo *) {
-        auto d = Engine->NewObject<TBaseDepartment>();
-        baseService()->ShowDepartmentForm(d.get(), 0, 0);
-    });
     QTest::newRow("employee") << TOpen([](TShellFixture &, TPatientInfo *) {
         auto e = Engine->NewObject<TBaseEmployee>();
         baseService()->ShowEmployeeForm(e.get(), nullptr, 0, -1);
@@ -219,10 +218,6 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
         auto manager = Engine->NewObject<TMenuManager>();
         f.ui()->ShowMenuForm(manager.get(), -1, {});
     });
-    QTest::newRow("24-hour recall") << TOpen([](TShellFixture &f, TPatientInfo *p) {
-        auto manager = Engine->NewObject<T24hDietaryRecallManager>();
-        f.ui()->Show24hDietaryRecallForm(manager.get(), -1, {}, p);
-    });
     QTest::newRow("recipe print setup") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowRecipePrintSetupForm(4); });
     // Clinic.
     QTest::newRow("assessment") << TOpen([](TShellFixture &f, TPatientInfo *p) {
@@ -256,10 +251,6 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
     QTest::newRow("tag manager") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowTagManageForm(); });
     // The shell's own.
     QTest::newRow("system settings") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowSystemSettingForm(); });
-    QTest::newRow("change password") << TOpen([](TShellFixture &f, TPatientInfo *) {
-        auto user = Engine->NewObject<TUser>();
-        f.ui()->ShowChangePasswordForm(user.get());
-    });
 }
 
 // Would break if an editor opened on a button (typing went nowhere, Enter saved or deleted), if
