@@ -330,7 +330,7 @@ void TBaseCorporation::saveOwned()
 void TBaseCorporation::inUnit(const std::function<void()> &writes)
 {
     const TAllStates before = SaveAllStates();
-    RunUnit(Connection(), writes, [&] { RestoreAllStates(before); });
+    RunUnit(Connection(), writes, [&] { RestoreAllStates(before); }, this);
 }
 
 void TBaseCorporation::Insert()

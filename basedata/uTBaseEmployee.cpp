@@ -262,7 +262,7 @@ int TBaseEmployee::write(QString &message, const std::function<void()> &writes)
     const TState before = saveState();
     m_writeError = nullptr;
     try {
-        RunUnit(Connection(), writes, [&] { restoreState(before); });
+        RunUnit(Connection(), writes, [&] { restoreState(before); }, this);
         return 0;
     } catch (const std::exception &e) {
         message = DescribeError(QString(), e).text;

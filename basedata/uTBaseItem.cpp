@@ -422,7 +422,8 @@ void TBaseItem::write(bool insert, const std::function<void()> &steps)
                 m_life->RestoreState(lifeBefore);
                 RestoreChildStates(m_parts, partsBefore);
                 RestoreChildStates(m_lines, linesBefore);
-            });
+            },
+            this);
     dropDeletedChildren();
 }
 

@@ -257,7 +257,7 @@ void TBaseLinkMan::writeLine(const QString &action)
 void TBaseLinkMan::inUnit(const std::function<void()> &writes)
 {
     const TAllStates before = SaveAllStates();
-    RunUnit(Connection(), writes, [&] { RestoreAllStates(before); });
+    RunUnit(Connection(), writes, [&] { RestoreAllStates(before); }, this);
 }
 
 void TBaseLinkMan::Insert()

@@ -2,6 +2,8 @@
 
 #include "uTMessages.h"
 
+#include <vector>
+
 TSaveUnit::TSaveUnit(TClientConnection *connection) : m_connection(connection)
 {
     if (m_connection->TransactionDepth() == 0) {
@@ -46,14 +48,61 @@ void TSaveUnit::run(const QString &sql)
     ds.Execute();
 }
 
-void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore)
+namespace {
+std::vector<TSavedWith *> &savedWith()
 {
+    static std::vector<TSavedWith *> registered;
+    return registered;
+}
+} // namespace
+
+TSavedWith::TSavedWith(const TDataObjectRoot *record, std::function<TUndo()> writes)
+    : m_record(record), m_writes(std::move(writes))
+{
+    savedWith().push_back(this);
+}
+
+TSavedWith::~TSavedWith()
+{
+    std::erase(savedWith(), this);
+}
+
+TSavedWith::TUndo TSavedWith::Write(const TDataObjectRoot *record)
+{
+    std::vector<TUndo> undos;
+    auto undoAll = [](const std::vector<TUndo> &list) {
+        for (auto it = list.crbegin(); it != list.crend(); ++it)
+            (*it)();
+    };
+    if (record) {
+        try {
+            for (TSavedWith *with : std::vector(savedWith()))
+                if (with->m_record == record)
+                    if (TUndo undo = with->m_writes())
+                        undos.push_back(std::move(undo));
+        } catch (...) {
+            undoAll(undos);
+            throw;
+        }
+    }
+    if (undos.empty())
+        return {};
+    return [undos, undoAll] { undoAll(undos); };
+}
+
+void RunUnit(TClientConnection *connection, const std::function<void()> &writes, const std::function<void()> &restore,
+             const TDataObjectRoot *record)
+{
+    TSavedWith::TUndo undo;
     try {
         TSaveUnit unit(connection);
         writes();
+        undo = TSavedWith::Write(record);
         if (!unit.Commit())
             throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
     } catch (...) {
+        if (undo)
+            undo();
         restore();
         throw;
     }
@@ -72,14 +121,21 @@ bool RunBaseSave(TClientConnection *connection, const std::function<void()> &wri
 }
 
 bool RunBaseSave(TClientConnection *connection, TRecordState &record, const std::function<void()> &writes,
-                 QString &message, const TDescribeFailure &describe)
+                 QString &message, const TDescribeFailure &describe, const TDataObjectRoot *saved)
 {
     const int keyBefore = record.ID();
     const bool modifiedBefore = record.Modified();
-    return RunBaseSave(connection, writes,
-                       [&] {
-                           record.SetID(keyBefore);
-                           record.SetModified(modifiedBefore);
-                       },
-                       message, describe);
+    try {
+        RunUnit(
+            connection, writes,
+            [&] {
+                record.SetID(keyBefore);
+                record.SetModified(modifiedBefore);
+            },
+            saved);
+        return true;
+    } catch (const std::exception &e) {
+        message = describe ? describe(e) : DescribeError(QString(), e).text;
+    }
+    return false;
 }

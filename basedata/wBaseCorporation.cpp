@@ -404,12 +404,22 @@ void TfmBaseCorporation::btnCloseClick()
     reject();
 }
 
-bool TfmBaseCorporation::FormCloseQuery()
+bool TfmBaseCorporation::unsavedChanges()
 {
     if (!m_company || m_company->ID() == 0)
-        return true;
+        return false;
     ReadControls();
-    if (!HasChanges())
+    return HasChanges();
+}
+
+bool TfmBaseCorporation::HasUnsavedInput() const
+{
+    return const_cast<TfmBaseCorporation *>(this)->unsavedChanges();
+}
+
+bool TfmBaseCorporation::FormCloseQuery()
+{
+    if (!unsavedChanges())
         return true;
     return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
 }

@@ -2,6 +2,7 @@
 
 #include "uTBaseCorporation.h"
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 #include "wLinkRecordTabs.h"
 
 #include <memory>
@@ -42,7 +43,7 @@ private:
 //! "往来单位": a trading company on four tabs (basic, finance, tax, contacts), edited in memory
 //! and written by one save that writes everything or nothing. Opened modally by the base-data
 //! service with the kind of the select view that asked for it; the company stays with the opener.
-class TfmBaseCorporation : public TBaseForm
+class TfmBaseCorporation : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -73,11 +74,15 @@ public:
     void edtShortNameExit();
     //! Asks before unsaved input is dropped; true when the form may close.
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
     TCompanyLinkmanTab *LinkmanTab() const { return m_linkmen; }
 
 private:
+    //! Reads the controls: whether they hold changes not saved.
+    bool unsavedChanges();
     bool check();
     std::unique_ptr<Ui::TfmBaseCorporation> ui;
     TBaseCorporation *m_company = nullptr;

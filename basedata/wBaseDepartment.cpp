@@ -140,7 +140,7 @@ int TfmBaseDepartment::SaveRecord(QString &message)
             else
                 d->Update();
         },
-        message, TBaseDepartment::SavedText());
+        message, TBaseDepartment::SavedText(), d);
 }
 
 void TfmBaseDepartment::btnSaveAndCloseClick()

@@ -424,10 +424,10 @@ void TfmBaseDepot::btnCloseClick()
     reject();
 }
 
-bool TfmBaseDepot::FormCloseQuery()
+bool TfmBaseDepot::unsavedChanges()
 {
     if (!m_depot)
-        return true;
+        return false;
     // An area that is no number counts as an unsaved change: the question still lets the
     // operator leave.
     const bool readable = [this] {
@@ -436,8 +436,17 @@ bool TfmBaseDepot::FormCloseQuery()
     }();
     if (readable)
         readDepot();
-    const bool changed = !readable || m_depot->Modified() || m_depot->ChildrenChanged();
-    if (!changed)
+    return !readable || m_depot->Modified() || m_depot->ChildrenChanged();
+}
+
+bool TfmBaseDepot::HasUnsavedInput() const
+{
+    return const_cast<TfmBaseDepot *>(this)->unsavedChanges();
+}
+
+bool TfmBaseDepot::FormCloseQuery()
+{
+    if (!unsavedChanges())
         return true;
     return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
 }

@@ -2,6 +2,7 @@
 
 #include "uTBaseDepot.h"
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 #include "wLinkRecordTabs.h"
 
 #include <memory>
@@ -63,7 +64,7 @@ private:
 //! "仓库信息": one depot with its keepers and places, saved together. Opened modally by the
 //! base-data service; the depot stays with the opener, which reads its key and delete mark once
 //! the editor closed.
-class TfmBaseDepot : public TBaseForm
+class TfmBaseDepot : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -88,9 +89,13 @@ public:
     void edtShortNameExit();
     //! True when the window may close: nothing changed, or the operator agreed to drop it.
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
 private:
+    //! Reads the controls: whether they hold changes not saved.
+    bool unsavedChanges();
     //! The controls into the depot; false (the operator told) for an area that is no number.
     bool readDepot();
     bool checkCode();

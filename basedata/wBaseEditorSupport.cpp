@@ -7,6 +7,7 @@
 #include "wBaseForm.h"
 
 #include <QLineEdit>
+#include <QTreeWidget>
 
 bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit)
 {
@@ -41,6 +42,38 @@ int ReportSaved(const QString &caption, bool outermost, QString &message, const 
     return 0;
 }
 
+QTreeWidgetItem *EditAndFile(QTreeWidget *view, const TDataObjectRoot *record, const std::function<void()> &edit,
+                             const std::function<int()> &key, const std::function<QTreeWidgetItem *(int)> &file)
+{
+    QTreeWidgetItem *node = nullptr;
+    int filed = -1;
+    {
+        TSavedWith filing(record, [&]() -> TSavedWith::TUndo {
+            const int saved = key();
+            if (saved <= 0 || saved == filed)
+                return {};
+            QTreeWidgetItem *made = file(saved);
+            if (!made)
+                throw EAppError(QStringLiteral("树节点没有保存。"));
+            QTreeWidgetItem *before = node;
+            const int filedBefore = filed;
+            node = made;
+            filed = saved;
+            return [&node, &filed, made, before, filedBefore] {
+                delete made; // its row went with the save
+                node = before;
+                filed = filedBefore;
+            };
+        });
+        edit();
+    }
+    if (node && view) {
+        view->setCurrentItem(node);
+        view->scrollToItem(node);
+    }
+    return node;
+}
+
 namespace {
 int finishSave(const QString &caption, bool outermost, bool saved, QString &message, const QString &savedText)
 {
@@ -67,9 +100,10 @@ int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, const std::fu
 }
 
 int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, TRecordState &record,
-                   const std::function<void()> &writes, QString &message, const QString &savedText)
+                   const std::function<void()> &writes, QString &message, const QString &savedText,
+                   const TDataObjectRoot *savedRecord)
 {
     const bool outermost = connection->TransactionDepth() == 0;
-    const bool saved = RunBaseSave(connection, record, writes, message, describedBy(form));
+    const bool saved = RunBaseSave(connection, record, writes, message, describedBy(form), savedRecord);
     return finishSave(CaptionOf(&form), outermost, saved, message, savedText);
 }

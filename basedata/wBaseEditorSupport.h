@@ -4,9 +4,12 @@
 #include <functional>
 
 class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TBaseForm;
 class TClientConnection;
+class TDataObjectRoot;
 class TRecordState;
 
 // What the base-data editors share around their own controls: the checks of a typed code, the
@@ -28,6 +31,15 @@ void FillFromShortName(QLineEdit *shortNameEdit, QLineEdit *nameEdit, QLineEdit 
 //! window says so once its own commit is done. 0.
 int ReportSaved(const QString &caption, bool outermost, QString &message, const QString &savedText = QString());
 
+//! A record made new in an editor that a tree window opens, filed under its node: edit opens the
+//! editor and returns once the operator closed it. Each save of the record (record, the object
+//! the editor shows) files a record not filed yet inside the save's own unit: key answers its
+//! key (-1 while unsaved or deleted), file writes its node and answers it, raising when it
+//! cannot (the save is then undone and said by the editor). The node, current and in view, or
+//! nullptr when the editor closed without a save.
+QTreeWidgetItem *EditAndFile(QTreeWidget *view, const TDataObjectRoot *record, const std::function<void()> &edit,
+                             const std::function<int()> &key, const std::function<QTreeWidgetItem *(int)> &file);
+
 //! An editor's save of a record and its children as one unit (RunBaseSave): a failure is
 //! "保存数据出现错误，请重试。" with the reason as the form says it (a refused value named by its
 //! field, TBaseForm::DescribeFailure), shown as a warning captioned with the form's title, and
@@ -36,5 +48,7 @@ int ReportSaved(const QString &caption, bool outermost, QString &message, const 
 int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, const std::function<void()> &writes,
                    const std::function<void()> &restore, QString &message, const QString &savedText = QString());
 //! The same for a record whose key and change mark are all a failure has to give back.
+//! saved names the record object the editor shows, for what windows store with it (TSavedWith).
 int SaveBaseRecord(TBaseForm &form, TClientConnection *connection, TRecordState &record,
-                   const std::function<void()> &writes, QString &message, const QString &savedText = QString());
+                   const std::function<void()> &writes, QString &message, const QString &savedText = QString(),
+                   const TDataObjectRoot *saved = nullptr);

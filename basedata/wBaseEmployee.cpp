@@ -284,6 +284,14 @@ bool TfmBaseEmployee::FormCloseQuery()
     return ConfirmCloseEmployee(m_employee, this);
 }
 
+bool TfmBaseEmployee::HasUnsavedInput() const
+{
+    if (!m_employee)
+        return false;
+    const_cast<TfmBaseEmployee *>(this)->ReadControls();
+    return m_employee->HasChanges();
+}
+
 void TfmBaseEmployee::reject()
 {
     if (FormCloseQuery())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 
 #include <QStringList>
 #include <memory>
@@ -21,7 +22,7 @@ class TfmBaseEmployee;
 //! persons, department, posts), edited in memory and written by one save that writes
 //! everything or nothing. Opened modally by the base-data service, which presets a new
 //! employee's department; the employee stays with the opener.
-class TfmBaseEmployee : public TBaseForm
+class TfmBaseEmployee : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -50,6 +51,8 @@ public:
     void cboShowDropDown();
     //! Asks before unsaved input is dropped; true when the form may close.
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
     TLinkEducationTab *EducationTab() const { return m_education; }

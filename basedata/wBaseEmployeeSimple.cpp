@@ -100,6 +100,14 @@ bool TfmBaseEmployeeSimple::FormCloseQuery()
     return ConfirmCloseEmployee(m_employee, this);
 }
 
+bool TfmBaseEmployeeSimple::HasUnsavedInput() const
+{
+    if (!m_employee)
+        return false;
+    const_cast<TfmBaseEmployeeSimple *>(this)->ReadControls();
+    return m_employee->HasChanges();
+}
+
 void TfmBaseEmployeeSimple::reject()
 {
     if (FormCloseQuery())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ class TfmBaseEmployeeSimple;
 //! "-员工资料" in short: an employee's surname and given name; the display name is the two
 //! together and the code is proposed. Opened by the employee select view for a new employee,
 //! whose department link the opener has set.
-class TfmBaseEmployeeSimple : public TBaseForm
+class TfmBaseEmployeeSimple : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -31,6 +32,8 @@ public:
     void edtSurnameChange();
     //! Asks before unsaved input is dropped; true when the form may close.
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
 private:

@@ -635,10 +635,10 @@ void TfmBaseItem::btnDeleteClick()
     accept();
 }
 
-bool TfmBaseItem::FormCloseQuery()
+bool TfmBaseItem::unsavedChanges()
 {
     if (!m_item)
-        return true;
+        return false;
     // A number field that holds no number counts as a change: the question still lets the
     // operator leave.
     const QSignalBlocker quiet(this);
@@ -651,7 +651,17 @@ bool TfmBaseItem::FormCloseQuery()
     }
     if (readable)
         readItem();
-    if (readable && !m_item->pModified())
+    return !readable || m_item->pModified();
+}
+
+bool TfmBaseItem::HasUnsavedInput() const
+{
+    return const_cast<TfmBaseItem *>(this)->unsavedChanges();
+}
+
+bool TfmBaseItem::FormCloseQuery()
+{
+    if (!unsavedChanges())
         return true;
     return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
 }

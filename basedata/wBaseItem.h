@@ -2,6 +2,7 @@
 
 #include "uTBaseItem.h"
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 #include "wLinkRecordTabs.h"
 
 #include <functional>
@@ -87,7 +88,7 @@ const TGuaranteeCompanyLookup &GuaranteeCompanyLookup();
 //! while the item can be assembled), saved with all its child records at once. Opened modally
 //! by the base-data service; the item stays with the opener, which reads its key once the
 //! editor closed.
-class TfmBaseItem : public TBaseForm
+class TfmBaseItem : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -120,9 +121,13 @@ public:
     //! chosen company reaches the editor.
     void ShowGuaranteeCompany(const TGuaranteeCompany &company);
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
 private:
+    //! Reads the controls: whether they hold changes not saved.
+    bool unsavedChanges();
     void fillUnitAndSortCombos();
     //! Every control into the item and its life record; false (the operator told) for a number
     //! field that holds no number.

@@ -213,12 +213,22 @@ void TfmBaseLinkMan::btnCloseClick()
     reject();
 }
 
-bool TfmBaseLinkMan::FormCloseQuery()
+bool TfmBaseLinkMan::unsavedChanges()
 {
     if (!m_person)
-        return true;
+        return false;
     ReadControls();
-    if (!HasChanges())
+    return HasChanges();
+}
+
+bool TfmBaseLinkMan::HasUnsavedInput() const
+{
+    return const_cast<TfmBaseLinkMan *>(this)->unsavedChanges();
+}
+
+bool TfmBaseLinkMan::FormCloseQuery()
+{
+    if (!unsavedChanges())
         return true;
     return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
 }

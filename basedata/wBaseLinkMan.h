@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wUIServicesObject.h"
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class TfmBaseLinkMan;
 //! work, family, related persons), edited in memory and written by one save that writes
 //! everything or nothing: a change of a record alone is a change of the person. Opened modally
 //! by the base-data service; the person stays with the opener.
-class TfmBaseLinkMan : public TBaseForm
+class TfmBaseLinkMan : public TBaseForm, public TUnsavedInput
 {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ public:
     void edtMnemonicCodeEnter();
     //! Asks before unsaved input is dropped; true when the form may close.
     bool FormCloseQuery();
+    //! Changes not saved yet (a logout names the editor it closes with them).
+    bool HasUnsavedInput() const override;
     void reject() override;
 
     TLinkEducationTab *EducationTab() const { return m_education; }
@@ -59,6 +62,8 @@ protected:
     void ControlEntered(QWidget *control) override;
 
 private:
+    //! Reads the controls: whether they hold changes not saved.
+    bool unsavedChanges();
     bool check();
     std::unique_ptr<Ui::TfmBaseLinkMan> ui;
     TBaseLinkMan *m_person = nullptr;

@@ -34,6 +34,36 @@ QTreeWidgetItem *nodeByRow(QTreeWidget *view, int rowID)
     return nullptr;
 }
 
+//! Where a node is in its view, and its record: what a save that was undone puts back.
+struct TNodeSpot
+{
+    QTreeWidgetItem *parent;
+    int index;
+    TNodeData data;
+};
+
+TNodeSpot spotOf(QTreeWidgetItem *node)
+{
+    QTreeWidgetItem *parent = node->parent();
+    const int index = parent ? parent->indexOfChild(node) : node->treeWidget()->indexOfTopLevelItem(node);
+    return {parent, index, *NodeDataOf(node)};
+}
+
+//! The node back at its spot, with its record and caption, in the view only (its row went back
+//! with the save's unit).
+void putBack(QTreeWidgetItem *node, const TNodeSpot &spot)
+{
+    if (TNodeData *data = NodeDataOf(node))
+        *data = spot.data;
+    node->setText(0, spot.data.Caption);
+    if (node->parent() == spot.parent || !spot.parent)
+        return;
+    QTreeWidgetItem *from = node->parent();
+    if (from)
+        from->takeChild(from->indexOfChild(node));
+    spot.parent->insertChild(qMin(spot.index, spot.parent->childCount()), node);
+}
+
 bool isBelow(QTreeWidgetItem *node, QTreeWidgetItem *ancestor)
 {
     for (QTreeWidgetItem *p = node; p; p = p->parent()) {
@@ -271,17 +301,17 @@ void TfmBaseOrganization::editDepartment(QTreeWidgetItem *node)
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该部门不存在，可能已被删除。"));
         return;
     }
-    bool saved = false;
-    const bool done = runUnit(
-        [&] {
-            saved = dialogs->ShowDepartmentForm(department.get(), 0, -1) && department->Stored();
-            const QString caption = DepartmentNodeCaption(*department);
-            if (saved && node->text(0) != caption && !m_tree->Utils()->RenameNode(caption, node))
-                throw ERefused(QStringLiteral("更新部门节点信息出错"));
-        },
-        QString(), windowTitle());
-    if (done && saved)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), TBaseDepartment::SavedText());
+    // The node's new name is stored by the editor's save, with the department.
+    TSavedWith renaming(department.get(), [&]() -> TSavedWith::TUndo {
+        const TNodeSpot spot = spotOf(node);
+        const QString caption = DepartmentNodeCaption(*department);
+        if (department->DeleteFlag() || node->text(0) == caption)
+            return {};
+        if (!m_tree->Utils()->RenameNode(caption, node))
+            throw ERefused(QStringLiteral("更新部门节点信息出错"));
+        return [node, spot] { putBack(node, spot); };
+    });
+    dialogs->ShowDepartmentForm(department.get(), 0, -1);
 }
 
 void TfmBaseOrganization::editEmployee(QTreeWidgetItem *node)
@@ -298,27 +328,35 @@ void TfmBaseOrganization::editEmployee(QTreeWidgetItem *node)
     }
     employee->LoadDepartmentLink();
     const int before = employee->DepartmentID();
-    bool saved = false;
-    const bool done = runUnit(
-        [&] {
-            saved = dialogs->ShowEmployeeForm(employee.get(), nullptr, before, -1) && employee->Person()->Stored();
-            if (!saved)
-                return;
-            const QString caption = EmployeeNodeCaption(*employee->Person());
-            if (node->text(0) != caption && !m_tree->Utils()->RenameNode(caption, node))
+    // The node's new name and department are stored by the editor's save, with the employee.
+    TSavedWith refiling(employee.get(), [&]() -> TSavedWith::TUndo {
+        if (employee->Person()->DeleteFlag())
+            return {};
+        const TNodeSpot spot = spotOf(node);
+        const QString caption = EmployeeNodeCaption(*employee->Person());
+        const int after = employee->DepartmentID();
+        const bool rename = node->text(0) != caption;
+        const bool move = after > 0 && after != TOrganizationTree::DepartmentOf(node);
+        if (!rename && !move)
+            return {};
+        TSavedWith::TUndo undo = [node, spot] { putBack(node, spot); };
+        try {
+            if (rename && !m_tree->Utils()->RenameNode(caption, node))
                 throw ERefused(QStringLiteral("更新员工节点信息出错"));
-            const int after = employee->DepartmentID();
-            if (after > 0 && after != TOrganizationTree::DepartmentOf(node)) {
+            if (move) {
                 QTreeWidgetItem *target = m_tree->Utils()->FindNode(after, onkDepartment);
                 if (!target)
                     throw ERefused(QStringLiteral("搜索节点出错"));
                 if (!m_tree->Utils()->MoveNode(target, node))
                     throw ERefused(QStringLiteral("移动该员工失败！"));
             }
-        },
-        QString(), windowTitle());
-    if (done && saved)
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("数据已成功保存。"));
+        } catch (...) {
+            undo();
+            throw;
+        }
+        return undo;
+    });
+    dialogs->ShowEmployeeForm(employee.get(), nullptr, before, -1);
 }
 
 void TfmBaseOrganization::btnDeleteClick()

@@ -6,6 +6,7 @@
 #include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseEditorSupport.h"
 #include "wTreeUtils.h"
 
 #include <QApplication>
@@ -100,32 +101,6 @@ int TOrganizationTree::DepartmentOf(QTreeWidgetItem *node)
     }
 }
 
-QTreeWidgetItem *TOrganizationTree::fileNew(const std::function<int()> &edit,
-                                            const std::function<QTreeWidgetItem *(int)> &file, const QString &savedText)
-{
-    QTreeWidgetItem *node = nullptr;
-    try {
-        TSaveUnit unit(m_connection);
-        const int key = edit();
-        if (key <= 0)
-            return nullptr;
-        node = file(key);
-        const bool outermost = unit.Outermost();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-        // The editor leaves the success message to whoever ends the transaction.
-        if (outermost)
-            Messages().Show(TMessageSink::Kind::Information, CaptionOf(m_view), savedText);
-    } catch (const std::exception &e) {
-        delete node; // its row went with the transaction
-        ShowError(CaptionOf(m_view), QString(), e);
-        return nullptr;
-    }
-    m_view->setCurrentItem(node);
-    m_view->scrollToItem(node);
-    return node;
-}
-
 QTreeWidgetItem *TOrganizationTree::NewDepartment()
 {
     QTreeWidgetItem *place = m_view ? m_view->currentItem() : nullptr;
@@ -133,17 +108,14 @@ QTreeWidgetItem *TOrganizationTree::NewDepartment()
     if (!place || !m_utils || !dialogs)
         return nullptr;
     auto department = NewConnectedObject<TBaseDepartment>(m_connection);
-    return fileNew(
-        [&] {
-            dialogs->ShowDepartmentForm(department.get(), 0, -1);
-            return department->Stored() && !department->Deleted() ? department->ID() : -1;
-        },
+    return EditAndFile(
+        m_view, department.get(), [&] { dialogs->ShowDepartmentForm(department.get(), 0, -1); },
+        [&] { return department->Stored() && !department->Deleted() && !department->DeleteFlag() ? department->ID() : -1; },
         [&](int key) {
             const QString caption = DepartmentNodeCaption(*department);
             return Kind(place) == onkDepartment ? m_utils->AddChildNode(caption, place, key, onkDepartment)
                                                 : m_utils->AddSiblingNode(caption, place, key, onkDepartment);
-        },
-        TBaseDepartment::SavedText());
+        });
 }
 
 QTreeWidgetItem *TOrganizationTree::NewEmployee(bool shortEditor)
@@ -158,20 +130,20 @@ QTreeWidgetItem *TOrganizationTree::NewEmployee(bool shortEditor)
         return nullptr;
     }
     auto employee = NewConnectedObject<TBaseEmployee>(m_connection);
-    return fileNew(
+    return EditAndFile(
+        m_view, employee.get(),
         [&] {
             if (shortEditor)
                 dialogs->ShowEmployeeSimpleForm(employee.get(), nullptr, department, -1);
             else
                 dialogs->ShowEmployeeForm(employee.get(), nullptr, department, -1);
-            return employee->Person()->Stored() ? employee->Person()->ID() : -1;
         },
+        [&] { return employee->Person()->Stored() && !employee->Person()->DeleteFlag() ? employee->Person()->ID() : -1; },
         [&](int key) {
             const QString caption = EmployeeNodeCaption(*employee->Person());
             return Kind(place) == onkDepartment ? m_utils->AddChildNode(caption, place, key, onkEmployee)
                                                 : m_utils->AddSiblingNode(caption, place, key, onkEmployee);
-        },
-        QStringLiteral("数据已成功保存。"));
+        });
 }
 
 QTreeWidgetItem *TOrganizationTree::FindNext(const QString &text) const

@@ -58,10 +58,6 @@ Q_SIGNALS:
     void Filled();
 
 private:
-    //! Runs the editor and the filing in one unit; the new node or nullptr.
-    QTreeWidgetItem *fileNew(const std::function<int()> &edit, const std::function<QTreeWidgetItem *(int)> &file,
-                             const QString &savedText);
-
     QPointer<QTreeWidget> m_view;
     TClientConnection *m_connection;
     std::unique_ptr<TBaseInfoTreeManager> m_manager;

@@ -123,29 +123,23 @@ void TvxComboBox_Department::ComboExit()
 
 bool TvxComboBox_Department::AddRecord(TvxEngine &engine, int &key, QString &code, QString &shortName)
 {
-    QComboBox *combo = Combo();
     auto department = engine.NewObject<TBaseDepartment>();
-    bool outermost = false;
-    try {
-        // The department and its node in the organisation tree are one unit: a department is
-        // never left without its node.
-        TSaveUnit unit(engine.Connection());
+    // The department and its node in the organisation tree are saved together, by the editor's
+    // save: a department is never left without its node.
+    bool filed = false;
+    {
+        TSavedWith filing(department.get(), [&]() -> TSavedWith::TUndo {
+            if (filed || !department->Stored() || department->DeleteFlag())
+                return {};
+            TBaseInfoTreeRows rows(engine.Connection(), ittOrganization);
+            rows.InsertRow(0, DepartmentNodeCaption(*department), department->ID(), onkDepartment);
+            filed = true;
+            return [&filed] { filed = false; };
+        });
         BaseDataDialogs()->ShowDepartmentForm(department.get(), 0, -1);
-        if (!department->Stored() || department->Deleted())
-            return false;
-        TBaseInfoTreeRows rows(engine.Connection(), ittOrganization);
-        rows.InsertRow(0, DepartmentNodeCaption(*department), department->ID(), onkDepartment);
-        outermost = unit.Outermost();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-    } catch (const std::exception &e) {
-        ChooseFallback();
-        ShowError(CaptionOf(combo), QStringLiteral("保存部门信息"), e);
-        return false;
     }
-    // The editor leaves the success message to whoever ends the transaction.
-    if (outermost)
-        Messages().Show(TMessageSink::Kind::Information, CaptionOf(combo), TBaseDepartment::SavedText());
+    if (!filed || !department->Stored() || department->Deleted())
+        return false;
     key = department->ID();
     code = department->Code();
     shortName = department->ShortName();

@@ -7,6 +7,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseEditorSupport.h"
 #include "wTreeUtils.h"
 
 #include <QStyle>
@@ -107,37 +108,6 @@ QTreeWidgetItem *TCompanyTree::place(bool besideCompanies) const
     return node;
 }
 
-namespace {
-
-//! Runs the editor and the filing in one unit; the new node or nullptr. The success message
-//! comes once the outermost commit is done.
-QTreeWidgetItem *fileNew(QTreeWidget *view, TClientConnection *connection, const std::function<int()> &edit,
-                         const std::function<QTreeWidgetItem *(int)> &file)
-{
-    QTreeWidgetItem *node = nullptr;
-    try {
-        TSaveUnit unit(connection);
-        const int key = edit();
-        if (key <= 0)
-            return nullptr;
-        node = file(key);
-        const bool outermost = unit.Outermost();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-        if (outermost)
-            Messages().Show(TMessageSink::Kind::Information, CaptionOf(view), QStringLiteral("数据已成功保存。"));
-    } catch (const std::exception &e) {
-        delete node; // its row went with the transaction
-        ShowError(CaptionOf(view), QString(), e);
-        return nullptr;
-    }
-    view->setCurrentItem(node);
-    view->scrollToItem(node);
-    return node;
-}
-
-} // namespace
-
 QTreeWidgetItem *TCompanyTree::NewCompany(int editorKind)
 {
     QTreeWidgetItem *at = place(true);
@@ -145,12 +115,9 @@ QTreeWidgetItem *TCompanyTree::NewCompany(int editorKind)
     if (!at || !m_utils || !dialogs)
         return nullptr;
     auto company = NewConnectedObject<TBaseCorporation>(m_connection);
-    return fileNew(
-        m_view, m_connection,
-        [&] {
-            dialogs->ShowCorporationForm(company.get(), nullptr, editorKind, -1);
-            return company->Stored() && !company->Deleted() ? company->ID() : -1;
-        },
+    return EditAndFile(
+        m_view, company.get(), [&] { dialogs->ShowCorporationForm(company.get(), nullptr, editorKind, -1); },
+        [&] { return company->Stored() && !company->Deleted() && !company->DeleteFlag() ? company->ID() : -1; },
         [&](int key) { return m_utils->AddChildNode(company->Name().trimmed(), at, key, cnkCompany); });
 }
 
@@ -167,12 +134,9 @@ QTreeWidgetItem *TCompanyTree::NewContact()
     person->SetOperatorName(op.name);
     person->SetOperateDate(QDate::currentDate());
     person->SetModified(false);
-    return fileNew(
-        m_view, m_connection,
-        [&] {
-            dialogs->ShowLinkManForm(person.get(), nullptr, -1);
-            return person->Stored() && !person->DeleteFlag() ? person->ID() : -1;
-        },
+    return EditAndFile(
+        m_view, person.get(), [&] { dialogs->ShowLinkManForm(person.get(), nullptr, -1); },
+        [&] { return person->Stored() && !person->DeleteFlag() ? person->ID() : -1; },
         [&](int key) -> QTreeWidgetItem * {
             auto company = NewConnectedObject<TBaseCorporation>(m_connection);
             if (Kind(at) == cnkCompany) {

@@ -45,6 +45,9 @@ void TfmEmployeeSelectView::EnsureLoaded()
 
 void TfmEmployeeSelectView::Reload()
 {
+    // A new selection starts with the whole tree: the last one's search is gone.
+    ui->edtNodeFindName->clear();
+    m_tree->ApplyFilter(QString());
     btnRefreshClick();
 }
 

@@ -24,7 +24,7 @@ public:
 
     //! Loads the tree the first time it is asked for.
     void EnsureLoaded();
-    //! Reads the tree again (a selection begins with it).
+    //! Reads the tree again, whole: a selection begins with it, without the last one's search.
     void Reload();
     //! The person key of the employee chosen with OK.
     int SelectedID() const { return m_selectedID; }

@@ -7,6 +7,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseEditorSupport.h"
 #include "wTreeUtils.h"
 
 #include <QHBoxLayout>
@@ -220,25 +221,12 @@ QTreeWidgetItem *TfmItemSelectView::btnNewItemClick()
     item->SetOperator(op.name);
     item->SetModified(false);
     QTreeWidgetItem *parent = m_tree->ParentForNewItem(m_view->currentItem());
-    QTreeWidgetItem *node = nullptr;
-    try {
-        // The item, its node and its count are one unit; the editor's save joins it.
-        TSaveUnit unit(m_connection);
-        dialogs->ShowItemForm(item.get(), nullptr, -1);
-        if (!item->Stored())
-            return nullptr;
-        node = utils->AddChildNode(item->cGoodsName().trimmed(), parent, item->ID(), inkItem);
-        const bool outermost = unit.Outermost();
-        if (!unit.Commit())
-            throw EDataError(EDataError::Category::Other, QStringLiteral("事务已回滚。"));
-        if (outermost)
-            Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("数据已成功保存。"));
-    } catch (const std::exception &e) {
-        delete node; // its row went with the transaction
-        ShowError(windowTitle(), QStringLiteral("保存物料信息"), e);
-        return nullptr;
-    }
-    if (parent)
+    // The item and its node are saved together, by the editor's save.
+    QTreeWidgetItem *node = EditAndFile(
+        m_view, item.get(), [&] { dialogs->ShowItemForm(item.get(), nullptr, -1); },
+        [&] { return item->Stored() ? item->ID() : -1; },
+        [&](int key) { return utils->AddChildNode(item->cGoodsName().trimmed(), parent, key, inkItem); });
+    if (node && parent)
         parent->setExpanded(true);
     return node;
 }

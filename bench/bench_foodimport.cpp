@@ -1,6 +1,8 @@
 // Import of a whole food composition table (the USDA Standard Reference abbreviated table, ~8,500
 // foods, every nutrient column) from a workbook, as the operator meets it: one import in a process
-// of its own, from its start (connecting to the database) to its end. Anchor: the database's own
+// of its own, from its start (connecting to the database) to its end, through the nutrient form
+// (the import button, its question, the file dialog, the progress dialog, the grid shown again
+// before "导入完毕", the grid painted). Anchor: the database's own
 // command-line client loading the same rows as CSV into the same table, also a whole process:
 // on the embedded database the sqlite3 shell's .import into a temporary table (the CSV lacks the
 // key column) copied into the food table; on PostgreSQL psql's \copy, after deleting the rows the
@@ -17,7 +19,7 @@
 // Goal: either workbook within 2x of the anchor.
 //
 // The program's side is bench_foodimport_side (foodimport_side.cpp), the process the bench starts
-// for one import.
+// for one import; it answers the form's question and file dialog as the operator would.
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
@@ -223,7 +225,7 @@ int main(int argc, char **argv)
         QString rows;
         const double ms = runProcess(side, {home, workbook}, QString(), &rows);
         if (rows.toInt() != expected)
-            qFatal("the import of %s stored %s rows of %d", qPrintable(workbook), qPrintable(rows), expected);
+            qFatal("the import of %s showed %s rows of %d", qPrintable(workbook), qPrintable(rows), expected);
         return ms;
     };
 

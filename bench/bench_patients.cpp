@@ -7,8 +7,8 @@
 //   - the rest of the register, read a page at a time while the window is idle after that: the
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke);
-//   - a search typed at once after opening, which reads the rest of the register first (no goal:
-//     it happens only in the first moments after opening);
+//   - a search typed at once after opening, before any page is read: a surname and the last key
+//     of the newest patient's number, each to the repainted grid (goal: under 50 ms);
 //   - one keystroke in the search box, a real key event (or an input method's commit of a
 //     Chinese character) followed by the event loop's turn that repaints the grid (goal: under
 //     30 ms), beside the anchor of the filter pass alone over the prepared rows; broad keys (half
@@ -19,11 +19,16 @@
 //   - the edit button pressed and released, and a save of a changed telephone number, each to the
 //     repainted form and grid (goal: under 20 ms);
 //   - the next patient number (goal: flat in the number of patients).
+//   - the register as the program opens it: the state change to the patient state and the window
+//     service's modal window, to the grid's first paint, at the first opening after a login and
+//     again (goal: under 30 ms, flat from 1,000 to 100,000), beside the window alone made and
+//     painted in the same run.
 // Sides alternate over the runs; min / median / max are printed beside the goal.
 //
-//   bench_patients [--sizes 1000,10000,100000] [--runs N]
+//   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
 #include "BenchSupport.h"
 #include "FormFixture.h"
+#include "ShellFixture.h"
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
@@ -32,6 +37,8 @@
 #include "wTvxStringGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
@@ -41,7 +48,7 @@
 
 namespace {
 
-void fill(TTestDatabase &db, int count)
+void fill(TClientConnection *connection, int count)
 {
     const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢");
     const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉兰萍红建国志强文斌");
@@ -61,8 +68,8 @@ void fill(TTestDatabase &db, int count)
                      QDate(1940, 1, 1).addDays(rng.bounded(25000)), rng.bounded(10) == 0 ? 1 : 0, at, at,
                      uTPatientInfo::PinyinInitials(name)});
     }
-    TTransactionGuard transaction(db.connection());
-    TClientDataSet ds(db.connection());
+    TTransactionGuard transaction(connection);
+    TClientDataSet ds(connection);
     ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cIDCard, cCaseNo, cNation, cBirth, cInUse, "
                                      "cCreatorID, cCreatDatetime, cOperatorID, cOperatorDatetime, cPinyin) "
                                      "VALUES (:code, :name, :gender, :card, :caseNo, '汉族', :birth, :inUse, -1, :created, -1, :written, :pinyin)"));
@@ -70,9 +77,9 @@ void fill(TTestDatabase &db, int count)
     transaction.Commit();
     // A register in use on a server has its statistics (autovacuum gathers them); a table filled
     // a moment ago has none, and the planner then scans it whole for the written rows.
-    if (!db.connection()->Dialect().isPostgres())
+    if (!connection->Dialect().isPostgres())
         return;
-    TClientDataSet analyze(db.connection());
+    TClientDataSet analyze(connection);
     analyze.SetCommandText(QStringLiteral("ANALYZE TPatientInfo"));
     analyze.Execute();
 }
@@ -96,13 +103,13 @@ void run(int patients, int runs)
 {
     TFormFixture fx;
     fx.rights[smPatient] = kAllPrivileges;
-    fill(*fx.db, patients);
+    fill(fx.db->connection(), patients);
     auto manager = fx.db->engine()->NewObject<TPatientInfoManager>();
     std::printf("%d patients (%s)\n", patients, qPrintable(TTestDatabase::engineName()));
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
-    TStats open, openAnchor, rest, page, earlySearch, openPaints{{}, 0}, firstOpen;
+    TStats open, openAnchor, rest, page, earlySearch, earlyNarrow, openPaints{{}, 0}, firstOpen;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
     const auto openWindow = [&] {
@@ -141,12 +148,26 @@ void run(int patients, int runs)
                     page.add(timed([&] { QApplication::processEvents(); }));
             }));
         } else {
+            // Two searches before any page is read: a surname (many patients, a screen of them
+            // found at once) and the last key of the newest patient's number (one patient, the
+            // whole unread register looked through).
             auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
             auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+            const QString newest = QStringLiteral("%1").arg(patients, 10, 10, QLatin1Char('0'));
+            typedKey->setFocus();
             earlySearch.add(timed([&] {
-                typedKey->setText(QStringLiteral("张"));
+                press(typedKey, u'张');
                 shownGrid->viewport()->repaint();
             }));
+            typedKey->clear();
+            typedKey->setText(newest.chopped(1));
+            earlyNarrow.add(timed([&] {
+                press(typedKey, newest.back());
+                shownGrid->viewport()->repaint();
+            }));
+            const QString found = shownGrid->GetCellByKey(QStringLiteral("cPatientCode"), 1);
+            if ((!found.isEmpty() && found != newest) || window->ListComplete())
+                std::printf("the search at once did not show patient %s alone, or read the register first\n", qPrintable(newest));
             typedKey->clear();
         }
     }
@@ -238,7 +259,8 @@ void run(int patients, int runs)
     line("  anchor: the whole list query alone", openAnchor, "");
     line("the rest read while the window is idle", rest, "");
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
-    line("a search typed at once after opening", earlySearch, "(reads the rest first)");
+    line("a surname typed at once after opening", earlySearch, "goal: under 50 ms");
+    line("a number's last key typed at once after opening", earlyNarrow, "goal: under 50 ms");
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
     line("  anchor: the filter pass alone", broadPass, "");
     line("narrow keystroke to repainted grid", narrow, "goal: under 30 ms");
@@ -257,6 +279,88 @@ void run(int patients, int runs)
     window.reset();
 }
 
+//! Takes the time at which the patient grid's first paint ends, whichever window it is in: the
+//! paint is delivered from here, and the time read after it.
+class TFirstGridPaint : public QObject
+{
+public:
+    QElapsedTimer clock;
+    double at = -1;
+    void start()
+    {
+        at = -1;
+        clock.start();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (at >= 0 || event->type() != QEvent::Paint)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->parentWidget() || w->parentWidget()->objectName() != QLatin1String("GrdPatientManager"))
+            return false;
+        watched->event(event);
+        at = clock.nsecsElapsed() / 1e6;
+        return true;
+    }
+};
+
+//! The register as the operator opens it: the program's state change to the patient state and
+//! the window service's modal window, to the first screen of patients painted; beside the window
+//! alone (made, given a new manager, shown and painted) in the same run.
+void runThroughState(int patients, int runs)
+{
+    TShellFixture f;
+    if (!f.logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        qFatal("the administrator could not log in");
+    fill(Engine->Connection(), patients);
+    std::printf("%d patients (%s), the register through the program's state change\n", patients, qPrintable(TTestDatabase::engineName()));
+    TFirstGridPaint painted;
+    qApp->installEventFilter(&painted);
+    const auto throughState = [&] {
+        WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+            QTest::qWaitFor([&] { return painted.at >= 0; }, 20000);
+            window->close();
+        });
+        painted.start();
+        f.controller->toState(asStatePatient);
+        if (painted.at < 0 || int(CurrentState) != asStateHome)
+            qFatal("the register did not open and close through the state change (painted %s, state %d)",
+                   painted.at < 0 ? "never" : "once", int(CurrentState));
+        return painted.at;
+    };
+    TStats first, again, alone;
+    for (int i = 0; i < 2 * std::max(3, runs / 3); ++i) {
+        const auto windowAlone = [&] {
+            auto manager = Engine->NewObject<TPatientInfoManager>();
+            painted.start();
+            auto window = std::make_unique<TfmMedicalPatient>();
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                window->setGeometry(screen->availableGeometry());
+            window->SetManager(manager.get());
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+            window->show();
+            QTest::qWaitFor([&] { return painted.at >= 0; }, 20000);
+            alone.add(painted.at);
+        };
+        if (i % 2 == 1)
+            windowAlone();
+        // A new register window, as after a login; then the window kept for the next opening.
+        f.ui()->CloseAllEmbeddedForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        first.add(throughState());
+        again.add(throughState());
+        if (i % 2 == 0)
+            windowAlone();
+    }
+    qApp->removeEventFilter(&painted);
+    line("the register's first opening after login", first, "goal: under 30 ms, flat");
+    line("the register opened again", again, "goal: under 30 ms, flat");
+    line("  anchor: the window alone, to its first paint", alone, "");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -266,7 +370,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
-    for (const QString &size : argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(',')))
-        run(size.toInt(), runs);
+    const QStringList parts = argValue(args, QStringLiteral("--parts"), QStringLiteral("window,state")).split(QLatin1Char(','));
+    const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(','));
+    if (parts.contains(QLatin1String("window")))
+        for (const QString &size : sizes)
+            run(size.toInt(), runs);
+    if (parts.contains(QLatin1String("state")))
+        for (const QString &size : sizes)
+            runThroughState(size.toInt(), runs);
     return 0;
 }

@@ -1,15 +1,17 @@
 // Recipe totals and the analyses the editors work out, on the embedded database (or the server
 // of the test settings) with 8,800 foods (--foods N), timed on the editors' own path:
 //   - a 20-line recipe's per-serving totals (one query; goal: under 5 ms);
-//   - the recipe editor's first analysis: a stored 20-line recipe shown in the editor, every
-//     line's food read from the composition tables and the analysis panel filled (goal: under
-//     2 ms);
-//   - the one-day menu editor's analysis of a stored 40-line menu, shown the same way (goal:
+//   - the recipe editor's first analysis in a newly made editor, as the operator opens one: a
+//     stored 20-line recipe read into a new editor, then shown, every line's food read from the
+//     composition tables and the analysis panel filled (goal: under 2 ms);
+//   - the one-day menu editor's first analysis of a stored 40-line menu, the same way (goal:
 //     under 2 ms);
-// beside the anchor of 40 food look-ups by code through one prepared statement. Each editor shows
-// one of two stored records after the other, so that every showing changes the panel's values as
-// opening a record does. The sides alternate over the runs (--runs N); min / median / max are
-// printed beside the goal.
+//   - each editor opened whole from its list, a new editor every time: the list read again and
+//     put on the stored record, the editor made for it, shown and painted; beside the same editor
+//     opened on a new record, so that what the stored record adds shows as the difference;
+// beside the anchor of 40 food look-ups by code through one prepared statement. The openings take
+// the two stored records in turn. The sides alternate over the runs (--runs N); min / median / max
+// are printed beside the goal.
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTBriefnessMenu.h"
@@ -107,17 +109,26 @@ int main(int argc, char *argv[])
         menuIDs << menu->ID();
     }
 
-    // The editors, each showing a stored record after the other one: FillControls is what an
-    // editor runs to show a record, its food values read afresh; the record is loaded untimed.
-    TfmRecipe recipeEditor(nullptr, manager.get(), TEditorCallback(), -1);
-    TfmBriefnessMenu menuEditor(nullptr, menus.get(), TEditorCallback(), -1);
-    const auto loadRecipe = [&](int r) {
-        recipeEditor.Recipe()->SetID(recipeIDs[r % 2]);
-        recipeEditor.Recipe()->Load();
+    // The editors as the operator opens them from their lists, a new one at every opening: the
+    // list read again and put on the record, the editor made for its row (the record, its lines
+    // and their foods read, the analysis panel filled), shown and painted. Beside each, the same
+    // editor opened for a new record (no lines, no analysis): what the stored record adds is the
+    // record's reading and its analysis.
+    std::unique_ptr<QWidget> editor;
+    const auto openEditor = [&](auto *records, int id, auto make) {
+        if (id >= 0) {
+            records->List()->Open();
+            records->List()->DataSet()->Locate(QStringLiteral("cID"), id);
+        }
+        editor = make(id >= 0 ? 1 : -1);
+        editor->show();
+        editor->repaint();
     };
-    const auto loadMenu = [&](int r) {
-        menuEditor.Menu()->SetID(menuIDs[r % 2]);
-        menuEditor.Menu()->Load();
+    const auto openRecipe = [&](int id) {
+        openEditor(manager.get(), id, [&](int row) { return std::make_unique<TfmRecipe>(nullptr, manager.get(), TEditorCallback(), row); });
+    };
+    const auto openMenu = [&](int id) {
+        openEditor(menus.get(), id, [&](int row) { return std::make_unique<TfmBriefnessMenu>(nullptr, menus.get(), TEditorCallback(), row); });
     };
 
     // The anchor: the 40 look-ups by code through one prepared statement.
@@ -125,8 +136,8 @@ int main(int argc, char *argv[])
     lookup.setForwardOnly(true);
     lookup.prepare(QStringLiteral("SELECT * FROM TFoodElement WHERE cFoodCode = :code ORDER BY cID"));
 
-    const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("200")).toInt());
-    TStats totals{{}, 3}, recipeAnalysis{{}, 3}, dayAnalysis{{}, 3}, lookups{{}, 3};
+    const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("60")).toInt());
+    TStats totals{{}, 3}, recipeAnalysis{{}, 3}, dayAnalysis{{}, 3}, recipeOpen{{}, 2}, recipeNew{{}, 2}, menuOpen{{}, 2}, menuNew{{}, 2}, lookups{{}, 3};
     double sink = 0;
     // The sides take turns, so that the machine's load falls on all of them alike.
     for (int r = 0; r < runs; ++r) {
@@ -134,10 +145,30 @@ int main(int argc, char *argv[])
             auto rows = recipe->OpenNutrientTotals();
             sink += rows->FieldByName(QStringLiteral("cEncal")).AsFloat();
         }));
-        loadRecipe(r);
-        recipeAnalysis.add(timed([&] { recipeEditor.FillControls(); }));
-        loadMenu(r);
-        dayAnalysis.add(timed([&] { menuEditor.FillControls(); }));
+        const bool storedFirst = r % 2 == 0;
+        for (const bool stored : {storedFirst, !storedFirst}) {
+            (stored ? recipeOpen : recipeNew).add(timed([&] { openRecipe(stored ? recipeIDs[r % 2] : -1); }));
+            editor.reset();
+            (stored ? menuOpen : menuNew).add(timed([&] { openMenu(stored ? menuIDs[r % 2] : -1); }));
+            if (stored)
+                sink += static_cast<TfmBriefnessMenu *>(editor.get())->Analysis().EnergyMJ();
+            editor.reset();
+        }
+        // The analysis alone in a newly made editor: the stored record read into it untimed,
+        // then shown (its food values read afresh and the panel filled).
+        {
+            auto fresh = std::make_unique<TfmRecipe>(nullptr, manager.get(), TEditorCallback(), -1);
+            fresh->Recipe()->SetID(recipeIDs[r % 2]);
+            fresh->Recipe()->Load();
+            recipeAnalysis.add(timed([&] { fresh->FillControls(); }));
+        }
+        {
+            auto fresh = std::make_unique<TfmBriefnessMenu>(nullptr, menus.get(), TEditorCallback(), -1);
+            fresh->Menu()->SetID(menuIDs[r % 2]);
+            fresh->Menu()->Load();
+            dayAnalysis.add(timed([&] { fresh->FillControls(); }));
+            sink += fresh->Analysis().EnergyMJ();
+        }
         lookups.add(timed([&] {
             for (const QString &code : menuCodes) {
                 lookup.bindValue(QStringLiteral(":code"), code);
@@ -148,12 +179,20 @@ int main(int argc, char *argv[])
             }
         }));
     }
-    sink += menuEditor.Analysis().EnergyMJ();
+    const auto added = [](const TStats &stored, const TStats &empty) {
+        return QStringLiteral("%1 ms").arg(stored.median() - empty.median(), 0, 'f', 2);
+    };
 
     out << "engine: " << TTestDatabase::engineName() << ", " << foods << " foods, " << runs << " runs\n";
-    out << "20-line recipe totals (one query):      " << totals.text() << "  goal: under 5 ms\n";
-    out << "recipe editor's first analysis, 20 lines (a stored recipe shown): " << recipeAnalysis.text() << "  goal: under 2 ms\n";
-    out << "one-day menu editor's analysis, 40 lines (a stored menu shown):   " << dayAnalysis.text() << "  goal: under 2 ms\n";
-    out << "  anchor: 40 food look-ups by code, one prepared statement:      " << lookups.text() << "\n";
+    out << "20-line recipe totals (one query):                         " << totals.text() << "  goal: under 5 ms\n";
+    out << "recipe editor's first analysis in a newly made editor:     " << recipeAnalysis.text() << "  goal: under 2 ms\n";
+    out << "one-day menu's first analysis in a newly made editor:      " << dayAnalysis.text() << "  goal: under 2 ms\n";
+    out << "recipe editor opened on a stored 20-line recipe, painted:  " << recipeOpen.text() << "\n";
+    out << "  the same editor opened on a new recipe:                  " << recipeNew.text() << "\n";
+    out << "  what the stored recipe adds (medians):                   " << added(recipeOpen, recipeNew) << "\n";
+    out << "one-day menu editor opened on a stored 40-line menu:       " << menuOpen.text() << "\n";
+    out << "  the same editor opened on a new menu:                    " << menuNew.text() << "\n";
+    out << "  what the stored menu adds (medians):                     " << added(menuOpen, menuNew) << "\n";
+    out << "  anchor: 40 food look-ups by code, one prepared statement: " << lookups.text() << "\n";
     return sink > 0 ? 0 : 1;
 }

@@ -1,19 +1,21 @@
 // A long master-detail report (orders of 50 framed lines, one order a page: 2,000 pages hold
 // 100,000 detail rows) on the program's path: laid out and shown in the preview window, then
 // printed to a PDF file (the preview's printing, on a printer that writes a file) and exported as
-// PDF (the preview's export). Anchor, in the same process: Qt alone drawing the same pages into
-// a QPdfWriter, one drawText and one drawRect per cell, from pages already in memory.
+// PDF (the preview's export). Anchor, in the same process: Qt alone drawing the same pages
+// through a QPrinter with the print's settings, one drawText and one drawRect per cell, from pages
+// already in memory; it runs before the path's printing in every other process and after it in
+// the others.
 // Memory: what the path adds to the process's peak over the peak with the rows open, at 200 and
-// at 2,000 pages.
-// Goals: preview then print, and preview then export, each under 5 s at 2,000 pages; the memory
-// added at 2,000 pages within 20 MB of that at 200.
+// at 2,000 pages (taken in the processes whose anchor runs last).
+// Goals: preview then print under 5 s and within 1.1x of the anchor, and preview then export
+// under 5 s, at 2,000 pages; the memory added at 2,000 pages within 20 MB of that at 200.
 //
 //   bench_reports [--runs N]
 //
 // Each measurement runs in a process of its own (the peak of a process only grows), the page
 // counts alternated:
 //
-//   bench_reports --one <orders>
+//   bench_reports --one <orders> <anchor first: 0 or 1>
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTReportEngine.h"
@@ -25,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,21 +101,24 @@ TReportTemplate orderTemplate()
     return t;
 }
 
-// What a program using Qt alone would write for the same pages.
-void anchorPdf(const TPreparedReport &report, const std::vector<TReportPage> &pages, const QString &fileName)
+// What a program using Qt alone would print for the same pages: a QPrinter with the settings the
+// path's printing takes (high resolution, a PDF file, the full A4 page without margins), one
+// drawText and one drawRect per cell.
+void anchorPrint(const TPreparedReport &report, const std::vector<TReportPage> &pages, const QString &fileName)
 {
-    constexpr int dpi = 600;
-    const double px = dpi / 25.4;
-    QPdfWriter writer(fileName);
-    writer.setResolution(dpi);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter(&writer);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    const double px = printer.resolution() / 25.4;
+    QPainter painter(&printer);
     std::vector<QFont> fonts;
     for (const TItemStyle &s : report.styles)
-        fonts.push_back(ReportFont(s.font, px, &writer));
+        fonts.push_back(ReportFont(s.font, px, &printer));
     for (size_t p = 0; p < pages.size(); ++p) {
         if (p > 0)
-            writer.newPage();
+            printer.newPage();
         for (const TPageItem &i : pages[p].items) {
             const TItemStyle &s = report.styles[size_t(i.style)];
             const QRectF r(i.rect.left() * px, i.rect.top() * px, i.rect.width() * px, i.rect.height() * px);
@@ -127,9 +131,8 @@ void anchorPdf(const TPreparedReport &report, const std::vector<TReportPage> &pa
     }
 }
 
-
 //! One measurement: the path and the anchor at a page count, one line of name=value pairs.
-int measureOne(int kOrders)
+int measureOne(int kOrders, bool anchorFirst)
 {
     QTextStream out(stdout);
     TTestDatabase db;
@@ -189,6 +192,15 @@ int measureOne(int kOrders)
         preview->PageView()->repaint();
     });
     const long preparedRss = residentMb();
+    // The anchor needs the pages in memory: where it runs first (every other process, so that
+    // the sides alternate), the path's memory is not taken.
+    const auto runAnchor = [&] {
+        std::vector<TReportPage> pages;
+        for (const TReportPage &p : report.pages)
+            pages.push_back(p);
+        return timed([&] { anchorPrint(report, pages, anchorFile); });
+    };
+    const double anchor = anchorFirst ? runAnchor() : 0;
     const double print = timed([&] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -201,17 +213,14 @@ int measureOne(int kOrders)
     preview.reset();
     const long after = peakMb();
 
-    // The anchor needs the pages in memory; they are read after the path's memory was taken.
-    std::vector<TReportPage> pages;
-    for (const TReportPage &p : report.pages)
-        pages.push_back(p);
-    const double anchor = timed([&] { anchorPdf(report, pages, anchorFile); });
+    const double anchorAfter = anchorFirst ? anchor : runAnchor();
 
     size_t items = 0;
-    for (const TReportPage &p : pages)
+    for (const TReportPage &p : report.pages)
         items += p.items.size();
     out << "pages=" << report.PageCount() << " items=" << items << " prepare=" << prepare << " print=" << print
-        << " export=" << exportPdf << " anchor=" << anchor << " added=" << after - before << " rows=" << before << " preview=" << preparedRss - beforeRss
+        << " export=" << exportPdf << " anchor=" << anchorAfter << " anchorFirst=" << int(anchorFirst)
+        << " added=" << (anchorFirst ? -1 : after - before) << " rows=" << before << " preview=" << preparedRss - beforeRss
         << " printing=" << printedPeak - before
         << " printedKB=" << QFileInfo(printed).size() / 1024 << " exportedKB=" << QFileInfo(exported).size() / 1024
         << " anchorKB=" << QFileInfo(anchorFile).size() / 1024 << Qt::endl;
@@ -232,7 +241,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
-        return measureOne(std::max(1, args.value(2).toInt()));
+        return measureOne(std::max(1, args.value(2).toInt()), args.value(3) == QLatin1String("1"));
 
     QTextStream out(stdout);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
@@ -243,7 +252,9 @@ int main(int argc, char **argv)
         for (int k = 0; k < counts.size(); ++k) {
             const int orders = counts[(run + k) % counts.size()];
             QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(orders)});
+            const bool anchorFirst = (run / counts.size() + k) % 2 == 1;
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--one"), QString::number(orders), anchorFirst ? QStringLiteral("1") : QStringLiteral("0")});
             if (!p.waitForFinished(-1) || p.exitCode() != 0)
                 qFatal("the run at %d pages failed: %s", orders, p.readAllStandardError().constData());
             const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -251,8 +262,12 @@ int main(int argc, char **argv)
             for (const QString &pair : line.split(QLatin1Char(' ')))
                 v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
             auto &s = stats[orders];
-            for (const char *name : {"prepare", "print", "export", "anchor", "added"})
+            for (const char *name : {"prepare", "print", "export", "anchor"})
                 s[QLatin1String(name)].add(v[QLatin1String(name)]);
+            if (v["added"] >= 0)
+                s[QStringLiteral("added")].add(v["added"]);
+            s[QStringLiteral("(prepare+print)/anchor")].add((v["prepare"] + v["print"]) / v["anchor"]);
+            s[QStringLiteral("print/anchor")].add(v["print"] / v["anchor"]);
             s[QStringLiteral("prepare+print")].add(v["prepare"] + v["print"]);
             s[QStringLiteral("prepare+export")].add(v["prepare"] + v["export"]);
             if (run == 0)
@@ -271,7 +286,13 @@ int main(int argc, char **argv)
             << Qt::endl;
         out << "  preview, then export:                     " << s[QStringLiteral("prepare+export")].text() << "   goal < 5000 ms at 2000 pages"
             << Qt::endl;
-        out << "  anchor, Qt alone drawing the pages:       " << s[QStringLiteral("anchor")].text() << Qt::endl;
+        out << "  anchor, Qt alone printing the pages:      " << s[QStringLiteral("anchor")].text() << Qt::endl;
+        for (const char *ratio : {"(prepare+print)/anchor", "print/anchor"}) {
+            TStats &r = s[QLatin1String(ratio)];
+            r.decimals = 2;
+            out << "  " << QString::fromLatin1(ratio).leftJustified(40) << r.text().remove(QLatin1String(" ms"))
+                << (QLatin1String(ratio).startsWith(QLatin1Char('(')) ? "   goal: within 1.1 at 2000 pages" : "") << Qt::endl;
+        }
         out << "  memory the path adds to the peak:         " << s[QStringLiteral("added")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << Qt::endl;
     }

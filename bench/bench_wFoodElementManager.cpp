@@ -7,7 +7,14 @@
 //     beside the anchor of the bare query through a dataset (goal: under 20 ms).
 // The two sides alternate over the runs; min / median / max are printed beside the goal.
 //
-//   bench_wFoodElementManager [--usda ABBREV.txt] [--runs N] [--term TEXT]
+//   - the three composition tables at hospital scale (nutrients, fatty acids, amino acids; --scale
+//     foods, 50,000 by default, against 1,000): from the hand-over of a fresh manager to the
+//     painted first screen (goal under 100 ms; the whole open is one event-loop pass, so it is
+//     also the longest pass, goal under 50 ms), and the memory the process holds with the table
+//     shown (goal: within 30 MB of the same form at 1,000 foods). Anchor in the same run,
+//     alternated with the form: the bare read of the table through a dataset.
+//
+//   bench_wFoodElementManager [--usda ABBREV.txt] [--runs N] [--term TEXT] [--scale N]
 //
 // Without --usda the foods are made up; with it they are the USDA Standard Reference abbreviated
 // table (8,463 foods). The search looks for TEXT in the food name ("RICE" for the USDA table,
@@ -15,8 +22,12 @@
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
+#include "uTAminoElement.h"
 #include "uTCurrency.h"
+#include "uTFatElement.h"
 #include "uTFoodElement.h"
+#include "wAminoElementManager.h"
+#include "wFatElementManager.h"
 #include "wFoodElementManager.h"
 #include "wTvxStringGrid.h"
 
@@ -28,9 +39,117 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+
+namespace {
+
+//! The resident memory of the process in MB, the allocator's free pages given back first.
+double residentMb()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+//! Replaces the table's rows by count made-up foods: every number column filled.
+void fillTable(TTestDatabase &db, const QString &table, int count)
+{
+    TClientDataSet probe(db.connection());
+    probe.SetCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
+    probe.Open();
+    QStringList columns;
+    for (const QString &c : probe.FieldNames())
+        if (c.compare(QLatin1String("cID"), Qt::CaseInsensitive) != 0)
+            columns << c;
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    QRandomGenerator random(count);
+    for (int i = 0; i < count; ++i) {
+        QVariantList row;
+        for (const QString &c : columns) {
+            const QString lower = c.toLower();
+            if (lower == QLatin1String("cfoodcode"))
+                row << QStringLiteral("%1").arg(100000 + i);
+            else if (lower == QLatin1String("cfd_name"))
+                row << QStringLiteral("食物%1（生，可食部分）").arg(i);
+            else if (lower == QLatin1String("cremark"))
+                row << QString();
+            else if (lower == QLatin1String("cprosource"))
+                row << int(i % 2);
+            else
+                row << double(random.bounded(100000)) / 100.0;
+        }
+        rows << row;
+    }
+    db.connection()->BeginTrans();
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("DELETE FROM %1").arg(table));
+    ds.Execute();
+    ds.InsertRows(table, columns, rows);
+    db.connection()->CommitTrans();
+}
+
+//! One composition form at two sizes: the open timed beside the bare read, and the memory held.
+template <typename TForm, typename TManager>
+void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, int scale, int runs)
+{
+    const int sizes[] = {1000, scale};
+    double memory[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+        fillTable(db, table, sizes[s]);
+        TForm form;
+        form.resize(1366, 700);
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the form did not show");
+        TvxStringGrid *grid = form.template findChild<TvxStringGrid *>();
+        TStats open, anchor;
+        for (int i = 0; i < runs; ++i) {
+            const auto formSide = [&] {
+                open.add(timed([&] {
+                    form.TakeManager(db.engine()->template NewObject<TManager>());
+                    grid->viewport()->repaint();
+                }));
+            };
+            const auto anchorSide = [&] {
+                anchor.add(timed([&] {
+                    TClientDataSet rows(db.connection());
+                    rows.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY cID").arg(table));
+                    rows.Open();
+                }));
+            };
+            if (i % 2) {
+                anchorSide();
+                formSide();
+            } else {
+                formSide();
+                anchorSide();
+            }
+        }
+        QApplication::processEvents();
+        memory[s] = residentMb();
+        std::printf("%s, %d foods (%d shown): open to painted first screen %s (goal < 100 ms at %d)\n", caption, sizes[s],
+                    grid->RowCount() - 2, qPrintable(open.text()), scale);
+        std::printf("%s, %d foods: anchor, the bare read of the table %s\n", caption, sizes[s], qPrintable(anchor.text()));
+        if (s == 1) {
+            std::printf("%s: resident %.1f MB at %d foods, %.1f MB at %d: %+.1f MB (goal within 30 MB)\n", caption, memory[0],
+                        sizes[0], memory[1], sizes[1], memory[1] - memory[0]);
+        }
+    }
+    fillTable(db, table, 0);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -41,8 +160,19 @@ int main(int argc, char **argv)
     const QString usda = argValue(args, QStringLiteral("--usda"));
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
     const QString term = argValue(args, QStringLiteral("--term"), usda.isEmpty() ? QStringLiteral("食物12") : QStringLiteral("RICE"));
+    const int scale = argValue(args, QStringLiteral("--scale"), QStringLiteral("50000")).toInt();
 
     TTestDatabase db;
+    {
+        QFile f(QStringLiteral("/proc/loadavg"));
+        std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()),
+                    f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ').constData() : "?");
+    }
+    if (scale > 0) {
+        benchAtScale<TfmFoodElementManager, TFoodElementManager>(db, "基础信息 (nutrients)", QStringLiteral("TFoodElement"), scale, runs);
+        benchAtScale<TfmFatElementManager, TFatElementManager>(db, "脂肪酸", QStringLiteral("TFatElement"), scale, runs);
+        benchAtScale<TfmAminoElementManager, TAminoElementManager>(db, "氨基酸", QStringLiteral("TAminoElement"), scale, runs);
+    }
     {
         QTemporaryDir dir;
         const QString workbook = dir.path() + QStringLiteral("/foods.xlsx");

@@ -1,6 +1,6 @@
 // The program's own binary as the user meets it, on the embedded database and the X display of
-// the environment (run it under xvfb-run, or with DISPLAY set): over several runs, each a fresh
-// process of the program,
+// the environment (run it under xvfb-run, or with DISPLAY set; with or without a window manager):
+// over several runs, each a fresh process of the program,
 //   - from the start to the login window mapped (goal: under 1000 ms), and the peak memory then
 //     (goal: under 150 MB);
 //   - from Enter in the password box to the home window mapped (goal: under 400 ms), beside the
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -61,25 +62,38 @@ public:
             }
             free(map);
         }
+        const char *pidName = "_NET_WM_PID";
+        if (xcb_intern_atom_reply_t *a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(pidName)), pidName), nullptr)) {
+            m_pidAtom = a->atom;
+            free(a);
+        }
         xcb_flush(m_c);
-        m_ok = true;
+        m_ok = m_pidAtom != XCB_ATOM_NONE;
     }
     ~TDisplay() { xcb_disconnect(m_c); }
     bool Ok() const { return m_ok; }
 
-    //! Waits for a top-level window other than the one given to be mapped; 0 at the time-out.
-    xcb_window_t WaitForMap(xcb_window_t other, int timeoutMs)
+    //! Waits for a window of the process other than the one given to be mapped, and answers it;
+    //! 0 at the time-out. Under a window manager the top-level window mapped is the manager's
+    //! frame, and the program's window is inside it: the window of the process is looked for
+    //! among the mapped window and its descendants by its _NET_WM_PID.
+    xcb_window_t WaitForMap(xcb_window_t other, uint32_t pid, int timeoutMs)
     {
         QElapsedTimer clock;
         clock.start();
+        QList<xcb_window_t> mapped;
         while (clock.elapsed() < timeoutMs) {
             while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
-                const bool mapped = (e->response_type & ~0x80) == XCB_MAP_NOTIFY;
                 const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e);
-                const xcb_window_t w = mapped && !m->override_redirect && m->window != other ? m->window : 0;
+                if ((e->response_type & ~0x80) == XCB_MAP_NOTIFY && !m->override_redirect)
+                    mapped.append(m->window);
                 free(e);
-                if (w)
-                    return w;
+            }
+            // A frame may be mapped before the manager has put the program's window in it.
+            for (const xcb_window_t w : std::as_const(mapped)) {
+                const xcb_window_t client = WindowOf(w, pid);
+                if (client && client != other)
+                    return client;
             }
             pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
             ::poll(&fd, 1, 5);
@@ -122,7 +136,28 @@ public:
     }
 
 private:
+    //! The window, or the first of its descendants, that the process made; 0 when none.
+    xcb_window_t WindowOf(xcb_window_t window, uint32_t pid)
+    {
+        xcb_get_property_reply_t *p =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool ours = p && xcb_get_property_value_length(p) == 4 && *static_cast<uint32_t *>(xcb_get_property_value(p)) == pid;
+        free(p);
+        if (ours)
+            return window;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr);
+        xcb_window_t found = 0;
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+                found = WindowOf(children[i], pid);
+            free(tree);
+        }
+        return found;
+    }
+
     xcb_connection_t *m_c = nullptr;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
     xcb_window_t m_root = 0;
     QHash<xcb_keysym_t, xcb_keycode_t> m_codes;
     bool m_ok = false;
@@ -185,7 +220,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         p.start(program, {});
-        const xcb_window_t loginWindow = display.WaitForMap(0, 30000);
+        const xcb_window_t loginWindow = display.WaitForMap(0, uint32_t(p.processId()), 30000);
         if (!loginWindow) {
             out << "run " << i + 1 << ": no login window" << Qt::endl;
             return 1;
@@ -203,7 +238,7 @@ int main(int argc, char *argv[])
         QThread::msleep(100);
         clock.restart();
         display.Key(loginWindow, TDisplay::kReturn);
-        const xcb_window_t homeWindow = display.WaitForMap(loginWindow, 30000);
+        const xcb_window_t homeWindow = display.WaitForMap(loginWindow, uint32_t(p.processId()), 30000);
         if (!homeWindow) {
             out << "run " << i + 1 << ": no home window after the login" << Qt::endl;
             return 1;

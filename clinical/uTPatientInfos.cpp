@@ -1,6 +1,7 @@
 #include "uTPatientInfos.h"
 
 #include "uTPatientInfo.h"
+#include "uTSqlDialect.h"
 
 #include <QSet>
 #include <algorithm>
@@ -47,7 +48,7 @@ bool keyMatches(const QString &key, const QString &code, const QString &nameAndI
 TPatientInfos::TPatientInfos()
     : m_changes(std::make_unique<TClientDataSet>()), m_count(std::make_unique<TClientDataSet>()),
       m_keys(std::make_unique<TClientDataSet>()), m_mark(std::make_unique<TClientDataSet>()),
-      m_page(std::make_unique<TClientDataSet>())
+      m_page(std::make_unique<TClientDataSet>()), m_found(std::make_unique<TClientDataSet>())
 {
     SetTableName(uTPatientInfo::TableName);
 }
@@ -148,6 +149,59 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
     m_rowsRead = read;
     m_complete = read < rows;
     return changes;
+}
+
+TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, int rows)
+{
+    m_found->Close();
+    m_found->SetConnection(Connection());
+    const TSqlDialect &d = Connection()->Dialect();
+    // A wider net than the search's own rule (the LIKE of a name blind to case, a row whose
+    // initials were never stored): the filter then keeps exactly what it shows. Each row costs a
+    // few cheap tests: the number's start; the name; and the initials, which hold only ASCII in
+    // upper case, tested for the key's last character before the key itself (a key that runs
+    // from the end of the name into the initials has its first character in the name). A key
+    // without letters of either case needs no case-blind matching, which is the costly kind.
+    const QString k = key.trimmed();
+    const QString upper = k.toUpper();
+    const bool cased = upper != k.toLower();
+    const auto like = [&](const QString &column, const QString &placeholder) {
+        return cased ? d.LikeClause(column, placeholder) : column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+    };
+    const auto exactLike = [](const QString &column, const QString &placeholder) {
+        return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+    };
+    const QString nameColumn = QStringLiteral("TPatientInfo.cName"), initialsColumn = QStringLiteral("TPatientInfo.cPinyin");
+    const bool inInitials = !upper.isEmpty() && upper.back().unicode() < 0x80;
+    m_found->SetCommandText(
+        uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
+        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0")) + QStringLiteral(" AND (")
+        + like(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":start")) + QStringLiteral(" OR ")
+        + like(nameColumn, QStringLiteral(":key"))
+        + (inInitials ? QStringLiteral(" OR (") + exactLike(initialsColumn, QStringLiteral(":last")) + QStringLiteral(" AND (")
+                            + exactLike(initialsColumn, QStringLiteral(":upperKey")) + QStringLiteral(" OR ")
+                            + like(nameColumn, QStringLiteral(":first")) + QStringLiteral("))")
+                      : QString())
+        + QStringLiteral(" OR COALESCE(") + initialsColumn + QStringLiteral(", '') = '')")
+        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
+        + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows"));
+    m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
+    m_found->SetParam(QStringLiteral("start"), SqlLikeEscape(k) + QLatin1Char('%'));
+    m_found->SetParam(QStringLiteral("key"), SqlLikeContains(k));
+    if (inInitials) {
+        m_found->SetParam(QStringLiteral("last"), SqlLikeContains(upper.right(1)));
+        m_found->SetParam(QStringLiteral("upperKey"), SqlLikeContains(upper));
+        m_found->SetParam(QStringLiteral("first"), SqlLikeContains(k.left(1)));
+    }
+    m_found->SetParam(QStringLiteral("pageRows"), rows);
+    for (const auto &[name, value] : Filter().Params())
+        m_found->SetParam(name, value);
+    m_found->Open();
+    if (m_found->RecordCount() > 0 && m_found->FieldCount() != DataSet()->FieldCount()) {
+        m_found->Close();
+        throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
+    }
+    return m_found.get();
 }
 
 int TPatientInfos::OpenByID(int id)

@@ -299,11 +299,33 @@ void TfmMedicalPatient::ApplyFilter()
 {
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
         return;
-    // A search sees every patient, and not only those read for the first screen.
-    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ReadRest(false))
-        return;
-    m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
-    ui->GrdPatientManager->LoadRows(m_rowTexts, m_shown);
+    TPatientInfos *list = m_manager->PatientInfos();
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const QString key = ui->edtQueryKey->text();
+    const bool frozenToo = ui->cbInUse->isChecked();
+    // A search typed before the pages have read the whole register finds the others in the
+    // database, a screen of them at once, and shows them after the rows the list holds (all in
+    // key order); the pages read later take these rows over and bring in the matches beyond them.
+    QList<QVector<QString>> unreadRows;
+    if (!key.trimmed().isEmpty() && !list->Complete()) {
+        try {
+            TClientDataSet *unread = list->FindUnread(key, frozenToo, kFirstRows);
+            TPatientListFilter found;
+            found.Load(unread);
+            const QList<int> matches = found.Match(key, frozenToo);
+            unreadRows = grid->Model()->RowsFromDataSet(unread, true, false, &matches);
+            unread->Close();
+        } catch (const std::exception &) {
+            ListFailed(std::current_exception());
+            return;
+        }
+    }
+    m_shown = m_filter->Match(key, frozenToo);
+    grid->LoadRows(m_rowTexts, m_shown);
+    if (!unreadRows.isEmpty()) {
+        grid->Model()->InsertRows(int(m_shown.size()) + 1, unreadRows, nullptr);
+        m_shown += QList<int>(unreadRows.size(), -1);
+    }
 }
 
 void TfmMedicalPatient::DrawFrozenCell(QPainter *painter, int column, int row, const QRect &rect, bool selected)

@@ -77,7 +77,7 @@ private:
     bool RefreshList(int key, bool saved = false);
     //! Reads the next page of the register while the window is idle.
     void ReadPage();
-    //! Reads what the list does not hold yet, at once: a search or a pick sees every patient.
+    //! Reads what the list does not hold yet, at once: a pick sees every patient.
     //! False when it cannot be read (ListFailed).
     bool ReadRest(bool showRows);
     //! The list could not be read: it closes, the grid empties and the operator reads why.

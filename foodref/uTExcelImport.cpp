@@ -98,6 +98,7 @@ struct TCellPlace
     int row;      // 0-based sheet row
     int position; // 1-based column
     const QString &column;
+    int most = -1; // characters a text column holds; -1: no limit
 };
 
 [[noreturn]] void badCell(const TCellPlace &at, const QVariant &cell, const QString &expected)
@@ -125,10 +126,16 @@ QVariant convertCell(const TImportColumn &col, const QVariant &sheetCell, const 
     if (isEmptyCell(cell))
         return typedNull(col.kind);
     switch (col.kind) {
-    case TImportColumn::Kind::Text:
-        if (cell.typeId() == QMetaType::Double)
-            return QString::number(cell.toDouble(), 'g', 15);
-        return cell.toString().trimmed();
+    case TImportColumn::Kind::Text: {
+        const QString text = cell.typeId() == QMetaType::Double ? QString::number(cell.toDouble(), 'g', 15) : cell.toString().trimmed();
+        if (at.most >= 0 && text.size() > at.most)
+            fail(QStringLiteral("Excel第%1行%2列（%3）的内容有%4个字符，超过了可以保存的%5个字符，数据未导入。")
+                     .arg(at.row + 1)
+                     .arg(columnLetters(at.position), at.column)
+                     .arg(text.size())
+                     .arg(at.most));
+        return text;
+    }
     case TImportColumn::Kind::Float: {
         double d = 0;
         if (!TExcelImport::ToNumber(cell, d))
@@ -200,7 +207,8 @@ public:
                 if (c < 0)
                     values << col.fixed;
                 else
-                    values << convertCell(col, c < cells.size() ? cells[c] : kEmpty, TCellPlace{r, c + 1, col.column});
+                    values << convertCell(col, c < cells.size() ? cells[c] : kEmpty,
+                                          TCellPlace{r, c + 1, col.column, m_layout.textLengths.value(col.column.toLower(), -1)});
             }
             if (m_onRow)
                 m_onRow(values);
@@ -389,14 +397,21 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
     return total;
 }
 
-int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
-                             const QString &workbookFile, const TImportProgress &progress)
+int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &tableLayout,
+                             const QString &workbookFile, const TImportProgress &progress,
+                             const std::function<void(const QList<QVariantList> &rows)> &check)
 {
+    // The rows are written in bulk, past the record layer's length check: each text is held to
+    // its column as it is read.
+    TImportLayout layout = tableLayout;
+    layout.textLengths = dataSet->Connection()->TextLengths(layout.table);
     QStringList columns;
     for (const TImportColumn &col : layout.columns)
         columns << col.column;
     if (!dataSet->Connection()->Dialect().isPostgres()) {
         const auto rows = Prepare(layout, workbookFile, progress);
+        if (rows && check)
+            check(*rows);
         return rows ? ReplaceRows(dataSet, deleteSql, layout, *rows, progress) : 0;
     }
     const QString config = LocateConfig(layout.configFile);
@@ -438,6 +453,8 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         ShowNoRows();
         return 0;
     }
+    if (check)
+        check(rows);
     if (copy) {
         copy->Finish();
     } else {

@@ -19,6 +19,7 @@
 
 #include "uTDataService.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -63,6 +64,9 @@ struct TImportLayout
     QString keyColDefault = QStringLiteral("1");
     QString table;
     QList<TImportColumn> columns;
+    //! The most characters each text column holds, by lower-case name (the table's declared
+    //! lengths); a longer cell is refused as a cell that is no number is.
+    QHash<QString, int> textLengths;
 };
 
 class TExcelImport
@@ -101,9 +105,12 @@ public:
     //! put in place of those the delete statement removes, with the same boxes, errors and
     //! progress. On a PostgreSQL server the rows go to the server while the worksheet is still
     //! being read, in the transaction that deletes the old ones, so that the server stores them
-    //! while the reader works; a fault, or a sheet without rows, rolls it back.
+    //! while the reader works; a fault, or a sheet without rows, rolls it back. check, when
+    //! given, sees every converted row before anything is committed; what it raises leaves the
+    //! table as it was.
     static int ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
-                          const QString &workbookFile, const TImportProgress &progress = {});
+                          const QString &workbookFile, const TImportProgress &progress = {},
+                          const std::function<void(const QList<QVariantList> &rows)> &check = {});
 
     //! The INSERT statement of the layout's columns with placeholders :p0, :p1, ...
     static QString InsertSql(const TImportLayout &layout);

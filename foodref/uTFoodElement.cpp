@@ -2,6 +2,10 @@
 
 #include "uTCompositionRecord.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -43,30 +47,89 @@ void TFoodElement::refuseWhileUsed()
 {
     // A line keeps only the food's code: once the food is gone, the record's next save would
     // drop that line's nutrients without a word. The first user found is named.
+    const QList<TFoodUse> uses = FoodUses(DataSet(), QStringLiteral("= :code"), cFoodCode(), true);
+    if (!uses.isEmpty())
+        throw EDataError(EDataError::Category::InUse,
+                         QStringLiteral("食物已经被%1使用，不能删除！").arg(uses.first().user));
+}
+
+QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QString &codeCondition, const QString &code, bool firstOnly)
+{
+    // Every kind of line that names a food by its code: standard recipe lines, one-day menu
+    // lines of any kind and 24-hour recall lines (named by their patient).
     struct TUser
     {
         const char *sql;
         const char *text;
     };
     static const TUser users[] = {
-        {"SELECT r.cSpmc AS cName FROM TRecipeItems i LEFT JOIN TRecipe r ON r.cRID = i.cRecipeID "
-         "WHERE i.cYldm = :code ORDER BY i.cRecipeID",
-         "食物已经被标准食谱“%1”使用，不能删除！"},
-        {"SELECT m.cSpmc AS cName FROM TBriefnessMenuItems i LEFT JOIN TBriefnessMenu m ON m.cBM_ID = i.cMenuID "
-         "WHERE i.cFoodCode = :code ORDER BY i.cMenuID",
-         "食物已经被一日食谱“%1”使用，不能删除！"},
-        {"SELECT p.cName AS cName FROM T24hDietaryRecallItems i LEFT JOIN T24hDietaryRecall r ON r.cDR_ID = i.cDR_ID "
-         "LEFT JOIN TPatientInfo p ON p.cID = r.cPatientID WHERE i.cFoodCode = :code ORDER BY i.cDR_ID",
-         "食物已经被病员“%1”的24h膳食回顾使用，不能删除！"},
+        {"SELECT i.cYldm AS cCode, r.cSpmc AS cName FROM TRecipeItems i LEFT JOIN TRecipe r ON r.cRID = i.cRecipeID "
+         "WHERE i.cYldm %1 ORDER BY i.cRecipeID, i.cRI_ID",
+         "标准食谱“%1”"},
+        {"SELECT i.cFoodCode AS cCode, m.cSpmc AS cName FROM TBriefnessMenuItems i "
+         "LEFT JOIN TBriefnessMenu m ON m.cBM_ID = i.cMenuID WHERE i.cFoodCode %1 ORDER BY i.cMenuID, i.cBMI_ID",
+         "一日食谱“%1”"},
+        {"SELECT i.cFoodCode AS cCode, p.cName AS cName FROM T24hDietaryRecallItems i "
+         "LEFT JOIN T24hDietaryRecall r ON r.cDR_ID = i.cDR_ID LEFT JOIN TPatientInfo p ON p.cID = r.cPatientID "
+         "WHERE i.cFoodCode %1 ORDER BY i.cDR_ID, i.cDRI_ID",
+         "病员“%1”的24h膳食回顾"},
     };
+    QList<TFoodUse> uses;
     for (const TUser &user : users) {
-        OpenSql(QString::fromLatin1(user.sql), {{QStringLiteral("code"), cFoodCode()}});
-        const bool used = !DataSet()->Eof();
-        const QString name = used ? DataSet()->FieldByName(QStringLiteral("cName")).AsString().trimmed() : QString();
-        DataSet()->Close();
-        if (used)
-            throw EDataError(EDataError::Category::InUse, QString::fromUtf8(user.text).arg(name));
+        dataSet->Close();
+        dataSet->SetCommandText(QString::fromLatin1(user.sql).arg(codeCondition));
+        if (codeCondition.contains(QLatin1String(":code")))
+            dataSet->SetParam(QStringLiteral("code"), code);
+        dataSet->Open();
+        for (; !dataSet->Eof(); dataSet->Next()) {
+            uses << TFoodUse{dataSet->FieldByName(QStringLiteral("cCode")).AsString(),
+                             QString::fromUtf8(user.text).arg(dataSet->FieldByName(QStringLiteral("cName")).AsString().trimmed())};
+            if (firstOnly)
+                break;
+        }
+        dataSet->Close();
+        if (firstOnly && !uses.isEmpty())
+            break;
     }
+    return uses;
+}
+
+QList<TFoodLine> LinesWithoutFood(TClientConnection *connection, const QList<TFoodLine> &lines)
+{
+    QStringList codes;
+    for (const TFoodLine &line : lines)
+        if (!line.code.trimmed().isEmpty() && !codes.contains(line.code))
+            codes << line.code;
+    if (!connection || codes.isEmpty())
+        return {};
+    TClientDataSet ds(connection);
+    QStringList marks;
+    for (int i = 0; i < codes.size(); ++i)
+        marks << QStringLiteral(":c%1").arg(i);
+    ds.SetCommandText(QStringLiteral("SELECT DISTINCT cFoodCode FROM TFoodElement WHERE cFoodCode IN (%1)").arg(marks.join(QLatin1Char(','))));
+    for (int i = 0; i < codes.size(); ++i)
+        ds.SetParam(QStringLiteral("c%1").arg(i), codes[i]);
+    ds.Open();
+    QSet<QString> found;
+    for (; !ds.Eof(); ds.Next())
+        found.insert(ds.FieldByName(QStringLiteral("cFoodCode")).AsString());
+    QList<TFoodLine> missing;
+    for (const TFoodLine &line : lines)
+        if (!line.code.trimmed().isEmpty() && !found.contains(line.code))
+            missing << line;
+    return missing;
+}
+
+QString LinesWithoutFoodText(const QList<TFoodLine> &missing, bool saving)
+{
+    if (missing.isEmpty())
+        return QString();
+    QString text = saving ? QStringLiteral("以下明细行的食物已不在食物成分表中，营养素合计会缺少它们，不能保存：")
+                          : QStringLiteral("以下明细行的食物已不在食物成分表中，营养素合计缺少它们：");
+    for (const TFoodLine &line : missing)
+        text += QStringLiteral("\r\n第%1行 %2（编码%3）").arg(line.row).arg(line.name, line.code);
+    text += QStringLiteral("\r\n请为这些行重新选择食物，或删除这些行后再保存。");
+    return text;
 }
 
 void TFoodElement::Insert()
@@ -137,8 +200,52 @@ TImportLayout TFoodElementManager::ImportLayout()
 
 int TFoodElementManager::ImportFromExcel(const QString &fileName, const TImportProgress &progress)
 {
+    // A recipe, menu or recall line keeps only its food's code: a workbook without a food that
+    // lines use would leave those lines without nutrients, and the records' next saves would
+    // store totals that leave them out. Foods missing from the table already are not the
+    // workbook's doing and do not stop it.
+    const QList<TFoodUse> uses = FoodUses(DataSet(), QStringLiteral("IN (SELECT cFoodCode FROM TFoodElement)"));
+    // The names are read now: on a server the check runs while the rows are still being sent.
+    QHash<QString, QString> names;
+    if (!uses.isEmpty()) {
+        OpenSql(QStringLiteral("SELECT cFoodCode, cFD_name FROM TFoodElement ORDER BY cID DESC"));
+        for (; !DataSet()->Eof(); DataSet()->Next())
+            names.insert(DataSet()->FieldByName(QStringLiteral("cFoodCode")).AsString(),
+                         DataSet()->FieldByName(QStringLiteral("cFD_name")).AsString().trimmed());
+        DataSet()->Close();
+    }
+    const TImportLayout layout = ImportLayout();
+    qsizetype codeColumn = 0;
+    while (codeColumn < layout.columns.size() && layout.columns[codeColumn].column.compare(QLatin1String("cFoodCode"), Qt::CaseInsensitive) != 0)
+        ++codeColumn;
+    const auto keepsUsedFoods = [&](const QList<QVariantList> &rows) {
+        if (uses.isEmpty())
+            return;
+        QSet<QString> imported;
+        for (const QVariantList &row : rows)
+            if (codeColumn < row.size())
+                imported.insert(row[codeColumn].toString());
+        QStringList dropped;
+        QHash<QString, QString> firstUser;
+        for (const TFoodUse &use : uses) {
+            if (imported.contains(use.code) || firstUser.contains(use.code))
+                continue;
+            firstUser.insert(use.code, use.user);
+            dropped << use.code;
+        }
+        if (dropped.isEmpty())
+            return;
+        const int named = int(std::min<qsizetype>(dropped.size(), 5));
+        QString text = QStringLiteral("工作簿中缺少%1种正在使用的食物，未导入，食物成分表保持原样。").arg(dropped.size());
+        for (int i = 0; i < named; ++i)
+            text += QStringLiteral("\r\n%1（编码%2）：%3使用").arg(names.value(dropped[i]), dropped[i], firstUser.value(dropped[i]));
+        if (dropped.size() > named)
+            text += QStringLiteral("\r\n……");
+        throw EDataError(EDataError::Category::InUse, text);
+    };
     // A failed import raises and leaves the table as it was.
-    const int rows = ImportCompositionTable(DataSet(), ImportLayout(), fileName, progress);
+    const int rows = TExcelImport::ImportRows(DataSet(), QStringLiteral("DELETE FROM TFoodElement"), layout, fileName,
+                                              progress, keepsUsedFoods);
     FoodTableChanged();
     return rows;
 }

@@ -31,6 +31,35 @@ void FoodTableChanged();
 //! makes the weight before processing negative, and with it the line's price.
 QString ProcessingLossProblem(double lossPercent);
 
+//! One line that names a food: the food's code and the record that holds the line, as a message
+//! names it ("标准食谱“番茄炒蛋”").
+struct TFoodUse
+{
+    QString code;
+    QString user;
+};
+
+//! The lines of standard recipes, one-day menus of any kind and 24-hour recalls whose food code
+//! meets the condition (SQL after the code column: "= :code" with the code bound, or
+//! "IN (...)"), in the order of their records; with firstOnly only the first found.
+QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QString &codeCondition, const QString &code = QString(),
+                         bool firstOnly = false);
+
+//! One line of a diet editor (row from 1) with the food it names.
+struct TFoodLine
+{
+    int row;
+    QString code;
+    QString name;
+};
+
+//! The lines among these whose food code names no food of the nutrient table: their nutrients
+//! would be left out of the record's totals without a word.
+QList<TFoodLine> LinesWithoutFood(TClientConnection *connection, const QList<TFoodLine> &lines);
+//! The warning an editor shows over such lines, when it opens a record (saving false) or
+//! refuses to save it (saving true), naming each line; empty when there are none.
+QString LinesWithoutFoodText(const QList<TFoodLine> &missing, bool saving);
+
 class TFoodElement : public Tdb_FoodElement
 {
 public:
@@ -67,7 +96,9 @@ public:
     std::unique_ptr<TFoodElement> NewFoodElement() const;
     //! Replaces the whole table from the workbook (ExcelFoodElementConfig.cfg). Answers the rows
     //! inserted; 0 after a message when the configuration is missing or the worksheet holds no
-    //! rows. Errors raise EDataError; the table is then as it was.
+    //! rows. Errors raise EDataError; the table is then as it was. A workbook without a food of
+    //! the table that a recipe, one-day menu or recall line uses is refused (InUse), naming how
+    //! many such foods it drops and the first five with a record that uses each.
     int ImportFromExcel(const QString &fileName, const TImportProgress &progress = {});
     //! Deletes every row (joins an open transaction); no audit line.
     void DeleteAll();

@@ -245,9 +245,12 @@ void checkXlsDimensions(const QString &fileName)
     const auto readChain = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
                                qsizetype firstUnitAt, qint64 size) {
         QByteArray out;
-        for (quint32 at = start, hops = 0; at != kEndOfChain && (size < 0 || out.size() < size); at = table[at]) {
-            if (at >= table.size() || ++hops > table.size())
+        // A unit met twice means the chain loops: the file is damaged, however its size reads.
+        std::vector<bool> seen(table.size());
+        for (quint32 at = start; at != kEndOfChain && (size < 0 || out.size() < size); at = table[at]) {
+            if (at >= table.size() || seen[at])
                 bad("chain");
+            seen[at] = true;
             const qsizetype from = firstUnitAt + qsizetype(at) * unit;
             if (from + unit > units.size())
                 bad("chain");
@@ -315,8 +318,11 @@ void checkXlsDimensions(const QString &fileName)
 class TXlsHandle
 {
 public:
+    //! libfreexl allocates every declared cell as it opens a file, so no call of it sees a
+    //! workbook the compound-file check has not passed.
     TXlsHandle(const QString &fileName, bool infoOnly) : m_fileName(fileName)
     {
+        checkXlsDimensions(fileName);
         const QByteArray path = QFile::encodeName(fileName);
         const int rc = infoOnly ? freexl_open_info(path.constData(), &m_handle) : freexl_open(path.constData(), &m_handle);
         if (rc != FREEXL_OK) {
@@ -1355,7 +1361,6 @@ std::vector<char> TWorkbook::keptColumns(const QList<int> &columns)
 
 int TWorkbook::readXls(int index, const std::vector<char> &keep, TWorksheetRows &receiver) const
 {
-    checkXlsDimensions(m_fileName);
     TXlsHandle xls(m_fileName, false);
     xls.check(freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)), "select sheet");
     unsigned int rows = 0;

@@ -7,9 +7,11 @@
 #include "uTRecipe.h"
 #include "uTSession.h"
 #include "wExchange.h"
+#include "wSelectFood.h"
 #include "wTvxSelectObject.h"
 
 #include <QPalette>
+#include <optional>
 
 namespace {
 
@@ -187,7 +189,7 @@ void TfmRecipe::FillControls()
     m_filling = true;
     TvxStringGrid *grid = ui->grdODetail;
     // The grid is told of its cells once, when the record is shown.
-    const TvxStringGridModel::TUpdateGuard batch(grid->Model());
+    std::optional<TvxStringGridModel::TUpdateGuard> batch(std::in_place, grid->Model());
     if (grid->RowCount() < m_recipe->GetItemCount() + 2)
         grid->ResizeRows(m_recipe->GetItemCount() + 2);
     grid->ClearCells();
@@ -244,6 +246,11 @@ void TfmRecipe::FillControls()
     showAnalysis();
     m_recipe->SetModified(false);
     markShown();
+    batch.reset();
+    // A line whose food is no longer in the nutrient table adds nothing to the totals.
+    const QString missing = LinesWithoutFoodText(m_recipe->Connection(), grid, kYldm, kYlmc, false);
+    if (!missing.isEmpty())
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), missing);
 }
 
 void TfmRecipe::ReadControls()
@@ -491,6 +498,9 @@ int TfmRecipe::SaveRecord(QString &message)
         message = QStringLiteral("<加工份数>必须大于0！");
         return -1;
     }
+    message = LinesWithoutFoodText(m_recipe->Connection(), ui->grdODetail, kYldm, kYlmc, true);
+    if (!message.isEmpty())
+        return -1;
     RecalcNutrients();
     const int result = SaveSteps(
         message, kEntity, m_recipe.get(),

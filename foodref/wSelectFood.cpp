@@ -262,3 +262,15 @@ void TfmSelectFood::btnCancelClick()
         m_food->SetFoodCode(QString());
     reject();
 }
+
+QString LinesWithoutFoodText(TClientConnection *connection, const TvxStringGrid *grid, const QString &codeKey,
+                             const QString &nameKey, bool saving)
+{
+    QList<TFoodLine> lines;
+    for (int row = 1; row <= grid->RowCount() - 2; ++row) {
+        const QString code = grid->GetCellByKey(codeKey, row).trimmed();
+        if (!code.isEmpty())
+            lines << TFoodLine{row, code, grid->GetCellByKey(nameKey, row).trimmed()};
+    }
+    return LinesWithoutFoodText(LinesWithoutFood(connection, lines), saving);
+}

@@ -11,10 +11,19 @@ namespace Ui {
 class TfmSelectFood;
 }
 class QTreeWidgetItem;
+class TClientConnection;
 class TFoodElement;
 class TFoodElementManager;
 class TTreeUtils;
 class TvxContainerObject;
+
+class TvxStringGrid;
+
+//! The warning over an editor's detail lines (rows from 1, those with a code) whose food is no
+//! longer in the nutrient table: shown when the editor opens (saving false) or as its refusal
+//! to save (saving true); empty when every line's food is there.
+QString LinesWithoutFoodText(TClientConnection *connection, const TvxStringGrid *grid, const QString &codeKey,
+                             const QString &nameKey, bool saving);
 
 //! "选择食物": the modal picker of one food of the nutrient table for the diet line editors. A
 //! category tree narrows the list by code prefix, the code edit by prefix and the name edit by

@@ -1,5 +1,7 @@
 #include "uTDataService.h"
 
+#include "uTCommitSteps.h"
+
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
 
@@ -10,9 +12,12 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -243,6 +248,8 @@ struct TLibpq
     decltype(&::PQresultErrorMessage) resultErrorMessage = nullptr;
     decltype(&::PQresultErrorField) resultErrorField = nullptr;
     decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
     bool loaded = false;
 };
 
@@ -268,7 +275,7 @@ const TLibpq *libpq()
                    && take(a.putCopyData, "PQputCopyData") && take(a.putCopyEnd, "PQputCopyEnd")
                    && take(a.getResult, "PQgetResult") && take(a.errorMessage, "PQerrorMessage")
                    && take(a.resultErrorMessage, "PQresultErrorMessage") && take(a.resultErrorField, "PQresultErrorField")
-                   && take(a.status, "PQstatus");
+                   && take(a.status, "PQstatus") && take(a.execParams, "PQexecParams") && take(a.cmdTuples, "PQcmdTuples");
         if (!a.loaded)
             qCWarning(lcData) << "libpq lacks a call the data service makes";
         return a;
@@ -681,9 +688,106 @@ bool TClientDataSet::run(QSqlQuery *&q)
     return q->exec();
 }
 
+int TClientDataSet::executeWithBinary()
+{
+    // Qt's driver writes every value into the statement's text, a byte as two hex digits, in
+    // UTF-16 and again in UTF-8: a 50 MiB attachment took some 700 MiB. Past this size a binary
+    // value is sent as it stands, as a binary parameter of libpq.
+    constexpr qsizetype kLargeBinary = 1024 * 1024;
+    if (!m_connection || !std::any_of(m_params.begin(), m_params.end(), [](const auto &p) {
+            return p.second.metaType().id() == QMetaType::QByteArray && p.second.toByteArray().size() >= kLargeBinary;
+        }))
+        return -1;
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        return -1;
+    checkTexts();
+    m_connection->CheckTransaction();
+    m_connection->CheckConnected();
+
+    // ":name" becomes "$n", outside quoted texts and names and past casts ("::").
+    const QString &t = m_commandText;
+    QString sql;
+    QStringList names;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = t.indexOf(c, i + 1);
+            if (end < 0)
+                end = t.size() - 1;
+            sql += QStringView(t).mid(i, end - i + 1);
+            i = end;
+        } else if (c == QLatin1Char(':') && i + 1 < t.size() && (t.at(i + 1).isLetter() || t.at(i + 1) == QLatin1Char('_'))
+                   && (i == 0 || t.at(i - 1) != QLatin1Char(':'))) {
+            qsizetype end = i + 1;
+            while (end < t.size() && (t.at(end).isLetterOrNumber() || t.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString name = t.mid(i, end - i);
+            qsizetype n = names.indexOf(name);
+            if (n < 0) {
+                names << name;
+                n = names.size() - 1;
+            }
+            sql += QLatin1Char('$') + QString::number(n + 1);
+            i = end - 1;
+        } else {
+            sql += c;
+        }
+    }
+    const TSqlDialect &d = m_connection->Dialect();
+    std::vector<QVariant> values;
+    std::vector<QByteArray> texts(size_t(names.size()));
+    std::vector<const char *> data;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+    for (const QString &name : names) {
+        const auto p = std::find_if(m_params.begin(), m_params.end(), [&](const auto &p) { return p.first == name; });
+        const QVariant v = p == m_params.end() ? QVariant() : d.ToDb(p->second);
+        values.push_back(v);
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (!v.isValid() || v.isNull()) {
+            data.push_back(nullptr);
+            lengths.push_back(0);
+            formats.push_back(0);
+            types.push_back(0);
+        } else if (v.metaType().id() == QMetaType::QByteArray) {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            data.push_back(bytes.constData());
+            lengths.push_back(int(bytes.size()));
+            formats.push_back(1);
+            types.push_back(17); // bytea
+        } else {
+            texts[i] = v.toString().toUtf8();
+            data.push_back(texts[i].constData());
+            lengths.push_back(int(texts[i].size()));
+            formats.push_back(0);
+            types.push_back(0);
+        }
+    }
+    PGresult *result = libpq()->execParams(pg, sql.toUtf8().constData(), int(values.size()), types.data(), data.data(),
+                                           lengths.data(), formats.data(), 0);
+    const ExecStatusType status = libpq()->resultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"),
+                              QString::fromUtf8(result ? libpq()->resultErrorMessage(result) : libpq()->errorMessage(pg)).trimmed(),
+                              QSqlError::StatementError,
+                              QString::fromLatin1(result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
+        libpq()->clear(result);
+        raiseError(error);
+    }
+    const int rows = QByteArray(libpq()->cmdTuples(result)).toInt();
+    libpq()->clear(result);
+    return rows;
+}
+
 int TClientDataSet::Execute()
 {
+    const TClientConnection::TWriting writing(m_connection);
     Close();
+    if (const int rows = executeWithBinary(); rows >= 0)
+        return rows;
     QSqlQuery *qp = nullptr;
     const bool ok = run(qp);
     QSqlQuery &q = *qp;
@@ -696,6 +800,7 @@ int TClientDataSet::Execute()
 
 qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 {
+    const TClientConnection::TWriting writing(m_connection);
     const QString base = m_commandText;
     const auto params = m_params;
     // The same insert runs again and again (a record class's rows): its text is made once, so
@@ -723,6 +828,7 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
 
 int TClientDataSet::ExecuteRows(const QList<QVariantList> &rows, const std::function<void(int done)> &progress)
 {
+    const TClientConnection::TWriting writing(m_connection);
     Close();
     checkText(m_commandText, QStringLiteral("（语句）"));
     // Every text is checked before the first row is written, as single statements check theirs.
@@ -819,6 +925,7 @@ int TClientDataSet::InsertRows(const QString &table, const QStringList &columns,
 
 std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const QStringList &columns)
 {
+    const TClientConnection::TWriting writing(m_connection);
     QStringList params;
     for (int i = 0; i < columns.size(); ++i)
         params << QStringLiteral(":p%1").arg(i);
@@ -947,6 +1054,8 @@ void TCopyIn::fail(PGresult *result)
     }
     while (PGresult *rest = libpq()->getResult(m_pg))
         libpq()->clear(rest);
+    // A session the server ended is worded as for every statement: the server and the restart.
+    m_dataSet->Connection()->NoteFailure(error);
     throw EDataError::FromDriver(error, true, m_statement);
 }
 
@@ -1515,8 +1624,34 @@ TClientConnection::TClientConnection(TqrInifile *iniFile)
     }
 }
 
+namespace {
+int openTransactions = 0;
+//! The steps that wait on each connection's open transaction (AfterCommit).
+std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> &afterCommitSteps()
+{
+    static std::unordered_map<const TClientConnection *, std::vector<std::function<void()>>> steps;
+    return steps;
+}
+} // namespace
+
+int OpenTransactionCount()
+{
+    return openTransactions;
+}
+
+void AfterCommit(TClientConnection *connection, std::function<void()> step)
+{
+    if (connection && connection->TransactionDepth() > 0)
+        afterCommitSteps()[connection].push_back(std::move(step));
+    else
+        step();
+}
+
 TClientConnection::~TClientConnection()
 {
+    if (m_transDepth > 0)
+        --openTransactions; // the database ends it with the connection
+    afterCommitSteps().erase(this);
     m_probeDataSet.reset();
     m_dataService.reset();
 }
@@ -1634,11 +1769,26 @@ void TClientConnection::RaiseConnectionError(const QString &message)
 {
     QString text = message;
     if (!m_connected && text.isEmpty())
-        text = m_connectionLost ? QStringLiteral("与数据库服务器的连接已断开，本次操作未保存。需要退出并重新启动程序。")
-                                : QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。");
+        text = !m_connectionLost ? QStringLiteral("当前连接未成功建立，请正确配置连接参数后重新启动程序。")
+               : m_writing || m_transDepth > 0
+                   ? QStringLiteral("与数据库服务器的连接已断开，本次操作未保存。需要退出并重新启动程序。")
+                   : QStringLiteral("与数据库服务器的连接已断开，需要退出并重新启动程序。");
     text += QStringLiteral("\r\n") + QStringLiteral("连接服务器") + QStringLiteral("名称: ") + ServerDisplayName();
     qCWarning(lcData).noquote() << text;
     throw EDataError(EDataError::Category::Connection, text);
+}
+
+TClientConnection::TWriting::TWriting(TClientConnection *connection)
+    : m_connection(connection), m_was(connection && connection->m_writing)
+{
+    if (m_connection)
+        m_connection->m_writing = true;
+}
+
+TClientConnection::TWriting::~TWriting()
+{
+    if (m_connection)
+        m_connection->m_writing = m_was;
 }
 
 void TClientConnection::NoteFailure(const QSqlError &error)
@@ -1678,6 +1828,7 @@ void TClientConnection::CheckTransaction()
 
 bool TClientConnection::BeginTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth == 0) {
         try {
@@ -1688,6 +1839,7 @@ bool TClientConnection::BeginTrans()
         }
         m_rollbackOnly = false;
         m_transactionLost = false;
+        ++openTransactions;
     }
     ++m_transDepth;
     return true;
@@ -1695,35 +1847,52 @@ bool TClientConnection::BeginTrans()
 
 bool TClientConnection::CommitTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth <= 0)
         return true;
     if (--m_transDepth > 0)
         return !m_rollbackOnly;
+    --openTransactions;
     NoteFailure();
     if (m_rollbackOnly) {
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;
         m_transactionLost = false;
         return false;
     }
+    std::vector<std::function<void()>> committed;
+    if (auto it = afterCommitSteps().find(this); it != afterCommitSteps().end()) {
+        committed = std::move(it->second);
+        afterCommitSteps().erase(it);
+    }
     if (!m_dataService->Database().commit()) {
-        const QSqlError err = m_dataService->Database().lastError();
+        QSqlError err = m_dataService->Database().lastError();
+        // Qt's SQLite driver drops the engine's code of a failed COMMIT, and with it the full
+        // disk that a commit meets when the journal cannot grow.
+        if (sqlite3 *h = sqliteHandle(m_dataService->Database()); h && err.nativeErrorCode().isEmpty() && sqlite3_errcode(h) != SQLITE_OK)
+            err = QSqlError(err.driverText(), QString::fromUtf8(sqlite3_errmsg(h)), err.type(), QString::number(sqlite3_extended_errcode(h)));
         NoteFailure(err);
         m_dataService->Database().rollback();
-        throw EDataError::FromDriver(err, Dialect().isPostgres());
+        throw transactionError(err, Dialect().isPostgres(), QStringLiteral("COMMIT"));
     }
+    for (const auto &step : committed)
+        step();
     return true;
 }
 
 bool TClientConnection::RollbackTrans()
 {
+    const TWriting writing(this);
     CheckConnected();
     if (m_transDepth <= 0)
         return true;
     m_rollbackOnly = true;
     if (--m_transDepth == 0) {
+        --openTransactions;
+        afterCommitSteps().erase(this);
         if (!m_transactionLost)
             m_dataService->Database().rollback();
         m_rollbackOnly = false;

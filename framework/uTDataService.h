@@ -205,6 +205,9 @@ private:
     friend class TCopyIn;
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
+    //! PostgreSQL with a large binary value among the values: the statement's rows affected,
+    //! the values sent through libpq; -1 when the statement is left to Qt's driver.
+    int executeWithBinary();
     void bindAll(QSqlQuery &q);
     //! Refuses text the database cannot store (a NUL character, a lone surrogate).
     void checkText(const QString &text, const QString &where) const;
@@ -344,8 +347,25 @@ public:
     //! Raises while the open transaction is lost, until its outermost level ends.
     void CheckTransaction();
 
+    //! Raises the connection error. A connection lost under a write, or under an open
+    //! transaction, says that the change was not saved; lost under a read, it says only that
+    //! the connection is gone. Either way the program must be restarted, and the server is named.
     [[noreturn]] void RaiseConnectionError(const QString &message = QString());
     void CheckConnected();
+
+    //! Marks the statements run while it lives as writes, for the lost-connection text.
+    class TWriting
+    {
+    public:
+        explicit TWriting(TClientConnection *connection);
+        ~TWriting();
+        TWriting(const TWriting &) = delete;
+        TWriting &operator=(const TWriting &) = delete;
+
+    private:
+        TClientConnection *m_connection;
+        bool m_was;
+    };
 
     bool Connected() const { return m_connected; }
     //! The server as windows show it: ServerCaption for the embedded database, else ServerName.
@@ -376,6 +396,7 @@ private:
     bool m_rollbackOnly = false;
     bool m_transactionLost = false;
     bool m_connectionLost = false;
+    bool m_writing = false;
     QHash<QString, QHash<QString, int>> m_textLengths;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLoggingCategory>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QVariant>
 
@@ -9,20 +10,12 @@ Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
 namespace {
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(':');
-}
-
-//! Elements that never hold others.
+//! Elements that never hold others, as Qt's HTML parser reads them: any other name, "input" or
+//! "link" too, holds what follows it.
 bool isVoid(const QString &name)
 {
-    static const QStringList names{QStringLiteral("br"),   QStringLiteral("img"),    QStringLiteral("hr"),
-                                   QStringLiteral("meta"), QStringLiteral("link"),   QStringLiteral("input"),
-                                   QStringLiteral("col"),  QStringLiteral("area"),   QStringLiteral("base"),
-                                   QStringLiteral("param"), QStringLiteral("wbr"),   QStringLiteral("source"),
-                                   QStringLiteral("embed"), QStringLiteral("track"), QStringLiteral("basefont")};
-    return names.contains(name);
+    return name == QLatin1String("br") || name == QLatin1String("img") || name == QLatin1String("hr")
+        || name == QLatin1String("meta");
 }
 
 //! Elements a following one of the same kind closes ("<li>a<li>b"), as the HTML parser reads them.
@@ -30,7 +23,16 @@ bool closesItsLike(const QString &name)
 {
     static const QStringList names{QStringLiteral("p"),  QStringLiteral("li"), QStringLiteral("dt"),
                                    QStringLiteral("dd"), QStringLiteral("tr"), QStringLiteral("td"),
-                                   QStringLiteral("th"), QStringLiteral("option")};
+                                   QStringLiteral("th")};
+    return names.contains(name);
+}
+
+//! Elements that never sit inside a table cell: the parser moves them up to the row or the table.
+bool leavesCell(const QString &name)
+{
+    static const QStringList names{QStringLiteral("td"),    QStringLiteral("th"),    QStringLiteral("tr"),
+                                   QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"),
+                                   QStringLiteral("caption")};
     return names.contains(name);
 }
 
@@ -43,19 +45,173 @@ qsizetype dataUrlLength(const QString &html, qsizetype i, qint64 &decoded)
     while (end < html.size()) {
         const QChar c = html.at(end);
         if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char(')') || c == QLatin1Char('>')
-            || c.isSpace())
+            || c == QLatin1Char('<') || c.isSpace())
             break;
         if (comma < 0 && c == QLatin1Char(','))
             comma = end;
         ++end;
     }
-    const qsizetype payload = comma < 0 ? 0 : end - comma - 1;
+    qsizetype payload = comma < 0 ? 0 : end - comma - 1;
     const bool base64 = comma >= 0 && QStringView(html).mid(i, comma - i).contains(QLatin1String(";base64"), Qt::CaseInsensitive);
-    decoded = base64 ? payload * 3 / 4 : payload;
+    if (base64) {
+        // The "=" that pad the last group stand for no byte.
+        for (int pad = 0; pad < 2 && payload > 0 && html.at(comma + payload) == QLatin1Char('='); ++pad)
+            --payload;
+        decoded = payload * 3 / 4;
+    } else {
+        decoded = payload;
+    }
     return end - i;
 }
 
+//! Reads markup the way Qt's HTML parser does, so that the nesting counted is the nesting Qt
+//! builds: every "<" starts a tag, blanks may follow it, and the name is a quoted word or any run
+//! of characters up to a blank, ">", "/>", "=" or "<" ("< div>", "<\"div\">" and "<.>" open
+//! elements as "<div>" does).
+class TMarkupReader
+{
+public:
+    explicit TMarkupReader(const QString &text) : m_text(text), m_size(text.size()) {}
+
+    //! The deepest nesting, stopping as soon as it passes limit.
+    int Deepest(int limit)
+    {
+        int deepest = 0;
+        while (m_pos < m_size) {
+            if (m_text.at(m_pos++) != QLatin1Char('<'))
+                continue;
+            readTag();
+            deepest = std::max(deepest, int(m_open.size()));
+            if (deepest > limit)
+                break;
+        }
+        return deepest;
+    }
+
+private:
+    bool at(QChar c) const { return m_pos < m_size && m_text.at(m_pos) == c; }
+
+    void skipBlanks()
+    {
+        while (m_pos < m_size && m_text.at(m_pos).isSpace() && m_text.at(m_pos) != QChar::ParagraphSeparator)
+            ++m_pos;
+    }
+
+    QString readWord()
+    {
+        const qsizetype start = m_pos;
+        if (at(QLatin1Char('"'))) {
+            ++m_pos;
+            while (m_pos < m_size && m_text.at(m_pos) != QLatin1Char('"'))
+                ++m_pos;
+            const QString word = m_text.mid(start + 1, m_pos - start - 1);
+            m_pos = std::min(m_pos + 1, m_size);
+            return word;
+        }
+        if (at(QLatin1Char('\''))) {
+            // A quote after a backslash does not end the word.
+            ++m_pos;
+            while (m_pos < m_size
+                   && !(m_text.at(m_pos) == QLatin1Char('\'') && m_text.at(m_pos - 1) != QLatin1Char('\\')))
+                ++m_pos;
+            const QString word = m_text.mid(start + 1, m_pos - start - 1);
+            m_pos = std::min(m_pos + 1, m_size);
+            return word;
+        }
+        while (m_pos < m_size) {
+            const QChar c = m_text.at(m_pos);
+            if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace()
+                || (c == QLatin1Char('/') && m_pos + 1 < m_size && m_text.at(m_pos + 1) == QLatin1Char('>')))
+                break;
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    void skipPast(QChar c)
+    {
+        while (m_pos < m_size && m_text.at(m_pos++) != c) {
+        }
+    }
+
+    void readTag()
+    {
+        skipBlanks();
+        if (at(QLatin1Char('!'))) {
+            ++m_pos;
+            if (QStringView(m_text).mid(m_pos, 2) == QLatin1String("--")) {
+                const qsizetype end = m_text.indexOf(QLatin1String("-->"), m_pos + 2);
+                m_pos = end < 0 ? m_size : end + 3;
+            } else {
+                skipPast(QLatin1Char('>'));
+            }
+            return;
+        }
+        if (at(QLatin1Char('/'))) {
+            ++m_pos;
+            const QString name = readWord().toLower().trimmed();
+            skipPast(QLatin1Char('>'));
+            const qsizetype found = m_open.lastIndexOf(name);
+            if (!name.isEmpty() && found >= 0)
+                m_open.resize(found);
+            return;
+        }
+        // An element without a name holds nothing: what follows it goes to its parent.
+        const QString name = readWord().toLower();
+        if (m_pos < m_size && m_text.at(m_pos).isSpace()) {
+            for (;;) {
+                skipBlanks();
+                if (m_pos >= m_size || at(QLatin1Char('>')) || at(QLatin1Char('/')))
+                    break;
+                if (readWord().isEmpty())
+                    break;
+                skipBlanks();
+                if (at(QLatin1Char('='))) {
+                    ++m_pos;
+                    skipBlanks();
+                    readWord();
+                }
+            }
+        }
+        bool closed = false;
+        while (m_pos < m_size && m_text.at(m_pos) != QLatin1Char('>')) {
+            if (m_text.at(m_pos) == QLatin1Char('/'))
+                closed = true;
+            ++m_pos;
+        }
+        ++m_pos;
+        if (name.isEmpty() || isVoid(name) || closed)
+            return;
+        if (!m_open.isEmpty()) {
+            const QString &last = m_open.constLast();
+            if ((closesItsLike(name) && last == name)
+                || (leavesCell(name) && (last == QLatin1String("td") || last == QLatin1String("th"))))
+                m_open.removeLast();
+        }
+        m_open << name;
+    }
+
+    const QString &m_text;
+    const qsizetype m_size;
+    qsizetype m_pos = 0;
+    QStringList m_open;
+};
+
 } // namespace
+
+bool HasLongUnbrokenRun(QStringView text)
+{
+    if (text.size() <= kMaxUnbrokenChars)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData(), text.size());
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - last > kMaxUnbrokenChars)
+            return true;
+        last = at;
+    }
+    return text.size() - last > kMaxUnbrokenChars;
+}
 
 QString PlainToolTip(const QString &text)
 {
@@ -70,14 +226,14 @@ TSafeTextDocument::TSafeTextDocument(QObject *parent) : QTextDocument(parent)
 
 QString TSafeTextDocument::Check(const QString &html)
 {
+    if (TMarkupReader(html).Deepest(kMaxDepth) > kMaxDepth)
+        return QStringLiteral("标记嵌套超过%1层").arg(kMaxDepth);
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
-    QStringList open;
-    int deepest = 0;
     const qsizetype n = html.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 1; i < n; ++i) {
         const QChar c = html.at(i);
-        if ((c == QLatin1Char('d') || c == QLatin1Char('D')) && i > 0
+        if ((c == QLatin1Char('d') || c == QLatin1Char('D'))
             && QStringView(html).mid(i, 5).compare(QLatin1String("data:"), Qt::CaseInsensitive) == 0) {
             const QChar before = html.at(i - 1);
             if (before == QLatin1Char('"') || before == QLatin1Char('\'') || before == QLatin1Char('(')
@@ -87,59 +243,8 @@ QString TSafeTextDocument::Check(const QString &html)
                 pictureChars += length;
                 pictureBytes += decoded;
                 i += length - 1;
-                continue;
             }
         }
-        if (c != QLatin1Char('<') || i + 1 >= n)
-            continue;
-        const QChar next = html.at(i + 1);
-        if (next == QLatin1Char('!') || next == QLatin1Char('?')) {
-            const bool comment = QStringView(html).mid(i, 4) == QLatin1String("<!--");
-            const qsizetype end = comment ? html.indexOf(QLatin1String("-->"), i + 4) : html.indexOf(QLatin1Char('>'), i + 2);
-            if (end < 0)
-                break;
-            i = end;
-            continue;
-        }
-        const bool closing = next == QLatin1Char('/');
-        qsizetype j = i + (closing ? 2 : 1);
-        const qsizetype start = j;
-        while (j < n && isNameChar(html.at(j)))
-            ++j;
-        if (j == start)
-            continue; // a "<" of the text
-        const QString name = html.mid(start, j - start).toLower();
-        // The end of the tag; data: URLs inside it are counted on the next passes.
-        qsizetype end = j;
-        QChar quote;
-        for (; end < n; ++end) {
-            const QChar e = html.at(end);
-            if (!quote.isNull()) {
-                if (e == quote)
-                    quote = QChar();
-            } else if (e == QLatin1Char('"') || e == QLatin1Char('\'')) {
-                quote = e;
-            } else if (e == QLatin1Char('>')) {
-                break;
-            }
-        }
-        const bool selfClosed = end > j && html.at(end - 1) == QLatin1Char('/');
-        if (closing) {
-            const qsizetype at = open.lastIndexOf(name);
-            if (at >= 0)
-                open.resize(at);
-        } else if (!isVoid(name) && !selfClosed) {
-            if (closesItsLike(name) && !open.isEmpty()
-                && (open.constLast() == name
-                    || (name.startsWith(QLatin1Char('t')) && (open.constLast() == QLatin1String("td") || open.constLast() == QLatin1String("th")))))
-                open.removeLast();
-            open << name;
-            deepest = std::max(deepest, int(open.size()));
-            if (deepest > kMaxDepth)
-                return QStringLiteral("标记嵌套超过%1层").arg(kMaxDepth);
-        }
-        // Attribute values are scanned for data: URLs; the tag's name is passed.
-        i = j - 1;
     }
     if (n - pictureChars > kMaxTextChars)
         return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
@@ -164,7 +269,25 @@ bool TSafeTextDocument::SetSafeHtml(const QString &html)
         return false;
     }
     setHtml(html);
+    boundLayout();
     return true;
+}
+
+void TSafeTextDocument::boundLayout()
+{
+    QTextOption option = defaultTextOption();
+    if (HasLongUnbrokenRun(toRawText())) {
+        if (option.wrapMode() == QTextOption::NoWrap || option.wrapMode() == QTextOption::ManualWrap)
+            return;
+        if (!m_ownerWrap)
+            m_ownerWrap = option.wrapMode();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    } else if (m_ownerWrap) {
+        option.setWrapMode(*std::exchange(m_ownerWrap, std::nullopt));
+    } else {
+        return;
+    }
+    setDefaultTextOption(option);
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)
@@ -183,6 +306,7 @@ bool TSafeTextDocument::SetSafePlainText(const QString &content)
         return false;
     }
     setPlainText(content);
+    boundLayout();
     return true;
 }
 

@@ -3,10 +3,20 @@
 #include <QSet>
 #include <QString>
 #include <QTextDocument>
+#include <QTextOption>
+#include <optional>
 
 //! A tool tip that shows the text as it stands: Qt reads a tip that looks like markup as rich
 //! text, so a stored name such as "<img src=...>" would be laid out (and its file read).
 QString PlainToolTip(const QString &text);
+
+//! Characters a line may hold without a place to break it. Qt's layout seeks a break through
+//! the whole of an unbroken run for every line it lays, so the work grows with the square of the
+//! run: a text holding a longer run wraps anywhere instead.
+constexpr qsizetype kMaxUnbrokenChars = 100;
+//! Whether the text holds a run of more than kMaxUnbrokenChars characters without a line break
+//! opportunity (a long number, a pasted code, a crafted text).
+bool HasLongUnbrokenRun(QStringView text);
 
 //! A document the program lays out from stored or typed rich text (article bodies, report rich
 //! text, previews). Qt's own document reads any file an "<img>", a background or a style sheet
@@ -47,7 +57,11 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    //! Wraps anywhere while the text holds a long unbroken run; else as before.
+    void boundLayout();
+
     QString m_problem;
+    std::optional<QTextOption::WrapMode> m_ownerWrap;
     qint64 m_pictureBytes = 0;
     QSet<size_t> m_counted;
 };

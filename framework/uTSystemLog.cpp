@@ -1,5 +1,7 @@
 #include "uTSystemLog.h"
 
+#include "uTCommitSteps.h"
+
 #include "uTAppPaths.h"
 #include "uTDataService.h"
 #include "uTvxEngine.h"
@@ -317,8 +319,26 @@ bool TSystemLog_database::insertLine(const QString &table, int operatorKey, cons
     return false;
 }
 
+namespace {
+
+//! An audit line records a change that was stored: inside a transaction of the main connection
+//! the lines wait for its outermost commit and are dropped when it rolls back. False when no
+//! transaction is open (the lines are written now).
+bool heldForCommit(TSystemLog_database *audit, int operatorKey, const QStringList &texts)
+{
+    TClientConnection *connection = audit->Connection();
+    if (!connection || connection->TransactionDepth() == 0)
+        return false;
+    AfterCommit(connection, [audit, operatorKey, texts] { audit->LogLines(operatorKey, texts); });
+    return true;
+}
+
+} // namespace
+
 bool TSystemLog_database::Log(int operatorKey, const QString &text)
 {
+    if (heldForCommit(this, operatorKey, {text}))
+        return true;
     try {
         if (!auditConnection()) {
             noteAuditFailure(QStringLiteral("Error:审计日志未连接，审计记录未写入。"));
@@ -348,7 +368,7 @@ bool TSystemLog_database::Log(int operatorKey, const QString &text)
 
 bool TSystemLog_database::LogLines(int operatorKey, const QStringList &texts)
 {
-    if (texts.isEmpty())
+    if (texts.isEmpty() || heldForCommit(this, operatorKey, texts))
         return true;
     // The first line creates the day's table when it is missing, outside the transaction (a
     // failed insert would abort a PostgreSQL transaction).

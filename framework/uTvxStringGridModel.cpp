@@ -147,7 +147,21 @@ QString TvxStringGridModel::Cell(int column, int row) const
         return m_title[column];
     if (row == RowCount() - 1)
         return m_keys[column];
-    return column == 0 ? rowNumberText(row - 1) : dataRow(row - 1)[column];
+    if (column == 0)
+        return rowNumberText(row - 1);
+    // Reading a cell of a row not written out yet keeps no text: a grid painted, fitted or
+    // searched over a long list holds only the rows written to.
+    if (!m_pending.pending.isEmpty() && m_pending.pending.testBit(row - 1)) {
+        const TClientDataSet *ds = m_pending.dataSet;
+        const int record = m_pending.records.at(row - 1);
+        if (!ds->Active() || record >= ds->RecordCount() || ds->FieldMapSerial() != m_pending.fieldMap)
+            return QString();
+        for (const TFieldSource &s : m_pending.sources)
+            if (s.column == column)
+                return cellText(ds, record, s, m_pending.blankZeroNumbers, m_pending.blankZeroMoney);
+        return QString();
+    }
+    return m_rows[row - 1][column];
 }
 
 QVector<QString> &TvxStringGridModel::dataRow(int row) const
@@ -343,7 +357,7 @@ int TvxStringGridModel::FindBlankRowInColumn(int column)
     if (column < 0 || column >= ColCount())
         return -1;
     for (int r = 0; r < m_rows.size(); ++r)
-        if ((column == 0 ? rowNumberText(r) : dataRow(r)[column]).isEmpty())
+        if (Cell(column, r + 1).isEmpty())
             return r + 1;
     return AddBlankRows(m_keepBlankRow + 1);
 }

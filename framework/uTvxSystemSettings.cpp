@@ -93,9 +93,11 @@ void TvxSystemSettings::Connect()
     }
 }
 
-bool TvxSystemSettings::Load(QString &message)
+bool TvxSystemSettings::Load(QString &message, QString *details)
 {
     message.clear();
+    if (details)
+        details->clear();
     std::vector<std::unique_ptr<TSystemSettingValue>> items;
     try {
         OpenSql(uTvxSystemSettings::Table().SelectSqlHead() + QStringLiteral("1 = 1 ORDER BY cCode"));
@@ -106,10 +108,11 @@ bool TvxSystemSettings::Load(QString &message)
         DataSet()->Close();
     } catch (const std::exception &e) {
         DataSet()->Close();
-        message = DescribeError(QStringLiteral("读取系统设置"), e).text;
-    }
-    if (!message.isEmpty()) {
-        LogError(QStringLiteral("系统设置读取失败：") + message);
+        // DescribeError logs the text with its details.
+        const TErrorReport report = DescribeError(QStringLiteral("读取系统设置"), e);
+        message = report.text;
+        if (details)
+            *details = report.details;
         return false;
     }
     m_items = std::move(items);

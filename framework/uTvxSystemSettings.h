@@ -61,8 +61,9 @@ public:
 
     //! Loads every row (ordered by code, so the lower code wins for a name that occurs twice).
     //! False with the error's text in message on failure; Loaded stays false and the next lookup
-    //! tries again. A successful load replaces the items.
-    bool Load(QString &message);
+    //! tries again. A successful load replaces the items. details, when given, receives the
+    //! error's details (the database's own words).
+    bool Load(QString &message, QString *details = nullptr);
     bool Load();
     //! Loads when not loaded yet.
     void EnsureLoaded();

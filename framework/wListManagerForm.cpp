@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -167,8 +169,31 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
         return false;
     }
     m_condition = condition;
+    m_extra = extra;
+    m_released = false;
     showList();
     return true;
+}
+
+void TListManagerForm::hideEvent(QHideEvent *event)
+{
+    TBaseForm::hideEvent(event);
+    TvxStringGrid *grid = Grid();
+    if (event->spontaneous() || !grid || !List() || m_released)
+        return;
+    grid->SetDataSet(nullptr);
+    grid->LoadRows({}, {});
+    // A list others share stays open for them; the grid no longer holds its rows either way.
+    if (m_ownedManager)
+        List()->DataSet()->Close();
+    m_released = true;
+}
+
+void TListManagerForm::showEvent(QShowEvent *event)
+{
+    TBaseForm::showEvent(event);
+    if (m_released && !event->spontaneous() && List())
+        LoadList(m_extra);
 }
 
 void TListManagerForm::showOpenFailure()

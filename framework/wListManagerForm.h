@@ -172,6 +172,12 @@ protected:
     int RunImport(const QString &what, const std::function<int(const TProgressCallback &)> &import);
     QFileDialog *OpenDialog1();
 
+    //! Out of sight (its module window closed, not minimised), the form lets go of its list: the
+    //! grid drops its rows and a list the form owns closes. Shown again, it reads the list anew
+    //! with the condition it showed.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void managerChanged(TDataObjectRoot *previous);
     void showList();
@@ -182,6 +188,8 @@ private:
     TDataObjectRoot *m_manager = nullptr;
     std::unique_ptr<TDataObjectRoot> m_ownedManager;
     TListCondition m_condition;
+    TListCondition m_extra; // the query's part of m_condition
+    bool m_released = false;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

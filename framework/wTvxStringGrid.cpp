@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <numeric>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
@@ -692,11 +693,26 @@ void TvxStringGrid::focusTopLeft()
     }
 }
 
+namespace {
+
+//! Every row of the dataset, in its order.
+QList<int> allRows(const TClientDataSet *dataSet)
+{
+    QList<int> rows(dataSet->Active() ? dataSet->RecordCount() : 0);
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+} // namespace
+
+// A bound list may hold a whole table: its cells are written out as they are painted, so that
+// opening, sorting and reading it again cost the same at any length.
 void TvxStringGrid::Reload(bool blankZeroNumbers, bool blankZeroMoney)
 {
-    if (m_dataSet)
-        LoadGridFromDataSet(this, m_dataSet, blankZeroNumbers, blankZeroMoney);
-    else
+    if (m_dataSet) {
+        m_model->ShowDataSetRows(m_dataSet, allRows(m_dataSet), blankZeroNumbers, blankZeroMoney);
+        focusTopLeft();
+    } else
         ClearCells();
     if (m_sortedColumn > 0 && m_sortedColumn < ColCount()) {
         QString caption = Cells(m_sortedColumn, 0);
@@ -709,8 +725,10 @@ void TvxStringGrid::Reload(bool blankZeroNumbers, bool blankZeroMoney)
 
 void TvxStringGrid::Refresh()
 {
-    if (m_dataSet)
-        LoadGridFromDataSet(this, m_dataSet, true, false);
+    if (m_dataSet) {
+        m_model->ShowDataSetRows(m_dataSet, allRows(m_dataSet), true, false);
+        focusTopLeft();
+    }
 }
 
 void TvxStringGrid::TitleClick(int column)

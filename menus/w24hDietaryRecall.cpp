@@ -8,6 +8,7 @@
 #include "uTvxEngine.h"
 #include "wExchange.h"
 #include "wNutrientAnalysisPanel.h"
+#include "wSelectFood.h"
 #include "wTvxStringGrid.h"
 
 #include <QDateEdit>
@@ -286,6 +287,10 @@ void Tfm24hDietaryRecall::FillControls()
     }
     m_recall->SetModified(false);
     m_shown = snapshot();
+    // A line whose food is no longer in the nutrient table adds nothing to the totals.
+    const QString missing = LinesWithoutFoodText(m_recall->Connection(), grid, kFoodCode, kFoodName, false);
+    if (!missing.isEmpty())
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), missing);
 }
 
 void Tfm24hDietaryRecall::ReadControls()
@@ -496,6 +501,9 @@ int Tfm24hDietaryRecall::SaveRecord(QString &message)
         message = QStringLiteral("无明细数据，不能保存！");
         return 1;
     }
+    message = LinesWithoutFoodText(m_recall->Connection(), grdODetail, kFoodCode, kFoodName, true);
+    if (!message.isEmpty())
+        return -1;
     RecalcNutrients();
     try {
         ReadControls();

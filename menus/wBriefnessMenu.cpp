@@ -11,10 +11,12 @@
 #include "uTTagCacheManager.h"
 #include "wExchange.h"
 #include "wNutritionalAssessmentWizard.h"
+#include "wSelectFood.h"
 #include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
 
 #include <QAbstractItemView>
+#include <optional>
 
 namespace {
 
@@ -303,7 +305,7 @@ void TfmBriefnessMenu::FillControls()
     TBaseForm::FillControls();
     TvxStringGrid *grid = ui->grdODetail;
     // The grid is told of its cells once, when the record is shown.
-    const TvxStringGridModel::TUpdateGuard batch(grid->Model());
+    std::optional<TvxStringGridModel::TUpdateGuard> batch(std::in_place, grid->Model());
     if (grid->RowCount() < m_menu->GetItemCount() + 2)
         grid->ResizeRows(m_menu->GetItemCount() + 2);
     grid->ClearCells();
@@ -355,9 +357,9 @@ void TfmBriefnessMenu::FillControls()
         addLine(line->cCb(), line->cFoodCode(), line->cSwzl(), 1);
         ++row;
     }
-    // The menu opens on its totals as they were saved (a food deleted from the composition table
+    // The menu opens on its totals as they were saved (a food gone from the composition table
     // since then still counts in them); the next line adds to them, and the next save works
-    // them out again from the lines, where such a food contributes nothing.
+    // them out again from the lines, once every line's food is in the table again.
     for (const TStoredValue &v : kStored)
         m_analysis.SetTotal(QString::fromLatin1(v.column), (m_menu->*v.get)());
     for (const TStoredValue &v : kStoredShares)
@@ -366,6 +368,10 @@ void TfmBriefnessMenu::FillControls()
     ShowTags();
     m_menu->SetModified(false);
     markShown();
+    batch.reset();
+    const QString missing = LinesWithoutFoodText(m_menu->Connection(), grid, kFoodCode, kFoodName, false);
+    if (!missing.isEmpty())
+        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), missing);
 }
 
 void TfmBriefnessMenu::ReadControls()
@@ -613,6 +619,11 @@ int TfmBriefnessMenu::SaveRecord(QString &message)
         m_plainRefusal = QStringLiteral("请填写食谱名称。");
         message = m_plainRefusal;
         ui->edtSpmc->setFocus();
+        return -1;
+    }
+    m_plainRefusal = LinesWithoutFoodText(m_menu->Connection(), ui->grdODetail, kFoodCode, kFoodName, true);
+    if (!m_plainRefusal.isEmpty()) {
+        message = m_plainRefusal;
         return -1;
     }
     RecomputeFromGrid();

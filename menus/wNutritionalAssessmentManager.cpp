@@ -648,9 +648,13 @@ void TfmNutritionalAssessmentManager::doShowMenu()
     const int row = filledRow(grdMenu, kMenuAssessmentKey);
     if (row <= 0 || !m_patient || !service)
         return;
-    // Only a customised one-day menu has an editor here; a nutrition menu is evaluated in the wizard.
-    if (grdMenu->GetCellByKey(QStringLiteral("@cMenuType"), row).toInt() != amtBriefnessMenu)
+    // Only a customised one-day menu has an editor here; a nutrition menu is evaluated in the
+    // wizard, and the operator is told so rather than left with a button that does nothing.
+    if (grdMenu->GetCellByKey(QStringLiteral("@cMenuType"), row).toInt() != amtBriefnessMenu) {
+        Messages().Show(TMessageSink::Kind::Information, windowTitle(),
+                        QStringLiteral("所选行是营养食谱的评价，不是定制食谱，没有可查看的定制食谱。"));
         return;
+    }
     service->ShowBriefnessMenuPatientForm(grdMenu->GetCellByKey(kMenuAssessmentKey, row).toInt(), -1,
                                           [this](TDataObjectRoot *record, int &r) { MenuAssessmentSaved(record, r); }, row);
 }

@@ -66,7 +66,7 @@ public:
     //! "添加定制食谱(&M)": a new customised one-day menu for the patient; the list is read again after.
     void btnMenuWizardClick();
     //! "查看定制食谱(&M)" and a double click on the menu list: opens the customised menu of the row
-    //! (a nutrition menu's assessment opens nothing).
+    //! (a nutrition menu's assessment has none: the operator is told so).
     void doShowMenu();
 
     void btnCloseClick();

@@ -436,14 +436,21 @@ private:
                 a.dataSet = m_bands[size_t(a.scopeBand)].dataSet;
     }
 
-    // An image of the report's pictures; -1 for bytes that are no image.
+    // An image of the report's pictures; -1 for bytes that are no image. The same picture on
+    // every page (a logo, a signature) is decoded and kept once.
     int addPicture(const QByteArray &bytes)
     {
-        const QImage img = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
-        if (img.isNull())
+        if (bytes.isEmpty())
             return -1;
-        m_out.pictures.push_back(img);
-        return int(m_out.pictures.size()) - 1;
+        const auto known = m_pictureIndex.constFind(bytes);
+        if (known != m_pictureIndex.constEnd())
+            return known.value();
+        QString problem;
+        const int index = m_out.AddPicture(bytes, problem);
+        if (!problem.isEmpty())
+            throw EReportError(QStringLiteral("报表的图片超出了可显示的上限：%1。").arg(problem));
+        m_pictureIndex.insert(bytes, index);
+        return index;
     }
 
     int addStyle(const TReportObject &o)
@@ -1079,6 +1086,7 @@ private:
     const TReportDataSource *m_src[3] = {nullptr, nullptr, nullptr};
     int m_row[3] = {0, 0, 0};
     TPreparedReport m_out;
+    QHash<QByteArray, int> m_pictureIndex; // picture bytes -> index in m_out.pictures
     std::vector<TReportPage> m_open; // laid out, not yet handed over
 
     std::vector<CBand> m_bands;

@@ -55,6 +55,10 @@ private:
 
 namespace ReportExport {
 void ToPdf(const TPreparedReport &report, const QString &fileName);
+//! Mends the text maps of a PDF file the report's pages were painted into by another device (a
+//! printer printing to a file), as ToPdf does its own: the text then copies and searches as
+//! printed.
+void RepairPdfText(const TPreparedReport &report, const QString &fileName);
 //! Lays the report out straight into the file, page by page (see TReportPdfWriter).
 void ToPdf(const TReportEngine &engine, const QString &fileName);
 void ToHtml(const TPreparedReport &report, const QString &fileName);

@@ -231,6 +231,15 @@ void ReportExport::ToPdf(const TPreparedReport &report, const QString &fileName)
     writer.Finish();
 }
 
+void ReportExport::RepairPdfText(const TPreparedReport &report, const QString &fileName)
+{
+    QList<TReportFont> fonts;
+    for (const auto &style : report.styles)
+        if (!fonts.contains(style.font))
+            fonts << style.font;
+    fixPdfTextMaps(fileName, fonts);
+}
+
 void ReportExport::ToPdf(const TReportEngine &engine, const QString &fileName)
 {
     TReportPdfWriter writer(fileName, engine.Template().name);

@@ -4,6 +4,9 @@
 #include "uTReportTemplate.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,7 +79,23 @@ bool isDatePattern(const QString &f)
     return false;
 }
 
-QString formatNumber(double v, const QString &format)
+//! The numbers written in a text ("正常[0.03, 0.06)" gives 0.03 and 0.06); a minus sign counts
+//! only where no digit stands before it ("1-2" is 1 and 2).
+QList<double> numbersIn(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("(?<![\\d.])-?\\d+(?:\\.\\d+)?"));
+    QList<double> numbers;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        numbers << it.next().captured().toDouble();
+    return numbers;
+}
+
+int sideOf(double v, double bound)
+{
+    return v < bound ? -1 : v > bound ? 1 : 0;
+}
+
+QString formatNumber(double v, const QString &format, const QList<double> &bounds = {})
 {
     static const QString patternChars = QStringLiteral("#0,.");
     int start = -1;
@@ -95,7 +114,15 @@ QString formatNumber(double v, const QString &format)
     const QString suffix = format.mid(end);
     const int dot = int(pattern.indexOf(QLatin1Char('.')));
     const QString fraction = dot >= 0 ? pattern.mid(dot + 1) : QString();
-    const int maxDecimals = int(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    int maxDecimals = int(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    // A value printed beside its bounds gets the decimals it needs to stay on its side of each:
+    // 0.025 printed "0.03" would read as at the bound 0.03.
+    const auto keepsSides = [&](int decimals) {
+        const double r = roundHalfAway(v, decimals);
+        return std::all_of(bounds.begin(), bounds.end(), [&](double b) { return sideOf(r, b) == sideOf(v, b); });
+    };
+    while (maxDecimals < 10 && !keepsSides(maxDecimals))
+        ++maxDecimals;
     const int minDecimals = int(fraction.count(QLatin1Char('0')));
     const bool grouping = pattern.left(dot >= 0 ? dot : pattern.size()).contains(QLatin1Char(','));
 
@@ -504,7 +531,7 @@ private:
             arity(1, 2);
             break;
         case TReportExpr::FnFormat:
-            arity(2, 2);
+            arity(2, 3);
             break;
         default:
             arity(1, 1);
@@ -658,8 +685,15 @@ QVariant TReportExpr::eval(int index, const TReportExprContext &c) const
             const int decimals = n.args.size() > 1 ? int(toNumber(eval(n.args[1], c))) : 0;
             return roundHalfAway(toNumber(v), qBound(0, decimals, 10));
         }
-        case FnFormat:
-            return FormatReportValue(eval(n.args[0], c), FormatReportValue(eval(n.args[1], c), QString()));
+        case FnFormat: {
+            const QVariant v = eval(n.args[0], c);
+            const QString format = FormatReportValue(eval(n.args[1], c), QString());
+            double d = 0;
+            if (n.args.size() > 2 && (format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'))) && !isNull(v)
+                && ReportValueToNumber(v, &d))
+                return formatNumber(d, format, numbersIn(FormatReportValue(eval(n.args[2], c), QString())));
+            return FormatReportValue(v, format);
+        }
         case FnTrim:
             return FormatReportValue(eval(n.args[0], c), QString()).trimmed();
         case FnAbs: {

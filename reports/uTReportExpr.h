@@ -57,7 +57,10 @@ public:
 
 //! A compiled report expression: fields, variables, numbers, 'texts', + - * /, comparisons,
 //! AND/OR/NOT, and the functions IF, ROUND, FORMAT, TRIM, ABS, AGE and the aggregates SUM,
-//! COUNT, AVG, MIN, MAX.
+//! COUNT, AVG, MIN, MAX. FORMAT(value, format, bounds) prints a number with the format's
+//! decimals, or with more where fewer would round it onto or across a number written in the
+//! bounds text (a measured result beside its reference range: 0.025 beside "[0.03, 0.06)"
+//! prints 0.025, not 0.03).
 class TReportExpr
 {
 public:

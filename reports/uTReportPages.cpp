@@ -2,9 +2,11 @@
 #include "uTSafeTextDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDataStream>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QThreadPool>
 #include <QRawFont>
@@ -53,13 +55,15 @@ void installSubstitutions()
     });
 }
 
-QTextOption textOption(const TItemStyle &s)
+QTextOption textOption(const TItemStyle &s, const QString &text)
 {
     QTextOption o;
     // Wrapped lines are aligned by the layout; a line that does not wrap is placed by the
     // painter from its own width.
     o.setAlignment(s.wordWrap ? Qt::Alignment(s.align & Qt::AlignHorizontal_Mask) : Qt::Alignment(Qt::AlignLeft));
-    o.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    o.setWrapMode(!s.wordWrap                  ? QTextOption::NoWrap
+                  : HasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere
+                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
     return o;
 }
 
@@ -189,8 +193,9 @@ QFont ReportFont(const TReportFont &f, double pxPerMm, const QPaintDevice *devic
 std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm)
 {
     const QImage &dev = measureDevice();
-    QTextLayout layout(layoutText(text), ReportFont(style.font, kMeasurePxPerMm, &dev), &dev);
-    layout.setTextOption(textOption(style));
+    const QString laid = layoutText(text);
+    QTextLayout layout(laid, ReportFont(style.font, kMeasurePxPerMm, &dev), &dev);
+    layout.setTextOption(textOption(style, laid));
     const auto px = layoutLines(layout, std::max(1.0, widthMm) * kMeasurePxPerMm);
     std::vector<TTextLine> lines;
     lines.reserve(px.size());
@@ -861,4 +866,41 @@ const TReportPage TReportPages::const_iterator::operator*() const
         m_aheadIndex = m_index + 1;
     }
     return page;
+}
+
+int TPreparedReport::AddPicture(const QByteArray &bytes, QString &problem, const QList<QByteArray> &formats)
+{
+    problem.clear();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || (!formats.isEmpty() && !formats.contains(reader.format())))
+        return -1;
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        problem = QStringLiteral("图片超过%1×%1像素").arg(kMaxPictureSide);
+        return -1;
+    }
+    qint64 left = kMaxPictureBytes;
+    for (const QImage &picture : pictures)
+        left -= picture.sizeInBytes();
+    const QString overBudget = QStringLiteral("图片合计超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
+    // The pixel format the reader will decode to, as its header says; eight bytes a pixel when
+    // it does not say.
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid ? 64 : std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    if (qint64(size.width()) * size.height() * bits / 8 > left) {
+        problem = overBudget;
+        return -1;
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return -1;
+    if (image.sizeInBytes() > left) {
+        problem = overBudget;
+        return -1;
+    }
+    pictures.push_back(image);
+    return int(pictures.size()) - 1;
 }

@@ -131,6 +131,16 @@ public:
     std::vector<QImage> pictures;
 
     int PageCount() const { return int(pages.size()); }
+
+    //! The pictures of one report, decoded, take at most kMaxPictureBytes, and none is wider or
+    //! higher than kMaxPictureSide pixels. The engine and the prepared-report file keep to the
+    //! same caps, so that a report the preview prepared always opens again from its file.
+    static constexpr qint64 kMaxPictureBytes = 128LL * 1024 * 1024;
+    static constexpr int kMaxPictureSide = 8000;
+    //! Decodes picture bytes (of one of formats; any format when it is empty) into pictures and
+    //! answers the index. -1 when the bytes hold no picture; -1 with problem set when the picture
+    //! passes a cap: it is checked on the size the file declares, before it is decoded.
+    int AddPicture(const QByteArray &bytes, QString &problem, const QList<QByteArray> &formats = {});
 };
 
 //! A line of wrapped text, in millimetres.

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,7 +103,7 @@ public:
             r.styles.push_back(style(s));
         const QJsonArray pictures = array(root.value(QStringLiteral("pictures")), PreparedReportFile::kMaxPictures);
         for (const QJsonValue &p : pictures)
-            r.pictures.push_back(picture(p));
+            picture(p, r);
         const QJsonArray pages = array(root.value(QStringLiteral("pages")), PreparedReportFile::kMaxPages);
         for (const QJsonValue &p : pages)
             r.pages.push_back(page(p, r));
@@ -201,24 +200,13 @@ private:
         return s;
     }
 
-    // A picture is the PNG or JPEG bytes of an embedded image, decoded under a size limit.
-    QImage picture(const QJsonValue &v) const
+    // A picture is the PNG or JPEG bytes of an embedded image, decoded under the report's caps.
+    void picture(const QJsonValue &v, TPreparedReport &r) const
     {
         const QByteArray bytes = QByteArray::fromBase64(text(v, PreparedReportFile::kMaxFileBytes).toLatin1());
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAllocationLimit(PreparedReportFile::kMaxPictureMegabytes);
-        const QByteArray format = reader.format();
-        const QSize size = reader.size();
-        if ((format != "png" && format != "jpeg") || !size.isValid() || size.width() > PreparedReportFile::kMaxPictureSide
-            || size.height() > PreparedReportFile::kMaxPictureSide)
-            fail(QStringLiteral("图片的格式或大小不受支持。"));
-        QImage img = reader.read();
-        if (img.isNull())
-            fail(QStringLiteral("图片无法读取。"));
-        return img;
+        QString problem;
+        if (r.AddPicture(bytes, problem, {QByteArrayLiteral("png"), QByteArrayLiteral("jpeg")}) < 0)
+            fail(problem.isEmpty() ? QStringLiteral("图片的格式或大小不受支持。") : problem + QStringLiteral("。"));
     }
 
     TReportPage page(const QJsonValue &v, const TPreparedReport &r) const

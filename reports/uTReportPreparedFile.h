@@ -21,9 +21,7 @@ constexpr int kMaxPages = 20000;
 constexpr int kMaxItemsPerPage = 20000;
 constexpr int kMaxPictures = 2000;
 constexpr int kMaxTextChars = 1024 * 1024;
-//! A picture's largest width and height in pixels, and its largest decoded size.
-constexpr int kMaxPictureSide = 8000;
-constexpr int kMaxPictureMegabytes = 128;
+// Pictures keep to the report's own caps (TPreparedReport::kMaxPictureBytes and kMaxPictureSide).
 
 //! Writes the report; raises EReportError when the file cannot be written.
 void Save(const TPreparedReport &report, const QString &fileName);

@@ -2,6 +2,7 @@
 
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
+#include "uTReportExport.h"
 #include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
@@ -444,7 +445,13 @@ bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int f
         }
         pages.PaintPage(report, page, QPointF(0, 0));
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    // Printed to a PDF file (the print dialog's "print to file"), the file gets the text maps
+    // the export writes, so that its text searches and copies as printed.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        ReportExport::RepairPdfText(report, printer.outputFileName());
+    return true;
 }
 
 bool PrintPreparedReportWithDialog(const TPreparedReport &report, QWidget *parent)

@@ -111,7 +111,8 @@ private:
 };
 
 //! Prints pages of a prepared report on a configured printer (from and to are 1-based; 0 means
-//! all). Answers false when the printer could not be started.
+//! all). Answers false when the printer could not be started. Printed to a PDF file, the file
+//! gets the text maps the PDF export writes.
 bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int fromPage = 0, int toPage = 0);
 //! Asks for printer, pages and copies, then prints; false when cancelled or not started.
 bool PrintPreparedReportWithDialog(const TPreparedReport &report, QWidget *parent = nullptr);

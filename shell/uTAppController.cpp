@@ -83,12 +83,13 @@ void TAppController::CheckSettingsAndSetTitle()
     // The title first, so that a settings failure is shown under it.
     SetAppTitle(TVersionService::GetFullTitle());
     QString text;
-    if (connected() && !Engine->Settings()->Load(text)) {
+    QString details;
+    if (connected() && !Engine->Settings()->Load(text, &details)) {
         try {
-            LocalLog().AddBlock(text);
+            LocalLog().AddBlock(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
         } catch (...) {
         }
-        Messages().Show(TMessageSink::Kind::Information, AppTitle(), text);
+        Messages().ShowDetailed(TMessageSink::Kind::Information, AppTitle(), text, details);
     }
 }
 

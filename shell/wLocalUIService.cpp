@@ -246,8 +246,10 @@ void TLocalUIService::closeModalDialogs()
         if (!top || kept.contains(top))
             break;
         noteUnsaved(top);
+        // Nobody is there to answer an editor's question whether to close with unsaved
+        // changes: the dialog ends without asking (noteUnsaved has named it for the login).
         if (auto *dialog = qobject_cast<QDialog *>(top))
-            dialog->reject();
+            dialog->QDialog::reject();
         else
             top->close();
         if (QApplication::activeModalWidget() == top)
@@ -524,18 +526,20 @@ void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *manager, QWidget *ho
 
 QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
 {
-    auto *form = qobject_cast<TfmExamineItemManager *>(m_examineItemManagerForm.data());
-    if (!form) {
-        form = new TfmExamineItemManager(nullptr);
-        if (auto *separator = form->findChild<QWidget *>(QStringLiteral("step1")))
-            separator->hide();
-        m_examineItemManagerForm = EmbedNewForm(form, moduleWindow, panel);
-    }
     // The module window hands no manager: the service keeps the one the list shows.
     if (!manager) {
         if (!m_examineItemManager && Engine)
             m_examineItemManager = Engine->NewObject<TExamineItemManager>();
         manager = m_examineItemManager.get();
+    }
+    // The list has its rows before it shows: showing opens its current row in the editor.
+    auto *form = qobject_cast<TfmExamineItemManager *>(m_examineItemManagerForm.data());
+    if (!form) {
+        form = new TfmExamineItemManager(nullptr);
+        if (auto *separator = form->findChild<QWidget *>(QStringLiteral("step1")))
+            separator->hide();
+        form->SetManager(manager);
+        m_examineItemManagerForm = EmbedNewForm(form, moduleWindow, panel);
     }
     form->SetManager(manager);
     form->raise();
@@ -606,7 +610,9 @@ QWidget *TLocalUIService::EmbedKnowledgeForm(QWidget *hostForm, QWidget *panel, 
 
 QWidget *TLocalUIService::ShowKnowledgeForm(int articleKey)
 {
-    auto made = std::make_unique<TfmKnowledge>(nullptr);
+    // Free-standing, not modal; asked from a modal window (the patient register), it belongs to
+    // that window, so that it opens in front of it and takes the operator's input at once.
+    auto made = std::make_unique<TfmKnowledge>(QApplication::activeModalWidget());
     made->ShowKnowledge(articleKey);
     TfmKnowledge *form = made.release();
     // Closed by the operator, the window goes; its opener's pointer to it becomes null.

@@ -5,6 +5,8 @@
 #include "Hand.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
+#include "uTBaseDepartment.h"
+#include "uTBaseSave.h"
 #include "wBaseOrganization.h"
 #include "wBaseOrganizationTree.h"
 #include "wTreeUtils.h"
@@ -140,8 +142,8 @@ void tst_wBaseOrganization::newDepartmentPlacement_data()
     QTest::newRow("employee selected: beside it") << QStringLiteral("0101 王伟") << QStringLiteral("0001 营养科");
 }
 
-// The editor saves; the window files the node where the selection says, in the same
-// transaction, and tells the operator once. Would break if a sub-department went under the
+// The editor saves; the window files the node where the selection says, in the unit of that
+// save. Would break if a sub-department went under the
 // root, a department under an employee, or the node's row were not written with the department.
 void tst_wBaseOrganization::newDepartmentPlacement()
 {
@@ -152,8 +154,9 @@ void tst_wBaseOrganization::newDepartmentPlacement()
         d->SetCode(QStringLiteral("0009"));
         d->SetShortName(QStringLiteral("新科室"));
         d->SetSurname(QStringLiteral("新的科室"));
-        d->Insert();
-        return true;
+        // As the department editor saves: the record's own unit, with what the window stores with it.
+        QString message;
+        return RunBaseSave(d->Connection(), *d, [d] { d->Insert(); }, message, {}, d);
     };
     form->Tree()->View()->setCurrentItem(node(selected));
     form->btnNewDepartmentClick();
@@ -163,7 +166,8 @@ void tst_wBaseOrganization::newDepartmentPlacement()
     const int department = fx->scalarInt(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cCode = '0009'"));
     const TNodeData *parentData = NodeDataOf(node(parent));
     QCOMPARE(parentRowOf(department, onkDepartment), parentData->ID);
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("部门信息保存数据成功！")});
+    // The editor says it saved; the window adds nothing.
+    QCOMPARE(fx->messages.texts(), QStringList());
     QCOMPARE(fx->db->connection()->TransactionDepth(), 0);
 }
 
@@ -226,7 +230,7 @@ void tst_wBaseOrganization::editEmployeeMovesItsNode()
     QVERIFY(moved);
     QCOMPARE(moved->parent()->text(0), QStringLiteral("0002 膳食科"));
     QCOMPARE(parentRowOf(wangwei, onkEmployee), cateringRow);
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("数据已成功保存。")});
+    QCOMPARE(fx->messages.texts(), QStringList());
 }
 
 void tst_wBaseOrganization::deleteDepartment_data()

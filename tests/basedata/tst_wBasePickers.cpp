@@ -5,6 +5,7 @@
 #include "CompanyFixture.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
+#include "uTBaseSave.h"
 #include "wBasePickers.h"
 
 #include <QComboBox>
@@ -66,8 +67,9 @@ void tst_wBasePickers::addDepartmentFromCombo()
         d->SetCode(QStringLiteral("0001"));
         d->SetShortName(QStringLiteral("营养科"));
         d->SetSurname(QStringLiteral("临床营养科"));
-        d->Insert();
-        return true;
+        // As the department editor saves: the record's own unit, with what the picker stores with it.
+        QString message;
+        return RunBaseSave(d->Connection(), *d, [d] { d->Insert(); }, message, {}, d);
     };
     QComboBox combo;
     TvxComboBox_Department picker(&combo);

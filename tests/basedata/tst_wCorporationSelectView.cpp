@@ -247,7 +247,7 @@ void tst_wCorporationSelectView::newCompanyFiledUnderThePlace()
     QVERIFY(made);
     QCOMPARE(made->parent()->text(0), parent);
     QCOMPARE(treeOf(&view)->currentItem(), made);
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("数据已成功保存。")});
+    QCOMPARE(fx->messages.texts(), QStringList()); // the editor says it saved
     view.btnOkClick();
     QCOMPARE(view.result(), int(QDialog::Accepted));
     // The node is stored: a refresh shows it again.
@@ -262,8 +262,14 @@ void tst_wCorporationSelectView::saveContactAs(const QString &code, const QStrin
         auto *p = static_cast<TBaseLinkMan *>(record);
         p->SetCode(code);
         p->SetShow(show);
-        p->Insert();
-        return true;
+        // As the contact editor does: a failed save is said and the editor stays.
+        try {
+            p->Insert();
+            return true;
+        } catch (const std::exception &e) {
+            Messages().Show(TMessageSink::Kind::Warning, QStringLiteral("联系人"), QString::fromUtf8(e.what()));
+            return false;
+        }
     };
 }
 

@@ -140,7 +140,7 @@ void tst_wItemSelectView::newItemFiledAtTheChosenNode()
     const int id = fx->scalarInt(QStringLiteral("SELECT cID FROM BaseItems WHERE cShortName = '鸡腿肉'"));
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cItemCode FROM BaseItems WHERE cID = %1").arg(id)).toString(), QStringLiteral("0003"));
     QCOMPARE(count(id), 1);
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("数据已成功保存。")});
+    QCOMPARE(fx->messages.texts(), QStringList()); // the editor says it saved
 }
 
 // Would break when a failing node insert leaves the item without its node or with a count.
@@ -150,7 +150,13 @@ void tst_wItemSelectView::failedFilingUndoesTheNewItem()
         auto *item = dynamic_cast<TBaseItem *>(record);
         item->SetShortName(QStringLiteral("鸡腿肉"));
         item->SetGoodsName(QStringLiteral("鸡腿肉"));
-        return item->Insert();
+        // As the item editor does: the failed save is said and the editor stays.
+        try {
+            return item->Insert();
+        } catch (const std::exception &e) {
+            Messages().Show(TMessageSink::Kind::Warning, QStringLiteral("物料"), QString::fromUtf8(e.what()));
+            return false;
+        }
     };
     Refuse(*fx->db, QStringLiteral("BaseInfoTree"), QStringLiteral("INSERT"), QStringLiteral("1 = 1"));
     QTreeWidget *tree = view->TreeView();

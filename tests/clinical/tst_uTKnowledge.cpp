@@ -2,9 +2,11 @@
 // one transaction, extracted under a safe name into the private temp folder, articles saved with
 // their stamps and display names, attachments added and removed.
 #include "FormFixture.h"
+#include "TestSupport.h"
 #include "uTAppPaths.h"
 #include "uTKnowledge.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void extractedName();
     void extractWritesOnce();
     void binaryRoundTrip();
+    void largeAttachmentMemory();
     void storeRefused_data();
     void storeRefused();
     void failedWriteStoresNothing_data();
@@ -190,6 +193,31 @@ void tst_uTKnowledge::binaryRoundTrip()
     QFile out(read->ExtractToTemp());
     QVERIFY(out.open(QIODevice::ReadOnly));
     QVERIFY(out.readAll() == bytes);
+}
+
+// Qt's PostgreSQL driver writes a binary value into the statement's text as hex digits, in
+// UTF-16 and UTF-8: a 50 MiB attachment took 767 MiB (216 MiB on SQLite). Stored in a child that
+// may take no more than 512 MB more than the test holds, it must be stored whole.
+void tst_uTKnowledge::largeAttachmentMemory()
+{
+    if (!fx->db->isPostgres())
+        QSKIP("the embedded engine's connection may not be used across fork(); its figure is the anchor");
+    QByteArray bytes(50 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); i += 4093)
+        bytes[i] = char(i % 251);
+    const QString path = diskFile(QStringLiteral("large.pdf"), bytes);
+    const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+        try {
+            auto file = fx->db->engine()->NewObject<TFile>();
+            return QString::number(file->StoreFile(path));
+        } catch (const EAppError &e) {
+            return e.Message();
+        }
+    });
+    QVERIFY2(answer.toInt() > 0, qPrintable(answer));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT length(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)), int(bytes.size()));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT md5(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)).toString(),
+             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
 }
 
 void tst_uTKnowledge::storeRefused_data()

@@ -12,6 +12,8 @@
 #include "wBaseInfoTree.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
 #include "wLocalUIService.h"
 #include "wTreeUtils.h"
 #include "wTvxRichEdit.h"
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void saveRights();
     void treeEditsNeedTheSpecialRight_data();
     void treeEditsNeedTheSpecialRight();
+    void articleOpensInFrontOfTheModalWindowThatAsked();
     void freeStandingFormClosesAtLogout();
     void openedPageShowsOnlyItsOwnPictures_data();
     void openedPageShowsOnlyItsOwnPictures();
@@ -468,6 +471,27 @@ void tst_wKnowledge::treeEditsNeedTheSpecialRight()
     const int parent = fx->scalarInt(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cID = %1").arg(diabetes));
     QCOMPARE(parent, moved ? NodeDataOf(target)->ID : 0);
     QCOMPARE(node->parent(), moved ? target : tree->topLevelItem(0));
+}
+
+// Would break if an article asked for from the patient register, a modal window, opened behind
+// it: out of the operator's reach until the register closed, and then over the home window.
+void tst_wKnowledge::articleOpensInFrontOfTheModalWindowThatAsked()
+{
+    TfmKnowledge writer;
+    const int key = saveArticle(&writer, QStringLiteral("低脂饮食"), QStringLiteral("<p>少油</p>"));
+    QPointer<QWidget> article;
+    TfmMedicalPatient patients;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        article = service->ShowKnowledgeForm(key);
+        QVERIFY(article && article->isVisible());
+        QVERIFY(!article->isModal());
+        QCOMPARE(article->parentWidget(), window);
+        QTRY_VERIFY(article->isActiveWindow());
+        article->close();
+        window->close();
+    });
+    patients.exec();
+    QVERIFY(VerifyModalsAnswered());
 }
 
 // Breaks when the article window opened for a hand-out stays open over the login window after a

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void rowClickReadsOnlyChangedRows();
     void patientsBeyondTheFirstScreen_data();
     void patientsBeyondTheFirstScreen();
+    void searchBeforeTheRestIsRead_data();
+    void searchBeforeTheRestIsRead();
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
 
@@ -328,7 +330,7 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
     if (action == QLatin1String("search")) {
         child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("P2499"));
         QCOMPARE(shownCodes(), QStringList{"P2499"});
-        QVERIFY(window->ListComplete());
+        QVERIFY(!window->ListComplete());
         child<QLineEdit>(window.get(), "edtQueryKey")->clear();
     } else if (action == QLatin1String("idle")) {
         QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
@@ -353,6 +355,58 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
     QVERIFY(std::is_sorted(codes.begin(), codes.end()));
     QCOMPARE(shownNames().first(), QStringLiteral("钱八"));
     QCOMPARE(manager->PatientInfos()->DataSet()->RecordCount(), count);
+}
+
+void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("frozenToo");
+    QTest::addColumn<QStringList>("codes");
+    QStringList everyJia;
+    for (int i = 1; i <= 2500; ++i)
+        everyJia << QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("stored initials, lower case") << QStringLiteral("zs") << false << QStringList{"Q0001"};
+    QTest::newRow("name") << QStringLiteral("张三") << false << QStringList{"Q0001"};
+    QTest::newRow("name running into its initials") << QStringLiteral("三z") << false << QStringList{"Q0001"};
+    QTest::newRow("initials never stored") << QStringLiteral("ww") << false << QStringList{"Q0003"};
+    QTest::newRow("frozen hidden") << QStringLiteral("zl") << false << QStringList{};
+    QTest::newRow("frozen asked for") << QStringLiteral("zl") << true << QStringList{"Q0002"};
+    QTest::newRow("number start") << QStringLiteral("q000") << false << QStringList{"Q0001", "Q0003"};
+    QTest::newRow("digits inside a number") << QStringLiteral("0003") << false << QStringList{};
+    QTest::newRow("read and unread") << QStringLiteral("P01") << false << everyJia.mid(99, 100);
+    QTest::newRow("unread only") << QStringLiteral("P24") << false << everyJia.mid(2399, 100);
+    QTest::newRow("more than a screen") << QStringLiteral("j") << false << everyJia;
+}
+
+// A search typed as soon as the register opens answers from the database for the patients the
+// pages have not read yet. Breaks when it reads the whole register first, when it shows other
+// patients than the same search over the whole register (initials stored or not, letter case,
+// frozen patients, a number matched inside), or when the pages read afterwards repeat, drop or
+// reorder the rows it showed.
+void tst_wMedicalPatient::searchBeforeTheRestIsRead()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, frozenToo);
+    QFETCH(QStringList, codes);
+    addPatients(2500);
+    fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) VALUES "
+                                "('Q0001', '张三', 0, '2027-01-01 08:00:00', 'ZS'), "
+                                "('Q0002', '赵六', 1, '2027-01-02 08:00:00', 'ZL'), "
+                                "('Q0003', '王五', 0, '2027-01-03 08:00:00', NULL)"));
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    if (frozenToo)
+        click(child<QCheckBox>(window.get(), "cbInUse"));
+    typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), key);
+    QVERIFY(!window->ListComplete());
+    const QStringList atOnce = shownCodes();
+    if (codes.size() <= 100)
+        QCOMPARE(atOnce, codes);
+    else // a screen and more at once, the rest as the pages come
+        QVERIFY2(atOnce.size() >= 100 && atOnce == codes.mid(0, atOnce.size()), qPrintable(atOnce.join(u' ').left(200)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QCOMPARE(shownCodes(), codes);
 }
 
 void tst_wMedicalPatient::failedReadShowsNoOldRows_data()

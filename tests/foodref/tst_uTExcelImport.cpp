@@ -10,6 +10,8 @@
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
 #include "uTWorkbook.h"
+
+#include <QtEndian>
 #include "uTqrInifile.h"
 
 #include <QFile>
@@ -520,6 +522,62 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFD_name = '食物'")).toInt(), 3);
     }
 
+    void importKeepsFoodsThatLinesUse_data()
+    {
+        QTest::addColumn<QStringList>("uses"); // statements that make the lines
+        QTest::addColumn<QStringList>("refusal"); // parts of the refusal; empty: imported
+        const QString recipe = QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc) VALUES ('1A00001', '番茄炒蛋')");
+        const auto recipeLine = [](const char *code) {
+            return QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '%1' FROM TRecipe").arg(QString::fromLatin1(code));
+        };
+        const QStringList recall{
+            QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName) VALUES ('0000000001', '张三')"),
+            QStringLiteral("INSERT INTO T24hDietaryRecall (cPatientID) SELECT cID FROM TPatientInfo"),
+            QStringLiteral("INSERT INTO T24hDietaryRecallItems (cDR_ID, cFoodCode) SELECT cDR_ID, '099903' FROM T24hDietaryRecall")};
+        QTest::newRow("recipe and recall lines of dropped foods")
+            << (QStringList{recipe, recipeLine("010101"), recipeLine("099901")} + recall)
+            << QStringList{QStringLiteral("缺少2种"), QStringLiteral("鸡蛋（编码099901）：标准食谱“番茄炒蛋”使用"),
+                           QStringLiteral("牛奶（编码099903）：病员“张三”的24h膳食回顾使用")};
+        QTest::newRow("a one-day menu line") << QStringList{
+            QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('PR00001', '低盐一日', 1)"),
+            QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cFoodCode) SELECT cBM_ID, '099901' FROM TBriefnessMenu")}
+                                             << QStringList{QStringLiteral("缺少1种"), QStringLiteral("一日食谱“低盐一日”")};
+        // A food the table had lost before the import is not the workbook's doing.
+        QTest::newRow("only foods the workbook keeps, or the table lacked")
+            << QStringList{recipe, recipeLine("010101"), recipeLine("099904")} << QStringList{};
+    }
+    // The nutrient table is replaced from a workbook: would break if a workbook without a food
+    // that recipe, menu or recall lines use replaced the table, leaving those lines without
+    // nutrients (their records' next saves storing totals that leave them out), or if the
+    // refusal did not name the foods and their users. The amino and fatty acid tables take
+    // such a workbook: a missing row there adds nothing.
+    void importKeepsFoodsThatLinesUse()
+    {
+        QFETCH(QStringList, uses);
+        QFETCH(QStringList, refusal);
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal) VALUES ('010101', '小麦', 339), "
+                                  "('099901', '鸡蛋', 144), ('099902', '番茄', 15), ('099903', '牛奶', 54)"));
+        for (const QString &sql : uses)
+            m_db->exec(sql);
+        const QString file = workbook(QStringLiteral("xlsx"));
+        QString text;
+        try {
+            QCOMPARE(manager<TFoodElementManager>()->ImportFromExcel(file), 3);
+        } catch (const EDataError &e) {
+            QCOMPARE(e.category(), EDataError::Category::InUse);
+            text = e.Message();
+        }
+        for (const QString &part : refusal)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("099904")) && !text.contains(QStringLiteral("099902")), qPrintable(text));
+        QCOMPARE(text.isEmpty(), refusal.isEmpty());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFoodCode = '099901'")).toInt(),
+                 refusal.isEmpty() ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), refusal.isEmpty() ? 3 : 4);
+        QCOMPARE(manager<TAminoElementManager>()->ImportFromExcel(file), 3);
+        QCOMPARE(manager<TFatElementManager>()->ImportFromExcel(file), 3);
+    }
+
     void failedImportKeepsRows_data()
     {
         QTest::addColumn<QString>("workbookKind");
@@ -532,6 +590,13 @@ private Q_SLOTS:
         QTest::newRow("sheet without rows") << "empty" << QString() << QStringLiteral("没有可导入的数据行");
         QTest::newRow("sheet missing") << "other sheet" << QString() << QStringLiteral("没有工作表“nutritients”");
         QTest::newRow("text in a number column") << "trace" << QString() << QStringLiteral("第4行G列（cPro）的内容“Tr”不是数字");
+        // The rows go to the table in bulk: each text is held to its column's length as it is read.
+        QTest::newRow("food code of 21 digits") << "long cFoodCode 21" << QString()
+                                                << QStringLiteral("Excel第4行A列（cFoodCode）的内容有21个字符，超过了可以保存的20个字符");
+        QTest::newRow("food code of 308 digits") << "long cFoodCode 308" << QString()
+                                                 << QStringLiteral("Excel第4行A列（cFoodCode）的内容有308个字符，超过了可以保存的20个字符");
+        QTest::newRow("name of 201 characters") << "long cFD_name 201" << QString()
+                                                << QStringLiteral("Excel第4行B列（cFD_name）的内容有201个字符，超过了可以保存的200个字符");
         QTest::newRow("missing column key") << "xlsx" << QStringLiteral("cPro_Col=") << QStringLiteral("没有“cPro_Col”");
         QTest::newRow("column beyond the sheet") << "xlsx" << QStringLiteral("cI_Col=99") << QStringLiteral("要求第99列");
         // Workbooks that describe far more than their few kilobytes hold.
@@ -599,6 +664,12 @@ private Q_SLOTS:
                 five.back().declaredColumns = 256;
             }
             WriteTestXls(file, five, true);
+        } else if (workbookKind.startsWith(QLatin1String("long "))) {
+            const QString column = workbookKind.section(QLatin1Char(' '), 1, 1);
+            const int length = workbookKind.section(QLatin1Char(' '), 2, 2).toInt();
+            sheets[0].rows[3][kFood.indexOf(column)] =
+                column == QLatin1String("cFoodCode") ? QString(length, QLatin1Char('7')) : QString(length, QChar(0x7C73));
+            WriteTestXlsx(file, sheets);
         } else if (workbookKind == QLatin1String("trace")) {
             sheets[0].rows[3][kFood.indexOf(QStringLiteral("cPro"))] = txt("Tr");
             WriteTestXlsx(file, sheets);
@@ -640,6 +711,53 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("TFoodElement")), 3);
     }
 
+    // libfreexl allocates every cell a sheet declares as soon as it opens a file, and follows
+    // sector chains as they are written: a workbook of a few kilobytes is refused before the
+    // library sees it, in a child that may take no more than 512 MB more than the test holds.
+    void xlsRefusedBeforeTheLibraryOpensIt_data()
+    {
+        QTest::addColumn<QString>("workbookKind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("five sheets declaring 65536 x 256") << "declared" << QStringLiteral("超出可读取的上限");
+        QTest::newRow("stream's sector chain loops") << "looped" << QStringLiteral("已损坏");
+    }
+    void xlsRefusedBeforeTheLibraryOpensIt()
+    {
+        QFETCH(QString, workbookKind);
+        QFETCH(QString, message);
+        const QString file = m_db->home() + QStringLiteral("/crafted.xls");
+        QList<TTestSheet> sheets;
+        if (workbookKind == QLatin1String("declared")) {
+            for (int i = 0; i < 5; ++i) {
+                sheets << fixtureSheets().at(0);
+                sheets.back().name += QString::number(i);
+                sheets.back().declaredRows = 65536;
+                sheets.back().declaredColumns = 256;
+            }
+            WriteTestXls(file, sheets);
+        } else {
+            WriteTestXls(file, fixtureSheets());
+            // Sector 1 of the stream leads back to sector 0.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray header = f.read(512);
+            const quint32 fatSector = qFromLittleEndian<quint32>(header.constData() + 0x4C);
+            QVERIFY(f.seek((qint64(fatSector) + 1) * 512 + 4));
+            const quint32 back = 0;
+            f.write(reinterpret_cast<const char *>(&back), 4);
+        }
+        const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+            try {
+                TWorkbook book(file);
+                book.ReadSheet(0);
+                return QStringLiteral("read");
+            } catch (const EWorkbookError &e) {
+                return e.Message();
+            }
+        });
+        QVERIFY2(answer.contains(message) && answer.contains(QStringLiteral("crafted.xls")), qPrintable(answer));
+    }
+
     // A statement failing halfway through the inserts: SQLite rolls the whole transaction back
     // on a full disk, and the import must neither write the failing row again nor go on in
     // autocommit beside the restored rows.
@@ -662,7 +780,7 @@ private Q_SLOTS:
 
         const QString file = m_db->home() + QStringLiteral("/big.xlsx");
         const int foodsInFile = 3000;
-        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(400, 'n') + "%1")));
+        writeXlsxParts(file, foodSheet(foodsInFile, inlineName(QByteArray(180, 'n') + "%1")));
         if (diskFull) {
             // Room for a few hundred rows, not for the workbook.
             const int pages = m_db->scalar(QStringLiteral("PRAGMA page_count")).toInt();

@@ -2,6 +2,7 @@
 // import through the form's question, file dialog and progress, a failed import, the query by
 // code and name, delete by key or by food code, and the buttons the rights allow.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "TestWorkbook.h"
 #include "uTAminoElement.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTest>
@@ -96,6 +98,9 @@ private Q_SLOTS:
     void rights_data();
     void rights();
     void queryPanelAndFitting();
+    void wholeTableThroughTheGrid_data();
+    void wholeTableThroughTheGrid();
+    void hiddenFormLetsGoOfItsRows();
 
 private:
     void addFoods(const QString &table, const QStringList &codesAndNames);
@@ -366,6 +371,99 @@ void tst_wFoodElementManager::queryPanelAndFitting()
     control<QCheckBox>(form.get(), "chkOptimalGridCellWidth")->click();
     QVERIFY(grid->ColWidths(name) > 150);
     QCOMPARE(grid->ColWidths(id), -1);
+}
+
+namespace {
+
+void clickTitle(TvxStringGrid *grid, const QString &key)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const int logical = grid->IndexOfKey(key) - 1;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(logical) + 5, header->height() / 2));
+}
+
+QString cellOf(TvxStringGrid *grid, const char *key, int row)
+{
+    return grid->GetCellByKey(QLatin1String(key), row);
+}
+
+} // namespace
+
+void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("nutrients") << Kind::Nutrients;
+    QTest::newRow("amino acids") << Kind::Amino;
+    QTest::newRow("fatty acids") << Kind::Fat;
+}
+
+// The grid writes its cells out as they are painted; what needs every row must still see every
+// row. Would break if the rows below the first screen were missing from the count, from a sort by
+// a title or from fitting the columns to their contents.
+void tst_wFoodElementManager::wholeTableThroughTheGrid()
+{
+    QFETCH(Kind, kind);
+    const int foods = 400;
+    const QString longName = QStringLiteral("最后一行里的一个名称特别长的食物（干，可食部，未经加工）");
+    QStringList rows;
+    for (int i = 0; i < foods - 1; ++i)
+        rows << QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')) << QStringLiteral("食物%1").arg(i);
+    rows << QStringLiteral("000001") << longName; // read last, sorted first
+    addFoods(tableOf(kind), rows);
+    auto form = openForm(kind, fx->db->engine());
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TvxStringGrid *grid = gridOf(form.get());
+    QCOMPARE(grid->RowCount() - 2, foods);
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
+    QVERIFY(grid->rowViewportPosition(foods - 1) > grid->viewport()->height()); // out of sight
+
+    const int name = grid->IndexOfKey(QStringLiteral("cFD_name"));
+    click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth"));
+    QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(longName) + 14);
+
+    clickTitle(grid, QStringLiteral("cFoodCode"));
+    QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));
+    QCOMPARE(cellOf(grid, "cFD_name", 1), longName);
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("5%1").arg(foods - 2, 5, 10, QLatin1Char('0')));
+    clickTitle(grid, QStringLiteral("cFoodCode"));
+    QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("5%1").arg(foods - 2, 5, 10, QLatin1Char('0')));
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
+    QCOMPARE(grid->RowCount() - 2, foods);
+}
+
+// Would break if a form out of sight kept its rows, or came back with an empty grid, with the
+// rows of before (a food added meanwhile missing) or without the query it showed.
+void tst_wFoodElementManager::hiddenFormLetsGoOfItsRows()
+{
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("010101"), QStringLiteral("稻米"), QStringLiteral("020202"),
+                                              QStringLiteral("小麦粉"), QStringLiteral("030303"), QStringLiteral("黑米")});
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    auto *nameBox = control<QLineEdit>(form.get(), "edtFD_name");
+    nameBox->setFocus();
+    nameBox->insert(QStringLiteral("米"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("030303")}));
+
+    form->hide();
+    TvxStringGrid *grid = gridOf(form.get());
+    QCOMPARE(grid->RowCount(), 3); // titles, one blank row, keys
+    QVERIFY(shownCodes(form.get()).isEmpty());
+    QVERIFY(!grid->DataSet());
+
+    addFoods(QStringLiteral("TFoodElement"), {QStringLiteral("040404"), QStringLiteral("小米"), QStringLiteral("050505"),
+                                              QStringLiteral("玉米面")});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("030303"), QStringLiteral("040404"),
+                                                  QStringLiteral("050505")}));
+    clickTitle(grid, QStringLiteral("cFoodCode")); // bound again: a title still sorts
+    clickTitle(grid, QStringLiteral("cFoodCode"));
+    QCOMPARE(shownCodes(form.get()).value(0), QStringLiteral("050505"));
 }
 
 QTEST_MAIN(tst_wFoodElementManager)

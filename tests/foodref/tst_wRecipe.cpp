@@ -1,6 +1,7 @@
 // The recipe editor: the line arithmetic, the running totals and the per-serving analysis, and
 // saving, copying, printing and the rights of the buttons that save first.
 #include "TestModal.h"
+#include "TypeText.h"
 #include "WindowServiceFixture.h"
 #include "uTRecipe.h"
 #include "wNutrientAnalysisPanel.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 class tst_wRecipe : public QObject
 {
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void printForServings();
     void buttonsThatSaveFirst_data();
     void buttonsThatSaveFirst();
+    void lineWithoutItsFoodIsNamedAndNotSaved();
 
 private:
     void newForm(int row = -1);
@@ -308,6 +311,51 @@ void tst_wRecipe::buttonsThatSaveFirst()
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), savedName);
     if (!printed)
         QCOMPARE(fx->messages.texts().last(), QStringLiteral("标准食谱有未保存的修改，不能打印！"));
+}
+
+// A recipe whose line names a food the nutrient table no longer holds (a database imported
+// before such imports were refused): would break if the editor opened without naming the line,
+// or if its save stored totals that leave the food out while saying that all went well.
+void tst_wRecipe::lineWithoutItsFoodIsNamedAndNotSaved()
+{
+    auto recipe = manager->NewRecipe();
+    recipe->SetRCode(QStringLiteral("4Z00001"));
+    recipe->SetSpmc(QStringLiteral("番茄炒蛋"));
+    recipe->SetJgfs(1);
+    for (const auto &[code, name, kg] : {std::tuple{"011201", "稻米", 0.5}, std::tuple{"111101", "鸡蛋", 0.15}}) {
+        TRecipeItems *line = recipe->GetItem(recipe->AddItem());
+        line->SetYldm(QString::fromUtf8(code));
+        line->SetYlmc(QString::fromUtf8(name));
+        line->SetYlzl(kg);
+    }
+    recipe->Insert();
+    fx->db->exec(QStringLiteral("UPDATE TRecipe SET cEncal = 2215.5"));
+    manager->List()->Open();
+    newForm(1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(fx->messages.texts().size(), 1);
+    QVERIFY2(fx->messages.texts().last().contains(QStringLiteral("第2行 鸡蛋（编码111101）")), qPrintable(fx->messages.texts().last()));
+
+    QLineEdit *name = edit("edtSpmc");
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    TypeText(name, QStringLiteral("蛋炒饭"));
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose")), Qt::LeftButton);
+    QVERIFY(form->isVisible());
+    QVERIFY2(fx->messages.texts().last().contains(QStringLiteral("不能保存"))
+                 && fx->messages.texts().last().contains(QStringLiteral("第2行 鸡蛋（编码111101）")),
+             qPrintable(fx->messages.texts().last()));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), QStringLiteral("番茄炒蛋"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TRecipe")).toDouble(), 2215.5);
+
+    // Without the line the recipe saves, on the foods it lists.
+    auto *grid = form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
+    grid->SetCurrentCell(2, 2);
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("btnDetailDelete")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose")), Qt::LeftButton);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), QStringLiteral("蛋炒饭"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TRecipe")).toDouble(), 2000.0); // 400 x 5
 }
 
 QTEST_MAIN(tst_wRecipe)

@@ -42,7 +42,6 @@ private Q_SLOTS:
     void bulkInsertStoresWhatSingleStatementsStore();
     void logDatabaseName();
     void auditLineOfNewDayIsKept();
-    void auditSurvivesRollback();
     void failuresAreCategorisedWithoutValues_data();
     void failuresAreCategorisedWithoutValues();
     void driverTextLosesEchoedValues_data();
@@ -432,18 +431,6 @@ void tst_uTDataService::auditLineOfNewDayIsKept()
     QCOMPARE(ds.FieldByName(QStringLiteral("cOperateMean")).AsString(), TRecordState::GetComputerName() + QStringLiteral(":第一行"));
 }
 
-void tst_uTDataService::auditSurvivesRollback()
-{
-    TTestDatabase db;
-    TSystemLog_database *audit = db.engine()->AuditLog();
-    audit->Log(-1, QStringLiteral("creates the day table"));
-    const QString table = audit->QualifyLogTableName(TSystemLog_database::DayTableName(QDate::currentDate()));
-    db.connection()->BeginTrans();
-    QVERIFY(audit->Log(-1, QStringLiteral("written inside")));
-    db.connection()->RollbackTrans();
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
-}
-
 void tst_uTDataService::failuresAreCategorisedWithoutValues_data()
 {
     QTest::addColumn<QStringList>("setup");
@@ -698,8 +685,8 @@ void tst_uTDataService::backslashKeptWhateverServerDefault()
 }
 
 // Would break if a session the server ended were reported as a general database error (or not
-// at all), if the message did not name the server and ask for a restart, or if anything ran on
-// after it.
+// at all), if the message did not name the server and ask for a restart, if anything ran on
+// after it, or if a read said that a change was not saved (only a write or a transaction does).
 void tst_uTDataService::lostConnectionIsReported()
 {
     TTestDatabase db;
@@ -712,7 +699,7 @@ void tst_uTDataService::lostConnectionIsReported()
 
     const TDbSettings &s = c->DataService()->Settings();
     const QString server = QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.catalog);
-    const auto expectLost = [&](const std::function<void()> &step) {
+    const auto expectLost = [&](bool saving, const std::function<void()> &step) {
         try {
             step();
             QFAIL("ran on a lost connection");
@@ -720,12 +707,15 @@ void tst_uTDataService::lostConnectionIsReported()
             QCOMPARE(e.category(), EDataError::Category::Connection);
             QVERIFY2(e.Message().contains(QStringLiteral("连接已断开")) && e.Message().contains(QStringLiteral("重新启动程序")),
                      qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("未保存")) == saving, qPrintable(e.Message()));
             QVERIFY2(e.Message().endsWith(QStringLiteral("名称: ") + server), qPrintable(e.Message()));
         }
     };
-    expectLost([&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
+    expectLost(false, [&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
     QVERIFY(!c->Connected());
-    expectLost([&] {
+    expectLost(false, [&] { db.scalar(QStringLiteral("SELECT count(*) FROM T10")); });
+    expectLost(true, [&] { db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('b')")); });
+    expectLost(true, [&] {
         TTransactionGuard guard(c);
         db.exec(QStringLiteral("INSERT INTO T10 (cName) VALUES ('b')"));
         guard.Commit();

@@ -7,7 +7,10 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <sys/stat.h>
@@ -38,6 +41,8 @@ class tst_uTSafeTextDocument : public QObject
 private Q_SLOTS:
     void caps_data();
     void caps();
+    void longUnbrokenTextWrapsAnywhere_data();
+    void longUnbrokenTextWrapsAnywhere();
     void onlyCarriedPicturesLoad_data();
     void onlyCarriedPicturesLoad();
     void formLabelsShowPlainText();
@@ -60,6 +65,25 @@ void tst_uTSafeTextDocument::caps_data()
     QTest::newRow("unclosed items") << QStringLiteral("<ul>") + QStringLiteral("<li>a").repeated(500) + QStringLiteral("</ul>")
                                     << QString();
     QTest::newRow("line breaks") << QStringLiteral("a<br>").repeated(500) << QString();
+    // Qt's parser opens an element at every "<": blanks may follow it, and any word, quoted or
+    // not, names the element. Each spelling nested past the cap is refused.
+    const QString deep = QStringLiteral("标记嵌套超过64层");
+    const int past = TSafeTextDocument::kMaxDepth + 1;
+    QTest::newRow("blank before the name") << QStringLiteral("< div>x").repeated(past) << deep;
+    QTest::newRow("tab before the name") << QStringLiteral("<\tb>x").repeated(past) << deep;
+    QTest::newRow("line feed before the name") << QStringLiteral("<\nb>x").repeated(past) << deep;
+    QTest::newRow("double-quoted name") << QStringLiteral("<\"div\">x").repeated(past) << deep;
+    QTest::newRow("single-quoted name") << QStringLiteral("<'d v'>x").repeated(past) << deep;
+    QTest::newRow("punctuation name") << QStringLiteral("<.>x").repeated(past) << deep;
+    QTest::newRow("input and link hold what follows") << QStringLiteral("<input><link>").repeated(past) << deep;
+    QTest::newRow("options nest") << QStringLiteral("<option>x").repeated(past) << deep;
+    QTest::newRow("quoted attribute holding >") << QStringLiteral("<b title=\"/>\">x").repeated(past) << deep;
+    QTest::newRow("blank after the slash does not close") << (QStringLiteral("<b>x").repeated(past) + QStringLiteral("</ b>").repeated(past)) << deep;
+    // What Qt reads as no element, or as one a slash closes, does not nest.
+    QTest::newRow("nameless tags") << QStringLiteral("<>x< >y<\"\">z").repeated(500) << QString();
+    QTest::newRow("closed by a slash") << QStringLiteral("<div/>x<span a=b />y").repeated(500) << QString();
+    QTest::newRow("blank before a closing name") << QStringLiteral("< b>x< /b>").repeated(500) << QString();
+    QTest::newRow("comments and declarations") << QStringLiteral("<!-- <div> --><!DOCTYPE html>< !-- <b> -->").repeated(500) << QString();
     // Base64 holds three bytes in four characters: the picture's data does not count as text.
     const qsizetype pictureChars = TSafeTextDocument::kMaxPictureBytes / 3 * 4;
     QTest::newRow("pictures at the cap") << QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(pictureChars, QLatin1Char('A')))
@@ -68,6 +92,11 @@ void tst_uTSafeTextDocument::caps_data()
         << QStringLiteral("<img src=\"data:image/png;base64,%1\"><img src=\"data:image/png;base64,AAAA\">")
                .arg(QString(pictureChars, QLatin1Char('A')))
         << QStringLiteral("图片超过16MB");
+    // Base64 pads the last group with "="; a picture of exactly the cap is within it.
+    const qsizetype exactChars = (TSafeTextDocument::kMaxPictureBytes + 2) / 3 * 4;
+    QTest::newRow("picture of exactly the cap")
+        << QStringLiteral("<img src=\"data:image/png;base64,%1==\">").arg(QString(exactChars - 2, QLatin1Char('A')))
+        << QString();
 }
 
 // Would break if a text over a cap reached Qt's layout (a hang, or gigabytes), or if a text
@@ -82,6 +111,41 @@ void tst_uTSafeTextDocument::caps()
     QCOMPARE(doc.Problem(), problem);
     if (!problem.isEmpty())
         QCOMPARE(doc.toPlainText(), TSafeTextDocument::RefusalText(problem));
+}
+
+void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("fewestLines");
+    const QString unbroken(TSafeTextDocument::kMaxTextChars - 16, QLatin1Char('a'));
+    QTest::newRow("plain text at the cap") << unbroken << 10000;
+    QTest::newRow("rich text at the cap") << QStringLiteral("<p>%1</p>").arg(unbroken) << 10000;
+    QTest::newRow("a long code among words") << QStringLiteral("编号 %1 已登记").arg(QString(5000, QLatin1Char('7'))) << 20;
+}
+
+// Qt's layout seeks a break through the whole unbroken run for every line: 2 MB without one had
+// not been laid out after minutes. Laid out in a child ended after 120 s, far above the second
+// or so it takes, the text wraps anywhere within the width.
+void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere()
+{
+    QFETCH(QString, content);
+    QFETCH(int, fewestLines);
+    const QString answer = RunInLimitedChild(2048LL * 1024 * 1024, 120, [&] {
+        TSafeTextDocument doc;
+        if (!doc.SetContent(content))
+            return doc.Problem();
+        doc.setTextWidth(300);
+        int lines = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            doc.documentLayout()->blockBoundingRect(b);
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                if (b.layout()->lineAt(i).naturalTextWidth() > 300)
+                    return QStringLiteral("a line wider than the text");
+            lines += b.layout()->lineCount();
+        }
+        return QString::number(lines);
+    });
+    QVERIFY2(answer.toInt() >= fewestLines, qPrintable(answer));
 }
 
 void tst_uTSafeTextDocument::onlyCarriedPicturesLoad_data()

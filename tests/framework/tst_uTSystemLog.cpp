@@ -38,7 +38,8 @@ class tst_uTSystemLog : public QObject
 private Q_SLOTS:
     void initTestCase();
     void auditFailureLeavesCallerWorkIntact();
-    void auditLineStaysWhenCallerRollsBack();
+    void auditLineWaitsForTheCommit_data();
+    void auditLineWaitsForTheCommit();
     void auditWithoutLogDatabaseUsesMainDatabase();
     void auditTableGoneUnderPreparedInsert();
     void localLogWritesAt3001AndAtDestruction();
@@ -69,7 +70,8 @@ void tst_uTSystemLog::auditFailureLeavesCallerWorkIntact()
 
     TTransactionGuard guard(db.connection());
     db.exec(QStringLiteral("INSERT INTO TAuditCaller (cName) VALUES ('before')"));
-    QVERIFY(!record.WriteLog(QStringLiteral("修改 ID(1)")));
+    // The line waits for the commit; its failure comes after the caller's work is stored.
+    QVERIFY(record.WriteLog(QStringLiteral("修改 ID(1)")));
     db.exec(QStringLiteral("INSERT INTO TAuditCaller (cName) VALUES ('after')"));
     QVERIFY(guard.Commit());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TAuditCaller")).toInt(), 2);
@@ -84,22 +86,50 @@ void tst_uTSystemLog::auditFailureLeavesCallerWorkIntact()
     QVERIFY(!failure->contains(QStringLiteral("修改 ID(1)")));
 }
 
-// The line of a step that did happen survives the rollback of the caller's transaction, also
-// while the caller holds the write lock of the main database.
-void tst_uTSystemLog::auditLineStaysWhenCallerRollsBack()
+void tst_uTSystemLog::auditLineWaitsForTheCommit_data()
 {
+    QTest::addColumn<bool>("innerFails");
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("committed") << false << true << 1;
+    QTest::newRow("rolled back") << false << false << 0;
+    QTest::newRow("an inner level failed") << true << true << 0;
+}
+
+// Would break if an audit line were written before its change was committed: a save that was
+// rolled back (or whose inner level failed) would leave a line for a change that never happened.
+void tst_uTSystemLog::auditLineWaitsForTheCommit()
+{
+    QFETCH(bool, innerFails);
+    QFETCH(bool, commit);
+    QFETCH(int, lines);
     TTestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE TAuditCaller (cID %1, cName VARCHAR(20))").arg(db.connection()->Dialect().KeyColumnType()));
     TSystemLog_database *audit = db.engine()->AuditLog();
-    const QString table = audit->QualifyLogTableName(TSystemLog_database::DayTableName(QDate::currentDate()));
+    // The day's table exists before the transaction: reading a missing one inside it would end a
+    // PostgreSQL transaction.
+    QVERIFY(audit->Log(3, QStringLiteral("登录")));
     {
         TTransactionGuard guard(db.connection());
-        db.exec(QStringLiteral("INSERT INTO TAuditCaller (cName) VALUES ('rolled back')"));
+        db.exec(QStringLiteral("INSERT INTO TAuditCaller (cName) VALUES ('saved')"));
         QVERIFY(audit->Log(3, QStringLiteral("新增 ID(1)")));
+        {
+            TTransactionGuard inner(db.connection());
+            QVERIFY(audit->LogLines(3, {QStringLiteral("修改 ID(1)")}));
+            if (!innerFails)
+                QVERIFY(inner.Commit());
+        }
+        // Nothing is written while the change is open.
+        QCOMPARE(db.auditLines(QStringLiteral("%ID(1)")), 0);
+        if (commit)
+            QCOMPARE(guard.Commit(), !innerFails);
     }
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TAuditCaller")).toInt(), 0);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT cOperateMean FROM %1").arg(table)).toString(),
-             TRecordState::GetComputerName() + QStringLiteral(":新增 ID(1)"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM TAuditCaller")).toInt(), lines);
+    QCOMPARE(db.auditLines(QStringLiteral("新增 ID(1)")), lines);
+    QCOMPARE(db.auditLines(QStringLiteral("修改 ID(1)")), lines);
+    // A line outside a transaction is written at once.
+    QVERIFY(audit->Log(3, QStringLiteral("删除 ID(2)")));
+    QCOMPARE(db.auditLines(QStringLiteral("删除 ID(2)")), 1);
 }
 
 void tst_uTSystemLog::auditWithoutLogDatabaseUsesMainDatabase()

@@ -63,9 +63,11 @@ void tst_w24hDietaryRecall::init()
     patient->SetName(QStringLiteral("张三"));
     patient->SetGender(QStringLiteral("男"));
     patient->Insert();
-    // Per 100 g: rice 400 kcal, 20 g protein, 10 g fat, 50 g carbohydrate; oil 900 kcal, 100 g fat.
+    // Per 100 g: rice 400 kcal, 20 g protein, 10 g fat, 50 g carbohydrate; oil 900 kcal, 100 g fat;
+    // water nothing.
     fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal, cPro, cFat, cCHO, cWater) VALUES "
-                                "('011201', '稻米', 400, 20, 10, 50, 13), ('192001', '豆油', 900, 0, 100, 0, 0)"));
+                                "('011201', '稻米', 400, 20, 10, 50, 13), ('192001', '豆油', 900, 0, 100, 0, 0), "
+                                "('999999', '水', 0, 0, 0, 0, 100)"));
     fx->db->exec(QStringLiteral("INSERT INTO TAminoElement (cFoodCode, cIle) VALUES ('011201', 300)"));
     rowsCalledBack.clear();
 }

@@ -227,8 +227,9 @@ void tst_wBriefnessMenu::evaluationOpensWizardOnStoredMenu()
     QCOMPARE(page, int(TfmNutritionalAssessmentWizard::pgDRIs));
 }
 
-// A menu whose food was deleted from the composition table opens with its stored totals and the
-// stored food name; saved again, that food contributes nothing.
+// A menu whose food is gone from the composition table opens with its stored totals and the
+// stored food name, and names the line: would break if it opened without a word, or if its
+// save stored totals that leave the food out (350 kcal for 422).
 void tst_wBriefnessMenu::deletedFoodKeepsStoredTotals()
 {
     newForm();
@@ -242,9 +243,13 @@ void tst_wBriefnessMenu::deletedFoodKeepsStoredTotals()
     QCOMPARE(analysis("edtEncal"), 422.0);
     QCOMPARE(analysis("edtZc_encal"), 82.94);
     QCOMPARE(grid()->GetCellByKey(QStringLiteral("cFoodname"), 2), QStringLiteral("111101"));
+    QVERIFY2(fx->messages.texts().last().contains(QStringLiteral("第2行 111101（编码111101）")), qPrintable(fx->messages.texts().last()));
     edit("edtSpmc")->setText(QStringLiteral("再存"));
-    save();
-    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TBriefnessMenu")).toDouble(), 350.0);
+    QString message;
+    QCOMPARE(form->SaveRecord(message), -1);
+    QVERIFY2(message.contains(QStringLiteral("不能保存")) && message.contains(QStringLiteral("第2行 111101（编码111101）")), qPrintable(message));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TBriefnessMenu")).toDouble(), 422.0);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu WHERE cSpmc = '再存'")).toInt(), 0);
 }
 
 void tst_wBriefnessMenu::nextOnLastRow()

@@ -312,8 +312,8 @@ void tst_wNutritionalAssessmentManager::tabsStillToCome()
 }
 
 // Would break if a saved customised menu did not reach the patient's list (with its type, name,
-// dietitian, date and hidden keys), another patient's did, or "查看定制食谱(&M)" opened another
-// menu than the row's.
+// dietitian, date and hidden keys), another patient's did, "查看定制食谱(&M)" opened another
+// menu than the row's, or said nothing on a nutrition menu's row.
 void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
 {
     fx->rights[smBriefnessMenu] = kAllPrivileges;
@@ -372,6 +372,18 @@ void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
     openView(other.get());
     grid = child<TvxStringGrid>(view.get(), "grdMenu");
     QVERIFY(grid->GetCellByKey(QStringLiteral("cMenuName"), 1).isEmpty());
+
+    // A nutrition menu's assessment has no customised menu to open: the operator is told so.
+    fx->db->exec(QStringLiteral("INSERT INTO TMenuAssessment (cPatientID, cMenuType, cMenuID, cDRIsID) VALUES (%1, 1, 1, 1)")
+                     .arg(other->ID()));
+    openView(other.get());
+    grid = child<TvxStringGrid>(view.get(), "grdMenu");
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("@cMenuType"), 1), QStringLiteral("1"));
+    const int before = fx->messages.texts().size();
+    QTest::mouseClick(child<QToolButton>(view.get(), "btnMenuView"), Qt::LeftButton);
+    QCOMPARE(fx->messages.texts().size(), before + 1);
+    QCOMPARE(fx->messages.sink().entries.last().kind, TMessageSink::Kind::Information);
+    QVERIFY(fx->messages.texts().last().contains(QStringLiteral("没有可查看的定制食谱")));
 }
 
 void tst_wNutritionalAssessmentManager::newMenuRight_data()

@@ -14,6 +14,7 @@
 #include "uTPatientKnowledge.h"
 #include "uTRecipe.h"
 #include "uTReportCondition.h"
+#include "uTReportData.h"
 #include "uTReportManager.h"
 #include "uTReportPages.h"
 #include "uTSchema.h"
@@ -62,6 +63,10 @@ private Q_SLOTS:
     void patientAndPeriodConditionsFindTheirRows();
     void mealsListInTheDaysOrder_data();
     void mealsListInTheDaysOrder();
+    void groupMenusPrintTheirHeadCount_data();
+    void groupMenusPrintTheirHeadCount();
+    void recipeGridTitlesItsWeightInKilograms();
+    void assessmentResultsStayOnTheirSideOfTheBounds();
     void medicalRecordDefaultPrintsAPatient();
     void knowledgeDefaultsPrintBodyAndPicture_data();
     void knowledgeDefaultsPrintBodyAndPicture();
@@ -528,6 +533,125 @@ void tst_uTReportManager::mealsListInTheDaysOrder()
     for (ds.First(); !ds.Eof(); ds.Next())
         meals << ds.FieldByName(QStringLiteral("cCb")).AsString();
     QCOMPARE(meals, (QStringList{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")}));
+}
+
+void tst_uTReportManager::groupMenusPrintTheirHeadCount_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("group menu") << "OrganizationMenu" << QStringList{"100 人", "15025", "333.33"};
+    QTest::newRow("group menu assessment") << "OrganizationMenuNA" << QStringList{"15025", "333.33"};
+}
+
+// The report centre's group menu prints as the group menu editor's print does: would break if
+// it printed one person ("1 人") and the per-person raw weights, as its shipped query once did,
+// instead of the head count the member list keeps and the weights times it.
+void tst_uTReportManager::groupMenusPrintTheirHeadCount()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, expected);
+    if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu WHERE cBMCode = 'GROUP'")).toInt() == 0) {
+        db->exec(QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('GROUP', '职工食堂', 2)"));
+        const QString menu = db->scalar(QStringLiteral("SELECT cBM_ID FROM TBriefnessMenu WHERE cBMCode = 'GROUP'")).toString();
+        db->exec(QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cCb, cCpmc, cFoodName, cYljgqz) VALUES (%1, '早餐', '粥', '稻米', 150.25)").arg(menu));
+        db->exec(QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cCb, cCpmc, cFoodName, cYljgqz) VALUES (%1, '午餐', '汤', '紫菜', 3.3333)").arg(menu));
+        db->exec(QStringLiteral("INSERT INTO TDRIs (cType) VALUES (4)"));
+        const QString dris = db->scalar(QStringLiteral("SELECT MAX(cID) FROM TDRIs")).toString();
+        db->exec(QStringLiteral("INSERT INTO TMenuAssessment (cMenuType, cMenuID, cDRIsID) VALUES (2, %1, %2)").arg(menu, dris));
+    }
+    QVERIFY(db->engine()->Settings()->SetValue(QStringLiteral("ORGANIZATION_MEMBER"), QStringLiteral("100")));
+    TReport report(db->connection());
+    report.SetKey(key);
+    QCOMPARE(report.LoadByKey(), 1);
+    auto m = manager();
+    m->PrintByKey(key, ComposeReportQuery(TReportSqlTexts::Parse(report.SqlStatement()).master, {}));
+    QCOMPARE(output->previews.size(), size_t(1));
+    QStringList texts;
+    for (int page = 0; page < output->previews.front().PageCount(); ++page)
+        texts << PageTexts(output->previews.front(), page);
+    for (const QString &text : expected)
+        QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not in ") + texts.join(QLatin1Char('|'))));
+    QVERIFY2(!texts.contains(QStringLiteral("1 人")) && !texts.contains(QStringLiteral("150.25")), qPrintable(texts.join(QLatin1Char('|'))));
+}
+
+// The report centre's standard recipe list shows a line's raw weight as stored, in kilograms:
+// would break if its title said grams over 0.15 for 150 g of egg.
+void tst_uTReportManager::recipeGridTitlesItsWeightInKilograms()
+{
+    db->exec(QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc, cJgfs) VALUES ('KG01', '番茄炒蛋', 1)"));
+    const QString recipe = db->scalar(QStringLiteral("SELECT cRID FROM TRecipe WHERE cRCode = 'KG01'")).toString();
+    db->exec(QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm, cYlmc, cYlzl) VALUES (%1, '0001', '鸡蛋', 0.15)").arg(recipe));
+    TReport report(db->connection());
+    report.SetKey(QStringLiteral("Recipe"));
+    QCOMPARE(report.LoadByKey(), 1);
+    TClientDataSet ds(db->connection());
+    OpenReportQuery(ds, ComposeReportQuery(TReportSqlTexts::Parse(report.SqlStatement()).master, {}));
+    TReportGridModel grid;
+    grid.SetColumns(ParseReportGridTitle(report.GridTitle()));
+    grid.SetDataSet(&ds);
+    int weight = -1;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.ColumnAt(c).field.compare(QLatin1String("cYlzl"), Qt::CaseInsensitive) == 0)
+            weight = c;
+    QVERIFY(weight >= 0);
+    int row = -1;
+    QStringList shown;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            shown << grid.data(grid.index(r, c)).toString();
+            if (shown.last() == QLatin1String("KG01"))
+                row = r;
+        }
+    QVERIFY2(row >= 0, qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(grid.headerData(weight, Qt::Horizontal).toString(), QStringLiteral("原料重量(kg)"));
+    QCOMPARE(grid.data(grid.index(row, weight)).toString(), QStringLiteral("0.15"));
+}
+
+// The assessment sheet as a database from before holds it, upgraded: would break if a result
+// printed rounded onto or across a bound of the range printed beside it (RBP 0.025 as "0.03"
+// beside 低于正常 and 正常[0.03, 0.06)), or with more decimals than it needs.
+void tst_uTReportManager::assessmentResultsStayOnTheirSideOfTheBounds()
+{
+    QFile step(QStringLiteral(":/schema/0921_assessment_result_decimals.sql"));
+    QVERIFY(step.open(QIODevice::ReadOnly));
+    // The statement holds the new template, then the one it replaces.
+    static const QRegularExpression literal(QStringLiteral("CAST\\('((?:[^']|'')*)' AS \\{BLOB\\}\\)"));
+    auto it = literal.globalMatch(QString::fromUtf8(step.readAll()));
+    QVERIFY(it.hasNext());
+    it.next();
+    QVERIFY(it.hasNext());
+    const QByteArray firstShipped = it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'")).toUtf8();
+    {
+        TReport r(db->connection());
+        r.SetKey(QStringLiteral("NutritionalAssessment"));
+        QVERIFY(r.LoadByKey() >= 1);
+        r.SaveTemplate(firstShipped);
+    }
+    db->exec(QStringLiteral("DELETE FROM SystemSchemaSteps WHERE cStep = 921"));
+    TSchema::Migrate(db->connection());
+
+    // result, reference range, printed
+    const QList<std::tuple<const char *, const char *, const char *>> rows = {
+        {"0.025", "正常[0.03, 0.06)", "0.025"},  {"0.0299", "正常[0.03, 0.06)", "0.0299"}, {"0.06", "正常[0.03, 0.06)", "0.06"},
+        {"22.8571", "正常[18.5, 24)", "22.86"}, {"23.996", "正常[18.5, 24)", "23.996"},  {"-5.004", "正常[-5, 5)", "-5.004"},
+        {"35", "", "35"}};
+    QStringList selects;
+    for (const auto &[result, range, printed] : rows)
+        selects << QStringLiteral("SELECT '%1' AS cItem, CAST(%2 AS %3) AS cResult, '' AS cUnit, '' AS cPjjg, '%4' AS cCkz, "
+                                  "'' AS cNACode, '' AS cName, '' AS cGender, '' AS cAge, '' AS cDept, '' AS cBed_No, '' AS cCase_No, "
+                                  "'' AS cCreatDatetime, '' AS cYy_doc, '' AS cYypjjg, '' AS cOperatorDatetime")
+                       .arg(QString::fromUtf8(printed), QString::fromUtf8(result), db->connection()->Dialect().FloatType(),
+                            QString::fromUtf8(range));
+    auto m = manager();
+    m->PrintByKey(QStringLiteral("NutritionalAssessment"), selects.join(QStringLiteral(" UNION ALL ")));
+    QCOMPARE(output->previews.size(), size_t(1));
+    const QStringList texts = PageTexts(output->previews.front(), 0);
+    for (const auto &[result, range, printed] : rows) {
+        // The item's name is the expected text, printed in the cell before the result.
+        const qsizetype at = texts.indexOf(QString::fromUtf8(printed));
+        QVERIFY2(at >= 0 && at + 1 < texts.size() && texts[at + 1] == QString::fromUtf8(printed),
+                 qPrintable(QString::fromUtf8(result) + QStringLiteral(": ") + texts.join(QLatin1Char('|'))));
+    }
 }
 
 void tst_uTReportManager::medicalRecordDefaultPrintsAPatient()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void textSitsInItsBoxAsAligned_data();
     void textSitsInItsBoxAsAligned();
     void framesShowEverySideAskedFor();
+    void longUnbrokenTextPaintsWithinItsBox();
     void storedPagesReadBackAsLaidOut();
 };
 
@@ -101,6 +102,31 @@ void tst_uTReportPages::textSitsInItsBoxAsAligned()
         QVERIFY2(std::abs(ink.center().x() - box.center().x()) < 1.0, qPrintable(QString::number(ink.center().x())));
     if ((align & Qt::AlignLeft) && text.size() > 20)
         QVERIFY2(box.right() - ink.right() < 1.0, "a long text fills its box up to the edge");
+}
+
+// 100,000 characters without a break at 400 points took 22 s to paint: Qt sought a break through
+// the whole rest of the run for every line. Under the test's own time limit, far above the
+// seconds it takes, the text wraps anywhere and stays in its box.
+void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
+{
+    TPreparedReport r;
+    TItemStyle s;
+    s.align = int(Qt::AlignLeft | Qt::AlignTop);
+    s.wordWrap = true;
+    s.font.size = 400;
+    r.styles.push_back(s);
+    const QRectF box(20, 20, 170, 250);
+    TReportPage page;
+    page.items.push_back(textItem(0, box, QString(100000, QLatin1Char('W'))));
+    r.pages.push_back(page);
+    // Painted here, not in a forked child: the painter's thread pool does not survive fork().
+    // The test's own time limit is the hang guard.
+    const QImage img = RenderReportPage(r, 0, kDpi);
+    const QRectF ink = inkIn(img, box);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(inkIn(img, QRectF(0, 0, 210, 297)), ink);
+    // Wrapped: the first line ends at the box's right side, and more than one line shows.
+    QVERIFY2(box.right() - ink.right() < 60 && ink.height() > 100, qPrintable(QStringLiteral("%1 %2").arg(ink.right()).arg(ink.height())));
 }
 
 void tst_uTReportPages::framesShowEverySideAskedFor()

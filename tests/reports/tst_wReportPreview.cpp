@@ -70,12 +70,15 @@ private Q_SLOTS:
     void navigatesAndZooms();
     void exportsFromTheWindow();
     void printsAPageRange();
+    void aPdfPrintedToAFileReadsAsPrinted();
     void theTypedExtensionDecidesTheFormat_data();
     void theTypedExtensionDecidesTheFormat();
     void findStepsThroughTheHits();
     void aSavedReportFileOpensAgain();
     void anUntrustedReportFileIsRefused_data();
     void anUntrustedReportFileIsRefused();
+    void picturesPastTheBudgetAreRefusedBeforeDecoding();
+    void aReportAtTheCapsOpensAgain();
     void helpOpensTheHelpFile();
 };
 
@@ -149,6 +152,31 @@ void tst_wReportPreview::printsAPageRange()
     QCOMPARE(pdfPages(file), 2);
     QVERIFY(PrintPreparedReport(report, printer));
     QCOMPARE(pdfPages(file), 3);
+}
+
+// Printing to a PDF file (the print dialog's print to file): would break if the file named
+// its characters by the radicals that share their glyphs (市第⼀⼈⺠医院), so that the text read
+// from it, searched or copied, is not the text printed.
+void tst_wReportPreview::aPdfPrintedToAFileReadsAsPrinted()
+{
+    TReportTemplate t;
+    t.bands << Band(TBandType::Title, 20, {TextObject(0, 0, 180, 10, QStringLiteral("市第一人民医院")),
+                                           TextObject(0, 10, 180, 10, QStringLiteral("米饭 牛奶 第1页"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    const TPreparedReport report = engine.PrepareReport();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(file);
+    QVERIFY(PrintPreparedReport(report, printer));
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY(toText.waitForFinished(30000));
+    const QString body = QString::fromUtf8(toText.readAllStandardOutput());
+    for (const QString &s : {QStringLiteral("市第一人民医院"), QStringLiteral("米饭 牛奶 第1页")})
+        QVERIFY2(body.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + body));
 }
 
 void tst_wReportPreview::theTypedExtensionDecidesTheFormat_data()
@@ -331,12 +359,12 @@ void tst_wReportPreview::anUntrustedReportFileIsRefused_data()
         QStringLiteral("数值超出了允许的范围。"));
     row("a position far off the page", reportFile([](QJsonObject &r) { setFirstItem(r, "rect", QJsonArray{1e300, 0, 1, 1}); }),
         QStringLiteral("数值超出了允许的范围。"));
-    QImage wide(PreparedReportFile::kMaxPictureSide + 1, 1, QImage::Format_Mono);
+    QImage wide(TPreparedReport::kMaxPictureSide + 1, 1, QImage::Format_Mono);
     wide.fill(0);
     row("a picture wider than allowed", reportFile([&](QJsonObject &r) {
             r["pictures"] = QJsonArray{QString::fromLatin1(pngOf(wide).toBase64())};
         }),
-        QStringLiteral("图片的格式或大小不受支持。"));
+        QStringLiteral("图片超过8000×8000像素。"));
     const QByteArray svg("<svg xmlns='http://www.w3.org/2000/svg'><image href='file:///etc/hostname' width='9' height='9'/></svg>");
     row("a picture that reads a file", reportFile([&](QJsonObject &r) { r["pictures"] = QJsonArray{QString::fromLatin1(svg.toBase64())}; }),
         QStringLiteral("图片的格式或大小不受支持。"));
@@ -374,6 +402,84 @@ void tst_wReportPreview::anUntrustedReportFileIsRefused()
     QVERIFY2(messages.texts().first().contains(reason), qPrintable(messages.texts().first()));
     QCOMPARE(&w.Report(), &report);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblPageCount"))->text(), QStringLiteral("/ 3 页"));
+}
+
+// Eight pictures of 8000 x 4190 pixels take 1 GB decoded from a file of about a megabyte: the
+// file is refused at the picture past the report's budget, before it is decoded, in a child
+// that may take no more than 512 MB more than the test holds.
+void tst_wReportPreview::picturesPastTheBudgetAreRefusedBeforeDecoding()
+{
+    QImage large(TPreparedReport::kMaxPictureSide, 4190, QImage::Format_ARGB32);
+    large.fill(Qt::white);
+    const QString picture = QString::fromLatin1(pngOf(large).toBase64());
+    large = QImage();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("图片.frp"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(reportFile([&](QJsonObject &r) {
+        QJsonArray pictures;
+        for (int i = 0; i < 8; ++i)
+            pictures.append(picture);
+        r["pictures"] = pictures;
+    }));
+    f.close();
+    const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+        try {
+            return QString::number(PreparedReportFile::Load(path).pictures.size());
+        } catch (const EReportError &e) {
+            return e.Message();
+        }
+    });
+    QVERIFY2(answer.contains(QStringLiteral("图片合计超过128MB")), qPrintable(answer));
+}
+
+// The largest report the program prepares within its caps (pictures filling the budget, a text
+// of the longest kind, the most pages) is saved and opened again whole.
+void tst_wReportPreview::aReportAtTheCapsOpensAgain()
+{
+    TPreparedReport report = threePages();
+    QImage large(TPreparedReport::kMaxPictureSide, 4190, QImage::Format_ARGB32);
+    large.fill(Qt::blue);
+    QImage rest(8, 4304, QImage::Format_ARGB32);
+    rest.fill(Qt::green);
+    QString problem;
+    QCOMPARE(report.AddPicture(pngOf(large), problem), 0);
+    QCOMPARE(report.AddPicture(pngOf(rest), problem), 1);
+    QCOMPARE(problem, QString());
+    QCOMPARE(report.pictures[0].sizeInBytes() + report.pictures[1].sizeInBytes(), TPreparedReport::kMaxPictureBytes);
+    // Not one byte more.
+    QCOMPARE(report.AddPicture(pngOf(QImage(1, 1, QImage::Format_ARGB32)), problem), -1);
+    QCOMPARE(problem, QStringLiteral("图片合计超过128MB"));
+    large = QImage();
+
+    std::vector<TReportPage> pages(report.pages.begin(), report.pages.end());
+    TPageItem longText = pages[0].items.front();
+    longText.text = QString(PreparedReportFile::kMaxTextChars, QLatin1Char('x'));
+    pages[0].items.push_back(longText);
+    for (int p = 0; p < 2; ++p) {
+        TPageItem picture;
+        picture.kind = TObjectKind::Picture;
+        picture.rect = QRectF(10, 200, 20, 10);
+        picture.picture = p;
+        pages[size_t(p)].items.push_back(picture);
+    }
+    while (int(pages.size()) < PreparedReportFile::kMaxPages)
+        pages.push_back(pages[2]);
+    report.pages.clear();
+    for (const TReportPage &page : pages)
+        report.pages.push_back(page);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("上限.frp"));
+    PreparedReportFile::Save(report, file);
+    const TPreparedReport opened = PreparedReportFile::Load(file);
+    QCOMPARE(opened.PageCount(), PreparedReportFile::kMaxPages);
+    QCOMPARE(opened.pictures.size(), size_t(2));
+    QCOMPARE(opened.pictures[0].size(), QSize(TPreparedReport::kMaxPictureSide, 4190));
+    QCOMPARE(opened.pictures[1].pixelColor(3, 4000), QColor(Qt::green));
+    QCOMPARE(PageTexts(opened, 0), PageTexts(report, 0));
+    QCOMPARE(PageTexts(opened, PreparedReportFile::kMaxPages - 1), PageTexts(report, PreparedReportFile::kMaxPages - 1));
 }
 
 void tst_wReportPreview::helpOpensTheHelpFile()

@@ -122,11 +122,15 @@ void tst_uTAppController::initTestCase()
 
 void tst_uTAppController::init()
 {
+    // The wording of a duration needs no program around it.
+    if (QTest::currentTestFunction() == QByteArrayLiteral("formatDuration"))
+        return;
     home = std::make_unique<QTemporaryDir>();
     qputenv("KVS_HOME", home->path().toLocal8Bit());
     {
         TqrInifile config(TAppPaths::ConfigFile());
-        catalog = std::make_unique<TTestCatalog>(config);
+        // The program's start-up upgrades the database; a migrated copy spares each test the steps.
+        catalog = std::make_unique<TTestCatalog>(config, true);
     }
     messages = std::make_unique<TMessageRecorder>();
     controller = std::make_unique<TAppController>();
@@ -260,13 +264,18 @@ void tst_uTAppController::aSettingsLoadFailureShowsAndLogsItsError()
     messages->sink().entries.clear();
     controller->CheckSettingsAndSetTitle();
     // The operator and the log read what went wrong, not a fixed sentence.
+    // The cause, the database's own words on the missing table, is in the box's details and in
+    // the log block beside the text.
     QCOMPARE(messages->sink().entries.size(), 1);
-    const QString text = messages->sink().entries.first().text;
-    QVERIFY2(text.contains(QStringLiteral("读取系统设置")), qPrintable(text));
+    const auto shown = messages->sink().entries.first();
+    QCOMPARE(shown.kind, TMessageSink::Kind::Information);
+    QVERIFY2(shown.text.contains(QStringLiteral("读取系统设置")), qPrintable(shown.text));
+    QVERIFY2(shown.details.contains(QStringLiteral("BaseSystemSetting"), Qt::CaseInsensitive), qPrintable(shown.details));
     LocalLog().Flush();
     QFile f(LocalLog().FileName());
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(f.readAll()).contains(text));
+    const QString log = QString::fromUtf8(f.readAll());
+    QVERIFY(log.contains(shown.text + QLatin1Char('\n') + shown.details));
 }
 
 void tst_uTAppController::formatDuration_data()

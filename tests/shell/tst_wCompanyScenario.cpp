@@ -194,7 +194,8 @@ void tst_wCompanyScenario::customerMadeFromAReportCondition()
     f->controller->toState(asStateReport);
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
     QCOMPARE(listed, QStringList{QStringLiteral("康源")});
-    QCOMPARE(f->messages->texts().count(QStringLiteral("数据已成功保存。")), 1);
+    // Each editor says once that it saved: the contact person, then the company.
+    QCOMPARE(f->messages->texts().count(QStringLiteral("数据已成功保存。")), 2);
 
     const int company = TShellFixture::scalar(QStringLiteral("SELECT cID FROM BaseCorporation WHERE cShortName = '康源'"));
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseCompanyFinance WHERE cCompanyID = %1 AND cBankAccount = '6222 0001'")

@@ -208,7 +208,8 @@ void tst_wItemScenario::itemFromTheItemCondition()
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseItems I JOIN BaseProductLife L ON L.cGoodsID = I.cID "
                                                   "JOIN BaseCorporation C ON C.cID = L.cCompanyID WHERE I.cShortName = '鸡胸肉' AND C.cShortName = '康源'")),
              1);
-    QCOMPARE(f->messages->texts().count(QStringLiteral("数据已成功保存。")), 1);
+    // Each editor says once that it saved: the company, then the item.
+    QCOMPARE(f->messages->texts().count(QStringLiteral("数据已成功保存。")), 2);
     TShellFixture::shot(form, QStringLiteral("item_07_condition_filled"));
 }
 

@@ -3,7 +3,12 @@
 // which forms the window service keeps and which it forgets at a logout.
 #include "ShellFixture.h"
 #include "TestModal.h"
+#include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
+#include "wBaseDataDialogs.h"
+#include "wBaseEmployee.h"
+#include "wExamineItem.h"
+#include "wExamineItemManager.h"
 #include "wBaseInfoTree.h"
 #include "wBaseSystemDictionary.h"
 #include "wSubBaseService.h"
@@ -77,6 +82,8 @@ private Q_SLOTS:
     void embeddedFormsKeptOrMadeAnew();
     void listFormsHandedTheirManagers();
     void logoutClosesEditorsAndReportsUnsavedInput();
+    void idleLogoutClosesAChangedEditorWithoutAsking();
+    void examineItemListOpensItsCurrentRow();
     void clinicOverThePatientWindowHasItsWayBack();
 
 private:
@@ -404,6 +411,56 @@ void tst_wLocalUIService::logoutClosesEditorsAndReportsUnsavedInput()
     QVERIFY(!editor);
     QCOMPARE(f->ui()->LoginWindow()->StatusText(),
              QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：病员信息编辑"));
+}
+
+// Would break if the idle logout asked the employee editor's close question (and logged out
+// whatever the answer, or waited on it logged in), or did not name the editor it closed with its
+// change.
+void tst_wLocalUIService::idleLogoutClosesAChangedEditorWithoutAsking()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    f->local()->SetTickInterval(10);
+    const int person = TShellFixture::scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cType = 1 ORDER BY cID"));
+    std::unique_ptr<TBaseEmployee> employee = Engine->NewObject<TBaseEmployeeManager>()->FindByID(person);
+    QVERIFY(employee);
+    QString title;
+    QPointer<TfmBaseEmployee> shown;
+    WhenModal<TfmBaseEmployee>([&](TfmBaseEmployee *editor) {
+        shown = editor;
+        title = editor->windowTitle();
+        QVERIFY(activate(editor));
+        typeInto(child<QLineEdit>(editor, "edtNickName"), QStringLiteral("小王"));
+        f->messages->sink().answers = {TMessageSink::Cancel};
+        f->local()->Logout(QStringLiteral("5分钟无操作已自动注销，请重新登录"));
+    });
+    QVERIFY(!BaseDataDialogs()->ShowEmployeeForm(employee.get(), nullptr, -1, -1));
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(!shown || !shown->isVisible());
+    for (const auto &entry : f->messages->sink().entries)
+        QVERIFY2(entry.kind != TMessageSink::Kind::Question, qPrintable(entry.text));
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QCOMPARE(f->ui()->LoginWindow()->StatusText(),
+             QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：") + title);
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseLinkMan WHERE cNickName = '小王'")), 0);
+}
+
+// Would break if the evaluation item list were shown before it had its manager: the editor beside
+// it stayed empty until the operator clicked a row.
+void tst_wLocalUIService::examineItemListOpensItsCurrentRow()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kSystem);
+    window.show();
+    f->ui()->EmbedExamineItemManagerForm(nullptr, &window, window.RightPanel());
+    auto *list = window.RightPanel()->findChild<TfmExamineItemManager *>();
+    QVERIFY(list && list->isVisible());
+    auto *grid = child<TvxStringGrid>(list, "grdItems");
+    const QString first = grid->GetCellByKey(QStringLiteral("cItemName"), 1);
+    QVERIFY(!first.isEmpty());
+    auto *editor = list->findChild<TfmExamineItem *>();
+    QVERIFY2(editor && editor->isVisible(), "the list showed no item in its editor");
+    QCOMPARE(child<QLineEdit>(editor, "edtItemName")->text(), first);
 }
 
 // Would break if 医嘱 did not bring the chosen patient's clinic over the patient window, left the

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void selectEmployeeKeepsItsView_data();
     void selectEmployeeKeepsItsView();
     void accountFormFindsAnEmployee();
+    void aNewSelectionStartsWithTheWholeTree();
     void organizationFormSurvivesALogin();
 
 private:
@@ -97,6 +98,33 @@ void tst_wSubBaseService::firstAdministratorIsFiled()
     QCOMPARE(f->scalar(QStringLiteral("SELECT cParentID FROM BaseInfoTree WHERE cTypeID = 5 AND cCombinedTypeID = 2 AND cInfoID = %1").arg(person)),
              departmentRow);
     QCOMPARE(f->scalar(QStringLiteral("SELECT cType FROM BaseLinkMan WHERE cID = %1").arg(person)), int(lmtEmployee));
+}
+
+// Would break if a selection kept the search the operator typed in the one before: departments
+// without a match (默认部门 with its administrator) stayed hidden from every later picker.
+void tst_wSubBaseService::aNewSelectionStartsWithTheWholeTree()
+{
+    WhenModal<TfmEmployeeSelectView>([](TfmEmployeeSelectView *view) {
+        QVERIFY(activate(view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
+        auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
+        typeInto(view->findChild<QLineEdit *>(QStringLiteral("edtNodeFindName")), QStringLiteral("营养"));
+        QVERIFY(nodeNamed(tree, QStringLiteral("0001 王主任"))->isHidden());
+        click(view->findChild<QPushButton *>(QStringLiteral("btnDelW")));
+    });
+    QVERIFY(!service()->SelectEmployee(nullptr));
+    bool shown = false;
+    WhenModal<TfmEmployeeSelectView>([&shown](TfmEmployeeSelectView *view) {
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
+        auto *tree = view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor"));
+        QCOMPARE(view->findChild<QLineEdit *>(QStringLiteral("edtNodeFindName"))->text(), QString());
+        QTreeWidgetItem *admin = nodeNamed(tree, QStringLiteral("0001 王主任"));
+        QVERIFY(admin && !admin->isHidden() && !admin->parent()->isHidden());
+        shown = true;
+        click(view->findChild<QPushButton *>(QStringLiteral("btnDelW")));
+    });
+    QVERIFY(!service()->SelectEmployee(nullptr));
+    QVERIFY(shown);
 }
 
 void tst_wSubBaseService::selectEmployeeKeepsItsView_data()

@@ -117,6 +117,8 @@ void tst_wSystemSetting::missingSettingsStoreNothing()
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseSystemSetting WHERE cName IN ('url', 'info_file')")).toInt(), 0);
 }
 
+// Would break if the stored values changed, the dialog closed, or an audit line recorded the
+// address change the refusal rolled back.
 void tst_wSystemSetting::aRefusedSaveKeepsTheDialogAndTheStoredValues()
 {
     // The update address is written first and the file name is refused: neither is kept.
@@ -143,6 +145,8 @@ void tst_wSystemSetting::aRefusedSaveKeepsTheDialogAndTheStoredValues()
     QCOMPARE(url->text(), QStringLiteral("http://new.example/kvs"));
     QCOMPARE(storedSetting(QStringLiteral("url")), QStringLiteral("http://old.example/"));
     QCOMPARE(storedSetting(QStringLiteral("info_file")), QStringLiteral("old.xml"));
+    // No audit line tells of the address change that was rolled back.
+    QCOMPARE(db->auditLines(QStringLiteral("系统设置修改 Code(%)")), 0);
     // What the program holds is what the table holds: the next opening shows the stored values.
     QCOMPARE(db->engine()->Settings()->GetText(QStringLiteral("url")), QStringLiteral("http://old.example/"));
     TfmSystemSetting reopened(config);

@@ -14,14 +14,19 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
+#include <atomic>
+#include <future>
+#include <libpq-fe.h>
 #include <stdexcept>
 
 namespace {
 
-//! Runs a statement on the test server, in its maintenance database or the one named.
+//! Runs a statement on the test server, in its maintenance database or the one named. Safe from
+//! any thread: each call has a connection of its own.
 void pgAdmin(const QString &sql, const QString &database = QStringLiteral("postgres"))
 {
-    const QString name = QStringLiteral("kvs_test_admin");
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("kvs_test_admin_%1").arg(++serial);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
@@ -36,6 +41,27 @@ void pgAdmin(const QString &sql, const QString &database = QStringLiteral("postg
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+//! Drops a test database without waiting for the server to finish: a drop waits for a checkpoint,
+//! which nothing in the test needs and which several test processes at once queue up behind. The
+//! server carries the statement out after the connection closes (it reads the statement before
+//! the connection's end). A drop that fails leaves a database behind, as a failed drop always did.
+void pgDropDetached(const QString &database)
+{
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres connect_timeout=30")
+                                    .arg(qEnvironmentVariable("KVS_TEST_PG_HOST", QStringLiteral("127.0.0.1")),
+                                         qEnvironmentVariable("KVS_TEST_PG_PORT"),
+                                         qEnvironmentVariable("KVS_TEST_PG_USER", QStringLiteral("postgres")))
+                                    .toUtf8();
+    PGconn *connection = PQconnectdb(conninfo.constData());
+    if (PQstatus(connection) == CONNECTION_OK) {
+        const QByteArray sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toUtf8();
+        if (PQsendQuery(connection, sql.constData()) == 1)
+            while (PQflush(connection) == 1) {
+            }
+    }
+    PQfinish(connection);
 }
 
 void writePgSection(TqrInifile &ini, const QString &database)
@@ -83,12 +109,7 @@ private:
             pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
             writePgSection(ini, m_pgDatabase);
             // The server drops it when the process ends, while the application still runs.
-            qAddPostRoutine([] {
-                try {
-                    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(instance().m_pgDatabase));
-                } catch (...) {
-                }
-            });
+            qAddPostRoutine([] { pgDropDetached(instance().m_pgDatabase); });
         } else {
             ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
         }
@@ -110,6 +131,57 @@ private:
     QStringList m_sqliteFiles;
 };
 
+//! PostgreSQL: the copies of the migrated template that the process's tests run on, one a test
+//! function. The next copy is made while the current test runs, so that no test function waits
+//! for the server to copy the template; the copy left over at the end is dropped with the template.
+class TPgCopies
+{
+public:
+    static TPgCopies &instance()
+    {
+        static TPgCopies made;
+        return made;
+    }
+
+    //! A new copy of the template, for one test; raises when the server refused to make it.
+    QString take()
+    {
+        std::future<QString> ready = std::move(m_next);
+        m_next = std::async(std::launch::async, [from = m_template] { return makeCopy(from); });
+        return ready.valid() ? ready.get() : makeCopy(m_template);
+    }
+
+private:
+    TPgCopies()
+        : m_template(TMigratedTemplate::instance().pgDatabase())
+    {
+        // Runs before the template's own drop, which was registered first.
+        qAddPostRoutine([] { instance().discardNext(); });
+    }
+
+    static QString makeCopy(const QString &from)
+    {
+        const QString name = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, from));
+        // The audit schema carries the database's name.
+        pgAdmin(QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, name), name);
+        return name;
+    }
+
+    void discardNext()
+    {
+        if (!m_next.valid())
+            return;
+        try {
+            pgDropDetached(m_next.get());
+        } catch (...) {
+        }
+    }
+
+    QString m_template;
+    std::future<QString> m_next;
+};
+
 } // namespace
 
 QString TTestCatalog::engineName()
@@ -121,13 +193,10 @@ QString TTestCatalog::engineName()
 TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 {
     if (engineName() == QLatin1String("PostgreSQL")) {
-        m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         if (migrated) {
-            const QString from = TMigratedTemplate::instance().pgDatabase();
-            pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, from));
-            // The audit schema carries the database's name.
-            pgAdmin(QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, m_pgDatabase), m_pgDatabase);
+            m_pgDatabase = TPgCopies::instance().take();
         } else {
+            m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
             pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
         }
         writePgSection(ini, m_pgDatabase);
@@ -140,12 +209,8 @@ TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 
 TTestCatalog::~TTestCatalog()
 {
-    if (isPostgres()) {
-        try {
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-        } catch (...) {
-        }
-    }
+    if (isPostgres())
+        pgDropDetached(m_pgDatabase);
 }
 
 TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser, const Prepare &prepare)

@@ -1,5 +1,7 @@
 #include "TestModal.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -135,8 +137,10 @@ protected:
         if (!window->isWindow() || window->property(kShownByTheTest).toBool())
             return false;
         // A progress dialog reports work and closes itself: nobody answers it.
-        if (window->isModal() && !qobject_cast<QProgressDialog *>(window))
+        if (window->isModal() && !qobject_cast<QProgressDialog *>(window)) {
+            CheckNoTransactionWhile(describe(window));
             shown(window, true);
+        }
         // A menu that runs its own loop (a tool button's, a context menu) is answered when an
         // answer waits for it; the menus nobody expects are left to the test.
         else if (qobject_cast<QMenu *>(window))

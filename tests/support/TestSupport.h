@@ -29,9 +29,23 @@ public:
     std::function<void(const Entry &)> whileShown;
 };
 
+//! Empty while nothing holds the database as the program waits on a person: no connection of
+//! the process has a transaction open, and a second connection to every SQLite file open here
+//! takes its write lock at once. Otherwise what holds it, for the failure message.
+QString HeldTransaction();
+//! Fails the running test when HeldTransaction() names something, naming the window that waits.
+void CheckNoTransactionWhile(const QString &waiting);
+
 //! Writes a picture 3000 pixels wide and 4 high: a control that laid out a text naming it as
 //! an "<img>" would grow far wider than the text. Answers the path.
 QString WriteWidePicture(const QString &path);
+
+//! Runs step in a child process whose address space may grow by at most addedBytes past what
+//! this process has mapped, as a workstation short of memory would, and which is ended after
+//! seconds (0: never) as a hang guard. Answers the text the step returned, "out of memory" when
+//! an allocation failed, or how the child died ("killed by signal 14" for the hang guard): a
+//! refusal must come back as its own text, not as one of those.
+QString RunInLimitedChild(qint64 addedBytes, int seconds, const std::function<QString()> &step);
 
 //! Installs a recording sink for the life of the object and gives access to it.
 class TMessageRecorder
