@@ -275,8 +275,10 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         // the window's activation give the focus back for other reasons.
         // The first focus the window gives a control once it shows enters that control too.
         // (The window itself hears of the focus as well: only its controls are entered.)
+        // A dialog that shows also sends its focus widget a focus event of its own before the
+        // window is active; only the focus the application really gives counts.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget != this && owningForm(widget) == this) {
+        if (widget && widget != this && widget == QApplication::focusWidget() && owningForm(widget) == this) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             const bool byHand = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
             m_enteringFirst = m_awaitingFirstFocus && reason != Qt::PopupFocusReason;
