@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -327,6 +328,14 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
             if (key->key() == Qt::Key_Right && nothingVisibleAfter(view, current.column(), false))
                 return true;
         }
+    }
+    if (qobject_cast<QDateTimeEdit *>(sender) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        // A date edit is one stop, as Enter takes it: Tab leaves it instead of stepping through
+        // its year, month and day (the arrow keys and typing reach those).
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        back ? focusPreviousChild() : focusNextChild();
+        return true;
     }
     if (!isEnter(key))
         return false;

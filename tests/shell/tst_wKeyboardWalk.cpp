@@ -169,6 +169,10 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
 {
     QTest::addColumn<TOpen>("open");
     // Base data.
+    QTest::newRow("department") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto d = Engine->NewObject<TBaseDepartment>();
+        baseService()->ShowDepartmentForm(d.get(), 0, 0);
+    });
     QTest::newRow("employee") << TOpen([](TShellFixture &, TPatientInfo *) {
         auto e = Engine->NewObject<TBaseEmployee>();
         baseService()->ShowEmployeeForm(e.get(), nullptr, 0, -1);
@@ -218,6 +222,10 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
         auto manager = Engine->NewObject<TMenuManager>();
         f.ui()->ShowMenuForm(manager.get(), -1, {});
     });
+    QTest::newRow("24-hour recall") << TOpen([](TShellFixture &f, TPatientInfo *p) {
+        auto manager = Engine->NewObject<T24hDietaryRecallManager>();
+        f.ui()->Show24hDietaryRecallForm(manager.get(), -1, {}, p);
+    });
     QTest::newRow("recipe print setup") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowRecipePrintSetupForm(4); });
     // Clinic.
     QTest::newRow("assessment") << TOpen([](TShellFixture &f, TPatientInfo *p) {
@@ -251,6 +259,10 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
     QTest::newRow("tag manager") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowTagManageForm(); });
     // The shell's own.
     QTest::newRow("system settings") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowSystemSettingForm(); });
+    QTest::newRow("change password") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto user = Engine->NewObject<TUser>();
+        f.ui()->ShowChangePasswordForm(user.get());
+    });
 }
 
 // Would break if an editor opened on a button (typing went nowhere, Enter saved or deleted), if
