@@ -10,15 +10,20 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcutEvent>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
@@ -50,6 +55,44 @@ bool nothingVisibleAfter(QAbstractItemView *view, int from, bool rows)
         if (!(rows ? table->isRowHidden(i) : table->isColumnHidden(i)))
             return false;
     return true;
+}
+
+//! The line edit inside a spin box or an editable combo: the box itself is the control.
+bool isInnerEdit(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    return qobject_cast<const QLineEdit *>(w) && (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent));
+}
+
+//! A control the operator types or chooses a value in, and may change now.
+bool isEntry(const QWidget *w)
+{
+    if (isInnerEdit(w))
+        return false;
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return !edit->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return !memo->isReadOnly();
+    if (const auto *memo = qobject_cast<const QTextEdit *>(w))
+        return !memo->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+}
+
+//! Tab can stop on the control now.
+bool isTabStop(const QWidget *w, const QWidget *window)
+{
+    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+//! How many parents the widget has below the window.
+int depthOf(const QWidget *w)
+{
+    int depth = 0;
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        ++depth;
+    return depth;
 }
 
 } // namespace
@@ -105,6 +148,80 @@ void TBaseForm::FormCreate()
         c->setAttribute(Qt::WA_InputMethodEnabled, true);
     }
     limitComboInput();
+    for (QWidget *box : findChildren<QWidget *>())
+        keepReadOnlyOutOfTabOrder(box);
+}
+
+void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)
+{
+    bool readOnly = false;
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !isInnerEdit(edit))
+        readOnly = edit->isReadOnly();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
+        readOnly = spin->isReadOnly();
+    else
+        return;
+    static const char *const kept = "kvsTabFocusPolicy";
+    const bool keptAsStop = widget->property("tabStop").toBool();
+    if (readOnly && !keptAsStop && (widget->focusPolicy() & Qt::TabFocus)) {
+        widget->setProperty(kept, int(widget->focusPolicy()));
+        widget->setFocusPolicy(Qt::ClickFocus);
+    } else if ((!readOnly || keptAsStop) && widget->property(kept).isValid()) {
+        widget->setFocusPolicy(Qt::FocusPolicy(widget->property(kept).toInt()));
+        widget->setProperty(kept, QVariant());
+    }
+}
+
+void TBaseForm::placeFirstFocus()
+{
+    QWidget *current = focusWidget();
+    for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
+        if (isTabStop(w, this))
+            current = w;
+    if (current && isEntry(current))
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isTabStop(w, this) && isEntry(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key)
+{
+    QWidget *window = receiver->window();
+    QList<QAbstractButton *> carriers;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->shortcut() == key && button->isVisible() && button->isEnabled())
+            carriers << button;
+    if (carriers.isEmpty())
+        return false;
+    // The command of the part of the window the operator works in: the button that shares the
+    // deepest container with the focused control. Between equals, the first in Tab order.
+    QWidget *focus = QApplication::focusWidget();
+    QAbstractButton *chosen = nullptr;
+    int best = -1;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!button || !carriers.contains(button))
+            continue;
+        int shared = 0;
+        for (QWidget *a = focus && window->isAncestorOf(focus) ? focus : nullptr; a; a = a->parentWidget())
+            if (a->isAncestorOf(button)) {
+                shared = depthOf(a);
+                break;
+            }
+        if (shared > best) {
+            best = shared;
+            chosen = button;
+        }
+        carriers.removeOne(button);
+    }
+    if (!chosen) // a carrier outside the focus chain
+        chosen = carriers.first();
+    chosen->click();
+    return true;
 }
 
 void TBaseForm::limitComboInput()
@@ -139,14 +256,30 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
             m_modalDuringEnter = true;
         return false;
     }
+    if (event->type() == QEvent::ReadOnlyChange) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && owningForm(widget) == this)
+            keepReadOnlyOutOfTabOrder(widget);
+        return false;
+    }
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        // The window's form settles the key for every form embedded in it.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this)
+            return false;
+        bool handled = false;
+        RunGuarded(this, [&] { handled = resolveSharedMnemonic(widget, static_cast<QShortcutEvent *>(event)->key()); });
+        return handled;
+    }
     if (event->type() == QEvent::FocusIn) {
         // The focus event comes before the application says where the focus came from; only
         // Tab, Backtab and a click can be an entry. A list or menu closing, a dialog ending and
         // the window's activation give the focus back for other reasons.
         // The first focus the window gives a control once it shows enters that control too.
         // (The window itself hears of the focus as well: only its controls are entered.)
+        // A dialog that shows also sends its focus widget a focus event of its own before the
+        // window is active; only the focus the application really gives counts.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget != this && owningForm(widget) == this) {
+        if (widget && widget != this && widget == QApplication::focusWidget() && owningForm(widget) == this) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             const bool byHand = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
             m_enteringFirst = m_awaitingFirstFocus && reason != Qt::PopupFocusReason;
@@ -196,6 +329,14 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
                 return true;
         }
     }
+    if (qobject_cast<QDateTimeEdit *>(sender) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        // A date edit is one stop, as Enter takes it: Tab leaves it instead of stepping through
+        // its year, month and day (the arrow keys and typing reach those).
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        back ? focusPreviousChild() : focusNextChild();
+        return true;
+    }
     if (!isEnter(key))
         return false;
     if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
@@ -238,6 +379,8 @@ void TBaseForm::showEvent(QShowEvent *event)
     if (!m_created)
         RunGuarded(this, [this] { FormCreate(); });
     limitComboInput();
+    if (isWindow() && !event->spontaneous())
+        placeFirstFocus();
     QDialog::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QKeySequence;
 class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
@@ -180,6 +181,18 @@ private:
     void limitComboInput();
     TBaseForm *owningForm(QWidget *widget) const;
     void focusChanged(QWidget *old, QWidget *now);
+    //! A read-only box (a computed value, a code the operator cannot change) is no Tab stop, so
+    //! that Tab goes from one entry to the next; a click still reaches it to copy its text. A box
+    //! that becomes editable again is a stop again. A form keeps a read-only box a stop with the
+    //! property tabStop = true.
+    static void keepReadOnlyOutOfTabOrder(QWidget *widget);
+    //! The window opens with the focus in its first entry in Tab order, not on a button, unless
+    //! the form put the focus on an entry itself.
+    void placeFirstFocus();
+    //! An Alt key that several visible buttons of the window carry does the command of the one
+    //! nearest the focus, instead of only moving the focus between them. False when no button
+    //! carries the key (a label's, a menu's: left to Qt).
+    bool resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key);
 
     TDataObjectRoot *m_manager = nullptr;
     TEditorCallback m_callback;

@@ -34,8 +34,10 @@ bool DetailGridKey(const QKeyEvent *key, int currentRow, const std::function<voi
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (currentRow > 0)
-            edit(currentRow);
+        // Off a line, Enter moves on as in any control.
+        if (currentRow <= 0)
+            return false;
+        edit(currentRow);
         return true;
     case Qt::Key_Delete:
         if (currentRow > 0)

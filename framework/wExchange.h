@@ -76,7 +76,8 @@ void FlagDetailLine(TMaster &master, const TvxStringGrid *grid, const QString &i
 
 //! The keys of a detail grid whose lines are edited in a dialog of their own (TDetailLineForm),
 //! given the grid's current line (0 for none): Insert adds a line, Enter edits the current line
-//! and Delete removes it (both only on a line). True when the key was one of them.
+//! and Delete removes it (both only on a line). True when the key was one of them; Enter off a
+//! line is left to the form, which moves on.
 bool DetailGridKey(const QKeyEvent *key, int currentRow, const std::function<void()> &add,
                    const std::function<void(int row)> &edit, const std::function<void(int row)> &remove);
 

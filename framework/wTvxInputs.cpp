@@ -12,6 +12,50 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+namespace {
+
+//! The rule of the whole-number fields: empty is not finished yet; a whole number within the
+//! range is taken; what could be meant as a number but is not such a whole number is refused
+//! (refusable set); anything else (a letter) is simply not taken.
+QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool &refusable)
+{
+    refusable = false;
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QValidator::Intermediate;
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
+    if (!number.match(text).hasMatch())
+        return QValidator::Invalid;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    bool ok = false;
+    const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
+    if (ok && value >= minimum && value <= maximum)
+        return QValidator::Acceptable;
+    refusable = true;
+    return QValidator::Invalid;
+}
+
+//! The form that holds the control: its refusals are captioned as the form captions its other
+//! boxes, also where the form is embedded in a larger window.
+QWidget *holdingForm(QWidget *control)
+{
+    for (QWidget *w = control->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<TBaseForm *>(w))
+            return w;
+    return control->window();
+}
+
+QString wholeNumberRefusal(const QString &caption, const QString &unit, int minimum, int maximum, const QString &typed)
+{
+    return QStringLiteral("%1只能是%2到%3之间的整数%4，“%5”不能输入。")
+        .arg(caption.isEmpty() ? QStringLiteral("此项") : caption)
+        .arg(minimum)
+        .arg(maximum)
+        .arg(unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(unit), typed);
+}
+
+} // namespace
+
 TvxDatePicker::TvxDatePicker(QWidget *parent) : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -131,21 +175,13 @@ QValidator::State TvxSpinEdit::validate(QString &input, int &pos) const
         text.remove(0, prefix().size());
     if (!suffix().isEmpty() && text.endsWith(suffix()))
         text.chop(suffix().size());
-    text = text.trimmed();
-    if (text.isEmpty())
-        return QValidator::Intermediate;
     // What could be meant as a number is either taken or refused aloud; anything else is not
     // taken at all.
-    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
-    if (!number.match(text).hasMatch())
-        return QValidator::Invalid;
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
-    bool ok = false;
-    const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
-    if (ok && value >= minimum() && value <= maximum())
-        return QValidator::Acceptable;
-    m_refused = text;
-    return QValidator::Invalid;
+    bool refusable = false;
+    const QValidator::State state = wholeNumberState(text, minimum(), maximum(), refusable);
+    if (refusable)
+        m_refused = text.trimmed();
+    return state;
 }
 
 void TvxSpinEdit::keyPressEvent(QKeyEvent *event)
@@ -174,19 +210,74 @@ void TvxSpinEdit::refuse()
     m_refused.clear();
     setValue(m_kept);
     selectAll();
-    const QString unit = m_unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(m_unit);
-    // Captioned as the form that holds the spinner captions its other boxes, also where the form
-    // is embedded in a larger window.
-    QWidget *form = window();
-    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (qobject_cast<TBaseForm *>(w)) {
-            form = w;
-            break;
-        }
-    Messages().Show(TMessageSink::Kind::Warning, form->windowTitle(),
-                    QStringLiteral("%1只能是%2到%3之间的整数%4，“%5”不能输入。")
-                        .arg(m_caption.isEmpty() ? QStringLiteral("此项") : m_caption)
-                        .arg(minimum())
-                        .arg(maximum())
-                        .arg(unit, typed));
+    Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
+                    wholeNumberRefusal(m_caption, m_unit, minimum(), maximum(), typed));
+}
+
+class TvxWholeNumberEdit::TValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        bool refusable = false;
+        const State state = wholeNumberState(input, minimum, maximum, refusable);
+        if (refusable)
+            refused = input.trimmed();
+        return state;
+    }
+    int minimum = 0;
+    int maximum = 99;
+    //! The text the last validation refused.
+    mutable QString refused;
+};
+
+TvxWholeNumberEdit::TvxWholeNumberEdit(QWidget *parent) : QLineEdit(parent), m_validator(new TValidator(this))
+{
+    setValidator(m_validator);
+    connect(this, &QLineEdit::editingFinished, this, [this] { m_kept = text(); });
+}
+
+void TvxWholeNumberEdit::focusInEvent(QFocusEvent *event)
+{
+    m_kept = text();
+    QLineEdit::focusInEvent(event);
+}
+
+void TvxWholeNumberEdit::SetRange(int minimum, int maximum)
+{
+    m_validator->minimum = minimum;
+    m_validator->maximum = maximum;
+}
+
+void TvxWholeNumberEdit::SetCaption(const QString &caption, const QString &unit)
+{
+    m_caption = caption;
+    m_unit = unit;
+}
+
+void TvxWholeNumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    m_validator->refused.clear();
+    QLineEdit::keyPressEvent(event);
+    refuse();
+}
+
+void TvxWholeNumberEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_validator->refused.clear();
+    QLineEdit::inputMethodEvent(event);
+    refuse();
+}
+
+void TvxWholeNumberEdit::refuse()
+{
+    const QString typed = m_validator->refused;
+    if (typed.isEmpty())
+        return;
+    m_validator->refused.clear();
+    setText(m_kept);
+    selectAll();
+    Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
+                    wholeNumberRefusal(m_caption, m_unit, m_validator->minimum, m_validator->maximum, typed));
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
 #include <functional>
@@ -87,4 +88,35 @@ private:
     bool m_typing = false;
     //! The text the last validation refused.
     mutable QString m_refused;
+};
+
+//! The edit of a whole number within a range where a spinner does not fit (a column width typed
+//! beside its caption): what the operator types is taken as typed or refused aloud, as the
+//! spinner refuses it, never changed ("120.5" is not taken as 1205): a refused typing puts back
+//! what the field held before the typing began.
+class TvxWholeNumberEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TvxWholeNumberEdit(QWidget *parent = nullptr);
+
+    void SetRange(int minimum, int maximum);
+    //! How the refusal names the field ("宽度") and its unit (may be empty).
+    void SetCaption(const QString &caption, const QString &unit = QString());
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    class TValidator;
+    void refuse();
+
+    TValidator *m_validator;
+    //! The text before the operator began typing.
+    QString m_kept;
+    QString m_caption;
+    QString m_unit;
 };

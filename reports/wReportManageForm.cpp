@@ -16,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QMouseEvent>
 
 namespace {
@@ -95,7 +94,8 @@ TfmReportManageForm::TfmReportManageForm(TReportManager *manager, int mode, std:
                           static_cast<QWidget *>(ui->edtSQL_Sum)})
         memo->installEventFilter(this);
     ui->grdTitlePreview->horizontalHeader()->viewport()->installEventFilter(this);
-    ui->edtTitle_Width->setValidator(new QIntValidator(1, 5000, this));
+    ui->edtTitle_Width->SetRange(1, 5000);
+    ui->edtTitle_Width->SetCaption(ui->lblTitle_Width->text());
     m_ready = true;
     FormCreate();
     InitForm();

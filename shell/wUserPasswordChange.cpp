@@ -7,12 +7,12 @@
 #include "uTUser.h"
 
 TfmUserPasswordChange::TfmUserPasswordChange(QWidget *owner, bool allowEmpty)
-    : QDialog(owner), ui(std::make_unique<Ui::TfmUserPasswordChange>()), m_allowEmpty(allowEmpty)
+    : TBaseForm(owner), ui(std::make_unique<Ui::TfmUserPasswordChange>()), m_allowEmpty(allowEmpty)
 {
     ui->setupUi(this);
-    ui->btnOK->setDefault(true);
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmUserPasswordChange::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
 }
 
 TfmUserPasswordChange::~TfmUserPasswordChange() = default;

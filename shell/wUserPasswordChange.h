@@ -13,7 +13,9 @@ class TfmBaseUpdatePassword;
 
 //! The logged-in operator's password change: old password and the new one twice. OK closes
 //! only when the new password is given (unless empty ones are allowed) and typed twice alike.
-class TfmUserPasswordChange : public QDialog
+//! Enter in a password edit moves on to the next control, as in every form, so that the dialog
+//! is not submitted half filled.
+class TfmUserPasswordChange : public TBaseForm
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 // The nutritional assessment form: a new sheet from the patient, save, delete, print, stepping,
 // the questionnaires through the window service, and the rights on its buttons.
+#include "Hand.h"
 #include "QuestionnaireDriver.h"
 #include "RealMessageBoxes.h"
 #include "TestModal.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void departments();
     void typingStopsAtTheColumnLength_data();
     void typingStopsAtTheColumnLength();
+    void tabGoesFromEntryToEntry();
     void refusedWeightKeepsTheFocus();
 
 private:
@@ -419,6 +421,28 @@ void tst_wNutritionalAssessment::typingStopsAtTheColumnLength()
     QVERIFY(box->isEditable());
     QTest::keyClicks(box->lineEdit(), QString(most + 5, QLatin1Char('a')));
     QCOMPARE(box->currentText().size(), most);
+}
+
+// Breaks when Tab stops on a computed grade box beside the measure: the second value is typed
+// into nothing and the third lands in the field of the second.
+void tst_wNutritionalAssessment::tabGoesFromEntryToEntry()
+{
+    newForm(-1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *tsf = child<QLineEdit>("edtTSF");
+    typeOver(tsf, QStringLiteral("10.5"));
+    press(Qt::Key_Tab);
+    typeKeys(QApplication::focusWidget(), QStringLiteral("8.5"));
+    press(Qt::Key_Tab);
+    typeKeys(QApplication::focusWidget(), QStringLiteral("21.5"));
+    QCOMPARE(text("edtTSF"), QStringLiteral("10.5"));
+    QCOMPARE(text("edtSSF"), QStringLiteral("8.5"));
+    QCOMPARE(text("edtAC"), QStringLiteral("21.5"));
+    // The grade boxes still take a click, to copy what they say.
+    auto *grade = child<QLineEdit>("edtTSFResult");
+    ::click(grade);
+    QCOMPARE(QApplication::focusWidget(), grade);
 }
 
 // Would break if the Enter that closes the refusal of "44.7" in 体重 moved the focus on to 腹围,

@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -134,6 +137,51 @@ public:
     QStringList moves;
 };
 
+//! A window of the kinds that share an Alt key: a head with the record's 保存(&S), a line panel
+//! with the line's 保存(&S), and a note under neither; its first control in Tab order is a button,
+//! the record's code beside it read only.
+class TSharedKeyForm : public TBaseForm
+{
+public:
+    TSharedKeyForm()
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *head = new QWidget(this);
+        auto *headLayout = new QHBoxLayout(head);
+        save = new QToolButton(head);
+        save->setObjectName(QStringLiteral("btnSave"));
+        save->setText(QStringLiteral("保存(&S)"));
+        code = new QLineEdit(head);
+        code->setObjectName(QStringLiteral("edtCode"));
+        code->setReadOnly(true);
+        name = new QLineEdit(head);
+        name->setObjectName(QStringLiteral("edtName"));
+        headLayout->addWidget(save);
+        headLayout->addWidget(code);
+        headLayout->addWidget(name);
+        auto *line = new QGroupBox(QStringLiteral("明细"), this);
+        auto *lineLayout = new QHBoxLayout(line);
+        quantity = new QLineEdit(line);
+        quantity->setObjectName(QStringLiteral("edtQuantity"));
+        lineSave = new QPushButton(QStringLiteral("保存(&S)"), line);
+        lineSave->setObjectName(QStringLiteral("btnLineSave"));
+        lineSave->setAutoDefault(false);
+        lineLayout->addWidget(quantity);
+        lineLayout->addWidget(lineSave);
+        note = new QLineEdit(this);
+        note->setObjectName(QStringLiteral("edtNote"));
+        layout->addWidget(head);
+        layout->addWidget(line);
+        layout->addWidget(note);
+    }
+    QToolButton *save;
+    QLineEdit *code;
+    QLineEdit *name;
+    QLineEdit *quantity;
+    QPushButton *lineSave;
+    QLineEdit *note;
+};
+
 } // namespace
 
 class tst_wBaseForm : public QObject
@@ -158,7 +206,88 @@ private Q_SLOTS:
     void failingKeyHandlerLeavesFormUsable();
     void deleteOfUnsavedRecordIsRefused();
     void deleteAsksAndTellsTheList();
+    void opensInItsFirstEntry();
+    void readOnlyBoxIsNoTabStop();
+    void sharedAltKeyDoesTheNearestCommand_data();
+    void sharedAltKeyDoesTheNearestCommand();
 };
+
+// Breaks when a window whose Tab order begins with a button opens on it: typing goes nowhere and
+// Enter presses the button.
+void tst_wBaseForm::opensInItsFirstEntry()
+{
+    TSharedKeyForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.name);
+    // A form that chose an entry itself keeps it.
+    TSharedKeyForm chosen;
+    chosen.note->setFocus();
+    chosen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chosen));
+    QCOMPARE(QApplication::focusWidget(), chosen.note);
+}
+
+// Breaks when Tab stops on a box the operator cannot type in (what is typed next goes nowhere),
+// when a box made editable stays out of the order, or when a read-only box the form keeps as a
+// stop is skipped.
+void tst_wBaseForm::readOnlyBoxIsNoTabStop()
+{
+    TSharedKeyForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Tab), form.name);
+    form.code->setReadOnly(false);
+    form.save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Tab), form.code);
+    form.code->setReadOnly(true);
+    QCOMPARE(press(Qt::Key_Tab), form.name);
+    QCOMPARE(press(Qt::Key_Backtab), form.save);
+    // Still reached by a click, to copy its text.
+    click(form.code);
+    QCOMPARE(QApplication::focusWidget(), form.code);
+
+    TSharedKeyForm kept;
+    kept.code->setProperty("tabStop", true);
+    kept.show();
+    QVERIFY(QTest::qWaitForWindowActive(&kept));
+    kept.save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Tab), kept.code);
+}
+
+void tst_wBaseForm::sharedAltKeyDoesTheNearestCommand_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("in the line") << "edtQuantity" << "btnLineSave";
+    QTest::newRow("in the head") << "edtName" << "btnSave";
+    QTest::newRow("in neither: the first in Tab order") << "edtNote" << "btnSave";
+    QTest::newRow("on the line's own button") << "btnLineSave" << "btnLineSave";
+}
+
+// Breaks when an Alt key that two commands of a window carry only moves the focus between them
+// (Alt+S saved nothing), or does the command of another part of the window than the one worked in.
+void tst_wBaseForm::sharedAltKeyDoesTheNearestCommand()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, pressed);
+    TSharedKeyForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QSignalSpy record(form.save, &QAbstractButton::clicked);
+    QSignalSpy line(form.lineSave, &QAbstractButton::clicked);
+    QWidget *start = form.findChild<QWidget *>(focus);
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(record.count(), pressed == QLatin1String("btnSave") ? 1 : 0);
+    QCOMPARE(line.count(), pressed == QLatin1String("btnLineSave") ? 1 : 0);
+    QCOMPARE(QApplication::focusWidget(), start);
+    // Again: the same command, not the other one in turn.
+    QTest::keyClick(start, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(record.count() + line.count(), 2);
+    QCOMPARE(record.count(), pressed == QLatin1String("btnSave") ? 2 : 0);
+}
 
 void tst_wBaseForm::enterMovesFocusAndNeverCloses()
 {

@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void designedTemplatePrintsAtOnce();
     void aReportWithoutItsRowPrintsNothing_data();
     void aReportWithoutItsRowPrintsNothing();
+    void titleWidthIsTypedOrRefused_data();
+    void titleWidthIsTypedOrRefused();
 
 private:
     int addReport(const QString &name, const QString &sql, const QString &conditions, const QByteArray &templ = QByteArray());
@@ -586,6 +590,40 @@ void tst_wReportManageForm::aReportWithoutItsRowPrintsNothing()
     QVERIFY2(fx->messages.texts().isEmpty(), qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
     QCOMPARE(output->previews.size(), size_t(0));
     QCOMPARE(output->prints.size(), size_t(0));
+}
+
+void tst_wReportManageForm::titleWidthIsTypedOrRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");
+    const QString range = QStringLiteral("宽度只能是1到5000之间的整数，“%1”不能输入。");
+    QTest::newRow("whole number") << "120" << "120" << QString();
+    QTest::newRow("decimal point") << "120." << "100" << range.arg(QStringLiteral("120."));
+    QTest::newRow("above the range") << "6000" << "100" << range.arg(QStringLiteral("6000"));
+    QTest::newRow("zero") << "0" << "100" << range.arg(QStringLiteral("0"));
+    QTest::newRow("letters are not taken") << "12a" << "12" << QString();
+}
+
+// Breaks when a typed width is changed without a word ("120.5" became a 1205-pixel column) or
+// a refused one is kept in part.
+void tst_wReportManageForm::titleWidthIsTypedOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    auto form = newForm(2);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTabBar *tabs = child<QTabWidget>(form.get(), "plReportManager")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    auto *width = child<QLineEdit>(form.get(), "edtTitle_Width");
+    QCOMPARE(width->text(), QStringLiteral("100"));
+    QTest::mouseClick(width, Qt::LeftButton);
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, typed);
+    QCOMPARE(width->text(), shown);
+    QCOMPARE(fx->messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
 }
 
 QTEST_MAIN(tst_wReportManageForm)

@@ -530,7 +530,9 @@ void tst_wClinicByHandScenario::tagsByHand()
         auto *name = child<QLineEdit>(manager, "edtValueName");
         auto *memo = child<QLineEdit>(manager, "edtValueMemo");
         auto *grid = child<TvxStringGrid>(manager, "grdTagList");
-        QCOMPARE(name->text(), QStringLiteral("单击此处添加新标签"));
+        // The manager opens in the name, without the prompt that would take the keys.
+        QCOMPARE(QApplication::focusWidget(), name);
+        QCOMPARE(name->text(), QString());
         for (const auto &[tag, desc] : {std::pair{QStringLiteral("高血压"), QStringLiteral("收缩压≥140")},
                                         std::pair{QStringLiteral("糖尿病"), QStringLiteral("")}}) {
             typeInto(name, tag);
@@ -625,24 +627,23 @@ void tst_wClinicByHandScenario::tabReachesEveryField_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("walk");
     // The patient form leads on to the register's 新建; the tag box's add button has no name.
+    // Read-only boxes (the patient's name on a visit, who created and changed the record) are
+    // passed by: Tab goes from one entry to the next.
     QTest::newRow("patient form") << "patient"
                                   << QStringList{"edtName", "cmbGender", "chkBirth", "edtAge", "edtIDCard", "edtCaseNo",
                                                  "cmbNation", "cmbHomeplace", "edtAdd", "edtTel", "edtWeight", "edtHeight",
-                                                 "", "cbInUse", "edtCreator", "edtOperator", "btnSave1", "btnAdd"};
+                                                 "", "cbInUse", "btnSave1", "btnAdd"};
     // The visit record leads on to the clinic's 返回, not to the register under the clinic.
-    QTest::newRow("visit record") << "visit"
-                                  << QStringList{"edtTitle", "edtPatientName", "edtCreator", "edtOperator", "mmoContent",
-                                                 "btnCurrentDatetime", "btnClose"};
+    QTest::newRow("visit record") << "visit" << QStringList{"edtTitle", "mmoContent", "btnCurrentDatetime", "btnClose"};
     QTest::newRow("evaluation item") << "item"
-                                     << QStringList{"edtItemName", "cmbUnit", "cbIsPercent", "edtKeyword", "mmoNote", "edtCreator",
-                                                    "edtOperator", "edtReferTo", "cbIsLevel", "edtMin", "edtMax", "edtResult",
-                                                    "btnDetailSave", "btnDetailEdit", "btnDetailDelete", "grdDetails", "btnClose"};
+                                     << QStringList{"edtItemName", "cmbUnit", "cbIsPercent", "edtKeyword", "mmoNote", "edtReferTo",
+                                                    "cbIsLevel", "edtMin", "edtMax", "edtResult", "btnDetailSave", "btnDetailEdit",
+                                                    "btnDetailDelete", "grdDetails", "btnClose"};
     QTest::newRow("knowledge editor") << "article"
                                       << QStringList{"edtTitle", "mmoContent", "btnSave", "btnPrint", "btnFileOpen",
                                                      "btnInsertPicture", "FontName", "FontSize", "FontButton", "BgColor",
                                                      "BoldButton", "ItalicButton", "UnderlineButton", "LeftAlign", "CenterAlign",
-                                                     "RightAlign", "BulletsButton", "cbLineSpacingRule", "edtCreator",
-                                                     "edtOperator", "btnClose"};
+                                                     "RightAlign", "BulletsButton", "cbLineSpacingRule", "btnClose"};
     QTest::newRow("tag manager") << "tags"
                                  << QStringList{"edtValueName", "edtValueMemo", "grdTagList", "btnSave", "btnEdit", "btnDelete",
                                                 "btnClose"};

@@ -133,9 +133,7 @@ void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QStrin
             // Meal, dish, the food button (Space opens the picker), weight, Enter on 保存.
             QVERIFY(chooseInCombo(child<QComboBox>(item, "cmbCb"), meal, false));
             QVERIFY(tabAndType(child<QLineEdit>(item, "edtCpmc"), dish));
-            // Tab passes the food's code and name, shown read-only, on its way to the button.
-            QCOMPARE(press(Qt::Key_Tab), child<QLineEdit>(item, "edtFoodCode"));
-            QCOMPARE(press(Qt::Key_Tab), child<QLineEdit>(item, "edtFoodName"));
+            // Tab goes past the food's code and name, shown read-only, to the button.
             QCOMPARE(press(Qt::Key_Tab), child<QToolButton>(item, "btnODProduct"));
             press(Qt::Key_Space);
             activate(item);

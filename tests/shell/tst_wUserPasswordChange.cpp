@@ -92,9 +92,11 @@ void tst_wUserPasswordChange::changeThroughTheForm_data()
     QTest::addColumn<QString>("newTyped");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("loginWith");
-    QTest::newRow("right old password") << "old pw" << "new pw 2" << true << "new pw 2";
-    QTest::newRow("blanks around, as at the login") << "  old pw " << " new pw 2  " << true << "new pw 2";
-    QTest::newRow("wrong old password") << "old" << "new pw 2" << false << "old pw";
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("right old password") << "old pw" << "new pw 2" << true << "new pw 2" << false;
+    QTest::newRow("blanks around, as at the login") << "  old pw " << " new pw 2  " << true << "new pw 2" << false;
+    QTest::newRow("wrong old password") << "old" << "new pw 2" << false << "old pw" << false;
+    QTest::newRow("moved on and confirmed by Enter") << "old pw" << "new pw 2" << true << "new pw 2" << true;
 }
 
 void tst_wUserPasswordChange::changeThroughTheForm()
@@ -103,10 +105,13 @@ void tst_wUserPasswordChange::changeThroughTheForm()
     QFETCH(QString, newTyped);
     QFETCH(bool, changed);
     QFETCH(QString, loginWith);
+    QFETCH(bool, byEnter);
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
 
-    // Typed as a hand does: a click into the old password, Tab to each new one, a click on OK.
+    // Typed as a hand does: a click into the old password, Tab (or Enter) to each new one, a
+    // click on OK (or Enter from the last password to OK, and Enter on it). Enter in a password
+    // moves on without submitting the half-filled dialog.
     TfmUserPasswordChange dialog(nullptr, false);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -115,12 +120,21 @@ void tst_wUserPasswordChange::changeThroughTheForm()
     QVERIFY(old->hasFocus());
     QTest::keyClicks(old, oldTyped);
     for (const char *next : {"edNewPassword1", "edNewPassword2"}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), byEnter ? Qt::Key_Return : Qt::Key_Tab);
         auto *edit = Child<QLineEdit>(&dialog, next);
         QVERIFY2(edit->hasFocus(), next);
+        QVERIFY(messages->texts().isEmpty());
         QTest::keyClicks(edit, newTyped);
     }
-    QTest::mouseClick(Child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
+    auto *ok = Child<QPushButton>(&dialog, "btnOK");
+    if (byEnter) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(ok, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(TUserService::ApplyChange(user.get(), dialog), changed);
     QCOMPARE(messages->sink().entries.last().kind, changed ? TMessageSink::Kind::Information : TMessageSink::Kind::Warning);

@@ -1,0 +1,286 @@
+// Every editor and dialog the window services open, walked by keyboard alone: it opens with the
+// focus in its first entry, Tab goes round all its controls in reading order and back to that
+// entry, and Enter on each of them does something: a button does its command, any other control
+// hands the focus on.
+#include "ShellFixture.h"
+#include "uT24hDietaryRecall.h"
+#include "uTBaseCorporation.h"
+#include "uTBaseDepartment.h"
+#include "uTBaseDepot.h"
+#include "uTBaseEmployee.h"
+#include "uTBaseItem.h"
+#include "uTBaseLinkMan.h"
+#include "uTBriefnessMenu.h"
+#include "uTDiagnosisData.h"
+#include "uTMenu.h"
+#include "uTNutritionalAssessment.h"
+#include "uTPatientInfo.h"
+#include "uTRecipe.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+using TOpen = std::function<void(TShellFixture &, TPatientInfo *)>;
+
+TSubBaseService *baseService()
+{
+    return SystemUtilities->GetSubBaseService();
+}
+
+//! A control the operator types or chooses a value in (a picker's list among them).
+bool isEntry(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractItemView *>(w))
+        return true;
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return !edit->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return !memo->isReadOnly();
+    if (const auto *memo = qobject_cast<const QTextEdit *>(w))
+        return !memo->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+}
+
+//! A button whose Enter is a click (a check box's Enter moves on, as an edit's does).
+QAbstractButton *commandButton(QWidget *w)
+{
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    return button && !button->isCheckable() ? button : nullptr;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w ? QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+             : QStringLiteral("nothing");
+}
+
+//! True when b comes after a as a page is read: further down, or on the same line further right.
+bool readsAfter(const QWidget *a, const QWidget *b)
+{
+    const QRect ra = a->geometry();
+    const QRect rb = b->geometry();
+    const bool sameLine = qAbs(ra.center().y() - rb.center().y()) <= qMax(ra.height(), rb.height()) / 2;
+    return sameLine ? rb.center().x() > ra.center().x() : rb.center().y() > ra.center().y();
+}
+
+//! Walks the window and closes it; every fault fails the test there.
+void walk(QDialog *window)
+{
+    QVERIFY(activate(window));
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY2(first && isEntry(first), qPrintable(QStringLiteral("opens on ") + nameOf(first)));
+
+    // The cycle of Tab stops, back to the first.
+    QList<QWidget *> stops{first};
+    for (int i = 0; i < 300; ++i) {
+        QWidget *next = press(Qt::Key_Tab);
+        QVERIFY2(next && next->window() == window, qPrintable(QStringLiteral("Tab left the window for ") + nameOf(next)));
+        if (next == first)
+            break;
+        QVERIFY2(!stops.contains(next), qPrintable(QStringLiteral("Tab came back to %1 before %2").arg(nameOf(next), nameOf(first))));
+        QVERIFY2(!qobject_cast<QLineEdit *>(next) || !static_cast<QLineEdit *>(next)->isReadOnly(),
+                 qPrintable(QStringLiteral("Tab stops on the read-only ") + nameOf(next)));
+        const QWidget *before = stops.last();
+        if (isEntry(before) && isEntry(next) && before->parentWidget() == next->parentWidget())
+            QVERIFY2(readsAfter(before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(before), nameOf(next))));
+        stops << next;
+    }
+    QCOMPARE(QApplication::focusWidget(), first);
+
+    // Enter round the same cycle, on buttons whose commands are cut off: each press is counted
+    // and nothing is saved, deleted or opened.
+    QHash<QAbstractButton *, QSignalSpy *> presses;
+    for (QWidget *stop : stops) {
+        if (QAbstractButton *button = commandButton(stop)) {
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->defaultAction())
+                QObject::disconnect(tool->defaultAction(), &QAction::triggered, nullptr, nullptr);
+            if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu())
+                tool->setMenu(nullptr);
+            presses.insert(button, new QSignalSpy(button, &QAbstractButton::clicked));
+        }
+    }
+    for (int i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops[i];
+        QWidget *expected = stops[(i + 1) % stops.size()];
+        if (QApplication::focusWidget() != stop)
+            stop->setFocus(Qt::TabFocusReason);
+        QWidget *now = press(Qt::Key_Return);
+        if (QAbstractButton *button = commandButton(stop)) {
+            QVERIFY2(presses[button]->count() == 1, qPrintable(QStringLiteral("Enter on %1 did not press it").arg(nameOf(stop))));
+        } else {
+            QVERIFY2(now == expected, qPrintable(QStringLiteral("Enter on %1 went to %2, not to %3").arg(nameOf(stop), nameOf(now), nameOf(expected))));
+        }
+    }
+    qDeleteAll(presses);
+    window->reject();
+}
+
+} // namespace
+
+class tst_wKeyboardWalk : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void walkByKeyboard_data();
+    void walkByKeyboard();
+
+private:
+    std::unique_ptr<TShellFixture> f;
+    std::unique_ptr<TPatientInfo> patient;
+};
+
+void tst_wKeyboardWalk::init()
+{
+    f = std::make_unique<TShellFixture>();
+    QVERIFY(f->ui());
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    patient = Engine->NewObject<TPatientInfo>();
+    patient->SetName(QStringLiteral("张三"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->Insert();
+}
+
+void tst_wKeyboardWalk::cleanup()
+{
+    VerifyModalsAnswered();
+    patient.reset();
+    f.reset();
+}
+
+void tst_wKeyboardWalk::walkByKeyboard_data()
+{
+    QTest::addColumn<TOpen>("open");
+    // Base data.
+    QTest::newRow("department") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto d = Engine->NewObject<TBaseDepartment>();
+        baseService()->ShowDepartmentForm(d.get(), 0, 0);
+    });
+    QTest::newRow("employee") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto e = Engine->NewObject<TBaseEmployee>();
+        baseService()->ShowEmployeeForm(e.get(), nullptr, 0, -1);
+    });
+    QTest::newRow("short employee") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto e = Engine->NewObject<TBaseEmployee>();
+        baseService()->ShowEmployeeSimpleForm(e.get(), nullptr, 0, -1);
+    });
+    QTest::newRow("company") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto c = Engine->NewObject<TBaseCorporation>();
+        baseService()->ShowCorporationForm(c.get(), nullptr, 2, -1);
+    });
+    QTest::newRow("depot") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto d = Engine->NewObject<TBaseDepot>();
+        baseService()->ShowDepotForm(d.get(), nullptr, -1);
+    });
+    QTest::newRow("item") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto item = Engine->NewObject<TBaseItem>();
+        baseService()->ShowItemForm(item.get(), nullptr, -1);
+    });
+    QTest::newRow("contact") << TOpen([](TShellFixture &, TPatientInfo *) {
+        auto p = Engine->NewObject<TBaseLinkMan>();
+        baseService()->ShowLinkManForm(p.get(), nullptr, -1);
+    });
+    QTest::newRow("dictionary item") << TOpen([](TShellFixture &, TPatientInfo *) {
+        baseService()->NewDictionaryItem(QStringLiteral("Cb"));
+    });
+    QTest::newRow("node name") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        f.ui()->InputTreeNodeName(QStringLiteral("新节点"));
+    });
+    // Food, recipes and menus.
+    QTest::newRow("recipe") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto manager = Engine->NewObject<TRecipeManager>();
+        f.ui()->ShowRecipeForm(manager.get(), -1, {});
+    });
+    QTest::newRow("one-day menu") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto manager = Engine->NewObject<TBriefnessMenuManager>();
+        f.ui()->ShowBriefnessMenuForm(manager.get(), -1, {});
+    });
+    QTest::newRow("group menu") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto manager = Engine->NewObject<TBriefnessMenuManager>();
+        f.ui()->ShowOrganizationMenuForm(manager.get(), -1, {});
+    });
+    QTest::newRow("customised one-day menu") << TOpen(
+        [](TShellFixture &f, TPatientInfo *p) { f.ui()->ShowBriefnessMenuPatientForm(0, p->ID(), {}, -1); });
+    QTest::newRow("nutrition menu") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto manager = Engine->NewObject<TMenuManager>();
+        f.ui()->ShowMenuForm(manager.get(), -1, {});
+    });
+    QTest::newRow("24-hour recall") << TOpen([](TShellFixture &f, TPatientInfo *p) {
+        auto manager = Engine->NewObject<T24hDietaryRecallManager>();
+        f.ui()->Show24hDietaryRecallForm(manager.get(), -1, {}, p);
+    });
+    QTest::newRow("recipe print setup") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowRecipePrintSetupForm(4); });
+    // Clinic.
+    QTest::newRow("assessment") << TOpen([](TShellFixture &f, TPatientInfo *p) {
+        auto manager = Engine->NewObject<TNutritionalAssessmentManager>();
+        f.ui()->ShowNutritionalAssessmentForm(manager.get(), -1, {}, p);
+    });
+    QTest::newRow("NRS 2002") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        TNRS2002 answers;
+        f.ui()->ShowNRS2002Form(&answers);
+    });
+    QTest::newRow("MNA-SF") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        TMNA_SF answers;
+        f.ui()->ShowMNA_SFForm(&answers);
+    });
+    QTest::newRow("MUST") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        TMUST answers;
+        f.ui()->ShowMUSTForm(&answers);
+    });
+    QTest::newRow("PG-SGA") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        TPG_SGA answers;
+        f.ui()->ShowPG_SGAForm(&answers);
+    });
+    QTest::newRow("MNA") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        double score = 0;
+        QString result;
+        f.ui()->ShowMNAForm(20, 21.5, score, result);
+    });
+    QTest::newRow("SGA") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowSGAForm(); });
+    QTest::newRow("creatinine standard") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowSelectCreatinineStandardForm(0); });
+    QTest::newRow("tag input") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowTagInputForm(); });
+    QTest::newRow("tag manager") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowTagManageForm(); });
+    // The shell's own.
+    QTest::newRow("system settings") << TOpen([](TShellFixture &f, TPatientInfo *) { f.ui()->ShowSystemSettingForm(); });
+    QTest::newRow("change password") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto user = Engine->NewObject<TUser>();
+        f.ui()->ShowChangePasswordForm(user.get());
+    });
+}
+
+// Would break if an editor opened on a button (typing went nowhere, Enter saved or deleted), if
+// Tab stopped on a read-only box or went back against the reading order, or if Enter on a
+// control Tab stops on did nothing.
+void tst_wKeyboardWalk::walkByKeyboard()
+{
+    QFETCH(TOpen, open);
+    bool walked = false;
+    WhenModal<QDialog>([&walked](QDialog *window) {
+        walked = true;
+        walk(window);
+        if (window->isVisible())
+            window->reject();
+    });
+    open(*f, patient.get());
+    QVERIFY(walked);
+}
+
+QTEST_MAIN(tst_wKeyboardWalk)
+#include "tst_wKeyboardWalk.moc"
