@@ -22,7 +22,8 @@
 //   - the register as the program opens it: the state change to the patient state and the window
 //     service's modal window, to the grid's first paint, at the first opening after a login and
 //     again (goal: under 30 ms, flat from 1,000 to 100,000), beside the window alone made and
-//     painted in the same run.
+//     painted in the same run; here too the process's first window is timed on a line of its
+//     own when the window's measures have not shown one before.
 // Sides alternate over the runs; min / median / max are printed beside the goal.
 //
 //   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
@@ -64,6 +65,9 @@ void line(const char *what, const TStats &stats, const char *goal)
     std::printf("  %-46s %-44s %s\n", what, qPrintable(stats.text()), goal);
 }
 
+//! Whether the process has yet to show its first window (see the first window's line).
+bool firstWindowOfProcess = true;
+
 void run(int patients, int runs)
 {
     TFormFixture fx;
@@ -91,9 +95,8 @@ void run(int patients, int runs)
     // fallbacks for Chinese text, the style, the heap pages of the first backing stores), which
     // the program has done at login, before the register is opened. It is timed on a line of its
     // own, so that every size's opens start alike, whichever size comes first.
-    static bool firstInProcess = true;
-    if (firstInProcess) {
-        firstInProcess = false;
+    if (firstWindowOfProcess) {
+        firstWindowOfProcess = false;
         firstOpen.add(openWindow());
         while (!window->ListComplete())
             QApplication::processEvents();
@@ -295,7 +298,13 @@ void runThroughState(int patients, int runs)
                    painted.at < 0 ? "never" : "once", int(CurrentState));
         return painted.at;
     };
-    TStats first, again, alone;
+    TStats first, again, alone, firstOpen;
+    // As in the window's measures: the process's first window, which loads what the program
+    // has loaded at login, on a line of its own.
+    if (firstWindowOfProcess) {
+        firstWindowOfProcess = false;
+        firstOpen.add(throughState());
+    }
     for (int i = 0; i < 2 * std::max(3, runs / 3); ++i) {
         const auto windowAlone = [&] {
             auto manager = Engine->NewObject<TPatientInfoManager>();
@@ -320,6 +329,8 @@ void runThroughState(int patients, int runs)
             windowAlone();
     }
     qApp->removeEventFilter(&painted);
+    if (!firstOpen.ms.isEmpty())
+        line("first window of the process (loads Qt's fonts)", firstOpen, "(at login in the program)");
     line("the register's first opening after login", first, "goal: under 30 ms, flat");
     line("the register opened again", again, "goal: under 30 ms, flat");
     line("  anchor: the window alone, to its first paint", alone, "");
