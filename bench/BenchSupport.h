@@ -1,11 +1,13 @@
 #pragma once
 
-// What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
-// command-line option, a character typed into a widget, and the paints of a widget counted.
+// What the benchmarks share: the machine's load average, timing one run, the min / median / max
+// of the runs, the value of a command-line option, a character typed into a widget, and the paints
+// of a widget counted.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QList>
 #include <QString>
@@ -38,6 +40,13 @@ struct TStats
         return s[s.size() / 2];
     }
 };
+
+//! The load average of the machine, as /proc/loadavg gives it.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
 
 //! The time of one run, in ms.
 inline double timed(const std::function<void()> &run)

@@ -6,8 +6,9 @@
 //   long text     2 MB without a break opportunity shown as a stored text is (the safe document,
 //                 laid out whole at 300 pixels); anchor: Qt's own document laying the same text
 //                 out wrapped anywhere.
-//   nesting       100,000 "< div>" (a spelling Qt nests) given to the safe document, refused;
-//                 anchor: Qt's document showing the same characters as plain text.
+//   nesting       100,000 elements in each spelling Qt's parser nests ("< div>", "<\tb>", "<\nb>",
+//                 "<\"div\">", "<.>") given to the safe document, refused; anchor: Qt's document
+//                 showing the same characters as plain text.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N]
@@ -39,13 +40,16 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
+// The spellings Qt's parser nests as it nests "<div>".
+const std::map<QString, QString> kNestings = {{QStringLiteral("nesting-blank"), QStringLiteral("< div>x")},
+                                              {QStringLiteral("nesting-tab"), QStringLiteral("<\tb>x")},
+                                              {QStringLiteral("nesting-line-feed"), QStringLiteral("<\nb>x")},
+                                              {QStringLiteral("nesting-quoted"), QStringLiteral("<\"div\">x")},
+                                              {QStringLiteral("nesting-punctuation"), QStringLiteral("<.>x")}};
 
-const QStringList kCases = {QStringLiteral("report-item"), QStringLiteral("long-text"), QStringLiteral("nesting")};
+const QStringList kCases = {QStringLiteral("report-item"),  QStringLiteral("long-text"),         QStringLiteral("nesting-blank"),
+                            QStringLiteral("nesting-tab"),  QStringLiteral("nesting-line-feed"), QStringLiteral("nesting-quoted"),
+                            QStringLiteral("nesting-punctuation")};
 
 TPreparedReport reportWithItem(int chars)
 {
@@ -108,8 +112,8 @@ int measureOne(const QString &name, bool anchor)
                 linesOf(doc);
             }
         });
-    } else if (name == QLatin1String("nesting")) {
-        const QString html = QStringLiteral("< div>x").repeated(100000);
+    } else if (kNestings.count(name)) {
+        const QString html = kNestings.at(name).repeated(100000);
         before = peakKb();
         ms = timed([&] {
             if (anchor) {
