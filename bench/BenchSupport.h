@@ -1,8 +1,8 @@
 #pragma once
 
-// What the benchmarks share: timing one run, the min / median / max of the runs, the value of a
-// command-line option, the resident memory and the load average, a character typed into a widget, and the paints of a
-// widget counted.
+// What the benchmarks share: the machine's load average, timing one run, the min / median / max
+// of the runs, the value of a command-line option, the resident memory, a character typed into a
+// widget, and the paints of a widget counted.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,6 +42,13 @@ struct TStats
     }
 };
 
+//! The load average of the machine, as /proc/loadavg gives it.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
 //! The time of one run, in ms.
 inline double timed(const std::function<void()> &run)
 {
@@ -62,13 +69,6 @@ inline double ResidentMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
-}
-
-//! The load average of the machine over 1, 5 and 15 minutes, as /proc/loadavg gives it.
-inline QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
 //! The value after the option, or the fallback.

@@ -83,13 +83,6 @@ QList<QVariantList> scaled(const QList<QVariantList> &foods, int count)
     return rows;
 }
 
-//! The load average of the machine, as /proc/loadavg gives it.
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
-
 //! Runs a process to its end; milliseconds from its start. Its standard output is answered in out.
 double runProcess(const QString &program, const QStringList &arguments, const QString &stdinFile, QString *output = nullptr)
 {

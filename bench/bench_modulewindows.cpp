@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     idle();
 
     std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
-                qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(LoadAverage()));
+                qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(loadAverage()));
     const double anchor = ResidentMb();
     std::printf("  anchor: resident after the login, no module window opened yet  %.1f MB\n", anchor);
 

@@ -227,12 +227,6 @@ int measureOne(int kOrders, bool anchorFirst)
     return report.PageCount() == kOrders ? 0 : 1;
 }
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
-
 } // namespace
 
 int main(int argc, char **argv)

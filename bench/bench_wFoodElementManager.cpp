@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     const int scale = argValue(args, QStringLiteral("--scale"), QStringLiteral("50000")).toInt();
 
     TTestDatabase db;
-    std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(LoadAverage()));
+    std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
     if (scale > 0) {
         benchAtScale<TfmFoodElementManager, TFoodElementManager>(db, "基础信息 (nutrients)", QStringLiteral("TFoodElement"), scale, runs);
         benchAtScale<TfmFatElementManager, TFatElementManager>(db, "脂肪酸", QStringLiteral("TFatElement"), scale, runs);

@@ -121,7 +121,9 @@ int TFile::StoreFile(const QString &path)
 
 QString TFile::ExtractToTemp()
 {
-    OpenRecord();
+    // The name and the bytes are read apart: the bytes come as they are stored, never through
+    // the text a driver makes of them.
+    OpenSql(QStringLiteral("SELECT object_key, cFileName FROM TFiles WHERE object_id = :id"), {{QStringLiteral("id"), ID()}});
     TClientDataSet *ds = DataSet();
     if (ds->Eof()) {
         ds->Close();
@@ -129,8 +131,13 @@ QString TFile::ExtractToTemp()
     }
     const QString key = ds->FieldByName(QStringLiteral("object_key")).AsString().trimmed();
     const QString storedName = ds->FieldByName(QStringLiteral("cFileName")).AsString().trimmed();
-    const QByteArray bytes = ds->FieldByName(QStringLiteral("object_Data")).AsBytes();
     ds->Close();
+    ds->SetCommandText(QStringLiteral("SELECT object_Data FROM TFiles WHERE object_id = :id"));
+    ds->SetParam(QStringLiteral("id"), ID());
+    const std::optional<QByteArray> read = ds->ReadBytes();
+    if (!read)
+        throw EAppError(QStringLiteral("附件文件已不存在。"));
+    const QByteArray &bytes = *read;
     if (!isGuidText(key))
         throw EAppError(QStringLiteral("附件文件的标识无效，不能打开。"));
 

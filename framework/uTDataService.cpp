@@ -251,6 +251,11 @@ struct TLibpq
     decltype(&::PQstatus) status = nullptr;
     decltype(&::PQexecParams) execParams = nullptr;
     decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQnfields) nfields = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
     bool loaded = false;
 };
 
@@ -276,7 +281,9 @@ const TLibpq *libpq()
                    && take(a.putCopyData, "PQputCopyData") && take(a.putCopyEnd, "PQputCopyEnd")
                    && take(a.getResult, "PQgetResult") && take(a.errorMessage, "PQerrorMessage")
                    && take(a.resultErrorMessage, "PQresultErrorMessage") && take(a.resultErrorField, "PQresultErrorField")
-                   && take(a.status, "PQstatus") && take(a.execParams, "PQexecParams") && take(a.cmdTuples, "PQcmdTuples");
+                   && take(a.status, "PQstatus") && take(a.execParams, "PQexecParams") && take(a.cmdTuples, "PQcmdTuples")
+                   && take(a.ntuples, "PQntuples") && take(a.nfields, "PQnfields") && take(a.getisnull, "PQgetisnull")
+                   && take(a.getvalue, "PQgetvalue") && take(a.getlength, "PQgetlength");
         if (!a.loaded)
             qCWarning(lcData) << "libpq lacks a call the data service makes";
         return a;
@@ -856,6 +863,12 @@ int TClientDataSet::executeWithBinary()
     PGconn *pg = postgresHandle(m_connection->Database());
     if (!pg)
         return -1;
+    const std::shared_ptr<PGresult> result = execOnLibpq(pg, false);
+    return QByteArray(libpq()->cmdTuples(result.get())).toInt();
+}
+
+std::shared_ptr<PGresult> TClientDataSet::execOnLibpq(PGconn *pg, bool binaryResult)
+{
     checkTexts();
     m_connection->CheckTransaction();
     m_connection->CheckConnected();
@@ -921,20 +934,39 @@ int TClientDataSet::executeWithBinary()
             types.push_back(0);
         }
     }
-    PGresult *result = libpq()->execParams(pg, sql.toUtf8().constData(), int(values.size()), types.data(), data.data(),
-                                           lengths.data(), formats.data(), 0);
-    const ExecStatusType status = libpq()->resultStatus(result);
+    const std::shared_ptr<PGresult> result(libpq()->execParams(pg, sql.toUtf8().constData(), int(values.size()), types.data(),
+                                                               data.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0),
+                                           [](PGresult *r) { libpq()->clear(r); });
+    const ExecStatusType status = libpq()->resultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QSqlError error(QStringLiteral("QPSQL: Unable to create query"),
-                              QString::fromUtf8(result ? libpq()->resultErrorMessage(result) : libpq()->errorMessage(pg)).trimmed(),
+                              QString::fromUtf8(result ? libpq()->resultErrorMessage(result.get()) : libpq()->errorMessage(pg)).trimmed(),
                               QSqlError::StatementError,
-                              QString::fromLatin1(result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr));
-        libpq()->clear(result);
+                              QString::fromLatin1(result ? libpq()->resultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr));
         raiseError(error);
     }
-    const int rows = QByteArray(libpq()->cmdTuples(result)).toInt();
-    libpq()->clear(result);
-    return rows;
+    return result;
+}
+
+std::optional<QByteArray> TClientDataSet::ReadBytes()
+{
+    Close();
+    if (PGconn *pg = m_connection ? postgresHandle(m_connection->Database()) : nullptr) {
+        const std::shared_ptr<PGresult> result = execOnLibpq(pg, true);
+        if (libpq()->ntuples(result.get()) < 1 || libpq()->nfields(result.get()) < 1)
+            return std::nullopt;
+        if (libpq()->getisnull(result.get(), 0, 0))
+            return QByteArray();
+        return QByteArray(libpq()->getvalue(result.get(), 0, 0), libpq()->getlength(result.get(), 0, 0));
+    }
+    Open();
+    if (Eof() || FieldCount() < 1) {
+        Close();
+        return std::nullopt;
+    }
+    QByteArray bytes = Field(0).AsBytes();
+    Close();
+    return bytes;
 }
 
 int TClientDataSet::Execute()

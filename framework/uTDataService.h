@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -78,6 +79,8 @@ QString ScrubDriverText(const QString &text);
 QString ScrubStatement(const QString &sql);
 
 class TClientDataSet;
+struct pg_conn;   // libpq's connection and result
+struct pg_result;
 
 //! One field of the current row of an opened client dataset, or of the row given.
 class TField
@@ -188,6 +191,11 @@ public:
     std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
+    //! Runs a query of one binary column and answers its value in the first row (empty for
+    //! NULL), or nothing when there is no row; keeps no rows. On a PostgreSQL server the value
+    //! comes as it is stored: Qt's driver reads it as hex text and decodes it, and a 50 MiB
+    //! attachment took several times its size. Raises EDataError.
+    std::optional<QByteArray> ReadBytes();
     void Close();
     bool Active() const { return m_active; }
 
@@ -245,6 +253,9 @@ private:
     //! PostgreSQL with a large binary value among the values: the statement's rows affected,
     //! the values sent through libpq; -1 when the statement is left to Qt's driver.
     int executeWithBinary();
+    //! Runs the command through libpq on the connection, the values as parameters (binary
+    //! values as they stand), the result in binary when asked; raises EDataError.
+    std::shared_ptr<pg_result> execOnLibpq(pg_conn *pg, bool binaryResult);
     void bindAll(QSqlQuery &q);
     //! Refuses text the database cannot store (a NUL character, a lone surrogate).
     void checkText(const QString &text, const QString &where) const;

@@ -2,6 +2,7 @@
 
 #include "uTDataService.h"
 #include "uTReportExpr.h"
+#include "uTReportPreparedFile.h"
 
 #include <QDate>
 #include <QTime>
@@ -445,6 +446,8 @@ private:
         const auto known = m_pictureIndex.constFind(bytes);
         if (known != m_pictureIndex.constEnd())
             return known.value();
+        if (m_out.pictures.size() >= size_t(PreparedReportFile::kMaxPictures))
+            overCap(QStringLiteral("超过%1张图片").arg(PreparedReportFile::kMaxPictures));
         QString problem;
         const int index = m_out.AddPicture(bytes, problem);
         if (!problem.isEmpty())
@@ -751,8 +754,28 @@ private:
         return m_pageFooter && (pageNo > 1 || m_pageFooter->band->printOnFirstPage);
     }
 
+    // The report keeps to what a prepared-report file holds, so that a report the preview
+    // prepared opens again from its file; past a cap it is refused before more is laid out.
+    [[noreturn]] static void overCap(const QString &what)
+    {
+        throw EReportError(QStringLiteral("报表超出了可显示的上限：%1。").arg(what));
+    }
+
+    static void checkPage(const TReportPage &page)
+    {
+        if (page.items.size() > size_t(PreparedReportFile::kMaxItemsPerPage))
+            overCap(QStringLiteral("一页超过%1项").arg(PreparedReportFile::kMaxItemsPerPage));
+        for (const TPageItem &i : page.items) {
+            const QString *value = i.value.typeId() == QMetaType::QString ? static_cast<const QString *>(i.value.constData()) : nullptr;
+            if (i.text.size() > PreparedReportFile::kMaxTextChars || (value && value->size() > PreparedReportFile::kMaxTextChars))
+                overCap(QStringLiteral("一项文字超过%1个字符").arg(PreparedReportFile::kMaxTextChars));
+        }
+    }
+
     void addPage()
     {
+        if (m_pageNo >= PreparedReportFile::kMaxPages)
+            overCap(QStringLiteral("超过%1页").arg(PreparedReportFile::kMaxPages));
         TReportPage page;
         page.width = m_t.page.width;
         page.height = m_t.page.height;
@@ -796,6 +819,7 @@ private:
         for (const TReportPage &p : m_open) {
             if (m_countOnly)
                 break;
+            checkPage(p);
             if (m_sink)
                 m_sink->AddPage(m_out, p);
             else
@@ -876,7 +900,12 @@ private:
             if (o.kind == TObjectKind::RichText) {
                 need = RichTextHeight(p.text, s, width, &p.richBottoms);
             } else if (o.kind == TObjectKind::Text || o.kind == TObjectKind::Field) {
-                p.lines = LayoutTextLines(p.text, s, width);
+                // Lines are laid out no further than the most pages could show: a text longer
+                // than that makes a report past the cap.
+                const double most = PreparedReportFile::kMaxPages * m_t.page.height;
+                p.lines = LayoutTextLines(p.text, s, width, most);
+                if (!p.lines.empty() && p.lines.back().top + p.lines.back().height >= most)
+                    overCap(QStringLiteral("超过%1页").arg(PreparedReportFile::kMaxPages));
                 if (!p.lines.empty())
                     need = p.lines.back().top + p.lines.back().height;
             }

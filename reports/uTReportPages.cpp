@@ -18,6 +18,7 @@
 #include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -76,13 +77,14 @@ struct PxLine
     double ascent;
 };
 
-// Lays a text out in lines on a device; "\n" always breaks.
-std::vector<PxLine> layoutLines(QTextLayout &layout, double widthPx)
+// Lays a text out in lines on a device; "\n" always breaks. Stops at the first line that starts
+// at or below maxHeightPx.
+std::vector<PxLine> layoutLines(QTextLayout &layout, double widthPx, double maxHeightPx)
 {
     std::vector<PxLine> lines;
     layout.beginLayout();
     double y = 0;
-    for (;;) {
+    while (y < maxHeightPx) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
@@ -190,13 +192,15 @@ QFont ReportFont(const TReportFont &f, double pxPerMm, const QPaintDevice *devic
     return font;
 }
 
-std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm)
+std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm,
+                                       std::optional<double> maxHeightMm)
 {
     const QImage &dev = measureDevice();
     const QString laid = layoutText(text);
     QTextLayout layout(laid, ReportFont(style.font, kMeasurePxPerMm, &dev), &dev);
     layout.setTextOption(textOption(style, laid));
-    const auto px = layoutLines(layout, std::max(1.0, widthMm) * kMeasurePxPerMm);
+    const auto px = layoutLines(layout, std::max(1.0, widthMm) * kMeasurePxPerMm,
+                                maxHeightMm ? *maxHeightMm * kMeasurePxPerMm : std::numeric_limits<double>::infinity());
     std::vector<TTextLine> lines;
     lines.reserve(px.size());
     for (const PxLine &l : px)
@@ -250,21 +254,23 @@ struct LaidOutLine
 struct LaidOutText
 {
     std::vector<LaidOutLine> lines;
-    double height = 0; // of the whole block, device pixels
+    double height = 0;  // of the whole block, device pixels
+    bool cut = false;   // far taller than its box: only the lines the box shows, from the first
 };
 
 struct TextKey
 {
     int style;
     QString text;
-    qint64 width; // wrapped texts: the width they were broken at, 1/1000 mm; else 0
+    qint64 width;  // wrapped texts: the width they were broken at, 1/1000 mm; else 0
+    qint64 height; // wrapped texts: the height of the box, 1/1000 mm; else 0
 
     bool operator==(const TextKey &o) const = default;
 };
 
 size_t qHash(const TextKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.style, k.text, k.width);
+    return qHashMulti(seed, k.style, k.text, k.width, k.height);
 }
 
 // Bounds the cache: a long report of distinct texts (names, numbers) must not grow it without
@@ -463,7 +469,9 @@ struct TReportPainter::Private
     {
         const bool wrapped = s.wordWrap || item.text.contains(QLatin1Char('\n'));
         const double widthMm = item.rect.width() - 2 * s.padding;
-        const TextKey key{item.style, item.text, wrapped ? qint64(std::llround(widthMm * 1000)) : 0};
+        const double boxMm = item.rect.height();
+        const TextKey key{item.style, item.text, wrapped ? qint64(std::llround(widthMm * 1000)) : 0,
+                          wrapped ? qint64(std::llround(boxMm * 1000)) : 0};
         const auto found = texts.constFind(key);
         if (found != texts.constEnd())
             return *found;
@@ -477,8 +485,15 @@ struct TReportPainter::Private
         } else {
             // Line breaks and line positions come from the measuring layout, so that every
             // device breaks and spaces the lines alike; each device only draws them.
+            // A text that ends within twice its box's height is placed as its alignment says.
+            // A longer one shows from its first line, and the lines under the box are never laid
+            // out: 100,000 characters at 400 points would make 100,000 lines.
             const QString text = layoutText(item.text);
-            for (const TTextLine &l : LayoutTextLines(item.text, s, widthMm)) {
+            const std::vector<TTextLine> lines = LayoutTextLines(item.text, s, widthMm, 2 * boxMm);
+            out.cut = !lines.empty() && lines.back().start + lines.back().length < text.size();
+            for (const TTextLine &l : lines) {
+                if (out.cut && l.top >= boxMm)
+                    break;
                 QString part = text.mid(l.start, l.length);
                 while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
                     part.chop(1);
@@ -499,9 +514,9 @@ struct TReportPainter::Private
         const double pad = s.padding * pxPerMm;
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
         double top = inner.top();
-        if (s.align & Qt::AlignVCenter)
+        if (!t.cut && (s.align & Qt::AlignVCenter))
             top += (inner.height() - t.height) / 2;
-        else if (s.align & Qt::AlignBottom)
+        else if (!t.cut && (s.align & Qt::AlignBottom))
             top += inner.height() - t.height;
         QVarLengthArray<QPointF, 4> origins;
         QRectF ink;

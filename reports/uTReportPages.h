@@ -10,6 +10,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -158,8 +159,10 @@ struct TTextLine
 QFont ReportFont(const TReportFont &font, double pxPerMm, const QPaintDevice *device);
 //! The lines of a text wrapped to a width (mm), as every device prints them: line breaks and
 //! line positions come from this one measurement, so that a screen, a printer and a PDF break
-//! and space the lines alike.
-std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm);
+//! and space the lines alike. With maxHeightMm, lines stop at the first that starts at or below
+//! that height: what lies under a box is never laid out.
+std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &style, double widthMm,
+                                       std::optional<double> maxHeightMm = std::nullopt);
 //! The height (mm) and the line bottoms (mm) of rich text laid out at a width.
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms = nullptr);
 //! Rich text as plain text (the text exports).

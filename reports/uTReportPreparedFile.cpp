@@ -287,7 +287,11 @@ void PreparedReportFile::Save(const TPreparedReport &report, const QString &file
     const QJsonObject root{{QStringLiteral("kind"), kKind},       {QStringLiteral("version"), kVersion},
                            {QStringLiteral("title"), report.title}, {QStringLiteral("styles"), styles},
                            {QStringLiteral("pictures"), pictures},  {QStringLiteral("pages"), pages}};
-    ReportExport::writeAll(fileName, QJsonDocument(root).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // A file the program wrote always opens again: what the reader would refuse is not written.
+    if (bytes.size() > kMaxFileBytes)
+        throw EReportError(QStringLiteral("报表太大，不能保存为报表文件（文件将超过%1MB）；可以打印或导出。").arg(kMaxFileBytes / (1024 * 1024)));
+    ReportExport::writeAll(fileName, bytes);
 }
 
 TPreparedReport PreparedReportFile::Load(const QString &fileName)

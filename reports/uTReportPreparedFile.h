@@ -23,7 +23,8 @@ constexpr int kMaxPictures = 2000;
 constexpr int kMaxTextChars = 1024 * 1024;
 // Pictures keep to the report's own caps (TPreparedReport::kMaxPictureBytes and kMaxPictureSide).
 
-//! Writes the report; raises EReportError when the file cannot be written.
+//! Writes the report; raises EReportError when the file cannot be written, or would be larger
+//! than Load reads.
 void Save(const TPreparedReport &report, const QString &fileName);
 //! Reads a report; raises EReportError, naming what is wrong, for a file that cannot be read,
 //! is too large, or is not a well-formed prepared report of this program.

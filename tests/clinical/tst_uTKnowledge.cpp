@@ -196,8 +196,10 @@ void tst_uTKnowledge::binaryRoundTrip()
 }
 
 // Qt's PostgreSQL driver writes a binary value into the statement's text as hex digits, in
-// UTF-16 and UTF-8: a 50 MiB attachment took 767 MiB (216 MiB on SQLite). Stored in a child that
-// may take no more than 512 MB more than the test holds, it must be stored whole.
+// UTF-16 and UTF-8, and reads it back as hex text that it decodes: a 50 MiB attachment took
+// 767 MiB (216 MiB on SQLite). Stored in a child that may take no more than 512 MB more than the
+// test holds, it must be stored whole; opened in a child that may take no more than 192 MB, it
+// must come back whole.
 void tst_uTKnowledge::largeAttachmentMemory()
 {
     if (!fx->db->isPostgres())
@@ -216,8 +218,25 @@ void tst_uTKnowledge::largeAttachmentMemory()
     });
     QVERIFY2(answer.toInt() > 0, qPrintable(answer));
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT length(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)), int(bytes.size()));
-    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT md5(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)).toString(),
-             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT md5(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)).toString(), md5);
+    const int key = answer.toInt();
+    bytes = QByteArray();
+    const QString opened = RunInLimitedChild(192LL * 1024 * 1024, 0, [&] {
+        try {
+            auto file = fx->db->engine()->NewObject<TFile>();
+            file->SetID(key);
+            QFile out(file->ExtractToTemp());
+            if (!out.open(QIODevice::ReadOnly))
+                return QStringLiteral("not extracted");
+            QCryptographicHash hash(QCryptographicHash::Md5);
+            hash.addData(&out);
+            return QString::fromLatin1(hash.result().toHex());
+        } catch (const EAppError &e) {
+            return e.Message();
+        }
+    });
+    QCOMPARE(opened, md5);
 }
 
 void tst_uTKnowledge::storeRefused_data()

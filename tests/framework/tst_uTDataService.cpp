@@ -11,7 +11,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -21,6 +23,76 @@ QString localLogText()
     QFile f(LocalLog().FileName());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+//! SQLite's own file system with a switch: while full is set, every write fails as it does on a
+//! full disk. Installed as the default for the connections opened while it lives.
+class TFillingDisk
+{
+public:
+    TFillingDisk()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "filling";
+        s_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        s_vfs.pNext = nullptr;
+        s_vfs.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *out) {
+            File *file = reinterpret_cast<File *>(f);
+            file->inner = reinterpret_cast<sqlite3_file *>(file + 1);
+            const int rc = s_real->xOpen(s_real, name, file->inner, flags, out);
+            file->head.pMethods = rc == SQLITE_OK && file->inner->pMethods ? &s_methods : nullptr;
+            return rc;
+        };
+        s_vfs.xDelete = [](sqlite3_vfs *, const char *name, int sync) { return s_real->xDelete(s_real, name, sync); };
+        s_vfs.xAccess = [](sqlite3_vfs *, const char *name, int flags, int *out) { return s_real->xAccess(s_real, name, flags, out); };
+        s_vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int n, char *out) { return s_real->xFullPathname(s_real, name, n, out); };
+        s_methods = {};
+        s_methods.iVersion = 3;
+        s_methods.xClose = [](sqlite3_file *f) { return in(f)->pMethods->xClose(in(f)); };
+        s_methods.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return in(f)->pMethods->xRead(in(f), b, n, at); };
+        s_methods.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+            return full ? SQLITE_FULL : in(f)->pMethods->xWrite(in(f), b, n, at);
+        };
+        s_methods.xTruncate = [](sqlite3_file *f, sqlite3_int64 size) { return in(f)->pMethods->xTruncate(in(f), size); };
+        s_methods.xSync = [](sqlite3_file *f, int flags) { return in(f)->pMethods->xSync(in(f), flags); };
+        s_methods.xFileSize = [](sqlite3_file *f, sqlite3_int64 *size) { return in(f)->pMethods->xFileSize(in(f), size); };
+        s_methods.xLock = [](sqlite3_file *f, int lock) { return in(f)->pMethods->xLock(in(f), lock); };
+        s_methods.xUnlock = [](sqlite3_file *f, int lock) { return in(f)->pMethods->xUnlock(in(f), lock); };
+        s_methods.xCheckReservedLock = [](sqlite3_file *f, int *out) { return in(f)->pMethods->xCheckReservedLock(in(f), out); };
+        s_methods.xFileControl = [](sqlite3_file *f, int op, void *arg) { return in(f)->pMethods->xFileControl(in(f), op, arg); };
+        s_methods.xSectorSize = [](sqlite3_file *f) { return in(f)->pMethods->xSectorSize(in(f)); };
+        s_methods.xDeviceCharacteristics = [](sqlite3_file *f) { return in(f)->pMethods->xDeviceCharacteristics(in(f)); };
+        s_methods.xShmMap = [](sqlite3_file *f, int page, int size, int extend, void volatile **out) {
+            return in(f)->pMethods->xShmMap(in(f), page, size, extend, out);
+        };
+        s_methods.xShmLock = [](sqlite3_file *f, int offset, int n, int flags) { return in(f)->pMethods->xShmLock(in(f), offset, n, flags); };
+        s_methods.xShmBarrier = [](sqlite3_file *f) { in(f)->pMethods->xShmBarrier(in(f)); };
+        s_methods.xShmUnmap = [](sqlite3_file *f, int del) { return in(f)->pMethods->xShmUnmap(in(f), del); };
+        s_methods.xFetch = [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return in(f)->pMethods->xFetch(in(f), at, n, out); };
+        s_methods.xUnfetch = [](sqlite3_file *f, sqlite3_int64 at, void *p) { return in(f)->pMethods->xUnfetch(in(f), at, p); };
+        full = false;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~TFillingDisk()
+    {
+        full = false;
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+
+    static inline std::atomic<bool> full{false};
+
+private:
+    struct File
+    {
+        sqlite3_file head;
+        sqlite3_file *inner; // the real file, in the bytes that follow
+    };
+    static sqlite3_file *in(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
+    static inline sqlite3_vfs *s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline sqlite3_io_methods s_methods{};
+};
 
 } // namespace
 
@@ -57,6 +129,7 @@ private Q_SLOTS:
     void heldDatabaseIsBusy();
     void backslashKeptWhateverServerDefault();
     void lostConnectionIsReported();
+    void fullDiskAtCommitIsWordedAndLogged();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -801,6 +874,68 @@ void tst_uTDataService::lostConnectionIsReported()
         guard.Commit();
     });
     QCOMPARE(c->ServerDisplayName(), server);
+
+    // A session ended while an import's COPY sends its rows says the same as a save.
+    TTestDatabase other;
+    TClientConnection *oc = other.connection();
+    other.exec(QStringLiteral("CREATE TABLE T10 (cID %1, cName VARCHAR(20))").arg(oc->Dialect().KeyColumnType()));
+    QString copyMessage;
+    try {
+        TTransactionGuard guard(oc);
+        TClientDataSet ds(oc);
+        const std::unique_ptr<TCopyIn> copy = ds.BeginCopy(QStringLiteral("T10"), {QStringLiteral("cName")});
+        QVERIFY(copy);
+        QVERIFY(copy->Add({QStringLiteral("a")}));
+        other.EndSessions();
+        // Rows go on until the COPY learns of the ended session, at the latest at its end.
+        for (int i = 0; i < 200000; ++i)
+            copy->Add({QStringLiteral("b%1").arg(i)});
+        copy->Finish();
+        guard.Commit();
+        QFAIL("the COPY ran on a lost connection");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.category(), EDataError::Category::Connection);
+        copyMessage = e.Message();
+    }
+    QVERIFY2(copyMessage.contains(QStringLiteral("连接已断开")) && copyMessage.contains(QStringLiteral("未保存"))
+                 && copyMessage.contains(QStringLiteral("重新启动程序")) && copyMessage.endsWith(QStringLiteral("名称: ") + oc->ServerDisplayName()),
+             qPrintable(copyMessage));
+}
+
+// Would break if a commit that met a full disk said only "数据库操作出现错误。" (Qt's driver drops
+// the engine's code of a failed COMMIT), gave no details, or left no line in the local log.
+void tst_uTDataService::fullDiskAtCommitIsWordedAndLogged()
+{
+    if (TTestDatabase::engineName() == QLatin1String("PostgreSQL"))
+        QSKIP("a full disk is simulated through the embedded engine's file system");
+    const TFillingDisk disk;
+    TTestDatabase db;
+    TClientConnection *c = db.connection();
+    db.exec(QStringLiteral("CREATE TABLE T11 (cID %1, cName VARCHAR(20))").arg(c->Dialect().KeyColumnType()));
+    QString message, details;
+    {
+        TTransactionGuard guard(c);
+        db.exec(QStringLiteral("INSERT INTO T11 (cName) VALUES ('a')"));
+        // The row sits in the transaction's pages: the disk fills before the commit writes them.
+        TFillingDisk::full = true;
+        try {
+            guard.Commit();
+            QFAIL("committed on a full disk");
+        } catch (const EDataError &e) {
+            message = e.Message();
+            details = e.Details();
+        }
+        TFillingDisk::full = false;
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("磁盘空间已满")), qPrintable(message));
+    QVERIFY2(details.contains(QStringLiteral("COMMIT")) && details.contains(QStringLiteral("full")) && details.contains(QStringLiteral("13")),
+             qPrintable(details));
+    const QString log = localLogText();
+    QVERIFY2(log.contains(QStringLiteral("COMMIT")) && log.contains(QStringLiteral("database or disk is full")), qPrintable(log.right(2000)));
+    // Nothing was stored, and the connection goes on.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T11")).toInt(), 0);
+    db.exec(QStringLiteral("INSERT INTO T11 (cName) VALUES ('b')"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T11")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_uTDataService)

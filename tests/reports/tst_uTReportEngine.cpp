@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "uTReportPreparedFile.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void labelsFillTheSheet();
     void titleAndSummaryTakeALabelEach();
     void aTemplateWithoutLabelsPrintsAsBefore();
+    void aReportKeepsToTheFileCaps_data();
+    void aReportKeepsToTheFileCaps();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -500,6 +504,63 @@ void tst_uTReportEngine::aTemplateWithoutLabelsPrintsAsBefore()
         QCOMPARE(PageTexts(r, page), QStringList{QStringLiteral("病人%1").arg(page)});
         QCOMPARE(r.pages[size_t(page)].items.front().rect, QRectF(5, 4, 80, 8));
     }
+}
+
+void tst_uTReportEngine::aReportKeepsToTheFileCaps_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("objects");  // in the one band, side by side
+    QTest::addColumn<double>("height"); // of the band, mm
+    QTest::addColumn<int>("chars");    // of the field each row prints
+    QTest::addColumn<QString>("problem");
+    const int pages = PreparedReportFile::kMaxPages;
+    const int text = PreparedReportFile::kMaxTextChars;
+    QTest::newRow("the most pages") << pages << 1 << 250.0 << 4 << QString();
+    QTest::newRow("a page more") << pages + 1 << 1 << 250.0 << 4 << QStringLiteral("报表超出了可显示的上限：超过%1页。").arg(pages);
+    QTest::newRow("the longest text") << 1 << 1 << 10.0 << text << QString();
+    QTest::newRow("a character more") << 1 << 1 << 10.0 << text + 1 << QStringLiteral("报表超出了可显示的上限：一项文字超过%1个字符。").arg(text);
+    QTest::newRow("a file past its size") << 70 << 1 << 10.0 << text
+                                          << QStringLiteral("报表太大，不能保存为报表文件（文件将超过%1MB）；可以打印或导出。")
+                                                 .arg(PreparedReportFile::kMaxFileBytes / (1024 * 1024));
+    QTest::newRow("items past a page's") << 270 << 100 << 1.0 << 1
+                                         << QStringLiteral("报表超出了可显示的上限：一页超过%1项。").arg(PreparedReportFile::kMaxItemsPerPage);
+}
+
+// What the preview prepares it can save and open again: a report past what a prepared-report
+// file holds is refused as it is laid out, naming the cap, or, when only its file would be too
+// large, refused as a file; nothing is written that would not open again. One at the caps opens
+// again whole.
+void tst_uTReportEngine::aReportKeepsToTheFileCaps()
+{
+    QFETCH(int, rows);
+    QFETCH(int, objects);
+    QFETCH(double, height);
+    QFETCH(int, chars);
+    QFETCH(QString, problem);
+    const QString value(chars, QLatin1Char('x'));
+    const TMemorySource source({QStringLiteral("cName")}, QList<QVariantList>(rows, QVariantList{value}));
+    QList<TReportObject> cells;
+    for (int i = 0; i < objects; ++i)
+        cells << TextObject(i * 1.8, 0, 1.8, height, QStringLiteral("[cName]"));
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, height, cells);
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &source);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("上限.frp"));
+    QString answer;
+    try {
+        const TPreparedReport report = engine.PrepareReport();
+        PreparedReportFile::Save(report, file);
+        const TPreparedReport opened = PreparedReportFile::Load(file);
+        QCOMPARE(opened.PageCount(), report.PageCount());
+        QCOMPARE(PageTexts(opened, opened.PageCount() - 1), PageTexts(report, report.PageCount() - 1));
+    } catch (const EReportError &e) {
+        answer = e.Message();
+    }
+    QCOMPARE(answer, problem);
+    QCOMPARE(QFile::exists(file), problem.isEmpty());
 }
 
 QTEST_MAIN(tst_uTReportEngine)

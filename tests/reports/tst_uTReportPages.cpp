@@ -2,6 +2,7 @@
 // cut at the box, and the frames of a band show every side asked for, shared sides included.
 // Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
 // report keeps read back from their stored form as they were laid out.
+#include "TestSupport.h"
 #include "uTReportExport.h"
 
 #include <QTest>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void textSitsInItsBoxAsAligned_data();
     void textSitsInItsBoxAsAligned();
     void framesShowEverySideAskedFor();
+    void longUnbrokenTextPaintsWithinItsBox_data();
     void longUnbrokenTextPaintsWithinItsBox();
     void storedPagesReadBackAsLaidOut();
 };
@@ -104,29 +106,40 @@ void tst_uTReportPages::textSitsInItsBoxAsAligned()
         QVERIFY2(box.right() - ink.right() < 1.0, "a long text fills its box up to the edge");
 }
 
-// 100,000 characters without a break at 400 points took 22 s to paint: Qt sought a break through
-// the whole rest of the run for every line. Under the test's own time limit, far above the
-// seconds it takes, the text wraps anywhere and stays in its box.
+void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::newRow("top") << int(Qt::AlignLeft | Qt::AlignTop);
+    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter);
+    QTest::newRow("bottom") << int(Qt::AlignRight | Qt::AlignBottom);
+}
+
+// An item's text of the most characters a stored page holds, without a break, at 400 points:
+// one character a line, a million lines. Laid out whole, it took minutes and gigabytes to paint
+// (100,000 characters took 5 s); only the lines its box shows may be laid out. The guard, far
+// above the fraction of a second it takes, turns a regression into a failure. However aligned,
+// the text wraps anywhere, shows from its first line and stays in its box.
 void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
 {
+    QFETCH(int, align);
     TPreparedReport r;
     TItemStyle s;
-    s.align = int(Qt::AlignLeft | Qt::AlignTop);
+    s.align = align;
     s.wordWrap = true;
     s.font.size = 400;
     r.styles.push_back(s);
     const QRectF box(20, 20, 170, 250);
     TReportPage page;
-    page.items.push_back(textItem(0, box, QString(100000, QLatin1Char('W'))));
+    page.items.push_back(textItem(0, box, QString(1024 * 1024, QLatin1Char('W'))));
     r.pages.push_back(page);
     // Painted here, not in a forked child: the painter's thread pool does not survive fork().
-    // The test's own time limit is the hang guard.
+    const THangGuard guard(60, QStringLiteral("painting a million characters without a break"));
     const QImage img = RenderReportPage(r, 0, kDpi);
     const QRectF ink = inkIn(img, box);
     QVERIFY(!ink.isEmpty());
     QCOMPARE(inkIn(img, QRectF(0, 0, 210, 297)), ink);
-    // Wrapped: the first line ends at the box's right side, and more than one line shows.
-    QVERIFY2(box.right() - ink.right() < 60 && ink.height() > 100, qPrintable(QStringLiteral("%1 %2").arg(ink.right()).arg(ink.height())));
+    // Wrapped and shown from the first line: a glyph of the box's first line.
+    QVERIFY2(ink.top() - box.top() < 100 && ink.height() > 90, qPrintable(QStringLiteral("%1 %2").arg(ink.top()).arg(ink.height())));
 }
 
 void tst_uTReportPages::framesShowEverySideAskedFor()

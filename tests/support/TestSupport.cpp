@@ -11,7 +11,12 @@
 #include <QTest>
 #include <QUuid>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,4 +158,34 @@ QString RunInLimitedChild(qint64 addedBytes, int seconds, const std::function<QS
     if (WIFSIGNALED(status))
         return QStringLiteral("killed by signal %1").arg(WTERMSIG(status));
     return QString::fromUtf8(answer);
+}
+
+struct THangGuard::Private
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watcher;
+};
+
+THangGuard::THangGuard(int seconds, const QString &what) : d(std::make_unique<Private>())
+{
+    d->watcher = std::thread([p = d.get(), seconds, what = what.toUtf8()] {
+        std::unique_lock lock(p->mutex);
+        if (p->done.wait_for(lock, std::chrono::seconds(seconds), [p] { return p->finished; }))
+            return;
+        std::fprintf(stderr, "FAIL! hang guard: %s did not finish in %d s\n", what.constData(), seconds);
+        std::fflush(stderr);
+        std::_Exit(2);
+    });
+}
+
+THangGuard::~THangGuard()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->finished = true;
+    }
+    d->done.notify_one();
+    d->watcher.join();
 }

@@ -47,6 +47,21 @@ QString WriteWidePicture(const QString &path);
 //! refusal must come back as its own text, not as one of those.
 QString RunInLimitedChild(qint64 addedBytes, int seconds, const std::function<QString()> &step);
 
+//! A hang guard for a step that must run in the test's own process (one that needs the thread
+//! pool, which does not survive fork()): when the guard still lives after seconds, the process
+//! ends at once with a message naming what hung, so the hang fails the test instead of holding
+//! the run.
+class THangGuard
+{
+public:
+    THangGuard(int seconds, const QString &what);
+    ~THangGuard();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 //! Installs a recording sink for the life of the object and gives access to it.
 class TMessageRecorder
 {

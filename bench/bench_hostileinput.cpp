@@ -1,0 +1,182 @@
+// Crafted inputs shown as the operator meets them, each beside its anchor: Qt alone doing the same
+// work on an input it handles well.
+//   report item   a prepared report whose one item holds 100,000 characters without a break at
+//                 400 points, opened in the preview and its first page painted; anchor: the same
+//                 report with 100 characters.
+//   long text     2 MB without a break opportunity shown as a stored text is (the safe document,
+//                 laid out whole at 300 pixels); anchor: Qt's own document laying the same text
+//                 out wrapped anywhere.
+//   nesting       100,000 elements in each spelling Qt's parser nests ("< div>", "<\tb>", "<\nb>",
+//                 "<\"div\">", "<.>") given to the safe document, refused; anchor: Qt's document
+//                 showing the same characters as plain text.
+// Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
+//
+//   bench_hostileinput [--runs N]
+//
+// Each measurement runs in a process of its own (the peak of a process only grows), the input and
+// its anchor alternated:
+//
+//   bench_hostileinput --one <case> <anchor: 0 or 1>
+#include "BenchSupport.h"
+#include "uTSafeTextDocument.h"
+#include "wReportPreview.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextStream>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The spellings Qt's parser nests as it nests "<div>".
+const std::map<QString, QString> kNestings = {{QStringLiteral("nesting-blank"), QStringLiteral("< div>x")},
+                                              {QStringLiteral("nesting-tab"), QStringLiteral("<\tb>x")},
+                                              {QStringLiteral("nesting-line-feed"), QStringLiteral("<\nb>x")},
+                                              {QStringLiteral("nesting-quoted"), QStringLiteral("<\"div\">x")},
+                                              {QStringLiteral("nesting-punctuation"), QStringLiteral("<.>x")}};
+
+const QStringList kCases = {QStringLiteral("report-item"),  QStringLiteral("long-text"),         QStringLiteral("nesting-blank"),
+                            QStringLiteral("nesting-tab"),  QStringLiteral("nesting-line-feed"), QStringLiteral("nesting-quoted"),
+                            QStringLiteral("nesting-punctuation")};
+
+TPreparedReport reportWithItem(int chars)
+{
+    TPreparedReport r;
+    TItemStyle s;
+    s.align = int(Qt::AlignLeft | Qt::AlignTop);
+    s.wordWrap = true;
+    s.font.size = 400;
+    r.styles.push_back(s);
+    TReportPage page;
+    TPageItem item;
+    item.kind = TObjectKind::Text;
+    item.rect = QRectF(20, 20, 170, 250);
+    item.text = QString(chars, QLatin1Char('W'));
+    page.items.push_back(item);
+    r.pages.push_back(page);
+    return r;
+}
+
+int linesOf(QTextDocument &doc)
+{
+    int lines = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        doc.documentLayout()->blockBoundingRect(b);
+        lines += b.layout()->lineCount();
+    }
+    return lines;
+}
+
+// One side of one case; prints "ms=... addedMb=...".
+int measureOne(const QString &name, bool anchor)
+{
+    double ms = 0;
+    long before = 0;
+    if (name == QLatin1String("report-item")) {
+        const TPreparedReport report = reportWithItem(anchor ? 100 : 100000);
+        before = peakKb();
+        ms = timed([&] {
+            TfmReportPreview w(report);
+            w.show();
+            QTest::qWaitForWindowExposed(&w);
+            w.grab();
+        });
+    } else if (name == QLatin1String("long-text")) {
+        const QString text(2 * 1024 * 1024 - 16, QLatin1Char('a'));
+        before = peakKb();
+        ms = timed([&] {
+            if (anchor) {
+                QTextDocument doc;
+                QTextOption o = doc.defaultTextOption();
+                o.setWrapMode(QTextOption::WrapAnywhere);
+                doc.setDefaultTextOption(o);
+                doc.setPlainText(text);
+                doc.setTextWidth(300);
+                linesOf(doc);
+            } else {
+                TSafeTextDocument doc;
+                doc.SetContent(text);
+                doc.setTextWidth(300);
+                linesOf(doc);
+            }
+        });
+    } else if (kNestings.count(name)) {
+        const QString html = kNestings.at(name).repeated(100000);
+        before = peakKb();
+        ms = timed([&] {
+            if (anchor) {
+                QTextDocument doc;
+                doc.setPlainText(html);
+                doc.setTextWidth(300);
+                linesOf(doc);
+            } else {
+                TSafeTextDocument doc;
+                if (doc.SetSafeHtml(html))
+                    qFatal("the nesting was not refused");
+                doc.setTextWidth(300);
+                linesOf(doc);
+            }
+        });
+    } else {
+        return 2;
+    }
+    QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--one"))
+        return measureOne(args.value(2), args.value(3) == QLatin1String("1"));
+
+    QTextStream out(stdout);
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    out << "load average at the start " << loadAverage() << "; " << runs << " runs of each side, alternated" << Qt::endl;
+    std::map<QString, std::map<QString, TStats>> stats;
+    for (int run = 0; run < runs; ++run) {
+        for (const QString &name : kCases) {
+            for (int k = 0; k < 2; ++k) {
+                const bool anchor = (run + k) % 2 == 1;
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, anchor ? QStringLiteral("1") : QStringLiteral("0")});
+                if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                    qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
+                const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+                const QString side = anchor ? QStringLiteral("anchor") : QStringLiteral("input");
+                for (const QString &pair : line.split(QLatin1Char(' '))) {
+                    const QString key = pair.section(QLatin1Char('='), 0, 0);
+                    stats[name][side + QLatin1Char(' ') + key].add(pair.section(QLatin1Char('='), 1).toDouble());
+                }
+            }
+        }
+    }
+    out << "min / median / max; load average at the end " << loadAverage() << Qt::endl;
+    for (const QString &name : kCases) {
+        auto &s = stats[name];
+        out << name << ":" << Qt::endl;
+        out << "  crafted input, time:          " << s[QStringLiteral("input ms")].text() << "   goal < 2000 ms" << Qt::endl;
+        out << "  anchor, time:                 " << s[QStringLiteral("anchor ms")].text() << Qt::endl;
+        out << "  crafted input, added memory:  " << s[QStringLiteral("input addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
+            << "   goal < 200 MB" << Qt::endl;
+        out << "  anchor, added memory:         " << s[QStringLiteral("anchor addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
+            << Qt::endl;
+    }
+    return 0;
+}
