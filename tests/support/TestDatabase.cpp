@@ -15,7 +15,10 @@
 #include <QThread>
 #include <QUuid>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <libpq-fe.h>
 #include <stdexcept>
 
@@ -172,8 +175,13 @@ private:
 };
 
 //! PostgreSQL: the copies of the migrated template that the process's tests run on, one a test
-//! function. The next copy is made while the current test runs, so that no test function waits
-//! for the server to copy the template; the copy left over at the end is dropped with the template.
+//! function, made and dropped by one session on the server's maintenance database that a thread
+//! of the process holds for its whole run. A new server session costs the server far more than
+//! the statement it runs (a process, its catalogue caches), and a session each for every copy and
+//! every drop made those the larger part of the server's work in a test run. The next copy is
+//! made while the current test runs, so that no test function waits for the server to copy the
+//! template, and a drop, which waits for a checkpoint, never holds up a test. The copy left over
+//! at the end is dropped with the others before the process ends.
 class TPgCopies
 {
 public:
@@ -186,43 +194,138 @@ public:
     //! A new copy of the template, for one test; raises when the server refused to make it.
     QString take()
     {
+        if (m_template.isEmpty())
+            m_template = TMigratedTemplate::instance().pgDatabase();
+        if (!m_next.valid())
+            m_next = copy();
         std::future<QString> ready = std::move(m_next);
-        m_next = std::async(std::launch::async, [from = m_template] { return makeCopy(from); });
-        return ready.valid() ? ready.get() : makeCopy(m_template);
+        m_next = copy();
+        return ready.get();
+    }
+
+    //! Drops the database after the statements sent before; a drop that fails leaves a database
+    //! behind, as a failed drop always did.
+    void drop(const QString &database)
+    {
+        const bool sent = submit([sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toUtf8()](PGconn *server) {
+            PQclear(PQexec(server, sql.constData()));
+        });
+        if (!sent)
+            pgDropDetached(database);
     }
 
 private:
+    using TJob = std::function<void(PGconn *)>;
+
     TPgCopies()
-        : m_template(TMigratedTemplate::instance().pgDatabase())
     {
-        // Runs before the template's own drop, which was registered first.
-        qAddPostRoutine([] { instance().discardNext(); });
+        m_thread = std::thread([this] { work(); });
+        qAddPostRoutine([] { instance().finish(); });
     }
 
-    static QString makeCopy(const QString &from)
+    ~TPgCopies() { finish(); }
+
+    std::future<QString> copy()
     {
-        const QString name = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        // A file copy costs the server a checkpoint, but far less work than copying the template
-        // block by block through the write-ahead log, which eight test processes at once made the
-        // busiest part of a test run.
-        pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, from));
-        // The audit schema carries the database's name.
-        pgAdmin(QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, name), name);
-        return name;
+        auto made = std::make_shared<std::promise<QString>>();
+        std::future<QString> answer = made->get_future();
+        const bool sent = submit([made, from = m_template](PGconn *server) {
+            try {
+                const QString name = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+                // A file copy costs the server a checkpoint, but far less work than copying the
+                // template block by block through the write-ahead log, which eight test processes
+                // at once made the busiest part of a test run.
+                exec(server, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, from));
+                // The audit schema carries the database's name.
+                PGconn *copy = PQconnectdb(pgConnInfo(name).constData());
+                const std::string failure = PQstatus(copy) == CONNECTION_OK ? std::string() : PQerrorMessage(copy);
+                if (failure.empty())
+                    exec(copy, QStringLiteral("ALTER SCHEMA %1_log RENAME TO %2_log").arg(from, name));
+                PQfinish(copy);
+                if (!failure.empty())
+                    throw std::runtime_error("cannot reach the test database " + name.toStdString() + ": " + failure);
+                made->set_value(name);
+            } catch (...) {
+                made->set_exception(std::current_exception());
+            }
+        });
+        if (!sent)
+            made->set_exception(std::make_exception_ptr(std::runtime_error("no test database is made once the test process ends")));
+        return answer;
     }
 
-    void discardNext()
+    static void exec(PGconn *connection, const QString &sql)
     {
-        if (!m_next.valid())
-            return;
-        try {
-            pgDropDetached(m_next.get());
-        } catch (...) {
+        PGresult *result = PQexec(connection, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const std::string error = ok ? std::string() : PQerrorMessage(connection);
+        PQclear(result);
+        if (!ok)
+            throw std::runtime_error(error);
+    }
+
+    //! False once the session has ended.
+    bool submit(TJob job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return false;
+            m_jobs.push_back(std::move(job));
         }
+        m_wake.notify_one();
+        return true;
+    }
+
+    void work()
+    {
+        PGconn *server = nullptr;
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    break;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (!server)
+                server = PQconnectdb(pgConnInfo(QStringLiteral("postgres")).constData());
+            else if (PQstatus(server) != CONNECTION_OK)
+                PQreset(server);
+            // A job on a session that did not open fails with the session's message.
+            job(server);
+        }
+        PQfinish(server);
+    }
+
+    //! Drops the copy made ahead and waits for the drops still to be sent.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        if (m_next.valid()) {
+            try {
+                drop(m_next.get());
+            } catch (...) {
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
     }
 
     QString m_template;
     std::future<QString> m_next;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<TJob> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -249,6 +352,9 @@ TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 {
     if (engineName() == QLatin1String("PostgreSQL")) {
         if (migrated) {
+            // The template first: the copies' session then ends (dropping its copies) before the
+            // process drops a template it made itself.
+            TMigratedTemplate::instance();
             m_pgDatabase = TPgCopies::instance().take();
         } else {
             m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
@@ -265,7 +371,7 @@ TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 TTestCatalog::~TTestCatalog()
 {
     if (isPostgres())
-        pgDropDetached(m_pgDatabase);
+        TPgCopies::instance().drop(m_pgDatabase);
 }
 
 TTestDatabase::TTestDatabase(TvxEngine::UserFactory makeUser, const Prepare &prepare)
