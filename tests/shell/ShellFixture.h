@@ -5,6 +5,7 @@
 // and operators with chosen module privileges.
 #include "Hand.h"
 #include "TestModal.h"
+#include "TestSeed.h"
 #include "TestSupport.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -117,7 +118,13 @@ public:
     {
         qputenv("KVS_HOME", home.path().toLocal8Bit());
         TqrInifile config(TAppPaths::ConfigFile());
-        catalog = std::make_unique<TTestCatalog>(config, true);
+        // The first administrator is written once per test process and copied with the database:
+        // making an account hashes its password at the program's limits, which every test
+        // function paid again.
+        catalog = SeededTestCatalog(config, TTestSeed{QStringLiteral("first administrator"), [](TClientConnection *c) {
+                                        FirstAdministrator::Create(c, QStringLiteral("admin"), QStringLiteral("pw-1"),
+                                                                   QStringLiteral("王主任"));
+                                    }});
         QApplication::setQuitOnLastWindowClosed(false);
         TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
         TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
@@ -127,7 +134,6 @@ public:
         messages = std::make_unique<TMessageRecorder>();
         controller = std::make_unique<TAppController>();
         controller->Initialize();
-        FirstAdministrator::Create(Engine->Connection(), QStringLiteral("admin"), QStringLiteral("pw-1"), QStringLiteral("王主任"));
         // The system module opens the privilege manager, a modal form, as soon as it shows:
         // close it so that a test moving through the modules goes on.
         managerCloser = WhenEveryModal<TfmBaseAuthorizeManage>([this](TfmBaseAuthorizeManage *modal) {

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "TestSeed.h"
 
 #include "uTAppPaths.h"
 #include "uTSchema.h"
@@ -20,6 +21,7 @@
 #include <future>
 #include <mutex>
 #include <libpq-fe.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -141,10 +143,13 @@ public:
     QString pgDatabase() const { return m_pgDatabase; }
 
     //! SQLite: copies the migrated files into the data folder of the current home.
-    void copySqliteFiles() const
+    void copySqliteFiles() const { copyFiles(m_sqliteFiles); }
+
+    //! Copies database files into the data folder of the current home.
+    static void copyFiles(const QStringList &files)
     {
         const QString target = TAppPaths::DataDir();
-        for (const QString &file : m_sqliteFiles) {
+        for (const QString &file : files) {
             const QString copy = target + QLatin1Char('/') + QFileInfo(file).fileName();
             if (!QFile::copy(file, copy))
                 throw std::runtime_error(("cannot copy the migrated test database to " + copy).toStdString());
@@ -192,16 +197,18 @@ public:
     }
 
     //! A new copy of the template, for one test; raises when the server refused to make it.
-    QString take()
+    //! Ahead, the next copy of the same template is made at once.
+    QString take(const QString &from, bool ahead = true)
     {
-        if (m_template.isEmpty())
-            m_template = TMigratedTemplate::instance().pgDatabase();
-        if (!m_next.valid())
-            m_next = copy();
-        std::future<QString> ready = std::move(m_next);
-        m_next = copy();
+        std::future<QString> &next = m_next[from];
+        std::future<QString> ready = next.valid() ? std::move(next) : copy(from);
+        if (ahead)
+            next = copy(from);
         return ready.get();
     }
+
+    //! Drops a template of the process's own once the copies made of it are dropped.
+    void dropAtEnd(const QString &database) { m_dropAtEnd << database; }
 
     //! Drops the database after the statements sent before; a drop that fails leaves a database
     //! behind, as a failed drop always did.
@@ -225,11 +232,11 @@ private:
 
     ~TPgCopies() { finish(); }
 
-    std::future<QString> copy()
+    std::future<QString> copy(const QString &from)
     {
         auto made = std::make_shared<std::promise<QString>>();
         std::future<QString> answer = made->get_future();
-        const bool sent = submit([made, from = m_template](PGconn *server) {
+        const bool sent = submit([made, from](PGconn *server) {
             try {
                 const QString name = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
                 // A file copy costs the server a checkpoint, but far less work than copying the
@@ -305,12 +312,16 @@ private:
     {
         if (!m_thread.joinable())
             return;
-        if (m_next.valid()) {
+        for (auto &[from, next] : m_next) {
+            if (!next.valid())
+                continue;
             try {
-                drop(m_next.get());
+                drop(next.get());
             } catch (...) {
             }
         }
+        for (const QString &database : std::as_const(m_dropAtEnd))
+            drop(database);
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
@@ -319,13 +330,73 @@ private:
         m_thread.join();
     }
 
-    QString m_template;
-    std::future<QString> m_next;
+    std::map<QString, std::future<QString>> m_next;
+    QStringList m_dropAtEnd;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<TJob> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
+};
+
+//! The migrated template with a seed's rows written, made once per process for each seed: on
+//! PostgreSQL a copy of the template that the seed's tests copy in turn, on SQLite the files.
+class TSeededTemplates
+{
+public:
+    static TSeededTemplates &instance()
+    {
+        static TSeededTemplates made;
+        return made;
+    }
+
+    //! PostgreSQL: the database to name as the template of a new one.
+    QString pgDatabase(const TTestSeed &seed) { return seeded(seed).pgDatabase; }
+    //! SQLite: copies the seeded files into the data folder of the current home.
+    void copySqliteFiles(const TTestSeed &seed) { TMigratedTemplate::copyFiles(seeded(seed).files); }
+
+private:
+    struct TSeeded
+    {
+        std::unique_ptr<QTemporaryDir> dir;
+        QString pgDatabase;
+        QStringList files;
+    };
+
+    TSeeded &seeded(const TTestSeed &seed)
+    {
+        if (const auto found = m_seeded.find(seed.name); found != m_seeded.end())
+            return found->second;
+        TSeeded made;
+        made.dir = std::make_unique<QTemporaryDir>();
+        const QByteArray home = qgetenv("KVS_HOME");
+        qputenv("KVS_HOME", made.dir->path().toLocal8Bit());
+        {
+            auto ini = std::make_unique<TqrInifile>(made.dir->path() + QStringLiteral("/kvs.cfg"));
+            if (TTestCatalog::engineName() == QLatin1String("PostgreSQL")) {
+                made.pgDatabase = TPgCopies::instance().take(TMigratedTemplate::instance().pgDatabase(), false);
+                TPgCopies::instance().dropAtEnd(made.pgDatabase);
+                writePgSection(*ini, made.pgDatabase);
+            } else {
+                ini->WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
+                TMigratedTemplate::instance().copySqliteFiles();
+            }
+            TvxEngine engine({}, std::move(ini));
+            if (!engine.Connection()->Connected())
+                throw std::runtime_error("seeded test database did not connect: " + engine.ConnectError().toStdString());
+            engine.InitServices();
+            seed.write(engine.Connection());
+            const TDbSettings &settings = engine.Connection()->DataService()->Settings();
+            if (!settings.isPostgres())
+                made.files = {settings.sqliteFile(), settings.sqliteLogFile()};
+        }
+        // The process-wide local log opened in this folder; the test's own opens in the test's.
+        ShutdownLocalLog();
+        qputenv("KVS_HOME", home);
+        return m_seeded.emplace(seed.name, std::move(made)).first->second;
+    }
+
+    std::map<QString, TSeeded> m_seeded;
 };
 
 } // namespace
@@ -348,14 +419,34 @@ QString TTestCatalog::engineName()
         ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
 }
 
+namespace {
+//! The seed of the catalog SeededTestCatalog is making, on its thread.
+thread_local const TTestSeed *t_seed = nullptr;
+} // namespace
+
+std::unique_ptr<TTestCatalog> SeededTestCatalog(TqrInifile &ini, const TTestSeed &seed)
+{
+    t_seed = &seed;
+    try {
+        auto catalog = std::make_unique<TTestCatalog>(ini, true);
+        t_seed = nullptr;
+        return catalog;
+    } catch (...) {
+        t_seed = nullptr;
+        throw;
+    }
+}
+
 TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
 {
+    static const TTestSeed none;
+    const TTestSeed &seed = t_seed ? *t_seed : none;
     if (engineName() == QLatin1String("PostgreSQL")) {
         if (migrated) {
             // The template first: the copies' session then ends (dropping its copies) before the
             // process drops a template it made itself.
-            TMigratedTemplate::instance();
-            m_pgDatabase = TPgCopies::instance().take();
+            const QString from = TMigratedTemplate::instance().pgDatabase();
+            m_pgDatabase = TPgCopies::instance().take(seed.write ? TSeededTemplates::instance().pgDatabase(seed) : from);
         } else {
             m_pgDatabase = QStringLiteral("kvs_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
             pgAdmin(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
@@ -363,7 +454,9 @@ TTestCatalog::TTestCatalog(TqrInifile &ini, bool migrated)
         writePgSection(ini, m_pgDatabase);
     } else {
         ini.WriteString(QStringLiteral("db"), QStringLiteral("databasename"), QStringLiteral("kvstest"));
-        if (migrated)
+        if (migrated && seed.write)
+            TSeededTemplates::instance().copySqliteFiles(seed);
+        else if (migrated)
             TMigratedTemplate::instance().copySqliteFiles();
     }
 }
