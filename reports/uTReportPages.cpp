@@ -941,6 +941,29 @@ const TReportPage TReportPages::const_iterator::operator*() const
     return page;
 }
 
+namespace {
+
+//! The bytes a picture takes decoded, as the reader's header declares; -1 when it declares no
+//! size or no pixel format.
+qint64 declaredBytes(const QImageReader &reader)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || format == QImage::Format_Invalid)
+        return -1;
+    return qint64(size.width()) * size.height() * std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel())) / 8;
+}
+
+} // namespace
+
+qint64 TPreparedReport::DeclaredPictureBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return declaredBytes(QImageReader(&buffer));
+}
+
 int TPreparedReport::AddPicture(const QByteArray &bytes, QString &problem, const QList<QByteArray> &formats)
 {
     problem.clear();
@@ -961,9 +984,8 @@ int TPreparedReport::AddPicture(const QByteArray &bytes, QString &problem, const
     const QString overBudget = QStringLiteral("图片合计超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
     // The pixel format the reader will decode to, as its header says; eight bytes a pixel when
     // it does not say.
-    const QImage::Format format = reader.imageFormat();
-    const int bits = format == QImage::Format_Invalid ? 64 : std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel()));
-    if (qint64(size.width()) * size.height() * bits / 8 > left) {
+    const qint64 declared = declaredBytes(reader);
+    if ((declared < 0 ? qint64(size.width()) * size.height() * 8 : declared) > left) {
         problem = overBudget;
         return -1;
     }
