@@ -10,7 +10,7 @@
 //                 left, centred and right; anchor: 100 characters.
 //   nesting       100,000 elements in each spelling Qt's parser nests ("< div>", "<\tb>", "<\nb>",
 //                 "<\"div\">", "<.>") given to the safe document, refused; anchor: Qt's document
-//                 showing the same characters as plain text.
+//                 showing the same characters as plain text, wrapped anywhere.
 //   picture budget  a prepared-report file of about a megabyte whose eight pictures would take
 //                 1 GB decoded, opened in an empty preview and refused; anchor: the same window
 //                 and the file's bytes read, nothing decoded.
@@ -103,7 +103,7 @@ QByteArray picturesPastTheBudget()
     return QJsonDocument(root).toJson();
 }
 
-TPreparedReport reportWithItem(int chars, bool wrap = true, double size = 400, int align = int(Qt::AlignLeft | Qt::AlignTop))
+TPreparedReport reportWithItem(int chars, bool wrap, double size, int align)
 {
     TPreparedReport r;
     TItemStyle s;
@@ -136,23 +136,15 @@ int measureOne(const QString &name, bool anchor, const QString &file)
 {
     double ms = 0;
     long before = 0;
-    if (name == QLatin1String("report-item")) {
-        const TPreparedReport report = reportWithItem(anchor ? 100 : 100000);
+    if (name == QLatin1String("report-item") || kLines.count(name)) {
+        const bool wrapped = !kLines.count(name);
+        const TLineCase c = wrapped ? TLineCase{400, int(Qt::AlignLeft | Qt::AlignTop)} : kLines.at(name);
+        const TPreparedReport report = reportWithItem(anchor ? 100 : wrapped ? 100000 : 1024 * 1024, wrapped, c.size, c.align);
         before = peakKb();
         ms = timed([&] {
             TfmReportPreview w(report);
             w.show();
-            QTest::qWaitForWindowExposed(&w);
-            w.grab();
-        });
-    } else if (kLines.count(name)) {
-        const TLineCase &c = kLines.at(name);
-        const TPreparedReport report = reportWithItem(anchor ? 100 : 1024 * 1024, false, c.size, c.align);
-        before = peakKb();
-        ms = timed([&] {
-            TfmReportPreview w(report);
-            w.show();
-            QTest::qWaitForWindowExposed(&w);
+            (void)QTest::qWaitForWindowExposed(&w);
             w.grab();
         });
     } else if (name == QLatin1String("picture-budget")) {
@@ -163,7 +155,7 @@ int measureOne(const QString &name, bool anchor, const QString &file)
         ms = timed([&] {
             TfmReportPreview w(empty);
             w.show();
-            QTest::qWaitForWindowExposed(&w);
+            (void)QTest::qWaitForWindowExposed(&w);
             if (anchor) {
                 QFile f(file);
                 if (!f.open(QIODevice::ReadOnly) || f.readAll().isEmpty())
@@ -197,7 +189,12 @@ int measureOne(const QString &name, bool anchor, const QString &file)
         before = peakKb();
         ms = timed([&] {
             if (anchor) {
+                // Wrapped anywhere: without a break opportunity ("<\"div\">x" has none) Qt's
+                // wrapping would take minutes on its own.
                 QTextDocument doc;
+                QTextOption o = doc.defaultTextOption();
+                o.setWrapMode(QTextOption::WrapAnywhere);
+                doc.setDefaultTextOption(o);
                 doc.setPlainText(html);
                 doc.setTextWidth(300);
                 linesOf(doc);
