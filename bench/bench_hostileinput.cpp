@@ -40,15 +40,20 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <map>
-#include <sys/resource.h>
 
 namespace {
 
+// The process's own peak: getrusage's maximum keeps the parent's peak across fork and exec, and
+// the parent has just written a crafted file of large pictures.
 long peakKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // The spellings Qt's parser nests as it nests "<div>".
