@@ -6,38 +6,54 @@
 //   long text     2 MB without a break opportunity shown as a stored text is (the safe document,
 //                 laid out whole at 300 pixels); anchor: Qt's own document laying the same text
 //                 out wrapped anywhere.
+//   report line   the same at 9 and 400 points, 1 MiB characters on one line that does not wrap,
+//                 left, centred and right; anchor: 100 characters.
 //   nesting       100,000 elements in each spelling Qt's parser nests ("< div>", "<\tb>", "<\nb>",
 //                 "<\"div\">", "<.>") given to the safe document, refused; anchor: Qt's document
-//                 showing the same characters as plain text.
+//                 showing the same characters as plain text, wrapped anywhere.
+//   picture budget  a prepared-report file of about a megabyte whose eight pictures would take
+//                 1 GB decoded, opened in an empty preview and refused; anchor: the same window
+//                 and the file's bytes read, nothing decoded.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
-//   bench_hostileinput [--runs N]
+//   bench_hostileinput [--runs N] [--cases name,name]
 //
 // Each measurement runs in a process of its own (the peak of a process only grows), the input and
 // its anchor alternated:
 //
-//   bench_hostileinput --one <case> <anchor: 0 or 1>
+//   bench_hostileinput --one <case> <anchor: 0 or 1> <the crafted report file>
 #include "BenchSupport.h"
 #include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <map>
-#include <sys/resource.h>
 
 namespace {
 
+// The process's own peak: getrusage's maximum keeps the parent's peak across fork and exec, and
+// the parent has just written a crafted file of large pictures.
 long peakKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // The spellings Qt's parser nests as it nests "<div>".
@@ -47,17 +63,58 @@ const std::map<QString, QString> kNestings = {{QStringLiteral("nesting-blank"), 
                                               {QStringLiteral("nesting-quoted"), QStringLiteral("<\"div\">x")},
                                               {QStringLiteral("nesting-punctuation"), QStringLiteral("<.>x")}};
 
-const QStringList kCases = {QStringLiteral("report-item"),  QStringLiteral("long-text"),         QStringLiteral("nesting-blank"),
-                            QStringLiteral("nesting-tab"),  QStringLiteral("nesting-line-feed"), QStringLiteral("nesting-quoted"),
-                            QStringLiteral("nesting-punctuation")};
+// A line that does not wrap: size and alignment.
+struct TLineCase
+{
+    double size;
+    int align;
+};
+const std::map<QString, TLineCase> kLines = {
+    {QStringLiteral("report-line-9-left"), {9, int(Qt::AlignLeft | Qt::AlignVCenter)}},
+    {QStringLiteral("report-line-9-centred"), {9, int(Qt::AlignHCenter | Qt::AlignVCenter)}},
+    {QStringLiteral("report-line-9-right"), {9, int(Qt::AlignRight | Qt::AlignVCenter)}},
+    {QStringLiteral("report-line-400-left"), {400, int(Qt::AlignLeft | Qt::AlignTop)}},
+    {QStringLiteral("report-line-400-centred"), {400, int(Qt::AlignHCenter | Qt::AlignVCenter)}},
+    {QStringLiteral("report-line-400-right"), {400, int(Qt::AlignRight | Qt::AlignBottom)}}};
 
-TPreparedReport reportWithItem(int chars)
+const QStringList kCases = {QStringLiteral("report-item"),          QStringLiteral("report-line-9-left"),
+                            QStringLiteral("report-line-9-centred"), QStringLiteral("report-line-9-right"),
+                            QStringLiteral("report-line-400-left"), QStringLiteral("report-line-400-centred"),
+                            QStringLiteral("report-line-400-right"), QStringLiteral("long-text"),
+                            QStringLiteral("nesting-blank"),        QStringLiteral("nesting-tab"),
+                            QStringLiteral("nesting-line-feed"),    QStringLiteral("nesting-quoted"),
+                            QStringLiteral("nesting-punctuation"),  QStringLiteral("picture-budget")};
+
+//! A prepared-report file of about a megabyte whose eight pictures of 8000 x 4190 pixels would
+//! take 1 GB decoded: one page with one text, as the program writes it.
+QByteArray picturesPastTheBudget()
+{
+    QImage large(TPreparedReport::kMaxPictureSide, 4190, QImage::Format_ARGB32);
+    large.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "PNG");
+    QJsonArray pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.append(QString::fromLatin1(png.toBase64()));
+    const QJsonObject style{{"family", "宋体"}, {"size", 10.5}, {"bold", false}, {"italic", false}, {"underline", false},
+                            {"color", "#ff000000"}, {"fill", QJsonValue()}, {"align", 1}, {"wordWrap", false}, {"frame", 0},
+                            {"frameWidth", 0.2}, {"padding", 0.5}, {"keepAspect", true}, {"format", ""}};
+    const QJsonObject item{{"kind", 0}, {"band", 4}, {"style", 0}, {"line", 0}, {"rect", QJsonArray{10, 10, 50, 8}}, {"text", "张三"}};
+    const QJsonObject root{{"kind", "kvs-prepared-report"}, {"version", 1}, {"title", "图片"}, {"styles", QJsonArray{style}},
+                           {"pictures", pictures},
+                           {"pages", QJsonArray{QJsonObject{{"width", 210}, {"height", 297}, {"items", QJsonArray{item}}}}}};
+    return QJsonDocument(root).toJson();
+}
+
+TPreparedReport reportWithItem(int chars, bool wrap, double size, int align)
 {
     TPreparedReport r;
     TItemStyle s;
-    s.align = int(Qt::AlignLeft | Qt::AlignTop);
-    s.wordWrap = true;
-    s.font.size = 400;
+    s.align = align;
+    s.wordWrap = wrap;
+    s.font.size = size;
     r.styles.push_back(s);
     TReportPage page;
     TPageItem item;
@@ -80,17 +137,37 @@ int linesOf(QTextDocument &doc)
 }
 
 // One side of one case; prints "ms=... addedMb=...".
-int measureOne(const QString &name, bool anchor)
+int measureOne(const QString &name, bool anchor, const QString &file)
 {
     double ms = 0;
     long before = 0;
-    if (name == QLatin1String("report-item")) {
-        const TPreparedReport report = reportWithItem(anchor ? 100 : 100000);
+    if (name == QLatin1String("report-item") || kLines.count(name)) {
+        const bool wrapped = !kLines.count(name);
+        const TLineCase c = wrapped ? TLineCase{400, int(Qt::AlignLeft | Qt::AlignTop)} : kLines.at(name);
+        const TPreparedReport report = reportWithItem(anchor ? 100 : wrapped ? 100000 : 1024 * 1024, wrapped, c.size, c.align);
         before = peakKb();
         ms = timed([&] {
             TfmReportPreview w(report);
             w.show();
-            QTest::qWaitForWindowExposed(&w);
+            (void)QTest::qWaitForWindowExposed(&w);
+            w.grab();
+        });
+    } else if (name == QLatin1String("picture-budget")) {
+        // The operator opens the file in an empty preview: refused before a picture is decoded.
+        // Anchor: the same window, the file's bytes read and nothing decoded.
+        const TPreparedReport empty;
+        before = peakKb();
+        ms = timed([&] {
+            TfmReportPreview w(empty);
+            w.show();
+            (void)QTest::qWaitForWindowExposed(&w);
+            if (anchor) {
+                QFile f(file);
+                if (!f.open(QIODevice::ReadOnly) || f.readAll().isEmpty())
+                    qFatal("the file was not read");
+            } else if (w.LoadFrom(file)) {
+                qFatal("the pictures past the budget were not refused");
+            }
             w.grab();
         });
     } else if (name == QLatin1String("long-text")) {
@@ -117,7 +194,12 @@ int measureOne(const QString &name, bool anchor)
         before = peakKb();
         ms = timed([&] {
             if (anchor) {
+                // Wrapped anywhere: without a break opportunity ("<\"div\">x" has none) Qt's
+                // wrapping would take minutes on its own.
                 QTextDocument doc;
+                QTextOption o = doc.defaultTextOption();
+                o.setWrapMode(QTextOption::WrapAnywhere);
+                doc.setDefaultTextOption(o);
                 doc.setPlainText(html);
                 doc.setTextWidth(300);
                 linesOf(doc);
@@ -144,18 +226,27 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
-        return measureOne(args.value(2), args.value(3) == QLatin1String("1"));
+        return measureOne(args.value(2), args.value(3) == QLatin1String("1"), args.value(4));
 
     QTextStream out(stdout);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QString only = argValue(args, QStringLiteral("--cases"));
+    const QStringList cases = only.isEmpty() ? kCases : only.split(QLatin1Char(','));
     out << "load average at the start " << loadAverage() << "; " << runs << " runs of each side, alternated" << Qt::endl;
+    QTemporaryDir dir;
+    const QString pictureFile = dir.filePath(QStringLiteral("pictures.frp"));
+    if (cases.contains(QLatin1String("picture-budget"))) {
+        QFile f(pictureFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(picturesPastTheBudget()) < 0)
+            qFatal("cannot write the crafted report file");
+    }
     std::map<QString, std::map<QString, TStats>> stats;
     for (int run = 0; run < runs; ++run) {
-        for (const QString &name : kCases) {
+        for (const QString &name : cases) {
             for (int k = 0; k < 2; ++k) {
                 const bool anchor = (run + k) % 2 == 1;
                 QProcess p;
-                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, anchor ? QStringLiteral("1") : QStringLiteral("0")});
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, anchor ? QStringLiteral("1") : QStringLiteral("0"), pictureFile});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
                 const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -168,7 +259,7 @@ int main(int argc, char **argv)
         }
     }
     out << "min / median / max; load average at the end " << loadAverage() << Qt::endl;
-    for (const QString &name : kCases) {
+    for (const QString &name : cases) {
         auto &s = stats[name];
         out << name << ":" << Qt::endl;
         out << "  crafted input, time:          " << s[QStringLiteral("input ms")].text() << "   goal < 2000 ms" << Qt::endl;

@@ -276,18 +276,28 @@ bool TSafeTextDocument::SetSafeHtml(const QString &html)
 void TSafeTextDocument::boundLayout()
 {
     QTextOption option = defaultTextOption();
+    QFont font = defaultFont();
     if (HasLongUnbrokenRun(toRawText())) {
         if (option.wrapMode() == QTextOption::NoWrap || option.wrapMode() == QTextOption::ManualWrap)
             return;
         if (!m_ownerWrap)
             m_ownerWrap = option.wrapMode();
         option.setWrapMode(QTextOption::WrapAnywhere);
+        // A paragraph is shaped whole, however few of its lines show: without shaping, scripts
+        // that need it (Arabic, Indic) are still shaped, the others lose only kerning and
+        // ligatures, and a paragraph of 2 MB lays out in half the time.
+        if (!m_ownerStrategy)
+            m_ownerStrategy = font.styleStrategy();
+        font.setStyleStrategy(QFont::StyleStrategy(*m_ownerStrategy | QFont::PreferNoShaping));
     } else if (m_ownerWrap) {
         option.setWrapMode(*std::exchange(m_ownerWrap, std::nullopt));
+        if (m_ownerStrategy)
+            font.setStyleStrategy(*std::exchange(m_ownerStrategy, std::nullopt));
     } else {
         return;
     }
     setDefaultTextOption(option);
+    setDefaultFont(font);
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QSet>
 #include <QString>
 #include <QTextDocument>
@@ -57,11 +58,13 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    //! Wraps anywhere while the text holds a long unbroken run; else as before.
+    //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
+    //! as before.
     void boundLayout();
 
     QString m_problem;
     std::optional<QTextOption::WrapMode> m_ownerWrap;
+    std::optional<QFont::StyleStrategy> m_ownerStrategy;
     qint64 m_pictureBytes = 0;
     QSet<size_t> m_counted;
 };

@@ -249,7 +249,15 @@ struct LaidOutLine
     double baseline = 0;   // from the top of the text block, device pixels
     double height = 0;
     QRectF ink;            // relative to the baseline origin
+    bool cut = false;      // far wider than its box: only the part the box shows
 };
+
+// A line that does not wrap and is no longer than this is laid out whole; a longer one only as
+// far as its box shows it.
+constexpr qsizetype kWholeLineChars = 1000;
+// The most characters of one line laid out to fill its box: characters that take no width (a
+// crafted run of joiners) must not make the search lay the whole line out.
+constexpr qsizetype kMostShownChars = 64 * 1024;
 
 struct LaidOutText
 {
@@ -262,7 +270,7 @@ struct TextKey
 {
     int style;
     QString text;
-    qint64 width;  // wrapped texts: the width they were broken at, 1/1000 mm; else 0
+    qint64 width;  // wrapped and long texts: the width they were laid out for, 1/1000 mm; else 0
     qint64 height; // wrapped texts: the height of the box, 1/1000 mm; else 0
 
     bool operator==(const TextKey &o) const = default;
@@ -465,12 +473,41 @@ struct TReportPainter::Private
         return out;
     }
 
+    // The part of a line that does not wrap that its box can show: all of it when it is short
+    // or fits, else the characters from the side its alignment holds to (the start, or the end
+    // of a right-aligned line) up to the first one past the box. Qt shapes a line whole: a
+    // million characters at 400 points took seconds and gigabytes for the few the box shows.
+    QString shownPart(const QString &line, const QFont &f, double widthPx, bool fromEnd, bool &cut)
+    {
+        cut = false;
+        if (line.size() <= kWholeLineChars)
+            return line;
+        for (qsizetype n = 256;; n *= 4) {
+            if (n >= line.size())
+                return line;
+            qsizetype from = fromEnd ? line.size() - n : 0;
+            qsizetype count = n;
+            // Never half a surrogate pair.
+            if (fromEnd && line.at(from).isLowSurrogate())
+                ++from, --count;
+            else if (!fromEnd && line.at(count - 1).isHighSurrogate())
+                --count;
+            const QString part = line.mid(from, count);
+            if (n >= kMostShownChars || layOutLine(part, f).width > widthPx) {
+                cut = true;
+                return part;
+            }
+        }
+    }
+
     const LaidOutText &laidOut(const TPageItem &item, const TItemStyle &s)
     {
         const bool wrapped = s.wordWrap || item.text.contains(QLatin1Char('\n'));
         const double widthMm = item.rect.width() - 2 * s.padding;
         const double boxMm = item.rect.height();
-        const TextKey key{item.style, item.text, wrapped ? qint64(std::llround(widthMm * 1000)) : 0,
+        // A long line is cut to its box's width.
+        const bool byWidth = wrapped || item.text.size() > kWholeLineChars;
+        const TextKey key{item.style, item.text, byWidth ? qint64(std::llround(widthMm * 1000)) : 0,
                           wrapped ? qint64(std::llround(boxMm * 1000)) : 0};
         const auto found = texts.constFind(key);
         if (found != texts.constEnd())
@@ -479,8 +516,12 @@ struct TReportPainter::Private
             texts.clear();
         LaidOutText out;
         const QFont &f = font(item.style);
+        const bool fromEnd = s.align & Qt::AlignRight;
         if (!wrapped) {
-            out.lines.push_back(layOutLine(item.text, f));
+            bool cut = false;
+            const QString shown = shownPart(item.text, f, widthMm * pxPerMm, fromEnd, cut);
+            out.lines.push_back(layOutLine(shown, f));
+            out.lines.back().cut = cut;
             out.height = out.lines.back().height;
         } else {
             // Line breaks and line positions come from the measuring layout, so that every
@@ -488,10 +529,23 @@ struct TReportPainter::Private
             // A text that ends within twice its box's height is placed as its alignment says.
             // A longer one shows from its first line, and the lines under the box are never laid
             // out: 100,000 characters at 400 points would make 100,000 lines.
-            const QString text = layoutText(item.text);
-            const std::vector<TTextLine> lines = LayoutTextLines(item.text, s, widthMm, 2 * boxMm);
+            // Lines that do not wrap are cut to their box before they are measured.
+            QString given = item.text;
+            std::vector<bool> cutLines;
+            if (!s.wordWrap) {
+                QStringList parts = given.split(QLatin1Char('\n'));
+                for (QString &part : parts) {
+                    bool cut = false;
+                    part = shownPart(part, f, widthMm * pxPerMm, fromEnd, cut);
+                    cutLines.push_back(cut);
+                }
+                given = parts.join(QLatin1Char('\n'));
+            }
+            const QString text = layoutText(given);
+            const std::vector<TTextLine> lines = LayoutTextLines(given, s, widthMm, 2 * boxMm);
             out.cut = !lines.empty() && lines.back().start + lines.back().length < text.size();
-            for (const TTextLine &l : lines) {
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const TTextLine &l = lines[k];
                 if (out.cut && l.top >= boxMm)
                     break;
                 QString part = text.mid(l.start, l.length);
@@ -502,6 +556,8 @@ struct TReportPainter::Private
                     continue;
                 LaidOutLine line = layOutLine(part, f);
                 line.baseline = (l.top + l.ascent) * pxPerMm;
+                // Without wrapping, each line of the text is one laid-out line.
+                line.cut = k < cutLines.size() && cutLines[k];
                 out.lines.push_back(std::move(line));
             }
         }
@@ -521,8 +577,10 @@ struct TReportPainter::Private
         QVarLengthArray<QPointF, 4> origins;
         QRectF ink;
         for (const LaidOutLine &l : t.lines) {
+            // A line cut to its box shows from its start when centred: its middle is not known
+            // without laying the whole line out.
             double x = inner.left();
-            if (s.align & Qt::AlignHCenter)
+            if ((s.align & Qt::AlignHCenter) && !l.cut)
                 x += (inner.width() - l.width) / 2;
             else if (s.align & Qt::AlignRight)
                 x += inner.width() - l.width;
@@ -883,6 +941,29 @@ const TReportPage TReportPages::const_iterator::operator*() const
     return page;
 }
 
+namespace {
+
+//! The bytes a picture takes decoded, as the reader's header declares; -1 when it declares no
+//! size or no pixel format.
+qint64 declaredBytes(const QImageReader &reader)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || format == QImage::Format_Invalid)
+        return -1;
+    return qint64(size.width()) * size.height() * std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel())) / 8;
+}
+
+} // namespace
+
+qint64 TPreparedReport::DeclaredPictureBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return declaredBytes(QImageReader(&buffer));
+}
+
 int TPreparedReport::AddPicture(const QByteArray &bytes, QString &problem, const QList<QByteArray> &formats)
 {
     problem.clear();
@@ -903,9 +984,8 @@ int TPreparedReport::AddPicture(const QByteArray &bytes, QString &problem, const
     const QString overBudget = QStringLiteral("图片合计超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
     // The pixel format the reader will decode to, as its header says; eight bytes a pixel when
     // it does not say.
-    const QImage::Format format = reader.imageFormat();
-    const int bits = format == QImage::Format_Invalid ? 64 : std::max(8, int(QImage::toPixelFormat(format).bitsPerPixel()));
-    if (qint64(size.width()) * size.height() * bits / 8 > left) {
+    const qint64 declared = declaredBytes(reader);
+    if ((declared < 0 ? qint64(size.width()) * size.height() * 8 : declared) > left) {
         problem = overBudget;
         return -1;
     }

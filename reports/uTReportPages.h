@@ -142,6 +142,9 @@ public:
     //! answers the index. -1 when the bytes hold no picture; -1 with problem set when the picture
     //! passes a cap: it is checked on the size the file declares, before it is decoded.
     int AddPicture(const QByteArray &bytes, QString &problem, const QList<QByteArray> &formats = {});
+    //! The bytes picture bytes take decoded, as their header declares size and pixel format;
+    //! -1 when it declares no size or no pixel format.
+    static qint64 DeclaredPictureBytes(const QByteArray &bytes);
 };
 
 //! A line of wrapped text, in millimetres.

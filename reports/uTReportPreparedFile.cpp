@@ -102,6 +102,15 @@ public:
         for (const QJsonValue &s : styles)
             r.styles.push_back(style(s));
         const QJsonArray pictures = array(root.value(QStringLiteral("pictures")), PreparedReportFile::kMaxPictures);
+        // The sizes the pictures declare are summed before the first is decoded: each picture is
+        // checked against what the ones before it left, so a file of a megabyte would decode a
+        // picture of 128 MB before the next one was refused. A picture never takes less decoded
+        // than it declares, so a file the program wrote passes.
+        qint64 declared = 0;
+        for (const QJsonValue &p : pictures)
+            declared += std::max<qint64>(0, TPreparedReport::DeclaredPictureBytes(pictureBytes(p)));
+        if (declared > TPreparedReport::kMaxPictureBytes)
+            fail(QStringLiteral("图片合计超过%1MB。").arg(TPreparedReport::kMaxPictureBytes / (1024 * 1024)));
         for (const QJsonValue &p : pictures)
             picture(p, r);
         const QJsonArray pages = array(root.value(QStringLiteral("pages")), PreparedReportFile::kMaxPages);
@@ -201,9 +210,14 @@ private:
     }
 
     // A picture is the PNG or JPEG bytes of an embedded image, decoded under the report's caps.
+    QByteArray pictureBytes(const QJsonValue &v) const
+    {
+        return QByteArray::fromBase64(text(v, PreparedReportFile::kMaxFileBytes).toLatin1());
+    }
+
     void picture(const QJsonValue &v, TPreparedReport &r) const
     {
-        const QByteArray bytes = QByteArray::fromBase64(text(v, PreparedReportFile::kMaxFileBytes).toLatin1());
+        const QByteArray bytes = pictureBytes(v);
         QString problem;
         if (r.AddPicture(bytes, problem, {QByteArrayLiteral("png"), QByteArrayLiteral("jpeg")}) < 0)
             fail(problem.isEmpty() ? QStringLiteral("图片的格式或大小不受支持。") : problem + QStringLiteral("。"));

@@ -125,7 +125,8 @@ void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
 
 // Qt's layout seeks a break through the whole unbroken run for every line: 2 MB without one had
 // not been laid out after minutes. Laid out in a child ended after 120 s, far above the second
-// or so it takes, the text wraps anywhere within the width.
+// or so it takes, the text wraps anywhere within the width, and what is written back from it
+// (an article saved unedited) is what Qt's own document writes from the same text.
 void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere()
 {
     QFETCH(QString, content);
@@ -143,6 +144,13 @@ void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere()
                     return QStringLiteral("a line wider than the text");
             lines += b.layout()->lineCount();
         }
+        QTextDocument own;
+        if (Qt::mightBeRichText(content))
+            own.setHtml(content);
+        else
+            own.setPlainText(content);
+        if (own.toHtml() != doc.toHtml())
+            return QStringLiteral("the text written back changed");
         return QString::number(lines);
     });
     QVERIFY2(answer.toInt() >= fewestLines, qPrintable(answer));

@@ -108,38 +108,65 @@ void tst_uTReportPages::textSitsInItsBoxAsAligned()
 
 void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox_data()
 {
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<double>("size");
     QTest::addColumn<int>("align");
-    QTest::newRow("top") << int(Qt::AlignLeft | Qt::AlignTop);
-    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter);
-    QTest::newRow("bottom") << int(Qt::AlignRight | Qt::AlignBottom);
+    QTest::addColumn<int>("lines");
+    QTest::newRow("wrapped, top") << true << 400.0 << int(Qt::AlignLeft | Qt::AlignTop) << 1;
+    QTest::newRow("wrapped, centred") << true << 400.0 << int(Qt::AlignHCenter | Qt::AlignVCenter) << 1;
+    QTest::newRow("wrapped, bottom") << true << 400.0 << int(Qt::AlignRight | Qt::AlignBottom) << 1;
+    QTest::newRow("one line, 9 pt, left") << false << 9.0 << int(Qt::AlignLeft | Qt::AlignVCenter) << 1;
+    QTest::newRow("one line, 9 pt, centred") << false << 9.0 << int(Qt::AlignHCenter | Qt::AlignVCenter) << 1;
+    QTest::newRow("one line, 9 pt, right") << false << 9.0 << int(Qt::AlignRight | Qt::AlignVCenter) << 1;
+    QTest::newRow("one line, 400 pt, left") << false << 400.0 << int(Qt::AlignLeft | Qt::AlignTop) << 1;
+    QTest::newRow("one line, 400 pt, centred") << false << 400.0 << int(Qt::AlignHCenter | Qt::AlignVCenter) << 1;
+    QTest::newRow("one line, 400 pt, right") << false << 400.0 << int(Qt::AlignRight | Qt::AlignBottom) << 1;
+    QTest::newRow("two lines, 9 pt, right") << false << 9.0 << int(Qt::AlignRight | Qt::AlignTop) << 2;
 }
 
-// An item's text of the most characters a stored page holds, without a break, at 400 points:
-// one character a line, a million lines. Laid out whole, it took minutes and gigabytes to paint
-// (100,000 characters took 5 s); only the lines its box shows may be laid out. The guard, far
-// above the fraction of a second it takes, turns a regression into a failure. However aligned,
-// the text wraps anywhere, shows from its first line and stays in its box.
+// An item's text of the most characters a stored page holds, without a break: wrapped at 400
+// points, one character a line, a million lines; on lines that do not wrap, a line of a million
+// characters that Qt shapes whole. Laid out whole, the wrapped text took minutes and gigabytes
+// to paint (100,000 characters took 5 s), the line at 400 points 50 to 75 s and 3 to 4 GB, at
+// 9 points 3 s: only what the box shows may be laid out. The guard, far above the fraction of
+// a second it takes, turns a regression into a failure. However aligned, the text shows from
+// its first line and stays in its box; a line too long for its box fills it from side to side.
 void tst_uTReportPages::longUnbrokenTextPaintsWithinItsBox()
 {
+    QFETCH(bool, wrap);
+    QFETCH(double, size);
     QFETCH(int, align);
+    QFETCH(int, lines);
     TPreparedReport r;
     TItemStyle s;
     s.align = align;
-    s.wordWrap = true;
-    s.font.size = 400;
+    s.wordWrap = wrap;
+    s.font.size = size;
     r.styles.push_back(s);
     const QRectF box(20, 20, 170, 250);
     TReportPage page;
-    page.items.push_back(textItem(0, box, QString(1024 * 1024, QLatin1Char('W'))));
+    const qsizetype chars = 1024 * 1024;
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QString(chars / lines - 1, QLatin1Char('W'));
+    page.items.push_back(textItem(0, box, text.join(QLatin1Char('\n'))));
     r.pages.push_back(page);
     // Painted here, not in a forked child: the painter's thread pool does not survive fork().
-    const THangGuard guard(60, QStringLiteral("painting a million characters without a break"));
+    const THangGuard guard(20, QStringLiteral("painting a million characters without a break"));
     const QImage img = RenderReportPage(r, 0, kDpi);
     const QRectF ink = inkIn(img, box);
     QVERIFY(!ink.isEmpty());
     QCOMPARE(inkIn(img, QRectF(0, 0, 210, 297)), ink);
-    // Wrapped and shown from the first line: a glyph of the box's first line.
-    QVERIFY2(ink.top() - box.top() < 100 && ink.height() > 90, qPrintable(QStringLiteral("%1 %2").arg(ink.top()).arg(ink.height())));
+    const QString where = QStringLiteral("%1 %2 %3 %4").arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom());
+    if (wrap) {
+        // Wrapped and shown from the first line: a glyph of the box's first line.
+        QVERIFY2(ink.top() - box.top() < 100 && ink.height() > 90, qPrintable(where));
+    } else {
+        // The box shows as much of the line as it holds, from one side to the other.
+        QVERIFY2(ink.left() - box.left() < 3 && box.right() - ink.right() < 3, qPrintable(where));
+        if (lines == 2)
+            QVERIFY2(ink.height() > 2 * size * 25.4 / 72 * 0.6, qPrintable(where));
+    }
 }
 
 void tst_uTReportPages::framesShowEverySideAskedFor()

@@ -405,8 +405,8 @@ void tst_wReportPreview::anUntrustedReportFileIsRefused()
 }
 
 // Eight pictures of 8000 x 4190 pixels take 1 GB decoded from a file of about a megabyte: the
-// file is refused at the picture past the report's budget, before it is decoded, in a child
-// that may take no more than 512 MB more than the test holds.
+// file is refused on the sizes its pictures declare, before any is decoded, in a child that may
+// take no more than 128 MB more than the test holds (one of the pictures takes as much).
 void tst_wReportPreview::picturesPastTheBudgetAreRefusedBeforeDecoding()
 {
     QImage large(TPreparedReport::kMaxPictureSide, 4190, QImage::Format_ARGB32);
@@ -424,7 +424,7 @@ void tst_wReportPreview::picturesPastTheBudgetAreRefusedBeforeDecoding()
         r["pictures"] = pictures;
     }));
     f.close();
-    const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+    const QString answer = RunInLimitedChild(128LL * 1024 * 1024, 0, [&] {
         try {
             return QString::number(PreparedReportFile::Load(path).pictures.size());
         } catch (const EReportError &e) {
