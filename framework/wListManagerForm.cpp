@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHideEvent>
@@ -29,6 +30,8 @@ constexpr int kFirstRows = 100;
 //! The rows of each later part: a few milliseconds of reading, so that the window answers the
 //! operator between parts however long the list.
 constexpr int kPartRows = 500;
+//! How long one pass of the event loop goes on reading parts before it shows them (ms).
+constexpr int kPassBudgetMs = 12;
 //! How long the parts of a list that is never painted (a hidden form) wait for the first paint.
 constexpr int kUnpaintedPartWait = 100;
 
@@ -214,7 +217,7 @@ bool TListManagerForm::ListComplete() const
     return !list || list->AllRowsRead();
 }
 
-bool TListManagerForm::readRows(int rows)
+bool TListManagerForm::readRows(int rows, int budgetMs)
 {
     TvxContainerObject *list = List();
     TvxStringGrid *grid = Grid();
@@ -222,23 +225,32 @@ bool TListManagerForm::readRows(int rows)
         return true;
     TClientDataSet *ds = list->DataSet();
     const int held = ds->RecordCount();
+    QElapsedTimer pass;
+    pass.start();
+    std::exception_ptr failure;
     try {
-        list->ReadMoreRows(rows);
+        do
+            list->ReadMoreRows(rows);
+        while (budgetMs > 0 && !list->AllRowsRead() && pass.elapsed() < budgetMs);
     } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    // The parts of one pass join the grid together: it lays out and paints once a pass.
+    if (grid->DataSet() == ds)
+        grid->AppendDataSetRows(held);
+    if (failure) {
         // What was read stays shown; the operator reads why the rest did not come.
         m_pager.stop();
         m_partsWaitForPaint = false;
-        ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), std::current_exception());
+        ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
         return false;
     }
-    if (grid->DataSet() == ds)
-        grid->AppendDataSetRows(held);
     return true;
 }
 
 void TListManagerForm::readPart()
 {
-    if (readRows(kPartRows) && !ListComplete())
+    if (readRows(kPartRows, kPassBudgetMs) && !ListComplete())
         m_pager.start(0);
 }
 
@@ -246,7 +258,7 @@ bool TListManagerForm::ReadRestOfList()
 {
     m_pager.stop();
     m_partsWaitForPaint = false;
-    return readRows(std::numeric_limits<int>::max());
+    return readRows(std::numeric_limits<int>::max(), 0);
 }
 
 void TListManagerForm::hideEvent(QHideEvent *event)

@@ -191,8 +191,9 @@ private:
     void showList();
     //! Reads the next part of a list opened in part and shows it.
     void readPart();
-    //! Reads up to that many further rows and adds them to the grid; false on failure.
-    bool readRows(int rows);
+    //! Reads further rows, that many a part, and adds them to the grid: one part, or parts until
+    //! the budget (ms) is spent when one is given. False on failure.
+    bool readRows(int rows, int budgetMs);
     void showOpenFailure();
     int rowOfKey(int key) const;
 
