@@ -1,18 +1,19 @@
 // The nutrient list form over a whole food table (8,500 foods, 38 columns), as the operator waits
 // for it:
-//   - opening the table: from the hand-over of a fresh manager to the painted grid, beside the
-//     anchor of reading the same rows and filling a plain QTableView + QStandardItemModel with
-//     the same texts (goal: at most 1.5 times the anchor);
+//   - opening the table: from the hand-over of a fresh manager until every row is in the painted
+//     grid, beside the anchor of reading the same rows and filling a plain QTableView +
+//     QStandardItemModel with the same texts (goal: at most 1.5 times the anchor);
 //   - a search: from the keystroke that runs it (Enter in the name box) to the repainted grid,
 //     beside the anchor of the bare query through a dataset (goal: under 20 ms).
 // The two sides alternate over the runs; min / median / max are printed beside the goal.
 //
 //   - the three composition tables at hospital scale (nutrients, fatty acids, amino acids; --scale
 //     foods, 50,000 by default, against 1,000): from the hand-over of a fresh manager to the
-//     painted first screen (goal under 100 ms; the whole open is one event-loop pass, so it is
-//     also the longest pass, goal under 50 ms), and the memory the process holds with the table
-//     shown (goal: within 30 MB of the same form at 1,000 foods). Anchor in the same run,
-//     alternated with the form: the bare read of the table through a dataset.
+//     painted first screen (goal under 100 ms), then the longest event-loop pass while the rest of
+//     the table comes in (goal under 50 ms) and the time until every row is in, and the memory
+//     the process holds with the whole table shown (goal: within 30 MB of the same form at 1,000
+//     foods). Anchor in the same run, alternated with the form: the bare read of the table
+//     through a dataset.
 //
 //   bench_wFoodElementManager [--usda ABBREV.txt] [--runs N] [--term TEXT] [--scale N]
 //
@@ -48,6 +49,19 @@
 
 namespace {
 
+//! Lets the event loop run until the form holds its whole list; answers the longest pass (ms).
+double readRest(TfmCompositionManager &form)
+{
+    double longest = 0;
+    while (!form.ListComplete()) {
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, double(pass.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+
 //! One composition form at two sizes: the open timed beside the bare read, and the memory held.
 template <typename TForm, typename TManager>
 void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, int scale, int runs)
@@ -62,13 +76,17 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the form did not show");
         TvxStringGrid *grid = form.template findChild<TvxStringGrid *>();
-        TStats open, anchor;
+        TStats open, pass, whole, anchor;
         for (int i = 0; i < runs; ++i) {
             const auto formSide = [&] {
+                QElapsedTimer all;
+                all.start();
                 open.add(timed([&] {
                     form.TakeManager(db.engine()->template NewObject<TManager>());
                     grid->viewport()->repaint();
                 }));
+                pass.add(readRest(form));
+                whole.add(double(all.nsecsElapsed()) / 1e6);
             };
             const auto anchorSide = [&] {
                 anchor.add(timed([&] {
@@ -89,6 +107,9 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
         memory[s] = ResidentMb();
         std::printf("%s, %d foods (%d shown): open to painted first screen %s (goal < 100 ms at %d)\n", caption, sizes[s],
                     grid->RowCount() - 2, qPrintable(open.text()), scale);
+        std::printf("%s, %d foods: longest event-loop pass while the rest comes in %s (goal < 50 ms)\n", caption, sizes[s],
+                    qPrintable(pass.text()));
+        std::printf("%s, %d foods: every row in the grid %s\n", caption, sizes[s], qPrintable(whole.text()));
         std::printf("%s, %d foods: anchor, the bare read of the table %s\n", caption, sizes[s], qPrintable(anchor.text()));
         if (s == 1) {
             std::printf("%s: resident %.1f MB at %d foods, %.1f MB at %d: %+.1f MB (goal within 30 MB)\n", caption, memory[0],
@@ -154,6 +175,7 @@ int main(int argc, char **argv)
         formOpen.add(timed([&] {
             form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
             grid->viewport()->repaint();
+            readRest(form);
         }));
         shown = grid->RowCount() - 2;
         anchorOpen.add(timed([&] {
@@ -201,7 +223,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("engine: %s, %d foods x %d columns\n", qPrintable(TTestDatabase::engineName()), shown, int(columns.size()));
-    std::printf("open the table, form:        %s\n", qPrintable(formOpen.text()));
+    std::printf("open the table to every row, form: %s\n", qPrintable(formOpen.text()));
     std::printf("open the table, anchor:      %s (read + QStandardItemModel + QTableView)\n", qPrintable(anchorOpen.text()));
     std::printf("ratio of the medians:        %.2f (goal <= 1.5)\n", formOpen.median() / anchorOpen.median());
     std::printf("search \"%s\" (%d found), keystroke to painted grid: %s (goal < 20 ms)\n", qPrintable(term), found,

@@ -10,7 +10,9 @@
 #include "wMedicalPatientInfo.h"
 #include "wUIServicesObject.h"
 
+#include <QHideEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QToolTip>
 
 namespace {
@@ -534,8 +536,37 @@ bool TfmMedicalPatient::eventFilter(QObject *watched, QEvent *event)
     return TBaseForm::eventFilter(watched, event);
 }
 
+void TfmMedicalPatient::hideEvent(QHideEvent *event)
+{
+    TBaseForm::hideEvent(event);
+    if (event->spontaneous() || m_released || !m_manager)
+        return;
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const int row = grid->Row();
+    m_releasedKey = row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(kID, row).trimmed().toInt() : 0;
+    m_pager.stop();
+    m_pagesWaitForPaint = false;
+    TPatientInfos *list = m_manager->PatientInfos();
+    list->DataSet()->Close();
+    m_rowTexts = {};
+    m_shown = {};
+    m_filter->Load(list->DataSet());
+    grid->LoadRows({}, {});
+    m_released = true;
+}
+
 void TfmMedicalPatient::showEvent(QShowEvent *event)
 {
+    if (m_released && !event->spontaneous() && m_manager) {
+        m_released = false;
+        if (OpenList()) {
+            ApplyFilter();
+            TvxStringGrid *grid = ui->GrdPatientManager;
+            const int listRow = m_releasedKey > 0 ? m_manager->PatientInfos()->RowOfKey(m_releasedKey) : -1;
+            if (const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1; p >= 0)
+                grid->SetCurrentCell(qMax(1, grid->Col()), int(p) + 1);
+        }
+    }
     TBaseForm::showEvent(event);
     // A window that shows paints its first screen, however busy the machine: its pages wait for
     // that paint, not for the time after which a window never shown reads them.

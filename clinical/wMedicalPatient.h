@@ -62,6 +62,11 @@ public:
     bool ListComplete() const;
 
 protected:
+    //! Closed (not minimised), the window lets go of the register it read: the list, its texts
+    //! and search rows and the grid's rows. Shown again, it reads the list anew as at its first
+    //! opening (the first screen at once, the rest in pages), with the search typed and, when the
+    //! rows shown hold it, the patient that was current.
+    void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,4 +119,7 @@ private:
     QPointer<QWidget> m_coveringView;
     //! The list was opened and the pages wait for its first screen to be painted.
     bool m_pagesWaitForPaint = false;
+    //! Hidden, the window let go of its list; the key of the patient that was current (0: none).
+    bool m_released = false;
+    int m_releasedKey = 0;
 };

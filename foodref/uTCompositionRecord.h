@@ -63,6 +63,10 @@ public:
     int GetRecordCount() override;
     //! 0 opened, -1 on any error.
     int Open() override;
+
+protected:
+    //! A table of 50,000 foods shows its first screen at once and reads the rest on its key.
+    QString PageKey() const override { return QStringLiteral("cID"); }
 };
 
 //! The import layout of a composition table: its columns but cID, and every number in the names

@@ -1286,6 +1286,32 @@ void TClientDataSet::Open()
         applyIndex();
 }
 
+int TClientDataSet::OpenMore()
+{
+    if (!m_active)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据集没有打开。"));
+    QSqlQuery *qp = nullptr;
+    const bool ok = run(qp);
+    QSqlQuery &q = *qp;
+    if (!ok)
+        raise(q);
+    const int n = int(m_fieldNames.size());
+    if (q.record().count() != n) {
+        q.finish();
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据集的字段已改变。"));
+    }
+    const int before = m_store.Count();
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            m_store.Append(i, q.value(i));
+        m_store.EndRow();
+    }
+    q.finish();
+    if (!m_indexFields.isEmpty())
+        applyIndex();
+    return m_store.Count() - before;
+}
+
 void TClientDataSet::Close()
 {
     m_active = false;

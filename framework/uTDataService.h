@@ -196,6 +196,13 @@ public:
     //! comes as it is stored: Qt's driver reads it as hex text and decodes it, and a 50 MiB
     //! attachment took several times its size. Raises EDataError.
     std::optional<QByteArray> ReadBytes();
+    //! Runs the query again with the values bound now and appends its rows to those held, for a
+    //! list read in parts (a page at a time, each page a query of its own). The rows must have the
+    //! fields of those held; the cursor stays where it was; an index orders the rows again. Answers
+    //! the rows appended. Raises EDataError, the rows held staying as they were.
+    int OpenMore();
+    //! Gives back what the rows reserved beyond their values, once a list read in parts is whole.
+    void Squeeze() { m_store.Squeeze(); }
     void Close();
     bool Active() const { return m_active; }
 

@@ -587,5 +587,5 @@ int TTdbList::GetRecordCount()
 
 int TTdbList::Open()
 {
-    return OpenWithFilter(QStringLiteral("SELECT %1.* FROM %1 WHERE 1 = 1").arg(m_def.Table()));
+    return OpenWithFilter(QStringLiteral("SELECT %1.* FROM %1 WHERE 1 = 1").arg(m_def.Table()), m_def.IdentityColumn());
 }

@@ -293,8 +293,13 @@ public:
 
     //! The open dataset's row count, otherwise a count query with the filter; -1 on any error.
     int GetRecordCount() override;
-    //! Opens every column of the filtered rows; 0, or -1 on any error (the dataset stays closed).
+    //! Opens every column of the filtered rows in key order (the order they were written in, on
+    //! both engines); 0, or -1 on any error (the dataset stays closed).
     int Open() override;
+
+protected:
+    //! A table with a key column is read in parts on it.
+    QString PageKey() const override { return m_def.IdentityColumn(); }
 
 private:
     const TTdbTableDef &m_def;

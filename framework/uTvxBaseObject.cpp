@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <limits>
 
 namespace {
 
@@ -195,6 +196,55 @@ int CountFilteredList(TClientDataSet *ds, const QString &countSql, const TSqlCon
         ds->Close();
         return -1;
     }
+}
+
+namespace {
+
+//! The key of the last row read: the highest held, whatever order an index keeps the rows in.
+QVariant lastKeyRead(const TClientDataSet *ds, const QString &key)
+{
+    const int field = ds->FieldIndex(key.mid(key.lastIndexOf(QLatin1Char('.')) + 1));
+    if (field < 0)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("列表没有键字段：") + key);
+    if (ds->IndexFieldNames().isEmpty())
+        return ds->RecordCount() > 0 ? ds->Value(ds->RecordCount() - 1, field) : QVariant();
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        highest = qMax(highest, ds->Value(r, field).toLongLong());
+    return highest;
+}
+
+} // namespace
+
+bool OpenFilteredFirstRows(TClientDataSet *ds, const QString &select, const TSqlCondition &filter, const QString &key,
+                           int rows, QVariant &lastKey)
+{
+    // One statement for every part, so that it stays prepared and the rows keep one field map:
+    // the first part reads from below any key.
+    TSqlCondition paged = filter;
+    paged.And(TSqlCondition(key + QStringLiteral(" > :pageAfter"),
+                            TSqlParamList{{QStringLiteral("pageAfter"), std::numeric_limits<int>::min()},
+                                          {QStringLiteral("pageRows"), rows}}));
+    OpenFilteredList(ds, select, paged, key + QStringLiteral(" LIMIT :pageRows"));
+    try {
+        lastKey = lastKeyRead(ds, key);
+    } catch (...) {
+        ds->Close();
+        throw;
+    }
+    return ds->RecordCount() >= rows;
+}
+
+int ReadFilteredRows(TClientDataSet *ds, const QString &key, int rows, QVariant &lastKey)
+{
+    ds->SetParam(QStringLiteral("pageAfter"), lastKey);
+    ds->SetParam(QStringLiteral("pageRows"), rows);
+    const int read = ds->OpenMore();
+    if (read > 0)
+        lastKey = lastKeyRead(ds, key);
+    if (read < rows)
+        ds->Squeeze();
+    return read;
 }
 
 void OpenFilteredList(TClientDataSet *ds, const QString &select, const TSqlCondition &filter, const QString &order)

@@ -157,6 +157,16 @@ public:
 //! TFilteredList calls. The open raises EDataError; the count answers -1 on error.
 void OpenFilteredList(TClientDataSet *dataSet, const QString &select, const TSqlCondition &filter, const QString &order);
 int CountFilteredList(TClientDataSet *dataSet, const QString &countSql, const TSqlCondition &filter);
+//! The first part of a list read in parts on its key: the filtered select, the rows with a key
+//! above the one last read, in key order, at most the rows given. Answers whether rows may be
+//! left (the part came full); the key of the last row read is written to lastKey. Raises
+//! EDataError (the dataset closed).
+bool OpenFilteredFirstRows(TClientDataSet *dataSet, const QString &select, const TSqlCondition &filter,
+                           const QString &key, int rows, QVariant &lastKey);
+//! The next part of a list opened by OpenFilteredFirstRows: the same query from after lastKey,
+//! appended to the rows held. Answers the rows read; lastKey moves on. Raises EDataError (the
+//! rows held staying as they were).
+int ReadFilteredRows(TClientDataSet *dataSet, const QString &key, int rows, QVariant &lastKey);
 
 //! The filter and the order of a list, and the filtered open and count that both list
 //! generations share.
@@ -179,8 +189,31 @@ public:
         if (m_openError)
             std::rethrow_exception(m_openError);
     }
+    //! Whether the list holds every row its query selects: false only while a list opened in
+    //! part (OpenFirstRows) has rows left to read.
+    bool AllRowsRead() const { return m_pageKey.isEmpty() || !this->DataSet()->Active(); }
+    //! Reads up to that many further rows of a list opened in part and appends them, in the
+    //! list's order; answers how many came. Each part is a query of its own, so that no result
+    //! is left half-read on the connection between parts. Raises EDataError; the rows held then
+    //! stay as they were.
+    int ReadMoreRows(int rows)
+    {
+        if (AllRowsRead())
+            return 0;
+        const int read = ReadFilteredRows(this->DataSet(), m_pageKey, rows, m_lastKey);
+        if (read < rows)
+            m_pageKey.clear();
+        return read;
+    }
 
 protected:
+    //! The column of a list that its parts are read on: unique, a whole number, and the order
+    //! of Open when no other order is set. Empty (the default): the list is always read whole.
+    virtual QString PageKey() const { return {}; }
+    //! While above zero (OpenFirstRows), OpenFiltered of a list ordered by its PageKey reads that
+    //! many rows, leaving the rest to ReadMoreRows.
+    int m_firstRows = 0;
+
     //! Opens the query with " AND (" + filter + ")" appended when a filter is set, its values
     //! bound, then " ORDER BY " + the order set, or defaultOrder when none is (a list walked by
     //! previous/next needs an order both engines keep); 0, or -1 on error (dataset closed).
@@ -199,7 +232,15 @@ protected:
     //! (the dataset closed).
     void OpenFiltered(const QString &select, const QString &defaultOrder = QString())
     {
-        OpenFilteredList(this->DataSet(), select, m_filter, m_order.isEmpty() ? defaultOrder : m_order);
+        const QString order = m_order.isEmpty() ? defaultOrder : m_order;
+        const QString key = PageKey();
+        m_pageKey.clear();
+        if (m_firstRows > 0 && !key.isEmpty() && order.trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            if (OpenFilteredFirstRows(this->DataSet(), select, m_filter, key, m_firstRows, m_lastKey))
+                m_pageKey = key;
+            return;
+        }
+        OpenFilteredList(this->DataSet(), select, m_filter, order);
     }
     //! The open dataset's row count, otherwise the count query (its first field) with the
     //! filter appended as Open does; -1 on error.
@@ -211,6 +252,8 @@ private:
     TSqlCondition m_filter;
     QString m_order;
     std::exception_ptr m_openError;
+    QString m_pageKey; // set while a list opened in part has rows left to read
+    QVariant m_lastKey; // the key of the last row read
 };
 
 //! A list of rows of the newer generation; the opened dataset is what list forms show.
@@ -221,6 +264,16 @@ public:
     virtual int GetRecordCount() { return -1; }
     //! 0 opened, -1 on any error.
     virtual int Open() { return -1; }
+    //! Opens the list with its first rows only (at most that many) when it is read on a key
+    //! (PageKey), enough for a first screen at once; ReadMoreRows reads the rest in the same order.
+    //! Any other list opens whole. 0, or -1 on error.
+    int OpenFirstRows(int rows)
+    {
+        m_firstRows = rows;
+        const int result = Open();
+        m_firstRows = 0;
+        return result;
+    }
 
 protected:
     //! The shared list protocol: count of "cID" rows with cDeleteFlag=0 (and the filter) unless

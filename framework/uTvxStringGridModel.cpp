@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -338,6 +339,7 @@ void TvxStringGridModel::ClearCells()
                 m_rows[r] = QVector<QString>(ColCount());
         m_pending = TPendingRows();
     }
+    m_shownDataSet = TShownDataSet();
     for (auto &row : m_rows)
         for (int c = 1; c < row.size(); ++c)
             row[c].clear();
@@ -569,8 +571,10 @@ void TvxStringGridModel::ShowDataSetRows(const TClientDataSet *dataSet, const QL
     pending.sources = fieldSources(dataSet);
     if (!dataSet->Active() || rows.isEmpty()) {
         LoadRows({}, nullptr);
+        m_shownDataSet = {dataSet, blankZeroNumbers, blankZeroMoney};
         return;
     }
+    m_shownDataSet = {dataSet, blankZeroNumbers, blankZeroMoney};
     const int n = int(rows.size());
     const int k = m_keepBlankRow;
     beginResetModel();
@@ -599,6 +603,7 @@ void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QLi
     const int cols = ColCount();
     beginResetModel();
     m_pending = TPendingRows();
+    m_shownDataSet = TShownDataSet();
     m_rows.clear();
     m_rows.reserve(dataRows);
     // The rows share their texts with the caller's until one is changed.
@@ -610,6 +615,45 @@ void TvxStringGridModel::LoadRows(const QList<QVector<QString>> &rows, const QLi
         m_rows.append(QVector<QString>(cols));
     UpdateRowNumbers();
     endResetModel();
+}
+
+void TvxStringGridModel::AppendDataSetRows(const TClientDataSet *dataSet, int firstRow)
+{
+    if (!dataSet || dataSet != m_shownDataSet.dataSet || !dataSet->Active() || firstRow < 0)
+        return;
+    const int n = dataSet->RecordCount() - firstRow;
+    if (n <= 0)
+        return;
+    const int old = int(m_rows.size());
+    // An empty list showed one blank row; the kept blank rows stay after the list.
+    const bool wasEmpty = m_pending.pending.isEmpty() && firstRow == 0;
+    const int at = wasEmpty ? 0 : qMax(0, old - m_keepBlankRow);
+    if (m_pending.dataSet != dataSet || m_pending.fieldMap != dataSet->FieldMapSerial()) {
+        makePendingRows();
+        TPendingRows pending;
+        pending.sources = fieldSources(dataSet);
+        pending.dataSet = dataSet;
+        pending.fieldMap = dataSet->FieldMapSerial();
+        pending.records = QList<int>(old, -1);
+        pending.blankZeroNumbers = m_shownDataSet.blankZeroNumbers;
+        pending.blankZeroMoney = m_shownDataSet.blankZeroMoney;
+        pending.pending.resize(old);
+        m_pending = std::move(pending);
+    }
+    QBitArray bits(old + n);
+    for (int r = 0; r < old; ++r)
+        if (m_pending.pending.testBit(r))
+            bits.setBit(r < at ? r : r + n);
+    bits.fill(true, at, at + n);
+    QList<int> records(n);
+    std::iota(records.begin(), records.end(), firstRow);
+    beginInsertRows(QModelIndex(), at, at + n - 1);
+    m_rows.insert(at, n, QVector<QString>());
+    m_pending.records.insert(at, n, -1);
+    std::copy(records.begin(), records.end(), m_pending.records.begin() + at);
+    m_pending.pending = std::move(bits);
+    endInsertRows();
+    UpdateRowNumbersFrom(at + 1);
 }
 
 void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows, const QList<int> *only)

@@ -165,6 +165,11 @@ public:
     //! of the grid's rows or columns other than a new load makes the rest of the rows first. A
     //! key that names no field raises before anything changes.
     void ShowDataSetRows(const TClientDataSet *dataSet, const QList<int> &rows, bool blankZeroNumbers, bool blankZeroMoney);
+    //! Adds the dataset's rows from the first given to its last after the rows ShowDataSetRows
+    //! shows of it (before the blank rows kept after them), each written out when first read, as
+    //! rows inserted rather than a reset: a view keeps its place, current cell and selection
+    //! while a list read in parts comes in. Nothing when the grid does not show that dataset.
+    void AppendDataSetRows(const TClientDataSet *dataSet, int firstRow);
     //! Inserts rows made by RowsFromDataSet (all, or only those listed, in that order) before the
     //! grid row (1 .. RowCount() - 1), as rows inserted rather than a reset, so that a view keeps
     //! its position and current cell while a long list arrives in parts; the rows after them are
@@ -243,6 +248,13 @@ private:
     //! The data rows; their first cell is unused, the row-number column is rowNumberText.
     mutable QList<QVector<QString>> m_rows;
     mutable TPendingRows m_pending;
+    //! The dataset whose rows ShowDataSetRows showed last, and how; cleared by a load of texts.
+    struct TShownDataSet
+    {
+        const TClientDataSet *dataSet = nullptr;
+        bool blankZeroNumbers = false;
+        bool blankZeroMoney = false;
+    } m_shownDataSet;
     QHash<int, QString> m_writtenNumbers;
     QVector<QString> m_keys;
     QHash<QString, int> m_keyMap;

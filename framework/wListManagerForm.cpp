@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHideEvent>
@@ -20,11 +21,29 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 
+#include <limits>
+
+namespace {
+
+//! The rows of a first screen, read before the list shows.
+constexpr int kFirstRows = 100;
+//! The rows of each later part: a few milliseconds of reading, so that the window answers the
+//! operator between parts however long the list.
+constexpr int kPartRows = 500;
+//! How long one pass of the event loop goes on reading parts before it shows them (ms).
+constexpr int kPassBudgetMs = 12;
+//! How long the parts of a list that is never painted (a hidden form) wait for the first paint.
+constexpr int kUnpaintedPartWait = 100;
+
+} // namespace
+
 TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
 {
     // Embedded forms lie on top of each other in a module window's panel: the one in front must
     // hide the others.
     setAutoFillBackground(true);
+    m_pager.setSingleShot(true);
+    connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TListManagerForm::readPart));
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.
@@ -37,6 +56,16 @@ TListManagerForm::~TListManagerForm()
 void TListManagerForm::SetListControls(const TListFormControls &controls)
 {
     m_controls = controls;
+    if (m_controls.grid) {
+        // A part read before the first screen is painted would hold that screen back.
+        m_controls.grid->OnCellsPainted = [this] {
+            if (m_partsWaitForPaint) {
+                m_partsWaitForPaint = false;
+                m_pager.start(0);
+            }
+        };
+        m_controls.grid->OnWholeListNeeded = [this] { ReadRestOfList(); };
+    }
     // The query toggle reads white on the bar and black while pressed.
     if (m_controls.toolBar)
         m_controls.toolBar->setStyleSheet(QStringLiteral(
@@ -164,7 +193,10 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     PrepareGrid();
     const TListCondition condition = AndCondition(BaseCondition(), extra);
     list->SetFilter(condition);
-    if (list->Open() != 0) {
+    m_pager.stop();
+    m_partsWaitForPaint = false;
+    // A list others share may be reopened under a copy of its rows: it is read whole.
+    if ((BindGrid() ? list->OpenFirstRows(kFirstRows) : list->Open()) != 0) {
         showOpenFailure();
         return false;
     }
@@ -172,7 +204,61 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     m_extra = extra;
     m_released = false;
     showList();
+    if (!list->AllRowsRead()) {
+        m_partsWaitForPaint = true;
+        m_pager.start(kUnpaintedPartWait);
+    }
     return true;
+}
+
+bool TListManagerForm::ListComplete() const
+{
+    TvxContainerObject *list = List();
+    return !list || list->AllRowsRead();
+}
+
+bool TListManagerForm::readRows(int rows, int budgetMs)
+{
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    if (!list || !grid || list->AllRowsRead())
+        return true;
+    TClientDataSet *ds = list->DataSet();
+    const int held = ds->RecordCount();
+    QElapsedTimer pass;
+    pass.start();
+    std::exception_ptr failure;
+    try {
+        do
+            list->ReadMoreRows(rows);
+        while (budgetMs > 0 && !list->AllRowsRead() && pass.elapsed() < budgetMs);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    // The parts of one pass join the grid together: it lays out and paints once a pass.
+    if (grid->DataSet() == ds)
+        grid->AppendDataSetRows(held);
+    if (failure) {
+        // What was read stays shown; the operator reads why the rest did not come.
+        m_pager.stop();
+        m_partsWaitForPaint = false;
+        ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
+        return false;
+    }
+    return true;
+}
+
+void TListManagerForm::readPart()
+{
+    if (readRows(kPartRows, kPassBudgetMs) && !ListComplete())
+        m_pager.start(0);
+}
+
+bool TListManagerForm::ReadRestOfList()
+{
+    m_pager.stop();
+    m_partsWaitForPaint = false;
+    return readRows(std::numeric_limits<int>::max(), 0);
 }
 
 void TListManagerForm::hideEvent(QHideEvent *event)
@@ -181,6 +267,8 @@ void TListManagerForm::hideEvent(QHideEvent *event)
     TvxStringGrid *grid = Grid();
     if (event->spontaneous() || !grid || !List() || m_released)
         return;
+    m_pager.stop();
+    m_partsWaitForPaint = false;
     grid->SetDataSet(nullptr);
     grid->LoadRows({}, {});
     // A list others share stays open for them; the grid no longer holds its rows either way.
@@ -224,6 +312,8 @@ void TListManagerForm::ReloadKeepingPlace()
         return;
     const int row = grid->Row();
     const int column = grid->Col();
+    m_pager.stop();
+    m_partsWaitForPaint = false;
     list->SetFilter(m_condition);
     if (list->Open() != 0) {
         showOpenFailure();
@@ -273,6 +363,8 @@ void TListManagerForm::UpdateRow(TDataObjectRoot *record, int &rowIndex)
 
 int TListManagerForm::WriteSavedRow(const TTdbRecord *record, int &rowIndex)
 {
+    // A new record takes the first free row after the list: the list's every row first.
+    ReadRestOfList();
     TvxStringGrid *grid = Grid();
     const int row = grid->RowForSavedRecord(KeyColumn(), !record, rowIndex);
     if (row <= 0 || !record)
@@ -320,9 +412,16 @@ void TListManagerForm::btnModifieClick()
     }
     // The editor reads the record from the list's current row: the list is read again (another
     // workstation may have changed it) and put on the row's record, whatever the grid's order.
+    // A list still coming in parts is read whole here: the rows the grid did not show yet join it.
     TClientDataSet *ds = list->DataSet();
+    const bool inParts = !list->AllRowsRead();
+    const int shown = ds->RecordCount();
+    m_pager.stop();
+    m_partsWaitForPaint = false;
     if (list->Open() != 0)
         return;
+    if (inParts && grid->DataSet() == ds)
+        grid->AppendDataSetRows(shown);
     if (!ds->Locate(KeyField(), key.toInt()))
         return;
     ShowEditor(row, ListCallback());
@@ -375,6 +474,7 @@ void TListManagerForm::FitColumns()
 {
     // The hidden key column stays hidden: fitting is for what the operator reads.
     const QString skip = FitSkipKeys().isEmpty() ? KeyColumn() : FitSkipKeys() + QLatin1Char(',') + KeyColumn();
+    ReadRestOfList();
     if (Grid())
         Grid()->AutoSizeColumns(skip, 10);
 }

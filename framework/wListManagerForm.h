@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,8 +75,15 @@ public:
 
     //! Gives the list the base condition and the extra one and opens it; when it opened, the grid
     //! shows its rows (zero numbers blank) and true is answered. A list that fails to open leaves
-    //! the grid as it was.
+    //! the grid as it was. A list read on its key shows its first screen at once and reads the
+    //! rest in parts while the event loop runs, each part added after the rows shown.
     bool LoadList(const TListCondition &extra = TListCondition());
+    //! Whether the grid holds every row of the list (no part left to read).
+    bool ListComplete() const;
+    //! Reads at once what the list has left to read and shows it: for what works over every row
+    //! (a title sort, fitting the columns, finding a record). False when it cannot be read (the
+    //! operator has been told why).
+    bool ReadRestOfList();
     //! The condition of the rows shown now (base and extra).
     TListCondition CurrentCondition() const { return m_condition; }
 
@@ -181,6 +189,11 @@ protected:
 private:
     void managerChanged(TDataObjectRoot *previous);
     void showList();
+    //! Reads the next part of a list opened in part and shows it.
+    void readPart();
+    //! Reads further rows, that many a part, and adds them to the grid: one part, or parts until
+    //! the budget (ms) is spent when one is given. False on failure.
+    bool readRows(int rows, int budgetMs);
     void showOpenFailure();
     int rowOfKey(int key) const;
 
@@ -190,6 +203,9 @@ private:
     TListCondition m_condition;
     TListCondition m_extra; // the query's part of m_condition
     bool m_released = false;
+    QTimer m_pager; // the next part of a list opened in part
+    //! A list was opened in part and its parts wait for its first screen to be painted.
+    bool m_partsWaitForPaint = false;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

@@ -731,9 +731,19 @@ void TvxStringGrid::Refresh()
     }
 }
 
+void TvxStringGrid::AppendDataSetRows(int firstRow)
+{
+    if (m_dataSet)
+        m_model->AppendDataSetRows(m_dataSet, firstRow);
+}
+
 void TvxStringGrid::TitleClick(int column)
 {
     if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
+        return;
+    if (OnWholeListNeeded)
+        OnWholeListNeeded();
+    if (!m_dataSet)
         return;
     const QString field = GetColumnKey(column);
     const int f = m_dataSet->FieldIndex(field);
@@ -776,6 +786,8 @@ void TvxStringGrid::AutoSizeColumn(int column, int margin)
 {
     if (column <= 0 || column >= ColCount())
         return; // the row-number column sizes itself to its numbers
+    if (OnWholeListNeeded)
+        OnWholeListNeeded();
     const QFontMetrics fm(font());
     const bool money = m_model->ColumnKind(column) == TvxColumnKind::Money;
     int widest = 0;

@@ -268,6 +268,12 @@ public:
     void Reload(bool blankZeroNumbers, bool blankZeroMoney);
     //! Refills from the bound dataset keeping the sort mark (zero numbers blank, zero money "0").
     void Refresh();
+    //! Adds the bound dataset's rows from the first given on after the rows shown, keeping the
+    //! view's place, current cell and selection: the next part of a list read in parts.
+    void AppendDataSetRows(int firstRow);
+    //! Called before the grid works over every row of its bound list (a title sort, fitting a
+    //! column): a list still being read in parts reads the rest first.
+    std::function<void()> OnWholeListNeeded;
 
     //! Width of the widest text of rows 0 .. RowCount - 2 plus margin + 4 (DefaultColWidth when empty).
     void AutoSizeColumn(int column, int margin);

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void savedAndDeletedPatientsFollowInTheGrid();
     void rowClickReadsOnlyChangedRows_data();
     void rowClickReadsOnlyChangedRows();
+    void closedWindowLetsGoOfTheRegister();
     void patientsBeyondTheFirstScreen_data();
     void patientsBeyondTheFirstScreen();
     void searchBeforeTheRestIsRead_data();
@@ -288,6 +289,51 @@ void tst_wMedicalPatient::rowClickReadsOnlyChangedRows()
     // The search finds a patient renamed or added elsewhere by the new name's initials.
     child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("QB"));
     QCOMPARE(shownNames(), names.contains(QStringLiteral("钱八")) ? QStringList{"钱八"} : QStringList{});
+}
+
+// Closed, the window lets go of the register it read; shown again, it reads the register anew
+// from its first screen with the search typed and the patient chosen. Breaks when a closed window
+// keeps its rows or goes on reading pages, when it comes back empty or with the rows of before (a
+// patient added meanwhile missing), or when it loses the search or the chosen patient.
+void tst_wMedicalPatient::closedWindowLetsGoOfTheRegister()
+{
+    constexpr int count = 2500;
+    addPatients(count);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    ::clickRow(grid, 3);
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), grid->Row()), QStringLiteral("P0003"));
+
+    click(child<QToolButton>(window.get(), "btnClose"));
+    QVERIFY(!window->isVisible());
+    QVERIFY(!manager->PatientInfos()->DataSet()->Active());
+    QVERIFY(shownCodes().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!manager->PatientInfos()->DataSet()->Active()); // no page read while closed
+
+    addPatient(QStringLiteral("P9999"), QStringLiteral("新病人"), 0);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), grid->Row()), QStringLiteral("P0003"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QStringList codes = shownCodes();
+    QCOMPARE(codes.size(), count + 1);
+    QCOMPARE(codes.first(), QStringLiteral("P0001"));
+    QCOMPARE(codes.last(), QStringLiteral("P9999"));
+
+    auto *search = child<QLineEdit>(window.get(), "edtQueryKey");
+    typeInto(search, QStringLiteral("P249"));
+    codes = shownCodes();
+    QCOMPARE(codes.size(), 10);
+    click(child<QToolButton>(window.get(), "btnClose"));
+    QVERIFY(shownCodes().isEmpty());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(search->text(), QStringLiteral("P249"));
+    QCOMPARE(shownCodes(), codes);
 }
 
 void tst_wMedicalPatient::patientsBeyondTheFirstScreen_data()

@@ -120,6 +120,45 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT cFA18_2 FROM TFatElement")).toDouble(), 60.0);
     }
 
+    // A composition list read in parts on its key: each part a query of its own with the list's
+    // filter, in key order, to the end. Would break if a later part lost the filter, skipped or
+    // repeated a row, missed a food saved between two parts, or never said the list was whole.
+    void listReadInParts()
+    {
+        for (int i = 0; i < 7; ++i)
+            m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('%1', '%2')")
+                           .arg(i, 6, 10, QLatin1Char('0'))
+                           .arg(i % 2 ? QStringLiteral("米") : QStringLiteral("面")));
+        auto manager = m_db->engine()->NewObject<TFoodElementManager>();
+        TvxContainerObject *list = manager->FoodElements();
+        list->SetFilter(TSqlCondition(QStringLiteral("cFD_name = :name"), TSqlParamList{{QStringLiteral("name"), QStringLiteral("面")}}));
+        const auto codes = [list] {
+            QStringList held;
+            for (int r = 0; r < list->DataSet()->RecordCount(); ++r)
+                held << list->DataSet()->Value(r, list->DataSet()->FieldIndex(QStringLiteral("cFoodCode"))).toString();
+            return held;
+        };
+        QCOMPARE(list->OpenFirstRows(2), 0);
+        QVERIFY(!list->AllRowsRead());
+        QCOMPARE(codes(), (QStringList{QStringLiteral("000000"), QStringLiteral("000002")}));
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('000008', '面')"));
+        QCOMPARE(list->ReadMoreRows(2), 2);
+        QVERIFY(!list->AllRowsRead());
+        QCOMPARE(list->ReadMoreRows(2), 1);
+        QVERIFY(list->AllRowsRead());
+        QCOMPARE(list->ReadMoreRows(2), 0);
+        QCOMPARE(codes(), (QStringList{QStringLiteral("000000"), QStringLiteral("000002"), QStringLiteral("000004"),
+                                       QStringLiteral("000006"), QStringLiteral("000008")}));
+
+        // Opened whole, the list is whole; a list shorter than its first part is whole at once.
+        QCOMPARE(list->Open(), 0);
+        QVERIFY(list->AllRowsRead());
+        QCOMPARE(list->DataSet()->RecordCount(), 5);
+        QCOMPARE(list->OpenFirstRows(10), 0);
+        QVERIFY(list->AllRowsRead());
+        QCOMPARE(list->DataSet()->RecordCount(), 5);
+    }
+
     void deleteRefusedWhileUsed_data()
     {
         QTest::addColumn<QStringList>("use"); // statements that make a line of food 011101

@@ -397,40 +397,76 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
     QTest::newRow("fatty acids") << Kind::Fat;
 }
 
-// The grid writes its cells out as they are painted; what needs every row must still see every
-// row. Would break if the rows below the first screen were missing from the count, from a sort by
-// a title or from fitting the columns to their contents.
+// A long table shows its first screen before the rest is read and takes the rest in parts while
+// the event loop runs; what needs every row must still see every row. Would break if the rest never
+// came or came twice, if the count were short, if fitting the columns or a sort by a title worked
+// over the rows read so far, or if the current row moved as the parts came in.
 void tst_wFoodElementManager::wholeTableThroughTheGrid()
 {
     QFETCH(Kind, kind);
-    const int foods = 400;
+    const int foods = 2500; // a first screen and several parts
     const QString longName = QStringLiteral("最后一行里的一个名称特别长的食物（干，可食部，未经加工）");
-    QStringList rows;
-    for (int i = 0; i < foods - 1; ++i)
-        rows << QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')) << QStringLiteral("食物%1").arg(i);
-    rows << QStringLiteral("000001") << longName; // read last, sorted first
-    addFoods(tableOf(kind), rows);
+    const auto codeOf = [](int i) { return QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')); };
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < foods - 1; ++i)
+            rows.append({codeOf(i), QStringLiteral("食物%1").arg(i)});
+        rows.append({QStringLiteral("000001"), longName}); // read last, sorted first
+        TClientDataSet insert(fx->db->connection());
+        insert.SetCommandText(QStringLiteral("INSERT INTO %1 (cFoodCode, cFD_name) VALUES (:c, :n)").arg(tableOf(kind)));
+        QVERIFY(fx->db->connection()->BeginTrans());
+        insert.ExecuteRows(rows);
+        QVERIFY(fx->db->connection()->CommitTrans());
+    }
     auto form = openForm(kind, fx->db->engine());
     form->resize(900, 500);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     TvxStringGrid *grid = gridOf(form.get());
+    QTRY_VERIFY(form->ListComplete());
     QCOMPARE(grid->RowCount() - 2, foods);
+    QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(0));
+    QCOMPARE(cellOf(grid, "cFoodCode", foods - 1), codeOf(foods - 2));
     QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
+    QCOMPARE(grid->Cells(0, foods), QString::number(foods));
     QVERIFY(grid->rowViewportPosition(foods - 1) > grid->viewport()->height()); // out of sight
 
+    // The query runs again: the first screen shows at once, the rest not read yet.
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    auto *query = control<QToolButton>(form.get(), "btnQuery");
+    const auto queryAgain = [&] {
+        click(query);
+        QVERIFY(!form->ListComplete());
+        QVERIFY(grid->RowCount() - 2 < foods);
+        QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(0));
+    };
+    queryAgain();
     const int name = grid->IndexOfKey(QStringLiteral("cFD_name"));
     click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth"));
     QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(longName) + 14);
+    QCOMPARE(grid->RowCount() - 2, foods);
+    click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth")); // off: the query no longer fits
 
+    queryAgain();
     clickTitle(grid, QStringLiteral("cFoodCode"));
+    QCOMPARE(grid->RowCount() - 2, foods);
     QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));
     QCOMPARE(cellOf(grid, "cFD_name", 1), longName);
-    QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("5%1").arg(foods - 2, 5, 10, QLatin1Char('0')));
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), codeOf(foods - 2));
     clickTitle(grid, QStringLiteral("cFoodCode"));
-    QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("5%1").arg(foods - 2, 5, 10, QLatin1Char('0')));
+    QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(foods - 2));
     QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
     QCOMPARE(grid->RowCount() - 2, foods);
+
+    // The row the operator chose stays chosen while the rest comes in.
+    queryAgain();
+    clickRow(grid, 5);
+    QCOMPARE(grid->Row(), 5);
+    QTRY_VERIFY(form->ListComplete());
+    QCOMPARE(grid->Row(), 5);
+    QCOMPARE(cellOf(grid, "cFoodCode", grid->Row()), codeOf(4));
+    QCOMPARE(grid->RowCount() - 2, foods);
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
 }
 
 // Would break if a form out of sight kept its rows, or came back with an empty grid, with the
