@@ -157,11 +157,8 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
     m_found->SetConnection(Connection());
     const TSqlDialect &d = Connection()->Dialect();
     // A wider net than the search's own rule (the LIKE of a name blind to case, a row whose
-    // initials were never stored): the filter then keeps exactly what it shows. Each row costs a
-    // few cheap tests: the number's start; the name; and the initials, which hold only ASCII in
-    // upper case, tested for the key's last character before the key itself (a key that runs
-    // from the end of the name into the initials has its first character in the name). A key
-    // without letters of either case needs no case-blind matching, which is the costly kind.
+    // initials were never stored): the filter then keeps exactly what it shows. A key without
+    // letters of either case needs no case-blind matching, which is the costly kind.
     const QString k = key.trimmed();
     const QString upper = k.toUpper();
     const bool cased = upper != k.toLower();
@@ -171,22 +168,57 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
     const auto exactLike = [](const QString &column, const QString &placeholder) {
         return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
     };
-    const QString nameColumn = QStringLiteral("TPatientInfo.cName"), initialsColumn = QStringLiteral("TPatientInfo.cPinyin");
+    // The two ways a patient matches are asked apart, each for its first screen in key order,
+    // and the first screen of both together taken from their keys: so each can walk an index
+    // of its own, where one condition of both makes the planner read the whole table.
+    // The number's start is a range in code-point order (its upper end the key with its last
+    // character the next one), which the index of that order walks; a key with letters must
+    // match the number blind to case, which no such range does.
+    const char16_t last = k.isEmpty() ? 0 : k.back().unicode();
+    const bool range = !cased && last != 0 && !QChar::isSurrogate(last) && last != 0xD7FF && last != 0xFFFF;
+    const QString code = d.CodePointOrder(QStringLiteral("cPatientCode"));
+    const QString byCode = range ? code + QStringLiteral(" >= :codeFrom AND ") + code + QStringLiteral(" < :codeTo")
+                                 : like(QStringLiteral("cPatientCode"), QStringLiteral(":start"));
+    // The name, then its initials, which hold only ASCII in upper case: tested for the key's
+    // last character before the key itself (a key that runs from the end of the name into the
+    // initials has its first character in the name). A key holding a digit occurs only where
+    // the name or its stored initials hold one (initials made here copy a name's digits), and
+    // those few patients have an index of their own.
     const bool inInitials = !upper.isEmpty() && upper.back().unicode() < 0x80;
-    m_found->SetCommandText(
-        uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID > :after")
-        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(TPatientInfo.cInUse, 0) = 0")) + QStringLiteral(" AND (")
-        + like(QStringLiteral("TPatientInfo.cPatientCode"), QStringLiteral(":start")) + QStringLiteral(" OR ")
-        + like(nameColumn, QStringLiteral(":key"))
-        + (inInitials ? QStringLiteral(" OR (") + exactLike(initialsColumn, QStringLiteral(":last")) + QStringLiteral(" AND (")
-                            + exactLike(initialsColumn, QStringLiteral(":upperKey")) + QStringLiteral(" OR ")
-                            + like(nameColumn, QStringLiteral(":first")) + QStringLiteral("))")
+    const bool digit = std::any_of(k.cbegin(), k.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QString byName =
+        (digit ? d.HoldsDigit(QStringLiteral("cName"), QStringLiteral("cPinyin")) + QStringLiteral(" AND ") : QString())
+        + QStringLiteral("(") + like(QStringLiteral("cName"), QStringLiteral(":key"))
+        + (inInitials ? QStringLiteral(" OR (") + exactLike(QStringLiteral("cPinyin"), QStringLiteral(":last")) + QStringLiteral(" AND (")
+                            + exactLike(QStringLiteral("cPinyin"), QStringLiteral(":upperKey")) + QStringLiteral(" OR ")
+                            + like(QStringLiteral("cName"), QStringLiteral(":first")) + QStringLiteral("))")
                       : QString())
-        + QStringLiteral(" OR COALESCE(") + initialsColumn + QStringLiteral(", '') = '')")
-        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'))
-        + QStringLiteral(" ORDER BY TPatientInfo.cID LIMIT :pageRows"));
+        + QStringLiteral(" OR COALESCE(cPinyin, '') = '')");
+    const QString unread = QStringLiteral("SELECT cID FROM TPatientInfo WHERE cID > :after")
+        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(cInUse, 0) = 0"))
+        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'));
+    const auto branch = [&](const QString &condition, const QString &alias, const QString &order = QStringLiteral("cID")) {
+        return QStringLiteral("SELECT %1.cID FROM (%2 AND %3 ORDER BY %4 LIMIT :pageRows) %1").arg(alias, unread, condition, order);
+    };
+    // SQLite plans a prepared statement before the range is bound and then prefers walking the
+    // keys in order over the number's index, the whole table for a number nobody has; ordered
+    // by the key as an expression (its documented way to set an index aside) it takes the
+    // number's index and sorts the few keys found. PostgreSQL weighs the bound range itself.
+    const QString codeOrder = d.isPostgres() ? QStringLiteral("cID") : QStringLiteral("+cID");
+    // Without a range the number is tested on every row anyway, and in the same pass as the name.
+    m_found->SetCommandText(uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID IN (")
+                            + (range ? branch(byCode, QStringLiteral("byCode"), codeOrder) + QStringLiteral(" UNION ALL ")
+                                           + branch(byName, QStringLiteral("byName"))
+                                     : branch(QStringLiteral("(") + byCode + QStringLiteral(" OR ") + byName + QLatin1Char(')'),
+                                              QStringLiteral("byEither")))
+                            + QStringLiteral(") ORDER BY TPatientInfo.cID LIMIT :pageRows"));
     m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
-    m_found->SetParam(QStringLiteral("start"), SqlLikeEscape(k) + QLatin1Char('%'));
+    if (range) {
+        m_found->SetParam(QStringLiteral("codeFrom"), k);
+        m_found->SetParam(QStringLiteral("codeTo"), k.chopped(1) + QChar(char16_t(last + 1)));
+    } else {
+        m_found->SetParam(QStringLiteral("start"), SqlLikeEscape(k) + QLatin1Char('%'));
+    }
     m_found->SetParam(QStringLiteral("key"), SqlLikeContains(k));
     if (inInitials) {
         m_found->SetParam(QStringLiteral("last"), SqlLikeContains(upper.right(1)));

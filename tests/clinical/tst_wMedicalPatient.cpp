@@ -417,8 +417,12 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
     QTest::newRow("initials never stored") << QStringLiteral("ww") << false << QStringList{"Q0003"};
     QTest::newRow("frozen hidden") << QStringLiteral("zl") << false << QStringList{};
     QTest::newRow("frozen asked for") << QStringLiteral("zl") << true << QStringList{"Q0002"};
-    QTest::newRow("number start") << QStringLiteral("q000") << false << QStringList{"Q0001", "Q0003"};
+    QTest::newRow("number start") << QStringLiteral("q000") << false << QStringList{"Q0001", "Q0003", "Q0004"};
     QTest::newRow("digits inside a number") << QStringLiteral("0003") << false << QStringList{};
+    QTest::newRow("number of digits, also in names") << QStringLiteral("2027") << false << QStringList{"P2027", "20270001", "20270002"};
+    QTest::newRow("a whole number of digits") << QStringLiteral("20270002") << false << QStringList{"20270002"};
+    QTest::newRow("digit in stored initials") << QStringLiteral("s9") << false << QStringList{"Q0004"};
+    QTest::newRow("digits of a name running into its initials") << QStringLiteral("7s2") << false << QStringList{"20270002"};
     QTest::newRow("read and unread") << QStringLiteral("P01") << false << everyJia.mid(99, 100);
     QTest::newRow("unread only") << QStringLiteral("P24") << false << everyJia.mid(2399, 100);
     QTest::newRow("more than a screen") << QStringLiteral("j") << false << everyJia;
@@ -427,8 +431,8 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
 // A search typed as soon as the register opens answers from the database for the patients the
 // pages have not read yet. Breaks when it reads the whole register first, when it shows other
 // patients than the same search over the whole register (initials stored or not, letter case,
-// frozen patients, a number matched inside), or when the pages read afterwards repeat, drop or
-// reorder the rows it showed.
+// frozen patients, a number matched inside, digits in a name or its initials), or when the
+// pages read afterwards repeat, drop or reorder the rows it showed.
 void tst_wMedicalPatient::searchBeforeTheRestIsRead()
 {
     QFETCH(QString, key);
@@ -438,7 +442,10 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead()
     fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) VALUES "
                                 "('Q0001', '张三', 0, '2027-01-01 08:00:00', 'ZS'), "
                                 "('Q0002', '赵六', 1, '2027-01-02 08:00:00', 'ZL'), "
-                                "('Q0003', '王五', 0, '2027-01-03 08:00:00', NULL)"));
+                                "('Q0003', '王五', 0, '2027-01-03 08:00:00', NULL), "
+                                "('20270001', '钱七', 0, '2027-01-04 08:00:00', 'QQ'), "
+                                "('20270002', '孙2027', 0, '2027-01-05 08:00:00', NULL), "
+                                "('Q0004', '李四', 0, '2027-01-06 08:00:00', 'LS9')"));
     window = std::make_unique<TfmMedicalPatient>();
     window->SetManager(manager.get());
     if (frozenToo)
