@@ -4,6 +4,7 @@
 #include "uTSafeTextDocument.h"
 #include "wFileDialog.h"
 #include "wReportPreview.h"
+#include "wTvxInputs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -803,16 +804,17 @@ QWidget *TfmReportDesigner::buildPageProperties()
     edtLabelHeight = mmSpin(page, "edtLabelHeight", 1, 2000);
     form->addRow(QStringLiteral("标签宽度"), edtLabelWidth);
     form->addRow(QStringLiteral("标签高度"), edtLabelHeight);
-    const auto countSpin = [page](const char *name) {
-        auto *c = new QSpinBox(page);
+    const auto countSpin = [page](const char *name, const QString &caption) {
+        auto *c = new TvxSpinEdit(page);
         c->setObjectName(QLatin1String(name));
+        c->SetCaption(caption);
         c->setRange(0, 1000);
         c->setSpecialValueText(QStringLiteral("排满为止"));
         c->setKeyboardTracking(false);
         return c;
     };
-    edtLabelColumns = countSpin("edtLabelColumns");
-    edtLabelRows = countSpin("edtLabelRows");
+    edtLabelColumns = countSpin("edtLabelColumns", QStringLiteral("每行张数"));
+    edtLabelRows = countSpin("edtLabelRows", QStringLiteral("每列张数"));
     form->addRow(QStringLiteral("每行张数"), edtLabelColumns);
     form->addRow(QStringLiteral("每列张数"), edtLabelRows);
     edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", 0, 500);
