@@ -832,7 +832,10 @@ QWidget *TfmReportDesigner::buildPageProperties()
         connect(s, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
     for (QSpinBox *s : {edtLabelColumns, edtLabelRows})
         connect(s, &QSpinBox::valueChanged, this, Guarded(this, [this](int) { readProperties(); }));
-    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
+    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool on) {
+                enableLabelFields(on);
+                readProperties();
+            }));
     connect(cboLabelOrder, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     return page;
 }
@@ -1173,9 +1176,7 @@ void TfmReportDesigner::fillProperties()
         edtLabelColumnGap->setValue(labels.columnGap);
         edtLabelRowGap->setValue(labels.rowGap);
         cboLabelOrder->setCurrentIndex(labels.downFirst ? 1 : 0);
-        for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
-                                                           edtLabelRowGap, cboLabelOrder})
-            w->setEnabled(pg.IsLabelSheet());
+        enableLabelFields(pg.IsLabelSheet());
     }
     m_filling = false;
 }
@@ -1199,6 +1200,13 @@ void TfmReportDesigner::paperChanged()
     edtPageHeight->setValue(h);
     m_filling = false;
     readProperties();
+}
+
+void TfmReportDesigner::enableLabelFields(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
+                                                       edtLabelRowGap, cboLabelOrder})
+        w->setEnabled(on);
 }
 
 void TfmReportDesigner::readProperties(const QWidget *typing)
