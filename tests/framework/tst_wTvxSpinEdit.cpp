@@ -9,6 +9,31 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace {
+
+//! A window with the spinner above an edit, the spinner entered by Backtab from the edit;
+//! the edit below it is the window's only line edit of its own.
+TvxSpinEdit *spinnerEntered(QWidget &window, const QString &caption, const QString &unit, int minimum, int maximum, int value)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *spin = new TvxSpinEdit(&window);
+    spin->SetCaption(caption, unit);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(spin);
+    layout->addWidget(next);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Backtab);
+    return QApplication::focusWidget() == spin ? spin : nullptr;
+}
+
+} // namespace
+
 class tst_wTvxSpinEdit : public QObject
 {
     Q_OBJECT
@@ -48,20 +73,8 @@ void tst_wTvxSpinEdit::typing()
     TMessageRecorder messages;
     QWidget window;
     window.setWindowTitle(QStringLiteral("营养评价"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *spin = new TvxSpinEdit(&window);
-    spin->SetCaption(QStringLiteral("体重"), QStringLiteral("kg"));
-    spin->setRange(0, 500);
-    spin->setValue(start);
-    auto *next = new QLineEdit(&window);
-    layout->addWidget(spin);
-    layout->addWidget(next);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    next->setFocus();
-    QTest::keyClick(next, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), spin);
+    TvxSpinEdit *spin = spinnerEntered(window, QStringLiteral("体重"), QStringLiteral("kg"), 0, 500, start);
+    QVERIFY(spin);
     spin->selectAll();
     QTest::keyClicks(spin, keys);
     QCOMPARE(spin->text(), QString::number(refused.isEmpty() ? value : start));
@@ -101,20 +114,9 @@ void tst_wTvxSpinEdit::underTheMinimum()
     TMessageRecorder messages;
     QWidget window;
     window.setWindowTitle(QStringLiteral("知识库"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *spin = new TvxSpinEdit(&window);
-    spin->SetCaption(QStringLiteral("字号"));
-    spin->setRange(5, 72);
-    spin->setValue(10);
-    auto *next = new QLineEdit(&window);
-    layout->addWidget(spin);
-    layout->addWidget(next);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    next->setFocus();
-    QTest::keyClick(next, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), spin);
+    TvxSpinEdit *spin = spinnerEntered(window, QStringLiteral("字号"), QString(), 5, 72, 10);
+    QVERIFY(spin);
+    auto *next = window.findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly).value(0);
     QTest::keyClicks(spin, keys);
     if (finish == QLatin1String("tab"))
         QTest::keyClick(spin, Qt::Key_Tab);

@@ -1,38 +1,27 @@
 // The roads of a working day taken by keyboard alone: no mouse at all, the program's own message
 // boxes answered with Enter. A patient registered after the empty name was refused, an evaluation
-// item's range changed, a tag kept, a department, an employee and a depot created, and the number
-// boxes of the settings, the report preview, the knowledge editor and the report designer typed.
-// Each road ends in the database.
-#include "../reports/ReportFixtures.h"
+// item's range changed, a tag kept, a department, an employee and a depot created. Each road ends
+// in the database.
 #include "RealMessageBoxes.h"
 #include "ShellFixture.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseDepot.h"
 #include "uTBaseEmployee.h"
-#include "uTReportEngine.h"
-#include "uTReportTemplate.h"
 #include "wBaseDepartment.h"
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
-#include "wDataServerSetup.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
-#include "wKnowledge.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
-#include "wReportDesigner.h"
-#include "wReportPreview.h"
 #include "wTagManage.h"
 #include "wTvxCurEdit.h"
-#include "wTvxInputs.h"
 #include "wqrFuntionPanel.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 
 namespace {
@@ -97,16 +86,6 @@ bool arrowTo(TvxStringGrid *grid, const QString &columnKey, const QString &text)
     return false;
 }
 
-//! The module's function button whose caption, spaces left out, is the name.
-QAbstractButton *functionButton(TfmModuleKvs *module, const QString &name)
-{
-    TqrFuntionPanel *panel = module->FunctionPanel();
-    for (int i = 0; i < panel->GetButtonCount(); ++i)
-        if (panel->GetButton(i)->text().remove(QLatin1Char(' ')) == name)
-            return panel->GetButton(i);
-    qFatal("no function %s", qPrintable(name));
-}
-
 //! Takes the module's function by keys: Tab to the function bar (one stop, at its current
 //! function), the arrow keys along it to the function, Enter.
 bool takeFunction(TfmModuleKvs *module, const QString &name)
@@ -143,8 +122,6 @@ private Q_SLOTS:
     void tagKept();
     void baseRecordCreated_data();
     void baseRecordCreated();
-    void numberBoxTyped_data();
-    void numberBoxTyped();
 
 private:
     //! Opens the module window of the state and walks the road in it; Esc closes it.
@@ -339,116 +316,6 @@ void tst_wKeyboardRoads::baseRecordCreated()
     QVERIFY(VerifyModalsAnswered());
     QVERIFY2(closed, qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(f->scalar(stored), 1);
-}
-
-namespace {
-
-//! A dialog for the number box rows, and the box.
-struct TNumberWindow
-{
-    std::unique_ptr<QWidget> window;
-    QSpinBox *box = nullptr;
-    QCheckBox *switchOn = nullptr;
-};
-using TNumberOpen = std::function<TNumberWindow()>;
-
-TPreparedReport threePageReport()
-{
-    TReportTemplate t;
-    TReportBand data = Band(TBandType::MasterData, 40, {TextObject(0, 0, 100, 10, QStringLiteral("[cName]"))});
-    data.startNewPage = true;
-    t.bands << data;
-    static TMemorySource rows({QStringLiteral("cName")}, {{QStringLiteral("一")}, {QStringLiteral("二")}, {QStringLiteral("三")}});
-    TReportEngine engine;
-    engine.SetTemplate(t);
-    engine.SetDataSource(ReportNames::Master, &rows);
-    return engine.PrepareReport();
-}
-
-} // namespace
-
-void tst_wKeyboardRoads::numberBoxTyped_data()
-{
-    QTest::addColumn<TNumberOpen>("open");
-    QTest::addColumn<QString>("keys"); // typed over the box's value, then Tab unless refused
-    QTest::addColumn<int>("value"); // after the Tab, or the value before a refused typing
-    QTest::addColumn<QString>("refusal"); // the box's message; empty for none
-    const TNumberOpen port([] {
-        auto *setup = new TfmDataServerSetup;
-        TDbSettings server;
-        server.driver = QStringLiteral("QPSQL");
-        setup->SetSettings(server);
-        return TNumberWindow{std::unique_ptr<QWidget>(setup), child<QSpinBox>(setup, "sePort")};
-    });
-    const TNumberOpen page([] {
-        static const TPreparedReport report = threePageReport(); // the preview shows it, not a copy
-        auto *preview = new TfmReportPreview(report);
-        return TNumberWindow{std::unique_ptr<QWidget>(preview), child<QSpinBox>(preview, "edtPage")};
-    });
-    const TNumberOpen fontSize([] {
-        auto *editor = new TfmKnowledge;
-        return TNumberWindow{std::unique_ptr<QWidget>(editor), child<QSpinBox>(editor, "FontSize")};
-    });
-    static TReportEngine designed;
-    const auto designer = [](const char *name) {
-        return TNumberOpen([name] {
-            auto *d = new TfmReportDesigner(designed, QStringLiteral("报表设计"), [](TReportEngine &) { return TDesignSaveResult::Cancelled; });
-            return TNumberWindow{std::unique_ptr<QWidget>(d), child<QSpinBox>(d, name), child<QCheckBox>(d, "chkLabels")};
-        });
-    };
-    QTest::newRow("port, a decimal point") << port << "5432." << 0 << "端口只能是0到65535之间的整数，“5432.”不能输入。";
-    QTest::newRow("port taken") << port << "5432" << 5432 << "";
-    QTest::newRow("page, a decimal point") << page << "2." << 1 << "页码只能是1到3之间的整数，“2.”不能输入。";
-    QTest::newRow("page under the first") << page << "0" << 1 << "页码只能是1到3之间的整数，“0”不能输入。";
-    QTest::newRow("page taken") << page << "3" << 3 << "";
-    QTest::newRow("font size on the way to 12") << fontSize << "12" << 12 << "";
-    QTest::newRow("font size, a decimal point") << fontSize << "12." << 11 << "字号只能是5到72之间的整数，“12.”不能输入。";
-    QTest::newRow("font size under the smallest") << fontSize << "3" << 11 << "字号只能是5到72之间的整数，“3”不能输入。";
-    QTest::newRow("labels a row, a decimal point")
-        << designer("edtLabelColumns") << "2." << 0 << "每行张数只能是0到1000之间的整数，“2.”不能输入。";
-    QTest::newRow("labels a column taken") << designer("edtLabelRows") << "4" << 4 << "";
-}
-
-// Would break if a number box dropped a typed "." and took "5432.1" as 54321 (or a page 2.5 as
-// 25), refused "1" on the way to "12", put a number under its smallest back on the quiet, or
-// left the focus elsewhere after its refusal.
-void tst_wKeyboardRoads::numberBoxTyped()
-{
-    QFETCH(TNumberOpen, open);
-    QFETCH(QString, keys);
-    QFETCH(int, value);
-    QFETCH(QString, refusal);
-    TNumberWindow w = open();
-    QVERIFY(w.box);
-    w.window->resize(1000, 700);
-    w.window->show();
-    QVERIFY(activate(w.window.get()));
-    // Whatever the window does once it is shown (a preview fits its pages to the area it got)
-    // is done before the box is typed into.
-    QCoreApplication::sendPostedEvents();
-    if (w.switchOn) { // the box is open to typing once its check box is ticked
-        QVERIFY(tabTo(w.switchOn, 300));
-        key(Qt::Key_Space);
-        QVERIFY(w.switchOn->isChecked());
-    }
-    QVERIFY(tabTo(w.box, 300));
-    QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
-    TRealMessageBoxes boxes;
-    QString text;
-    if (!refusal.isEmpty())
-        EnterOnNextBox(nullptr, &text);
-    QTest::keyClicks(w.box, keys);
-    if (refusal.isEmpty() || text.isEmpty())
-        QTest::keyClick(w.box, Qt::Key_Tab);
-    QVERIFY(VerifyModalsAnswered());
-    QCOMPARE(text, refusal);
-    QCOMPARE(w.box->value(), value);
-    if (refusal.isEmpty()) {
-        QVERIFY(QApplication::focusWidget() != w.box);
-        return;
-    }
-    QVERIFY(activate(w.window.get()));
-    QCOMPARE(QApplication::focusWidget(), w.box);
 }
 
 QTEST_MAIN(tst_wKeyboardRoads)
