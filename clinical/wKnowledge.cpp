@@ -282,6 +282,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmKnowledge>()), m_saved(std::move(saved))
 {
     ui->setupUi(this);
+    ui->FontSize->SetCaption(QStringLiteral("字号"));
     m_ready = true;
     TvxEngine *engine = TvxEngine::Current();
     m_knowledge = engine ? engine->NewObject<TKnowledge>() : std::make_unique<TKnowledge>();

@@ -1,4 +1,5 @@
 #include "wBaseForm.h"
+#include "wFormEntry.h"
 
 #include "uTDataService.h"
 #include "uTErrors.h"
@@ -64,8 +65,9 @@ bool isInnerEdit(const QWidget *w)
     return qobject_cast<const QLineEdit *>(w) && (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent));
 }
 
-//! A control the operator types or chooses a value in, and may change now.
-bool isEntry(const QWidget *w)
+} // namespace
+
+bool IsFormEntry(const QWidget *w)
 {
     if (isInnerEdit(w))
         return false;
@@ -79,6 +81,8 @@ bool isEntry(const QWidget *w)
         return !memo->isReadOnly();
     return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
 }
+
+namespace {
 
 //! Tab can stop on the control now.
 bool isTabStop(const QWidget *w, const QWidget *window)
@@ -178,10 +182,10 @@ void TBaseForm::placeFirstFocus()
     for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
         if (isTabStop(w, this))
             current = w;
-    if (current && isEntry(current))
+    if (current && IsFormEntry(current))
         return;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isTabStop(w, this) && isEntry(w)) {
+        if (isTabStop(w, this) && IsFormEntry(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -10,6 +10,7 @@
 TfmDataServerSetup::TfmDataServerSetup(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmDataServerSetup>())
 {
     ui->setupUi(this);
+    ui->sePort->SetCaption(QStringLiteral("端口"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->imgHeader->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(40, 40));
     ui->lblPasswordNote->setStyleSheet(QStringLiteral("color: #595959;"));

@@ -16,8 +16,10 @@ namespace {
 
 //! The rule of the whole-number fields: empty is not finished yet; a whole number within the
 //! range is taken; what could be meant as a number but is not such a whole number is refused
-//! (refusable set); anything else (a letter) is simply not taken.
-QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool &refusable)
+//! (refusable set); anything else (a letter) is simply not taken. Where the field waits for more
+//! digits (waitBelow), a whole number under the minimum is not finished yet either: "1" is on the
+//! way to "12" in a field of 5 to 72.
+QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool &refusable, bool waitBelow = false)
 {
     refusable = false;
     text = text.trimmed();
@@ -31,6 +33,8 @@ QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool 
     const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
     if (ok && value >= minimum && value <= maximum)
         return QValidator::Acceptable;
+    if (ok && waitBelow && value < minimum)
+        return QValidator::Intermediate;
     refusable = true;
     return QValidator::Invalid;
 }
@@ -130,7 +134,22 @@ void TvxSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     m_selectOnPress = false;
     m_holdingFocusClick = false;
+    // Left by a click or a window of its own while a number under the minimum waits for more
+    // digits: the field would put its value back on the quiet. It is put back and refused
+    // aloud once the focus has settled, and the focus comes back to it.
+    const QString typed = underMinimum();
+    if (!typed.isEmpty())
+        setValue(m_kept);
     QSpinBox::focusOutEvent(event);
+    if (typed.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, typed] {
+            m_refused = typed;
+            refuse();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TvxSpinEdit::eventFilter(QObject *watched, QEvent *event)
@@ -167,25 +186,65 @@ void TvxSpinEdit::SetCaption(const QString &caption, const QString &unit)
     m_unit = unit;
 }
 
-QValidator::State TvxSpinEdit::validate(QString &input, int &pos) const
+QString TvxSpinEdit::typedNumber(QString text) const
 {
-    Q_UNUSED(pos);
-    QString text = input;
     if (!prefix().isEmpty() && text.startsWith(prefix()))
         text.remove(0, prefix().size());
     if (!suffix().isEmpty() && text.endsWith(suffix()))
         text.chop(suffix().size());
+    return text.trimmed();
+}
+
+QString TvxSpinEdit::underMinimum() const
+{
+    const QString text = typedNumber(lineEdit()->text());
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    if (!whole.match(text).hasMatch() || (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText()))
+        return QString();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value < minimum() ? text : QString();
+}
+
+QValidator::State TvxSpinEdit::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    // The word the field shows for its lowest value ("默认") is that value.
+    if (!specialValueText().isEmpty() && input == specialValueText())
+        return QValidator::Acceptable;
+    const QString text = typedNumber(input);
     // What could be meant as a number is either taken or refused aloud; anything else is not
     // taken at all.
     bool refusable = false;
-    const QValidator::State state = wholeNumberState(text, minimum(), maximum(), refusable);
+    const QValidator::State state = wholeNumberState(text, minimum(), maximum(), refusable, true);
     if (refusable)
-        m_refused = text.trimmed();
+        m_refused = text;
     return state;
+}
+
+bool TvxSpinEdit::event(QEvent *event)
+{
+    // Tab leaves the field: a number under the minimum is refused first, and the focus stays.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !underMinimum().isEmpty()) {
+            m_refused = underMinimum();
+            refuse();
+            return true;
+        }
+    }
+    return QSpinBox::event(event);
 }
 
 void TvxSpinEdit::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !underMinimum().isEmpty()) {
+        // Enter finishes the field: a number under the minimum is refused, not put back silently.
+        m_refused = underMinimum();
+        refuse();
+        return;
+    }
     m_refused.clear();
     m_typing = true;
     QSpinBox::keyPressEvent(event);
@@ -212,6 +271,11 @@ void TvxSpinEdit::refuse()
     selectAll();
     Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
                     wholeNumberRefusal(m_caption, m_unit, minimum(), maximum(), typed));
+    // The operator corrects the refused field next.
+    if (isVisible() && isEnabled() && !hasFocus() && window()->isActiveWindow()) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    }
 }
 
 class TvxWholeNumberEdit::TValidator : public QValidator

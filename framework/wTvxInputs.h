@@ -48,11 +48,13 @@ public:
     void showPopup() override;
 };
 
-//! The spinner of a whole number within a range (a height, a weight, an age). What the operator
-//! types is taken as typed or refused, never changed: a decimal point, a sign or a number outside
-//! the range is refused at once with a message that names the field and its range, and the field
-//! goes back to the value it had before the typing began. Letters are not taken, as in any
-//! number field. The focus selects the whole value, by Tab as by a click.
+//! The spinner of a whole number within a range (a height, a weight, an age, a port, a page). What
+//! the operator types is taken as typed or refused, never changed: a decimal point, a sign or a
+//! number above the range is refused at once with a message that names the field and its range,
+//! and the field goes back to the value it had before the typing began. A number under the
+//! minimum may still grow into the range ("1" on the way to "12"): it is refused the same way when
+//! Enter or Tab finishes the field or the field is left. Letters are not taken, as in any number
+//! field. The focus selects the whole value, by Tab as by a click.
 class TvxSpinEdit : public QSpinBox
 {
     Q_OBJECT
@@ -66,6 +68,7 @@ public:
 
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -74,6 +77,10 @@ protected:
 
 private:
     void refuse();
+    //! The typed text without the prefix and suffix.
+    QString typedNumber(QString text) const;
+    //! The whole number typed when it is under the minimum, else empty.
+    QString underMinimum() const;
 
     //! The focus came by a click: its press selects the whole value instead of placing the caret
     //! (beside a "0", 30 would become 300); its move and release leave the selection alone.

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 
 namespace {
 constexpr int kBevelInset = 33;
@@ -62,6 +63,28 @@ void TqrFuntionSpeedButton::changeEvent(QEvent *event)
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         m_bevel->setEnabled(isEnabled());
+}
+
+void TqrFuntionSpeedButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const int step = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : key == Qt::Key_Down || key == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || !m_panel || event->modifiers() != Qt::NoModifier) {
+        QToolButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    int index = -1;
+    for (int i = 0; i < m_panel->GetButtonCount(); ++i)
+        if (m_panel->GetButton(i) == this)
+            index = i;
+    for (int i = index + step; index >= 0 && i >= 0 && i < m_panel->GetButtonCount(); i += step) {
+        TqrFuntionSpeedButton *next = m_panel->GetButton(i);
+        if (next->isVisible() && next->isEnabled()) {
+            next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TqrFuntionSpeedButton::placeBevel()

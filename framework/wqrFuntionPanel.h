@@ -30,6 +30,9 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    //! The arrow keys go along the panel to the next shown function without taking it (a function
+    //! may open a window of its own); Enter or Space takes the function that has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeBevel();

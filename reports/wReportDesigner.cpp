@@ -4,6 +4,7 @@
 #include "uTSafeTextDocument.h"
 #include "wFileDialog.h"
 #include "wReportPreview.h"
+#include "wTvxInputs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -803,16 +804,17 @@ QWidget *TfmReportDesigner::buildPageProperties()
     edtLabelHeight = mmSpin(page, "edtLabelHeight", 1, 2000);
     form->addRow(QStringLiteral("标签宽度"), edtLabelWidth);
     form->addRow(QStringLiteral("标签高度"), edtLabelHeight);
-    const auto countSpin = [page](const char *name) {
-        auto *c = new QSpinBox(page);
+    const auto countSpin = [page](const char *name, const QString &caption) {
+        auto *c = new TvxSpinEdit(page);
         c->setObjectName(QLatin1String(name));
+        c->SetCaption(caption);
         c->setRange(0, 1000);
         c->setSpecialValueText(QStringLiteral("排满为止"));
         c->setKeyboardTracking(false);
         return c;
     };
-    edtLabelColumns = countSpin("edtLabelColumns");
-    edtLabelRows = countSpin("edtLabelRows");
+    edtLabelColumns = countSpin("edtLabelColumns", QStringLiteral("每行张数"));
+    edtLabelRows = countSpin("edtLabelRows", QStringLiteral("每列张数"));
     form->addRow(QStringLiteral("每行张数"), edtLabelColumns);
     form->addRow(QStringLiteral("每列张数"), edtLabelRows);
     edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", 0, 500);
@@ -830,7 +832,10 @@ QWidget *TfmReportDesigner::buildPageProperties()
         connect(s, &QDoubleSpinBox::valueChanged, this, Guarded(this, [this](double) { readProperties(); }));
     for (QSpinBox *s : {edtLabelColumns, edtLabelRows})
         connect(s, &QSpinBox::valueChanged, this, Guarded(this, [this](int) { readProperties(); }));
-    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool) { readProperties(); }));
+    connect(chkLabels, &QCheckBox::toggled, this, Guarded(this, [this](bool on) {
+                enableLabelFields(on);
+                readProperties();
+            }));
     connect(cboLabelOrder, &QComboBox::activated, this, Guarded(this, [this](int) { readProperties(); }));
     return page;
 }
@@ -1171,9 +1176,7 @@ void TfmReportDesigner::fillProperties()
         edtLabelColumnGap->setValue(labels.columnGap);
         edtLabelRowGap->setValue(labels.rowGap);
         cboLabelOrder->setCurrentIndex(labels.downFirst ? 1 : 0);
-        for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
-                                                           edtLabelRowGap, cboLabelOrder})
-            w->setEnabled(pg.IsLabelSheet());
+        enableLabelFields(pg.IsLabelSheet());
     }
     m_filling = false;
 }
@@ -1197,6 +1200,13 @@ void TfmReportDesigner::paperChanged()
     edtPageHeight->setValue(h);
     m_filling = false;
     readProperties();
+}
+
+void TfmReportDesigner::enableLabelFields(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{edtLabelWidth, edtLabelHeight, edtLabelColumns, edtLabelRows, edtLabelColumnGap,
+                                                       edtLabelRowGap, cboLabelOrder})
+        w->setEnabled(on);
 }
 
 void TfmReportDesigner::readProperties(const QWidget *typing)

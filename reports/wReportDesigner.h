@@ -171,6 +171,8 @@ private:
     void fillFieldList();
     void rebuildTree();
     void fillProperties();
+    //! The label sheet's fields are open to typing while 按标签打印 is ticked.
+    void enableLabelFields(bool on);
     //! typing: the control being typed into; its keystrokes on one object make one undo step.
     void readProperties(const QWidget *typing = nullptr);
     //! After a change of the template: the undo step (once final), the status, the preview and

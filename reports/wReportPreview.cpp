@@ -136,6 +136,7 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
     : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(&report)
 {
     ui->setupUi(this);
+    ui->edtPage->SetCaption(QStringLiteral("页码"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_view = new TReportPageView;
     ui->scrollArea->setWidget(m_view);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -288,6 +289,18 @@ void TqrDuiWindowBase::CloseWindow()
 
 bool TqrDuiWindowBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // A button that Tab stops on does on Enter what its click does (a tile opens its module),
+        // as on Space; a skinned window has no default button for Enter to press instead.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+            && button->hasFocus()) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove) {
         auto *w = static_cast<QWidget *>(watched);
         const auto *me = static_cast<QMouseEvent *>(event);

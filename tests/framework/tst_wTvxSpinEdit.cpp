@@ -9,6 +9,31 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace {
+
+//! A window with the spinner above an edit, the spinner entered by Backtab from the edit;
+//! the edit below it is the window's only line edit of its own.
+TvxSpinEdit *spinnerEntered(QWidget &window, const QString &caption, const QString &unit, int minimum, int maximum, int value)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *spin = new TvxSpinEdit(&window);
+    spin->SetCaption(caption, unit);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(spin);
+    layout->addWidget(next);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Backtab);
+    return QApplication::focusWidget() == spin ? spin : nullptr;
+}
+
+} // namespace
+
 class tst_wTvxSpinEdit : public QObject
 {
     Q_OBJECT
@@ -16,6 +41,8 @@ class tst_wTvxSpinEdit : public QObject
 private Q_SLOTS:
     void typing_data();
     void typing();
+    void underTheMinimum_data();
+    void underTheMinimum();
     void clickIntoZero_data();
     void clickIntoZero();
     void refusalCaptionedWithItsForm();
@@ -46,20 +73,8 @@ void tst_wTvxSpinEdit::typing()
     TMessageRecorder messages;
     QWidget window;
     window.setWindowTitle(QStringLiteral("营养评价"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *spin = new TvxSpinEdit(&window);
-    spin->SetCaption(QStringLiteral("体重"), QStringLiteral("kg"));
-    spin->setRange(0, 500);
-    spin->setValue(start);
-    auto *next = new QLineEdit(&window);
-    layout->addWidget(spin);
-    layout->addWidget(next);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    next->setFocus();
-    QTest::keyClick(next, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), spin);
+    TvxSpinEdit *spin = spinnerEntered(window, QStringLiteral("体重"), QStringLiteral("kg"), 0, 500, start);
+    QVERIFY(spin);
     spin->selectAll();
     QTest::keyClicks(spin, keys);
     QCOMPARE(spin->text(), QString::number(refused.isEmpty() ? value : start));
@@ -71,6 +86,56 @@ void tst_wTvxSpinEdit::typing()
     }
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("体重只能是0到500之间的整数（kg），“%1”不能输入。").arg(refused)});
     QCOMPARE(messages.sink().entries.first().caption, QStringLiteral("营养评价"));
+}
+
+void tst_wTvxSpinEdit::underTheMinimum_data()
+{
+    QTest::addColumn<QString>("keys"); // typed over the selected 10 in a field of 5 to 72
+    QTest::addColumn<QString>("finish"); // "tab", "enter" or "click" on the next field
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("refused"); // empty: no message, and the focus moved on
+    QTest::newRow("1 on the way to 12") << "12" << "tab" << 12 << "";
+    QTest::newRow("1 on the way to 12, by Enter") << "12" << "enter" << 12 << "";
+    QTest::newRow("the minimum itself") << "5" << "tab" << 5 << "";
+    QTest::newRow("under the minimum, Tab") << "1" << "tab" << 10 << "1";
+    QTest::newRow("under the minimum, Enter") << "3" << "enter" << 10 << "3";
+    QTest::newRow("under the minimum, a click elsewhere") << "0" << "click" << 10 << "0";
+}
+
+// Would break if "1" were refused on the way to "12" (the field of 5 to 72 could then take no
+// number from 10 to 49 by typing), or if a number under the minimum left behind when the field is
+// finished were put back on the quiet, or refused while the focus went on elsewhere.
+void tst_wTvxSpinEdit::underTheMinimum()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, finish);
+    QFETCH(int, value);
+    QFETCH(QString, refused);
+    TMessageRecorder messages;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("知识库"));
+    TvxSpinEdit *spin = spinnerEntered(window, QStringLiteral("字号"), QString(), 5, 72, 10);
+    QVERIFY(spin);
+    auto *next = window.findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly).value(0);
+    QTest::keyClicks(spin, keys);
+    if (finish == QLatin1String("tab"))
+        QTest::keyClick(spin, Qt::Key_Tab);
+    else if (finish == QLatin1String("enter"))
+        QTest::keyClick(spin, Qt::Key_Return);
+    else
+        QTest::mouseClick(next, Qt::LeftButton);
+    // A refusal after a click waits for the focus to settle: it is posted, and runs here.
+    QCoreApplication::sendPostedEvents(spin, QEvent::MetaCall);
+    QCOMPARE(spin->value(), value);
+    QCOMPARE(spin->text(), QString::number(value));
+    if (refused.isEmpty()) {
+        QCOMPARE(messages.texts(), QStringList());
+        if (finish != QLatin1String("enter")) // Enter moves on only in a form
+            QCOMPARE(QApplication::focusWidget(), next);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("字号只能是5到72之间的整数，“%1”不能输入。").arg(refused)});
+    QCOMPARE(QApplication::focusWidget(), spin);
 }
 
 void tst_wTvxSpinEdit::clickIntoZero_data()

@@ -29,6 +29,7 @@
 #include "wSubBaseService.h"
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
+#include "wqrFuntionPanel.h"
 #include "wqrSound.h"
 
 #include <QApplication>
@@ -91,6 +92,16 @@ inline QToolButton *moduleClose(TfmModuleKvs *module)
         if (!module->RightPanel()->isAncestorOf(b))
             return b;
     qFatal("no close button on the module window");
+}
+
+//! The module's function button whose caption, spaces left out, is the name.
+inline TqrFuntionSpeedButton *functionButton(TfmModuleKvs *module, const QString &name)
+{
+    TqrFuntionPanel *panel = module->FunctionPanel();
+    for (int i = 0; i < panel->GetButtonCount(); ++i)
+        if (panel->GetButton(i)->text().remove(QLatin1Char(' ')) == name)
+            return panel->GetButton(i);
+    qFatal("no function %s", qPrintable(name));
 }
 
 //! The form of the class that the module window shows in its right panel, once it is there.

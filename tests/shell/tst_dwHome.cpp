@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void tilesFollowPrivileges_data();
     void tilesFollowPrivileges();
+    void tileOpensByKeyboard();
     void userAreaAndDate();
     void logoutAsksFirst_data();
     void logoutAsksFirst();
@@ -101,6 +102,27 @@ void tst_dwHome::tilesFollowPrivileges()
             QVERIFY2(pictures[i] != pictures[j], qPrintable(shown[i] + QLatin1Char('/') + shown[j]));
     for (int code : codes)
         QVERIFY(TdwHome::StateOfApp(code) != 0);
+}
+
+// Would break if Tab could not reach a tile or Enter on the focused tile did nothing: the home
+// window could then not be left without the mouse.
+void tst_dwHome::tileOpensByKeyboard()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TdwHome home;
+    home.show();
+    QVERIFY(activate(&home));
+    QAbstractButton *baseInfo = nullptr;
+    for (QWidget *tile : home.Tiles())
+        if (tile->findChild<QLabel *>(QStringLiteral("title"))->text() == QStringLiteral("基础信息"))
+            baseInfo = tile->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"));
+    QVERIFY(baseInfo);
+    if (!QApplication::focusWidget())
+        QTest::keyClick(&home, Qt::Key_Tab);
+    QVERIFY(tabTo(baseInfo));
+    WhenModal<TfmModuleKvs>([](TfmModuleKvs *module) { module->reject(); });
+    QTest::keyClick(baseInfo, Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
 }
 
 void tst_dwHome::userAreaAndDate()

@@ -60,16 +60,6 @@ using namespace Driver;
 
 namespace {
 
-//! The module's function button whose caption, spaces left out, is the name.
-TqrFuntionSpeedButton *functionButton(TfmModuleKvs *module, const QString &name)
-{
-    TqrFuntionPanel *panel = module->FunctionPanel();
-    for (int i = 0; i < panel->GetButtonCount(); ++i)
-        if (panel->GetButton(i)->text().remove(QLatin1Char(' ')) == name)
-            return panel->GetButton(i);
-    qFatal("no function %s", qPrintable(name));
-}
-
 //! The grid's (1-based) row whose cell under the key starts with the text; 0 for none.
 int rowStarting(TvxStringGrid *grid, const QString &key, const QString &text)
 {

@@ -2,7 +2,7 @@
 // focus in its first entry, Tab goes round all its controls in reading order and back to that
 // entry, and Enter on each of them does something: a button does its command, any other control
 // hands the focus on.
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "uT24hDietaryRecall.h"
 #include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
@@ -16,18 +16,13 @@
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
 #include "uTRecipe.h"
+#include "wFormEntry.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QSignalSpy>
-#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -42,17 +37,7 @@ TSubBaseService *baseService()
 //! A control the operator types or chooses a value in (a picker's list among them).
 bool isEntry(const QWidget *w)
 {
-    if (qobject_cast<const QAbstractItemView *>(w))
-        return true;
-    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
-        return !edit->isReadOnly();
-    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
-        return !spin->isReadOnly();
-    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
-        return !memo->isReadOnly();
-    if (const auto *memo = qobject_cast<const QTextEdit *>(w))
-        return !memo->isReadOnly();
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
+    return qobject_cast<const QAbstractItemView *>(w) || IsFormEntry(w);
 }
 
 //! A button whose Enter is a click (a check box's Enter moves on, as an edit's does).
@@ -149,13 +134,7 @@ private:
 
 void tst_wKeyboardWalk::init()
 {
-    f = std::make_unique<TShellFixture>();
-    QVERIFY(f->ui());
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    patient = Engine->NewObject<TPatientInfo>();
-    patient->SetName(QStringLiteral("张三"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->Insert();
+    QVERIFY(OpenWithPatient(f, patient));
 }
 
 void tst_wKeyboardWalk::cleanup()

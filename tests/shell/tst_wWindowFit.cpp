@@ -1,7 +1,7 @@
 // Every window the program opens fits the available area of a small screen (the offscreen
 // platform's, 800 x 800): a larger window is made smaller, its content scrolls where it cannot
 // shrink, and its close button stays within reach; a window that fits keeps its own size.
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "uT24hDietaryRecall.h"
 #include "uTBriefnessMenu.h"
 #include "uTDiagnosisData.h"
@@ -98,14 +98,7 @@ private:
 
 void tst_wWindowFit::init()
 {
-    f = std::make_unique<TShellFixture>();
-    // The program's window service, there before its first window.
-    QVERIFY(f->ui());
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    patient = Engine->NewObject<TPatientInfo>();
-    patient->SetName(QStringLiteral("张三"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->Insert();
+    QVERIFY(OpenWithPatient(f, patient));
 }
 
 void tst_wWindowFit::cleanup()

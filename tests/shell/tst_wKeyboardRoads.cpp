@@ -1,0 +1,322 @@
+// The roads of a working day taken by keyboard alone: no mouse at all, the program's own message
+// boxes answered with Enter. A patient registered after the empty name was refused, an evaluation
+// item's range changed, a tag kept, a department, an employee and a depot created. Each road ends
+// in the database.
+#include "RealMessageBoxes.h"
+#include "ShellFixture.h"
+#include "uTBaseDepartment.h"
+#include "uTBaseDepot.h"
+#include "uTBaseEmployee.h"
+#include "wBaseDepartment.h"
+#include "wBaseDepot.h"
+#include "wBaseEmployee.h"
+#include "wExamineItem.h"
+#include "wExamineItemManager.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
+#include "wTagManage.h"
+#include "wTvxCurEdit.h"
+#include "wqrFuntionPanel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+//! Every message box of the road answered with Enter on the button it gives the focus; their
+//! texts, in order.
+class TEnterOnEveryBox
+{
+public:
+    TEnterOnEveryBox()
+        : m_standing(WhenEveryModal<QMessageBox>([this](QMessageBox *box) {
+              texts << box->text();
+              activate(box);
+              QWidget *focused = QApplication::focusWidget();
+              QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Return);
+          }))
+    {
+    }
+    QStringList texts;
+
+private:
+    TRealMessageBoxes m_boxes;
+    std::unique_ptr<TestModal::TStanding> m_standing;
+};
+
+//! Presses the key on the control that has the focus.
+void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    press(k, modifiers);
+}
+
+//! Tabs to the control and presses Enter on it.
+bool enterOn(QWidget *target)
+{
+    if (!tabTo(target))
+        return false;
+    key(Qt::Key_Return);
+    return true;
+}
+
+//! Tabs to the field and types over what it holds.
+bool typeAt(QWidget *field, const QString &text)
+{
+    if (!tabTo(field))
+        return false;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(field, text);
+    return true;
+}
+
+//! Moves the grid's current row with the arrow keys to the first row whose cell under the key
+//! starts with the text (the grid has the focus); false when no row does.
+bool arrowTo(TvxStringGrid *grid, const QString &columnKey, const QString &text)
+{
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < grid->RowCount(); ++i) {
+        if (grid->GetCellByKey(columnKey, grid->Row()).startsWith(text))
+            return true;
+        QTest::keyClick(grid, Qt::Key_Down);
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no row %1 in %2").arg(text, grid->objectName())), __FILE__, __LINE__);
+    return false;
+}
+
+//! Takes the module's function by keys: Tab to the function bar (one stop, at its current
+//! function), the arrow keys along it to the function, Enter.
+bool takeFunction(TfmModuleKvs *module, const QString &name)
+{
+    TqrFuntionPanel *panel = module->FunctionPanel();
+    QWidget *target = functionButton(module, name);
+    for (int i = 0; i < 80 && !(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget())); ++i)
+        key(Qt::Key_Tab);
+    for (int i = 0; i < panel->GetButtonCount() && QApplication::focusWidget() != target; ++i)
+        key(Qt::Key_Down);
+    for (int i = 0; i < panel->GetButtonCount() && QApplication::focusWidget() != target; ++i)
+        key(Qt::Key_Up);
+    if (QApplication::focusWidget() != target) {
+        QTest::qFail(qPrintable(QStringLiteral("the keys do not reach the function ") + name), __FILE__, __LINE__);
+        return false;
+    }
+    key(Qt::Key_Return);
+    return true;
+}
+
+using TRoad = std::function<void(QWidget *)>;
+
+} // namespace
+
+class tst_wKeyboardRoads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void patientAfterRefusedName();
+    void evaluationRange();
+    void tagKept();
+    void baseRecordCreated_data();
+    void baseRecordCreated();
+
+private:
+    //! Opens the module window of the state and walks the road in it; Esc closes it.
+    void inModule(int state, const TRoad &road);
+
+    std::unique_ptr<TShellFixture> f;
+};
+
+void tst_wKeyboardRoads::init()
+{
+    f = std::make_unique<TShellFixture>();
+    f->controller->toState(asStateStart);
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+}
+
+void tst_wKeyboardRoads::cleanup()
+{
+    VerifyModalsAnswered();
+    f.reset();
+}
+
+void tst_wKeyboardRoads::inModule(int state, const TRoad &road)
+{
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+        module->resize(1366, 768);
+        if (!activate(module)) {
+            QTest::qFail("the module window is not the active window", __FILE__, __LINE__);
+            module->reject();
+            return;
+        }
+        road(module);
+        if (module->isVisible())
+            module->reject();
+    });
+    f->controller->toState(state);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+}
+
+// Would break if the Enter that closes "请输入姓名。" moved the focus on from the name, a list could
+// not be chosen by keys, 完成 did not save on Enter, or the saved patient were missing.
+void tst_wKeyboardRoads::patientAfterRefusedName()
+{
+    TEnterOnEveryBox boxes;
+    bool closed = false;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        QVERIFY(enterOn(child<QToolButton>(window, "btnAdd")));
+        auto *form = window->findChild<TfmMedicalPatientInfo *>();
+        QVERIFY(form && form->isVisible());
+        auto *name = child<QLineEdit>(form, "edtName");
+        QVERIFY(enterOn(child<QPushButton>(form, "btnSave1")));
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("请输入姓名。")});
+        QVERIFY(activate(window));
+        QCOMPARE(QApplication::focusWidget(), name);
+        typeKeys(name, QStringLiteral("李华"));
+        auto *gender = child<QComboBox>(form, "cmbGender");
+        QVERIFY(tabTo(gender));
+        QTest::keyClick(gender, Qt::Key_F4);
+        QTRY_VERIFY(gender->view()->isVisible());
+        QTest::keyClick(gender->view(), Qt::Key_Home);
+        const int women = gender->findText(QStringLiteral("女"));
+        for (int i = 0; i < women; ++i)
+            QTest::keyClick(gender->view(), Qt::Key_Down);
+        QTest::keyClick(gender->view(), Qt::Key_Return);
+        QTRY_VERIFY(!gender->view()->isVisible());
+        QVERIFY(activate(window));
+        QCOMPARE(gender->currentText(), QStringLiteral("女"));
+        QVERIFY(typeAt(child<TvxCurEdit>(form, "edtAge"), QStringLiteral("45")));
+        QVERIFY(enterOn(child<QPushButton>(form, "btnSave1")));
+        QVERIFY(activate(window));
+        key(Qt::Key_X, Qt::AltModifier); // 返回(&X), pressed as a click is
+        closed = QTest::qWaitFor([window] { return !window->isVisible(); });
+    });
+    f->controller->toState(asStatePatient);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+    QVERIFY2(closed, "Alt+X left the register open");
+    QCOMPARE(boxes.texts, (QStringList{QStringLiteral("请输入姓名。"), QStringLiteral("病员信息保存成功！")}));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cName = '李华' AND cGender = '女'")), 1);
+}
+
+// Would break if Enter on the range line's 保存 left the line as it was while the item's save said
+// it was stored, or the list, the range grid or the editor could not be worked by keys.
+void tst_wKeyboardRoads::evaluationRange()
+{
+    TEnterOnEveryBox boxes;
+    inModule(asStateBaseInfo, [&](QWidget *window) {
+        auto *module = static_cast<TfmModuleKvs *>(window);
+        QVERIFY(takeFunction(module, QStringLiteral("评价项目")));
+        auto *list = moduleForm<TfmExamineItemManager>(module);
+        QVERIFY(list);
+        auto *items = child<TvxStringGrid>(list, "grdItems");
+        QVERIFY(tabTo(items));
+        QVERIFY(arrowTo(items, QStringLiteral("cItemName"), QStringLiteral("体质指数")));
+        QVERIFY(enterOn(child<QToolButton>(list, "btnModifie")));
+        auto *editor = list->findChild<TfmExamineItem *>();
+        QVERIFY(editor && editor->isVisible());
+        auto *ranges = child<TvxStringGrid>(editor, "grdDetails");
+        QVERIFY(tabTo(ranges));
+        QVERIFY(arrowTo(ranges, QStringLiteral("cResult"), QStringLiteral("超重")));
+        QVERIFY(enterOn(child<QToolButton>(editor, "btnDetailEdit")));
+        QVERIFY(typeAt(child<TvxCurEdit>(editor, "edtMin"), QStringLiteral("24.5")));
+        QVERIFY(enterOn(child<QToolButton>(editor, "btnDetailSave")));
+        QVERIFY(enterOn(child<QToolButton>(editor, "btnSaveAndClose")));
+    });
+    QVERIFY2(boxes.texts.join(u'|').contains(QStringLiteral("保存成功")), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details d JOIN TExamineItem i ON i.cID = d.cItemID "
+                                      "WHERE i.cItemName LIKE '体质指数%' AND d.cResult = '超重' AND d.cMinValue = 24.5")),
+             1);
+}
+
+// Would break if Enter on the tag manager's 保存 stored nothing or the manager did not open in
+// its name.
+void tst_wKeyboardRoads::tagKept()
+{
+    TEnterOnEveryBox boxes;
+    inModule(asStateBaseInfo, [&](QWidget *window) {
+        auto *module = static_cast<TfmModuleKvs *>(window);
+        WhenModal<TfmTagManage>([&](TfmTagManage *manager) {
+            QVERIFY(activate(manager));
+            auto *name = child<QLineEdit>(manager, "edtValueName");
+            QCOMPARE(QApplication::focusWidget(), name);
+            typeKeys(name, QStringLiteral("高血压"));
+            QVERIFY(enterOn(child<QToolButton>(manager, "btnSave")));
+            QVERIFY(activate(manager));
+            key(Qt::Key_Escape);
+        });
+        QVERIFY(takeFunction(module, QStringLiteral("标签管理")));
+        QVERIFY(VerifyModalsAnswered());
+    });
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM TTagList WHERE cName = '高血压'")), 1);
+}
+
+void tst_wKeyboardRoads::baseRecordCreated_data()
+{
+    using TOpen = std::function<void()>;
+    using TFields = QList<QPair<QString, QString>>; // control name, text typed over it, in Tab order
+    QTest::addColumn<TOpen>("open");
+    QTest::addColumn<QString>("first"); // the field the editor opens in
+    QTest::addColumn<TFields>("fields"); // an empty text: Enter on the button
+    QTest::addColumn<QString>("stored"); // counts the record as saved
+    QTest::newRow("department") << TOpen([] {
+        auto d = Engine->NewObject<TBaseDepartment>();
+        SystemUtilities->GetSubBaseService()->ShowDepartmentForm(d.get(), 0, 0);
+    }) << QStringLiteral("edtCode") << TFields{{QStringLiteral("edtCode"), QStringLiteral("0107")}, {QStringLiteral("edtShortName"), QStringLiteral("营养科")}}
+                                << QStringLiteral("SELECT COUNT(*) FROM BaseDepartment WHERE cCode = '0107' AND cShortName = '营养科'");
+    QTest::newRow("employee") << TOpen([] {
+        auto department = Engine->NewObject<TBaseDepartment>(); // the list the employee is added from
+        department->SetCode(QStringLiteral("0101"));
+        department->SetShortName(QStringLiteral("营养科"));
+        department->Insert();
+        auto e = Engine->NewObject<TBaseEmployee>();
+        SystemUtilities->GetSubBaseService()->ShowEmployeeForm(e.get(), nullptr, department->ID(), -1);
+    }) << QStringLiteral("edtCode") << TFields{{QStringLiteral("btnCheckCode"), QString()},
+                  {QStringLiteral("edtSurname"), QStringLiteral("王")},
+                  {QStringLiteral("edtName"), QStringLiteral("芳")},
+                  {QStringLiteral("cboShow"), QStringLiteral("王芳")}}
+                              << QStringLiteral("SELECT COUNT(*) FROM BaseLinkMan WHERE cSurname = '王' AND cName = '芳'");
+    QTest::newRow("depot") << TOpen([] {
+        auto d = Engine->NewObject<TBaseDepot>();
+        SystemUtilities->GetSubBaseService()->ShowDepotForm(d.get(), nullptr, -1);
+    }) << QStringLiteral("edtCode") << TFields{{QStringLiteral("edtCode"), QStringLiteral("07")}, {QStringLiteral("edtName"), QStringLiteral("营养库房")},
+                                                   {QStringLiteral("edtShortName"), QStringLiteral("营养库")}}
+                           << QStringLiteral("SELECT COUNT(*) FROM BaseDepot WHERE cName = '营养库房'");
+}
+
+// Would break if an editor opened with the focus anywhere but its first field, a field could not
+// be reached by Tab, or 保存并关闭 by its Alt key did not store the record and close the editor.
+void tst_wKeyboardRoads::baseRecordCreated()
+{
+    QFETCH(std::function<void()>, open);
+    QFETCH(QString, first);
+    using TFields = QList<QPair<QString, QString>>;
+    QFETCH(TFields, fields);
+    QFETCH(QString, stored);
+    TEnterOnEveryBox boxes;
+    bool closed = false;
+    WhenModal<TBaseForm>([&](TBaseForm *editor) {
+        QVERIFY(activate(editor));
+        QCOMPARE(QApplication::focusWidget()->objectName(), first);
+        for (const auto &[name, text] : fields) {
+            QWidget *control = child<QWidget>(editor, name.toLatin1().constData());
+            QVERIFY(text.isEmpty() ? enterOn(control) : typeAt(control, text));
+        }
+        key(Qt::Key_S, Qt::AltModifier); // 保存并关闭(&S), pressed as a click is
+        closed = QTest::qWaitFor([editor] { return !editor->isVisible(); });
+        if (!closed)
+            editor->reject();
+    });
+    open();
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY2(closed, qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(f->scalar(stored), 1);
+}
+
+QTEST_MAIN(tst_wKeyboardRoads)
+#include "tst_wKeyboardRoads.moc"
