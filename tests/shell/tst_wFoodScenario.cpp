@@ -132,7 +132,8 @@ void tst_wFoodScenario::foodsAndDRIsFilled()
         auto *progress = form->findChild<QProgressDialog *>();
         QVERIFY(progress);
         QCOMPARE(progress->value(), progress->maximum());
-        QCOMPARE(column(grid, QStringLiteral("cFoodCode")).size(), foods.size());
+        // A long list shows its first screen at once and the rest as the event loop runs.
+        QTRY_COMPARE(column(grid, QStringLiteral("cFoodCode")).size(), foods.size());
         f->shot(window, QStringLiteral("01-imported"));
 
         activate(window); // back from the import's dialogs
