@@ -136,6 +136,18 @@ int linesOf(QTextDocument &doc)
     return lines;
 }
 
+//! Qt alone: the text as plain text in a document that wraps anywhere, laid out 300 wide.
+void qtAloneWrappingAnywhere(const QString &text)
+{
+    QTextDocument doc;
+    QTextOption o = doc.defaultTextOption();
+    o.setWrapMode(QTextOption::WrapAnywhere);
+    doc.setDefaultTextOption(o);
+    doc.setPlainText(text);
+    doc.setTextWidth(300);
+    linesOf(doc);
+}
+
 // One side of one case; prints "ms=... addedMb=...".
 int measureOne(const QString &name, bool anchor, const QString &file)
 {
@@ -175,13 +187,7 @@ int measureOne(const QString &name, bool anchor, const QString &file)
         before = peakKb();
         ms = timed([&] {
             if (anchor) {
-                QTextDocument doc;
-                QTextOption o = doc.defaultTextOption();
-                o.setWrapMode(QTextOption::WrapAnywhere);
-                doc.setDefaultTextOption(o);
-                doc.setPlainText(text);
-                doc.setTextWidth(300);
-                linesOf(doc);
+                qtAloneWrappingAnywhere(text);
             } else {
                 TSafeTextDocument doc;
                 doc.SetContent(text);
@@ -196,13 +202,7 @@ int measureOne(const QString &name, bool anchor, const QString &file)
             if (anchor) {
                 // Wrapped anywhere: without a break opportunity ("<\"div\">x" has none) Qt's
                 // wrapping would take minutes on its own.
-                QTextDocument doc;
-                QTextOption o = doc.defaultTextOption();
-                o.setWrapMode(QTextOption::WrapAnywhere);
-                doc.setDefaultTextOption(o);
-                doc.setPlainText(html);
-                doc.setTextWidth(300);
-                linesOf(doc);
+                qtAloneWrappingAnywhere(html);
             } else {
                 TSafeTextDocument doc;
                 if (doc.SetSafeHtml(html))
