@@ -242,25 +242,35 @@ void checkXlsDimensions(const QString &fileName)
             fat.push_back(u32(file, sectorAt(sector) + i));
 
     // A chain of units (sectors, or mini sectors of the mini stream) read into one stream.
-    const auto readChain = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
-                               qsizetype firstUnitAt, qint64 size) {
-        QByteArray out;
+    // Where each unit of a chain (sectors, or mini sectors of the mini stream) lies in units.
+    const auto chainUnits = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
+                                qsizetype firstUnitAt, qint64 size) {
+        std::vector<qsizetype> starts;
         // A unit met twice means the chain loops: the file is damaged, however its size reads.
         std::vector<bool> seen(table.size());
-        for (quint32 at = start; at != kEndOfChain && (size < 0 || out.size() < size); at = table[at]) {
+        for (quint32 at = start; at != kEndOfChain && (size < 0 || qint64(starts.size()) * unit < size); at = table[at]) {
             if (at >= table.size() || seen[at])
                 bad("chain");
             seen[at] = true;
             const qsizetype from = firstUnitAt + qsizetype(at) * unit;
             if (from + unit > units.size())
                 bad("chain");
+            starts.push_back(from);
+        }
+        if (size >= 0 && qint64(starts.size()) * unit < size)
+            bad("stream");
+        return starts;
+    };
+    // A chain read into one stream.
+    const auto readChain = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
+                               qsizetype firstUnitAt, qint64 size) {
+        const std::vector<qsizetype> starts = chainUnits(start, table, units, unit, firstUnitAt, size);
+        QByteArray out;
+        out.reserve(qsizetype(starts.size()) * unit);
+        for (const qsizetype from : starts)
             out.append(units.constData() + from, unit);
-        }
-        if (size >= 0) {
-            if (out.size() < size)
-                bad("stream");
+        if (size >= 0)
             out.truncate(size);
-        }
         return out;
     };
     const QByteArray directory = readChain(u32(file, 0x30), fat, file, sectorSize, sectorSize, -1);
@@ -285,28 +295,42 @@ void checkXlsDimensions(const QString &fileName)
     }
     if (bookSize < 0)
         bad("no workbook stream");
-    QByteArray book;
+    // The workbook stream is walked where its units lie, not copied into one piece: it makes
+    // up nearly all of the file.
+    QByteArray mini;
+    const QByteArray *bookUnits = &file;
+    qsizetype bookUnit = sectorSize;
+    std::vector<qsizetype> bookStarts;
     if (bookSize < qint64(u32(file, 0x38))) {
         // A small stream lies in the mini stream, in 64-byte units with their own table.
-        const QByteArray mini = readChain(rootStart, fat, file, sectorSize, sectorSize, rootSize);
+        mini = readChain(rootStart, fat, file, sectorSize, sectorSize, rootSize);
         const QByteArray miniTableBytes = readChain(u32(file, 0x3C), fat, file, sectorSize, sectorSize, -1);
         std::vector<quint32> miniTable;
         for (qsizetype i = 0; i + 4 <= miniTableBytes.size(); i += 4)
             miniTable.push_back(u32(miniTableBytes, i));
-        book = readChain(bookStart, miniTable, mini, qsizetype(1) << u16(file, 0x20), 0, bookSize);
+        bookUnits = &mini;
+        bookUnit = qsizetype(1) << u16(file, 0x20);
+        bookStarts = chainUnits(bookStart, miniTable, mini, bookUnit, 0, bookSize);
     } else {
-        book = readChain(bookStart, fat, file, sectorSize, sectorSize, bookSize);
+        bookStarts = chainUnits(bookStart, fat, file, sectorSize, sectorSize, bookSize);
     }
+    const auto bookByte = [&](qint64 at) -> quint32 {
+        if (at < 0 || at >= bookSize)
+            bad("short");
+        return quint8((*bookUnits)[bookStarts[size_t(at / bookUnit)] + qsizetype(at % bookUnit)]);
+    };
+    const auto book16 = [&](qint64 at) -> quint32 { return bookByte(at) | bookByte(at + 1) << 8; };
+    const auto book32 = [&](qint64 at) -> quint32 { return book16(at) | book16(at + 2) << 16; };
 
     // Every sheet's DIMENSIONS: BIFF8 gives the rows as 32-bit values, BIFF5 as 16-bit ones.
     qint64 cells = 0;
-    for (qsizetype at = 0; at + 4 <= book.size();) {
-        const quint32 type = u16(book, at);
-        const quint32 length = u16(book, at + 2);
-        if (type == 0x0200 && at + 4 + length <= book.size()) {
-            const qsizetype d = at + 4;
-            const qint64 rows = length >= 14 ? u32(book, d + 4) : length >= 10 ? u16(book, d + 2) : 0;
-            const qint64 columns = length >= 14 ? u16(book, d + 10) : length >= 10 ? u16(book, d + 6) : 0;
+    for (qint64 at = 0; at + 4 <= bookSize;) {
+        const quint32 type = book16(at);
+        const quint32 length = book16(at + 2);
+        if (type == 0x0200 && at + 4 + length <= bookSize) {
+            const qint64 d = at + 4;
+            const qint64 rows = length >= 14 ? book32(d + 4) : length >= 10 ? book16(d + 2) : 0;
+            const qint64 columns = length >= 14 ? book16(d + 10) : length >= 10 ? book16(d + 6) : 0;
             cells += rows * columns;
             if (cells > kMaxCells)
                 overCap(fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));
