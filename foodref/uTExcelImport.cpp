@@ -176,14 +176,15 @@ class TRowConverter : public TWorksheetRows
 {
 public:
     TRowConverter(const TImportLayout &layout, const QList<int> &source, const std::function<void(const QVariantList &)> &onRow,
-                  const std::function<void()> &onRestart)
-        : m_layout(layout), m_key(source[0]), m_onRow(onRow), m_onRestart(onRestart)
+                  const std::function<void()> &onRestart, bool keep)
+        : m_layout(layout), m_key(source[0]), m_onRow(onRow), m_onRestart(onRestart), m_keep(keep)
     {
         // The source column (0-based) of each layout column; -1 for a Fixed one.
         m_widest = m_key + 1;
         for (qsizetype i = 0, next = 1; i < layout.columns.size(); ++i) {
             const int c = layout.columns[i].rule == TImportColumn::Rule::Fixed ? -1 : source[next++];
             m_source << c;
+            m_most << layout.textLengths.value(layout.columns[i].column.toLower(), -1);
             m_widest = std::max(m_widest, c + 1);
         }
     }
@@ -208,11 +209,13 @@ public:
                     values << col.fixed;
                 else
                     values << convertCell(col, c < cells.size() ? cells[c] : kEmpty,
-                                          TCellPlace{r, c + 1, col.column, m_layout.textLengths.value(col.column.toLower(), -1)});
+                                          TCellPlace{r, c + 1, col.column, m_most[i]});
             }
             if (m_onRow)
                 m_onRow(values);
-            m_rows << std::move(values);
+            ++m_count;
+            if (m_keep)
+                m_rows << std::move(values);
         } catch (const EDataError &) {
             m_fault = std::current_exception();
         }
@@ -223,20 +226,23 @@ public:
         m_headerSeen = false;
         m_keyed = false;
         m_fault = nullptr;
+        m_count = 0;
         m_rows.clear();
         if (m_onRestart)
             m_onRestart();
     }
 
-    //! The rows, once the whole sheet has been read; raises the first fault.
-    QList<QVariantList> Take(const QString &sheetName, int columnCount)
+    //! The number of rows, once the whole sheet has been read; raises the first fault.
+    int Finish(const QString &sheetName, int columnCount)
     {
         if (m_keyed && m_widest > columnCount)
             fail(QStringLiteral("Excel工作表“%1”只有%2列，导入配置要求第%3列，数据未导入。").arg(sheetName).arg(columnCount).arg(m_widest));
         if (m_fault)
             std::rethrow_exception(m_fault);
-        return std::move(m_rows);
+        return m_count;
     }
+    //! The rows kept (when asked to keep them).
+    QList<QVariantList> TakeRows() { return std::move(m_rows); }
 
 private:
     const TImportLayout &m_layout;
@@ -244,12 +250,53 @@ private:
     const std::function<void(const QVariantList &)> &m_onRow;
     const std::function<void()> &m_onRestart;
     QList<int> m_source;
+    QList<int> m_most; // characters each column holds; -1: no limit
     int m_widest = 0;
+    bool m_keep;
     bool m_headerSeen = false;
     bool m_keyed = false;
     std::exception_ptr m_fault;
+    int m_count = 0;
     QList<QVariantList> m_rows;
 };
+
+//! Reads and converts the worksheet the layout names (see TExcelImport::ReadRows), handing each
+//! row to onRow; the rows are kept in kept when it is given. Answers the number of rows.
+int readSheet(const TImportLayout &layout, const QString &configPath, const QString &workbookFile,
+              const std::function<void(const QVariantList &)> &onRow, const std::function<void()> &onRestart,
+              QList<QVariantList> *kept)
+{
+    const TIniFile config(configPath);
+    const QString sheetName = config.ReadString(kSystemInfo, layout.sheetKey, layout.sheetDefault).trimmed();
+    try {
+        const TWorkbook book(workbookFile);
+        int index = 0;
+        if (!sheetName.isEmpty()) {
+            index = book.FindSheet(sheetName);
+            if (index < 0) {
+                QString wanted = sheetName;
+                if (wanted.endsWith(QLatin1Char('$')))
+                    wanted.chop(1);
+                fail(QStringLiteral("Excel文件中没有工作表“%1”（文件中的工作表：%2），数据未导入。")
+                         .arg(wanted, book.SheetNames().join(QStringLiteral("、"))));
+            }
+        } else if (book.SheetNames().isEmpty()) {
+            fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
+        }
+        // Only the configured columns are kept (a crafted sheet may hold a cell far to the right
+        // on every row), and each row is converted as soon as it has been read.
+        const QList<int> source = TExcelImport::SourceColumns(layout, config);
+        TRowConverter rows(layout, source, onRow, onRestart, kept != nullptr);
+        const int columnCount = book.ReadRows(index, source, rows);
+        const int count = rows.Finish(book.SheetNames().value(index), columnCount);
+        if (kept)
+            *kept = rows.TakeRows();
+        qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << count << "rows";
+        return count;
+    } catch (const EWorkbookError &e) {
+        fail(e.Message());
+    }
+}
 
 } // namespace
 
@@ -316,34 +363,9 @@ QString TExcelImport::InsertSql(const TImportLayout &layout)
 QList<QVariantList> TExcelImport::ReadRows(const TImportLayout &layout, const QString &configPath, const QString &workbookFile,
                                            const std::function<void(const QVariantList &)> &onRow, const std::function<void()> &onRestart)
 {
-    const TIniFile config(configPath);
-    const QString sheetName = config.ReadString(kSystemInfo, layout.sheetKey, layout.sheetDefault).trimmed();
-    try {
-        const TWorkbook book(workbookFile);
-        int index = 0;
-        if (!sheetName.isEmpty()) {
-            index = book.FindSheet(sheetName);
-            if (index < 0) {
-                QString wanted = sheetName;
-                if (wanted.endsWith(QLatin1Char('$')))
-                    wanted.chop(1);
-                fail(QStringLiteral("Excel文件中没有工作表“%1”（文件中的工作表：%2），数据未导入。")
-                         .arg(wanted, book.SheetNames().join(QStringLiteral("、"))));
-            }
-        } else if (book.SheetNames().isEmpty()) {
-            fail(QStringLiteral("Excel文件中没有工作表，数据未导入。"));
-        }
-        // Only the configured columns are kept (a crafted sheet may hold a cell far to the right
-        // on every row), and each row is converted as soon as it has been read.
-        const QList<int> source = SourceColumns(layout, config);
-        TRowConverter rows(layout, source, onRow, onRestart);
-        const int columnCount = book.ReadRows(index, source, rows);
-        QList<QVariantList> converted = rows.Take(book.SheetNames().value(index), columnCount);
-        qCInfo(lcImport) << "read sheet" << index << "of" << QFileInfo(workbookFile).fileName() << ":" << converted.size() << "rows";
-        return converted;
-    } catch (const EWorkbookError &e) {
-        fail(e.Message());
-    }
+    QList<QVariantList> rows;
+    readSheet(layout, configPath, workbookFile, onRow, onRestart, &rows);
+    return rows;
 }
 
 std::optional<QList<QVariantList>> TExcelImport::Prepare(const TImportLayout &layout, const QString &workbookFile,
@@ -398,8 +420,7 @@ int TExcelImport::ReplaceRows(TClientDataSet *dataSet, const QString &deleteSql,
 }
 
 int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &tableLayout,
-                             const QString &workbookFile, const TImportProgress &progress,
-                             const std::function<void(const QList<QVariantList> &rows)> &check)
+                             const QString &workbookFile, const TImportProgress &progress, const TImportCheck &check)
 {
     // The rows are written in bulk, past the record layer's length check: each text is held to
     // its column as it is read.
@@ -408,12 +429,6 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
     QStringList columns;
     for (const TImportColumn &col : layout.columns)
         columns << col.column;
-    if (!dataSet->Connection()->Dialect().isPostgres()) {
-        const auto rows = Prepare(layout, workbookFile, progress);
-        if (rows && check)
-            check(*rows);
-        return rows ? ReplaceRows(dataSet, deleteSql, layout, *rows, progress) : 0;
-    }
     const QString config = LocateConfig(layout.configFile);
     if (config.isEmpty()) {
         ShowConfigMissing();
@@ -422,6 +437,12 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
     if (progress)
         progress(0, 0);
 
+    // The old rows are deleted and the new ones written while the worksheet is still being read,
+    // in one transaction that a fault, or a sheet without rows, rolls back: the rows are never
+    // all held at once. On a PostgreSQL server they go by COPY; a row COPY does not take, or rows
+    // read again from the first, end the COPY, and the rows read go in afterwards as inserts.
+    // On the embedded engine they go in as prepared inserts, a batch at a time.
+    const bool server = dataSet->Connection()->Dialect().isPostgres();
     std::optional<TTransactionGuard> guard(std::in_place, dataSet->Connection());
     const auto run = [&](const QString &sql) {
         dataSet->Close();
@@ -429,13 +450,30 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         dataSet->Execute();
     };
     run(deleteSql);
-    // A row COPY does not take, or rows read again from the first, end the COPY: the rows read
-    // go in afterwards, as ReplaceRows writes them.
-    run(QStringLiteral("SAVEPOINT kvs_import_copy"));
-    std::unique_ptr<TCopyIn> copy = dataSet->BeginCopy(layout.table, columns);
-    const QList<QVariantList> rows = ReadRows(
+    run(QStringLiteral("SAVEPOINT kvs_import_rows"));
+    std::unique_ptr<TCopyIn> copy = server ? dataSet->BeginCopy(layout.table, columns) : nullptr;
+    constexpr qsizetype kBatch = 500;
+    QList<QVariantList> batch;
+    const auto writeBatch = [&] {
+        if (batch.isEmpty())
+            return;
+        dataSet->InsertRows(layout.table, columns, batch);
+        batch.clear(); // keeps its capacity: the next batch reuses the memory
+        if (progress)
+            progress(0, 0);
+    };
+    QList<QVariantList> kept;
+    const int total = readSheet(
         layout, config, workbookFile,
         [&](const QVariantList &row) {
+            if (check.row)
+                check.row(row);
+            if (!server) {
+                batch << row;
+                if (batch.size() >= kBatch)
+                    writeBatch();
+                return;
+            }
             // A text no engine stores is refused by the inserts below, with the same error and
             // at the same point as without the COPY.
             try {
@@ -445,21 +483,32 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
                 copy.reset();
             }
         },
-        [&] { copy.reset(); });
-    const int total = int(rows.size());
-    if (rows.isEmpty()) {
+        [&] {
+            if (check.restart)
+                check.restart();
+            if (server) {
+                copy.reset();
+                return;
+            }
+            batch.clear();
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
+        },
+        server ? &kept : nullptr);
+    if (total == 0) {
         copy.reset();
         guard.reset(); // rolled back
         ShowNoRows();
         return 0;
     }
-    if (check)
-        check(rows);
-    if (copy) {
+    if (check.done)
+        check.done();
+    if (!server) {
+        writeBatch();
+    } else if (copy) {
         copy->Finish();
     } else {
-        run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_copy"));
-        dataSet->InsertRows(layout.table, columns, rows);
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
+        dataSet->InsertRows(layout.table, columns, kept);
     }
     if (!guard->Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));

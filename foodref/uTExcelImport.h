@@ -31,6 +31,17 @@ class TIniFile;
 //! Progress of an import: (0, 0) while the workbook is read, then (rows written, rows in all).
 using TImportProgress = std::function<void(int done, int total)>;
 
+//! What an import checks of its rows before anything is committed.
+struct TImportCheck
+{
+    //! Sees each converted row as it is read.
+    std::function<void(const QVariantList &row)> row;
+    //! The rows are read again from the first: those seen so far do not count.
+    std::function<void()> restart;
+    //! Once every row has been read; what it raises leaves the table as it was.
+    std::function<void()> done;
+};
+
 //! One target column of an import.
 struct TImportColumn
 {
@@ -103,14 +114,13 @@ public:
 
     //! Prepare and ReplaceRows in one: the configuration found, the worksheet read and its rows
     //! put in place of those the delete statement removes, with the same boxes, errors and
-    //! progress. On a PostgreSQL server the rows go to the server while the worksheet is still
-    //! being read, in the transaction that deletes the old ones, so that the server stores them
-    //! while the reader works; a fault, or a sheet without rows, rolls it back. check, when
-    //! given, sees every converted row before anything is committed; what it raises leaves the
-    //! table as it was.
+    //! progress. The rows are written while the worksheet is still being read, in the
+    //! transaction that deletes the old ones (by COPY on a PostgreSQL server), so that they are
+    //! never all held at once; a fault, or a sheet without rows, rolls it back. check sees every
+    //! converted row and, once the sheet has been read, says before anything is committed
+    //! whether the import may go on: what it raises leaves the table as it was.
     static int ImportRows(TClientDataSet *dataSet, const QString &deleteSql, const TImportLayout &layout,
-                          const QString &workbookFile, const TImportProgress &progress = {},
-                          const std::function<void(const QList<QVariantList> &rows)> &check = {});
+                          const QString &workbookFile, const TImportProgress &progress = {}, const TImportCheck &check = {});
 
     //! The INSERT statement of the layout's columns with placeholders :p0, :p1, ...
     static QString InsertSql(const TImportLayout &layout);

@@ -218,31 +218,34 @@ int TFoodElementManager::ImportFromExcel(const QString &fileName, const TImportP
     qsizetype codeColumn = 0;
     while (codeColumn < layout.columns.size() && layout.columns[codeColumn].column.compare(QLatin1String("cFoodCode"), Qt::CaseInsensitive) != 0)
         ++codeColumn;
-    const auto keepsUsedFoods = [&](const QList<QVariantList> &rows) {
-        if (uses.isEmpty())
-            return;
-        QSet<QString> imported;
-        for (const QVariantList &row : rows)
+    QSet<QString> imported;
+    TImportCheck keepsUsedFoods;
+    if (!uses.isEmpty()) {
+        keepsUsedFoods.row = [&](const QVariantList &row) {
             if (codeColumn < row.size())
                 imported.insert(row[codeColumn].toString());
-        QStringList dropped;
-        QHash<QString, QString> firstUser;
-        for (const TFoodUse &use : uses) {
-            if (imported.contains(use.code) || firstUser.contains(use.code))
-                continue;
-            firstUser.insert(use.code, use.user);
-            dropped << use.code;
-        }
-        if (dropped.isEmpty())
-            return;
-        const int named = int(std::min<qsizetype>(dropped.size(), 5));
-        QString text = QStringLiteral("工作簿中缺少%1种正在使用的食物，未导入，食物成分表保持原样。").arg(dropped.size());
-        for (int i = 0; i < named; ++i)
-            text += QStringLiteral("\r\n%1（编码%2）：%3使用").arg(names.value(dropped[i]), dropped[i], firstUser.value(dropped[i]));
-        if (dropped.size() > named)
-            text += QStringLiteral("\r\n……");
-        throw EDataError(EDataError::Category::InUse, text);
-    };
+        };
+        keepsUsedFoods.restart = [&] { imported.clear(); };
+        keepsUsedFoods.done = [&] {
+            QStringList dropped;
+            QHash<QString, QString> firstUser;
+            for (const TFoodUse &use : uses) {
+                if (imported.contains(use.code) || firstUser.contains(use.code))
+                    continue;
+                firstUser.insert(use.code, use.user);
+                dropped << use.code;
+            }
+            if (dropped.isEmpty())
+                return;
+            const int named = int(std::min<qsizetype>(dropped.size(), 5));
+            QString text = QStringLiteral("工作簿中缺少%1种正在使用的食物，未导入，食物成分表保持原样。").arg(dropped.size());
+            for (int i = 0; i < named; ++i)
+                text += QStringLiteral("\r\n%1（编码%2）：%3使用").arg(names.value(dropped[i]), dropped[i], firstUser.value(dropped[i]));
+            if (dropped.size() > named)
+                text += QStringLiteral("\r\n……");
+            throw EDataError(EDataError::Category::InUse, text);
+        };
+    }
     // A failed import raises and leaves the table as it was.
     const int rows = TExcelImport::ImportRows(DataSet(), QStringLiteral("DELETE FROM TFoodElement"), layout, fileName,
                                               progress, keepsUsedFoods);
