@@ -1,11 +1,13 @@
 // The program's file dialog writes its dates in the program's locale, Chinese, when the desktop's
-// locale is English (the test sets the desktop's locale before the application starts).
+// locale is English (the test sets the desktop's locale before the application starts), and tells
+// a file's type by its name without reading it.
 #include "wFileDialog.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -16,6 +18,7 @@ class tst_wFileDialog : public QObject
 
 private Q_SLOTS:
     void datesInTheProgramLocale();
+    void typeToldByTheName();
 };
 
 // Would break if the date column were left to Qt's file-system model, which writes it in the
@@ -44,6 +47,37 @@ void tst_wFileDialog::datesInTheProgramLocale()
     const QString shown = view->model()->index(0, 3, view->rootIndex()).data().toString();
     QCOMPARE(shown, QLocale().toString(stamp, QLocale::ShortFormat));
     QVERIFY2(!shown.contains(QStringLiteral("Dec")), qPrintable(shown));
+}
+
+// Would break if the type column were left to Qt's own provider, which reads a file whose name
+// does not tell its type (here a picture's bytes under a name without a suffix): in a folder of
+// thousands of files it kept the program busy for seconds after the dialog had closed.
+void tst_wFileDialog::typeToldByTheName()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("photo0001"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    write(QStringLiteral("食物成分表.xls"), "x");
+
+    TFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
+    dialog.show();
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+    const QMimeDatabase mimes;
+    QHash<QString, QString> types;
+    for (int row = 0; row < 2; ++row)
+        types.insert(view->model()->index(row, 0, view->rootIndex()).data().toString(),
+                     view->model()->index(row, 2, view->rootIndex()).data().toString());
+    QCOMPARE(types.value(QStringLiteral("食物成分表.xls")), mimes.mimeTypeForName(QStringLiteral("application/vnd.ms-excel")).comment());
+    const QString picture = mimes.mimeTypeForName(QStringLiteral("image/png")).comment();
+    QVERIFY(!picture.isEmpty());
+    QVERIFY2(types.contains(QStringLiteral("photo0001")) && types.value(QStringLiteral("photo0001")) != picture,
+             qPrintable(types.value(QStringLiteral("photo0001"))));
 }
 
 int main(int argc, char *argv[])
