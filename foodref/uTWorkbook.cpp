@@ -344,11 +344,11 @@ class TXlsHandle
 public:
     //! libfreexl allocates every declared cell as it opens a file, so no call of it sees a
     //! workbook the compound-file check has not passed.
-    TXlsHandle(const QString &fileName, bool infoOnly) : m_fileName(fileName)
+    explicit TXlsHandle(const QString &fileName) : m_fileName(fileName)
     {
         checkXlsDimensions(fileName);
         const QByteArray path = QFile::encodeName(fileName);
-        const int rc = infoOnly ? freexl_open_info(path.constData(), &m_handle) : freexl_open(path.constData(), &m_handle);
+        const int rc = freexl_open(path.constData(), &m_handle);
         if (rc != FREEXL_OK) {
             m_handle = nullptr;
             throw EWorkbookError(damaged(fileName, QStringLiteral("freexl %1").arg(rc)));
@@ -377,9 +377,8 @@ private:
     const void *m_handle = nullptr;
 };
 
-QStringList xlsSheetNames(const QString &fileName)
+QStringList xlsSheetNames(const TXlsHandle &xls)
 {
-    TXlsHandle xls(fileName, true);
     unsigned int count = 0;
     xls.check(freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count), "sheet count");
     QStringList names;
@@ -1314,7 +1313,10 @@ TWorkbook::TWorkbook(const QString &fileName) : m_fileName(fileName)
     f.close();
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         m_format = Format::Xls;
-        m_sheets = xlsSheetNames(fileName);
+        // Opened once for the names and the cells: the library reads the whole file at each open.
+        auto *xls = new TXlsHandle(fileName);
+        m_xls = std::shared_ptr<void>(xls, [](void *handle) { delete static_cast<TXlsHandle *>(handle); });
+        m_sheets = xlsSheetNames(*xls);
         return;
     }
     if (!head.startsWith("PK\x03\x04"))
@@ -1385,7 +1387,7 @@ std::vector<char> TWorkbook::keptColumns(const QList<int> &columns)
 
 int TWorkbook::readXls(int index, const std::vector<char> &keep, TWorksheetRows &receiver) const
 {
-    TXlsHandle xls(m_fileName, false);
+    const TXlsHandle &xls = *static_cast<const TXlsHandle *>(m_xls.get());
     xls.check(freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)), "select sheet");
     unsigned int rows = 0;
     unsigned short columns = 0;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -90,4 +91,5 @@ private:
     Format m_format = Format::Xls;
     QStringList m_sheets;
     QStringList m_sheetParts; // .xlsx: the zip entry of each sheet
+    std::shared_ptr<void> m_xls; // .xls: the library's handle, open while the workbook is
 };
