@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     const QString xlsx = dir + QStringLiteral("/foods.xlsx");
     const QString xls = dir + QStringLiteral("/foods.xls");
     WriteTestXlsx(xlsx, {sheet});
-    // The test writer's .xls holds some 11,000 foods at the most; beyond it only the .xlsx runs.
+    // An .xls sheet holds 65,536 rows at the most; beyond it only the .xlsx runs.
     bool withXls = true;
     try {
         WriteTestXls(xls, {sheet});

@@ -3,13 +3,15 @@
 // database) to its end, along the operator's path: the nutrient form opens on the table as it
 // stands, its import button asks whether to replace the table (answered yes), the file dialog
 // takes the workbook, the import runs under the form's progress dialog, the grid shows the table
-// again and "导入完毕" is said; the process ends once the grid is painted. It links only the
+// again and "导入完毕" is said; the process ends once the grid is painted (its first screen: the
+// list reads the rest on the event loop while the operator works on). It links only the
 // program's own libraries: the bench that starts it holds the test support and the workbook
 // writer, which the program does not load.
 //
 //   bench_foodimport_side <home folder> <workbook>
 //
-// Prints the number of foods the grid shows.
+// Prints the number of foods the table holds once the grid is painted.
+#include "uTDataService.h"
 #include "uTFoodElement.h"
 #include "uTMessages.h"
 #include "uTqrInifile.h"
@@ -105,6 +107,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the import did not finish: %s\n", qPrintable(said->said.join(QLatin1Char('\n'))));
         return 1;
     }
-    QTextStream(stdout) << grid->RowCount() - 2 << Qt::endl;
+    TClientDataSet count(engine.Connection());
+    count.SetCommandText(QStringLiteral("SELECT COUNT(*) AS n FROM TFoodElement"));
+    count.Open();
+    QTextStream(stdout) << count.FieldByName(QStringLiteral("n")).AsString() << Qt::endl;
     return 0;
 }

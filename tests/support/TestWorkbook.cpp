@@ -132,20 +132,22 @@ void writeSst(TBiffStream &out, const QStringList &strings, quint32 total)
 }
 
 //! The compound file around one stream named "Workbook": the stream from sector 0 (its sectors
-//! in reverse order when fragmented), then the directory, then the sector allocation table.
+//! in reverse order when fragmented), then the directory, then the sector allocation table, then
+//! the sectors that list the allocation table's sectors beyond the header's 109.
 QByteArray compoundFile(QByteArray stream, bool fragmented)
 {
-    constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD, kListSector = 0xFFFFFFFC;
     // A stream under the 4096-byte cutoff would belong in the mini stream.
     if (stream.size() < 4096)
         stream.append(QByteArray(4096 - stream.size(), '\0'));
     stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const quint32 data = quint32(stream.size() / 512);
+    const auto lists = [](quint32 fat) { return fat > 109 ? (fat - 109 + 126) / 127 : 0; };
     quint32 fat = 1;
-    while (fat * 128 < data + 1 + fat)
+    while (fat * 128 < data + 1 + fat + lists(fat))
         ++fat;
-    if (fat > 109)
-        throw std::runtime_error("workbook too large for the test writer");
+    const quint32 list = lists(fat);
+    const quint32 firstList = data + 1 + fat;
 
     TBiffStream out; // only for its little-endian writers
     out.bytes.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -163,8 +165,8 @@ QByteArray compoundFile(QByteArray stream, bool fragmented)
     out.u32(4096);
     out.u32(kEnd); // no mini stream
     out.u32(0);
-    out.u32(kEnd); // no extra allocation sectors
-    out.u32(0);
+    out.u32(list > 0 ? firstList : kEnd); // the sectors listing the allocation table's further sectors
+    out.u32(list);
     for (quint32 i = 0; i < 109; ++i)
         out.u32(i < fat ? data + 1 + i : kFree);
     if (fragmented) {
@@ -204,8 +206,17 @@ QByteArray compoundFile(QByteArray stream, bool fragmented)
             out.u32(kEnd);
         else if (i < data + 1 + fat)
             out.u32(kFatSector);
+        else if (i < firstList + list)
+            out.u32(kListSector);
         else
             out.u32(kFree);
+    }
+    for (quint32 k = 0; k < list; ++k) {
+        for (quint32 i = 0; i < 127; ++i) {
+            const quint32 n = 109 + k * 127 + i;
+            out.u32(n < fat ? data + 1 + n : kFree);
+        }
+        out.u32(k + 1 < list ? firstList + k + 1 : kEnd);
     }
     return out.bytes;
 }

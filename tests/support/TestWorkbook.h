@@ -21,7 +21,6 @@ void WriteTestXlsx(const QString &path, const QList<TTestSheet> &sheets, bool in
 
 //! Writes an Excel 97-2003 workbook (BIFF8 in a compound file): texts through the shared string
 //! table, numbers as NUMBER cells, as the usual writers do; an empty text leaves the cell empty,
-//! as Excel does. Up to 65,536 rows of 256 columns and a
-//! workbook stream of about 7 MB (no extra sector allocation table). With fragmented the stream's
+//! as Excel does. Up to 65,536 rows of 256 columns. With fragmented the stream's
 //! sectors lie in the file in reverse order, chained back to front. Raises std::runtime_error.
 void WriteTestXls(const QString &path, const QList<TTestSheet> &sheets, bool fragmented = false);
