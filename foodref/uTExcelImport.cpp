@@ -439,10 +439,10 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
 
     // The old rows are deleted and the new ones written while the worksheet is still being read,
     // in one transaction that a fault, or a sheet without rows, rolls back: the rows are never
-    // all held at once. On a PostgreSQL server they go by COPY; a row COPY does not take, or rows
-    // read again from the first, end the COPY, and the rows read go in afterwards as inserts.
-    // On the embedded engine they go in as prepared inserts, a batch at a time.
-    const bool server = dataSet->Connection()->Dialect().isPostgres();
+    // all held at once. On a PostgreSQL server they go by COPY; on the embedded engine, and on a
+    // server once a row is met that COPY does not take, as prepared inserts a batch at a time
+    // (the sheet is then read again from the first). Rows read again from the first start over
+    // from a savepoint.
     std::optional<TTransactionGuard> guard(std::in_place, dataSet->Connection());
     const auto run = [&](const QString &sql) {
         dataSet->Close();
@@ -451,7 +451,6 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
     };
     run(deleteSql);
     run(QStringLiteral("SAVEPOINT kvs_import_rows"));
-    std::unique_ptr<TCopyIn> copy = server ? dataSet->BeginCopy(layout.table, columns) : nullptr;
     constexpr qsizetype kBatch = 500;
     QList<QVariantList> batch;
     const auto writeBatch = [&] {
@@ -462,54 +461,66 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         if (progress)
             progress(0, 0);
     };
-    QList<QVariantList> kept;
-    const int total = readSheet(
-        layout, config, workbookFile,
-        [&](const QVariantList &row) {
-            if (check.row)
-                check.row(row);
-            if (!server) {
-                batch << row;
-                if (batch.size() >= kBatch)
-                    writeBatch();
-                return;
-            }
-            // A text no engine stores is refused by the inserts below, with the same error and
-            // at the same point as without the COPY.
-            try {
-                if (copy && !copy->Add(row))
+    std::unique_ptr<TCopyIn> copy;
+    bool copyEnded = false; // a row COPY does not take was met: the sheet goes again as inserts
+    const auto readInto = [&](bool copying) {
+        if (copying)
+            copy = dataSet->BeginCopy(layout.table, columns);
+        return readSheet(
+            layout, config, workbookFile,
+            [&](const QVariantList &row) {
+                if (check.row)
+                    check.row(row);
+                if (!copying) {
+                    batch << row;
+                    if (batch.size() >= kBatch)
+                        writeBatch();
+                    return;
+                }
+                if (copyEnded)
+                    return;
+                // A text no engine stores is refused by the inserts, with the same error and
+                // at the same point as without the COPY.
+                bool taken = false;
+                try {
+                    taken = copy->Add(row);
+                } catch (const EDataError &) {
+                }
+                if (!taken) {
+                    copyEnded = true;
                     copy.reset();
-            } catch (const EDataError &) {
-                copy.reset();
-            }
-        },
-        [&] {
-            if (check.restart)
-                check.restart();
-            if (server) {
-                copy.reset();
-                return;
-            }
-            batch.clear();
-            run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
-        },
-        server ? &kept : nullptr);
+                    run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
+                }
+            },
+            [&] {
+                if (check.restart)
+                    check.restart();
+                batch.clear();
+                if (copying && !copyEnded)
+                    copy.reset();
+                run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
+                if (copying && !copyEnded)
+                    copy = dataSet->BeginCopy(layout.table, columns);
+            },
+            nullptr);
+    };
+    int total = readInto(dataSet->Connection()->Dialect().isPostgres());
     if (total == 0) {
         copy.reset();
         guard.reset(); // rolled back
         ShowNoRows();
         return 0;
     }
+    if (copyEnded) {
+        if (check.restart)
+            check.restart();
+        total = readInto(false);
+    }
     if (check.done)
         check.done();
-    if (!server) {
-        writeBatch();
-    } else if (copy) {
+    writeBatch();
+    if (copy)
         copy->Finish();
-    } else {
-        run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
-        dataSet->InsertRows(layout.table, columns, kept);
-    }
     if (!guard->Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
     if (progress) {
