@@ -547,6 +547,10 @@ int TListManagerForm::RunImport(const QString &what, const std::function<int(con
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);
     }
+    // The list is shown again once the import is done: the rows of the table as it was are not
+    // read on meanwhile (the progress dialog lets the event loop run).
+    m_pager.stop();
+    m_partsWaitForPaint = false;
     QProgressDialog *progress = m_progress;
     progress->setWindowTitle(windowTitle());
     progress->setLabelText(QStringLiteral("正在导入%1，请稍候……").arg(what));

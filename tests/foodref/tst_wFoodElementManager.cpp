@@ -101,6 +101,7 @@ private Q_SLOTS:
     void wholeTableThroughTheGrid_data();
     void wholeTableThroughTheGrid();
     void hiddenFormLetsGoOfItsRows();
+    void importReadsNoMoreOfTheOldList();
 
 private:
     void addFoods(const QString &table, const QStringList &codesAndNames);
@@ -500,6 +501,53 @@ void tst_wFoodElementManager::hiddenFormLetsGoOfItsRows()
     clickTitle(grid, QStringLiteral("cFoodCode")); // bound again: a title still sorts
     clickTitle(grid, QStringLiteral("cFoodCode"));
     QCOMPARE(shownCodes(form.get()).value(0), QStringLiteral("050505"));
+}
+
+// The list of the table as it was is shown again once an import is done. Would break if the rest of
+// it were still read in parts while the import's progress dialog lets the event loop run: work
+// thrown away, on a table of tens of thousands of foods, while the operator waits.
+void tst_wFoodElementManager::importReadsNoMoreOfTheOldList()
+{
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 20000; ++i)
+            rows.append({QStringLiteral("7%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("食物%1").arg(i)});
+        TClientDataSet insert(fx->db->connection());
+        insert.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES (:c, :n)"));
+        QVERIFY(fx->db->connection()->BeginTrans());
+        insert.ExecuteRows(rows);
+        QVERIFY(fx->db->connection()->CommitTrans());
+    }
+    const QString path = fx->db->home() + QStringLiteral("/fixture.xls");
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/fixture.xls"), path));
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TvxStringGrid *grid = gridOf(form.get());
+    QVERIFY(!form->ListComplete());
+
+    // The grid's rows as the progress dialog shows and as it goes, before the list is read again.
+    struct TProgressWatch : QObject
+    {
+        TvxStringGrid *grid = nullptr;
+        QList<int> rowsShown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && qobject_cast<QProgressDialog *>(watched))
+                rowsShown << grid->RowCount();
+            return false;
+        }
+    } watch;
+    watch.grid = grid;
+    qApp->installEventFilter(&watch);
+    ChooseFileInNextDialog(path);
+    click(control<QToolButton>(form.get(), "btnImport"));
+    qApp->removeEventFilter(&watch);
+
+    QCOMPARE(fx->messages.sink().entries.last().text, QStringLiteral("食物成分表-营养素数据导入完毕！共读入3行信息。"));
+    QCOMPARE(watch.rowsShown.size(), 2);
+    QCOMPARE(watch.rowsShown[1], watch.rowsShown[0]);
+    QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("010102"), QStringLiteral("10103")}));
 }
 
 QTEST_MAIN(tst_wFoodElementManager)
