@@ -13,9 +13,9 @@
 //   - each cell is converted to its table column's type: an empty cell stores NULL (an empty text in
 //     a text column), a number cell in a text column its shortest decimal text, a text cell in a
 //     number column must read as a number, else the import stops naming the cell.
-// The old rows are deleted and the new ones inserted in one transaction, and only once the whole
-// worksheet has been read and converted: a workbook that cannot be read, a configuration error or
-// a worksheet without rows leaves the table as it was.
+// The old rows are deleted and the new ones inserted in one transaction, committed only once the
+// whole worksheet has been read and converted: a workbook that cannot be read, a configuration
+// error or a worksheet without rows leaves the table as it was.
 
 #include "uTDataService.h"
 
