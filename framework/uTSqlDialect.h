@@ -35,6 +35,17 @@ public:
     //! "one of the columns holds a digit" (unqualified columns of one table), written as the
     //! partial index of such rows states it, so that the planner takes that index.
     QString HoldsDigit(const QString &column, const QString &other) const;
+    //! ORDER BY term for a column that the planner must not walk an index of to give that order:
+    //! SQLite plans a prepared statement before its values are bound, and with a LIMIT prefers
+    //! walking the key's index in order over another index that finds the few rows at once; a
+    //! term that is an expression (its documented way) sets the key's index aside. PostgreSQL
+    //! weighs the bound values itself and takes the column.
+    QString OrderWithoutItsIndex(const QString &column) const;
+    //! The words that end a subquery in FROM so that it is planned on its own, its ORDER BY
+    //! walked as written: PostgreSQL merges a subquery into the query around it unless it has an
+    //! OFFSET, and then may read a whole table and sort it for a condition it cannot estimate
+    //! (a LIKE of a part of a text). SQLite needs none.
+    QString PlannedApart() const;
     //! ORDER BY term that sorts Chinese text in pinyin order on both engines.
     QString PinyinOrder(const QString &column) const;
     //! SQL expression for the current local date and time.
