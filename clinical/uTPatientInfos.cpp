@@ -194,29 +194,20 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
                             + like(QStringLiteral("cName"), QStringLiteral(":first")) + QStringLiteral("))")
                       : QString())
         + QStringLiteral(" OR COALESCE(cPinyin, '') = '')");
-    const QString unread = QStringLiteral("FROM TPatientInfo WHERE cID > :after")
+    const QString unread = QStringLiteral("SELECT cID FROM TPatientInfo WHERE cID > :after")
         + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(cInUse, 0) = 0"))
         + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'));
     const auto branch = [&](const QString &condition, const QString &alias, const QString &order = QStringLiteral("cID")) {
-        return QStringLiteral("SELECT %1.cID FROM (SELECT cID %2 AND %3 ORDER BY %4 LIMIT :pageRows) %1").arg(alias, unread, condition, order);
-    };
-    // A part of a name is found by walking the unread patients in key order until a screen of
-    // them matches: a common surname in a few thousand rows at most, where a planner that takes
-    // the LIKE for rare reads the whole table and sorts it.
-    const auto walked = [&](const QString &condition, const QString &alias) {
-        return QStringLiteral("SELECT %1.cID FROM (SELECT cID FROM (SELECT cID, cPatientCode, cName, cPinyin %2 ORDER BY cID%3) walked "
-                              "WHERE %4 ORDER BY cID LIMIT :pageRows) %1")
-            .arg(alias, unread, d.PlannedApart(), condition);
+        return QStringLiteral("SELECT %1.cID FROM (%2 AND %3 ORDER BY %4 LIMIT :pageRows) %1").arg(alias, unread, condition, order);
     };
     // Walking the keys in order would read the whole table for a number nobody has: the
     // number's index finds the few, which are then sorted.
     const QString codeOrder = d.OrderWithoutItsIndex(QStringLiteral("cID"));
     // Without a range the number is tested on every row anyway, and in the same pass as the name.
-    // A key with a digit has the few names holding one listed by their own index, in key order.
     m_found->SetCommandText(uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID IN (")
                             + (range ? branch(byCode, QStringLiteral("byCode"), codeOrder) + QStringLiteral(" UNION ALL ")
-                                           + (digit ? branch(byName, QStringLiteral("byName")) : walked(byName, QStringLiteral("byName")))
-                                     : walked(QStringLiteral("(") + byCode + QStringLiteral(" OR ") + byName + QLatin1Char(')'),
+                                           + branch(byName, QStringLiteral("byName"))
+                                     : branch(QStringLiteral("(") + byCode + QStringLiteral(" OR ") + byName + QLatin1Char(')'),
                                               QStringLiteral("byEither")))
                             + QStringLiteral(") ORDER BY TPatientInfo.cID LIMIT :pageRows"));
     m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);

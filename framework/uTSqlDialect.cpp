@@ -68,11 +68,6 @@ QString TSqlDialect::OrderWithoutItsIndex(const QString &column) const
     return isPostgres() ? column : QLatin1Char('+') + column;
 }
 
-QString TSqlDialect::PlannedApart() const
-{
-    return isPostgres() ? QStringLiteral(" OFFSET 0") : QString();
-}
-
 QString TSqlDialect::PinyinOrder(const QString &column) const
 {
     return column + QStringLiteral(" COLLATE zh");

@@ -41,11 +41,6 @@ public:
     //! term that is an expression (its documented way) sets the key's index aside. PostgreSQL
     //! weighs the bound values itself and takes the column.
     QString OrderWithoutItsIndex(const QString &column) const;
-    //! The words that end a subquery in FROM so that it is planned on its own, its ORDER BY
-    //! walked as written: PostgreSQL merges a subquery into the query around it unless it has an
-    //! OFFSET, and then may read a whole table and sort it for a condition it cannot estimate
-    //! (a LIKE of a part of a text). SQLite needs none.
-    QString PlannedApart() const;
     //! ORDER BY term that sorts Chinese text in pinyin order on both engines.
     QString PinyinOrder(const QString &column) const;
     //! SQL expression for the current local date and time.
