@@ -18,6 +18,7 @@
 //   bench_reports --one <orders> <anchor first: 0 or 1>
 #include "BenchSupport.h"
 #include "TestSupport.h"
+#include "uTHeap.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
 #include "wReportPreview.h"
@@ -231,6 +232,8 @@ int measureOne(int kOrders, bool anchorFirst)
 
 int main(int argc, char **argv)
 {
+    // The allocator set as the program sets it at its start; the anchor runs in the same process.
+    ConfigureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

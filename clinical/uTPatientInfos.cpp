@@ -200,11 +200,9 @@ TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, i
     const auto branch = [&](const QString &condition, const QString &alias, const QString &order = QStringLiteral("cID")) {
         return QStringLiteral("SELECT %1.cID FROM (%2 AND %3 ORDER BY %4 LIMIT :pageRows) %1").arg(alias, unread, condition, order);
     };
-    // SQLite plans a prepared statement before the range is bound and then prefers walking the
-    // keys in order over the number's index, the whole table for a number nobody has; ordered
-    // by the key as an expression (its documented way to set an index aside) it takes the
-    // number's index and sorts the few keys found. PostgreSQL weighs the bound range itself.
-    const QString codeOrder = d.isPostgres() ? QStringLiteral("cID") : QStringLiteral("+cID");
+    // Walking the keys in order would read the whole table for a number nobody has: the
+    // number's index finds the few, which are then sorted.
+    const QString codeOrder = d.OrderWithoutItsIndex(QStringLiteral("cID"));
     // Without a range the number is tested on every row anyway, and in the same pass as the name.
     m_found->SetCommandText(uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID IN (")
                             + (range ? branch(byCode, QStringLiteral("byCode"), codeOrder) + QStringLiteral(" UNION ALL ")

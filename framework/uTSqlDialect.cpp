@@ -63,6 +63,11 @@ QString TSqlDialect::HoldsDigit(const QString &column, const QString &other) con
                         : QStringLiteral("(%1 GLOB '*[0-9]*' OR %2 GLOB '*[0-9]*')").arg(column, other);
 }
 
+QString TSqlDialect::OrderWithoutItsIndex(const QString &column) const
+{
+    return isPostgres() ? column : QLatin1Char('+') + column;
+}
+
 QString TSqlDialect::PinyinOrder(const QString &column) const
 {
     return column + QStringLiteral(" COLLATE zh");

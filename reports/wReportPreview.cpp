@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <deque>
 
 namespace {
 
@@ -433,12 +434,18 @@ bool PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, int f
     if (!painter.begin(&printer))
         return false;
     TReportPainter pages(painter, printer.resolution() / 25.4);
-    // Each page is read on another core while the one before it is drawn.
-    std::shared_future<TReportPage> next = report.pages.ReadAhead(size_t(first));
+    // The pages are read on other cores a few ahead of the one drawn, so that drawing never
+    // waits for a pool thread to be scheduled on a busy machine.
+    constexpr int kAhead = 8;
+    std::deque<std::shared_future<TReportPage>> ahead;
+    int queued = first;
     for (int i = first; i <= last; ++i) {
-        const TReportPage page = next.get();
-        if (i < last)
-            next = report.pages.ReadAhead(size_t(i + 1));
+        while (queued <= last && queued < i + kAhead)
+            ahead.push_back(report.pages.ReadAhead(size_t(queued++)));
+        // Held by its own future while the others are read: the page is drawn where it was read.
+        const std::shared_future<TReportPage> current = std::move(ahead.front());
+        ahead.pop_front();
+        const TReportPage &page = current.get();
         if (i > first) {
             printer.setPageSize(paperOf(report, i));
             if (!printer.newPage())

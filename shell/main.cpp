@@ -2,6 +2,7 @@
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
+#include "uTHeap.h"
 #include "uTLocalService.h"
 #include "uTReportPrinting.h"
 #include "uTMessages.h"
@@ -112,6 +113,7 @@ int runInitDatabase(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    ConfigureHeap();
     // The program's own options are read before QApplication, which needs a display.
     const TCommandLine commandLine(ArgumentList(argc, argv));
     switch (commandLine.action()) {

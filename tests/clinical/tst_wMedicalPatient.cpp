@@ -426,6 +426,7 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
     QTest::newRow("read and unread") << QStringLiteral("P01") << false << everyJia.mid(99, 100);
     QTest::newRow("unread only") << QStringLiteral("P24") << false << everyJia.mid(2399, 100);
     QTest::newRow("more than a screen") << QStringLiteral("j") << false << everyJia;
+    QTest::newRow("a name part of more than a screen") << QStringLiteral("甲") << false << everyJia;
 }
 
 // A search typed as soon as the register opens answers from the database for the patients the
