@@ -171,8 +171,10 @@ void tst_wKeyboardRoads::inModule(int state, const TRoad &road)
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
 }
 
-// Would break if the Enter that closes "请输入姓名。" moved the focus on from the name, a list could
-// not be chosen by keys, 完成 did not save on Enter, or the saved patient were missing.
+// Would break if Enter on 新建 left the focus outside the new patient's name (on 返回, where the
+// next Enter closes the register), the Enter that closes "请输入姓名。" moved the focus on from the
+// name, a list could not be chosen by keys, 完成 did not save on Enter, or the saved patient were
+// missing.
 void tst_wKeyboardRoads::patientAfterRefusedName()
 {
     TEnterOnEveryBox boxes;
@@ -184,6 +186,7 @@ void tst_wKeyboardRoads::patientAfterRefusedName()
         auto *form = window->findChild<TfmMedicalPatientInfo *>();
         QVERIFY(form && form->isVisible());
         auto *name = child<QLineEdit>(form, "edtName");
+        QCOMPARE(QApplication::focusWidget(), name); // the new patient is typed from its name on
         QVERIFY(enterOn(child<QPushButton>(form, "btnSave1")));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("请输入姓名。")});
         QVERIFY(activate(window));
