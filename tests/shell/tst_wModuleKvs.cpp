@@ -174,10 +174,12 @@ void tst_wModuleKvs::focusShows()
         if (stop != button) // the bar is one stop: the arrows move along it
             QTest::keyClick(stop, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), button);
-        const QImage focused = button->grab().toImage();
+        // As the screen shows it: on the window's own backgrounds.
+        const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+        const QImage focused = window.grab(area).toImage();
         QTest::keyClick(button, Qt::Key_Tab);
         QVERIFY(!button->hasFocus());
-        QVERIFY2(button->grab().toImage() != focused, qPrintable(button->objectName() + QStringLiteral(" shows no focus")));
+        QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
     }
 }
 
