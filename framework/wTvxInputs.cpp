@@ -14,23 +14,35 @@
 
 namespace {
 
-//! The rule of the whole-number fields: empty is not finished yet; a whole number within the
-//! range is taken; what could be meant as a number but is not such a whole number is refused
-//! (refusable set); anything else (a letter) is simply not taken. Where the field waits for more
-//! digits (waitBelow), a whole number under the minimum is not finished yet either: "1" is on the
-//! way to "12" in a field of 5 to 72.
-QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool &refusable, bool waitBelow = false)
+//! The value of a number typed as digits with at most one decimal point and at most that many
+//! decimals after it ("12." is on the way to "12.5"); ok is false for any other text.
+double plainNumber(const QString &text, int decimals, bool &ok)
+{
+    ok = false;
+    static const QRegularExpression plain(QStringLiteral("^([0-9]*)(\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || text == QStringLiteral(".") || (decimals == 0 && m.hasCaptured(2)) || m.captured(3).size() > decimals)
+        return 0;
+    return text.toDouble(&ok);
+}
+
+//! The rule of the number fields: empty is not finished yet; a number within the range with no
+//! more decimals than the field keeps (none in a whole-number field) is taken; what could be
+//! meant as a number but is not such a number is refused (refusable set); anything else (a
+//! letter) is simply not taken. Where the field waits for more digits (waitBelow), a number under
+//! the minimum is not finished yet either: "1" is on the way to "12" in a field of 5 to 72, and a
+//! lone decimal point on the way to ".5" in a decimal field.
+QValidator::State numberState(const QString &text, double minimum, double maximum, int decimals, bool &refusable, bool waitBelow = false)
 {
     refusable = false;
-    text = text.trimmed();
-    if (text.isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || (decimals > 0 && typed == QStringLiteral(".")))
         return QValidator::Intermediate;
     static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
-    if (!number.match(text).hasMatch())
+    if (!number.match(typed).hasMatch())
         return QValidator::Invalid;
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
     bool ok = false;
-    const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
+    const double value = plainNumber(typed, decimals, ok);
     if (ok && value >= minimum && value <= maximum)
         return QValidator::Acceptable;
     if (ok && waitBelow && value < minimum)
@@ -67,42 +79,6 @@ int decimalsOf(const QSpinBox *)
 int decimalsOf(const QDoubleSpinBox *spin)
 {
     return spin->decimals();
-}
-
-//! The value of a number typed as digits with at most one decimal point and at most that many
-//! decimals after it ("12." is on the way to "12.5"); ok is false for any other text.
-double plainNumber(const QString &text, int decimals, bool &ok)
-{
-    ok = false;
-    static const QRegularExpression plain(QStringLiteral("^([0-9]*)(\\.([0-9]*))?$"));
-    const QRegularExpressionMatch m = plain.match(text);
-    if (!m.hasMatch() || text == QStringLiteral(".") || (decimals == 0 && m.hasCaptured(2)) || m.captured(3).size() > decimals)
-        return 0;
-    return text.toDouble(&ok);
-}
-
-//! The rule of the whole-number fields extended to the decimal ones: a number with more decimals
-//! than the field keeps is refused as a decimal point is in a whole-number field; a lone decimal
-//! point is not finished yet.
-QValidator::State numberState(const QString &text, double minimum, double maximum, int decimals, bool &refusable, bool waitBelow)
-{
-    if (decimals == 0)
-        return wholeNumberState(text, int(minimum), int(maximum), refusable, waitBelow);
-    refusable = false;
-    const QString typed = text.trimmed();
-    if (typed.isEmpty() || typed == QStringLiteral("."))
-        return QValidator::Intermediate;
-    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
-    if (!number.match(typed).hasMatch())
-        return QValidator::Invalid;
-    bool ok = false;
-    const double value = plainNumber(typed, decimals, ok);
-    if (ok && value >= minimum && value <= maximum)
-        return QValidator::Acceptable;
-    if (ok && waitBelow && value < minimum)
-        return QValidator::Intermediate;
-    refusable = true;
-    return QValidator::Invalid;
 }
 
 QString numberRefusal(const QString &caption, const QString &unit, double minimum, double maximum, int decimals, const QString &typed)
@@ -359,7 +335,7 @@ public:
     State validate(QString &input, int &) const override
     {
         bool refusable = false;
-        const State state = wholeNumberState(input, minimum, maximum, refusable);
+        const State state = numberState(input, minimum, maximum, 0, refusable);
         if (refusable)
             refused = input.trimmed();
         return state;
