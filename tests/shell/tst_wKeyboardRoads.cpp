@@ -4,11 +4,10 @@
 // customised one-day menu of three meals built, saved and evaluated. Each road ends in the
 // database.
 #include "RealMessageBoxes.h"
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseDepot.h"
 #include "uTBaseEmployee.h"
-#include "uTPatientInfo.h"
 #include "wBaseDepartment.h"
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
@@ -24,7 +23,6 @@
 #include "wTvxCurEdit.h"
 #include "wqrFuntionPanel.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -333,29 +331,6 @@ void tst_wKeyboardRoads::baseRecordCreated()
 
 namespace {
 
-//! Chooses the item of the combo by keys: Tab into it (its list drops down on entry, or F4
-//! opens it), Home, the arrows and Enter.
-bool chooseByKeys(QComboBox *combo, const QString &text)
-{
-    const int index = combo->findText(text);
-    if (index < 0 || !tabTo(combo))
-        return false;
-    QAbstractItemView *list = combo->view();
-    settle();
-    if (!list->isVisible())
-        QTest::keyClick(combo, Qt::Key_F4);
-    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
-        return false;
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
-    settle();
-    if (!list->isVisible() && QGuiApplication::focusWindow() != combo->window()->windowHandle())
-        activate(combo->window());
-    return combo->currentText() == text;
-}
-
 //! Answers the next food picker by keys: the name typed, Tab to the foods, the arrows to the
 //! food, Tab to 确定 and Enter.
 void pickFoodByKeys(const QString &food)
@@ -415,13 +390,7 @@ void tst_wKeyboardRoads::customisedMenu()
                                        "cEncal, cPro, cRVp, cRVf) VALUES "
                                        "(1, 18, 80, '', '轻', 2400, 75, '', '')"));
     data.Execute();
-    auto patient = Engine->NewObject<TPatientInfo>();
-    patient->SetName(QStringLiteral("陈明"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->SetBirth(QDate(1956, 5, 12));
-    patient->SetHeight(170);
-    patient->SetWeight(65);
-    patient->Insert();
+    AddAssessedPatient();
     const QList<TMenuLine> lines{{QStringLiteral("早餐"), QStringLiteral("牛奶"), QStringLiteral("热牛奶"), QStringLiteral("250")},
                                  {QStringLiteral("午餐"), QStringLiteral("稻米"), QStringLiteral("米饭"), QStringLiteral("150")},
                                  {QStringLiteral("晚餐"), QStringLiteral("豆油"), QStringLiteral("清炒时蔬"), QStringLiteral("10")}};
@@ -453,7 +422,9 @@ void tst_wKeyboardRoads::customisedMenu()
             auto *weight = child<TvxCurEdit>(editor, "edtSwzl");
             auto *lineSave = child<QPushButton>(editor, "btnDetailSave");
             for (const TMenuLine &line : lines) {
-                QVERIFY(chooseByKeys(child<QComboBox>(editor, "cmbCb"), line.meal));
+                auto *meals = child<QComboBox>(editor, "cmbCb");
+                QVERIFY(tabTo(meals));
+                QVERIFY(chooseInCombo(meals, line.meal, false));
                 pickFoodByKeys(line.food);
                 QVERIFY(enterOn(child<QToolButton>(editor, "btnODProduct")));
                 QVERIFY(activate(editor));
