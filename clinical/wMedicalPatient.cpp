@@ -7,6 +7,7 @@
 #include "uTPatientInfos.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wFormEntry.h"
 #include "wMedicalPatientInfo.h"
 #include "wUIServicesObject.h"
 
@@ -408,6 +409,9 @@ void TfmMedicalPatient::NewPatient()
         m_infoForm->SetManager(m_manager, -1);
     }
     SyncEditButton();
+    // The new patient is typed next, from its name on.
+    if (m_infoForm)
+        FocusFirstEntry(m_infoForm);
 }
 
 void TfmMedicalPatient::ToggleEdit()

@@ -184,12 +184,19 @@ void TBaseForm::placeFirstFocus()
             current = w;
     if (current && IsFormEntry(current))
         return;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isTabStop(w, this) && IsFormEntry(w)) {
+    FocusFirstEntry(this);
+}
+
+bool FocusFirstEntry(QWidget *form)
+{
+    // An embedded form's controls are part of its window's focus chain, which leads on past them.
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (form->isAncestorOf(w) && isTabStop(w, form) && IsFormEntry(w)) {
             w->setFocus(Qt::TabFocusReason);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key)

@@ -6,3 +6,8 @@ class QWidget;
 //! edit, spinner or memo, a combo, a check or radio box (the line edit inside a spinner or a combo
 //! is part of its box). A form opens with the focus in its first one.
 bool IsFormEntry(const QWidget *control);
+
+//! Puts the focus into the form's first entry in Tab order, for a form embedded in a window that
+//! opens it with the window's focus elsewhere (a window's own form does so when it opens). False
+//! when the form has no entry.
+bool FocusFirstEntry(QWidget *form);

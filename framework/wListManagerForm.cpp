@@ -71,6 +71,7 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
         m_controls.toolBar->setStyleSheet(QStringLiteral(
             "#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f6fb2, stop:1 #3b93cf); }"
             "#%1 QToolButton { color: white; border: 1px solid transparent; padding: 3px 8px; }"
+            "#%1 QToolButton:focus { border: 1px dotted white; }"
             "#%1 QToolButton:hover { border-color: #a9d0ef; }"
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")

@@ -14,23 +14,35 @@
 
 namespace {
 
-//! The rule of the whole-number fields: empty is not finished yet; a whole number within the
-//! range is taken; what could be meant as a number but is not such a whole number is refused
-//! (refusable set); anything else (a letter) is simply not taken. Where the field waits for more
-//! digits (waitBelow), a whole number under the minimum is not finished yet either: "1" is on the
-//! way to "12" in a field of 5 to 72.
-QValidator::State wholeNumberState(QString text, int minimum, int maximum, bool &refusable, bool waitBelow = false)
+//! The value of a number typed as digits with at most one decimal point and at most that many
+//! decimals after it ("12." is on the way to "12.5"); ok is false for any other text.
+double plainNumber(const QString &text, int decimals, bool &ok)
+{
+    ok = false;
+    static const QRegularExpression plain(QStringLiteral("^([0-9]*)(\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || text == QStringLiteral(".") || (decimals == 0 && m.hasCaptured(2)) || m.captured(3).size() > decimals)
+        return 0;
+    return text.toDouble(&ok);
+}
+
+//! The rule of the number fields: empty is not finished yet; a number within the range with no
+//! more decimals than the field keeps (none in a whole-number field) is taken; what could be
+//! meant as a number but is not such a number is refused (refusable set); anything else (a
+//! letter) is simply not taken. Where the field waits for more digits (waitBelow), a number under
+//! the minimum is not finished yet either: "1" is on the way to "12" in a field of 5 to 72, and a
+//! lone decimal point on the way to ".5" in a decimal field.
+QValidator::State numberState(const QString &text, double minimum, double maximum, int decimals, bool &refusable, bool waitBelow = false)
 {
     refusable = false;
-    text = text.trimmed();
-    if (text.isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || (decimals > 0 && typed == QStringLiteral(".")))
         return QValidator::Intermediate;
     static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]*$"));
-    if (!number.match(text).hasMatch())
+    if (!number.match(typed).hasMatch())
         return QValidator::Invalid;
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
     bool ok = false;
-    const int value = whole.match(text).hasMatch() ? text.toInt(&ok) : 0;
+    const double value = plainNumber(typed, decimals, ok);
     if (ok && value >= minimum && value <= maximum)
         return QValidator::Acceptable;
     if (ok && waitBelow && value < minimum)
@@ -56,6 +68,30 @@ QString wholeNumberRefusal(const QString &caption, const QString &unit, int mini
         .arg(minimum)
         .arg(maximum)
         .arg(unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(unit), typed);
+}
+
+//! The decimals a spinner keeps: none in a whole-number spinner.
+int decimalsOf(const QSpinBox *)
+{
+    return 0;
+}
+
+int decimalsOf(const QDoubleSpinBox *spin)
+{
+    return spin->decimals();
+}
+
+QString numberRefusal(const QString &caption, const QString &unit, double minimum, double maximum, int decimals, const QString &typed)
+{
+    if (decimals == 0)
+        return wholeNumberRefusal(caption, unit, int(minimum), int(maximum), typed);
+    return QStringLiteral("%1只能是%2到%3之间的数%4，最多%5位小数，“%6”不能输入。")
+        .arg(caption.isEmpty() ? QStringLiteral("此项") : caption)
+        .arg(minimum)
+        .arg(maximum)
+        .arg(unit.isEmpty() ? QString() : QStringLiteral("（%1）").arg(unit))
+        .arg(decimals)
+        .arg(typed);
 }
 
 } // namespace
@@ -111,26 +147,29 @@ void TvxPopupComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-TvxSpinEdit::TvxSpinEdit(QWidget *parent) : QSpinBox(parent)
+template <typename TSpin>
+TvxRefusingSpin<TSpin>::TvxRefusingSpin(QWidget *parent) : TSpin(parent)
 {
-    connect(this, &QSpinBox::valueChanged, this, [this](int value) {
+    QObject::connect(this, &TSpin::valueChanged, this, [this](TValue value) {
         if (!m_typing)
             m_kept = value;
     });
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_kept = value(); });
-    lineEdit()->installEventFilter(this);
+    QObject::connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_kept = this->value(); });
+    this->lineEdit()->installEventFilter(this);
 }
 
-void TvxSpinEdit::focusInEvent(QFocusEvent *event)
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::focusInEvent(QFocusEvent *event)
 {
-    QSpinBox::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason && !isReadOnly()) {
-        selectAll();
+    TSpin::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && !this->isReadOnly()) {
+        this->selectAll();
         m_selectOnPress = true;
     }
 }
 
-void TvxSpinEdit::focusOutEvent(QFocusEvent *event)
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::focusOutEvent(QFocusEvent *event)
 {
     m_selectOnPress = false;
     m_holdingFocusClick = false;
@@ -139,8 +178,8 @@ void TvxSpinEdit::focusOutEvent(QFocusEvent *event)
     // aloud once the focus has settled, and the focus comes back to it.
     const QString typed = underMinimum();
     if (!typed.isEmpty())
-        setValue(m_kept);
-    QSpinBox::focusOutEvent(event);
+        this->setValue(m_kept);
+    TSpin::focusOutEvent(event);
     if (typed.isEmpty())
         return;
     QMetaObject::invokeMethod(
@@ -152,16 +191,17 @@ void TvxSpinEdit::focusOutEvent(QFocusEvent *event)
         Qt::QueuedConnection);
 }
 
-bool TvxSpinEdit::eventFilter(QObject *watched, QEvent *event)
+template <typename TSpin>
+bool TvxRefusingSpin<TSpin>::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != lineEdit())
-        return QSpinBox::eventFilter(watched, event);
+    if (watched != this->lineEdit())
+        return TSpin::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (m_selectOnPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_selectOnPress = false;
             m_holdingFocusClick = true;
-            selectAll();
+            this->selectAll();
             return true;
         }
         m_selectOnPress = false;
@@ -177,52 +217,56 @@ bool TvxSpinEdit::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QSpinBox::eventFilter(watched, event);
+    return TSpin::eventFilter(watched, event);
 }
 
-void TvxSpinEdit::SetCaption(const QString &caption, const QString &unit)
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::SetCaption(const QString &caption, const QString &unit)
 {
     m_caption = caption;
     m_unit = unit;
 }
 
-QString TvxSpinEdit::typedNumber(QString text) const
+template <typename TSpin>
+QString TvxRefusingSpin<TSpin>::typedNumber(QString text) const
 {
-    if (!prefix().isEmpty() && text.startsWith(prefix()))
-        text.remove(0, prefix().size());
-    if (!suffix().isEmpty() && text.endsWith(suffix()))
-        text.chop(suffix().size());
+    if (!this->prefix().isEmpty() && text.startsWith(this->prefix()))
+        text.remove(0, this->prefix().size());
+    if (!this->suffix().isEmpty() && text.endsWith(this->suffix()))
+        text.chop(this->suffix().size());
     return text.trimmed();
 }
 
-QString TvxSpinEdit::underMinimum() const
+template <typename TSpin>
+QString TvxRefusingSpin<TSpin>::underMinimum() const
 {
-    const QString text = typedNumber(lineEdit()->text());
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
-    if (!whole.match(text).hasMatch() || (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText()))
+    if (!this->specialValueText().isEmpty() && this->lineEdit()->text() == this->specialValueText())
         return QString();
+    const QString text = typedNumber(this->lineEdit()->text());
     bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value < minimum() ? text : QString();
+    const double value = plainNumber(text, decimalsOf(this), ok);
+    return ok && value < this->minimum() ? text : QString();
 }
 
-QValidator::State TvxSpinEdit::validate(QString &input, int &pos) const
+template <typename TSpin>
+QValidator::State TvxRefusingSpin<TSpin>::validate(QString &input, int &pos) const
 {
     Q_UNUSED(pos);
     // The word the field shows for its lowest value ("默认") is that value.
-    if (!specialValueText().isEmpty() && input == specialValueText())
+    if (!this->specialValueText().isEmpty() && input == this->specialValueText())
         return QValidator::Acceptable;
     const QString text = typedNumber(input);
     // What could be meant as a number is either taken or refused aloud; anything else is not
     // taken at all.
     bool refusable = false;
-    const QValidator::State state = wholeNumberState(text, minimum(), maximum(), refusable, true);
+    const QValidator::State state = numberState(text, this->minimum(), this->maximum(), decimalsOf(this), refusable, true);
     if (refusable)
         m_refused = text;
     return state;
 }
 
-bool TvxSpinEdit::event(QEvent *event)
+template <typename TSpin>
+bool TvxRefusingSpin<TSpin>::event(QEvent *event)
 {
     // Tab leaves the field: a number under the minimum is refused first, and the focus stays.
     if (event->type() == QEvent::KeyPress) {
@@ -234,10 +278,11 @@ bool TvxSpinEdit::event(QEvent *event)
             return true;
         }
     }
-    return QSpinBox::event(event);
+    return TSpin::event(event);
 }
 
-void TvxSpinEdit::keyPressEvent(QKeyEvent *event)
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !underMinimum().isEmpty()) {
         // Enter finishes the field: a number under the minimum is refused, not put back silently.
@@ -247,36 +292,41 @@ void TvxSpinEdit::keyPressEvent(QKeyEvent *event)
     }
     m_refused.clear();
     m_typing = true;
-    QSpinBox::keyPressEvent(event);
+    TSpin::keyPressEvent(event);
     m_typing = false;
     if (!m_refused.isEmpty())
         refuse();
 }
 
-void TvxSpinEdit::inputMethodEvent(QInputMethodEvent *event)
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::inputMethodEvent(QInputMethodEvent *event)
 {
     m_refused.clear();
     m_typing = true;
-    QSpinBox::inputMethodEvent(event);
+    TSpin::inputMethodEvent(event);
     m_typing = false;
     if (!m_refused.isEmpty())
         refuse();
 }
 
-void TvxSpinEdit::refuse()
+template <typename TSpin>
+void TvxRefusingSpin<TSpin>::refuse()
 {
     const QString typed = m_refused;
     m_refused.clear();
-    setValue(m_kept);
-    selectAll();
+    this->setValue(m_kept);
+    this->selectAll();
     Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
-                    wholeNumberRefusal(m_caption, m_unit, minimum(), maximum(), typed));
+                    numberRefusal(m_caption, m_unit, this->minimum(), this->maximum(), decimalsOf(this), typed));
     // The operator corrects the refused field next.
-    if (isVisible() && isEnabled() && !hasFocus() && window()->isActiveWindow()) {
-        setFocus(Qt::OtherFocusReason);
-        selectAll();
+    if (this->isVisible() && this->isEnabled() && !this->hasFocus() && this->window()->isActiveWindow()) {
+        this->setFocus(Qt::OtherFocusReason);
+        this->selectAll();
     }
 }
+
+template class TvxRefusingSpin<QSpinBox>;
+template class TvxRefusingSpin<QDoubleSpinBox>;
 
 class TvxWholeNumberEdit::TValidator : public QValidator
 {
@@ -285,7 +335,7 @@ public:
     State validate(QString &input, int &) const override
     {
         bool refusable = false;
-        const State state = wholeNumberState(input, minimum, maximum, refusable);
+        const State state = numberState(input, minimum, maximum, 0, refusable);
         if (refusable)
             refused = input.trimmed();
         return state;

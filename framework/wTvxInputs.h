@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class QCheckBox;
 class QDateEdit;
@@ -48,19 +51,21 @@ public:
     void showPopup() override;
 };
 
-//! The spinner of a whole number within a range (a height, a weight, an age, a port, a page). What
-//! the operator types is taken as typed or refused, never changed: a decimal point, a sign or a
-//! number above the range is refused at once with a message that names the field and its range,
-//! and the field goes back to the value it had before the typing began. A number under the
-//! minimum may still grow into the range ("1" on the way to "12"): it is refused the same way when
-//! Enter or Tab finishes the field or the field is left. Letters are not taken, as in any number
-//! field. The focus selects the whole value, by Tab as by a click.
-class TvxSpinEdit : public QSpinBox
+//! What a number spinner takes: what the operator types is taken as typed or refused, never
+//! changed. A number that cannot be the field's (a decimal point in a whole-number field, more
+//! decimals than the field keeps, a sign, a number above the range) is refused at once with a
+//! message that names the field and its range, and the field goes back to the value it had before
+//! the typing began. A number under the minimum may still grow into the range ("1" on the way to
+//! "12"): it is refused the same way when Enter or Tab finishes the field or the field is left.
+//! Letters are not taken, as in any number field. The focus selects the whole value, by Tab as by
+//! a click.
+template <typename TSpin>
+class TvxRefusingSpin : public TSpin
 {
-    Q_OBJECT
-
 public:
-    explicit TvxSpinEdit(QWidget *parent = nullptr);
+    using TValue = std::remove_cvref_t<decltype(std::declval<TSpin>().value())>;
+
+    explicit TvxRefusingSpin(QWidget *parent = nullptr);
 
     //! How the refusal names the field ("体重") and its unit ("kg", may be empty).
     void SetCaption(const QString &caption, const QString &unit = QString());
@@ -79,7 +84,7 @@ private:
     void refuse();
     //! The typed text without the prefix and suffix.
     QString typedNumber(QString text) const;
-    //! The whole number typed when it is under the minimum, else empty.
+    //! The number typed when it is under the minimum, else empty.
     QString underMinimum() const;
 
     //! The focus came by a click: its press selects the whole value instead of placing the caret
@@ -91,10 +96,29 @@ private:
     QString m_unit;
     //! The value before the operator began typing: set by the program, or the last value the
     //! operator finished with.
-    int m_kept = 0;
+    TValue m_kept = 0;
     bool m_typing = false;
     //! The text the last validation refused.
     mutable QString m_refused;
+};
+
+//! The spinner of a whole number within a range (a height, a weight, an age, a port, a page).
+class TvxSpinEdit : public TvxRefusingSpin<QSpinBox>
+{
+    Q_OBJECT
+
+public:
+    using TvxRefusingSpin::TvxRefusingSpin;
+};
+
+//! The spinner of a decimal number within a range, with as many decimals as it shows (a length
+//! in millimetres, a font size in points).
+class TvxDecimalSpinEdit : public TvxRefusingSpin<QDoubleSpinBox>
+{
+    Q_OBJECT
+
+public:
+    using TvxRefusingSpin::TvxRefusingSpin;
 };
 
 //! The edit of a whole number within a range where a spinner does not fit (a column width typed

@@ -99,10 +99,11 @@ QString defaultDataSet(TBandType type)
     }
 }
 
-QDoubleSpinBox *mmSpin(QWidget *parent, const char *name, double minimum, double maximum)
+QDoubleSpinBox *mmSpin(QWidget *parent, const char *name, const QString &caption, double minimum, double maximum)
 {
-    auto *s = new QDoubleSpinBox(parent);
+    auto *s = new TvxDecimalSpinEdit(parent);
     s->setObjectName(QLatin1String(name));
+    s->SetCaption(caption, QStringLiteral("mm"));
     s->setRange(minimum, maximum);
     s->setDecimals(2);
     s->setSingleStep(1);
@@ -783,14 +784,14 @@ QWidget *TfmReportDesigner::buildPageProperties()
     cboOrientation = combo(page, "cboOrientation");
     cboOrientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
     form->addRow(QStringLiteral("方向"), cboOrientation);
-    edtPageWidth = mmSpin(page, "edtPageWidth", 10, 2000);
-    edtPageHeight = mmSpin(page, "edtPageHeight", 10, 2000);
+    edtPageWidth = mmSpin(page, "edtPageWidth", QStringLiteral("页面宽度"), 10, 2000);
+    edtPageHeight = mmSpin(page, "edtPageHeight", QStringLiteral("页面高度"), 10, 2000);
     form->addRow(QStringLiteral("宽度"), edtPageWidth);
     form->addRow(QStringLiteral("高度"), edtPageHeight);
-    edtMarginLeft = mmSpin(page, "edtMarginLeft", 0, 500);
-    edtMarginTop = mmSpin(page, "edtMarginTop", 0, 500);
-    edtMarginRight = mmSpin(page, "edtMarginRight", 0, 500);
-    edtMarginBottom = mmSpin(page, "edtMarginBottom", 0, 500);
+    edtMarginLeft = mmSpin(page, "edtMarginLeft", QStringLiteral("左边距"), 0, 500);
+    edtMarginTop = mmSpin(page, "edtMarginTop", QStringLiteral("上边距"), 0, 500);
+    edtMarginRight = mmSpin(page, "edtMarginRight", QStringLiteral("右边距"), 0, 500);
+    edtMarginBottom = mmSpin(page, "edtMarginBottom", QStringLiteral("下边距"), 0, 500);
     form->addRow(QStringLiteral("左边距"), edtMarginLeft);
     form->addRow(QStringLiteral("上边距"), edtMarginTop);
     form->addRow(QStringLiteral("右边距"), edtMarginRight);
@@ -800,8 +801,8 @@ QWidget *TfmReportDesigner::buildPageProperties()
     form->addRow(new QLabel(QStringLiteral("<b>标签纸</b>"), page));
     chkLabels = check(page, "chkLabels", QStringLiteral("按标签打印（每条记录一张标签）"));
     form->addRow(chkLabels);
-    edtLabelWidth = mmSpin(page, "edtLabelWidth", 1, 2000);
-    edtLabelHeight = mmSpin(page, "edtLabelHeight", 1, 2000);
+    edtLabelWidth = mmSpin(page, "edtLabelWidth", QStringLiteral("标签宽度"), 1, 2000);
+    edtLabelHeight = mmSpin(page, "edtLabelHeight", QStringLiteral("标签高度"), 1, 2000);
     form->addRow(QStringLiteral("标签宽度"), edtLabelWidth);
     form->addRow(QStringLiteral("标签高度"), edtLabelHeight);
     const auto countSpin = [page](const char *name, const QString &caption) {
@@ -817,8 +818,8 @@ QWidget *TfmReportDesigner::buildPageProperties()
     edtLabelRows = countSpin("edtLabelRows", QStringLiteral("每列张数"));
     form->addRow(QStringLiteral("每行张数"), edtLabelColumns);
     form->addRow(QStringLiteral("每列张数"), edtLabelRows);
-    edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", 0, 500);
-    edtLabelRowGap = mmSpin(page, "edtLabelRowGap", 0, 500);
+    edtLabelColumnGap = mmSpin(page, "edtLabelColumnGap", QStringLiteral("左右间距"), 0, 500);
+    edtLabelRowGap = mmSpin(page, "edtLabelRowGap", QStringLiteral("上下间距"), 0, 500);
     form->addRow(QStringLiteral("左右间距"), edtLabelColumnGap);
     form->addRow(QStringLiteral("上下间距"), edtLabelRowGap);
     cboLabelOrder = combo(page, "cboLabelOrder");
@@ -852,7 +853,7 @@ QWidget *TfmReportDesigner::buildBandProperties()
     form->addRow(QStringLiteral("类型"), cboBandType);
     edtBandName = edit(page, "edtBandName");
     form->addRow(QStringLiteral("名称"), edtBandName);
-    edtBandHeight = mmSpin(page, "edtBandHeight", 0, 1000);
+    edtBandHeight = mmSpin(page, "edtBandHeight", QStringLiteral("区域高度"), 0, 1000);
     form->addRow(QStringLiteral("高度"), edtBandHeight);
     cboBandDataSet = combo(page, "cboBandDataSet");
     cboBandDataSet->addItem(QStringLiteral("（按区域类型）"), QString());
@@ -894,10 +895,10 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     form->addRow(lblObjectKind);
     edtObjectName = edit(page, "edtObjectName");
     form->addRow(QStringLiteral("名称"), edtObjectName);
-    edtLeft = mmSpin(page, "edtLeft", 0, 2000);
-    edtTop = mmSpin(page, "edtTop", 0, 2000);
-    edtWidth = mmSpin(page, "edtWidth", 0, 2000);
-    edtHeight = mmSpin(page, "edtHeight", 0, 2000);
+    edtLeft = mmSpin(page, "edtLeft", QStringLiteral("左"), 0, 2000);
+    edtTop = mmSpin(page, "edtTop", QStringLiteral("上"), 0, 2000);
+    edtWidth = mmSpin(page, "edtWidth", QStringLiteral("宽"), 0, 2000);
+    edtHeight = mmSpin(page, "edtHeight", QStringLiteral("高"), 0, 2000);
     form->addRow(QStringLiteral("左"), edtLeft);
     form->addRow(QStringLiteral("上"), edtTop);
     form->addRow(QStringLiteral("宽"), edtWidth);
@@ -913,7 +914,9 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     cboFont->setEditable(true);
     cboFont->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("仿宋")});
     form->addRow(QStringLiteral("字体"), cboFont);
-    edtFontSize = new QDoubleSpinBox(page);
+    auto *fontSize = new TvxDecimalSpinEdit(page);
+    fontSize->SetCaption(QStringLiteral("字号"), QStringLiteral("磅"));
+    edtFontSize = fontSize;
     edtFontSize->setObjectName(QStringLiteral("edtFontSize"));
     edtFontSize->setRange(4, 96);
     edtFontSize->setDecimals(1);
@@ -946,7 +949,7 @@ QWidget *TfmReportDesigner::buildObjectProperties()
     for (QCheckBox *c : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom})
         frames->addWidget(c);
     form->addRow(QStringLiteral("边框"), frames);
-    edtFrameWidth = mmSpin(page, "edtFrameWidth", 0, 5);
+    edtFrameWidth = mmSpin(page, "edtFrameWidth", QStringLiteral("线宽"), 0, 5);
     edtFrameWidth->setSingleStep(0.1);
     edtFrameWidth->setDecimals(2);
     form->addRow(QStringLiteral("线宽"), edtFrameWidth);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <deque>
 
@@ -257,6 +258,9 @@ bool TfmReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
     // The fitting zooms follow the visible area, whose size is known only once it is laid out.
     if (watched == ui->scrollArea->viewport() && event->type() == QEvent::Resize && m_zoomMode != ZoomFixed) {
+        // The fit keeps the page: the page box, which the operator may be typing in, is left as
+        // it is.
+        const QScopedValueRollback fitting(m_fitting, true);
         const int page = m_page;
         applyZoom();
         GoToPage(page);
@@ -275,9 +279,11 @@ void TfmReportPreview::scrolled()
 void TfmReportPreview::updateNavigation()
 {
     const int count = m_report->PageCount();
-    m_syncing = true;
-    ui->edtPage->setValue(m_page + 1);
-    m_syncing = false;
+    if (!m_fitting) {
+        m_syncing = true;
+        ui->edtPage->setValue(m_page + 1);
+        m_syncing = false;
+    }
     ui->btnFirst->setEnabled(m_page > 0);
     ui->btnPrior->setEnabled(m_page > 0);
     ui->btnNext->setEnabled(m_page + 1 < count);

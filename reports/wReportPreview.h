@@ -108,6 +108,8 @@ private:
     ZoomMode m_zoomMode = ZoomPageWidth;
     double m_fixedZoom = 1.0;
     bool m_syncing = false;
+    //! The zoom is being fitted to a new size of the area.
+    bool m_fitting = false;
 };
 
 //! Prints pages of a prepared report on a configured printer (from and to are 1-based; 0 means

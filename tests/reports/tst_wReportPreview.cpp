@@ -68,6 +68,7 @@ class tst_wReportPreview : public QObject
 
 private Q_SLOTS:
     void navigatesAndZooms();
+    void aResizeLeavesTheTypedPage();
     void exportsFromTheWindow();
     void printsAPageRange();
     void aPdfPrintedToAFileReadsAsPrinted();
@@ -122,6 +123,35 @@ void tst_wReportPreview::navigatesAndZooms()
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QCOMPARE(w.CurrentPage(), 2);
     QCOMPARE(page->value(), 3);
+}
+
+// Would break if the fitting zoom, run again when the window changes its size, wrote the page
+// number back into the page box while the operator was typing another one there ("3" emptied,
+// a resize, "2" typed would read 32 and be refused).
+void tst_wReportPreview::aResizeLeavesTheTypedPage()
+{
+    const TPreparedReport report = threePages();
+    TfmReportPreview w(report);
+    TMessageRecorder messages;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnLast")), Qt::LeftButton);
+    auto *page = w.findChild<QSpinBox *>(QStringLiteral("edtPage"));
+    QCOMPARE(page->value(), 3);
+    page->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page, Qt::Key_Backspace);
+    QCOMPARE(page->text(), QString());
+    const double zoom = w.Zoom();
+    w.resize(w.width() + 120, w.height() + 60);
+    QTRY_VERIFY(w.Zoom() > zoom); // the page width fitted to the wider area
+    QCOMPARE(page->text(), QString());
+    QTest::keyClicks(page, QStringLiteral("2"));
+    QTest::keyClick(page, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(w.CurrentPage(), 1);
+    QCOMPARE(page->value(), 2);
 }
 
 void tst_wReportPreview::exportsFromTheWindow()

@@ -6,6 +6,19 @@
 #include "ShellFixture.h"
 #include "uTPatientInfo.h"
 
+//! Stores 陈明, a man born on 1956-05-12, 170 cm and 65 kg: a patient whose assessment and
+//! menus have an age, a height and a weight to work from.
+inline void AddAssessedPatient()
+{
+    auto patient = Engine->NewObject<TPatientInfo>();
+    patient->SetName(QStringLiteral("陈明"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->SetBirth(QDate(1956, 5, 12));
+    patient->SetHeight(170);
+    patient->SetWeight(65);
+    patient->Insert();
+}
+
 //! False when the shell could not be opened or the administrator not logged in.
 inline bool OpenWithPatient(std::unique_ptr<TShellFixture> &shell, std::unique_ptr<TPatientInfo> &patient)
 {

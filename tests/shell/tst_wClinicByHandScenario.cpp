@@ -6,7 +6,7 @@
 // closed with its close button; each editor's Tab order is walked. With KVS_SHOT_DIR set, each
 // step leaves a picture there.
 #include "../clinical/QuestionnaireDriver.h"
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "Hand.h"
 #include "TestModal.h"
 #include "uTKnowledge.h"
@@ -135,14 +135,7 @@ void tst_wClinicByHandScenario::cleanup()
 
 void tst_wClinicByHandScenario::addPatient()
 {
-    auto patients = Engine->NewObject<TPatientInfoManager>();
-    auto patient = patients->NewPatientInfo();
-    patient->SetName(QStringLiteral("陈明"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->SetBirth(QDate(1956, 5, 12));
-    patient->SetHeight(170);
-    patient->SetWeight(65);
-    patient->Insert();
+    AddAssessedPatient();
 }
 
 void tst_wClinicByHandScenario::inRegister(const std::function<void(TfmMedicalPatient *)> &step)

@@ -1,19 +1,24 @@
 // The roads of a working day taken by keyboard alone: no mouse at all, the program's own message
 // boxes answered with Enter. A patient registered after the empty name was refused, an evaluation
-// item's range changed, a tag kept, a department, an employee and a depot created. Each road ends
-// in the database.
+// item's range changed, a tag kept, a department, an employee and a depot created, a patient's
+// customised one-day menu of three meals built, saved and evaluated. Each road ends in the
+// database.
 #include "RealMessageBoxes.h"
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseDepot.h"
 #include "uTBaseEmployee.h"
 #include "wBaseDepartment.h"
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
+#include "wBriefnessMenu_patient.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
+#include "wNutritionalAssessmentManager.h"
+#include "wNutritionalAssessmentWizard.h"
+#include "wSelectFood.h"
 #include "wTagManage.h"
 #include "wTvxCurEdit.h"
 #include "wqrFuntionPanel.h"
@@ -22,6 +27,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -122,6 +129,7 @@ private Q_SLOTS:
     void tagKept();
     void baseRecordCreated_data();
     void baseRecordCreated();
+    void customisedMenu();
 
 private:
     //! Opens the module window of the state and walks the road in it; Esc closes it.
@@ -161,8 +169,10 @@ void tst_wKeyboardRoads::inModule(int state, const TRoad &road)
     QTRY_COMPARE(int(CurrentState), int(asStateHome));
 }
 
-// Would break if the Enter that closes "请输入姓名。" moved the focus on from the name, a list could
-// not be chosen by keys, 完成 did not save on Enter, or the saved patient were missing.
+// Would break if Enter on 新建 left the focus outside the new patient's name (on 返回, where the
+// next Enter closes the register), the Enter that closes "请输入姓名。" moved the focus on from the
+// name, a list could not be chosen by keys, 完成 did not save on Enter, or the saved patient were
+// missing.
 void tst_wKeyboardRoads::patientAfterRefusedName()
 {
     TEnterOnEveryBox boxes;
@@ -174,6 +184,7 @@ void tst_wKeyboardRoads::patientAfterRefusedName()
         auto *form = window->findChild<TfmMedicalPatientInfo *>();
         QVERIFY(form && form->isVisible());
         auto *name = child<QLineEdit>(form, "edtName");
+        QCOMPARE(QApplication::focusWidget(), name); // the new patient is typed from its name on
         QVERIFY(enterOn(child<QPushButton>(form, "btnSave1")));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("请输入姓名。")});
         QVERIFY(activate(window));
@@ -316,6 +327,174 @@ void tst_wKeyboardRoads::baseRecordCreated()
     QVERIFY(VerifyModalsAnswered());
     QVERIFY2(closed, qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(f->scalar(stored), 1);
+}
+
+namespace {
+
+//! Answers the next food picker by keys: the name typed, Tab to the foods, the arrows to the
+//! food, Tab to 确定 and Enter.
+void pickFoodByKeys(const QString &food)
+{
+    WhenModal<TfmSelectFood>([food](TfmSelectFood *picker) {
+        QVERIFY(activate(picker));
+        QVERIFY(typeAt(child<QLineEdit>(picker, "edtName"), food));
+        auto *foods = child<TvxStringGrid>(picker, "GrdSelectBaseItem");
+        QTRY_VERIFY_WITH_TIMEOUT(foods->GetCellByKey(QStringLiteral("cFD_name"), 1) == food, TestModal::kLaterMs);
+        QVERIFY(tabTo(foods));
+        QVERIFY(arrowTo(foods, QStringLiteral("cFD_name"), food));
+        QVERIFY(enterOn(child<QPushButton>(picker, "btnOK")));
+        if (picker->isVisible()) {
+            picker->reject();
+            QFAIL("Enter on 确定 left the picker open");
+        }
+    });
+}
+
+//! The menu's lines as the grid shows them: meal, food and weight (the grid's last row holds
+//! its column keys).
+QStringList linesOf(TvxStringGrid *grid)
+{
+    QStringList lines;
+    for (int row = 1; row < grid->RowCount() - 1; ++row)
+        if (!grid->GetCellByKey(QStringLiteral("cFoodCode"), row).isEmpty())
+            lines << grid->GetCellByKey(QStringLiteral("cCb"), row) + QLatin1Char(' ')
+                         + grid->GetCellByKey(QStringLiteral("cFoodname"), row) + QLatin1Char(' ')
+                         + grid->GetCellByKey(QStringLiteral("#cSwzl"), row);
+    return lines;
+}
+
+struct TMenuLine
+{
+    QString meal;
+    QString food;
+    QString dish;
+    QString grams;
+};
+
+} // namespace
+
+// Would break if a part of the customised menu's road needed the mouse: the clinic's page, the
+// menu's name, the meal list, the food picker, the line's 保存 by Enter, the refusal of a line
+// closed by Enter with the focus where the line can be mended, a line lost on the way, the menu's
+// save, or the evaluation against a standard chosen in the wizard.
+void tst_wKeyboardRoads::customisedMenu()
+{
+    TClientDataSet data(Engine->Connection());
+    data.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible, "
+                                       "cEncal, cEnJ, cPro, cFat, cCHO, cProSource) VALUES "
+                                       "('011201', '稻米', 100, 346, 1.448, 7.4, 0.8, 77.9, 0), "
+                                       "('101101', '牛奶', 100, 54, 0.226, 3.0, 3.2, 3.4, 1), "
+                                       "('192001', '豆油', 100, 899, 3.761, 0, 99.9, 0, 0)"));
+    data.Execute();
+    data.SetCommandText(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cPL, cPAL, "
+                                       "cEncal, cPro, cRVp, cRVf) VALUES "
+                                       "(1, 18, 80, '', '轻', 2400, 75, '', '')"));
+    data.Execute();
+    AddAssessedPatient();
+    const QList<TMenuLine> lines{{QStringLiteral("早餐"), QStringLiteral("牛奶"), QStringLiteral("热牛奶"), QStringLiteral("250")},
+                                 {QStringLiteral("午餐"), QStringLiteral("稻米"), QStringLiteral("米饭"), QStringLiteral("150")},
+                                 {QStringLiteral("晚餐"), QStringLiteral("豆油"), QStringLiteral("清炒时蔬"), QStringLiteral("10")}};
+
+    TEnterOnEveryBox boxes;
+    bool evaluated = false;
+    QString energy; // standard / provided
+    QStringList shownLines;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+        QVERIFY(tabTo(patients));
+        QVERIFY(arrowTo(patients, QStringLiteral("cName"), QStringLiteral("陈明")));
+        key(Qt::Key_N, Qt::AltModifier); // 医嘱(&N), pressed as a click is
+        TfmNutritionalAssessmentManager *clinic = nullptr;
+        QTRY_VERIFY((clinic = window->findChild<TfmNutritionalAssessmentManager *>()) && clinic->isVisible());
+        auto *pages = child<QTabWidget>(clinic, "pgc1");
+        QVERIFY(tabTo(pages->tabBar()));
+        for (int i = 0; i < pages->count() && pages->tabText(pages->currentIndex()) != QStringLiteral("定制食谱"); ++i)
+            key(Qt::Key_Right);
+        QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("定制食谱"));
+        WhenModal<TfmBriefnessMenu_patient>([&](TfmBriefnessMenu_patient *editor) {
+            QVERIFY(activate(editor));
+            auto *name = child<QLineEdit>(editor, "edtSpmc");
+            QCOMPARE(QApplication::focusWidget(), name);
+            typeKeys(name, QStringLiteral("低盐一日食谱"));
+            auto *grid = child<TvxStringGrid>(editor, "grdODetail");
+            auto *weight = child<TvxCurEdit>(editor, "edtSwzl");
+            auto *lineSave = child<QPushButton>(editor, "btnDetailSave");
+            for (const TMenuLine &line : lines) {
+                auto *meals = child<QComboBox>(editor, "cmbCb");
+                QVERIFY(tabTo(meals));
+                QVERIFY(chooseInCombo(meals, line.meal, false));
+                pickFoodByKeys(line.food);
+                QVERIFY(enterOn(child<QToolButton>(editor, "btnODProduct")));
+                QVERIFY(activate(editor));
+                QCOMPARE(child<QLineEdit>(editor, "edtFoodName")->text(), line.food);
+                QVERIFY(typeAt(child<QLineEdit>(editor, "edtCpmc"), line.dish));
+                if (line.meal == QStringLiteral("午餐")) {
+                    // The weight left at 0: the line is refused. The Enter that closes the refusal
+                    // leaves the focus on the line's 保存 and the line's inputs as they were, and
+                    // acts on nothing else (no line deleted).
+                    const int before = boxes.texts.size();
+                    QVERIFY(enterOn(lineSave));
+                    QCOMPARE(boxes.texts.mid(before), QStringList{QStringLiteral("<食物重量>不允许是空值！！")});
+                    QVERIFY(activate(editor));
+                    QCOMPARE(QApplication::focusWidget(), lineSave);
+                    QCOMPARE(linesOf(grid), QStringList{QStringLiteral("早餐 牛奶 250")});
+                    QCOMPARE(child<QComboBox>(editor, "cmbCb")->currentText(), line.meal);
+                    QCOMPARE(child<QLineEdit>(editor, "edtFoodName")->text(), line.food);
+                }
+                QVERIFY(typeAt(weight, line.grams));
+                QVERIFY(enterOn(lineSave));
+            }
+            shownLines = linesOf(grid);
+            QVERIFY(enterOn(child<QToolButton>(editor, "btnSaveAndClose")));
+            QVERIFY(activate(editor));
+            WhenModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+                QVERIFY(activate(wizard));
+                for (int step = 0; step < 6 && wizard->CurrentPage() != TfmNutritionalAssessmentWizard::pgResult; ++step) {
+                    if (wizard->CurrentPage() == TfmNutritionalAssessmentWizard::pgDRIs) {
+                        QVERIFY(enterOn(child<QPushButton>(wizard, "btnQuery")));
+                        auto *standards = child<TvxStringGrid>(wizard, "GrdDRIsManager");
+                        QVERIFY(tabTo(standards));
+                        QVERIFY(arrowTo(standards, QStringLiteral("#cEncal"), QStringLiteral("2400")));
+                    }
+                    QVERIFY(enterOn(child<QPushButton>(wizard, "btnNext")));
+                }
+                // The energy of the three lines (135 + 519 + 89.9 kcal) beside the standard's.
+                auto *results = child<TvxStringGrid>(wizard, "grdMenuAssessmentResult");
+                for (int row = 1; row < results->RowCount() - 1; ++row)
+                    if (results->GetCellByKey(QStringLiteral("cItemName"), row) == QStringLiteral("能量(Encal)"))
+                        energy = results->GetCellByKey(QStringLiteral("#cStandardValue"), row) + QLatin1Char('/')
+                                 + results->GetCellByKey(QStringLiteral("#cValue"), row);
+                evaluated = wizard->CurrentPage() == TfmNutritionalAssessmentWizard::pgResult && wizard->isVisible();
+                key(Qt::Key_C, Qt::AltModifier); // 完成(&C)
+                QTRY_VERIFY(!wizard->isVisible());
+            });
+            QVERIFY(enterOn(child<QToolButton>(editor, "btnNA")));
+            QVERIFY(activate(editor));
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!editor->isVisible());
+        });
+        QVERIFY(enterOn(child<QToolButton>(clinic, "btnMenuAdd")));
+        QVERIFY(activate(window));
+        QCOMPARE(child<TvxStringGrid>(clinic, "grdMenu")->GetCellByKey(QStringLiteral("cMenuName"), 1), QStringLiteral("低盐一日食谱"));
+        key(Qt::Key_Escape); // the clinic gives the register back
+        QVERIFY(!clinic->isVisible());
+        key(Qt::Key_X, Qt::AltModifier); // 返回(&X), pressed as a click is
+        QTRY_VERIFY(!window->isVisible());
+    });
+    f->controller->toState(asStatePatient);
+    QTRY_COMPARE(int(CurrentState), int(asStateHome));
+    QCOMPARE(shownLines, (QStringList{QStringLiteral("早餐 牛奶 250"), QStringLiteral("午餐 稻米 150"), QStringLiteral("晚餐 豆油 10")}));
+    QVERIFY2(evaluated, qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(energy, QStringLiteral("2400/743.9"));
+    // The refusal, the save, and the save 营养评价 makes before the wizard.
+    QCOMPARE(boxes.texts, (QStringList{QStringLiteral("<食物重量>不允许是空值！！"), QStringLiteral("定制食谱保存成功！"),
+                                       QStringLiteral("定制食谱保存成功！")}));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu m JOIN TBriefnessMenuItems "
+                                      "i ON i.cMenuID = m.cBM_ID "
+                                      "WHERE m.cSpmc = '低盐一日食谱' AND m.cEdit_type = 1")),
+             3);
 }
 
 QTEST_MAIN(tst_wKeyboardRoads)

@@ -6,10 +6,9 @@
 // stay so in the menus, the recipe editor and the patient form; a decimal point typed into the
 // assessment's weight is refused with a message. With KVS_SHOT_DIR set, each step leaves a
 // picture there.
-#include "ShellFixture.h"
+#include "ShellWithPatient.h"
 #include "Hand.h"
 #include "TestModal.h"
-#include "uTPatientInfoManager.h"
 #include "uTReportPrinting.h"
 #include "uTvxSystemSettings.h"
 #include "wBriefnessMenuManager.h"
@@ -163,14 +162,7 @@ void tst_wMenuByHandScenario::init()
                                        "(4, 18, 50, '', '轻', 2175, 70, '', ''), (1, 18, 50, '', '轻', 2400, 75, '', '')"));
     data.Execute();
     Engine->Settings()->SetValue(QStringLiteral("ORGANIZATION_MEMBER"), QStringLiteral("40"));
-    auto patients = Engine->NewObject<TPatientInfoManager>();
-    auto patient = patients->NewPatientInfo();
-    patient->SetName(QStringLiteral("陈明"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->SetBirth(QDate(1956, 5, 12));
-    patient->SetHeight(170);
-    patient->SetWeight(65);
-    patient->Insert();
+    AddAssessedPatient();
 }
 
 void tst_wMenuByHandScenario::cleanup()

@@ -1,12 +1,15 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
-// first function opened at once, and the report designer key of the system window.
+// first function opened at once, the report designer key of the system window, and the focus
+// shown on the buttons Tab stops on.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
+#include "wCompositionManager.h"
 #include "wModuleKvs.h"
 #include "wReportManager.h"
 #include "wReportService.h"
 #include "wqrFuntionPanel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void functionButtons();
     void designerKey_data();
     void designerKey();
+    void focusShows();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -146,6 +150,36 @@ void tst_wModuleKvs::designerKey()
         QVERIFY(manager);
         QCOMPARE(manager->ManagerKind(), int(TfmReportManager::kManager));
         QCOMPARE(manager->Manager()->Role(), role);
+    }
+}
+
+// Would break if a button of the module window that Tab stops on (返回, a function of the bar, a
+// command of the list's tool bar) looked the same with and without the focus: the operator who
+// works by keyboard would not see where Enter goes.
+void tst_wModuleKvs::focusShows()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(activate(&window));
+    TfmCompositionManager *list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(), TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QWidget *back = moduleClose(&window);
+    QWidget *import = child<QToolButton>(list, "btnImport");
+    for (QWidget *button : {back, static_cast<QWidget *>(panel->GetButton(1)), import}) {
+        QWidget *stop = button == panel->GetButton(1) ? panel->GetButton(0) : button;
+        QVERIFY(tabTo(stop));
+        if (stop != button) // the bar is one stop: the arrows move along it
+            QTest::keyClick(stop, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), button);
+        // As the screen shows it: on the window's own backgrounds.
+        const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+        const QImage focused = window.grab(area).toImage();
+        QTest::keyClick(button, Qt::Key_Tab);
+        QVERIFY(!button->hasFocus());
+        QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
     }
 }
 

@@ -1,7 +1,8 @@
 // The number boxes of the server settings, the report preview, the knowledge editor and the
 // report designer typed by keyboard alone, their refusals in the program's own message boxes
-// answered with Enter: a whole number is taken as typed, a decimal point or a number under the
-// smallest is refused aloud with the field and its range, and the focus comes back to the box.
+// answered with Enter: a number is taken as typed; a decimal point in a whole number, more
+// decimals than a box keeps, a number above the largest or one left under the smallest is
+// refused aloud with the field and its range, and the focus comes back to the box.
 #include "../reports/ReportFixtures.h"
 #include "RealMessageBoxes.h"
 #include "ShellFixture.h"
@@ -49,7 +50,7 @@ namespace {
 struct TNumberWindow
 {
     std::unique_ptr<QWidget> window;
-    QSpinBox *box = nullptr;
+    QAbstractSpinBox *box = nullptr;
     QCheckBox *switchOn = nullptr;
 };
 using TNumberOpen = std::function<TNumberWindow()>;
@@ -73,7 +74,7 @@ void tst_wNumberBoxesByHand::numberBoxTyped_data()
 {
     QTest::addColumn<TNumberOpen>("open");
     QTest::addColumn<QString>("keys"); // typed over the box's value, then Tab unless refused
-    QTest::addColumn<int>("value"); // after the Tab, or the value before a refused typing
+    QTest::addColumn<double>("value"); // after the Tab, or the value before a refused typing
     QTest::addColumn<QString>("refusal"); // the box's message; empty for none
     const TNumberOpen port([] {
         auto *setup = new TfmDataServerSetup;
@@ -95,30 +96,38 @@ void tst_wNumberBoxesByHand::numberBoxTyped_data()
     const auto designer = [](const char *name) {
         return TNumberOpen([name] {
             auto *d = new TfmReportDesigner(designed, QStringLiteral("报表设计"), [](TReportEngine &) { return TDesignSaveResult::Cancelled; });
-            return TNumberWindow{std::unique_ptr<QWidget>(d), child<QSpinBox>(d, name), child<QCheckBox>(d, "chkLabels")};
+            return TNumberWindow{std::unique_ptr<QWidget>(d), child<QAbstractSpinBox>(d, name), child<QCheckBox>(d, "chkLabels")};
         });
     };
-    QTest::newRow("port, a decimal point") << port << "5432." << 0 << "端口只能是0到65535之间的整数，“5432.”不能输入。";
-    QTest::newRow("port taken") << port << "5432" << 5432 << "";
-    QTest::newRow("page, a decimal point") << page << "2." << 1 << "页码只能是1到3之间的整数，“2.”不能输入。";
-    QTest::newRow("page under the first") << page << "0" << 1 << "页码只能是1到3之间的整数，“0”不能输入。";
-    QTest::newRow("page taken") << page << "3" << 3 << "";
-    QTest::newRow("font size on the way to 12") << fontSize << "12" << 12 << "";
-    QTest::newRow("font size, a decimal point") << fontSize << "12." << 11 << "字号只能是5到72之间的整数，“12.”不能输入。";
-    QTest::newRow("font size under the smallest") << fontSize << "3" << 11 << "字号只能是5到72之间的整数，“3”不能输入。";
+    QTest::newRow("port, a decimal point") << port << "5432." << 0. << "端口只能是0到65535之间的整数，“5432.”不能输入。";
+    QTest::newRow("port taken") << port << "5432" << 5432. << "";
+    QTest::newRow("page, a decimal point") << page << "2." << 1. << "页码只能是1到3之间的整数，“2.”不能输入。";
+    QTest::newRow("page under the first") << page << "0" << 1. << "页码只能是1到3之间的整数，“0”不能输入。";
+    QTest::newRow("page taken") << page << "3" << 3. << "";
+    QTest::newRow("font size on the way to 12") << fontSize << "12" << 12. << "";
+    QTest::newRow("font size, a decimal point") << fontSize << "12." << 11. << "字号只能是5到72之间的整数，“12.”不能输入。";
+    QTest::newRow("font size under the smallest") << fontSize << "3" << 11. << "字号只能是5到72之间的整数，“3”不能输入。";
     QTest::newRow("labels a row, a decimal point")
-        << designer("edtLabelColumns") << "2." << 0 << "每行张数只能是0到1000之间的整数，“2.”不能输入。";
-    QTest::newRow("labels a column taken") << designer("edtLabelRows") << "4" << 4 << "";
+        << designer("edtLabelColumns") << "2." << 0. << "每行张数只能是0到1000之间的整数，“2.”不能输入。";
+    QTest::newRow("labels a column taken") << designer("edtLabelRows") << "4" << 4. << "";
+    QTest::newRow("margin, a third decimal")
+        << designer("edtMarginLeft") << "12.345" << 15. << "左边距只能是0到500之间的数（mm），最多2位小数，“12.345”不能输入。";
+    QTest::newRow("label width above the largest")
+        << designer("edtLabelWidth") << "2500" << 70. << "标签宽度只能是1到2000之间的数（mm），最多2位小数，“2500”不能输入。";
+    QTest::newRow("label width under the smallest")
+        << designer("edtLabelWidth") << "0.5" << 70. << "标签宽度只能是1到2000之间的数（mm），最多2位小数，“0.5”不能输入。";
+    QTest::newRow("margin with two decimals taken") << designer("edtMarginLeft") << "12.25" << 12.25 << "";
 }
 
 // Would break if a number box dropped a typed "." and took "5432.1" as 54321 (or a page 2.5 as
-// 25), refused "1" on the way to "12", put a number under its smallest back on the quiet, or
-// left the focus elsewhere after its refusal.
+// 25), dropped a millimetre's third decimal or a digit past the largest on the quiet, refused "1"
+// on the way to "12", put a number under its smallest back on the quiet, or left the focus
+// elsewhere after its refusal.
 void tst_wNumberBoxesByHand::numberBoxTyped()
 {
     QFETCH(TNumberOpen, open);
     QFETCH(QString, keys);
-    QFETCH(int, value);
+    QFETCH(double, value);
     QFETCH(QString, refusal);
     TNumberWindow w = open();
     QVERIFY(w.box);
@@ -144,7 +153,7 @@ void tst_wNumberBoxesByHand::numberBoxTyped()
         QTest::keyClick(w.box, Qt::Key_Tab);
     QVERIFY(VerifyModalsAnswered());
     QCOMPARE(text, refusal);
-    QCOMPARE(w.box->value(), value);
+    QCOMPARE(w.box->property("value").toDouble(), value);
     if (refusal.isEmpty()) {
         QVERIFY(QApplication::focusWidget() != w.box);
         return;

@@ -247,8 +247,8 @@ inline bool tabTo(QWidget *target, int limit = 80)
 }
 
 //! Chooses the item in the combo's list: opened with a click (on the arrow of an editable combo)
-//! and the item clicked, or entered by
-//! Tab, opened with F4 unless it dropped down on entry, and chosen with Home, Down and Enter.
+//! and the item clicked, or entered by Tab (unless it has the focus already), opened with F4
+//! unless it dropped down on entry, and chosen with Home, Down and Enter.
 //! Returns false (with the test failed) when the list stays open or the combo does not show
 //! what the choice should leave there: the item, or the given text (an item that adds an entry
 //! shows the entry added).
@@ -282,7 +282,8 @@ inline bool chooseInCombo(QComboBox *combo, const QString &text, bool byMouse, c
         const QRect item = list->visualRect(list->model()->index(index, combo->modelColumn())).intersected(list->viewport()->rect());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     } else {
-        tabInto(combo);
+        if (QApplication::focusWidget() != combo)
+            tabInto(combo);
         if (QApplication::focusWidget() != combo) {
             QWidget *at = QApplication::focusWidget();
             QTest::qFail(qPrintable(QStringLiteral("Tab did not reach %1: the focus is on %2 %3")
