@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfoManager.h"
+#include "uTPartReader.h"
 #include "uTPatientInfos.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
@@ -31,12 +32,6 @@ const QString kInUse = QStringLiteral("@cInUse");
 constexpr int kInUseColumn = 10;
 //! The patients read before the window is first shown: more than a tall screen shows.
 constexpr int kFirstRows = 150;
-//! The patients read at each idle moment after that: a few milliseconds of reading, so that a
-//! key or a click waits at most that long.
-constexpr int kPageRows = 500;
-//! The pages start once the first screen is painted; a window that is not on screen starts them
-//! after this many milliseconds.
-constexpr int kUnpaintedPageWait = 100;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -71,15 +66,15 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     ui->GrdPatientManager->OnDrawCell = [this](QPainter *p, int c, int r, const QRect &rect, bool selected) {
         DrawFrozenCell(p, c, r, rect, selected);
     };
-    m_pager.setSingleShot(true);
-    connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TfmMedicalPatient::ReadPage));
+    // The pages after the first screen: a few milliseconds of reading each, so that a key or a
+    // click waits at most that long.
+    m_pager = new TPartReader(this, [this](int rows) {
+        bool more = false;
+        RunGuarded(this, [&] { more = ReadPage(rows); });
+        return more;
+    });
     // A page read before the first screen would hold that screen back by its whole reading time.
-    ui->GrdPatientManager->OnCellsPainted = [this] {
-        if (m_pagesWaitForPaint) {
-            m_pagesWaitForPaint = false;
-            m_pager.start(0);
-        }
-    };
+    ui->GrdPatientManager->OnCellsPainted = [this] { m_pager->Painted(); };
     FormCreate();
 }
 
@@ -129,8 +124,7 @@ bool TfmMedicalPatient::OpenList()
         return false;
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
-    m_pager.stop();
-    m_pagesWaitForPaint = false;
+    m_pager->Stop();
     if (list->OpenFirst(kFirstRows) < 0) {
         ListFailed(list->OpenError());
         return false;
@@ -138,10 +132,8 @@ bool TfmMedicalPatient::OpenList()
     m_filter->Load(list->DataSet());
     m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
     m_shown.clear();
-    if (!list->Complete()) {
-        m_pagesWaitForPaint = true;
-        m_pager.start(kUnpaintedPageWait);
-    }
+    if (!list->Complete())
+        m_pager->Start();
     return true;
 }
 
@@ -150,19 +142,18 @@ bool TfmMedicalPatient::ListComplete() const
     return m_manager && m_manager->PatientInfos()->Complete();
 }
 
-void TfmMedicalPatient::ReadPage()
+bool TfmMedicalPatient::ReadPage(int rows)
 {
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
-        return;
+        return false;
     TPatientInfos *list = m_manager->PatientInfos();
     try {
-        FollowChanges(list->ReadMore(kPageRows), true);
+        FollowChanges(list->ReadMore(rows), true);
     } catch (const std::exception &) {
         ListFailed(std::current_exception());
-        return;
+        return false;
     }
-    if (!list->Complete())
-        m_pager.start(0);
+    return !list->Complete();
 }
 
 bool TfmMedicalPatient::ReadRest(bool showRows)
@@ -170,8 +161,7 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
     TPatientInfos *list = m_manager->PatientInfos();
     if (list->Complete())
         return true;
-    m_pager.stop();
-    m_pagesWaitForPaint = false;
+    m_pager->Stop();
     try {
         FollowChanges(list->ReadRest(), showRows);
     } catch (const std::exception &) {
@@ -205,8 +195,7 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
 {
     // What was read before is no answer now: the list closes, so that the next search or click
     // reads it anew, and the grid empties.
-    m_pager.stop();
-    m_pagesWaitForPaint = false;
+    m_pager->Stop();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_rowTexts.clear();
@@ -548,8 +537,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     TvxStringGrid *grid = ui->GrdPatientManager;
     const int row = grid->Row();
     m_releasedKey = row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(kID, row).trimmed().toInt() : 0;
-    m_pager.stop();
-    m_pagesWaitForPaint = false;
+    m_pager->Stop();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_rowTexts = {};
@@ -574,8 +562,7 @@ void TfmMedicalPatient::showEvent(QShowEvent *event)
     TBaseForm::showEvent(event);
     // A window that shows paints its first screen, however busy the machine: its pages wait for
     // that paint, not for the time after which a window never shown reads them.
-    if (m_pagesWaitForPaint)
-        m_pager.stop();
+    m_pager->WaitForPaint();
 }
 
 void TfmMedicalPatient::resizeEvent(QResizeEvent *event)

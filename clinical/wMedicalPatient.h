@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QVector>
 #include <exception>
 #include <functional>
@@ -16,6 +15,7 @@ class TfmMedicalPatient;
 class TPatientInfo;
 class TNutritionalAssessmentManager;
 class TPatientInfoManager;
+class TPartReader;
 class TPatientListFilter;
 struct TPatientListChanges;
 class TfmMedicalPatientInfo;
@@ -80,8 +80,9 @@ private:
     //! own save when saved) and shows what changed in the rows on screen; false when the list
     //! cannot be read.
     bool RefreshList(int key, bool saved = false);
-    //! Reads the next page of the register while the window is idle.
-    void ReadPage();
+    //! Reads a page of at most that many patients of the register while the window is idle;
+    //! answers whether patients are left to read.
+    bool ReadPage(int rows);
     //! Reads what the list does not hold yet, at once: a pick sees every patient.
     //! False when it cannot be read (ListFailed).
     bool ReadRest(bool showRows);
@@ -113,12 +114,10 @@ private:
     //! before the list held its patient.
     QList<int> m_shown;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
-    QTimer m_pager;
+    TPartReader *m_pager = nullptr; // the pages of the register read while the window is idle
     //! The view shown over the whole window (the clinic): the register's own controls are
     //! hidden under it, so that Tab never reaches what the operator cannot see.
     QPointer<QWidget> m_coveringView;
-    //! The list was opened and the pages wait for its first screen to be painted.
-    bool m_pagesWaitForPaint = false;
     //! Hidden, the window let go of its list; the key of the patient that was current (0: none).
     bool m_released = false;
     int m_releasedKey = 0;

@@ -1,6 +1,7 @@
 #include "wListManagerForm.h"
 
 #include "uTMessages.h"
+#include "uTPartReader.h"
 #include "uTSession.h"
 #include "uTSqlDialect.h"
 #include "uTvxBaseObject.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHideEvent>
@@ -27,13 +27,6 @@ namespace {
 
 //! The rows of a first screen, read before the list shows.
 constexpr int kFirstRows = 100;
-//! The rows of each later part: a few milliseconds of reading, so that the window answers the
-//! operator between parts however long the list.
-constexpr int kPartRows = 500;
-//! How long one pass of the event loop goes on reading parts before it shows them (ms).
-constexpr int kPassBudgetMs = 12;
-//! How long the parts of a list that is never painted (a hidden form) wait for the first paint.
-constexpr int kUnpaintedPartWait = 100;
 
 } // namespace
 
@@ -42,8 +35,11 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
     // Embedded forms lie on top of each other in a module window's panel: the one in front must
     // hide the others.
     setAutoFillBackground(true);
-    m_pager.setSingleShot(true);
-    connect(&m_pager, &QTimer::timeout, this, Guarded(this, &TListManagerForm::readPart));
+    m_parts = new TPartReader(this, [this](int rows) {
+        bool more = false;
+        RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
+        return more;
+    });
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.
@@ -58,12 +54,7 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
     m_controls = controls;
     if (m_controls.grid) {
         // A part read before the first screen is painted would hold that screen back.
-        m_controls.grid->OnCellsPainted = [this] {
-            if (m_partsWaitForPaint) {
-                m_partsWaitForPaint = false;
-                m_pager.start(0);
-            }
-        };
+        m_controls.grid->OnCellsPainted = [this] { m_parts->Painted(); };
         m_controls.grid->OnWholeListNeeded = [this] { ReadRestOfList(); };
     }
     // The query toggle reads white on the bar and black while pressed.
@@ -194,8 +185,7 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     PrepareGrid();
     const TListCondition condition = AndCondition(BaseCondition(), extra);
     list->SetFilter(condition);
-    m_pager.stop();
-    m_partsWaitForPaint = false;
+    m_parts->Stop();
     // A list others share may be reopened under a copy of its rows: it is read whole.
     if ((BindGrid() ? list->OpenFirstRows(kFirstRows) : list->Open()) != 0) {
         showOpenFailure();
@@ -205,10 +195,8 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     m_extra = extra;
     m_released = false;
     showList();
-    if (!list->AllRowsRead()) {
-        m_partsWaitForPaint = true;
-        m_pager.start(kUnpaintedPartWait);
-    }
+    if (!list->AllRowsRead())
+        m_parts->Start();
     return true;
 }
 
@@ -218,7 +206,7 @@ bool TListManagerForm::ListComplete() const
     return !list || list->AllRowsRead();
 }
 
-bool TListManagerForm::readRows(int rows, int budgetMs)
+bool TListManagerForm::readRows(int rows)
 {
     TvxContainerObject *list = List();
     TvxStringGrid *grid = Grid();
@@ -226,40 +214,27 @@ bool TListManagerForm::readRows(int rows, int budgetMs)
         return true;
     TClientDataSet *ds = list->DataSet();
     const int held = ds->RecordCount();
-    QElapsedTimer pass;
-    pass.start();
     std::exception_ptr failure;
     try {
-        do
-            list->ReadMoreRows(rows);
-        while (budgetMs > 0 && !list->AllRowsRead() && pass.elapsed() < budgetMs);
+        list->ReadMoreRows(rows);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    // The parts of one pass join the grid together: it lays out and paints once a pass.
     if (grid->DataSet() == ds)
         grid->AppendDataSetRows(held);
     if (failure) {
         // What was read stays shown; the operator reads why the rest did not come.
-        m_pager.stop();
-        m_partsWaitForPaint = false;
+        m_parts->Stop();
         ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
         return false;
     }
     return true;
 }
 
-void TListManagerForm::readPart()
-{
-    if (readRows(kPartRows, kPassBudgetMs) && !ListComplete())
-        m_pager.start(0);
-}
-
 bool TListManagerForm::ReadRestOfList()
 {
-    m_pager.stop();
-    m_partsWaitForPaint = false;
-    return readRows(std::numeric_limits<int>::max(), 0);
+    m_parts->Stop();
+    return readRows(std::numeric_limits<int>::max());
 }
 
 void TListManagerForm::hideEvent(QHideEvent *event)
@@ -268,8 +243,7 @@ void TListManagerForm::hideEvent(QHideEvent *event)
     TvxStringGrid *grid = Grid();
     if (event->spontaneous() || !grid || !List() || m_released)
         return;
-    m_pager.stop();
-    m_partsWaitForPaint = false;
+    m_parts->Stop();
     grid->SetDataSet(nullptr);
     grid->LoadRows({}, {});
     // A list others share stays open for them; the grid no longer holds its rows either way.
@@ -313,8 +287,7 @@ void TListManagerForm::ReloadKeepingPlace()
         return;
     const int row = grid->Row();
     const int column = grid->Col();
-    m_pager.stop();
-    m_partsWaitForPaint = false;
+    m_parts->Stop();
     list->SetFilter(m_condition);
     if (list->Open() != 0) {
         showOpenFailure();
@@ -417,8 +390,7 @@ void TListManagerForm::btnModifieClick()
     TClientDataSet *ds = list->DataSet();
     const bool inParts = !list->AllRowsRead();
     const int shown = ds->RecordCount();
-    m_pager.stop();
-    m_partsWaitForPaint = false;
+    m_parts->Stop();
     if (list->Open() != 0)
         return;
     if (inParts && grid->DataSet() == ds)

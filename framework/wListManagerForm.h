@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@ class QAbstractButton;
 class QCheckBox;
 class QFileDialog;
 class QProgressDialog;
+class TPartReader;
 class TvxStringGrid;
 
 //! The condition a list form puts on its list: column names and constants, with what the operator
@@ -189,11 +189,8 @@ protected:
 private:
     void managerChanged(TDataObjectRoot *previous);
     void showList();
-    //! Reads the next part of a list opened in part and shows it.
-    void readPart();
-    //! Reads further rows, that many a part, and adds them to the grid: one part, or parts until
-    //! the budget (ms) is spent when one is given. False on failure.
-    bool readRows(int rows, int budgetMs);
+    //! Reads at most that many further rows and adds them to the grid. False on failure.
+    bool readRows(int rows);
     void showOpenFailure();
     int rowOfKey(int key) const;
 
@@ -203,9 +200,7 @@ private:
     TListCondition m_condition;
     TListCondition m_extra; // the query's part of m_condition
     bool m_released = false;
-    QTimer m_pager; // the next part of a list opened in part
-    //! A list was opened in part and its parts wait for its first screen to be painted.
-    bool m_partsWaitForPaint = false;
+    TPartReader *m_parts = nullptr; // the rest of a list opened in part
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

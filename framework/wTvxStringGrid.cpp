@@ -527,7 +527,18 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     // The fixed columns follow what changes their widths, order or rows.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFixedView(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFixedView(); });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateFixedView(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+        m_rowsAddedFrom = m_rowsAddedFrom < 0 ? first : qMin(m_rowsAddedFrom, first);
+        updateFixedView();
+    });
+    const auto relaid = [this] { m_layoutChanged = true; };
+    connect(m_model, &QAbstractItemModel::modelReset, this, relaid);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, relaid);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, relaid);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, relaid);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, relaid);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, relaid);
+    connect(m_model, &QAbstractItemModel::columnsMoved, this, relaid);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateFixedView(); });
     syncColumns();
     m_model->ResizeRows(qMax(3, m_model->KeepBlankRow() + 2));
@@ -999,6 +1010,24 @@ void TvxStringGrid::updateGeometries()
     QTableView::updateGeometries();
     if (m_fixedView || m_indicator)
         updateFixedView();
+}
+
+void TvxStringGrid::doItemsLayout()
+{
+    const int added = m_rowsAddedFrom;
+    const bool addedOnly = added >= 0 && !m_layoutChanged;
+    m_rowsAddedFrom = -1;
+    m_layoutChanged = false;
+    if (!addedOnly) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The rows above the added ones stay where they were; a wider row-number column resizes the
+    // viewport, which repaints it whole.
+    updateGeometries();
+    const int y = rowViewportPosition(added);
+    if (y < viewport()->height())
+        viewport()->update(QRect(0, qMax(0, y), viewport()->width(), viewport()->height() - qMax(0, y)));
 }
 
 void TvxStringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)

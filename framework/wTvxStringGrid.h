@@ -355,6 +355,10 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
+    //! After rows were only added since the last layout, lays out the scroll range and repaints
+    //! only where the new rows show: a list that grows below the rows on screen, part after part,
+    //! is not painted again at each part.
+    void doItemsLayout() override;
 
 private:
     friend class TvxStringGridColumn;
@@ -391,6 +395,10 @@ private:
     QTableView *m_fixedView = nullptr;
     QWidget *m_indicator = nullptr;
     bool m_updatingFixed = false;
+    //! The first row (0-based) added since the last layout, -1 when none; and whether anything
+    //! but added rows changed the rows or columns since then.
+    int m_rowsAddedFrom = -1;
+    bool m_layoutChanged = false;
     bool m_titlesHeld = false;
     QString m_lastSortField;
     bool m_lastAscending = false;

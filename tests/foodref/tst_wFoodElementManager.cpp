@@ -8,12 +8,14 @@
 #include "uTAminoElement.h"
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
+#include "uTPartReader.h"
 #include "wAminoElementManager.h"
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
 #include "wTvxStringGrid.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -441,6 +443,14 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
         QVERIFY(grid->RowCount() - 2 < foods);
         QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(0));
     };
+    queryAgain();
+    // The first part after the first screen keeps to its bound: a part is sized by time, not by
+    // the rows left.
+    const int firstScreen = grid->RowCount() - 2;
+    QDeadlineTimer hangGuard(20000);
+    while (grid->RowCount() - 2 == firstScreen && !hangGuard.hasExpired())
+        QCoreApplication::processEvents();
+    QCOMPARE(grid->RowCount() - 2, firstScreen + TPartReader::kStartRows);
     queryAgain();
     const int name = grid->IndexOfKey(QStringLiteral("cFD_name"));
     click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth"));

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void doubleClickOnATitleFixesAndReleasesIt();
     void indicatorMarksTheLastFixedColumn();
     void tabLeavesTheGrid();
+    void rowsAddedBelowRepaintOnlyWhereTheyShow_data();
+    void rowsAddedBelowRepaintOnlyWhereTheyShow();
 
 private:
     std::unique_ptr<TTestDatabase> m_db;
@@ -339,6 +342,68 @@ void tst_wTvxStringGrid::tabLeavesTheGrid()
     QCOMPARE(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), before);
+}
+
+namespace {
+
+//! The regions the watched widget was asked to paint.
+class TPaintRecorder : public QObject
+{
+public:
+    explicit TPaintRecorder(QWidget *watched) { watched->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_wTvxStringGrid::rowsAddedBelowRepaintOnlyWhereTheyShow_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::newRow("added below the rows on screen") << 300 << 100;
+    QTest::newRow("added where the grid has room") << 3 << 5;
+}
+
+// A list read in parts adds rows after the ones shown at every part. Would break if each part
+// repainted the rows already on screen (a pass of the event loop the operator waits on, at every
+// part of a long list), or if rows added where the grid has room were not painted.
+void tst_wTvxStringGrid::rowsAddedBelowRepaintOnlyWhereTheyShow()
+{
+    QFETCH(int, rowsBefore);
+    QFETCH(int, rowsAdded);
+    TvxStringGrid grid;
+    SetupGridColumns({QStringLiteral("姓名=cName,80"), QStringLiteral("编号=cCode,60")}, &grid);
+    const auto rows = [](int from, int count) {
+        QList<QVector<QString>> made;
+        for (int i = from; i < from + count; ++i)
+            made.append({QString(), QStringLiteral("病员%1").arg(i), QString::number(i)});
+        return made;
+    };
+    grid.Model()->LoadRows(rows(0, rowsBefore), nullptr);
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    TPaintRecorder recorder(grid.viewport());
+    const int rangeBefore = grid.verticalScrollBar()->maximum();
+    grid.Model()->InsertRows(grid.RowCount() - 1, rows(rowsBefore, rowsAdded), nullptr);
+    QCOMPARE(grid.RowCount() - 2, rowsBefore + rowsAdded);
+    QCOMPARE(grid.Cells(1, rowsBefore + rowsAdded), QStringLiteral("病员%1").arg(rowsBefore + rowsAdded - 1));
+    const int added = grid.rowViewportPosition(rowsBefore);
+    if (added < grid.viewport()->height())
+        QTRY_VERIFY(recorder.painted.intersects(QRect(0, added, grid.viewport()->width(), grid.rowHeight(rowsBefore))));
+    else
+        QTRY_VERIFY(grid.verticalScrollBar()->maximum() > rangeBefore); // the new rows can be scrolled to
+    QCoreApplication::processEvents();
+    QVERIFY(!recorder.painted.intersects(QRect(0, grid.rowViewportPosition(0), grid.viewport()->width(), grid.rowHeight(0))));
 }
 
 QTEST_MAIN(tst_wTvxStringGrid)

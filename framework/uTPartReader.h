@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+//! Reads the rest of a list in parts while the event loop runs, after its first screen: each part
+//! is sized by the time the last one took, so that a part keeps to its budget however long the
+//! list and however busy the machine, and the next part waits until the view has painted what
+//! the last one brought, so that reading and painting never share one pass of the event loop.
+class TPartReader : public QObject
+{
+public:
+    //! Reads at most that many rows and shows them; answers whether rows are left to read. A step
+    //! that fails reports why itself and answers false.
+    using TStep = std::function<bool(int rows)>;
+
+    //! The time one part may take (ms).
+    static constexpr int kBudgetMs = 10;
+    //! The rows of the first part, before any pace is known.
+    static constexpr int kStartRows = 200;
+    //! However slow the rows, a part reads at least this many, so that the list still comes.
+    static constexpr int kMinRows = 20;
+    //! However fast the rows, a part reads at most this many.
+    static constexpr int kMaxRows = 10000;
+    //! How long the first part waits for the first screen's paint when none comes (ms): a window
+    //! that is never painted reads its rest all the same.
+    static constexpr int kUnpaintedFirstWait = 100;
+    //! How long a later part waits for the paint of the last one when none comes (ms).
+    static constexpr int kUnpaintedWait = 16;
+
+    TPartReader(QObject *parent, TStep step);
+
+    //! Starts the parts of a list whose first screen is about to be painted.
+    void Start();
+    void Stop();
+    bool Reading() const { return m_timer.isActive() || m_waitingForPaint; }
+    //! The view painted: a part waiting for it comes next.
+    void Painted();
+    //! The view is on screen and its paint will come: the first part waits for it alone, however
+    //! long the first paint takes on a busy machine.
+    void WaitForPaint();
+    //! The rows of the part after one of that many rows that took that long: as many as the
+    //! budget holds at the same pace, at most twice as many, within kMinRows and kMaxRows.
+    static int NextRows(int rows, qint64 elapsedNs, int budgetMs = kBudgetMs);
+    //! The rows the next part will read.
+    int PartRows() const { return m_rows; }
+
+private:
+    void readPart();
+
+    TStep m_step;
+    QTimer m_timer;
+    int m_rows = kStartRows;
+    bool m_waitingForPaint = false;
+    bool m_firstPart = false;
+    int m_started = 0; // Start calls, so that a step that starts the reader anew is told apart
+};
