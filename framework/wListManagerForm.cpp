@@ -522,8 +522,7 @@ int TListManagerForm::RunImport(const QString &what, const std::function<int(con
     }
     // The list is shown again once the import is done: the rows of the table as it was are not
     // read on meanwhile (the progress dialog lets the event loop run).
-    m_pager.stop();
-    m_partsWaitForPaint = false;
+    m_parts->Stop();
     QProgressDialog *progress = m_progress;
     progress->setWindowTitle(windowTitle());
     progress->setLabelText(QStringLiteral("正在导入%1，请稍候……").arg(what));
