@@ -14,6 +14,7 @@
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "ShellFixture.h"
+#include "uTHeap.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wqrFuntionPanel.h"
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator set as the program sets it at its start.
+    ConfigureHeap();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();

@@ -31,6 +31,7 @@
 #include "BenchSupport.h"
 #include "FormFixture.h"
 #include "ShellFixture.h"
+#include "uTHeap.h"
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
@@ -343,6 +344,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator set as the program sets it at its start.
+    ConfigureHeap();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());

@@ -28,6 +28,7 @@
 #include "uTCurrency.h"
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
+#include "uTHeap.h"
 #include "wAminoElementManager.h"
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
@@ -125,6 +126,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator set as the program sets it at its start.
+    ConfigureHeap();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString usda = argValue(args, QStringLiteral("--usda"));

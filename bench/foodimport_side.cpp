@@ -13,6 +13,7 @@
 // Prints the number of foods the table holds once the grid is painted.
 #include "uTDataService.h"
 #include "uTFoodElement.h"
+#include "uTHeap.h"
 #include "uTMessages.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator set as the program sets it at its start.
+    ConfigureHeap();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
