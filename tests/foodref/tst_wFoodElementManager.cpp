@@ -518,16 +518,12 @@ void tst_wFoodElementManager::hiddenFormLetsGoOfItsRows()
 // thrown away, on a table of tens of thousands of foods, while the operator waits.
 void tst_wFoodElementManager::importReadsNoMoreOfTheOldList()
 {
-    {
-        QList<QVariantList> rows;
-        for (int i = 0; i < 20000; ++i)
-            rows.append({QStringLiteral("7%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("食物%1").arg(i)});
-        TClientDataSet insert(fx->db->connection());
-        insert.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES (:c, :n)"));
-        QVERIFY(fx->db->connection()->BeginTrans());
-        insert.ExecuteRows(rows);
-        QVERIFY(fx->db->connection()->CommitTrans());
-    }
+    // 20,000 foods 700000 to 719999, made by the database in one statement: a row at a time, the
+    // fill alone cost more than the rest of the test on a busy server.
+    fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) "
+                                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                                "SELECT CAST(700000 + i AS VARCHAR(10)), '食物' || CAST(i AS VARCHAR(10)) FROM n"));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFoodCode LIKE '7%'")).toInt(), 20000);
     const QString path = fx->db->home() + QStringLiteral("/fixture.xls");
     QVERIFY(QFile::copy(QFINDTESTDATA("data/fixture.xls"), path));
     auto form = openForm(Kind::Nutrients, fx->db->engine());

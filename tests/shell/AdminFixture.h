@@ -5,11 +5,13 @@
 #include "TestSupport.h"
 #include "uTBaseAuthorizeGroup.h"
 #include "uTDataService.h"
+#include "uTPasswordHash.h"
 #include "uTPrivilege.h"
 #include "uTSession.h"
 #include "uTUser.h"
 
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,15 +27,24 @@ inline int AddPerson(TTestDatabase &db, const QString &code, const QString &name
     return int(ds.ExecuteInsert(QStringLiteral("cID")));
 }
 
+//! An active account as the account insert stores it (its own tests cover that insert). The row is
+//! written directly, with a hash the program made once per password in this process: the slow
+//! hash at the program's limits, for two accounts in every test function, starved the forms'
+//! tests on a busy machine, and only the logins the tests check need to run it.
 inline int AddAccount(TTestDatabase &db, const QString &account, const QString &password, const QString &code)
 {
-    auto u = db.engine()->NewObject<TUser>();
-    u->SetAccount(account);
-    u->SetPassword(password);
-    u->SetLinkmanID(AddPerson(db, code, QStringLiteral("员工") + account));
-    u->SetState(1);
-    u->Insert();
-    return u->ID();
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password))
+        hashes.insert(password, PasswordHash::Hash(PasswordHash::NormalizePassword(password)));
+    const int person = AddPerson(db, code, QStringLiteral("员工") + account);
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO BaseAuthorization (cLinkmanID, cAccount, cPassword, cRole, cState, cRemark, cDeleteFlag) "
+                                     "VALUES (:l, :a, :p, 0, 1, '', :d)"));
+    ds.SetParam(QStringLiteral("l"), person);
+    ds.SetParam(QStringLiteral("a"), account);
+    ds.SetParam(QStringLiteral("p"), hashes.value(password));
+    ds.SetParam(QStringLiteral("d"), false);
+    return int(ds.ExecuteInsert(QStringLiteral("cID")));
 }
 
 inline int AddGroup(TTestDatabase &db, const QString &name)
