@@ -1,9 +1,10 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
-// first function opened at once, the report designer key of the system window, and the focus
-// shown on the buttons Tab stops on.
+// first function opened at once, the report designer key of the system window, the focus
+// shown on the buttons Tab stops on, and the caption and pressed function after Esc closes one.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
 #include "wCompositionManager.h"
+#include "wExamineItemManager.h"
 #include "wModuleKvs.h"
 #include "wReportManager.h"
 #include "wReportService.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void designerKey_data();
     void designerKey();
     void focusShows();
+    void escapeFollowsThePanel_data();
+    void escapeFollowsThePanel();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -181,6 +184,58 @@ void tst_wModuleKvs::focusShows()
         QVERIFY(!button->hasFocus());
         QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
     }
+}
+
+void tst_wModuleKvs::escapeFollowsThePanel_data()
+{
+    QTest::addColumn<bool>("second");   // 评价项目 taken over the first function's list
+    QTest::addColumn<QString>("title"); // after Esc in the list on top
+    QTest::addColumn<QString>("pressed");
+    QTest::addRow("the only list") << false << QStringLiteral("模块") << QString();
+    QTest::addRow("over an earlier list") << true << QStringLiteral("食物成分表-营养素 - 基础信息")
+                                          << QStringLiteral("食物成分标准表-营养素");
+}
+
+// Would break if Esc in the list on top of the panel left the window named after that list, with
+// its function pressed, while the panel shows the list below it or the module's front page.
+void tst_wModuleKvs::escapeFollowsThePanel()
+{
+    QFETCH(bool, second);
+    QFETCH(QString, title);
+    QFETCH(QString, pressed);
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(activate(&window));
+    TfmCompositionManager *foods = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((foods = window.RightPanel()->findChild<TfmCompositionManager *>()) && foods->isVisible(),
+                             TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QWidget *top = foods;
+    QWidget *inTop = child<QToolButton>(foods, "btnImport");
+    if (second) {
+        TqrFuntionSpeedButton *items = functionButton(&window, QStringLiteral("评价项目"));
+        QVERIFY(tabTo(panel->GetButton(0)));
+        while (QApplication::focusWidget() != items && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), items);
+        QTest::keyClick(items, Qt::Key_Return);
+        TfmExamineItemManager *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmExamineItemManager *>()) && list->isVisible(),
+                                 TestModal::kLaterMs);
+        QCOMPARE(window.windowTitle(), QStringLiteral("评价项目管理 - 基础信息"));
+        top = list;
+        inTop = child<QWidget>(list, "grdItems");
+    }
+    QVERIFY(tabTo(inTop));
+    QTest::keyClick(inTop, Qt::Key_Escape);
+    QVERIFY(!top->isVisible());
+    QCOMPARE(foods->isVisible(), second);
+    QCOMPARE(window.windowTitle(), title);
+    TqrFuntionSpeedButton *checked = panel->CheckedButton();
+    QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(tst_wModuleKvs)
