@@ -217,6 +217,16 @@ bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key
             carriers << button;
     if (carriers.isEmpty())
         return false;
+    // A form laid over another one (the lists a module window shows one above the other) covers
+    // the commands below it: the key is for a command the operator can see.
+    QList<QAbstractButton *> seen;
+    for (QAbstractButton *button : std::as_const(carriers)) {
+        QWidget *top = window->childAt(button->mapTo(window, button->rect().center()));
+        if (top == button || button->isAncestorOf(top))
+            seen << button;
+    }
+    if (!seen.isEmpty())
+        carriers = seen;
     // The command of the part of the window the operator works in: the button that shares the
     // deepest container with the focused control. Between equals, the first in Tab order.
     QWidget *focus = QApplication::focusWidget();

@@ -1,10 +1,13 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
-// shown on the buttons Tab stops on, and the caption and pressed function after Esc closes one.
+// shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
+// the list an Alt key shared by two lists acts on.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
 #include "wCompositionManager.h"
 #include "wExamineItemManager.h"
+#include "wMenu.h"
+#include "wMenuManager.h"
 #include "wModuleKvs.h"
 #include "wReportManager.h"
 #include "wReportService.h"
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void focusShows();
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
+    void sharedKeyForTheListOnTop();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -236,6 +240,33 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     TqrFuntionSpeedButton *checked = panel->CheckedButton();
     QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
     QVERIFY(window.isVisible());
+}
+
+// Would break if Alt+N, which the 新建(&N) of both lists of the recipe window carry, made a new
+// record in the list that the other one covers, out of the operator's sight.
+void tst_wModuleKvs::sharedKeyForTheListOnTop()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    TfmModuleKvs window(nullptr, TfmModuleKvs::kRecipe);
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(activate(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.windowTitle().startsWith(QStringLiteral("标准食谱")), TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QVERIFY(tabTo(panel->GetButton(0)));
+    QTest::keyClick(panel->GetButton(0), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), functionButton(&window, QStringLiteral("营养食谱")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    TfmMenuManager *menus = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menus = window.RightPanel()->findChild<TfmMenuManager *>()) && menus->isVisible(), TestModal::kLaterMs);
+    bool opened = false;
+    WhenModal<TfmMenu>([&opened](TfmMenu *editor) {
+        opened = true;
+        editor->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(opened);
 }
 
 QTEST_MAIN(tst_wModuleKvs)
