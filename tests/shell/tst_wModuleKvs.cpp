@@ -38,6 +38,10 @@ private Q_SLOTS:
     void sharedKeyForTheListOnTop();
 
 private:
+    //! The module window of the kind, the administrator logged in, at the screen's size and
+    //! active; null (the test failed) when it is not.
+    std::unique_ptr<TfmModuleKvs> adminWindow(int kind);
+
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -49,6 +53,16 @@ void tst_wModuleKvs::init()
 void tst_wModuleKvs::cleanup()
 {
     f.reset();
+}
+
+std::unique_ptr<TfmModuleKvs> tst_wModuleKvs::adminWindow(int kind)
+{
+    if (!f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        return nullptr;
+    auto window = std::make_unique<TfmModuleKvs>(nullptr, kind);
+    window->resize(1366, 768);
+    window->show();
+    return activate(window.get()) ? std::move(window) : nullptr;
 }
 
 void tst_wModuleKvs::functionButtons_data()
@@ -165,11 +179,9 @@ void tst_wModuleKvs::designerKey()
 // works by keyboard would not see where Enter goes.
 void tst_wModuleKvs::focusShows()
 {
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-    window.resize(1366, 768);
-    window.show();
-    QVERIFY(activate(&window));
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
     TfmCompositionManager *list = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(), TestModal::kLaterMs);
     TqrFuntionPanel *panel = window.FunctionPanel();
@@ -207,11 +219,9 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     QFETCH(bool, second);
     QFETCH(QString, title);
     QFETCH(QString, pressed);
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-    window.resize(1366, 768);
-    window.show();
-    QVERIFY(activate(&window));
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
     TfmCompositionManager *foods = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((foods = window.RightPanel()->findChild<TfmCompositionManager *>()) && foods->isVisible(),
                              TestModal::kLaterMs);
@@ -246,11 +256,9 @@ void tst_wModuleKvs::escapeFollowsThePanel()
 // record in the list that the other one covers, out of the operator's sight.
 void tst_wModuleKvs::sharedKeyForTheListOnTop()
 {
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    TfmModuleKvs window(nullptr, TfmModuleKvs::kRecipe);
-    window.resize(1366, 768);
-    window.show();
-    QVERIFY(activate(&window));
+    auto shown = adminWindow(TfmModuleKvs::kRecipe);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
     QTRY_VERIFY_WITH_TIMEOUT(window.windowTitle().startsWith(QStringLiteral("标准食谱")), TestModal::kLaterMs);
     TqrFuntionPanel *panel = window.FunctionPanel();
     QVERIFY(tabTo(panel->GetButton(0)));
