@@ -31,6 +31,15 @@
 
 namespace {
 
+//! The combo box whose dropped-down list holds the widget, null when it is in none.
+QComboBox *comboOfOpenList(QWidget *widget)
+{
+    QWidget *popup = widget ? widget->window() : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup || !popup->isVisible())
+        return nullptr;
+    return qobject_cast<QComboBox *>(popup->parentWidget());
+}
+
 bool isMemo(QWidget *w)
 {
     return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
@@ -208,6 +217,16 @@ bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key
             carriers << button;
     if (carriers.isEmpty())
         return false;
+    // A form laid over another one (the lists a module window shows one above the other) covers
+    // the commands below it: the key is for a command the operator can see.
+    QList<QAbstractButton *> seen;
+    for (QAbstractButton *button : std::as_const(carriers)) {
+        QWidget *top = window->childAt(button->mapTo(window, button->rect().center()));
+        if (top == button || button->isAncestorOf(top))
+            seen << button;
+    }
+    if (!seen.isEmpty())
+        carriers = seen;
     // The command of the part of the window the operator works in: the button that shares the
     // deepest container with the focused control. Between equals, the first in Tab order.
     QWidget *focus = QApplication::focusWidget();
@@ -345,6 +364,16 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
         // A date edit is one stop, as Enter takes it: Tab leaves it instead of stepping through
         // its year, month and day (the arrow keys and typing reach those).
         const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        back ? focusPreviousChild() : focusNextChild();
+        return true;
+    }
+    if (QComboBox *combo = comboOfOpenList(sender); combo && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                                                     (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        // An open list takes every key; Tab and Shift+Tab leave it as they leave the closed
+        // control. What the control held stays: only Enter or a click chooses from the list.
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        combo->hidePopup();
+        combo->setFocus(Qt::PopupFocusReason);
         back ? focusPreviousChild() : focusNextChild();
         return true;
     }

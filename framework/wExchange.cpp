@@ -230,6 +230,23 @@ void TInlineRowEditor::ToggleEdit()
     if (ReadExtra)
         ReadExtra(row);
     setEditing(row);
+    // The grid and 删除 are closed while the row is edited: the focus goes to the row's first
+    // input, not on to whatever control of the window comes next.
+    if (m_edit && m_edit->hasFocus())
+        if (QWidget *first = firstInput())
+            first->setFocus(Qt::TabFocusReason);
+}
+
+QWidget *TInlineRowEditor::firstInput() const
+{
+    // The row's inputs share the panel of its buttons; the first of them in Tab order.
+    QWidget *area = m_edit->parentWidget();
+    QWidget *window = m_edit->window();
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (area->isAncestorOf(w) && !qobject_cast<QAbstractButton *>(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    return nullptr;
 }
 
 void TInlineRowEditor::Delete()

@@ -177,6 +177,7 @@ public:
 private:
     int currentRow() const;
     void setEditing(int row);
+    QWidget *firstInput() const;
 
     QWidget *m_form;
     TvxStringGrid *m_grid;

@@ -123,6 +123,23 @@ void TqrFuntionPanel::ClearButtons()
     m_buttons.clear();
 }
 
+TqrFuntionSpeedButton *TqrFuntionPanel::CheckedButton() const
+{
+    for (TqrFuntionSpeedButton *b : m_buttons)
+        if (b->isChecked())
+            return b;
+    return nullptr;
+}
+
+void TqrFuntionPanel::SetCheckedButton(TqrFuntionSpeedButton *button)
+{
+    // An exclusive group never lets its last pressed button go by itself.
+    m_buttonGroup->setExclusive(false);
+    for (TqrFuntionSpeedButton *b : std::as_const(m_buttons))
+        b->setChecked(b == button);
+    m_buttonGroup->setExclusive(true);
+}
+
 void TqrFuntionPanel::SetGroup(int value)
 {
     m_group = value;

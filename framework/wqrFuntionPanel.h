@@ -61,6 +61,10 @@ public:
     void ClearButtons();
     int GetButtonCount() const { return int(m_buttons.size()); }
     TqrFuntionSpeedButton *GetButton(int index) const { return m_buttons.value(index); }
+    //! The pressed button of the group, null when none is.
+    TqrFuntionSpeedButton *CheckedButton() const;
+    //! Presses the button and releases the others; null releases every button.
+    void SetCheckedButton(TqrFuntionSpeedButton *button);
 
     int Group() const { return m_group; }
     void SetGroup(int value);

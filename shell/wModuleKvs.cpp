@@ -190,6 +190,7 @@ void TfmModuleKvs::InitModuleCaption()
     m_captionFormat = CaptionFormat(m_kind);
     // Until an embedded function gives the caption, the window keeps the caption of its form
     // definition ("模块").
+    m_frontCaption = windowTitle();
 }
 
 void TfmModuleKvs::SetModuleCaption(const QString &functionCaption)
@@ -197,6 +198,40 @@ void TfmModuleKvs::SetModuleCaption(const QString &functionCaption)
     if (functionCaption.isEmpty())
         return;
     setWindowTitle(m_captionFormat.arg(functionCaption));
+    QWidget *form = topPanelForm();
+    if (!form)
+        return;
+    m_shown.removeIf([form](const TShownFunction &s) { return !s.form || s.form == form; });
+    m_shown.append({form, ui->fpFunction->CheckedButton(), windowTitle()});
+}
+
+QWidget *TfmModuleKvs::topPanelForm() const
+{
+    // The panel's children are in their stacking order: the last raised comes last.
+    const QObjectList children = ui->pnlRight->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (w && !w->isWindow() && !w->isHidden() && w->objectName() != QLatin1String("pnlFront"))
+            return w;
+    }
+    return nullptr;
+}
+
+void TfmModuleKvs::panelFormClosed(QWidget *form)
+{
+    m_shown.removeIf([form](const TShownFunction &s) { return !s.form || s.form == form; });
+    QWidget *top = topPanelForm();
+    for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+        if (it->form == top) {
+            setWindowTitle(it->caption);
+            ui->fpFunction->SetCheckedButton(it->button);
+            return;
+        }
+    }
+    if (top)
+        return; // a form no function of this window put there names nothing
+    setWindowTitle(m_frontCaption);
+    ui->fpFunction->SetCheckedButton(nullptr);
 }
 
 void TfmModuleKvs::FirstActivate()
@@ -238,6 +273,11 @@ bool TfmModuleKvs::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->pnlRight && event->type() == QEvent::Resize)
         pnlRightResize();
+    // The base form hears every event of the application. A form of the panel hidden by itself,
+    // not with the window: a form hidden with its window is still shown in it.
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isHidden() &&
+        ui->pnlRight->children().contains(watched))
+        panelFormClosed(static_cast<QWidget *>(watched));
     return TModuleBaseForm::eventFilter(watched, event);
 }
 

@@ -2,6 +2,8 @@
 
 #include "wModuleBaseForm.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@ class TfmModuleKvs;
 }
 class TDataObjectRoot;
 class TqrFuntionPanel;
+class TqrFuntionSpeedButton;
 class TReportService;
 class TUIServicesObject;
 
@@ -46,7 +49,9 @@ public:
     void BuildFunctionButtons();
     void InitForm() override { InitModuleCaption(); }
     void InitModuleCaption();
-    //! The window's caption becomes the kind's format filled with the function's caption.
+    //! The window's caption becomes the kind's format filled with the function's caption; the
+    //! form now on top of the right panel is the function's, so that when it closes the window
+    //! names, and presses the button of, what shows again.
     void SetModuleCaption(const QString &functionCaption);
     //! Presses and runs the first function button.
     void FirstActivate() override;
@@ -76,6 +81,11 @@ private:
     static const FunctionDef kFunctions[];
 
     void buildFrontPage();
+    //! The topmost form of the right panel that is not hidden, the front page left out.
+    QWidget *topPanelForm() const;
+    //! A function's form closed (Esc in it): the caption and the pressed button follow the form
+    //! that shows now, or the front page.
+    void panelFormClosed(QWidget *form);
     using TEmbedEntry = QString (TUIServicesObject::*)(TDataObjectRoot *, QWidget *, QWidget *);
     void embedManager(TEmbedEntry embed);
     //! Makes a new manager of the class through the engine and hands it to the entry, which
@@ -108,6 +118,16 @@ private:
     std::unique_ptr<Ui::TfmModuleKvs> ui;
     int m_kind;
     QString m_captionFormat;
+    //! The caption of the form definition, while no function names the window.
+    QString m_frontCaption;
+    //! The forms the functions showed in the right panel, with the caption and button of each.
+    struct TShownFunction
+    {
+        QPointer<QWidget> form;
+        QPointer<TqrFuntionSpeedButton> button;
+        QString caption;
+    };
+    QList<TShownFunction> m_shown;
     std::unique_ptr<TReportService> m_reportService;
     bool m_buttonsStale = false;
     //! The organisation form works on this tree manager for the window's life.

@@ -1,7 +1,9 @@
 // The employee editor: the checks before a save in their order, a duplicate name reported with
 // the save's reason, nothing written for an unchanged employee, the department tab by key, the
-// row tabs (a row added and removed is never written; the grid grows), one save for everything.
+// row tabs (a row added and removed is never written; the grid grows), one save for everything,
+// and a typed code that Enter through the fields leaves as it is.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "wBaseEmployee.h"
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void unchangedEmployeeWritesNothing();
     void departmentTabByKey();
     void rowTabs();
+    void typedCodeKeptByEnter();
 
 private:
     template <typename T>
@@ -223,6 +226,29 @@ void tst_wBaseEmployee::rowTabs()
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseEmployeeWork")), 0);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseLinkFamily WHERE cLinkmanID = %1").arg(person)), 1);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseLinkEducation WHERE cLinkmanID = %1").arg(person)), 20);
+}
+
+// Enter moves on from field to field, and on a button it presses the button. Would break if the
+// field after the code were 新编码, whose press puts a new code over the one typed without a
+// word; the button stays a stop of its own, reached by Tab.
+void tst_wBaseEmployee::typedCodeKeptByEnter()
+{
+    auto e = newEmployee();
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *code = child<QLineEdit>("edtCode");
+    QCOMPARE(QApplication::focusWidget(), code);
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(code, QStringLiteral("0099"));
+    QCOMPARE(press(Qt::Key_Return), child<QLineEdit>("edtMnemonicCode"));
+    auto *remark = child<QWidget>("mmoRemark");
+    for (int i = 0; i < 30 && QApplication::focusWidget() != remark; ++i) {
+        press(Qt::Key_Return);
+        QCOMPARE(code->text(), QStringLiteral("0099"));
+    }
+    QCOMPARE(QApplication::focusWidget(), remark);
+    QVERIFY(tabTo(child<QWidget>("btnCheckCode")));
+    QCOMPARE(code->text(), QStringLiteral("0099"));
 }
 
 QTEST_MAIN(tst_wBaseEmployee)

@@ -405,7 +405,9 @@ void tst_wExamineItem::listFollowsTheEditor()
 }
 
 // Would break if Enter on the row's 保存(S), reached by Tab, left the row as it was: the item's
-// 保存(S) then says "保存成功" while the database keeps the old range.
+// 保存(S) then says "保存成功" while the database keeps the old range; or if Enter on 修改, which
+// closes the grid and 删除, sent the focus out of the range's inputs (to the item's 保存, or out of
+// the window that holds the editor) instead of into the range taken for editing.
 void tst_wExamineItem::rangeChangedByKeyboard()
 {
     openEditor(QStringLiteral("BMI"));
@@ -421,6 +423,7 @@ void tst_wExamineItem::rangeChangedByKeyboard()
     QVERIFY(tabTo(edit));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), QStringLiteral("取消"));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(form.get(), "edtReferTo"));
     QVERIFY(tabTo(child<QLineEdit>(form.get(), "edtResult")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     CommitText(QApplication::focusWidget(), QStringLiteral("超重Ⅰ度"));

@@ -210,6 +210,8 @@ private Q_SLOTS:
     void readOnlyBoxIsNoTabStop();
     void sharedAltKeyDoesTheNearestCommand_data();
     void sharedAltKeyDoesTheNearestCommand();
+    void tabLeavesAnOpenList_data();
+    void tabLeavesAnOpenList();
 };
 
 // Breaks when a window whose Tab order begins with a button opens on it: typing goes nowhere and
@@ -608,6 +610,40 @@ void tst_wBaseForm::deleteAsksAndTellsTheList()
     QCOMPARE(calls[0].second, 3);
     QVERIFY(!form.isVisible());
     QCOMPARE(messages.texts().first(), QStringLiteral("确定删除当前测试记录吗？"));
+}
+
+void tst_wBaseForm::tabLeavesAnOpenList_data()
+{
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("arrowed"); // an item highlighted in the list before Tab
+    QTest::addRow("Tab") << false << false;
+    QTest::addRow("Tab after an arrow") << false << true;
+    QTest::addRow("Shift+Tab") << true << false;
+}
+
+// A list that drops down (on F4, or by itself on entry) takes every key while it is open. Would
+// break if Tab or Shift+Tab stayed in the list, so that the keyboard could not get past the
+// control without choosing, or if leaving the list by Tab chose the item it highlighted.
+void tst_wBaseForm::tabLeavesAnOpenList()
+{
+    QFETCH(bool, back);
+    QFETCH(bool, arrowed);
+    TFakeRecord record;
+    TFakeEditor form(&record, {}, -1);
+    form.combo->addItems({QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")});
+    form.combo->setCurrentIndex(0);
+    form.show();
+    QVERIFY(activate(&form));
+    QVERIFY(tabTo(form.combo));
+    QTest::keyClick(form.combo, Qt::Key_F4);
+    QAbstractItemView *list = form.combo->view();
+    QTRY_VERIFY(list->isVisible());
+    if (arrowed)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(QApplication::focusWidget(), back ? static_cast<QWidget *>(form.value) : form.password);
+    QCOMPARE(form.combo->currentText(), QStringLiteral("早餐"));
 }
 
 QTEST_MAIN(tst_wBaseForm)

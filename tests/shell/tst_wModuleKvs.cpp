@@ -1,9 +1,13 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
-// first function opened at once, the report designer key of the system window, and the focus
-// shown on the buttons Tab stops on.
+// first function opened at once, the report designer key of the system window, the focus
+// shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
+// the list an Alt key shared by two lists acts on.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
 #include "wCompositionManager.h"
+#include "wExamineItemManager.h"
+#include "wMenu.h"
+#include "wMenuManager.h"
 #include "wModuleKvs.h"
 #include "wReportManager.h"
 #include "wReportService.h"
@@ -29,8 +33,15 @@ private Q_SLOTS:
     void designerKey_data();
     void designerKey();
     void focusShows();
+    void escapeFollowsThePanel_data();
+    void escapeFollowsThePanel();
+    void sharedKeyForTheListOnTop();
 
 private:
+    //! The module window of the kind, the administrator logged in, at the screen's size and
+    //! active; null (the test failed) when it is not.
+    std::unique_ptr<TfmModuleKvs> adminWindow(int kind);
+
     std::unique_ptr<TShellFixture> f;
 };
 
@@ -42,6 +53,16 @@ void tst_wModuleKvs::init()
 void tst_wModuleKvs::cleanup()
 {
     f.reset();
+}
+
+std::unique_ptr<TfmModuleKvs> tst_wModuleKvs::adminWindow(int kind)
+{
+    if (!f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        return nullptr;
+    auto window = std::make_unique<TfmModuleKvs>(nullptr, kind);
+    window->resize(1366, 768);
+    window->show();
+    return activate(window.get()) ? std::move(window) : nullptr;
 }
 
 void tst_wModuleKvs::functionButtons_data()
@@ -158,11 +179,9 @@ void tst_wModuleKvs::designerKey()
 // works by keyboard would not see where Enter goes.
 void tst_wModuleKvs::focusShows()
 {
-    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-    window.resize(1366, 768);
-    window.show();
-    QVERIFY(activate(&window));
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
     TfmCompositionManager *list = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(), TestModal::kLaterMs);
     TqrFuntionPanel *panel = window.FunctionPanel();
@@ -181,6 +200,81 @@ void tst_wModuleKvs::focusShows()
         QVERIFY(!button->hasFocus());
         QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
     }
+}
+
+void tst_wModuleKvs::escapeFollowsThePanel_data()
+{
+    QTest::addColumn<bool>("second");   // 评价项目 taken over the first function's list
+    QTest::addColumn<QString>("title"); // after Esc in the list on top
+    QTest::addColumn<QString>("pressed");
+    QTest::addRow("the only list") << false << QStringLiteral("模块") << QString();
+    QTest::addRow("over an earlier list") << true << QStringLiteral("食物成分表-营养素 - 基础信息")
+                                          << QStringLiteral("食物成分标准表-营养素");
+}
+
+// Would break if Esc in the list on top of the panel left the window named after that list, with
+// its function pressed, while the panel shows the list below it or the module's front page.
+void tst_wModuleKvs::escapeFollowsThePanel()
+{
+    QFETCH(bool, second);
+    QFETCH(QString, title);
+    QFETCH(QString, pressed);
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    TfmCompositionManager *foods = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((foods = window.RightPanel()->findChild<TfmCompositionManager *>()) && foods->isVisible(),
+                             TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QWidget *top = foods;
+    QWidget *inTop = child<QToolButton>(foods, "btnImport");
+    if (second) {
+        TqrFuntionSpeedButton *items = functionButton(&window, QStringLiteral("评价项目"));
+        QVERIFY(tabTo(panel->GetButton(0)));
+        while (QApplication::focusWidget() != items && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), items);
+        QTest::keyClick(items, Qt::Key_Return);
+        TfmExamineItemManager *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmExamineItemManager *>()) && list->isVisible(),
+                                 TestModal::kLaterMs);
+        QCOMPARE(window.windowTitle(), QStringLiteral("评价项目管理 - 基础信息"));
+        top = list;
+        inTop = child<QWidget>(list, "grdItems");
+    }
+    QVERIFY(tabTo(inTop));
+    QTest::keyClick(inTop, Qt::Key_Escape);
+    QVERIFY(!top->isVisible());
+    QCOMPARE(foods->isVisible(), second);
+    QCOMPARE(window.windowTitle(), title);
+    TqrFuntionSpeedButton *checked = panel->CheckedButton();
+    QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
+    QVERIFY(window.isVisible());
+}
+
+// Would break if Alt+N, which the 新建(&N) of both lists of the recipe window carry, made a new
+// record in the list that the other one covers, out of the operator's sight.
+void tst_wModuleKvs::sharedKeyForTheListOnTop()
+{
+    auto shown = adminWindow(TfmModuleKvs::kRecipe);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QTRY_VERIFY_WITH_TIMEOUT(window.windowTitle().startsWith(QStringLiteral("标准食谱")), TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    QVERIFY(tabTo(panel->GetButton(0)));
+    QTest::keyClick(panel->GetButton(0), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), functionButton(&window, QStringLiteral("营养食谱")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    TfmMenuManager *menus = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menus = window.RightPanel()->findChild<TfmMenuManager *>()) && menus->isVisible(), TestModal::kLaterMs);
+    bool opened = false;
+    WhenModal<TfmMenu>([&opened](TfmMenu *editor) {
+        opened = true;
+        editor->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(opened);
 }
 
 QTEST_MAIN(tst_wModuleKvs)
