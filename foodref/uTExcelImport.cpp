@@ -523,11 +523,8 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         copy->Finish();
     if (!guard->Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
-    if (progress) {
-        for (int done = 500; done <= total; done += 500)
-            progress(done, total);
+    if (progress)
         progress(total, total);
-    }
     qCInfo(lcImport) << "replaced" << layout.table << "with" << total << "rows";
     return total;
 }
