@@ -1,7 +1,7 @@
 // The program's side of bench_foodimport: one import of a workbook into the database that a home
-// folder's configuration names, in a process of its own. The process connects, opens the
-// nutrient form on the table as it stands and lets it read its list, as the operator finds it
-// when they come to import. Then the operator's path is timed on a monotonic clock, from the
+// folder's configuration names, in a process of its own. The process connects and opens the
+// nutrient form on the table as it stands (its first screen shown; the import stops the reading
+// of the rest), as the operator finds it when they come to import. Then the operator's path is timed on a monotonic clock, from the
 // mouse click on 导入 to the grid painted beside "导入完毕": the question (answered 是 by a
 // click), the file dialog (the workbook chosen, 打开 clicked), the import under the form's
 // progress dialog, the grid showing the table again, and the "导入完毕" box, which is closed once
@@ -150,8 +150,6 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    while (!form.ListComplete())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 
     TvxStringGrid *grid = form.findChild<TvxStringGrid *>();
