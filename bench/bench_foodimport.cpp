@@ -1,10 +1,11 @@
 // Import of a whole food composition table (the USDA Standard Reference abbreviated table, ~8,500
 // foods, every nutrient column) from a workbook, as the operator meets it. The program's side
 // runs one import in a process of its own (bench_foodimport_side, foodimport_side.cpp): it
-// connects, opens the nutrient form and lets it read its list, and then times the operator's
-// path on a monotonic clock, from the mouse click on the import button to the grid painted
-// beside "导入完毕" (the question, the file dialog, the import under the progress dialog, the grid
-// showing the table again, the message). The bench also times that whole process from its start.
+// connects and opens the nutrient form, and once the form's first screen is painted it times the
+// operator's path on a monotonic clock, from the mouse click on the import button to the grid
+// painted beside "导入完毕" (the question, the file dialog, the import under the progress dialog,
+// the grid showing the table again, the message). The bench also times that whole process from
+// its start.
 // Anchor: the database's own command-line client loading the same rows as CSV into the same
 // table, a whole process: on the embedded database the sqlite3 shell's .import into a temporary
 // table (the CSV lacks the key column) copied into the food table; on PostgreSQL psql's \copy,
@@ -14,6 +15,7 @@
 //
 // --wrap starts each of the program's sides through PROGRAM (a profiler's command, say), which is
 // given the side's command line as its arguments.
+//
 // The engine is the tests' (KVS_TEST_DRIVER and the KVS_TEST_PG_* variables). --foods repeats the
 // table under new codes, or cuts it, to N foods, to see how the cost grows. The bench writes its
 // own .xlsx (shared strings, as the usual writers do), .xls and CSV of the rows. Each run times
@@ -21,9 +23,10 @@
 // database (an empty table on SQLite, copied before the clock starts; the last import's rows on
 // PostgreSQL, vacuumed before the clock starts); the ratios are taken within a run.
 // Goal: the operator's path, from the click to the paint, within 2x of the anchor's whole
-// process, for either workbook. The program's whole process against the anchor is printed beside
-// it for information: it adds the start of a graphical Qt process, the connection and the form's
-// opening, which the operator does not wait for at each import and the anchor does not pay.
+// process (a command-line client's, whose start and connection count in it), for either
+// workbook. The program's whole process against the anchor is printed beside it for
+// information: it adds the start of a graphical Qt process, the connection and the form's
+// opening, which the operator does not wait for at each import.
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
