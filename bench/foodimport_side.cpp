@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -60,8 +61,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (qEnvironmentVariableIsSet("SIDE_TRACE") && (event->type()==QEvent::Show||event->type()==QEvent::Hide||(event->type()==QEvent::Paint&&(watched==m_grid||watched==m_done))))
-            std::fprintf(stderr, "%8.1f %d %s %s\n", m_clock.nsecsElapsed()/1e6, int(event->type()), watched->metaObject()->className(), qPrintable(watched->objectName()));
         switch (event->type()) {
         case QEvent::Show:
             if (auto *box = qobject_cast<QMessageBox *>(watched)) {
