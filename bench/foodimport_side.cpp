@@ -1,74 +1,115 @@
 // The program's side of bench_foodimport: one import of a workbook into the database that a home
-// folder's configuration names, in a process of its own, from its start (connecting to the
-// database) to its end, along the operator's path: the nutrient form opens on the table as it
-// stands, its import button asks whether to replace the table (answered yes), the file dialog
-// takes the workbook, the import runs under the form's progress dialog, the grid shows the table
-// again and "导入完毕" is said; the process ends once the grid is painted (its first screen: the
-// list reads the rest on the event loop while the operator works on). It links only the
-// program's own libraries: the bench that starts it holds the test support and the workbook
+// folder's configuration names, in a process of its own. The process connects and opens the
+// nutrient form on the table as it stands (its first screen shown; the import stops the reading
+// of the rest), as the operator finds it when they come to import. Then the operator's path is timed on a monotonic clock, from the
+// mouse click on 导入 to the grid painted beside "导入完毕": the question (answered 是 by a
+// click), the file dialog (the workbook chosen, 打开 clicked), the import under the form's
+// progress dialog, the grid showing the table again, and the "导入完毕" box, which is closed once
+// it and the grid are painted. The messages are the program's own message boxes. It links only
+// the program's own libraries: the bench that starts it holds the test support and the workbook
 // writer, which the program does not load.
 //
 //   bench_foodimport_side <home folder> <workbook>
 //
-// Prints the number of foods the table holds once the grid is painted.
+// Prints the number of foods the table holds after the import, then the milliseconds from the
+// click to the paint.
 #include "uTDataService.h"
 #include "uTFoodElement.h"
 #include "uTHeap.h"
 #include "uTMessages.h"
+#include "uTSession.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
+#include "wDialogMessages.h"
 #include "wFoodElementManager.h"
 #include "wTvxStringGrid.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
-//! Answers the import's question yes and keeps what the form says afterwards.
-class TBenchSink : public TMessageSink
+//! The operator's hand on the import's windows: answers the question 是, chooses the workbook,
+//! and stops the clock once "导入完毕" and the grid reloaded beside it are painted.
+class TOperator : public QObject
 {
 public:
-    void Show(Kind kind, const QString &, const QString &text) override
+    TOperator(const QString &file, QWidget *gridViewport, const QElapsedTimer &clock)
+        : m_file(file), m_grid(gridViewport), m_clock(clock)
     {
-        said << text;
-        if (kind != Kind::Information)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
     }
-    int Ask(const QString &, const QString &, bool) override { return Yes; }
-    QStringList said;
-};
 
-//! Chooses the workbook in the form's file dialog as soon as the dialog shows.
-class TChooseFile : public QObject
-{
-public:
-    explicit TChooseFile(const QString &file) : m_file(file) {}
+    //! Milliseconds from the click to the paint; negative until then.
+    double elapsed = -1;
+    QString said;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(watched)) {
-                QMetaObject::invokeMethod(
-                    dialog,
-                    [dialog, file = m_file] {
-                        dialog->selectFile(file);
-                        static_cast<QDialog *>(dialog)->accept();
-                    },
-                    Qt::QueuedConnection);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                said = box->text();
+                if (box->icon() == QMessageBox::Question)
+                    later([box] { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+                else if (said.contains(QStringLiteral("导入完毕")))
+                    m_done = box;
+                else
+                    later([box] { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(watched)) {
+                later([dialog, file = m_file] {
+                    dialog->selectFile(file);
+                    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+                });
             }
+            break;
+        case QEvent::Hide:
+            // The import has run: the grid shows the table again from here on.
+            if (qobject_cast<QProgressDialog *>(watched))
+                m_gridPainted = false;
+            break;
+        case QEvent::Paint:
+            if (watched == m_grid)
+                m_gridPainted = true;
+            else if (watched == m_done)
+                m_donePainted = true;
+            if (m_gridPainted && m_donePainted && elapsed < 0) {
+                elapsed = double(m_clock.nsecsElapsed()) / 1e6;
+                later([box = m_done] { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    //! A step taken once the window has shown, as a hand takes it.
+    void later(std::function<void()> step) { QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection); }
+
     QString m_file;
+    QWidget *m_grid;
+    const QElapsedTimer &m_clock;
+    QMessageBox *m_done = nullptr;
+    bool m_gridPainted = false;
+    bool m_donePainted = false;
 };
 
 } // namespace
@@ -93,26 +134,39 @@ int main(int argc, char **argv)
         return 1;
     }
     engine.InitServices();
-    auto sink = std::make_unique<TBenchSink>();
-    TBenchSink *said = sink.get();
-    InstallMessageSink(std::move(sink));
-    TChooseFile chooser(args[2]);
-    app.installEventFilter(&chooser);
+    InstallMessageSink(std::make_unique<TDialogMessageSink>());
+    // The operator holds the right to import, as the logged-in user the shell would install.
+    Rights::SetProvider([](int) { return 0xffff; });
+    // A path that stops on its way would otherwise wait for a hand that never comes.
+    QTimer::singleShot(600000, [] {
+        std::fprintf(stderr, "the import did not come to its end within ten minutes\n");
+        std::_Exit(1);
+    });
 
     TfmFoodElementManager form;
     form.resize(1366, 700);
     form.TakeManager(engine.NewObject<TFoodElementManager>());
     form.show();
-    form.btnImportClick();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    QCoreApplication::processEvents();
+
     TvxStringGrid *grid = form.findChild<TvxStringGrid *>();
-    grid->viewport()->repaint();
-    if (said->said.isEmpty() || !said->said.last().contains(QStringLiteral("导入完毕"))) {
-        std::fprintf(stderr, "the import did not finish: %s\n", qPrintable(said->said.join(QLatin1Char('\n'))));
+    auto *import = form.findChild<QToolButton *>(QStringLiteral("btnImport"));
+    QElapsedTimer clock;
+    TOperator hand(args[2], grid->viewport(), clock);
+    app.installEventFilter(&hand);
+    clock.start();
+    QTest::mouseClick(import, Qt::LeftButton);
+    app.removeEventFilter(&hand);
+    if (hand.elapsed < 0 || !hand.said.contains(QStringLiteral("导入完毕"))) {
+        std::fprintf(stderr, "the import did not finish: %s\n", qPrintable(hand.said));
         return 1;
     }
     TClientDataSet count(engine.Connection());
     count.SetCommandText(QStringLiteral("SELECT COUNT(*) AS n FROM TFoodElement"));
     count.Open();
-    QTextStream(stdout) << count.FieldByName(QStringLiteral("n")).AsString() << Qt::endl;
+    QTextStream(stdout) << count.FieldByName(QStringLiteral("n")).AsString() << '\n'
+                        << QString::number(hand.elapsed, 'f', 1) << Qt::endl;
     return 0;
 }

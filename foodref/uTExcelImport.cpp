@@ -8,10 +8,18 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcImport, "kvs.foodref.import")
 
@@ -298,6 +306,120 @@ int readSheet(const TImportLayout &layout, const QString &configPath, const QStr
     }
 }
 
+//! Reads a worksheet on a thread of its own and hands its converted rows, a batch at a time,
+//! to the thread that writes them: reading and writing each take about half of an import, and
+//! they overlap. A few batches wait at the most. A sheet read again from its first row is
+//! handed on as a mark between the batches, in its place.
+class TRowPipe
+{
+public:
+    struct TItem
+    {
+        QList<QVariantList> rows;
+        bool restart = false; // the rows are read again from the first
+    };
+
+    //! Starts reading; read answers the number of rows, as readSheet does.
+    explicit TRowPipe(
+        const std::function<int(const std::function<void(const QVariantList &)> &onRow, const std::function<void()> &onRestart)> &read)
+    {
+        m_thread = std::thread([this, read] {
+            QList<QVariantList> batch;
+            try {
+                const int total = read(
+                    [&](const QVariantList &row) {
+                        if (m_stop.load(std::memory_order_relaxed))
+                            throw TStopped();
+                        batch << row;
+                        if (batch.size() >= kBatch)
+                            put({std::exchange(batch, {}), false});
+                    },
+                    [&] {
+                        batch.clear();
+                        put({{}, true});
+                    });
+                if (!batch.isEmpty())
+                    put({std::move(batch), false});
+                const std::lock_guard lock(m_mutex);
+                m_total = total;
+            } catch (const TStopped &) {
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                m_fault = std::current_exception();
+            }
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+            m_changed.notify_all();
+        });
+    }
+    //! A reader not waited for to the end (the writing failed) is stopped.
+    ~TRowPipe()
+    {
+        m_stop = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+    TRowPipe(const TRowPipe &) = delete;
+    TRowPipe &operator=(const TRowPipe &) = delete;
+
+    //! The next batch or mark, waiting up to wait for it; false when none came in that time.
+    //! Once the sheet is read, the last item has been taken and finished() is true.
+    bool take(TItem &item, std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, wait, [this] { return !m_items.empty() || m_finished; }))
+            return false;
+        if (m_items.empty())
+            return false;
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    bool finished()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_finished && m_items.empty();
+    }
+    //! Once finished: the number of rows read, or what the reading raised.
+    int total()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_fault)
+            std::rethrow_exception(m_fault);
+        return m_total;
+    }
+
+private:
+    struct TStopped
+    {
+    };
+    static constexpr qsizetype kBatch = 500;
+    static constexpr size_t kWaiting = 4;
+
+    void put(TItem &&item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_items.size() < kWaiting || m_stop; });
+        if (m_stop)
+            throw TStopped();
+        m_items.push_back(std::move(item));
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<TItem> m_items;
+    std::atomic<bool> m_stop{false};
+    bool m_finished = false;
+    int m_total = 0;
+    std::exception_ptr m_fault;
+    std::thread m_thread; // last: started once the rest is in place
+};
+
 } // namespace
 
 QString TExcelImport::LocateConfig(const QString &fileName)
@@ -451,58 +573,58 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
     };
     run(deleteSql);
     run(QStringLiteral("SAVEPOINT kvs_import_rows"));
-    constexpr qsizetype kBatch = 500;
-    QList<QVariantList> batch;
-    const auto writeBatch = [&] {
-        if (batch.isEmpty())
-            return;
-        dataSet->InsertRows(layout.table, columns, batch);
-        batch.clear(); // keeps its capacity: the next batch reuses the memory
-        if (progress)
-            progress(0, 0);
-    };
     std::unique_ptr<TCopyIn> copy;
     bool copyEnded = false; // a row COPY does not take was met: the sheet goes again as inserts
     const auto readInto = [&](bool copying) {
         if (copying)
             copy = dataSet->BeginCopy(layout.table, columns);
-        return readSheet(
-            layout, config, workbookFile,
-            [&](const QVariantList &row) {
-                if (check.row)
-                    check.row(row);
-                if (!copying) {
-                    batch << row;
-                    if (batch.size() >= kBatch)
-                        writeBatch();
-                    return;
-                }
-                if (copyEnded)
-                    return;
-                // A text no engine stores is refused by the inserts, with the same error and
-                // at the same point as without the COPY.
-                bool taken = false;
-                try {
-                    taken = copy->Add(row);
-                } catch (const EDataError &) {
-                }
-                if (!taken) {
-                    copyEnded = true;
-                    copy.reset();
-                    run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
-                }
-            },
-            [&] {
+        TRowPipe pipe([&](const std::function<void(const QVariantList &)> &onRow, const std::function<void()> &onRestart) {
+            return readSheet(layout, config, workbookFile, onRow, onRestart, nullptr);
+        });
+        TRowPipe::TItem item;
+        while (!pipe.finished()) {
+            if (!pipe.take(item, std::chrono::milliseconds(50))) {
+                // The dialog goes on moving while the reader has nothing yet.
+                if (progress)
+                    progress(0, 0);
+                continue;
+            }
+            if (item.restart) {
                 if (check.restart)
                     check.restart();
-                batch.clear();
                 if (copying && !copyEnded)
                     copy.reset();
                 run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
                 if (copying && !copyEnded)
                     copy = dataSet->BeginCopy(layout.table, columns);
-            },
-            nullptr);
+                continue;
+            }
+            if (check.row)
+                for (const QVariantList &row : std::as_const(item.rows))
+                    check.row(row);
+            if (!copying) {
+                dataSet->InsertRows(layout.table, columns, item.rows);
+            } else if (!copyEnded) {
+                for (const QVariantList &row : std::as_const(item.rows)) {
+                    // A text no engine stores is refused by the inserts, with the same error and
+                    // at the same point as without the COPY.
+                    bool taken = false;
+                    try {
+                        taken = copy->Add(row);
+                    } catch (const EDataError &) {
+                    }
+                    if (!taken) {
+                        copyEnded = true;
+                        copy.reset();
+                        run(QStringLiteral("ROLLBACK TO SAVEPOINT kvs_import_rows"));
+                        break;
+                    }
+                }
+            }
+            if (progress)
+                progress(0, 0);
+        }
+        return pipe.total();
     };
     int total = readInto(dataSet->Connection()->Dialect().isPostgres());
     if (total == 0) {
@@ -518,16 +640,12 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
     }
     if (check.done)
         check.done();
-    writeBatch();
     if (copy)
         copy->Finish();
     if (!guard->Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
-    if (progress) {
-        for (int done = 500; done <= total; done += 500)
-            progress(done, total);
+    if (progress)
         progress(total, total);
-    }
     qCInfo(lcImport) << "replaced" << layout.table << "with" << total << "rows";
     return total;
 }

@@ -13,6 +13,7 @@
 #include <exception>
 #include <expat.h>
 #include <freexl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -190,16 +191,83 @@ private:
 
 // ---------------------------------------------------------------- .xls
 
+//! The bytes of one stream of a compound file in order, read through a window of adjacent units
+//! (sectors of the file, or mini sectors of the mini stream held in memory): a workbook stream of
+//! tens of megabytes is walked without a copy of it.
+class TStreamWindow
+{
+public:
+    static constexpr qsizetype kWindow = 256 * 1024;
+
+    //! units: where each unit of the stream starts, in the file or in memory (when given).
+    TStreamWindow(QFile &file, const QByteArray *memory, const std::vector<qsizetype> &units, qsizetype unit, qint64 size,
+                  const std::function<void()> &bad)
+        : m_file(file), m_memory(memory), m_units(units), m_unit(unit), m_size(size), m_bad(bad)
+    {
+    }
+
+    quint32 byte(qint64 at)
+    {
+        if (at < 0 || at >= m_size)
+            m_bad();
+        if (at < m_from || at >= m_to)
+            load(at);
+        return quint8(m_window[at - m_from]);
+    }
+    quint32 u16(qint64 at)
+    {
+        const quint32 low = byte(at);
+        return low | byte(at + 1) << 8;
+    }
+    quint32 u32(qint64 at)
+    {
+        const quint32 low = u16(at);
+        return low | u16(at + 2) << 16;
+    }
+
+private:
+    //! From the unit that holds at, as many units as lie side by side, up to the window's size.
+    void load(qint64 at)
+    {
+        const size_t first = size_t(at / m_unit);
+        const qsizetype start = m_units[first];
+        size_t count = 1;
+        while (first + count < m_units.size() && qsizetype(count) * m_unit < kWindow
+               && m_units[first + count] == start + qsizetype(count) * m_unit)
+            ++count;
+        const qsizetype bytes = qsizetype(count) * m_unit;
+        m_window.resize(bytes);
+        if (m_memory) {
+            std::memcpy(m_window.data(), m_memory->constData() + start, size_t(bytes));
+        } else if (!m_file.seek(start) || m_file.read(m_window.data(), bytes) != bytes) {
+            m_bad();
+        }
+        m_from = qint64(first) * m_unit;
+        m_to = m_from + bytes;
+    }
+
+    QFile &m_file;
+    const QByteArray *m_memory;
+    const std::vector<qsizetype> &m_units;
+    qsizetype m_unit;
+    qint64 m_size;
+    const std::function<void()> &m_bad;
+    QByteArray m_window;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+};
+
 //! Refuses a workbook whose sheets declare more cells than one read may keep: freexl allocates
 //! every sheet's declared rows x columns as it opens the file, before any cap of ours could act.
 //! The declarations (DIMENSIONS records) are read from the Workbook stream along the compound
-//! file's sector chains, since the stream need not lie in one piece.
+//! file's sector chains, since the stream need not lie in one piece. The file is read where the
+//! check needs it (the header, the allocation table, the directory, the stream), never held whole.
 void checkXlsDimensions(const QString &fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EWorkbookError(QStringLiteral("Excel文件不存在或无法读取：%1").arg(fileName));
-    const QByteArray file = f.readAll();
+    const qint64 fileSize = f.size();
     const auto bad = [&](const char *what) -> void {
         throw EWorkbookError(damaged(fileName, QStringLiteral("compound file: %1").arg(QLatin1String(what))));
     };
@@ -209,41 +277,57 @@ void checkXlsDimensions(const QString &fileName)
         return quint8(b[at]) | quint32(quint8(b[at + 1])) << 8;
     };
     const auto u32 = [&](const QByteArray &b, qsizetype at) -> quint32 { return u16(b, at) | u16(b, at + 2) << 16; };
+    // The bytes of the file from at, as many of length as it holds.
+    const auto readAt = [&](qint64 at, qsizetype length) {
+        QByteArray bytes;
+        if (!f.seek(at))
+            bad("short");
+        bytes.resize(std::max<qsizetype>(0, std::min<qint64>(length, fileSize - at)));
+        if (f.read(bytes.data(), bytes.size()) != bytes.size())
+            bad("short");
+        return bytes;
+    };
     constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 
-    const quint32 shift = u16(file, 0x1E);
+    const QByteArray header = readAt(0, 512);
+    const quint32 shift = u16(header, 0x1E);
     if (shift != 9 && shift != 12)
         bad("sector size");
     const qsizetype sectorSize = qsizetype(1) << shift;
-    const quint32 sectors = quint32(std::max<qsizetype>(0, (file.size() - sectorSize + sectorSize - 1) / sectorSize));
+    const quint32 sectors = quint32(std::max<qint64>(0, (fileSize - sectorSize + sectorSize - 1) / sectorSize));
     const auto sectorAt = [&](quint32 sector) -> qsizetype {
         if (sector >= sectors)
             bad("sector");
         return (qsizetype(sector) + 1) * sectorSize;
     };
+    const auto readSector = [&](quint32 sector) { return readAt(sectorAt(sector), sectorSize); };
 
     // The allocation table: its sectors are listed in the header, then in a chain of list sectors.
-    const quint32 fatCount = u32(file, 0x2C);
+    const quint32 fatCount = u32(header, 0x2C);
     if (fatCount > sectors)
         bad("allocation table");
     QList<quint32> fatSectors;
     for (int i = 0; i < 109 && quint32(fatSectors.size()) < fatCount; ++i)
-        fatSectors << u32(file, 0x4C + 4 * i);
-    for (quint32 list = u32(file, 0x44), hops = 0; quint32(fatSectors.size()) < fatCount; list = u32(file, sectorAt(list) + sectorSize - 4)) {
+        fatSectors << u32(header, 0x4C + 4 * i);
+    for (quint32 list = u32(header, 0x44), hops = 0; quint32(fatSectors.size()) < fatCount;) {
         if (++hops > sectors)
             bad("allocation list");
+        const QByteArray listSector = readSector(list);
         for (qsizetype i = 0; i + 4 < sectorSize && quint32(fatSectors.size()) < fatCount; i += 4)
-            fatSectors << u32(file, sectorAt(list) + i);
+            fatSectors << u32(listSector, i);
+        list = u32(listSector, sectorSize - 4);
     }
     std::vector<quint32> fat;
     fat.reserve(size_t(fatCount) * size_t(sectorSize / 4));
-    for (const quint32 sector : fatSectors)
+    for (const quint32 sector : fatSectors) {
+        const QByteArray entries = readSector(sector);
         for (qsizetype i = 0; i < sectorSize; i += 4)
-            fat.push_back(u32(file, sectorAt(sector) + i));
+            fat.push_back(u32(entries, i));
+    }
 
-    // A chain of units (sectors, or mini sectors of the mini stream) read into one stream.
-    // Where each unit of a chain (sectors, or mini sectors of the mini stream) lies in units.
-    const auto chainUnits = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
+    // Where each unit of a chain (sectors, or mini sectors of the mini stream) lies in units
+    // of unitsSize bytes.
+    const auto chainUnits = [&](quint32 start, const std::vector<quint32> &table, qint64 unitsSize, qsizetype unit,
                                 qsizetype firstUnitAt, qint64 size) {
         std::vector<qsizetype> starts;
         // A unit met twice means the chain loops: the file is damaged, however its size reads.
@@ -253,7 +337,7 @@ void checkXlsDimensions(const QString &fileName)
                 bad("chain");
             seen[at] = true;
             const qsizetype from = firstUnitAt + qsizetype(at) * unit;
-            if (from + unit > units.size())
+            if (from + unit > unitsSize)
                 bad("chain");
             starts.push_back(from);
         }
@@ -261,19 +345,19 @@ void checkXlsDimensions(const QString &fileName)
             bad("stream");
         return starts;
     };
-    // A chain read into one stream.
-    const auto readChain = [&](quint32 start, const std::vector<quint32> &table, const QByteArray &units, qsizetype unit,
-                               qsizetype firstUnitAt, qint64 size) {
-        const std::vector<qsizetype> starts = chainUnits(start, table, units, unit, firstUnitAt, size);
+    // A chain of the file's sectors read into one stream: the small ones (the directory, the
+    // mini stream and its table) that the check reads whole.
+    const auto readChain = [&](quint32 start, qint64 size) {
+        const std::vector<qsizetype> starts = chainUnits(start, fat, fileSize, sectorSize, sectorSize, size);
         QByteArray out;
-        out.reserve(qsizetype(starts.size()) * unit);
+        out.reserve(qsizetype(starts.size()) * sectorSize);
         for (const qsizetype from : starts)
-            out.append(units.constData() + from, unit);
+            out.append(readAt(from, sectorSize));
         if (size >= 0)
             out.truncate(size);
         return out;
     };
-    const QByteArray directory = readChain(u32(file, 0x30), fat, file, sectorSize, sectorSize, -1);
+    const QByteArray directory = readChain(u32(header, 0x30), -1);
 
     quint32 rootStart = kEndOfChain, bookStart = kEndOfChain;
     qint64 rootSize = 0, bookSize = -1;
@@ -295,42 +379,40 @@ void checkXlsDimensions(const QString &fileName)
     }
     if (bookSize < 0)
         bad("no workbook stream");
-    // The workbook stream is walked where its units lie, not copied into one piece: it makes
-    // up nearly all of the file.
+    // The workbook stream is walked where its units lie, a window at a time: it makes up nearly
+    // all of the file.
     QByteArray mini;
-    const QByteArray *bookUnits = &file;
+    const QByteArray *inMemory = nullptr;
     qsizetype bookUnit = sectorSize;
     std::vector<qsizetype> bookStarts;
-    if (bookSize < qint64(u32(file, 0x38))) {
-        // A small stream lies in the mini stream, in 64-byte units with their own table.
-        mini = readChain(rootStart, fat, file, sectorSize, sectorSize, rootSize);
-        const QByteArray miniTableBytes = readChain(u32(file, 0x3C), fat, file, sectorSize, sectorSize, -1);
+    if (bookSize < qint64(u32(header, 0x38))) {
+        // A small stream lies in the mini stream, in units of 2^shift bytes with their own table.
+        const quint32 miniShift = u16(header, 0x20);
+        if (miniShift > shift)
+            bad("mini sector size");
+        mini = readChain(rootStart, rootSize);
+        const QByteArray miniTableBytes = readChain(u32(header, 0x3C), -1);
         std::vector<quint32> miniTable;
         for (qsizetype i = 0; i + 4 <= miniTableBytes.size(); i += 4)
             miniTable.push_back(u32(miniTableBytes, i));
-        bookUnits = &mini;
-        bookUnit = qsizetype(1) << u16(file, 0x20);
-        bookStarts = chainUnits(bookStart, miniTable, mini, bookUnit, 0, bookSize);
+        inMemory = &mini;
+        bookUnit = qsizetype(1) << miniShift;
+        bookStarts = chainUnits(bookStart, miniTable, mini.size(), bookUnit, 0, bookSize);
     } else {
-        bookStarts = chainUnits(bookStart, fat, file, sectorSize, sectorSize, bookSize);
+        bookStarts = chainUnits(bookStart, fat, fileSize, sectorSize, sectorSize, bookSize);
     }
-    const auto bookByte = [&](qint64 at) -> quint32 {
-        if (at < 0 || at >= bookSize)
-            bad("short");
-        return quint8((*bookUnits)[bookStarts[size_t(at / bookUnit)] + qsizetype(at % bookUnit)]);
-    };
-    const auto book16 = [&](qint64 at) -> quint32 { return bookByte(at) | bookByte(at + 1) << 8; };
-    const auto book32 = [&](qint64 at) -> quint32 { return book16(at) | book16(at + 2) << 16; };
+    const std::function<void()> shortStream = [&] { bad("short"); };
+    TStreamWindow book(f, inMemory, bookStarts, bookUnit, bookSize, shortStream);
 
     // Every sheet's DIMENSIONS: BIFF8 gives the rows as 32-bit values, BIFF5 as 16-bit ones.
     qint64 cells = 0;
     for (qint64 at = 0; at + 4 <= bookSize;) {
-        const quint32 type = book16(at);
-        const quint32 length = book16(at + 2);
+        const quint32 type = book.u16(at);
+        const quint32 length = book.u16(at + 2);
         if (type == 0x0200 && at + 4 + length <= bookSize) {
             const qint64 d = at + 4;
-            const qint64 rows = length >= 14 ? book32(d + 4) : length >= 10 ? book16(d + 2) : 0;
-            const qint64 columns = length >= 14 ? book16(d + 10) : length >= 10 ? book16(d + 6) : 0;
+            const qint64 rows = length >= 14 ? book.u32(d + 4) : length >= 10 ? book.u16(d + 2) : 0;
+            const qint64 columns = length >= 14 ? book.u16(d + 10) : length >= 10 ? book.u16(d + 6) : 0;
             cells += rows * columns;
             if (cells > kMaxCells)
                 overCap(fileName, QStringLiteral("单元格超过%1个").arg(kMaxCells));

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHideEvent>
@@ -27,6 +28,9 @@ namespace {
 
 //! The rows of a first screen, read before the list shows.
 constexpr int kFirstRows = 100;
+
+//! How often an import lets the event loop run while it reports (20 times a second).
+constexpr qint64 kImportEventsEveryMs = 50;
 
 } // namespace
 
@@ -530,14 +534,23 @@ int TListManagerForm::RunImport(const QString &what, const std::function<int(con
     progress->setValue(0);
     progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const TProgressCallback report = [progress](int done, int total) {
+    // The event loop runs a few dozen times a second while the import reports, enough for the
+    // busy bar to move and the window system to be answered. Run at every report (a batch of
+    // rows), it painted the dialog at each step of the bar's animation, which at 50,000 rows
+    // took a tenth of the import's time.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const TProgressCallback report = [progress, &sinceEvents](int done, int total) {
         if (total <= 0) {
             progress->setRange(0, 0);
         } else {
             progress->setRange(0, total);
             progress->setValue(done);
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (sinceEvents.elapsed() >= kImportEventsEveryMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.restart();
+        }
     };
     int rows = -1;
     try {

@@ -16,7 +16,9 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <stdexcept>
 #include <zip.h>
 
@@ -114,6 +116,18 @@ QList<QVariantList> sheetRows(const QStringList &columns, const TCellRule &cell,
     QVariantList keyless = data(1);
     keyless[key - 1] = QVariant();
     return {QVariantList{txt("测试表")}, captions, units, data(1), heading, data(2), QVariantList(), keyless, data(3)};
+}
+
+//! A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+qint64 statusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 QList<TTestSheet> fixtureSheets()
@@ -714,20 +728,40 @@ private Q_SLOTS:
     // libfreexl allocates every cell a sheet declares as soon as it opens a file, and follows
     // sector chains as they are written: a workbook of a few kilobytes is refused before the
     // library sees it, in a child that may take no more than 512 MB more than the test holds.
+    // The check reads the file where it needs it and holds no copy of it: refusing a workbook of
+    // some 20 MB whose last sheet declares too much, the child's resident memory grows by less
+    // than 8 MB.
     void xlsRefusedBeforeTheLibraryOpensIt_data()
     {
         QTest::addColumn<QString>("workbookKind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("five sheets declaring 65536 x 256") << "declared" << QStringLiteral("超出可读取的上限");
-        QTest::newRow("stream's sector chain loops") << "looped" << QStringLiteral("已损坏");
+        QTest::addColumn<qint64>("mostGrowth"); // bytes; 0: not measured
+        QTest::newRow("five sheets declaring 65536 x 256") << "declared" << QStringLiteral("超出可读取的上限") << qint64(0);
+        QTest::newRow("stream's sector chain loops") << "looped" << QStringLiteral("已损坏") << qint64(0);
+        QTest::newRow("20 MB of rows, then a sheet declaring 65536 x 256")
+            << "large, then declared" << QStringLiteral("超出可读取的上限") << (8LL << 20);
     }
     void xlsRefusedBeforeTheLibraryOpensIt()
     {
         QFETCH(QString, workbookKind);
         QFETCH(QString, message);
+        QFETCH(qint64, mostGrowth);
         const QString file = m_db->home() + QStringLiteral("/crafted.xls");
         QList<TTestSheet> sheets;
-        if (workbookKind == QLatin1String("declared")) {
+        if (workbookKind == QLatin1String("large, then declared")) {
+            sheets << fixtureSheets().at(0) << fixtureSheets().at(0);
+            const QVariantList row = sheets[0].rows.last();
+            while (sheets[0].rows.size() < 36000)
+                sheets[0].rows << row;
+            sheets[1].name += QStringLiteral("2");
+            sheets[1].declaredRows = 65536;
+            sheets[1].declaredColumns = 256;
+            WriteTestXls(file, sheets);
+            QVERIFY(QFileInfo(file).size() > 2 * mostGrowth);
+            sheets.clear();
+            // The heap's free room goes back to the system, so that the child's use of it counts.
+            malloc_trim(0);
+        } else if (workbookKind == QLatin1String("declared")) {
             for (int i = 0; i < 5; ++i) {
                 sheets << fixtureSheets().at(0);
                 sheets.back().name += QString::number(i);
@@ -747,15 +781,27 @@ private Q_SLOTS:
             f.write(reinterpret_cast<const char *>(&back), 4);
         }
         const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+            // The peak is set back to what the child holds now: it starts as the test's own.
+            const qint64 before = statusKiB("VmRSS:");
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+                return QStringLiteral("the peak cannot be set back");
+            clear.close();
+            QString said = QStringLiteral("read");
             try {
                 TWorkbook book(file);
                 book.ReadSheet(0);
-                return QStringLiteral("read");
             } catch (const EWorkbookError &e) {
-                return e.Message();
+                said = e.Message();
             }
+            return said + QStringLiteral("\n%1").arg((statusKiB("VmHWM:") - before) * 1024);
         });
-        QVERIFY2(answer.contains(message) && answer.contains(QStringLiteral("crafted.xls")), qPrintable(answer));
+        const QString said = answer.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(said.contains(message) && said.contains(QStringLiteral("crafted.xls")), qPrintable(answer));
+        if (mostGrowth > 0) {
+            const qint64 grown = answer.section(QLatin1Char('\n'), 1).toLongLong();
+            QVERIFY2(grown < mostGrowth, qPrintable(QStringLiteral("the resident memory grew by %1 bytes").arg(grown)));
+        }
     }
 
     // A statement failing halfway through the inserts: SQLite rolls the whole transaction back

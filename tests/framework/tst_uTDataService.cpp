@@ -528,11 +528,16 @@ void tst_uTDataService::bulkInsertStoresWhatSingleStatementsStore()
          QVariant(QMetaType::fromType<int>())},
         {QStringLiteral("it's"), QDate(2026, 1, 31), 0, -1e-300, qint64(2147483647)},
         {QStringLiteral("\\."), QVariant(), 1, 1.7976931348623157e308, -1},
+        // Numbers whose shortest text is written with an exponent.
+        {QStringLiteral("small"), QVariant(), 0, 1e-5, 0},
+        {QStringLiteral("large"), QVariant(), 0, -1.25e22, 0},
+        {QStringLiteral("smallest"), QVariant(), 0, 5e-324, 0},
     };
+    const int count = int(rows.size());
     TClientDataSet bulk(db.connection());
     QList<int> progress;
-    QCOMPARE(bulk.InsertRows(QStringLiteral("T10"), columns, rows, [&](int done) { progress << done; }), 4);
-    QCOMPARE(progress.last(), 4);
+    QCOMPARE(bulk.InsertRows(QStringLiteral("T10"), columns, rows, [&](int done) { progress << done; }), count);
+    QCOMPARE(progress.last(), count);
     TClientDataSet single(db.connection());
     const auto insertOne = [&](const QString &table, const QVariantList &row) {
         single.SetCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (:p0, :p1, :p2, :p3, :p4)").arg(table, columns.join(QLatin1Char(','))));
@@ -542,7 +547,7 @@ void tst_uTDataService::bulkInsertStoresWhatSingleStatementsStore()
     };
     for (const QVariantList &row : rows)
         insertOne(QStringLiteral("T11"), row);
-    compareTables(db.connection(), columns.join(QStringLiteral(", ")), QStringLiteral("T10"), QStringLiteral("T11"), 4);
+    compareTables(db.connection(), columns.join(QStringLiteral(", ")), QStringLiteral("T10"), QStringLiteral("T11"), count);
 
     EDataError::Category expected = EDataError::Category::Other;
     try {
@@ -558,7 +563,7 @@ void tst_uTDataService::bulkInsertStoresWhatSingleStatementsStore()
     } catch (const EDataError &e) {
         QCOMPARE(e.category(), expected);
     }
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T10")).toInt(), 4);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T10")).toInt(), count);
 }
 
 void tst_uTDataService::logDatabaseName()
