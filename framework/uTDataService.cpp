@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -614,6 +615,42 @@ bool heldInPlace(const QMetaType &type)
 
 constexpr quint8 kNullTag = 0x80;
 constexpr int kMostTypes = 0x7f;
+//! A text up to this many UTF-16 units lies in the column's buffer and is copied when read; a
+//! longer one is kept as its own string and shared when read, as the driver gave it.
+constexpr qsizetype kShortText = 64;
+//! The length written before a null string in the buffer (a null text in a value that is not null).
+constexpr char16_t kNullText = 0xffff;
+
+//! The powers of ten a number held in four bytes is divided by.
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+//! A double as a whole number of 28 bits over a power of ten (the scale in the top four bits),
+//! when that division gives back exactly the same double: what a driver reads from a decimal of a
+//! few digits, as food composition values are.
+bool decimalCode(double v, quint32 &code)
+{
+    for (quint32 scale = 0; scale < std::size(kPow10); ++scale) {
+        const double scaled = v * kPow10[scale];
+        if (!(std::fabs(scaled) < double(1 << 27))) // a NaN too
+            return false;
+        const auto whole = qint32(std::nearbyint(scaled));
+        // Far from a whole number, so not the scale: no division needed to tell.
+        if (std::fabs(scaled - double(whole)) > 1e-6)
+            continue;
+        const double back = double(whole) / kPow10[scale];
+        if (std::memcmp(&back, &v, sizeof v) == 0) {
+            code = scale << 28 | (quint32(whole) & 0x0fffffffu);
+            return true;
+        }
+    }
+    return false;
+}
+
+double decimalValue(quint32 code)
+{
+    const qint32 whole = qint32(code << 4) >> 4;
+    return double(whole) / kPow10[code >> 28];
+}
 
 } // namespace
 
@@ -622,6 +659,58 @@ void TRowStore::Reset(int columns)
     std::vector<TColumn>().swap(m_columns);
     m_columns.resize(size_t(qMax(0, columns)));
     m_count = 0;
+}
+
+quint64 TRowStore::TColumn::data(size_t record) const
+{
+    return isWide ? wide[record] : widened(*this, tag(record), narrow[record]);
+}
+
+bool TRowStore::narrowed(const TColumn &column, quint8 tag, quint64 data, quint32 &code)
+{
+    code = 0;
+    if (tag == 0 || (tag & kNullTag))
+        return true;
+    const int place = (tag & ~kNullTag) - 1;
+    if (column.kinds[place] != 1) { // the place of a text or a variant
+        code = quint32(data);
+        return data <= 0xffffffffu;
+    }
+    const QMetaType type = column.types[place];
+    if (type.id() == QMetaType::Double) {
+        double v = 0;
+        std::memcpy(&v, &data, sizeof v);
+        return decimalCode(v, code);
+    }
+    if (type.sizeOf() <= 4) {
+        code = quint32(data);
+        return true;
+    }
+    qint64 v = 0;
+    std::memcpy(&v, &data, sizeof v);
+    code = quint32(v);
+    return v == qint64(qint32(code));
+}
+
+quint64 TRowStore::widened(const TColumn &column, quint8 tag, quint32 code)
+{
+    if (tag == 0 || (tag & kNullTag))
+        return 0;
+    const int place = (tag & ~kNullTag) - 1;
+    if (column.kinds[place] != 1)
+        return code;
+    const QMetaType type = column.types[place];
+    quint64 data = 0;
+    if (type.id() == QMetaType::Double) {
+        const double v = decimalValue(code);
+        std::memcpy(&data, &v, sizeof v);
+    } else if (type.sizeOf() <= 4) {
+        data = code;
+    } else {
+        const qint64 v = qint32(code);
+        std::memcpy(&data, &v, sizeof v);
+    }
+    return data;
 }
 
 void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data)
@@ -651,10 +740,20 @@ void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quin
         return;
     }
     switch (column.kinds[place]) {
-    case 0:
-        data = column.texts.size();
-        column.texts.push_back(value.toString());
+    case 0: {
+        // The place's lowest bit tells a text in the buffer (0) from one kept as a string (1).
+        const QString *text = static_cast<const QString *>(value.constData());
+        if (text->size() > kShortText) {
+            data = quint64(column.texts.size()) << 1 | 1;
+            column.texts.push_back(*text);
+            break;
+        }
+        data = quint64(column.chars.size()) << 1;
+        column.chars.push_back(text->isNull() ? kNullText : char16_t(text->size()));
+        column.chars.insert(column.chars.end(), reinterpret_cast<const char16_t *>(text->constData()),
+                            reinterpret_cast<const char16_t *>(text->constData()) + text->size());
         break;
+    }
     case 1:
         std::memcpy(&data, value.constData(), size_t(type.sizeOf()));
         break;
@@ -665,21 +764,61 @@ void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quin
     }
 }
 
+void TRowStore::setTag(TColumn &column, size_t record, quint8 tag)
+{
+    if (column.tags.empty()) {
+        if (record == 0 && column.size() <= 1)
+            column.sameTag = tag;
+        if (tag == column.sameTag)
+            return;
+        column.tags.assign(column.size(), column.sameTag);
+    }
+    column.tags[record] = tag;
+}
+
+void TRowStore::setData(TColumn &column, size_t record, quint8 tag, quint64 data)
+{
+    quint32 code = 0;
+    if (!column.isWide) {
+        if (narrowed(column, tag, data, code)) {
+            column.narrow[record] = code;
+            return;
+        }
+        // The first value that does not fit: the column goes to eight bytes a row.
+        std::vector<quint64> wide(column.narrow.size());
+        for (size_t r = 0; r < wide.size(); ++r)
+            wide[r] = r == record ? 0 : widened(column, column.tag(r), column.narrow[r]);
+        std::vector<quint32>().swap(column.narrow);
+        column.wide = std::move(wide);
+        column.isWide = true;
+    }
+    column.wide[record] = data;
+}
+
 void TRowStore::Append(int column, const QVariant &value)
 {
     TColumn &c = m_columns[size_t(column)];
     quint8 tag = 0;
     quint64 data = 0;
     encode(c, value, tag, data);
-    c.tags.push_back(tag);
-    c.data.push_back(data);
+    const size_t record = c.size();
+    if (c.isWide)
+        c.wide.push_back(0);
+    else
+        c.narrow.push_back(0);
+    if (!c.tags.empty())
+        c.tags.push_back(c.sameTag);
+    setTag(c, record, tag);
+    setData(c, record, tag, data);
 }
 
 void TRowStore::Squeeze()
 {
     for (TColumn &c : m_columns) {
         c.tags.shrink_to_fit();
-        c.data.shrink_to_fit();
+        c.narrow.shrink_to_fit();
+        c.wide.shrink_to_fit();
+        c.chars.shrink_to_fit();
         c.texts.shrink_to_fit();
         c.others.shrink_to_fit();
     }
@@ -690,17 +829,23 @@ QVariant TRowStore::Value(int record, int column) const
     if (record < 0 || record >= m_count || column < 0 || column >= int(m_columns.size()))
         return QVariant();
     const TColumn &c = m_columns[size_t(column)];
-    const quint8 tag = c.tags[size_t(record)];
+    const quint8 tag = c.tag(size_t(record));
     if (tag == 0)
         return QVariant();
     const int place = (tag & ~kNullTag) - 1;
-    const quint64 data = c.data[size_t(record)];
+    const quint64 data = c.data(size_t(record));
     const QMetaType type = c.types[place];
     if (tag & kNullTag)
         return QVariant(type); // a null of the type, as the driver gives it
     switch (c.kinds[place]) {
-    case 0:
-        return QVariant(c.texts[size_t(data)]);
+    case 0: {
+        if (data & 1)
+            return QVariant(c.texts[size_t(data >> 1)]);
+        const char16_t *at = c.chars.data() + (data >> 1);
+        if (*at == kNullText)
+            return QVariant(QString());
+        return QVariant(QString(reinterpret_cast<const QChar *>(at + 1), qsizetype(*at)));
+    }
     case 1:
         return QVariant(type, &data);
     default:
@@ -713,16 +858,22 @@ void TRowStore::Write(int record, int column, const QVariant &value)
     if (record < 0 || record >= m_count || column < 0 || column >= int(m_columns.size()))
         return;
     TColumn &c = m_columns[size_t(column)];
-    const quint8 old = c.tags[size_t(record)];
-    // The text or variant the cell held goes at once; its place stays unused.
+    const quint8 old = c.tag(size_t(record));
+    // The string or variant the cell held goes at once; its place stays unused, as does a
+    // short text's room in the buffer.
     if (old != 0 && !(old & kNullTag)) {
         const int kind = c.kinds.value((old & ~kNullTag) - 1, 2);
-        if (kind == 0)
-            c.texts[size_t(c.data[size_t(record)])] = QString();
+        const quint64 data = c.data(size_t(record));
+        if (kind == 0 && (data & 1))
+            c.texts[size_t(data >> 1)] = QString();
         else if (kind == 2)
-            c.others[size_t(c.data[size_t(record)])] = QVariant();
+            c.others[size_t(data)] = QVariant();
     }
-    encode(c, value, c.tags[size_t(record)], c.data[size_t(record)]);
+    quint8 tag = 0;
+    quint64 data = 0;
+    encode(c, value, tag, data);
+    setTag(c, size_t(record), tag);
+    setData(c, size_t(record), tag, data);
 }
 
 void TRowStore::Remove(int record)
@@ -732,8 +883,12 @@ void TRowStore::Remove(int record)
     for (int column = 0; column < int(m_columns.size()); ++column) {
         Write(record, column, QVariant());
         TColumn &c = m_columns[size_t(column)];
-        c.tags.erase(c.tags.begin() + record);
-        c.data.erase(c.data.begin() + record);
+        if (!c.tags.empty())
+            c.tags.erase(c.tags.begin() + record);
+        if (c.isWide)
+            c.wide.erase(c.wide.begin() + record);
+        else
+            c.narrow.erase(c.narrow.begin() + record);
     }
     --m_count;
 }

@@ -107,10 +107,12 @@ private:
     int m_row;
 };
 
-//! The rows of an opened dataset, kept a column at a time: each value as a one-byte kind and
-//! eight bytes holding a number in place or the place of its text in the column's texts, so that a
-//! table of numbers takes about a third of what a variant a cell takes, with no allocation a row.
-//! A value reads back as the same variant it was given (its type, and null or not).
+//! The rows of an opened dataset, kept a column at a time: each value as a kind and a number held
+//! in place or the place of its text in the column's texts, with no allocation a row. A column
+//! whose rows all have one kind keeps it once; a column whose values all fit in four bytes keeps
+//! them in four (a number the driver read from a short decimal, a key, a short text's place);
+//! short texts lie one after another in one buffer. A value reads back as the same variant it
+//! was given (its type, and null or not).
 class TRowStore
 {
 public:
@@ -130,14 +132,31 @@ public:
 private:
     struct TColumn
     {
-        std::vector<quint8> tags; // 0 an invalid value; else 1 + the type's place, 0x80 when null
-        std::vector<quint64> data;
+        //! Each row's kind: 0 an invalid value; else 1 + the type's place, 0x80 when null. Empty
+        //! while every row has the same kind, which sameTag then holds.
+        std::vector<quint8> tags;
+        quint8 sameTag = 0;
+        //! Each row's value in four bytes while every one fits (see narrowed), else in eight.
+        std::vector<quint32> narrow;
+        std::vector<quint64> wide;
+        bool isWide = false;
         QList<QMetaType> types;
         QList<quint8> kinds; // for each type: 0 text, 1 a number held in place, 2 a variant kept aside
+        //! Short texts, each as its length and its UTF-16 units; longer ones in texts.
+        std::vector<char16_t> chars;
         std::vector<QString> texts;
         std::vector<QVariant> others;
+
+        size_t size() const { return isWide ? wide.size() : narrow.size(); }
+        quint8 tag(size_t record) const { return tags.empty() ? sameTag : tags[record]; }
+        quint64 data(size_t record) const;
     };
     static void encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data);
+    static void setTag(TColumn &column, size_t record, quint8 tag);
+    static void setData(TColumn &column, size_t record, quint8 tag, quint64 data);
+    //! The value's four-byte form; false when it has none.
+    static bool narrowed(const TColumn &column, quint8 tag, quint64 data, quint32 &code);
+    static quint64 widened(const TColumn &column, quint8 tag, quint32 code);
 
     std::vector<TColumn> m_columns;
     int m_count = 0;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 
@@ -320,32 +321,18 @@ void tst_uTDataService::typesRoundTrip()
     QVERIFY(!IsNumberValue(QVariant(QStringLiteral("12"))));
 }
 
-// The opened rows are kept a column at a time, not as the driver's variants. Would break if a
-// value came back with another type, a null as a value (or a value as null), a number of one
-// row of a column written over by another row's kind, or a text or blob cut.
-void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
+namespace {
+
+//! Compares every value of the dataset with what the driver gives for the same query, a double
+//! to the bit.
+void compareWithDriver(TTestDatabase &db, const TClientDataSet &ds, const QString &select, int skipRow = -1)
 {
-    TTestDatabase db;
-    const TSqlDialect &d = db.connection()->Dialect();
-    db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE T8 (cID {KEY}, cName VARCHAR(40), cAmount {FLOAT}, cCount INTEGER, "
-                                         "cDay {DATE}, cData {BLOB})")));
-    const QList<QVariantList> rows = {
-        {QStringLiteral("稻米"), 12.5, 3, QDate(2026, 1, 31), QByteArray("\x00\x01zip", 5)},
-        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-        {QStringLiteral(""), 0.0, -7, QDate(1999, 12, 31), QByteArray()},
-        {QStringLiteral(" 小麦粉 "), -1e-9, 2147483647, QVariant(), QByteArray(300, 'x')},
-    };
-    TClientDataSet insert(db.connection());
-    insert.SetCommandText(QStringLiteral("INSERT INTO T8 (cName, cAmount, cCount, cDay, cData) VALUES (:n, :a, :c, :d, :b)"));
-    insert.ExecuteRows(rows);
-    const QString select = QStringLiteral("SELECT * FROM T8 ORDER BY cID");
-    TClientDataSet ds(db.connection());
-    ds.SetCommandText(select);
-    ds.Open();
     QSqlQuery plain(db.connection()->Database());
     QVERIFY(plain.exec(select));
     int r = 0;
     for (; plain.next(); ++r) {
+        if (r == skipRow)
+            continue;
         for (int c = 0; c < ds.FieldCount(); ++c) {
             const QVariant want = plain.value(c);
             const QVariant got = ds.Value(r, c);
@@ -353,11 +340,68 @@ void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
             QVERIFY2(got.metaType() == want.metaType(), where);
             QVERIFY2(got.isNull() == want.isNull(), where);
             QVERIFY2(got == want, where);
+            if (want.metaType().id() == QMetaType::QString)
+                QVERIFY2(got.toString().isNull() == want.toString().isNull(), where);
+            if (want.metaType().id() == QMetaType::Double && !want.isNull()) {
+                const double a = got.toDouble(), b = want.toDouble();
+                QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, where + " " + QByteArray::number(b, 'g', 17));
+            }
         }
         QCOMPARE(ds.Row(r).size(), ds.FieldCount());
     }
     QCOMPARE(ds.RecordCount(), r);
-    QCOMPARE(r, 4);
+}
+
+} // namespace
+
+// The opened rows are kept a column at a time, not as the driver's variants: short texts in one
+// buffer, and a column's values in four bytes while all of them fit. Would break if a value came
+// back with another type, a null as a value (or a value as null), a number rounded (a decimal
+// of too many digits, -0, a whole number past what four bytes hold), a number of one row of a
+// column written over by another row's kind or width, or a text or blob cut.
+void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
+{
+    TTestDatabase db;
+    const TSqlDialect &d = db.connection()->Dialect();
+    db.exec(d.ExpandTypes(QStringLiteral("CREATE TABLE T8 (cID {KEY}, cName VARCHAR(4000), cAmount {FLOAT}, cLow {FLOAT}, "
+                                         "cCount INTEGER, cDay {DATE}, cData {BLOB})")));
+    const QString name64(64, QChar(0x7a3b)), name65 = name64 + QLatin1Char('x');
+    const QList<QVariantList> rows = {
+        {QStringLiteral("稻米"), 12.5, 0.25, 3, QDate(2026, 1, 31), QByteArray("\x00\x01zip", 5)},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral(""), 0.0, 1234.56, -7, QDate(1999, 12, 31), QByteArray()},
+        {QStringLiteral(" 小麦粉 "), -1e-9, 0.1, 2147483647, QVariant(), QByteArray(300, 'x')},
+        {name64, 134217727.0, -99999.999, -2147483647, QDate(2000, 2, 29), QVariant()},
+        {name65, 0.1 + 0.2, 12.34, 0, QDate(2000, 3, 1), QByteArray("a")},
+        {QStringLiteral("a"), 134217728.0, 5e-5, 1, QVariant(), QVariant()},
+        {QString(2000, QLatin1Char('m')), -0.0, 1.0 / 3.0, 2, QVariant(), QVariant()},
+        {QStringLiteral("末"), 1e300, 3.0, 3, QVariant(), QVariant()},
+    };
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO T8 (cName, cAmount, cLow, cCount, cDay, cData) "
+                                         "VALUES (:n, :a, :l, :c, :d, :b)"));
+    insert.ExecuteRows(rows);
+    const QString select = QStringLiteral("SELECT * FROM T8 ORDER BY cID");
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(select);
+    ds.Open();
+    compareWithDriver(db, ds, select);
+    QCOMPARE(ds.RecordCount(), 9);
+
+    // A row written over with values that take a column past four bytes a value, or a null
+    // into a column of one kind, leaves every other row as it was.
+    const QVariant day = ds.Value(0, 5);
+    const QVariantList written = {ds.Value(0, 0), QString(70, QLatin1Char('w')), 2.0 / 3.0, QVariant(QMetaType::fromType<double>()),
+                                  qlonglong(1) << 40, day, QByteArray("b")};
+    ds.SetRow(0, written);
+    for (int c = 0; c < ds.FieldCount(); ++c)
+        QCOMPARE(ds.Value(0, c), written[c]);
+    QVERIFY(ds.Value(0, 3).isNull());
+    compareWithDriver(db, ds, select, 0);
+    ds.RemoveRow(0);
+    QCOMPARE(ds.RecordCount(), 8);
+    QVERIFY(ds.Value(0, 2).isNull());
+    QCOMPARE(ds.Value(7, 1).toString(), QStringLiteral("末"));
 }
 
 // Would break if a row written over, appended or dropped while an index orders the rows lost its
