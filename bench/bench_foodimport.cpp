@@ -1,8 +1,9 @@
 // Import of a whole food composition table (the USDA Standard Reference abbreviated table, ~8,500
 // foods, every nutrient column) from a workbook, as the operator meets it. The program's side
 // runs one import in a process of its own (bench_foodimport_side, foodimport_side.cpp): it
-// connects and opens the nutrient form, and once the form's first screen is painted it times the
-// operator's path on a monotonic clock, from the mouse click on the import button to the grid
+// starts as the program does, logs the operator in (the first administrator, made here) and opens
+// the module window 基础信息 on the nutrient form, and once the form's first screen is painted it
+// times the operator's path on a monotonic clock, from the mouse click on the import button to the grid
 // painted beside "导入完毕" (the question, the file dialog, the import under the progress dialog,
 // the grid showing the table again, the message). The bench also times that whole process from
 // its start.
@@ -32,6 +33,7 @@
 #include "TestSupport.h"
 #include "TestWorkbook.h"
 #include "uTAppPaths.h"
+#include "uTFirstAdministrator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +175,10 @@ int main(int argc, char **argv)
     // The database both sides start from, and the program's home folder naming it.
     TTestDatabase db;
     const bool pg = db.isPostgres();
+    // The operator who imports: the first administrator, who holds every right.
+    const QString account = QStringLiteral("admin");
+    const QString password = QStringLiteral("bench-pw-1");
+    FirstAdministrator::Create(db.connection(), account, password, QStringLiteral("王主任"));
     const QString home = dir + QStringLiteral("/home");
     QDir().mkpath(home);
     QFile::copy(db.home() + QStringLiteral("/kvs.cfg"), home + QStringLiteral("/kvs.cfg"));
@@ -230,8 +236,8 @@ int main(int argc, char **argv)
         reset();
         QString output;
         TSide ms;
-        ms.whole = wrap.isEmpty() ? runProcess(side, {home, workbook}, QString(), &output)
-                                  : runProcess(wrap, {side, home, workbook}, QString(), &output);
+        ms.whole = wrap.isEmpty() ? runProcess(side, {home, workbook, account, password}, QString(), &output)
+                                  : runProcess(wrap, {side, home, workbook, account, password}, QString(), &output);
         const QStringList lines = output.split(QLatin1Char('\n'));
         if (lines.size() != 2 || lines[0].toInt() != expected)
             qFatal("the import of %s showed %s rows of %d", qPrintable(workbook), qPrintable(lines[0]), expected);

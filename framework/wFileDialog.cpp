@@ -1,6 +1,6 @@
 #include "wFileDialog.h"
 
-#include <QFileIconProvider>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QIdentityProxyModel>
@@ -28,20 +28,26 @@ public:
 };
 
 //! Type and icon of a file by its suffix, asked of the MIME database once per suffix. Called from
-//! the file-system model's gatherer thread and from the event loop alike.
-class TSuffixIconProvider : public QFileIconProvider
+//! the file-system model's gatherer thread and from the event loop alike. Folders, drives and the
+//! fallback icon come from the provider Qt gave the dialog: Qt's style decodes its built-in icon
+//! files again at each request, and a provider of our own would decode them a second time for the
+//! same pictures.
+class TSuffixIconProvider : public QAbstractFileIconProvider
 {
 public:
+    explicit TSuffixIconProvider(const QAbstractFileIconProvider *qtIcons) : m_qtIcons(qtIcons) {}
+
+    QIcon icon(IconType type) const override { return m_qtIcons->icon(type); }
     QIcon icon(const QFileInfo &info) const override
     {
         if (!info.isFile())
-            return QFileIconProvider::icon(info);
+            return m_qtIcons->icon(info);
         return known(info).icon;
     }
     QString type(const QFileInfo &info) const override
     {
         if (!info.isFile())
-            return QFileIconProvider::type(info);
+            return m_qtIcons->type(info);
         return known(info).type;
     }
 
@@ -63,11 +69,12 @@ private:
         const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + suffix, QMimeDatabase::MatchExtension);
         TKind kind;
         kind.type = mime.comment().isEmpty() ? mime.name() : mime.comment();
-        kind.icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), QFileIconProvider::icon(File)));
+        kind.icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), m_qtIcons->icon(File)));
         m_kinds.insert(suffix, kind);
         return kind;
     }
 
+    const QAbstractFileIconProvider *m_qtIcons;
     mutable QMutex m_mutex;
     mutable QHash<QString, TKind> m_kinds;
 };
@@ -80,9 +87,11 @@ TFileDialog::TFileDialog(QWidget *parent, const QString &caption, const QString 
     setOption(QFileDialog::DontUseNativeDialog);
     setProxyModel(new TFileDateProxy(this));
     // The provider lives as long as the model that asks it, whose gatherer thread may still ask
-    // while the dialog is being destroyed.
-    if (auto *files = findChild<QFileSystemModel *>()) {
-        auto *icons = new TSuffixIconProvider;
+    // while the dialog is being destroyed. Qt's provider belongs to the dialog and outlives the
+    // model, a child of the dialog.
+    auto *files = findChild<QFileSystemModel *>();
+    if (files && iconProvider()) {
+        auto *icons = new TSuffixIconProvider(iconProvider());
         setIconProvider(icons);
         connect(files, &QObject::destroyed, [icons] { delete icons; });
     }

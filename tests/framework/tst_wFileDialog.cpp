@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
@@ -19,6 +22,8 @@ class tst_wFileDialog : public QObject
 private Q_SLOTS:
     void datesInTheProgramLocale();
     void typeToldByTheName();
+    void iconsAsQtDrawsThem_data();
+    void iconsAsQtDrawsThem();
 };
 
 // Would break if the date column were left to Qt's file-system model, which writes it in the
@@ -78,6 +83,38 @@ void tst_wFileDialog::typeToldByTheName()
     QVERIFY(!picture.isEmpty());
     QVERIFY2(types.contains(QStringLiteral("photo0001")) && types.value(QStringLiteral("photo0001")) != picture,
              qPrintable(types.value(QStringLiteral("photo0001"))));
+}
+
+// Would break if the dialog's provider left a kind of entry without Qt's picture: the side bar
+// and the path box ask for a computer, a drive or a folder by kind, the list for each entry.
+void tst_wFileDialog::iconsAsQtDrawsThem_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("entry");
+    const QString folder = QDir::tempPath();
+    using P = QAbstractFileIconProvider;
+    for (const auto &[name, kind] : std::initializer_list<std::pair<const char *, P::IconType>>{
+             {"computer", P::Computer}, {"desktop", P::Desktop}, {"trashcan", P::Trashcan}, {"network", P::Network},
+             {"drive", P::Drive}, {"folder", P::Folder}, {"file", P::File}})
+        QTest::newRow(name) << int(kind) << QString();
+    QTest::newRow("a folder") << -1 << folder;
+    QTest::newRow("the root") << -1 << QDir::rootPath();
+}
+
+void tst_wFileDialog::iconsAsQtDrawsThem()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, entry);
+    TFileDialog dialog;
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(files && files->iconProvider());
+    const QFileIconProvider qt;
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    const QIcon shown = kind >= 0 ? files->iconProvider()->icon(QAbstractFileIconProvider::IconType(kind))
+                                  : files->iconProvider()->icon(QFileInfo(entry));
+    const QIcon expected = kind >= 0 ? qt.icon(QAbstractFileIconProvider::IconType(kind)) : qt.icon(QFileInfo(entry));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(picture(shown), picture(expected));
 }
 
 int main(int argc, char *argv[])
