@@ -4,6 +4,7 @@
 
 #include "uTMessages.h"
 #include "uTReportManager.h"
+#include "wFormEntry.h"
 #include "wReportManageForm.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QSet>
 
 // ---------------------------------------------------------------- TfmReportManager
@@ -39,6 +43,14 @@ TfmReportManager::TfmReportManager(int kind, QWidget *owner) : TBaseForm(owner),
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmReportManager::btnCloseClick));
     connect(ui->grdReports, &QTableView::clicked, this,
             Guarded(this, [this](const QModelIndex &index) { ShowReportOfRow(index.row() + 1); }));
+    // A row reached with the keys is chosen as a click chooses it; a click chooses on its release
+    // above, and a list being filled chooses nothing.
+    connect(ui->grdReports->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            Guarded(this, [this](const QModelIndex &current) {
+                if (!m_filling && current.isValid() && ui->grdReports->hasFocus() &&
+                    QGuiApplication::mouseButtons() == Qt::NoButton)
+                    ShowReportOfRow(current.row() + 1);
+            }));
     ui->tabMain->installEventFilter(this);
     ui->PageControl1->tabBar()->installEventFilter(this);
     m_ready = true;
@@ -94,6 +106,7 @@ void TfmReportManager::FillList()
     }
     const auto &reports = m_manager->ReportList();
     TvxStringGrid *grid = ui->grdReports;
+    const QScopedValueRollback filling(m_filling, true);
     if (grid->RowCount() - 2 < int(reports.size()) || grid->RowCount() - 2 <= 0)
         grid->ResizeRows(int(reports.size()) + 5 + 2);
     grid->ClearCells();
@@ -160,6 +173,8 @@ void TfmReportManager::btnNewClick()
         ui->PageControl1->setTabText(0, form->Report()->ReportName());
     };
     ui->PageControl1->setTabText(0, QStringLiteral("新建报表"));
+    // A new report is typed: the operator starts in its name.
+    FocusFirstEntry(form);
 }
 
 void TfmReportManager::btnViewClick()

@@ -63,6 +63,7 @@ private:
 
     // First: the base form filters the application's events while the members below are made.
     bool m_ready = false;
+    bool m_filling = false;
     std::unique_ptr<Ui::TfmReportManager> ui;
     int m_kind;
     TReportManager *m_manager = nullptr;

@@ -1,7 +1,9 @@
 // The report centre window and the template wizards: which reports an operator sees, the
 // wizards' pages, one status line per file with the run going on after a failure, an export
-// and import round trip, and the list refreshed under an open editor.
+// and import round trip, the list refreshed under an open editor, and a report chosen and begun
+// with the keys.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "ReportFixtures.h"
 #include "uTConditionPanelManager.h"
 #include "uTReportManager.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 class tst_wReportManager : public QObject
 {
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void importGivesEachFileItsLine();
     void exportThenImportRoundTrip();
     void refreshUnderAnOpenEditor();
+    void chosenAndBegunByKeys();
 
 private:
     int addReport(const QString &name, int right, bool actived = true, const QByteArray &templ = QByteArray());
@@ -324,6 +328,43 @@ void tst_wReportManager::refreshUnderAnOpenEditor()
              qPrintable(said));
     QCOMPARE(listed(window), QStringList());
     QCOMPARE(editor->Report()->ReportName(), QStringLiteral("编辑后"));
+}
+
+// Would break if a report of the list could be chosen only with the mouse (the centre has no
+// button to open it), if filling the list chose one, or if a new report opened with the focus
+// left on the tool bar instead of in its name.
+void tst_wReportManager::chosenAndBegunByKeys()
+{
+    addReport(QStringLiteral("A报表"), rrAdmin);
+    addReport(QStringLiteral("B报表"), rrAdmin);
+    auto manager = newManager(rrAdmin);
+    TfmReportManager centre(TfmReportManager::kCentre);
+    centre.SetManager(manager.get());
+    centre.show();
+    QVERIFY(activate(&centre));
+    auto *grid = child<TvxStringGrid>(&centre, "grdReports");
+    clickRow(grid, 1);
+    QVERIFY(centre.ReportForm());
+    QCOMPARE(centre.ReportForm()->Report()->ReportName(), QStringLiteral("A报表"));
+    QCOMPARE(press(Qt::Key_Down), grid);
+    QCOMPARE(centre.ReportForm()->Report()->ReportName(), QStringLiteral("B报表"));
+    press(Qt::Key_Up);
+    QCOMPARE(centre.ReportForm()->Report()->ReportName(), QStringLiteral("A报表"));
+    centre.ReportForm()->close();
+    clickRow(grid, 2);
+    centre.ReportForm()->close();
+    centre.FillList();
+    QVERIFY(!centre.ReportForm() || !centre.ReportForm()->isVisible());
+
+    TfmReportManager editor(TfmReportManager::kManager);
+    editor.SetManager(manager.get());
+    editor.show();
+    QVERIFY(activate(&editor));
+    auto *newButton = child<QToolButton>(&editor, "btnNew");
+    QVERIFY(tabTo(newButton));
+    press(Qt::Key_Return);
+    QVERIFY(editor.ReportForm());
+    QCOMPARE(QApplication::focusWidget(), editor.ReportForm()->findChild<QLineEdit *>(QStringLiteral("edtReportName")));
 }
 
 QTEST_MAIN(tst_wReportManager)
