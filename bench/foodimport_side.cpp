@@ -16,6 +16,7 @@
 #include "uTDataService.h"
 #include "uTFoodElement.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTqrInifile.h"
@@ -118,8 +119,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The allocator set as the program sets it at its start.
+    // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
+    ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
