@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "ShellFixture.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wqrFuntionPanel.h"
@@ -83,8 +84,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The allocator set as the program sets it at its start.
+    // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
+    ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();

@@ -6,7 +6,8 @@
 //     window does, is timed on a line of its own before the first size's opens;
 //   - the rest of the register, read a page at a time while the window is idle after that: the
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
-//     50 ms, as a keystroke);
+//     50 ms, as a keystroke), also as the processor time it took, which a busy machine does not
+//     lengthen;
 //   - a search typed at once after opening, before any page is read: a surname and the last key
 //     of the newest patient's number, each to the repainted grid (goal: under 50 ms);
 //   - one keystroke in the search box, a real key event (or an input method's commit of a
@@ -32,6 +33,7 @@
 #include "FormFixture.h"
 #include "ShellFixture.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
@@ -48,6 +50,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -66,6 +69,14 @@ void line(const char *what, const TStats &stats, const char *goal)
     std::printf("  %-46s %-44s %s\n", what, qPrintable(stats.text()), goal);
 }
 
+//! The processor time the thread has used (ms): a pass's own work, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 //! Whether the process has yet to show its first window (see the first window's line).
 bool firstWindowOfProcess = true;
 
@@ -79,7 +90,7 @@ void run(int patients, int runs)
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
-    TStats open, openAnchor, rest, page, earlySearch, earlyNarrow, openPaints{{}, 0}, firstOpen;
+    TStats open, openAnchor, rest, page, pageCpu, earlySearch, earlyNarrow, openPaints{{}, 0}, firstOpen;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
     const auto openWindow = [&] {
@@ -113,8 +124,11 @@ void run(int patients, int runs)
         openPaints.add(painted->paints);
         if (i % 2 == 0) {
             rest.add(timed([&] {
-                while (!window->ListComplete())
+                while (!window->ListComplete()) {
+                    const double cpuBefore = threadCpuMs();
                     page.add(timed([&] { QApplication::processEvents(); }));
+                    pageCpu.add(threadCpuMs() - cpuBefore);
+                }
             }));
         } else {
             // Two searches before any page is read: a surname (many patients, a screen of them
@@ -228,6 +242,7 @@ void run(int patients, int runs)
     line("  anchor: the whole list query alone", openAnchor, "");
     line("the rest read while the window is idle", rest, "");
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
+    line("  each idle page, processor time", pageCpu, "(robust under load)");
     line("a surname typed at once after opening", earlySearch, "goal: under 50 ms");
     line("a number's last key typed at once after opening", earlyNarrow, "goal: under 50 ms");
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
@@ -344,8 +359,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The allocator set as the program sets it at its start.
+    // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
+    ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());

@@ -19,6 +19,7 @@
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
 #include "wReportPreview.h"
@@ -232,8 +233,9 @@ int measureOne(int kOrders, bool anchorFirst)
 
 int main(int argc, char **argv)
 {
-    // The allocator set as the program sets it at its start; the anchor runs in the same process.
+    // The allocator and the local time zone set as the program sets them at its start; the anchor runs in the same process.
     ConfigureHeap();
+    ConfigureLocalTime();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

@@ -29,6 +29,7 @@
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "wAminoElementManager.h"
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
@@ -126,8 +127,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The allocator set as the program sets it at its start.
+    // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
+    ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString usda = argValue(args, QStringLiteral("--usda"));

@@ -20,6 +20,7 @@
 #include "uTEngine.h"
 #include "uTHeap.h"
 #include "uTLocalService.h"
+#include "uTLocalTime.h"
 #include "uTMessages.h"
 #include "uTSystemUtilities.h"
 #include "uTqrInifile.h"
@@ -142,8 +143,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The allocator set as the program sets it at its start.
+    // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
+    ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {

@@ -131,6 +131,22 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
     m_rowsRead = 0;
     if (m_complete || !ds->Active() || m_keyField < 0)
         return changes;
+    if (m_expectedRows < 0) {
+        // Room for the whole register at once: grown part by part, the list's columns and its
+        // index of keys would be copied whole each time one doubled, all in one part.
+        m_expectedRows = 0;
+        if (Filter().IsEmpty()) {
+            m_count->SetConnection(Connection());
+            m_count->SetCommandText(QStringLiteral("SELECT cCount FROM TPatientInfoTally WHERE cID = 1"));
+            m_count->Open();
+            m_expectedRows = m_count->RecordCount() == 1 ? m_count->Value(0, 0).toInt() : 0;
+            m_count->Close();
+            // A few more for the patients added while the rest is read.
+            const int room = m_expectedRows + m_expectedRows / 64 + 64;
+            ds->Reserve(room);
+            m_rowOfKey.reserve(room);
+        }
+    }
     m_page->SetConnection(Connection());
     m_page->SetCommandText(pageSql());
     m_page->SetParam(QStringLiteral("after"), m_readTo);
@@ -251,6 +267,7 @@ void TPatientInfos::indexRows(bool stamps)
     m_lastMark = QVariant();
     m_complete = true;
     m_readTo = 0;
+    m_expectedRows = -1;
     m_keyField = ds->FieldIndex(QStringLiteral("cID"));
     m_stampField = ds->FieldIndex(QStringLiteral("cOperatorDatetime"));
     if (!ds->Active() || m_keyField < 0)

@@ -49,6 +49,10 @@ public:
     TPatientListChanges ReadRest() { return ReadMore(std::numeric_limits<int>::max()); }
     //! Whether every patient has been read (a list opened whole, or paged to its end).
     bool Complete() const { return m_complete; }
+    //! The patients a list opened in part holds once read to its end, as the register counts
+    //! them when the first further part is read (the list makes room for them then); 0 before,
+    //! and for a list with a filter.
+    int ExpectedRows() const { return qMax(0, m_expectedRows); }
     //! The first patients (at most that many, in key order) of those a list opened in part has
     //! not read yet whose number or name may hold the quick search's key, with the list's fields:
     //! a search typed before the pages have come sees them at once. Every patient the key shows
@@ -106,6 +110,7 @@ private:
     int m_rowsRead = 0;
     bool m_complete = true;
     int m_readTo = 0; // the highest key the pages of a list opened in part have reached
+    int m_expectedRows = -1; // -1: not asked yet
 };
 
 //! The quick search of the patient list: a key shows the patients whose number starts with it
@@ -117,6 +122,8 @@ class TPatientListFilter
 public:
     //! Prepares the rows of an opened patient list (the cursor is not moved).
     void Load(const TClientDataSet *list);
+    //! Makes room for the rows of a list read in parts up to that many.
+    void Reserve(int rows) { m_rows.reserve(rows); }
     //! Follows a refresh of the list: removed rows dropped, changed and added rows prepared anew.
     void Apply(const TClientDataSet *list, const TPatientListChanges &changes);
     //! The list rows (0-based) the key shows, in list order.

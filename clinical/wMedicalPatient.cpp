@@ -148,7 +148,13 @@ bool TfmMedicalPatient::ReadPage(int rows)
         return false;
     TPatientInfos *list = m_manager->PatientInfos();
     try {
-        FollowChanges(list->ReadMore(rows), true);
+        const TPatientListChanges changes = list->ReadMore(rows);
+        // Room for the whole register once its size is known, as the list makes for its rows.
+        if (const int expected = list->ExpectedRows(); expected > m_rowTexts.capacity()) {
+            m_rowTexts.reserve(expected);
+            m_filter->Reserve(expected);
+        }
+        FollowChanges(changes, true);
     } catch (const std::exception &) {
         ListFailed(std::current_exception());
         return false;

@@ -659,6 +659,30 @@ void TRowStore::Reset(int columns)
     std::vector<TColumn>().swap(m_columns);
     m_columns.resize(size_t(qMax(0, columns)));
     m_count = 0;
+    m_reserved = 0;
+}
+
+void TRowStore::Reserve(int rows)
+{
+    if (rows <= m_count || rows <= m_reserved)
+        return;
+    m_reserved = rows;
+    const auto inProportion = [&](size_t held) {
+        // What the rows held take, for all the rows, with a quarter more for rows to come that
+        // hold more than the first did.
+        return m_count > 0 ? held + held * size_t(rows - m_count) / size_t(m_count) * 5 / 4 : held;
+    };
+    for (TColumn &c : m_columns) {
+        if (c.isWide)
+            c.wide.reserve(size_t(rows));
+        else
+            c.narrow.reserve(size_t(rows));
+        if (!c.tags.empty())
+            c.tags.reserve(size_t(rows));
+        c.chars.reserve(inProportion(c.chars.size()));
+        c.texts.reserve(inProportion(c.texts.size()));
+        c.others.reserve(inProportion(c.others.size()));
+    }
 }
 
 quint64 TRowStore::TColumn::data(size_t record) const
@@ -771,6 +795,7 @@ void TRowStore::setTag(TColumn &column, size_t record, quint8 tag)
             column.sameTag = tag;
         if (tag == column.sameTag)
             return;
+        column.tags.reserve(std::max(column.narrow.capacity(), column.wide.capacity())); // as reserved
         column.tags.assign(column.size(), column.sameTag);
     }
     column.tags[record] = tag;
@@ -785,7 +810,9 @@ void TRowStore::setData(TColumn &column, size_t record, quint8 tag, quint64 data
             return;
         }
         // The first value that does not fit: the column goes to eight bytes a row.
-        std::vector<quint64> wide(column.narrow.size());
+        std::vector<quint64> wide;
+        wide.reserve(column.narrow.capacity()); // as reserved
+        wide.resize(column.narrow.size());
         for (size_t r = 0; r < wide.size(); ++r)
             wide[r] = r == record ? 0 : widened(column, column.tag(r), column.narrow[r]);
         std::vector<quint32>().swap(column.narrow);
@@ -1575,6 +1602,15 @@ void TClientDataSet::SetRow(int row, const QVariantList &values)
     }
     if (!m_indexFields.isEmpty())
         applyIndex();
+}
+
+void TClientDataSet::Reserve(int rows)
+{
+    if (!m_active)
+        return;
+    m_store.Reserve(rows);
+    if (!m_order.isEmpty())
+        m_order.reserve(rows);
 }
 
 void TClientDataSet::RemoveRow(int row)

@@ -118,6 +118,10 @@ class TRowStore
 public:
     //! Drops every row and gives their memory back; the store then has the columns given.
     void Reset(int columns);
+    //! Makes room for that many rows in all, each column's texts and values aside in proportion to
+    //! the rows held: a list read in parts up to a size it knows then appends its parts without
+    //! copying all it holds each time a column's room doubles.
+    void Reserve(int rows);
     int Count() const { return m_count; }
     int Columns() const { return int(m_columns.size()); }
     //! Appends the value to the column; EndRow ends the row once every column has had its value.
@@ -160,6 +164,7 @@ private:
 
     std::vector<TColumn> m_columns;
     int m_count = 0;
+    int m_reserved = 0;
 };
 
 //! A statement or query on the shared connection: command text with ":name" placeholders, bound
@@ -256,6 +261,8 @@ public:
     //! them as a new last row when the position is RecordCount(). The cursor keeps its position.
     //! An index ordering the rows orders them again; a row appended comes last in the natural order.
     void SetRow(int row, const QVariantList &values);
+    //! Makes room for that many rows in all (see TRowStore::Reserve); an open with Open drops it.
+    void Reserve(int rows);
     //! Drops one row; later rows move up and the cursor stays on its record.
     void RemoveRow(int row);
     //! Finds the first row whose field equals the value (text compared without regard to case);

@@ -1,8 +1,16 @@
 #include "uTPartReader.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <algorithm>
+
+namespace {
+
+const QEvent::Type kPartEvent = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
 
 TPartReader::TPartReader(QObject *parent, TStep step) : QObject(parent), m_step(std::move(step))
 {
@@ -12,6 +20,7 @@ TPartReader::TPartReader(QObject *parent, TStep step) : QObject(parent), m_step(
 
 void TPartReader::Start()
 {
+    Stop();
     ++m_started;
     m_rows = kStartRows;
     m_firstPart = true;
@@ -22,6 +31,8 @@ void TPartReader::Start()
 void TPartReader::Stop()
 {
     m_timer.stop();
+    m_posted = false;
+    QCoreApplication::removePostedEvents(this, kPartEvent);
     m_waitingForPaint = false;
     m_firstPart = false;
 }
@@ -31,7 +42,26 @@ void TPartReader::Painted()
     if (!m_waitingForPaint)
         return;
     m_waitingForPaint = false;
-    m_timer.start(0);
+    m_timer.stop();
+    // A paint is delivered from the event loop's posted events, and a part posted now comes at
+    // the loop's next turn. A zero timer could fire in the paint's own turn (Qt's dispatcher
+    // without GLib runs the due timers after the posted events), which would then take the
+    // paint and the part together.
+    if (!m_posted) {
+        m_posted = true;
+        QCoreApplication::postEvent(this, new QEvent(kPartEvent));
+    }
+}
+
+bool TPartReader::event(QEvent *event)
+{
+    if (event->type() != kPartEvent)
+        return QObject::event(event);
+    if (m_posted) {
+        m_posted = false;
+        readPart();
+    }
+    return true;
 }
 
 void TPartReader::WaitForPaint()
@@ -59,7 +89,7 @@ void TPartReader::readPart()
     const int started = m_started;
     const bool more = m_step(rows);
     // A step may have stopped the reader or started it anew (a list loaded again).
-    if (started != m_started || m_timer.isActive() || m_waitingForPaint)
+    if (started != m_started || m_timer.isActive() || m_waitingForPaint || m_posted)
         return;
     m_rows = NextRows(rows, part.nsecsElapsed());
     if (!more)

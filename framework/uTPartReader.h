@@ -34,7 +34,7 @@ public:
     //! Starts the parts of a list whose first screen is about to be painted.
     void Start();
     void Stop();
-    bool Reading() const { return m_timer.isActive() || m_waitingForPaint; }
+    bool Reading() const { return m_timer.isActive() || m_waitingForPaint || m_posted; }
     //! The view painted: a part waiting for it comes next.
     void Painted();
     //! The view is on screen and its paint will come: the first part waits for it alone, however
@@ -46,6 +46,9 @@ public:
     //! The rows the next part will read.
     int PartRows() const { return m_rows; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void readPart();
 
@@ -53,6 +56,7 @@ private:
     QTimer m_timer;
     int m_rows = kStartRows;
     bool m_waitingForPaint = false;
+    bool m_posted = false; // a part posted for the event loop's next turn
     bool m_firstPart = false;
     int m_started = 0; // Start calls, so that a step that starts the reader anew is told apart
 };

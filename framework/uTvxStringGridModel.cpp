@@ -454,9 +454,13 @@ void TvxStringGridModel::UpdateRowNumbers()
 
 void TvxStringGridModel::UpdateRowNumbersFrom(int row)
 {
+    numbersMoved(qMax(0, row - 1), qMax(0, row - 1));
+}
+
+void TvxStringGridModel::numbersMoved(int first, int toldFrom)
+{
     // A row's number is worked out from its place when asked for, so numbering touches only the
     // numbers written by hand: a list of 100k rows is renumbered without a copy of its rows.
-    const int first = qMax(0, row - 1);
     for (auto it = m_writtenNumbers.begin(); it != m_writtenNumbers.end();) {
         if (it.key() >= first)
             it = m_writtenNumbers.erase(it);
@@ -465,8 +469,8 @@ void TvxStringGridModel::UpdateRowNumbersFrom(int row)
     }
     if (!m_keys.isEmpty())
         m_keys[0] = m_showRowNumber ? QString::number(m_rows.size() + 1) : QString();
-    if (first < m_rows.size())
-        Q_EMIT headerDataChanged(Qt::Vertical, first, int(m_rows.size()) - 1);
+    if (toldFrom < m_rows.size())
+        Q_EMIT headerDataChanged(Qt::Vertical, toldFrom, int(m_rows.size()) - 1);
 }
 
 void TvxStringGridModel::SetShowRowNumber(bool show)
@@ -653,7 +657,7 @@ void TvxStringGridModel::AppendDataSetRows(const TClientDataSet *dataSet, int fi
     std::copy(records.begin(), records.end(), m_pending.records.begin() + at);
     m_pending.pending = std::move(bits);
     endInsertRows();
-    UpdateRowNumbersFrom(at + 1);
+    numbersMoved(at, at + n);
 }
 
 void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows, const QList<int> *only)
@@ -674,7 +678,7 @@ void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows
     m_rows.insert(at, n, QVector<QString>());
     std::move(inserted.begin(), inserted.end(), m_rows.begin() + at);
     endInsertRows();
-    UpdateRowNumbersFrom(row);
+    numbersMoved(at, at + n);
 }
 
 QString TvxStringGridModel::DisplayText(int column, int row) const

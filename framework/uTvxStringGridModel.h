@@ -243,6 +243,10 @@ private:
     void notifyCell(int column, int row);
     void notifyAll();
     void resizeDataRows(int count);
+    //! The numbers of the data rows from first on have moved: the ones written by hand there are
+    //! dropped, and views are told of the rows from toldFrom on. Rows just inserted are new to
+    //! every view and need no telling; a view told of them would lay out all its rows again.
+    void numbersMoved(int first, int toldFrom);
 
     QVector<QString> m_title;
     //! The data rows; their first cell is unused, the row-number column is rowNumberText.

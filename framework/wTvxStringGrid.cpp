@@ -492,6 +492,7 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     rows->setSectionsClickable(true); // as the table's own row header
     setVerticalHeader(rows);
     setModel(m_model);
+    verticalScrollBar()->installEventFilter(this); // its paint may be the only one rows added cause
     setItemDelegate(new TvxGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -527,9 +528,13 @@ TvxStringGrid::TvxStringGrid(QWidget *parent)
     // The fixed columns follow what changes their widths, order or rows.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFixedView(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateFixedView(); });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
-        m_rowsAddedFrom = m_rowsAddedFrom < 0 ? first : qMin(m_rowsAddedFrom, first);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         updateFixedView();
+        // A list read in parts reads its next part once the grid has painted the last one: laid
+        // out only at the delayed layout, the rows would be painted a pass later, and so the
+        // next part. Connected after the headers and the view, which have taken the rows now.
+        if (!m_layoutChanged && isVisible())
+            executeDelayedItemsLayout();
     });
     const auto relaid = [this] { m_layoutChanged = true; };
     connect(m_model, &QAbstractItemModel::modelReset, this, relaid);
@@ -999,6 +1004,13 @@ void TvxStringGrid::paintEvent(QPaintEvent *event)
         OnCellsPainted();
 }
 
+bool TvxStringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Paint && OnCellsPainted)
+        OnCellsPainted();
+    return QTableView::eventFilter(watched, event);
+}
+
 void TvxStringGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -1028,6 +1040,12 @@ void TvxStringGrid::doItemsLayout()
     const int y = rowViewportPosition(added);
     if (y < viewport()->height())
         viewport()->update(QRect(0, qMax(0, y), viewport()->width(), viewport()->height() - qMax(0, y)));
+}
+
+void TvxStringGrid::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    m_rowsAddedFrom = m_rowsAddedFrom < 0 ? start : qMin(m_rowsAddedFrom, start);
 }
 
 void TvxStringGrid::scrollTo(const QModelIndex &index, ScrollHint hint)

@@ -346,11 +346,13 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     TDrawCellEvent OnDrawCell;
-    //! After each paint of the cells: a form that defers work until its rows are on screen.
+    //! At each paint of the cells, or of the vertical scroll bar alone (rows added below the
+    //! screen show only there): a form that defers work until its rows are on screen.
     std::function<void()> OnCellsPainted;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -359,6 +361,9 @@ protected:
     //! only where the new rows show: a list that grows below the rows on screen, part after part,
     //! is not painted again at each part.
     void doItemsLayout() override;
+    //! Rows only added are laid out at once, in the pass that added them, so that their paint
+    //! comes in the next pass rather than after a delayed layout.
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     friend class TvxStringGridColumn;

@@ -3,6 +3,7 @@
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
 #include "uTHeap.h"
+#include "uTLocalTime.h"
 #include "uTLocalService.h"
 #include "uTReportPrinting.h"
 #include "uTMessages.h"
@@ -114,6 +115,7 @@ int runInitDatabase(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     ConfigureHeap();
+    ConfigureLocalTime();
     // The program's own options are read before QApplication, which needs a display.
     const TCommandLine commandLine(ArgumentList(argc, argv));
     switch (commandLine.action()) {

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void partSizeFollowsThePace_data();
     void partSizeFollowsThePace();
     void partsWaitForThePaint();
+    void partComesAfterThePassOfItsPaint();
 };
 
 void tst_uTPartReader::partSizeFollowsThePace_data()
@@ -76,5 +77,51 @@ void tst_uTPartReader::partsWaitForThePaint()
     QCOMPARE(parts.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(tst_uTPartReader)
+// Would break if the part a paint let go ran in the same pass of the event loop as that paint
+// (the operator's key would then wait for the paint and the part together), or if a stopped
+// reader still read the part it had posted. A view's paint comes from the event loop's posted
+// events, as this one does.
+void tst_uTPartReader::partComesAfterThePassOfItsPaint()
+{
+    QObject owner;
+    int parts = 0;
+    TPartReader reader(&owner, [&](int) {
+        ++parts;
+        return true;
+    });
+    reader.Start();
+    reader.WaitForPaint();
+    bool painted = false;
+    QMetaObject::invokeMethod(
+        &owner,
+        [&] {
+            painted = true;
+            reader.Painted();
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    QVERIFY(painted);
+    QCOMPARE(parts, 0);
+    QTRY_COMPARE(parts, 1);
+
+    // A part posted and then stopped (a list loaded anew, a window hidden) is not read.
+    reader.Start();
+    reader.Painted();
+    reader.Stop();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(parts, 1);
+    QVERIFY(!reader.Reading());
+}
+
+int main(int argc, char *argv[])
+{
+    // Qt's dispatcher without GLib runs the due timers after the posted events of the same turn,
+    // where a paint comes from; the GLib one runs them at a later turn. The tests run on the
+    // former, which shows a part that would share its paint's turn.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    tst_uTPartReader test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_uTPartReader.moc"

@@ -372,9 +372,13 @@ void tst_wTvxStringGrid::rowsAddedBelowRepaintOnlyWhereTheyShow_data()
     QTest::newRow("added where the grid has room") << 3 << 5;
 }
 
-// A list read in parts adds rows after the ones shown at every part. Would break if each part
-// repainted the rows already on screen (a pass of the event loop the operator waits on, at every
-// part of a long list), or if rows added where the grid has room were not painted.
+// A list read in parts adds rows after the ones shown at every part, and reads the next part once
+// the grid has painted them. Would break if each part repainted the rows already on screen (a
+// pass of the event loop the operator waits on, at every part of a long list), if rows added
+// where the grid has room were not painted, if the rows added were laid out only at a later pass
+// (the part's paint, and so the next part, a pass later), or if a paint of only the scroll bar
+// (rows added below the screen) went unreported, so that the next part waited for a paint that
+// never came.
 void tst_wTvxStringGrid::rowsAddedBelowRepaintOnlyWhereTheyShow()
 {
     QFETCH(int, rowsBefore);
@@ -393,15 +397,19 @@ void tst_wTvxStringGrid::rowsAddedBelowRepaintOnlyWhereTheyShow()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QCoreApplication::processEvents();
     TPaintRecorder recorder(grid.viewport());
+    int paintsReported = 0;
+    grid.OnCellsPainted = [&] { ++paintsReported; };
     const int rangeBefore = grid.verticalScrollBar()->maximum();
     grid.Model()->InsertRows(grid.RowCount() - 1, rows(rowsBefore, rowsAdded), nullptr);
     QCOMPARE(grid.RowCount() - 2, rowsBefore + rowsAdded);
     QCOMPARE(grid.Cells(1, rowsBefore + rowsAdded), QStringLiteral("病员%1").arg(rowsBefore + rowsAdded - 1));
     const int added = grid.rowViewportPosition(rowsBefore);
-    if (added < grid.viewport()->height())
+    const bool below = added >= grid.viewport()->height();
+    if (below)
+        QVERIFY(grid.verticalScrollBar()->maximum() > rangeBefore); // the new rows can be scrolled to at once
+    QTRY_VERIFY(paintsReported > 0);
+    if (!below)
         QTRY_VERIFY(recorder.painted.intersects(QRect(0, added, grid.viewport()->width(), grid.rowHeight(rowsBefore))));
-    else
-        QTRY_VERIFY(grid.verticalScrollBar()->maximum() > rangeBefore); // the new rows can be scrolled to
     QCoreApplication::processEvents();
     QVERIFY(!recorder.painted.intersects(QRect(0, grid.rowViewportPosition(0), grid.viewport()->width(), grid.rowHeight(0))));
 }

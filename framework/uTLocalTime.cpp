@@ -1,0 +1,10 @@
+#include "uTLocalTime.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+void ConfigureLocalTime()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+}
