@@ -1,9 +1,10 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
 // shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
-// the list an Alt key shared by two lists acts on.
+// the list an Alt key shared by two lists acts on, and the keys kept off a list another form covers.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
+#include "wBaseOrganization.h"
 #include "wCompositionManager.h"
 #include "wExamineItemManager.h"
 #include "wMenu.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
+    void coveredListTakesNoKeys();
 
 private:
     //! The module window of the kind, the administrator logged in, at the screen's size and
@@ -275,6 +277,41 @@ void tst_wModuleKvs::sharedKeyForTheListOnTop()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(opened);
+}
+
+// Would break if the function that brings the organisation form over the nutrient list left the
+// focus in that list, or if Tab or Shift+Tab stopped on its commands: Enter would import, query or
+// delete in a list out of the operator's sight.
+void tst_wModuleKvs::coveredListTakesNoKeys()
+{
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    TfmCompositionManager *foods = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((foods = window.RightPanel()->findChild<TfmCompositionManager *>()) && foods->isVisible(),
+                             TestModal::kLaterMs);
+    TqrFuntionPanel *panel = window.FunctionPanel();
+    TqrFuntionSpeedButton *organization = functionButton(&window, QStringLiteral("部门和员工"));
+    QVERIFY(tabTo(panel->GetButton(0)));
+    while (QApplication::focusWidget() != organization && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), organization);
+    QTest::keyClick(organization, Qt::Key_Return);
+    auto *form = window.RightPanel()->findChild<TfmBaseOrganization *>();
+    QVERIFY(form && form->isVisible());
+    QVERIFY(foods->isVisible()); // below it, still in the panel
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY2(start && form->isAncestorOf(start), qPrintable(start ? start->objectName() : QStringLiteral("no focus")));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        int stops = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(!foods->isAncestorOf(at), qPrintable(QStringLiteral("stopped on %1 of the covered list").arg(at->objectName())));
+        } while (QApplication::focusWidget() != start && ++stops < 200);
+        QCOMPARE(QApplication::focusWidget(), start); // one whole round
+    }
 }
 
 QTEST_MAIN(tst_wModuleKvs)
