@@ -227,6 +227,16 @@ void FocusIntoForm(QWidget *form)
         first->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+//! A form shown inside another window (a dialog made a child, or marked as embedded).
+bool isLaidForm(const QWidget *w)
+{
+    return qobject_cast<const QDialog *>(w) || w->property("kvsEmbeddedForm").toBool();
+}
+
+} // namespace
+
 bool IsCovered(const QWidget *control)
 {
     const QPoint centre = control->rect().center();
@@ -240,9 +250,10 @@ bool IsCovered(const QWidget *control)
         // The parent's children are in their stacking order: those after this one lie above it.
         const QObjectList &siblings = parent->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(a)) + 1; i < siblings.size(); ++i) {
+            // Only a form laid over it covers a control: controls of one form may overlap at
+            // their edges (a tool bar squeezed at a small size) and are still in sight.
             const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
-            if (above && !above->isWindow() && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-                above->geometry().contains(at))
+            if (above && !above->isWindow() && !above->isHidden() && isLaidForm(above) && above->geometry().contains(at))
                 return true;
         }
     }

@@ -16,7 +16,7 @@ bool FocusFirstEntry(QWidget *form);
 //! else its first list or grid, or else its first Tab stop.
 void FocusIntoForm(QWidget *form);
 
-//! True when another control of the window is stacked over the control's centre: a form laid over
-//! another one (the lists a module window shows one above the other) covers the controls below it.
+//! True when a form laid over the control's centre hides it: a form laid over another one (the lists
+//! a module window shows one above the other) covers the controls below it.
 //! A covered control is out of the operator's sight, so neither Tab nor a shared Alt key reaches it.
 bool IsCovered(const QWidget *control);
