@@ -208,6 +208,77 @@ bool FocusFirstEntry(QWidget *form)
     return false;
 }
 
+void FocusIntoForm(QWidget *form)
+{
+    if (FocusFirstEntry(form))
+        return;
+    QWidget *first = nullptr;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w) || !isTabStop(w, form))
+            continue;
+        if (qobject_cast<QAbstractItemView *>(w)) {
+            first = w;
+            break;
+        }
+        if (!first)
+            first = w;
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+namespace {
+
+//! A form shown inside another window (a dialog made a child, or marked as embedded).
+bool isLaidForm(const QWidget *w)
+{
+    return qobject_cast<const QDialog *>(w) || w->property("kvsEmbeddedForm").toBool();
+}
+
+} // namespace
+
+bool IsCovered(const QWidget *control)
+{
+    const QPoint centre = control->rect().center();
+    for (const QWidget *a = control; a && !a->isWindow() && a->parentWidget(); a = a->parentWidget()) {
+        const QWidget *parent = a->parentWidget();
+        const QPoint at = control->mapTo(parent, centre);
+        // Scrolled out of a view's port, the control is clipped there: what lies beside the port
+        // (its scroll bars) covers nothing of it.
+        if (!a->geometry().contains(at))
+            return false;
+        // The parent's children are in their stacking order: those after this one lie above it.
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(a)) + 1; i < siblings.size(); ++i) {
+            // Only a form laid over it covers a control: controls of one form may overlap at
+            // their edges (a tool bar squeezed at a small size) and are still in sight.
+            const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+            if (above && !above->isWindow() && !above->isHidden() && isLaidForm(above) && above->geometry().contains(at))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TBaseForm::focusNextPrevChild(bool next)
+{
+    if (!isWindow())
+        return QDialog::focusNextPrevChild(next);
+    // Qt walks the whole chain of the window; the controls under a form laid over them are taken
+    // out of it while it walks.
+    QList<QPair<QWidget *, Qt::FocusPolicy>> covered;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() == this && isTabStop(w, this) && IsCovered(w)) {
+            covered.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+    const bool moved = QDialog::focusNextPrevChild(next);
+    for (const auto &[w, policy] : std::as_const(covered))
+        w->setFocusPolicy(policy);
+    return moved;
+}
+
 bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key)
 {
     QWidget *window = receiver->window();
@@ -220,11 +291,9 @@ bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key
     // A form laid over another one (the lists a module window shows one above the other) covers
     // the commands below it: the key is for a command the operator can see.
     QList<QAbstractButton *> seen;
-    for (QAbstractButton *button : std::as_const(carriers)) {
-        QWidget *top = window->childAt(button->mapTo(window, button->rect().center()));
-        if (top == button || button->isAncestorOf(top))
+    for (QAbstractButton *button : std::as_const(carriers))
+        if (!IsCovered(button))
             seen << button;
-    }
     if (!seen.isEmpty())
         carriers = seen;
     // The command of the part of the window the operator works in: the button that shares the

@@ -172,6 +172,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    //! Tab and Shift+Tab pass over the controls of a form that another one covers.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void setUp();

@@ -5,6 +5,7 @@
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -232,21 +233,24 @@ void TInlineRowEditor::ToggleEdit()
     setEditing(row);
     // The grid and 删除 are closed while the row is edited: the focus goes to the row's first
     // input, not on to whatever control of the window comes next.
-    if (m_edit && m_edit->hasFocus())
-        if (QWidget *first = firstInput())
-            first->setFocus(Qt::TabFocusReason);
+    if (m_edit)
+        FocusLineStart(m_edit);
 }
 
-QWidget *TInlineRowEditor::firstInput() const
+void FocusLineStart(QAbstractButton *command)
 {
-    // The row's inputs share the panel of its buttons; the first of them in Tab order.
-    QWidget *area = m_edit->parentWidget();
-    QWidget *window = m_edit->window();
+    if (!command->hasFocus())
+        return;
+    // The line's inputs share the panel of its buttons; the first of them in Tab order (the
+    // panel's list is no input of the line).
+    QWidget *area = command->parentWidget();
+    QWidget *window = command->window();
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (area->isAncestorOf(w) && !qobject_cast<QAbstractButton *>(w) && w->isVisible() && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-            return w;
-    return nullptr;
+        if (area->isAncestorOf(w) && !qobject_cast<QAbstractButton *>(w) && !qobject_cast<QAbstractItemView *>(w) &&
+            w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void TInlineRowEditor::Delete()

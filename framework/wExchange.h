@@ -140,6 +140,11 @@ private:
     TWapperGrid *m_grid = nullptr;
 };
 
+//! When the command button of a line editor has the focus, puts it on the line's first input: where
+//! the operator begins the next line (or goes on with the line taken up), not on whatever control
+//! of the window comes next.
+void FocusLineStart(QAbstractButton *command);
+
 //! The line editor of a detail grid edited in place (ranges of an evaluation item, free items of
 //! an assessment sheet): its controls are bound to the grid's columns; 保存 writes them into the
 //! row being edited or into the first row whose key cell is blank, 修改 enters the editing of the
@@ -177,7 +182,6 @@ public:
 private:
     int currentRow() const;
     void setEditing(int row);
-    QWidget *firstInput() const;
 
     QWidget *m_form;
     TvxStringGrid *m_grid;

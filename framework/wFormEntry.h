@@ -11,3 +11,12 @@ bool IsFormEntry(const QWidget *control);
 //! opens it with the window's focus elsewhere (a window's own form does so when it opens). False
 //! when the form has no entry.
 bool FocusFirstEntry(QWidget *form);
+
+//! Puts the focus into a form that has just come to the front of its window: its first entry, or
+//! else its first list or grid, or else its first Tab stop.
+void FocusIntoForm(QWidget *form);
+
+//! True when a form laid over the control's centre hides it: a form laid over another one (the lists
+//! a module window shows one above the other) covers the controls below it.
+//! A covered control is out of the operator's sight, so neither Tab nor a shared Alt key reaches it.
+bool IsCovered(const QWidget *control);

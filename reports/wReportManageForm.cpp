@@ -9,6 +9,7 @@
 #include "uTReportManager.h"
 #include "wConditionPanel.h"
 #include "wConditionProcess.h"
+#include "wExchange.h"
 #include "wFileDialog.h"
 #include "wReportQueryCondition.h"
 #include "wSelectFolder.h"
@@ -322,6 +323,7 @@ void TfmReportManageForm::btnGridTitleOKClick()
         columns << column;
     setGridColumns(columns);
     clearTitleEditors();
+    FocusLineStart(ui->btnGridTitleOK);
 }
 
 void TfmReportManageForm::btnGridTitleCancelClick()
@@ -458,6 +460,7 @@ void TfmReportManageForm::btnConditionOKClick()
     grid->SetCells(ccDetail, row, info.detailExpr);
     grid->SetCells(ccSummary, row, info.summaryExpr);
     clearConditionEditors();
+    FocusLineStart(ui->btnConditionOK);
 }
 
 void TfmReportManageForm::btnConditionCancelClick()

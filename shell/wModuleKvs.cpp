@@ -19,6 +19,7 @@
 #include "uTUser.h"
 #include "ui_wModuleKvs.h"
 #include "wAuthorizeService.h"
+#include "wFormEntry.h"
 #include "wLocalUIService.h"
 #include "wReportService.h"
 #include "wSubBaseService.h"
@@ -178,7 +179,14 @@ void TfmModuleKvs::BuildFunctionButtons()
         if (!HasPrivilege(value, pvAccess))
             continue;
         const auto handler = f.handler;
-        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] { (this->*handler)(); });
+        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] {
+            QWidget *before = topPanelForm();
+            (this->*handler)();
+            // A function that brings a form to the front hands it the keyboard: the form left
+            // below is out of sight.
+            if (QWidget *shown = topPanelForm(); shown && shown != before && !shown->isAncestorOf(QApplication::focusWidget()))
+                FocusIntoForm(shown);
+        });
     }
     panel->SetGroup(1);
     panel->CenterCaptions();

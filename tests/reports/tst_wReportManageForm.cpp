@@ -2,8 +2,10 @@
 // conditions, binds what is typed, sorts and previews; the editor stores what it shows, refuses
 // what can never run or what the operator may not do, and asks before dropping changes.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "ReportFixtures.h"
 #include "TestModal.h"
+#include "TypeText.h"
 #include "uTConditionPanelManager.h"
 #include "uTReportManager.h"
 #include "wConditionProcess.h"
@@ -13,6 +15,7 @@
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -61,6 +64,9 @@ private Q_SLOTS:
     void aReportWithoutItsRowPrintsNothing();
     void titleWidthIsTypedOrRefused_data();
     void titleWidthIsTypedOrRefused();
+    void pageTabOrder_data();
+    void pageTabOrder();
+    void conditionSavedByKeys();
 
 private:
     int addReport(const QString &name, const QString &sql, const QString &conditions, const QByteArray &templ = QByteArray());
@@ -624,6 +630,73 @@ void tst_wReportManageForm::titleWidthIsTypedOrRefused()
     QTest::keyClicks(width, typed);
     QCOMPARE(width->text(), shown);
     QCOMPARE(fx->messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+}
+
+void tst_wReportManageForm::pageTabOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("数据来源") << 1 << QStringList{"edtSQL_Main", "edtSQL_Detail", "edtSQL_Sum", "btnConditionTagInsert"};
+    QTest::newRow("查询网格标题") << 2
+                                  << QStringList{"grdTitlePreview", "edtTitle_FieldName", "edtTitle_Caption", "edtTitle_Width",
+                                                 "btnGridTitleOK", "btnGridTitleCancel", "btnClear"}; // 删除: no title taken
+    QTest::newRow("条件设置") << 3
+                              << QStringList{"grdConditions", "cbConditionType", "edtConditionCaption", "edtConditionVarName",
+                                             "edtConditionSQLMain", "edtConditionSQLDetail", "edtConditionSQLSum", "chkNeeded",
+                                             "btnConditionOK", "btnConditionCancel", "btnConditionDelete"};
+}
+
+// Breaks when Tab on a page of the editor skips a command or a list the page shows, or goes
+// through them out of their reading order (the list between a line's 保存 and 取消).
+void tst_wReportManageForm::pageTabOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, stops);
+    auto form = newForm(TfmReportManageForm::Editor);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *pages = child<QTabWidget>(form.get(), "plReportManager");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+    auto *first = form->findChild<QWidget *>(stops.first());
+    QTest::mouseClick(qobject_cast<QAbstractScrollArea *>(first) ? qobject_cast<QAbstractScrollArea *>(first)->viewport() : first,
+                      Qt::LeftButton);
+    QStringList walked;
+    for (QWidget *at = QApplication::focusWidget(); at && pages->widget(page)->isAncestorOf(at) && walked.size() < 30;
+         at = QApplication::focusWidget()) {
+        walked << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QCOMPARE(walked, stops);
+}
+
+// Breaks when Enter on a condition line's 保存 leaves the focus anywhere but where the next
+// condition is begun, or the line typed by keys alone does not reach the list.
+void tst_wReportManageForm::conditionSavedByKeys()
+{
+    auto form = newForm(TfmReportManageForm::Editor);
+    const int index = manager->NewReport();
+    QVERIFY(form->SetReport(manager->ReportAt(index)));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *pages = child<QTabWidget>(form.get(), "plReportManager");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(3).center());
+    auto *kind = child<QComboBox>(form.get(), "cbConditionType");
+    QVERIFY(tabTo(kind));
+    QCOMPARE(kind->currentData().toInt(), 1);
+    QTest::keyClick(kind, Qt::Key_Tab);
+    TypeText(QApplication::focusWidget(), QStringLiteral("姓名"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NAME"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("and cName like 'NAME'"));
+    auto *save = child<QAbstractButton>(form.get(), "btnConditionOK");
+    QVERIFY(tabTo(save));
+    QTest::keyClick(save, Qt::Key_Return);
+    QVERIFY(fx->messages.texts().isEmpty());
+    auto *grid = child<TvxStringGrid>(form.get(), "grdConditions");
+    QCOMPARE(grid->Cells(3, 1), QStringLiteral("姓名"));
+    QCOMPARE(QApplication::focusWidget(), kind);
+    QVERIFY(child<QLineEdit>(form.get(), "edtConditionCaption")->text().isEmpty());
 }
 
 QTEST_MAIN(tst_wReportManageForm)

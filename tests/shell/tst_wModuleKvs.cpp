@@ -1,9 +1,10 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
 // shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
-// the list an Alt key shared by two lists acts on.
+// the list an Alt key shared by two lists acts on, and the keys kept off a list another form covers.
 #include "ShellFixture.h"
 #include "uTReportManager.h"
+#include "wBaseOrganization.h"
 #include "wCompositionManager.h"
 #include "wExamineItemManager.h"
 #include "wMenu.h"
@@ -36,11 +37,16 @@ private Q_SLOTS:
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
+    void coveredListTakesNoKeys();
 
 private:
     //! The module window of the kind, the administrator logged in, at the screen's size and
     //! active; null (the test failed) when it is not.
     std::unique_ptr<TfmModuleKvs> adminWindow(int kind);
+    //! Tab to the function bar, then Down along it to the function; false when it is not reached.
+    static bool arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *function);
+    //! The nutrient list the base information window opens with, once it shows; null when it does not.
+    static TfmCompositionManager *nutrientList(TfmModuleKvs &window);
 
     std::unique_ptr<TShellFixture> f;
 };
@@ -63,6 +69,24 @@ std::unique_ptr<TfmModuleKvs> tst_wModuleKvs::adminWindow(int kind)
     window->resize(1366, 768);
     window->show();
     return activate(window.get()) ? std::move(window) : nullptr;
+}
+
+bool tst_wModuleKvs::arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *function)
+{
+    TqrFuntionPanel *panel = window->FunctionPanel();
+    if (!function || !tabTo(panel->GetButton(0)))
+        return false;
+    while (QApplication::focusWidget() != function && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    return QApplication::focusWidget() == function;
+}
+
+TfmCompositionManager *tst_wModuleKvs::nutrientList(TfmModuleKvs &window)
+{
+    TfmCompositionManager *list = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(); }, TestModal::kLaterMs);
+    return shown ? list : nullptr;
 }
 
 void tst_wModuleKvs::functionButtons_data()
@@ -182,8 +206,8 @@ void tst_wModuleKvs::focusShows()
     auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    TfmCompositionManager *list = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(), TestModal::kLaterMs);
+    TfmCompositionManager *list = nutrientList(window);
+    QVERIFY(list);
     TqrFuntionPanel *panel = window.FunctionPanel();
     QWidget *back = moduleClose(&window);
     QWidget *import = child<QToolButton>(list, "btnImport");
@@ -222,18 +246,14 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    TfmCompositionManager *foods = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((foods = window.RightPanel()->findChild<TfmCompositionManager *>()) && foods->isVisible(),
-                             TestModal::kLaterMs);
+    TfmCompositionManager *foods = nutrientList(window);
+    QVERIFY(foods);
     TqrFuntionPanel *panel = window.FunctionPanel();
     QWidget *top = foods;
     QWidget *inTop = child<QToolButton>(foods, "btnImport");
     if (second) {
         TqrFuntionSpeedButton *items = functionButton(&window, QStringLiteral("评价项目"));
-        QVERIFY(tabTo(panel->GetButton(0)));
-        while (QApplication::focusWidget() != items && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), items);
+        QVERIFY(arrowTo(&window, items));
         QTest::keyClick(items, Qt::Key_Return);
         TfmExamineItemManager *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = window.RightPanel()->findChild<TfmExamineItemManager *>()) && list->isVisible(),
@@ -275,6 +295,36 @@ void tst_wModuleKvs::sharedKeyForTheListOnTop()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(opened);
+}
+
+// Would break if the function that brings the organisation form over the nutrient list left the
+// focus in that list, or if Tab or Shift+Tab stopped on its commands: Enter would import, query or
+// delete in a list out of the operator's sight.
+void tst_wModuleKvs::coveredListTakesNoKeys()
+{
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    TfmCompositionManager *foods = nutrientList(window);
+    QVERIFY(foods);
+    TqrFuntionSpeedButton *organization = functionButton(&window, QStringLiteral("部门和员工"));
+    QVERIFY(arrowTo(&window, organization));
+    QTest::keyClick(organization, Qt::Key_Return);
+    auto *form = window.RightPanel()->findChild<TfmBaseOrganization *>();
+    QVERIFY(form && form->isVisible());
+    QVERIFY(foods->isVisible()); // below it, still in the panel
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY2(start && form->isAncestorOf(start), qPrintable(start ? start->objectName() : QStringLiteral("no focus")));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        int stops = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(!foods->isAncestorOf(at), qPrintable(QStringLiteral("stopped on %1 of the covered list").arg(at->objectName())));
+        } while (QApplication::focusWidget() != start && ++stops < 200);
+        QCOMPARE(QApplication::focusWidget(), start); // one whole round
+    }
 }
 
 QTEST_MAIN(tst_wModuleKvs)
