@@ -24,10 +24,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShortcutEvent>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +100,18 @@ namespace {
 bool isTabStop(const QWidget *w, const QWidget *window)
 {
     return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+//! A scroll area around controls that Tab stops on: those controls are the stops, and the area
+//! scrolls to the one that takes the focus. A stop of its own, it would hold the focus where
+//! nothing shows it and no key does anything.
+bool isFrameOfStops(const QWidget *w, const QWidget *window)
+{
+    const auto *area = qobject_cast<const QScrollArea *>(w);
+    if (!area || !area->widget())
+        return false;
+    const auto inside = area->widget()->findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(), [window](const QWidget *c) { return isTabStop(c, window); });
 }
 
 //! How many parents the widget has below the window.
@@ -264,11 +279,11 @@ bool TBaseForm::focusNextPrevChild(bool next)
 {
     if (!isWindow())
         return QDialog::focusNextPrevChild(next);
-    // Qt walks the whole chain of the window; the controls under a form laid over them are taken
-    // out of it while it walks.
+    // Qt walks the whole chain of the window; the controls under a form laid over them, and the
+    // scroll areas around controls, are taken out of it while it walks.
     QList<QPair<QWidget *, Qt::FocusPolicy>> covered;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (w->window() == this && isTabStop(w, this) && IsCovered(w)) {
+        if (w->window() == this && isTabStop(w, this) && (IsCovered(w) || isFrameOfStops(w, this))) {
             covered.append({w, w->focusPolicy()});
             w->setFocusPolicy(Qt::ClickFocus);
         }

@@ -8,6 +8,8 @@
 #include "uTBaseDepartment.h"
 #include "uTBaseDepot.h"
 #include "uTBaseEmployee.h"
+#include "uTReport.h"
+#include "uTReportData.h"
 #include "wBaseDepartment.h"
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
@@ -18,6 +20,10 @@
 #include "wMedicalPatientInfo.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wNutritionalAssessmentWizard.h"
+#include "wReportManageForm.h"
+#include "wReportManager.h"
+#include "wReportQueryCondition.h"
+#include "wReportService.h"
 #include "wSelectFood.h"
 #include "wTagManage.h"
 #include "wTvxCurEdit.h"
@@ -129,6 +135,7 @@ private Q_SLOTS:
     void tagKept();
     void baseRecordCreated_data();
     void baseRecordCreated();
+    void depotMadeInAReportCondition();
     void customisedMenu();
 
 private:
@@ -327,6 +334,72 @@ void tst_wKeyboardRoads::baseRecordCreated()
     QVERIFY(VerifyModalsAnswered());
     QVERIFY2(closed, qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(f->scalar(stored), 1);
+}
+
+// Would break if the depot made from a report's 仓库 condition ("-添加新项-") were not chosen
+// there, Tab from the condition stopped on the condition area itself (where the focus shows
+// nowhere and no key does anything) before 确定, or the query did not find the new depot.
+void tst_wKeyboardRoads::depotMadeInAReportCondition()
+{
+    TReport report(Engine->Connection());
+    report.SetReportName(QStringLiteral("仓库清单"));
+    report.SetSqlStatement(TReportSqlTexts{QStringLiteral("SELECT cCode, cShortName FROM BaseDepot WHERE 1 = 1 <%CONDITION%>"),
+                                           QString(), QString()}
+                               .Compose());
+    report.SetCondition(ComposeReportConditions(
+        {TReportConditionDef{false, QStringLiteral("仓库"), QStringLiteral("DEPOT"), QStringLiteral("and cID = DEPOT"), QString(), QString(), 10}}));
+    report.SetGridTitle(ComposeReportGridTitle({{QStringLiteral("cCode"), QStringLiteral("编码"), 80},
+                                                {QStringLiteral("cShortName"), QStringLiteral("简称"), 120}}));
+    report.SetRight(rrAdmin);
+    report.SetActived(true);
+    QVERIFY(report.Save());
+
+    TEnterOnEveryBox boxes;
+    QString afterCondition; // where Tab goes from the condition
+    QStringList listed;
+    inModule(asStateReport, [&](QWidget *window) {
+        auto *module = static_cast<TfmModuleKvs *>(window);
+        TfmReportManager *centre = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((centre = qobject_cast<TfmReportManager *>(module->ReportService() ? module->ReportService()->ReportListForm()
+                                                                                                    : nullptr)) &&
+                                     centre->isVisible(),
+                                 TestModal::kLaterMs);
+        auto *reports = child<TvxStringGrid>(centre, "grdReports");
+        QVERIFY(tabTo(reports));
+        QVERIFY(arrowTo(reports, QStringLiteral("cReportName"), QStringLiteral("仓库清单")));
+        TfmReportManageForm *runner = centre->ReportForm();
+        QVERIFY(runner);
+        WhenModal<TfmReportQueryCondition>([&](TfmReportQueryCondition *condition) {
+            QVERIFY(activate(condition));
+            auto *depots = child<QComboBox>(condition, "cboValue");
+            QCOMPARE(QApplication::focusWidget(), depots);
+            WhenModal<TfmBaseDepot>([&](TfmBaseDepot *editor) {
+                QVERIFY(activate(editor));
+                QVERIFY(typeAt(child<QLineEdit>(editor, "edtName"), QStringLiteral("中心库房")));
+                QVERIFY(typeAt(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("中心库")));
+                key(Qt::Key_S, Qt::AltModifier); // 保存并关闭(&S), pressed as a click is
+                if (!QTest::qWaitFor([editor] { return !editor->isVisible(); }))
+                    editor->reject();
+            });
+            key(Qt::Key_Down); // to "-添加新项-"
+            QVERIFY(VerifyModalsAnswered());
+            QCOMPARE(depots->currentText(), QStringLiteral("0001 中心库"));
+            QVERIFY(activate(condition)); // as the window manager gives the window back its focus
+            QCOMPARE(QApplication::focusWidget(), depots);
+            QWidget *next = press(Qt::Key_Tab);
+            afterCondition = next ? next->objectName() : QString();
+            if (!enterOn(child<QPushButton>(condition, "btnOK")))
+                condition->reject();
+        });
+        QVERIFY(enterOn(child<QToolButton>(runner, "btnQuery")));
+        const TReportGridModel *m = runner->GridModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            listed << m->data(m->index(r, 1)).toString();
+    });
+    QCOMPARE(afterCondition, QStringLiteral("btnOK"));
+    QCOMPARE(listed, QStringList{QStringLiteral("中心库")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("数据已成功保存。")});
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseDepot WHERE cCode = '0001' AND cName = '中心库房'")), 1);
 }
 
 namespace {
