@@ -179,18 +179,22 @@ void TfmModuleKvs::BuildFunctionButtons()
         if (!HasPrivilege(value, pvAccess))
             continue;
         const auto handler = f.handler;
-        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] {
-            QWidget *before = topPanelForm();
-            (this->*handler)();
-            // A function that brings a form to the front hands it the keyboard: the form left
-            // below is out of sight.
-            if (QWidget *shown = topPanelForm(); shown && shown != before && !shown->isAncestorOf(QApplication::focusWidget()))
-                FocusIntoForm(shown);
-        });
+        panel->AddButton(QString::fromUtf16(f.caption), f.image,
+                         [this, handler] { runFunction([this, handler] { (this->*handler)(); }); });
     }
     panel->SetGroup(1);
     panel->CenterCaptions();
     panel->Layout();
+}
+
+void TfmModuleKvs::runFunction(const std::function<void()> &function)
+{
+    QWidget *before = topPanelForm();
+    function();
+    // A function that brings a form to the front hands it the keyboard: the form left below is
+    // out of sight.
+    if (QWidget *shown = topPanelForm(); shown && shown != before && !shown->isAncestorOf(QApplication::focusWidget()))
+        FocusIntoForm(shown);
 }
 
 void TfmModuleKvs::InitModuleCaption()
@@ -321,7 +325,7 @@ void TfmModuleKvs::showEvent(QShowEvent *event)
 void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)
 {
     if (m_kind == kSystem && event->key() == Qt::Key_F8 && (event->modifiers() & Qt::ControlModifier)) {
-        OpenReportDesigner();
+        runFunction([this] { OpenReportDesigner(); });
         event->accept();
         return;
     }

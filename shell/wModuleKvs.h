@@ -92,6 +92,8 @@ private:
     //! passes it on to the form that owns it from then on.
     template <typename TManager>
     void embedNewManager(TEmbedEntry embed);
+    //! Runs a function (a button's, Ctrl+F8): a form it brings to the front takes the focus.
+    void runFunction(const std::function<void()> &function);
     //! A function that opens a dialog: the window carries the function's caption while it is open.
     void showDialogFunction(const std::function<void()> &open);
     void recipeManagerClick();

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void functionButtons();
     void designerKey_data();
     void designerKey();
+    void designerTakesTheKeys();
     void focusShows();
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
@@ -196,6 +197,24 @@ void tst_wModuleKvs::designerKey()
         QCOMPARE(manager->ManagerKind(), int(TfmReportManager::kManager));
         QCOMPARE(manager->Manager()->Role(), role);
     }
+}
+
+// Would break if Ctrl+F8 brought the report designer to the front and left the focus on 返回,
+// where the next Enter closed the window, instead of in the designer's list of reports.
+void tst_wModuleKvs::designerTakesTheKeys()
+{
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
+    QVERIFY(activate(&window));
+    QVERIFY(tabTo(window.findChild<QWidget *>(QStringLiteral("btnClose"))));
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QWidget *designer = window.ReportService() ? window.ReportService()->ReportDesignerForm() : nullptr;
+    QVERIFY(designer && designer->isVisible());
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused && designer->isAncestorOf(focused), qPrintable(focused ? focused->objectName() : QStringLiteral("no focus")));
+    QCOMPARE(focused->objectName(), QStringLiteral("grdReports"));
 }
 
 // Would break if a button of the module window that Tab stops on (返回, a function of the bar, a
