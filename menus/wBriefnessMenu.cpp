@@ -229,6 +229,9 @@ void TfmBriefnessMenu::InitForm()
     };
     m_lines->Clear = [this] { ClearLineInputs(); };
     TUIServicesObject::SetupTagBox(ui->tagBox1);
+    // The tag button reads between the name and the lines; made with the tag box, it would come
+    // after the lines' grid.
+    QWidget::setTabOrder(ui->edtSpmc, ui->tagBox1->AddButton());
     LoadOrDefaults();
     FillControls();
     ApplyRights();

@@ -76,6 +76,9 @@ TfmBriefnessMenu_patient::TfmBriefnessMenu_patient(QWidget *owner, int rowIndex,
     const int at = bar->indexOf(Ui()->btnNA);
     bar->insertWidget(at, m_btnPrintLabel);
     bar->insertWidget(at + 2, m_btnTree);
+    // Tab takes the two where they are shown, not last after the form's own controls.
+    QWidget::setTabOrder(Ui()->btnPrint, m_btnPrintLabel);
+    QWidget::setTabOrder(Ui()->btnNA, m_btnTree);
     connect(m_btnPrintLabel, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu_patient::btnPrintLabelClick));
     connect(m_btnTree, &QToolButton::clicked, this, Guarded(this, &TfmBriefnessMenu_patient::btnTreeClick));
     connect(m_actSelectSource, &QAction::triggered, this, Guarded(this, &TfmBriefnessMenu_patient::actSelectSourceExecute));

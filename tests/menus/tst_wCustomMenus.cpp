@@ -18,12 +18,14 @@
 #include "wSelectBriefnessMenu.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
+#include "wqrCtrls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void saveFailureWording();
     void mealListOnEntryOnly_data();
     void mealListOnEntryOnly();
+    void headerInReadingOrder_data();
+    void headerInReadingOrder();
 
 private:
     TvxCurEdit *num(QWidget *f, const char *name) { return f->findChild<TvxCurEdit *>(QString::fromLatin1(name)); }
@@ -532,6 +536,52 @@ void tst_wCustomMenus::mealListOnEntryOnly()
     QVERIFY(QApplication::focusWidget() != meal);
     QTest::mouseClick(f->findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     QVERIFY(!f->isVisible());
+}
+
+void tst_wCustomMenus::headerInReadingOrder_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("one-day menu") << QStringLiteral("general");
+    QTest::newRow("customised menu") << QStringLiteral("customised");
+    QTest::newRow("group menu") << QStringLiteral("group");
+}
+
+// Would break if Tab left the reading order of a menu editor's head: the tag button reached only
+// after the lines' grid instead of between the name and the meal, or the commands of the tool bar
+// visited out of the order they are shown in (the customised menu's 打印标签 and 食谱来源 came
+// before 保存).
+void tst_wCustomMenus::headerInReadingOrder()
+{
+    QFETCH(QString, editor);
+    std::unique_ptr<TfmBriefnessMenu> f = newEditor(editor);
+    f->show();
+    QVERIFY(activate(f.get()));
+    auto *name = f->findChild<QLineEdit *>(QStringLiteral("edtSpmc"));
+    QCOMPARE(QApplication::focusWidget(), name);
+    auto *tags = f->findChild<TqrCustomTagBox *>(QStringLiteral("tagBox1"));
+    QCOMPARE(press(Qt::Key_Tab), static_cast<QWidget *>(tags->AddButton()));
+    QCOMPARE(press(Qt::Key_Tab), static_cast<QWidget *>(f->findChild<QComboBox *>(QStringLiteral("cmbCb"))));
+
+    // Walked back from the name, the tool bar's commands come in the reverse of the order shown.
+    auto *bar = f->findChild<QLayout *>(QStringLiteral("layoutTool"));
+    QVERIFY(bar);
+    QList<QWidget *> shown;
+    for (int i = 0; i < bar->count(); ++i)
+        if (QWidget *w = bar->itemAt(i)->widget(); w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            shown << w;
+    QVERIFY(shown.size() >= 5);
+    QVERIFY(tabTo(name));
+    QList<QWidget *> walked;
+    for (int i = 0; i < 40 && walked.size() < shown.size(); ++i)
+        if (QWidget *at = press(Qt::Key_Backtab); shown.contains(at))
+            walked.prepend(at);
+    const auto names = [](const QList<QWidget *> &ws) {
+        QStringList out;
+        for (const QWidget *w : ws)
+            out << w->objectName();
+        return out;
+    };
+    QCOMPARE(names(walked), names(shown));
 }
 
 QTEST_MAIN(tst_wCustomMenus)
