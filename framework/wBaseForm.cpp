@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -460,6 +461,17 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
         combo->setFocus(Qt::PopupFocusReason);
         back ? focusPreviousChild() : focusNextChild();
         return true;
+    }
+    if (QComboBox *combo = comboOfOpenList(sender); combo && key->modifiers() == Qt::NoModifier) {
+        // A list dropped down with nothing chosen has its first item current but not highlighted,
+        // so the first Down went to the second item and Home did nothing. With no current item the
+        // list's keys start from the first one, which they highlight.
+        QAbstractItemView *list = combo->view();
+        const QModelIndex current = list->currentIndex();
+        const int k = key->key();
+        if ((k == Qt::Key_Down || k == Qt::Key_Up || k == Qt::Key_Home || k == Qt::Key_PageDown || k == Qt::Key_PageUp) &&
+            current.isValid() && !list->selectionModel()->isSelected(current))
+            list->selectionModel()->clearCurrentIndex();
     }
     if (!isEnter(key))
         return false;

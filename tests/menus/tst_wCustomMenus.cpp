@@ -468,8 +468,9 @@ void tst_wCustomMenus::mealListOnEntryOnly_data()
 }
 
 // Would break if the meal list opened again whenever the focus came back to it (from its own
-// list, from another window), so that no line could be entered and the window not closed, or if
-// the group menu's list dropped down on entry.
+// list, from another window), so that no line could be entered and the window not closed, if
+// the group menu's list dropped down on entry, or if the first Down in the list skipped the first
+// meal.
 void tst_wCustomMenus::mealListOnEntryOnly()
 {
     QFETCH(QString, editor);
@@ -506,8 +507,10 @@ void tst_wCustomMenus::mealListOnEntryOnly()
     }
 
     if (leave == QStringLiteral("Enter chooses")) {
+        // Nothing is highlighted in the list yet: the first Down highlights the first meal.
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(meal->currentIndex(), 0);
         QVERIFY(!meal->currentText().isEmpty());
     } else if (leave == QStringLiteral("a click chooses")) {
         const QRect second = list->visualRect(list->model()->index(1, meal->modelColumn()));
