@@ -204,11 +204,17 @@ void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)
 void TBaseForm::placeFirstFocus()
 {
     QWidget *current = focusWidget();
+    const bool held = current != nullptr;
     for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
         if (isTabStop(w, this))
             current = w;
-    if (current && IsFormEntry(current))
+    if (current && IsFormEntry(current)) {
+        // Given now, not left to the window's activation: a command before it that is enabled by
+        // then (a list filled in the background) would take the first focus.
+        if (!held)
+            current->setFocus(Qt::TabFocusReason);
         return;
+    }
     FocusFirstEntry(this);
 }
 

@@ -176,6 +176,9 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
         auto p = Engine->NewObject<TBaseLinkMan>();
         baseService()->ShowLinkManForm(p.get(), nullptr, -1);
     });
+    QTest::newRow("contact chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectLinkMan(nullptr); });
+    QTest::newRow("company chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectCorporation(nullptr); });
+    QTest::newRow("item chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectItem(nullptr); });
     QTest::newRow("dictionary item") << TOpen([](TShellFixture &, TPatientInfo *) {
         baseService()->NewDictionaryItem(QStringLiteral("Cb"));
     });
