@@ -79,9 +79,16 @@ void walk(QDialog *window)
         QVERIFY2(!stops.contains(next), qPrintable(QStringLiteral("Tab came back to %1 before %2").arg(nameOf(next), nameOf(first))));
         QVERIFY2(!qobject_cast<QLineEdit *>(next) || !static_cast<QLineEdit *>(next)->isReadOnly(),
                  qPrintable(QStringLiteral("Tab stops on the read-only ") + nameOf(next)));
-        const QWidget *before = stops.last();
-        if (isEntry(before) && isEntry(next) && before->parentWidget() == next->parentWidget())
-            QVERIFY2(readsAfter(before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(before), nameOf(next))));
+        // Against the entry Tab last stopped on beside it, with buttons or other groups between
+        // (an entry left out of the order and reached after the list below it).
+        if (isEntry(next)) {
+            for (auto before = stops.crbegin(); before != stops.crend(); ++before) {
+                if (!isEntry(*before) || (*before)->parentWidget() != next->parentWidget())
+                    continue;
+                QVERIFY2(readsAfter(*before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(*before), nameOf(next))));
+                break;
+            }
+        }
         stops << next;
     }
     QCOMPARE(QApplication::focusWidget(), first);
