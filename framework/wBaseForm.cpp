@@ -99,6 +99,16 @@ bool isTabStop(const QWidget *w, const QWidget *window)
     return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
+//! The widget holds a field the operator fills in (or a list): it is a part of the window of its
+//! own, not a bar of buttons.
+bool holdsEntry(const QWidget *w)
+{
+    for (const QWidget *c : w->findChildren<QWidget *>())
+        if (c->isVisibleTo(w) && (IsFormEntry(c) || qobject_cast<const QAbstractItemView *>(c)))
+            return true;
+    return false;
+}
+
 //! How many parents the widget has below the window.
 int depthOf(const QWidget *w)
 {
@@ -297,22 +307,36 @@ bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key
     if (!seen.isEmpty())
         carriers = seen;
     // The command of the part of the window the operator works in: the button that shares the
-    // deepest container with the focused control. Between equals, the first in Tab order.
+    // deepest container with the focused control. A button inside a part of the window that has
+    // fields of its own (a line's group) is that part's command, not the command of the part
+    // beside it: while the focus is in the record's head, Alt+S saves the record, not the line.
+    // Between equals, the first in Tab order.
     QWidget *focus = QApplication::focusWidget();
+    if (focus && !window->isAncestorOf(focus))
+        focus = nullptr;
     QAbstractButton *chosen = nullptr;
     int best = -1;
+    bool bestInPart = false;
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         auto *button = qobject_cast<QAbstractButton *>(w);
         if (!button || !carriers.contains(button))
             continue;
-        int shared = 0;
-        for (QWidget *a = focus && window->isAncestorOf(focus) ? focus : nullptr; a; a = a->parentWidget())
+        QWidget *container = window;
+        for (QWidget *a = focus; a; a = a->parentWidget())
             if (a->isAncestorOf(button)) {
-                shared = depthOf(a);
+                container = a;
                 break;
             }
-        if (shared > best) {
+        bool inPart = true;
+        for (QWidget *between = button->parentWidget(); between && !between->isAncestorOf(container); between = between->parentWidget())
+            if (holdsEntry(between)) {
+                inPart = false;
+                break;
+            }
+        const int shared = depthOf(container);
+        if (inPart > bestInPart || (inPart == bestInPart && shared > best)) {
             best = shared;
+            bestInPart = inPart;
             chosen = button;
         }
         carriers.removeOne(button);
