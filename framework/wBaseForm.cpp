@@ -198,6 +198,11 @@ void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)
 void TBaseForm::placeFirstFocus()
 {
     QWidget *current = focusWidget();
+    // The focus a kept dialog had when it last closed is no choice of the form's for this opening.
+    const bool leftOver = current && current == m_focusWhenClosed;
+    m_focusWhenClosed = nullptr;
+    if (leftOver && FocusFirstEntry(this))
+        return;
     for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
         if (isTabStop(w, this))
             current = w;
@@ -515,6 +520,15 @@ void TBaseForm::showEvent(QShowEvent *event)
     if (isWindow() && !event->spontaneous())
         placeFirstFocus();
     QDialog::showEvent(event);
+}
+
+void TBaseForm::hideEvent(QHideEvent *event)
+{
+    // Only a modal window that ends: a window minimised, or a module window the operator leaves
+    // for the home screen and comes back to, keeps its place.
+    if (isWindow() && isModal() && !event->spontaneous())
+        m_focusWhenClosed = focusWidget();
+    QDialog::hideEvent(event);
 }
 
 void TBaseForm::ShowResult(int result, const QString &message)

@@ -12,16 +12,19 @@
 #include "uTBaseLinkMan.h"
 #include "uTBriefnessMenu.h"
 #include "uTDiagnosisData.h"
+#include "uTFoodElement.h"
 #include "uTMenu.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
 #include "uTRecipe.h"
 #include "wFormEntry.h"
+#include "wSelectFood.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -133,6 +136,7 @@ private Q_SLOTS:
     void cleanup();
     void walkByKeyboard_data();
     void walkByKeyboard();
+    void keptPickerOpensInItsFirstEntry();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -266,6 +270,48 @@ void tst_wKeyboardWalk::walkByKeyboard()
     });
     open(*f, patient.get());
     QVERIFY(walked);
+}
+
+// Would break if the food picker, which the window service keeps between openings, opened again
+// where the focus was when it closed (its name filter, after Enter in the code and Esc): the code
+// typed next went into the name and, with the last code still in force, found nothing.
+void tst_wKeyboardWalk::keptPickerOpensInItsFirstEntry()
+{
+    TClientDataSet foods(Engine->Connection());
+    foods.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible) VALUES "
+                                        "('011201', '稻米', 100), ('081101', '猪肉', 100)"));
+    foods.Execute();
+    TFoodElement food;
+    // First the rice's code, Enter, and Esc: nothing chosen. Then the pork's code over it.
+    for (const QString &typed : {QStringLiteral("011201"), QStringLiteral("081101")}) {
+        const bool choose = typed == QLatin1String("081101");
+        WhenModal<TfmSelectFood>([typed, choose](TfmSelectFood *picker) {
+            QVERIFY(activate(picker));
+            auto *code = child<QLineEdit>(picker, "edtCode");
+            QCOMPARE(QApplication::focusWidget(), code);
+            // Typed over what the last opening left there.
+            QTest::keyClicks(code, typed);
+            QCOMPARE(code->text(), typed);
+            auto *list = child<TvxStringGrid>(picker, "GrdSelectBaseItem");
+            QTRY_VERIFY_WITH_TIMEOUT(list->GetCellByKey(QStringLiteral("cFoodCode"), 1) == typed, TestModal::kLaterMs);
+            QCOMPARE(press(Qt::Key_Return), child<QLineEdit>(picker, "edtName"));
+            if (!choose) {
+                press(Qt::Key_Escape);
+                return;
+            }
+            // On to the foods and 确定, which Enter presses.
+            QVERIFY(tabTo(list));
+            QVERIFY(tabTo(child<QPushButton>(picker, "btnOK")));
+            press(Qt::Key_Return);
+            if (picker->isVisible()) {
+                picker->reject();
+                QFAIL("Enter on 确定 left the picker open");
+            }
+        });
+        f->ui()->ShowSelectFoodForm(&food);
+        QVERIFY(VerifyModalsAnswered());
+        QCOMPARE(food.cFoodCode(), choose ? typed : QString());
+    }
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)
