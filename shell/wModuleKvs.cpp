@@ -179,18 +179,19 @@ void TfmModuleKvs::BuildFunctionButtons()
         if (!HasPrivilege(value, pvAccess))
             continue;
         const auto handler = f.handler;
-        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] {
-            QWidget *before = topPanelForm();
-            (this->*handler)();
-            // A function that brings a form to the front hands it the keyboard: the form left
-            // below is out of sight.
-            if (QWidget *shown = topPanelForm(); shown && shown != before && !shown->isAncestorOf(QApplication::focusWidget()))
-                FocusIntoForm(shown);
-        });
+        panel->AddButton(QString::fromUtf16(f.caption), f.image, [this, handler] { bringToFront([this, handler] { (this->*handler)(); }); });
     }
     panel->SetGroup(1);
     panel->CenterCaptions();
     panel->Layout();
+}
+
+void TfmModuleKvs::bringToFront(const std::function<void()> &open)
+{
+    QWidget *before = topPanelForm();
+    open();
+    if (QWidget *shown = topPanelForm(); shown && shown != before && !shown->isAncestorOf(QApplication::focusWidget()))
+        FocusIntoForm(shown);
 }
 
 void TfmModuleKvs::InitModuleCaption()
@@ -504,6 +505,5 @@ void TfmModuleKvs::OpenReportDesigner()
     TUser *user = currentUser();
     if (!user || !(user->Role() & rlAdministrator))
         return;
-    std::unique_ptr<TDataObjectRoot> manager = newReportManager();
-    reportService()->ShowReportDesigner(std::move(manager), this, ui->pnlRight);
+    bringToFront([this] { reportService()->ShowReportDesigner(newReportManager(), this, ui->pnlRight); });
 }

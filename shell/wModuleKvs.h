@@ -83,6 +83,9 @@ private:
     void buildFrontPage();
     //! The topmost form of the right panel that is not hidden, the front page left out.
     QWidget *topPanelForm() const;
+    //! Runs what opens a form in the right panel; a form it brings to the front gets the
+    //! keyboard, since the form left below is out of sight.
+    void bringToFront(const std::function<void()> &open);
     //! A function's form closed (Esc in it): the caption and the pressed button follow the form
     //! that shows now, or the front page.
     void panelFormClosed(QWidget *form);
