@@ -204,8 +204,13 @@ void TBaseForm::placeFirstFocus()
     if (leftOver && FocusFirstEntry(this))
         return;
     for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
-        if (isTabStop(w, this))
+        if (isTabStop(w, this)) {
             current = w;
+            // Given now, not left to the window's activation: a button before it that the form
+            // enables meanwhile (a picker's 刷新 once its tree is filled) would take it then.
+            if (IsFormEntry(w))
+                w->setFocus(Qt::TabFocusReason);
+        }
     if (current && IsFormEntry(current))
         return;
     FocusFirstEntry(this);

@@ -83,9 +83,11 @@ void walk(QDialog *window)
         QVERIFY2(!qobject_cast<QLineEdit *>(next) || !static_cast<QLineEdit *>(next)->isReadOnly(),
                  qPrintable(QStringLiteral("Tab stops on the read-only ") + nameOf(next)));
         // Against the entry Tab last stopped on beside it, with buttons or other groups between
-        // (an entry left out of the order and reached after the list below it).
+        // (an entry left out of the order and reached after the list below it). Not against the
+        // entry the window opened in: a picker opens in its search field below its list, and Tab
+        // comes round to the list at the end.
         if (isEntry(next)) {
-            for (auto before = stops.crbegin(); before != stops.crend(); ++before) {
+            for (auto before = stops.crbegin(); before != stops.crend() && *before != first; ++before) {
                 if (!isEntry(*before) || (*before)->parentWidget() != next->parentWidget())
                     continue;
                 QVERIFY2(readsAfter(*before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(*before), nameOf(next))));
@@ -187,6 +189,10 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
         auto p = Engine->NewObject<TBaseLinkMan>();
         baseService()->ShowLinkManForm(p.get(), nullptr, -1);
     });
+    QTest::newRow("contact picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectLinkMan(nullptr); });
+    QTest::newRow("company picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectCompany(1, nullptr); });
+    QTest::newRow("employee picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectEmployee(nullptr); });
+    QTest::newRow("item picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectItem(nullptr); });
     QTest::newRow("dictionary item") << TOpen([](TShellFixture &, TPatientInfo *) {
         baseService()->NewDictionaryItem(QStringLiteral("Cb"));
     });
