@@ -115,6 +115,16 @@ bool isFrameOfStops(const QWidget *w, const QWidget *window)
     return std::any_of(inside.cbegin(), inside.cend(), [window](const QWidget *c) { return isTabStop(c, window); });
 }
 
+//! The widget holds a field the operator fills in (or a list): it is a part of the window of its
+//! own, not a bar of buttons.
+bool holdsEntry(const QWidget *w)
+{
+    for (const QWidget *c : w->findChildren<QWidget *>())
+        if (c->isVisibleTo(w) && (IsFormEntry(c) || qobject_cast<const QAbstractItemView *>(c)))
+            return true;
+    return false;
+}
+
 //! How many parents the widget has below the window.
 int depthOf(const QWidget *w)
 {
@@ -204,17 +214,21 @@ void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)
 void TBaseForm::placeFirstFocus()
 {
     QWidget *current = focusWidget();
-    const bool held = current != nullptr;
-    for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
-        if (isTabStop(w, this))
-            current = w;
-    if (current && IsFormEntry(current)) {
-        // Given now, not left to the window's activation: a command before it that is enabled by
-        // then (a list filled in the background) would take the first focus.
-        if (!held)
-            current->setFocus(Qt::TabFocusReason);
+    // The focus a kept dialog had when it last closed is no choice of the form's for this opening.
+    const bool leftOver = current && current == m_focusWhenClosed;
+    m_focusWhenClosed = nullptr;
+    if (leftOver && FocusFirstEntry(this))
         return;
-    }
+    for (QWidget *w = nextInFocusChain(); !current && w && w != this; w = w->nextInFocusChain())
+        if (isTabStop(w, this)) {
+            current = w;
+            // Given now, not left to the window's activation: a button before it that the form
+            // enables meanwhile (a picker's 刷新 once its tree is filled) would take it then.
+            if (IsFormEntry(w))
+                w->setFocus(Qt::TabFocusReason);
+        }
+    if (current && IsFormEntry(current))
+        return;
     FocusFirstEntry(this);
 }
 
@@ -319,22 +333,36 @@ bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key
     if (!seen.isEmpty())
         carriers = seen;
     // The command of the part of the window the operator works in: the button that shares the
-    // deepest container with the focused control. Between equals, the first in Tab order.
+    // deepest container with the focused control. A button inside a part of the window that has
+    // fields of its own (a line's group) is that part's command, not the command of the part
+    // beside it: while the focus is in the record's head, Alt+S saves the record, not the line.
+    // Between equals, the first in Tab order.
     QWidget *focus = QApplication::focusWidget();
+    if (focus && !window->isAncestorOf(focus))
+        focus = nullptr;
     QAbstractButton *chosen = nullptr;
     int best = -1;
+    bool bestInPart = false;
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         auto *button = qobject_cast<QAbstractButton *>(w);
         if (!button || !carriers.contains(button))
             continue;
-        int shared = 0;
-        for (QWidget *a = focus && window->isAncestorOf(focus) ? focus : nullptr; a; a = a->parentWidget())
+        QWidget *container = window;
+        for (QWidget *a = focus; a; a = a->parentWidget())
             if (a->isAncestorOf(button)) {
-                shared = depthOf(a);
+                container = a;
                 break;
             }
-        if (shared > best) {
+        bool inPart = true;
+        for (QWidget *between = button->parentWidget(); between && !between->isAncestorOf(container); between = between->parentWidget())
+            if (holdsEntry(between)) {
+                inPart = false;
+                break;
+            }
+        const int shared = depthOf(container);
+        if (inPart > bestInPart || (inPart == bestInPart && shared > best)) {
             best = shared;
+            bestInPart = inPart;
             chosen = button;
         }
         carriers.removeOne(button);
@@ -524,6 +552,15 @@ void TBaseForm::showEvent(QShowEvent *event)
     if (isWindow() && !event->spontaneous())
         placeFirstFocus();
     QDialog::showEvent(event);
+}
+
+void TBaseForm::hideEvent(QHideEvent *event)
+{
+    // Only a modal window that ends: a window minimised, or a module window the operator leaves
+    // for the home screen and comes back to, keeps its place.
+    if (isWindow() && isModal() && !event->spontaneous())
+        m_focusWhenClosed = focusWidget();
+    QDialog::hideEvent(event);
 }
 
 void TBaseForm::ShowResult(int result, const QString &message)

@@ -172,6 +172,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    //! A dialog kept between its openings (a picker) opens again as a new one does: in its first
+    //! entry, unless the form put the focus somewhere itself, not where the focus was when it
+    //! closed.
+    void hideEvent(QHideEvent *event) override;
     //! Tab and Shift+Tab pass over the controls of a form that another one covers.
     bool focusNextPrevChild(bool next) override;
 
@@ -207,6 +211,8 @@ private:
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
     //! application reports where the focus came from.
     QPointer<QWidget> m_entering;
+    //! The control that had the focus when the modal window last closed.
+    QPointer<QWidget> m_focusWhenClosed;
     //! True from the window's showing until the first focus one of its controls receives.
     bool m_awaitingFirstFocus = false;
     //! The control being entered gets the window's first focus.

@@ -508,6 +508,5 @@ void TfmModuleKvs::OpenReportDesigner()
     TUser *user = currentUser();
     if (!user || !(user->Role() & rlAdministrator))
         return;
-    std::unique_ptr<TDataObjectRoot> manager = newReportManager();
-    reportService()->ShowReportDesigner(std::move(manager), this, ui->pnlRight);
+    reportService()->ShowReportDesigner(newReportManager(), this, ui->pnlRight);
 }

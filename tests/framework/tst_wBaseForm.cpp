@@ -145,21 +145,27 @@ class TSharedKeyForm : public TBaseForm
 public:
     TSharedKeyForm()
     {
+        // The record's commands on a bar of their own above a page that holds the record's head
+        // and its line, each a group with its fields.
         auto *layout = new QVBoxLayout(this);
-        auto *head = new QWidget(this);
-        auto *headLayout = new QHBoxLayout(head);
-        save = new QToolButton(head);
+        auto *bar = new QWidget(this);
+        auto *barLayout = new QHBoxLayout(bar);
+        save = new QToolButton(bar);
         save->setObjectName(QStringLiteral("btnSave"));
         save->setText(QStringLiteral("保存(&S)"));
+        barLayout->addWidget(save);
+        auto *page = new QWidget(this);
+        auto *pageLayout = new QVBoxLayout(page);
+        auto *head = new QGroupBox(QStringLiteral("基本信息"), page);
+        auto *headLayout = new QHBoxLayout(head);
         code = new QLineEdit(head);
         code->setObjectName(QStringLiteral("edtCode"));
         code->setReadOnly(true);
         name = new QLineEdit(head);
         name->setObjectName(QStringLiteral("edtName"));
-        headLayout->addWidget(save);
         headLayout->addWidget(code);
         headLayout->addWidget(name);
-        auto *line = new QGroupBox(QStringLiteral("明细"), this);
+        auto *line = new QGroupBox(QStringLiteral("明细"), page);
         auto *lineLayout = new QHBoxLayout(line);
         quantity = new QLineEdit(line);
         quantity->setObjectName(QStringLiteral("edtQuantity"));
@@ -170,8 +176,10 @@ public:
         lineLayout->addWidget(lineSave);
         note = new QLineEdit(this);
         note->setObjectName(QStringLiteral("edtNote"));
-        layout->addWidget(head);
-        layout->addWidget(line);
+        pageLayout->addWidget(head);
+        pageLayout->addWidget(line);
+        layout->addWidget(bar);
+        layout->addWidget(page);
         layout->addWidget(note);
     }
     QToolButton *save;
@@ -264,12 +272,13 @@ void tst_wBaseForm::sharedAltKeyDoesTheNearestCommand_data()
     QTest::addColumn<QString>("pressed");
     QTest::newRow("in the line") << "edtQuantity" << "btnLineSave";
     QTest::newRow("in the head") << "edtName" << "btnSave";
-    QTest::newRow("in neither: the first in Tab order") << "edtNote" << "btnSave";
+    QTest::newRow("outside the head and the line") << "edtNote" << "btnSave";
     QTest::newRow("on the line's own button") << "btnLineSave" << "btnLineSave";
 }
 
 // Breaks when an Alt key that two commands of a window carry only moves the focus between them
-// (Alt+S saved nothing), or does the command of another part of the window than the one worked in.
+// (Alt+S saved nothing), or does the command of another part of the window than the one worked in
+// (the line's save from the record's head, the two groups sharing a page).
 void tst_wBaseForm::sharedAltKeyDoesTheNearestCommand()
 {
     QFETCH(QString, focus);

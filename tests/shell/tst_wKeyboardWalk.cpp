@@ -12,16 +12,19 @@
 #include "uTBaseLinkMan.h"
 #include "uTBriefnessMenu.h"
 #include "uTDiagnosisData.h"
+#include "uTFoodElement.h"
 #include "uTMenu.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
 #include "uTRecipe.h"
 #include "wFormEntry.h"
+#include "wSelectFood.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -79,9 +82,18 @@ void walk(QDialog *window)
         QVERIFY2(!stops.contains(next), qPrintable(QStringLiteral("Tab came back to %1 before %2").arg(nameOf(next), nameOf(first))));
         QVERIFY2(!qobject_cast<QLineEdit *>(next) || !static_cast<QLineEdit *>(next)->isReadOnly(),
                  qPrintable(QStringLiteral("Tab stops on the read-only ") + nameOf(next)));
-        const QWidget *before = stops.last();
-        if (isEntry(before) && isEntry(next) && before->parentWidget() == next->parentWidget())
-            QVERIFY2(readsAfter(before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(before), nameOf(next))));
+        // Against the entry Tab last stopped on beside it, with buttons or other groups between
+        // (an entry left out of the order and reached after the list below it). Not against the
+        // entry the window opened in: a picker opens in its search field below its list, and Tab
+        // comes round to the list at the end.
+        if (isEntry(next)) {
+            for (auto before = stops.crbegin(); before != stops.crend() && *before != first; ++before) {
+                if (!isEntry(*before) || (*before)->parentWidget() != next->parentWidget())
+                    continue;
+                QVERIFY2(readsAfter(*before, next), qPrintable(QStringLiteral("Tab goes back from %1 to %2").arg(nameOf(*before), nameOf(next))));
+                break;
+            }
+        }
         stops << next;
     }
     QCOMPARE(QApplication::focusWidget(), first);
@@ -126,6 +138,7 @@ private Q_SLOTS:
     void cleanup();
     void walkByKeyboard_data();
     void walkByKeyboard();
+    void keptPickerOpensInItsFirstEntry();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -176,9 +189,10 @@ void tst_wKeyboardWalk::walkByKeyboard_data()
         auto p = Engine->NewObject<TBaseLinkMan>();
         baseService()->ShowLinkManForm(p.get(), nullptr, -1);
     });
-    QTest::newRow("contact chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectLinkMan(nullptr); });
-    QTest::newRow("company chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectCorporation(nullptr); });
-    QTest::newRow("item chooser") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectItem(nullptr); });
+    QTest::newRow("contact picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectLinkMan(nullptr); });
+    QTest::newRow("company picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectCompany(1, nullptr); });
+    QTest::newRow("employee picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectEmployee(nullptr); });
+    QTest::newRow("item picker") << TOpen([](TShellFixture &, TPatientInfo *) { baseService()->SelectItem(nullptr); });
     QTest::newRow("dictionary item") << TOpen([](TShellFixture &, TPatientInfo *) {
         baseService()->NewDictionaryItem(QStringLiteral("Cb"));
     });
@@ -262,6 +276,48 @@ void tst_wKeyboardWalk::walkByKeyboard()
     });
     open(*f, patient.get());
     QVERIFY(walked);
+}
+
+// Would break if the food picker, which the window service keeps between openings, opened again
+// where the focus was when it closed (its name filter, after Enter in the code and Esc): the code
+// typed next went into the name and, with the last code still in force, found nothing.
+void tst_wKeyboardWalk::keptPickerOpensInItsFirstEntry()
+{
+    TClientDataSet foods(Engine->Connection());
+    foods.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible) VALUES "
+                                        "('011201', '稻米', 100), ('081101', '猪肉', 100)"));
+    foods.Execute();
+    TFoodElement food;
+    // First the rice's code, Enter, and Esc: nothing chosen. Then the pork's code over it.
+    for (const QString &typed : {QStringLiteral("011201"), QStringLiteral("081101")}) {
+        const bool choose = typed == QLatin1String("081101");
+        WhenModal<TfmSelectFood>([typed, choose](TfmSelectFood *picker) {
+            QVERIFY(activate(picker));
+            auto *code = child<QLineEdit>(picker, "edtCode");
+            QCOMPARE(QApplication::focusWidget(), code);
+            // Typed over what the last opening left there.
+            QTest::keyClicks(code, typed);
+            QCOMPARE(code->text(), typed);
+            auto *list = child<TvxStringGrid>(picker, "GrdSelectBaseItem");
+            QTRY_VERIFY_WITH_TIMEOUT(list->GetCellByKey(QStringLiteral("cFoodCode"), 1) == typed, TestModal::kLaterMs);
+            QCOMPARE(press(Qt::Key_Return), child<QLineEdit>(picker, "edtName"));
+            if (!choose) {
+                press(Qt::Key_Escape);
+                return;
+            }
+            // On to the foods and 确定, which Enter presses.
+            QVERIFY(tabTo(list));
+            QVERIFY(tabTo(child<QPushButton>(picker, "btnOK")));
+            press(Qt::Key_Return);
+            if (picker->isVisible()) {
+                picker->reject();
+                QFAIL("Enter on 确定 left the picker open");
+            }
+        });
+        f->ui()->ShowSelectFoodForm(&food);
+        QVERIFY(VerifyModalsAnswered());
+        QCOMPARE(food.cFoodCode(), choose ? typed : QString());
+    }
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)

@@ -176,7 +176,8 @@ void tst_wModuleKvs::designerKey_data()
     QTest::addRow("section chief, Ctrl+F8") << int(rlSectionChief | rlDirector) << int(Qt::ControlModifier) << false;
 }
 
-// Would break if the report designer opened for an operator without the administrator role.
+// Would break if the report designer opened for an operator without the administrator role, or
+// opened leaving the keyboard outside it (Enter then left the module by 返回).
 void tst_wModuleKvs::designerKey()
 {
     QFETCH(int, role);
@@ -196,6 +197,9 @@ void tst_wModuleKvs::designerKey()
         QVERIFY(manager);
         QCOMPARE(manager->ManagerKind(), int(TfmReportManager::kManager));
         QCOMPARE(manager->Manager()->Role(), role);
+        // The window's own focus: the keyboard's when the window is active.
+        QWidget *focused = window.focusWidget();
+        QVERIFY2(focused && manager->isAncestorOf(focused), qPrintable(focused ? focused->objectName() : QStringLiteral("no focus")));
     }
 }
 
