@@ -361,8 +361,9 @@ protected:
     //! only where the new rows show: a list that grows below the rows on screen, part after part,
     //! is not painted again at each part.
     void doItemsLayout() override;
-    //! Rows only added are laid out at once, in the pass that added them, so that their paint
-    //! comes in the next pass rather than after a delayed layout.
+    //! Notes the first row added since the last layout, for doItemsLayout to repaint from there.
+    //! The rows themselves are laid out in the pass that added them (the model's rowsInserted,
+    //! handled in the constructor), so that their paint comes in the next pass.
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
