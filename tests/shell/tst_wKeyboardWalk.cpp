@@ -113,7 +113,10 @@ void walk(QDialog *window)
     }
     for (int i = 0; i < stops.size(); ++i) {
         QWidget *stop = stops[i];
+        // Enter's move-on passes over a button that would replace the value of a field.
         QWidget *expected = stops[(i + 1) % stops.size()];
+        for (int j = 2; PassedOverByEnter(expected) && j <= stops.size(); ++j)
+            expected = stops[(i + j) % stops.size()];
         if (QApplication::focusWidget() != stop)
             stop->setFocus(Qt::TabFocusReason);
         QWidget *now = press(Qt::Key_Return);
@@ -125,6 +128,15 @@ void walk(QDialog *window)
     }
     qDeleteAll(presses);
     window->reject();
+}
+
+//! The first column of the first row the query answers, as text.
+QString textOf(const QString &sql)
+{
+    TClientDataSet ds(Engine->Connection());
+    ds.SetCommandText(sql);
+    ds.Open();
+    return ds.Eof() ? QString() : ds.Field(0).AsString();
 }
 
 } // namespace
@@ -139,6 +151,8 @@ private Q_SLOTS:
     void walkByKeyboard_data();
     void walkByKeyboard();
     void keptPickerOpensInItsFirstEntry();
+    void enterKeepsAStoredCode_data();
+    void enterKeepsAStoredCode();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -318,6 +332,84 @@ void tst_wKeyboardWalk::keptPickerOpensInItsFirstEntry()
         QVERIFY(VerifyModalsAnswered());
         QCOMPARE(food.cFoodCode(), choose ? typed : QString());
     }
+}
+
+void tst_wKeyboardWalk::enterKeepsAStoredCode_data()
+{
+    QTest::addColumn<TOpen>("open");
+    QTest::addColumn<QString>("button"); // the button beside 编码 that puts a new code there
+    QTest::addColumn<QString>("stored"); // reads the record's code
+    QTest::newRow("department") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto d = Engine->NewObject<TBaseDepartment>();
+        d->SetID(f.scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cShortName = '营养科'")));
+        d->Load();
+        baseService()->ShowDepartmentForm(d.get(), 0, -1);
+    }) << QStringLiteral("SpeedButton1") << QStringLiteral("SELECT cCode FROM BaseDepartment WHERE cShortName = '营养科'");
+    QTest::newRow("employee") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto e = Engine->NewObject<TBaseEmployee>();
+        e->Person()->SetID(f.scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '李娜'")));
+        QString message;
+        QCOMPARE(e->Load(message), 0);
+        baseService()->ShowEmployeeForm(e.get(), nullptr, 0, -1);
+    }) << QStringLiteral("btnCheckCode") << QStringLiteral("SELECT cCode FROM BaseLinkMan WHERE cShow = '李娜'");
+}
+
+// Would break if Enter through the editor of a stored department or employee landed on 新编码,
+// whose next Enter gave the record a new code that Alt+S then stored, or if the button were no
+// longer the stop right after 编码 that Tab reaches.
+void tst_wKeyboardWalk::enterKeepsAStoredCode()
+{
+    QFETCH(TOpen, open);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    auto department = Engine->NewObject<TBaseDepartment>();
+    department->SetCode(QStringLiteral("0002"));
+    department->SetShortName(QStringLiteral("营养科"));
+    department->SetSurname(QStringLiteral("营养科"));
+    department->Insert();
+    auto employee = Engine->NewObject<TBaseEmployee>();
+    employee->Person()->SetCode(QStringLiteral("0002"));
+    employee->Person()->SetSurname(QStringLiteral("李"));
+    employee->Person()->SetName(QStringLiteral("娜"));
+    employee->Person()->SetShow(QStringLiteral("李娜"));
+    employee->DepartmentLinks().push_back(employee->NewDepartmentLink());
+    employee->DepartmentLinks().front()->SetDepartmentID(department->ID());
+    QString message;
+    QCOMPARE(employee->Insert(message), 0);
+    QCOMPARE(textOf(stored), QStringLiteral("0002"));
+
+    bool closed = false;
+    WhenModal<TBaseForm>([&](TBaseForm *editor) {
+        QVERIFY(activate(editor));
+        auto *code = child<QLineEdit>(editor, "edtCode");
+        auto *newCode = child<QAbstractButton>(editor, button.toLatin1().constData());
+        QCOMPARE(QApplication::focusWidget(), code);
+        QCOMPARE(press(Qt::Key_Tab), newCode);
+        QCOMPARE(press(Qt::Key_Backtab), code);
+        // Enter through every field, once round; a button it lands on is passed with Tab, so that
+        // no picker opens.
+        for (int i = 0; i < 80; ++i) {
+            QWidget *now = QApplication::focusWidget();
+            if (i > 0 && now == code)
+                break;
+            if (commandButton(now)) {
+                press(Qt::Key_Tab);
+                continue;
+            }
+            QWidget *next = press(Qt::Key_Return);
+            QVERIFY2(next != newCode, qPrintable(QStringLiteral("Enter on %1 landed on %2").arg(nameOf(now), nameOf(newCode))));
+            QCOMPARE(code->text(), QStringLiteral("0002"));
+        }
+        QCOMPARE(QApplication::focusWidget(), code);
+        press(Qt::Key_S, Qt::AltModifier); // 保存并关闭(&S)
+        closed = QTest::qWaitFor([editor] { return !editor->isVisible(); });
+        if (!closed)
+            editor->reject();
+    });
+    open(*f, patient.get());
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(closed);
+    QCOMPARE(textOf(stored), QStringLiteral("0002"));
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)
