@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wItemViewKeys.h"
 #include "wKnowledge.h"
 #include "wTreeUtils.h"
 #include "wUIServicesObject.h"
@@ -88,6 +89,7 @@ TfmKnowledgeManage::TfmKnowledgeManage(QWidget *owner) : TBaseForm(owner), ui(st
     connect(ui->btnRefresh, &QToolButton::clicked, this, Guarded(this, &TfmKnowledgeManage::btnRefreshClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
     connect(tree, &QTreeWidget::itemClicked, this, Guarded(this, [this](QTreeWidgetItem *node, int) { tvBaseInfoClick(node); }));
+    ShowCurrentOnKeys(tree, Guarded(this, [this](const QModelIndex &) { tvBaseInfoKeyMove(ui->tvBaseInfo->currentItem()); }));
     connect(tree, &QTreeWidget::itemDoubleClicked, this,
             Guarded(this, [this](QTreeWidgetItem *node, int) { tvBaseInfoDblClick(node); }));
     connect(tree, &QTreeWidget::itemChanged, this, Guarded(this, [this](QTreeWidgetItem *node, int) {
@@ -160,16 +162,32 @@ void TfmKnowledgeManage::btnRefreshClick()
     }
 }
 
-void TfmKnowledgeManage::tvBaseInfoClick(QTreeWidgetItem *node)
+bool TfmKnowledgeManage::rememberNode(QTreeWidgetItem *node)
 {
     const TNodeData *data = NodeDataOf(node);
     if (!data)
-        return;
+        return false;
     m_infoID = KnowledgeNodeArticle(node);
     m_nodeID = data->ID;
     m_parentID = data->ParentID;
-    if (m_infoID > 0)
+    return true;
+}
+
+void TfmKnowledgeManage::tvBaseInfoClick(QTreeWidgetItem *node)
+{
+    if (rememberNode(node) && m_infoID > 0)
         showArticle();
+}
+
+void TfmKnowledgeManage::tvBaseInfoKeyMove(QTreeWidgetItem *node)
+{
+    // Walking the tree with the arrows asks about unsaved changes once: kept, they stay in the
+    // editor while the arrows go on, and 修改内容 or a click shows the node the arrows rest on.
+    const TfmKnowledge *editor = Editor();
+    const bool keep = m_keysKeepArticle && editor && editor->HasUnsavedChanges();
+    if (!rememberNode(node) || m_infoID <= 0 || keep)
+        return;
+    m_keysKeepArticle = !showArticle();
 }
 
 void TfmKnowledgeManage::tvBaseInfoDblClick(QTreeWidgetItem *node)
@@ -178,22 +196,28 @@ void TfmKnowledgeManage::tvBaseInfoDblClick(QTreeWidgetItem *node)
         tvBaseInfoClick(node);
 }
 
-void TfmKnowledgeManage::showArticle()
+bool TfmKnowledgeManage::showArticle()
 {
     if (m_infoID <= 0) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定") + kEntity + QStringLiteral(",请选择物料信息。"));
-        return;
+        return false;
     }
-    if (TfmKnowledge *editor = Editor(); editor && editor->ShowKnowledge(m_infoID))
-        m_newMode = false;
+    TfmKnowledge *editor = Editor();
+    if (!editor || !editor->ShowKnowledge(m_infoID))
+        return false;
+    m_newMode = false;
+    m_keysKeepArticle = false;
+    return true;
 }
 
 void TfmKnowledgeManage::btnNewClick()
 {
     if (!ui->btnNew->isEnabled())
         return;
-    if (TfmKnowledge *editor = Editor(); editor && editor->NewKnowledge())
+    if (TfmKnowledge *editor = Editor(); editor && editor->NewKnowledge()) {
         m_newMode = true;
+        m_keysKeepArticle = false;
+    }
 }
 
 void TfmKnowledgeManage::btnEditClick()
@@ -211,6 +235,7 @@ void TfmKnowledgeManage::btnPrintClick()
 
 void TfmKnowledgeManage::KnowledgeSaved(TKnowledge *article)
 {
+    m_keysKeepArticle = false;
     if (!m_tree || !article || article->ID() <= 0)
         return;
     const QString title = article->cTitle().trimmed();

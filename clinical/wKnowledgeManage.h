@@ -52,6 +52,9 @@ public:
     void btnPrintClick();
     void tvBaseInfoClick(QTreeWidgetItem *node);
     void tvBaseInfoDblClick(QTreeWidgetItem *node);
+    //! The arrows (or another key) moved the tree's current node: an article shows as under a
+    //! click, unless the operator kept unsaved changes at an earlier step of the same walk.
+    void tvBaseInfoKeyMove(QTreeWidgetItem *node);
     //! Moves the node under the target after the operator confirms; refused without the special
     //! right, onto the node itself, its descendants or its current parent. True when moved.
     bool tvBaseInfoDragDrop(QTreeWidgetItem *target, QTreeWidgetItem *node);
@@ -70,7 +73,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showArticle();
+    //! Shows the remembered article in the editor; false when none is remembered (with a
+    //! warning) or the operator kept the editor's unsaved changes.
+    bool showArticle();
+    //! Remembers the node as the one last shown or chosen; false for no node.
+    bool rememberNode(QTreeWidgetItem *node);
     void addCategory(bool child);
     void tvBaseInfoEdited(QTreeWidgetItem *node);
     bool treeRight() const;
@@ -89,5 +96,7 @@ private:
     int m_nodeID = -1;
     int m_parentID = -1;
     bool m_newMode = false;
+    //! The operator kept the editor's unsaved changes when the arrows reached an article.
+    bool m_keysKeepArticle = false;
     QTreeWidgetItem *m_editing = nullptr;
 };

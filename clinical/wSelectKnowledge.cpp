@@ -3,6 +3,7 @@
 
 #include "uTKnowledge.h"
 #include "uTMessages.h"
+#include "wItemViewKeys.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
 #include "wTreeUtils.h"
@@ -18,6 +19,7 @@ TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(st
     connect(ui->btnCancel, &QToolButton::clicked, this, Guarded(this, &TfmSelectKnowledge::btnCancelClick));
     connect(ui->tvBaseInfo, &QTreeWidget::itemClicked, this,
             Guarded(this, [this](QTreeWidgetItem *node, int) { tvBaseInfoClick(node); }));
+    ShowCurrentOnKeys(ui->tvBaseInfo, Guarded(this, [this](const QModelIndex &) { tvBaseInfoClick(ui->tvBaseInfo->currentItem()); }));
     connect(ui->tvBaseInfo, &QTreeWidget::itemDoubleClicked, this,
             Guarded(this, [this](QTreeWidgetItem *node, int) { tvBaseInfoDblClick(node); }));
     FormCreate();

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTTagList.h"
 #include "uTvxEngine.h"
+#include "wItemViewKeys.h"
 
 #include <QListWidget>
 
@@ -16,6 +17,7 @@ TfmTagInput::TfmTagInput(QWidget *owner) : TBaseForm(owner), ui(std::make_unique
                 if (item)
                     lstTagClick(item->text());
             }));
+    ChooseCurrentOnSpace(ui->lstTag, Guarded(this, [this](const QModelIndex &current) { lstTagClick(current.data().toString()); }));
     FormCreate();
 }
 

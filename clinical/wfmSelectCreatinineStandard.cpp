@@ -29,7 +29,11 @@ TfmSelectCreatinineStandard::TfmSelectCreatinineStandard(QWidget *owner, bool ma
     lvData->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lvData->setColumnWidth(0, 100);
     lvData->setColumnWidth(1, 200);
-    lvData->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom:1px solid #e0e0e0; }"));
+    // A sheet that draws the items draws the chosen one too: without its own rule the chosen row
+    // lost its highlight and kept the highlight's white text, white on white.
+    lvData->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom:1px solid #e0e0e0; }"
+                                         "QTreeWidget::item:selected { background: palette(highlight); "
+                                         "color: palette(highlighted-text); }"));
     outer->addWidget(lvData, 1);
     pgGender = new QTabBar;
     pgGender->setObjectName(QStringLiteral("pgGender"));

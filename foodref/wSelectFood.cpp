@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTPinyin.h"
 #include "uTvxEngine.h"
+#include "wItemViewKeys.h"
 #include "wTreeUtils.h"
 #include "wTvxStringGrid.h"
 
@@ -64,6 +65,7 @@ TfmSelectFood::TfmSelectFood(QWidget *owner) : TBaseForm(owner), ui(std::make_un
     connect(ui->GrdSelectBaseItem, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmSelectFood::btnOKClick));
     connect(ui->tvCategory, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { RunGuarded(this, [&] { tvCategoryClick(node); }); });
+    ShowCurrentOnKeys(ui->tvCategory, Guarded(this, [this](const QModelIndex &) { tvCategoryClick(ui->tvCategory->currentItem()); }));
     FormCreate();
     InitForm();
 }

@@ -95,7 +95,17 @@ bool IsFormEntry(const QWidget *w)
     return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
 }
 
+bool PassedOverByEnter(const QWidget *control)
+{
+    return control && control->property("enterPassesOver").toBool();
+}
+
 namespace {
+
+//! The window whose control is handling an Enter now: its move-on passes over the buttons that
+//! replace a field's value. A window that the Enter opens (a picker, a question) is another one,
+//! and its Tab order stays whole.
+QPointer<QWidget> s_windowMovingOnByEnter;
 
 //! Tab can stop on the control now.
 bool isTabStop(const QWidget *w, const QWidget *window)
@@ -300,11 +310,14 @@ bool TBaseForm::focusNextPrevChild(bool next)
 {
     if (!isWindow())
         return QDialog::focusNextPrevChild(next);
-    // Qt walks the whole chain of the window; the controls under a form laid over them, and the
-    // scroll areas around controls, are taken out of it while it walks.
+    // Qt walks the whole chain of the window; the controls under a form laid over them, the
+    // scroll areas around controls and, on Enter's move-on, the buttons it passes over are taken
+    // out of it while it walks.
     QList<QPair<QWidget *, Qt::FocusPolicy>> covered;
+    const bool byEnter = s_windowMovingOnByEnter == this;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (w->window() == this && isTabStop(w, this) && (IsCovered(w) || isFrameOfStops(w, this))) {
+        if (w->window() == this && isTabStop(w, this) &&
+            (IsCovered(w) || isFrameOfStops(w, this) || (byEnter && PassedOverByEnter(w)))) {
             covered.append({w, w->focusPolicy()});
             w->setFocusPolicy(Qt::ClickFocus);
         }
@@ -445,7 +458,11 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget != QApplication::focusWidget() || owningForm(widget) != this)
         return false;
     bool handled = false;
+    const QPointer<QWidget> outer = s_windowMovingOnByEnter;
+    if (isEnter(static_cast<QKeyEvent *>(event)))
+        s_windowMovingOnByEnter = widget->window();
     RunGuarded(this, [&] { handled = FormKeyDown(widget, static_cast<QKeyEvent *>(event)); });
+    s_windowMovingOnByEnter = outer;
     return handled;
 }
 

@@ -7,6 +7,12 @@ class QWidget;
 //! is part of its box). A form opens with the focus in its first one.
 bool IsFormEntry(const QWidget *control);
 
+//! True for a button that puts a value of its own in place of the one its field holds (新编码 or
+//! 检查 beside a code): the move-on after Enter passes over it, so that Enter through the fields
+//! never replaces a stored value; Tab stops on it, and Enter or Space there runs it. A form marks
+//! such a button with the property enterPassesOver = true.
+bool PassedOverByEnter(const QWidget *control);
+
 //! Puts the focus into the form's first entry in Tab order, for a form embedded in a window that
 //! opens it with the window's focus elsewhere (a window's own form does so when it opens). False
 //! when the form has no entry.

@@ -5,7 +5,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace {
 
@@ -66,6 +69,9 @@ TqrCustomTagLabel::TqrCustomTagLabel(QWidget *parent) : QLabel(parent), m_button
     setStyleSheet(QStringLiteral("TqrCustomTagLabel, TqrTagLabel { background: #eef5fb; border: 1px solid #b8cfe6; "
                                  "border-radius: 3px; padding-left: 2px; }"));
     setContentsMargins(kBorder, 0, kButtonWidth, 0);
+    // The tag itself is the stop for the keys: Delete removes it as its small button does, which
+    // the mouse alone reaches.
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_button, &QToolButton::clicked, this, [this] { Q_EMIT OnButtonClick(this); });
     AdjustBounds();
 }
@@ -114,6 +120,28 @@ void TqrCustomTagLabel::changeEvent(QEvent *event)
         AdjustBounds();
 }
 
+void TqrCustomTagLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT OnButtonClick(this);
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TqrCustomTagLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(1, 1, -1, -1);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
 void TqrTagLabel::SetTagCaption(const QString &caption)
 {
     setText(caption);
@@ -142,6 +170,8 @@ int TqrCustomTagBox::AddTag(const QString &caption, int value)
     SetControlTag(tag, value);
     tag->SetTagSpacing(5);
     connect(tag, &TqrCustomTagLabel::OnButtonClick, this, Guarded(this, &TqrCustomTagBox::OnTagDeleteButtonClick));
+    // Tab reaches the tags in their row, after the add button.
+    QWidget::setTabOrder(m_tags.isEmpty() ? static_cast<QWidget *>(m_addButton) : m_tags.last(), tag);
     tag->show();
     m_tags.append(tag);
     LayoutTags();
@@ -167,6 +197,15 @@ void TqrCustomTagBox::DeleteTag(int index)
 {
     TqrTagLabel *tag = GetTag(index);
     m_tags.removeAt(index);
+    // A tag removed by its key hands the focus to the tag that takes its place, else to the one
+    // before it, else to the add button: the operator stays in the box.
+    if (tag->hasFocus()) {
+        QWidget *heir = index < m_tags.size() ? m_tags[index] : index > 0 ? m_tags[index - 1] : nullptr;
+        if (!heir && m_showAddButton)
+            heir = m_addButton;
+        if (heir)
+            heir->setFocus(Qt::OtherFocusReason);
+    }
     // The tag may be the sender of the click being handled: it goes once that click is over.
     tag->hide();
     tag->deleteLater();

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 //! One tag shown as a small text with a delete button at its right end; the tag's value is
-//! the label's Tag.
+//! the label's Tag. The tag is a Tab stop, and Delete on it is a click on its button.
 class TqrCustomTagLabel : public QLabel
 {
     Q_OBJECT
@@ -28,6 +28,10 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    //! Delete on the focused tag is a click on its delete button.
+    void keyPressEvent(QKeyEvent *event) override;
+    //! The focused tag shows a focus frame.
+    void paintEvent(QPaintEvent *event) override;
     void AdjustBounds();
 
 private:

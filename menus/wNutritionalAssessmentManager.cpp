@@ -12,6 +12,7 @@
 #include "uTPatientKnowledge.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wItemViewKeys.h"
 #include "wNotAvailable.h"
 #include "wUIServicesObject.h"
 
@@ -92,6 +93,10 @@ TfmNutritionalAssessmentManager::TfmNutritionalAssessmentManager(QWidget *owner,
             Guarded(this, &TfmNutritionalAssessmentManager::btnDelKnowledgeClick));
     connect(ui->grdKnowledge, &QAbstractItemView::clicked, this,
             Guarded(this, &TfmNutritionalAssessmentManager::grdKnowledgeClick));
+    // A row reached with the keys shows in the panel beside its list, as a click shows it.
+    ShowCurrentOnKeys(ui->grdNA, Guarded(this, [this](const QModelIndex &) { grdNAClick(); }));
+    ShowCurrentOnKeys(ui->grdMedicalRecord, Guarded(this, [this](const QModelIndex &) { grdMedicalRecordClick(); }));
+    ShowCurrentOnKeys(ui->grdKnowledge, Guarded(this, [this](const QModelIndex &) { grdKnowledgeClick(); }));
     FormCreate();
     InitForm();
 }
@@ -455,6 +460,7 @@ void TfmNutritionalAssessmentManager::buildRecallTab()
     connect(btnDietaryRecallAdd, &QToolButton::clicked, this,
             Guarded(this, &TfmNutritionalAssessmentManager::btnDietaryRecallAddClick));
     connect(grdSSHG, &QAbstractItemView::clicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGClick));
+    ShowCurrentOnKeys(grdSSHG, Guarded(this, [this](const QModelIndex &) { grdSSHGClick(); }));
     connect(grdSSHG, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmNutritionalAssessmentManager::grdSSHGDblClick));
 }
 

@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTReportManager.h"
 #include "wFormEntry.h"
+#include "wItemViewKeys.h"
 #include "wReportManageForm.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
@@ -12,8 +13,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -43,14 +42,12 @@ TfmReportManager::TfmReportManager(int kind, QWidget *owner) : TBaseForm(owner),
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmReportManager::btnCloseClick));
     connect(ui->grdReports, &QTableView::clicked, this,
             Guarded(this, [this](const QModelIndex &index) { ShowReportOfRow(index.row() + 1); }));
-    // A row reached with the keys is chosen as a click chooses it; a click chooses on its release
-    // above, and a list being filled chooses nothing.
-    connect(ui->grdReports->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            Guarded(this, [this](const QModelIndex &current) {
-                if (!m_filling && current.isValid() && ui->grdReports->hasFocus() &&
-                    QGuiApplication::mouseButtons() == Qt::NoButton)
-                    ShowReportOfRow(current.row() + 1);
-            }));
+    // A row reached with the keys is chosen as a click chooses it; a list being filled chooses
+    // nothing.
+    ShowCurrentOnKeys(ui->grdReports, Guarded(this, [this](const QModelIndex &current) {
+                          if (!m_filling)
+                              ShowReportOfRow(current.row() + 1);
+                      }));
     ui->tabMain->installEventFilter(this);
     ui->PageControl1->tabBar()->installEventFilter(this);
     m_ready = true;

@@ -9,6 +9,7 @@
 #include "uTUser.h"
 #include "uTvxEngine.h"
 #include "wAdminForms.h"
+#include "wItemViewKeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,14 +38,19 @@ TfmBaseAuthorizeManage::TfmBaseAuthorizeManage(QWidget *owner)
     connect(ui->tvBaseOP_Group, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { ShowProperties(); }));
     connect(ui->tvBaseOP_Group, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(ui->tvBaseOP_Group->viewport()->mapToGlobal(pos)); });
-    connect(ui->tvSystemModule, &QTreeWidget::itemClicked, this, Guarded(this, [this](QTreeWidgetItem *node) {
-                QTreeWidgetItem *root = ui->tvSystemModule->topLevelItem(0);
-                if (!root || root->childCount() == 0)
-                    return;
-                ShowModules(node == root ? QString() : node->data(0, Qt::UserRole).toString());
-            }));
-    connect(ui->grdAuthorize, &QAbstractItemView::pressed, this,
-            Guarded(this, [this](const QModelIndex &index) { ToggleCell(index.column() + 1, index.row() + 1); }));
+    const auto showModulesOf = [this](QTreeWidgetItem *node) {
+        QTreeWidgetItem *root = ui->tvSystemModule->topLevelItem(0);
+        if (!node || !root || root->childCount() == 0)
+            return;
+        ShowModules(node == root ? QString() : node->data(0, Qt::UserRole).toString());
+    };
+    connect(ui->tvSystemModule, &QTreeWidget::itemClicked, this, Guarded(this, showModulesOf));
+    ShowCurrentOnKeys(ui->tvSystemModule, Guarded(this, [this, showModulesOf](const QModelIndex &) {
+                          showModulesOf(ui->tvSystemModule->currentItem());
+                      }));
+    const auto toggle = [this](const QModelIndex &index) { ToggleCell(index.column() + 1, index.row() + 1); };
+    connect(ui->grdAuthorize, &QAbstractItemView::pressed, this, Guarded(this, toggle));
+    ChooseCurrentOnSpace(ui->grdAuthorize, Guarded(this, toggle));
     connect(ui->btnApply, &QPushButton::clicked, this, Guarded(this, [this] {
                 QString message;
                 SaveRecord(message);

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void articleWithPictureSavedAndPrinted();
     void newArticleNodeAndRename();
     void discardQuestion();
+    void arrowsAskOnceAboutUnsavedChanges();
     void creatorShownAfterSave_data();
     void creatorShownAfterSave();
     void attachment();
@@ -326,6 +327,52 @@ void tst_wKnowledge::discardQuestion()
     manage->btnNewClick();
     QCOMPARE(editor->Knowledge()->ID(), -1);
     QVERIFY(in<TvxRichEdit>(editor, "mmoContent")->toPlainText().isEmpty());
+}
+
+// Would break if the arrows in the tree loaded no article (修改内容 then said nothing was chosen),
+// if they asked about unsaved changes at every step after the operator had kept them once, or
+// loaded another article over the kept changes.
+void tst_wKnowledge::arrowsAskOnceAboutUnsavedChanges()
+{
+    const int category = addCategory(QStringLiteral("饮食指导"));
+    QList<int> articles;
+    for (const QString &title : {QStringLiteral("低盐饮食"), QStringLiteral("低脂饮食"), QStringLiteral("高纤维饮食")}) {
+        fx->db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('%1', '<p>%1</p>')").arg(title));
+        articles << fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
+        fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                    "VALUES (%1, '%2', %3, 2, 7)").arg(category).arg(title).arg(articles.last()));
+    }
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage->Editor();
+    QTreeWidget *tree = manage->Tree();
+    QVERIFY(activate(host.get()));
+    clickNode(tree, nodeNamed(tree, QStringLiteral("饮食指导")));
+    QTest::keyClick(tree, Qt::Key_Right); // opens the category
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(editor->Knowledge()->ID(), articles[0]);
+    QCOMPARE(in<QLineEdit>(editor, "edtTitle")->text(), QStringLiteral("低盐饮食"));
+
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClicks(body, QStringLiteral(" less salt"));
+    QVERIFY(tabTo(tree));
+    fx->messages.sink().answers = {TMessageSink::No};
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(tree, key);
+    QCOMPARE(fx->messages.texts().count(QStringLiteral("当前内容已修改还没有保存，要继续么？")), 1);
+    QCOMPARE(editor->Knowledge()->ID(), articles[0]);
+    QVERIFY(body->toPlainText().contains(QStringLiteral(" less salt")));
+
+    // 修改内容 shows the article the arrows rest on, after the question.
+    fx->messages.sink().answers = {TMessageSink::Yes};
+    QTest::mouseClick(in<QToolButton>(manage, "btnEdit"), Qt::LeftButton);
+    QCOMPARE(fx->messages.texts().count(QStringLiteral("当前内容已修改还没有保存，要继续么？")), 2);
+    QCOMPARE(editor->Knowledge()->ID(), articles[1]);
+    // Nothing unsaved: the arrows show at once.
+    QVERIFY(tabTo(tree));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(editor->Knowledge()->ID(), articles[2]);
+    QCOMPARE(fx->messages.texts().count(QStringLiteral("当前内容已修改还没有保存，要继续么？")), 2);
 }
 
 // Breaks when a file can be attached to an unsaved article, when an attachment is not stored

@@ -1,3 +1,4 @@
+#include "Hand.h"
 #include "QuestionnaireDriver.h"
 #include "TestSupport.h"
 #include "wfmSelectCreatinineStandard.h"
@@ -70,6 +71,35 @@ private Q_SLOTS:
         QCOMPARE(form.SelectedExcretion(), 1325.0);
         form.findChild<QTabBar *>("pgGender")->setCurrentIndex(1);
         QCOMPARE(form.SelectedExcretion(), -1.0);
+    }
+
+    // Would break if the row chosen with the keys were drawn white on white (the list's own
+    // item style left the selected row without its highlight), so that the operator could not
+    // read the value about to be taken.
+    void chosenRowCanBeRead()
+    {
+        TfmSelectCreatinineStandard form(nullptr, false);
+        form.show();
+        QVERIFY(activate(&form));
+        auto *list = form.findChild<QTreeWidget *>("lvData");
+        QVERIFY(tabTo(list));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QTreeWidgetItem *chosen = list->currentItem();
+        QVERIFY(chosen && chosen->isSelected());
+        const QImage shot = list->viewport()->grab().toImage();
+        // The excretion column, right-aligned, inside the row's border.
+        const QRect row = list->visualItemRect(chosen).adjusted(0, 1, 0, -2);
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const int grey = qGray(shot.pixel(x * shot.devicePixelRatio(), y * shot.devicePixelRatio()));
+                darkest = qMin(darkest, grey);
+                lightest = qMax(lightest, grey);
+            }
+        }
+        QVERIFY2(lightest - darkest > 100, qPrintable(QStringLiteral("the chosen row goes from grey %1 to %2").arg(darkest).arg(lightest)));
     }
 };
 

@@ -1,9 +1,14 @@
-// The tag box: sizes, duplicate captions, removal and the relayout that closes the gap.
+// The tag box: sizes, duplicate captions, removal and the relayout that closes the gap, and the
+// tags as the keys reach them.
+#include "Hand.h"
 #include "uTControls.h"
+#include "wBaseForm.h"
 #include "wqrCtrls.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 class tst_wqrCtrls : public QObject
 {
@@ -15,6 +20,7 @@ private Q_SLOTS:
     void removeClosesTheGap();
     void deleteButtonNamesItsTag();
     void labelNeverNarrowerThanItsButton();
+    void tagsAnswerTheKeys();
 };
 
 void tst_wqrCtrls::emptyBoxSize()
@@ -94,6 +100,49 @@ void tst_wqrCtrls::labelNeverNarrowerThanItsButton()
     label.resize(3, label.height());
     QCOMPARE(label.width(), label.Button()->width() + 5 + 15);
     QVERIFY(label.height() >= 22);
+}
+
+// Would break if Tab could not reach a tag (its ✕ takes no focus, so the keys could remove
+// nothing), if Delete on a tag did not remove it as its ✕ does, if the focus left the box with
+// the removed tag, or if Enter on a tag did anything but move on.
+void tst_wqrCtrls::tagsAnswerTheKeys()
+{
+    TBaseForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *box = new TqrTagBox(&form);
+    auto *after = new QLineEdit(&form);
+    box->SetAutoSize(false);
+    box->setMinimumSize(400, 40);
+    layout->addWidget(before);
+    layout->addWidget(box);
+    layout->addWidget(after);
+    // What the forms do with a tag's ✕: the tag goes.
+    connect(box, &TqrCustomTagBox::OnTagDeleteButtonClick, box,
+            [box](TqrCustomTagLabel *tag) { box->RemoveTag(static_cast<TqrTagLabel *>(tag)->TagCaption()); });
+    box->AddTag(QStringLiteral("高血压"), 1);
+    box->AddTag(QStringLiteral("糖尿病"), 2);
+    box->AddTag(QStringLiteral("痛风"), 3);
+    form.show();
+    QVERIFY(activate(&form));
+    before->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Tab), box->AddButton());
+    QCOMPARE(press(Qt::Key_Tab), box->GetTag(0));
+    QCOMPARE(press(Qt::Key_Tab), box->GetTag(1));
+    QCOMPARE(press(Qt::Key_Return), box->GetTag(2));
+    QCOMPARE(press(Qt::Key_Backtab), box->GetTag(1));
+
+    QWidget *now = press(Qt::Key_Delete);
+    QCOMPARE(box->TagCount(), 2);
+    QCOMPARE(box->IndexOfTag(QStringLiteral("糖尿病")), -1);
+    QCOMPARE(now, box->GetTag(1)); // 痛风, in the place of 糖尿病
+    now = press(Qt::Key_Delete);
+    QCOMPARE(box->TagCount(), 1);
+    QCOMPARE(now, box->GetTag(0)); // the last one gone, the one before it
+    now = press(Qt::Key_Delete);
+    QCOMPARE(box->TagCount(), 0);
+    QCOMPARE(now, box->AddButton());
+    QCOMPARE(press(Qt::Key_Tab), after);
 }
 
 QTEST_MAIN(tst_wqrCtrls)

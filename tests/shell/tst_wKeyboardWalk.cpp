@@ -4,6 +4,8 @@
 // hands the focus on.
 #include "ShellWithPatient.h"
 #include "uT24hDietaryRecall.h"
+#include "uTBaseAuthorizeGroup.h"
+#include "uTBaseAuthorizeManager.h"
 #include "uTBaseCorporation.h"
 #include "uTBaseDepartment.h"
 #include "uTBaseDepot.h"
@@ -13,12 +15,21 @@
 #include "uTBriefnessMenu.h"
 #include "uTDiagnosisData.h"
 #include "uTFoodElement.h"
+#include "uTKnowledge.h"
+#include "uTMedicalRecord.h"
 #include "uTMenu.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
 #include "uTRecipe.h"
+#include "wBaseAuthorizeManage.h"
 #include "wFormEntry.h"
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
+#include "wMedicalRecord.h"
+#include "wNutritionalAssessmentManager.h"
 #include "wSelectFood.h"
+#include "wSelectKnowledge.h"
+#include "wTagInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -27,6 +38,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -113,7 +125,10 @@ void walk(QDialog *window)
     }
     for (int i = 0; i < stops.size(); ++i) {
         QWidget *stop = stops[i];
+        // Enter's move-on passes over a button that would replace the value of a field.
         QWidget *expected = stops[(i + 1) % stops.size()];
+        for (int j = 2; PassedOverByEnter(expected) && j <= stops.size(); ++j)
+            expected = stops[(i + j) % stops.size()];
         if (QApplication::focusWidget() != stop)
             stop->setFocus(Qt::TabFocusReason);
         QWidget *now = press(Qt::Key_Return);
@@ -127,6 +142,48 @@ void walk(QDialog *window)
     window->reject();
 }
 
+//! The first column of the first row the query answers, as text.
+QString textOf(const QString &sql)
+{
+    TClientDataSet ds(Engine->Connection());
+    ds.SetCommandText(sql);
+    ds.Open();
+    return ds.Eof() ? QString() : ds.Field(0).AsString();
+}
+
+void execute(const QString &sql)
+{
+    TClientDataSet ds(Engine->Connection());
+    ds.SetCommandText(sql);
+    ds.Execute();
+}
+
+//! Waits until the tree filled in the background has more than its root.
+bool filled(QTreeWidget *tree)
+{
+    return QTest::qWaitFor([tree] { return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0; },
+                           TestModal::kLaterMs);
+}
+
+//! 低盐饮食 under the category 饮食指导 of the knowledge tree; answers the article's key.
+int addArticle()
+{
+    execute(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('低盐饮食', '<p>每日食盐不超过5克</p>')"));
+    const int article = TShellFixture::scalar(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
+    execute(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                           "VALUES (0, '饮食指导', -1, 1, 7)"));
+    const int category = TShellFixture::scalar(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    execute(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                           "VALUES (%1, '低盐饮食', %2, 2, 7)").arg(category).arg(article));
+    return article;
+}
+
+//! Opens a window, hands it to the drive while it is up, and closes it.
+using TDrive = std::function<void(QWidget *window)>;
+using TShowWith = std::function<void(TShellFixture &, TPatientInfo *, const TDrive &)>;
+//! What the window shows for the item chosen or shown.
+using TRead = std::function<QString(QWidget *window)>;
+
 } // namespace
 
 class tst_wKeyboardWalk : public QObject
@@ -139,6 +196,10 @@ private Q_SLOTS:
     void walkByKeyboard_data();
     void walkByKeyboard();
     void keptPickerOpensInItsFirstEntry();
+    void enterKeepsAStoredCode_data();
+    void enterKeepsAStoredCode();
+    void itemViewsAnswerTheKeys_data();
+    void itemViewsAnswerTheKeys();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -318,6 +379,241 @@ void tst_wKeyboardWalk::keptPickerOpensInItsFirstEntry()
         QVERIFY(VerifyModalsAnswered());
         QCOMPARE(food.cFoodCode(), choose ? typed : QString());
     }
+}
+
+void tst_wKeyboardWalk::enterKeepsAStoredCode_data()
+{
+    QTest::addColumn<TOpen>("open");
+    QTest::addColumn<QString>("button"); // the button beside 编码 that puts a new code there
+    QTest::addColumn<QString>("stored"); // reads the record's code
+    QTest::newRow("department") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto d = Engine->NewObject<TBaseDepartment>();
+        d->SetID(f.scalar(QStringLiteral("SELECT cID FROM BaseDepartment WHERE cShortName = '营养科'")));
+        d->Load();
+        baseService()->ShowDepartmentForm(d.get(), 0, -1);
+    }) << QStringLiteral("SpeedButton1") << QStringLiteral("SELECT cCode FROM BaseDepartment WHERE cShortName = '营养科'");
+    QTest::newRow("employee") << TOpen([](TShellFixture &f, TPatientInfo *) {
+        auto e = Engine->NewObject<TBaseEmployee>();
+        e->Person()->SetID(f.scalar(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cShow = '李娜'")));
+        QString message;
+        QCOMPARE(e->Load(message), 0);
+        baseService()->ShowEmployeeForm(e.get(), nullptr, 0, -1);
+    }) << QStringLiteral("btnCheckCode") << QStringLiteral("SELECT cCode FROM BaseLinkMan WHERE cShow = '李娜'");
+}
+
+// Would break if Enter through the editor of a stored department or employee landed on 新编码,
+// whose next Enter gave the record a new code that Alt+S then stored, or if the button were no
+// longer the stop right after 编码 that Tab reaches.
+void tst_wKeyboardWalk::enterKeepsAStoredCode()
+{
+    QFETCH(TOpen, open);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    auto department = Engine->NewObject<TBaseDepartment>();
+    department->SetCode(QStringLiteral("0002"));
+    department->SetShortName(QStringLiteral("营养科"));
+    department->SetSurname(QStringLiteral("营养科"));
+    department->Insert();
+    auto employee = Engine->NewObject<TBaseEmployee>();
+    employee->Person()->SetCode(QStringLiteral("0002"));
+    employee->Person()->SetSurname(QStringLiteral("李"));
+    employee->Person()->SetName(QStringLiteral("娜"));
+    employee->Person()->SetShow(QStringLiteral("李娜"));
+    employee->DepartmentLinks().push_back(employee->NewDepartmentLink());
+    employee->DepartmentLinks().front()->SetDepartmentID(department->ID());
+    QString message;
+    QCOMPARE(employee->Insert(message), 0);
+    QCOMPARE(textOf(stored), QStringLiteral("0002"));
+
+    bool closed = false;
+    WhenModal<TBaseForm>([&](TBaseForm *editor) {
+        QVERIFY(activate(editor));
+        auto *code = child<QLineEdit>(editor, "edtCode");
+        auto *newCode = child<QAbstractButton>(editor, button.toLatin1().constData());
+        QCOMPARE(QApplication::focusWidget(), code);
+        QCOMPARE(press(Qt::Key_Tab), newCode);
+        QCOMPARE(press(Qt::Key_Backtab), code);
+        // Enter through every field, once round; a button it lands on is passed with Tab, so that
+        // no picker opens.
+        for (int i = 0; i < 80; ++i) {
+            QWidget *now = QApplication::focusWidget();
+            if (i > 0 && now == code)
+                break;
+            if (commandButton(now)) {
+                press(Qt::Key_Tab);
+                continue;
+            }
+            QWidget *next = press(Qt::Key_Return);
+            QVERIFY2(next != newCode, qPrintable(QStringLiteral("Enter on %1 landed on %2").arg(nameOf(now), nameOf(newCode))));
+            QCOMPARE(code->text(), QStringLiteral("0002"));
+        }
+        QCOMPARE(QApplication::focusWidget(), code);
+        press(Qt::Key_S, Qt::AltModifier); // 保存并关闭(&S)
+        closed = QTest::qWaitFor([editor] { return !editor->isVisible(); });
+        if (!closed)
+            editor->reject();
+    });
+    open(*f, patient.get());
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(closed);
+    QCOMPARE(textOf(stored), QStringLiteral("0002"));
+}
+
+void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
+{
+    QTest::addColumn<TShowWith>("show");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QList<int>>("keys"); // pressed once Tab has reached the view
+    QTest::addColumn<TRead>("read");
+    QTest::addColumn<QString>("expected");
+
+    // Space adds the name under the cursor as a click on it does; Enter then goes on to 确定.
+    QTest::newRow("tag input: Space chooses") << TShowWith([](TShellFixture &f, TPatientInfo *, const TDrive &drive) {
+        execute(QStringLiteral("INSERT INTO TTagList (cName) VALUES ('高血压'), ('糖尿病'), ('痛风')"));
+        WhenModal<TfmTagInput>([drive](TfmTagInput *input) {
+            drive(input);
+            QVERIFY(tabTo(child<QPushButton>(input, "btnOK")));
+            press(Qt::Key_Return);
+        });
+        QCOMPARE(f.ui()->ShowTagInputForm(), QStringLiteral("高血压,糖尿病"));
+    }) << QStringLiteral("lstTag") << QList<int>{Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space}
+                                                << TRead([](QWidget *w) { return child<QLineEdit>(w, "edtTag")->text(); })
+                                                << QStringLiteral("高血压,糖尿病");
+
+    // The arrows load the article they reach; Alt+O hands it out.
+    QTest::newRow("knowledge picker: arrows show") << TShowWith([](TShellFixture &f, TPatientInfo *, const TDrive &drive) {
+        const int article = addArticle();
+        auto knowledge = Engine->NewObject<TKnowledge>();
+        TKnowledge *chosen = knowledge.get();
+        WhenModal<TfmSelectKnowledge>([drive](TfmSelectKnowledge *picker) {
+            QVERIFY(filled(child<QTreeWidget>(picker, "tvBaseInfo")));
+            drive(picker);
+            press(Qt::Key_O, Qt::AltModifier);
+        });
+        f.ui()->ShowSelectKnowledgeForm(chosen);
+        QVERIFY2(chosen, "Alt+O on the article the arrows reached did not hand it out");
+        QCOMPARE(chosen->ID(), article);
+    }) << QStringLiteral("tvBaseInfo") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}
+                                                << TRead([](QWidget *w) { return child<QLineEdit>(w, "edtTitle")->text(); })
+                                                << QStringLiteral("低盐饮食");
+
+    // The arrows load the article into the editor beside the tree; 修改内容 then has it.
+    QTest::newRow("knowledge tree: arrows show") << TShowWith([](TShellFixture &f, TPatientInfo *, const TDrive &drive) {
+        addArticle();
+        QDialog host;
+        host.resize(1200, 700);
+        auto *panel = new QWidget(&host);
+        panel->resize(1200, 700);
+        f.ui()->EmbedKnowledgeManageForm(&host, panel);
+        ShownByTheTest(&host);
+        host.show();
+        auto *manage = panel->findChild<TfmKnowledgeManage *>();
+        QVERIFY(manage && filled(manage->Tree()));
+        drive(&host);
+        f.messages->sink().entries.clear();
+        QTest::mouseClick(child<QToolButton>(manage, "btnEdit"), Qt::LeftButton);
+        QCOMPARE(f.messages->texts(), QStringList());
+    }) << QStringLiteral("tvBaseInfo") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}
+                                                << TRead([](QWidget *w) { return w->findChild<TfmKnowledge *>()->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(); })
+                                                << QStringLiteral("低盐饮食");
+
+    // A category reached with the arrows narrows the foods to its code, as a click on it does.
+    QTest::newRow("food picker: arrows show a category") << TShowWith([](TShellFixture &f, TPatientInfo *, const TDrive &drive) {
+        TFoodElement food;
+        WhenModal<TfmSelectFood>([drive](TfmSelectFood *picker) {
+            QVERIFY(filled(child<QTreeWidget>(picker, "tvCategory")));
+            drive(picker);
+            picker->reject();
+        });
+        f.ui()->ShowSelectFoodForm(&food);
+    }) << QStringLiteral("tvCategory") << QList<int>{Qt::Key_Down}
+                                                << TRead([](QWidget *w) { return child<QLineEdit>(w, "edtCode")->text(); })
+                                                << QStringLiteral("01");
+
+    // A category of modules reached with the arrows lists its modules, as a click on it does.
+    QTest::newRow("privileges: arrows show a category") << TShowWith([](TShellFixture &, TPatientInfo *, const TDrive &drive) {
+        auto manager = Engine->NewObject<TBaseAuthorizeManager>();
+        TfmBaseAuthorizeManage form;
+        form.Bind(manager.get());
+        ShownByTheTest(&form);
+        form.show();
+        QVERIFY(activate(&form));
+        clickTab(child<QTabWidget>(&form, "pcTree"), QStringLiteral("所属功能"));
+        drive(&form);
+    }) << QStringLiteral("tvSystemModule") << QList<int>{Qt::Key_End}
+                                                << TRead([](QWidget *w) { return child<TvxStringGrid>(w, "grdAuthorize")->Cells(TfmBaseAuthorizeManage::kModuleNameColumn, 1); })
+                                                << QStringLiteral("帐号和系统设置");
+
+    // Space on a right of the group chosen switches it, as a click on it does.
+    QTest::newRow("privileges: Space switches a right") << TShowWith([](TShellFixture &, TPatientInfo *, const TDrive &drive) {
+        auto group = Engine->NewObject<TBaseAuthorizeGroup>();
+        group->SetGroupName(QStringLiteral("营养师组"));
+        group->Insert();
+        auto manager = Engine->NewObject<TBaseAuthorizeManager>();
+        TfmBaseAuthorizeManage form;
+        form.Bind(manager.get());
+        ShownByTheTest(&form);
+        form.show();
+        QVERIFY(activate(&form));
+        clickNode(child<QTreeWidget>(&form, "tvBaseOP_Group"), form.FindGroupNode(group->ID()));
+        drive(&form);
+    }) << QStringLiteral("grdAuthorize") << QList<int>{Qt::Key_Right, Qt::Key_Space}
+                                                << TRead([](QWidget *w) { return child<TvxStringGrid>(w, "grdAuthorize")->currentIndex().data().toString(); })
+                                                << QString(TfmBaseAuthorizeManage::kTick);
+
+    // A visit record reached with the arrows shows in the editor beside the list.
+    QTest::newRow("visit records: arrows show") << TShowWith([](TShellFixture &f, TPatientInfo *p, const TDrive &drive) {
+        auto records = Engine->NewObject<TMedicalRecordManager>();
+        for (const QString &title : {QStringLiteral("初诊"), QStringLiteral("复诊")}) {
+            auto r = records->NewMedicalRecord();
+            r->SetPatientID(p->ID());
+            r->SetTitle(title);
+            r->Insert();
+        }
+        QDialog host;
+        host.resize(1200, 700);
+        auto *panel = new QWidget(&host);
+        panel->resize(1200, 700);
+        auto manager = Engine->NewObject<TNutritionalAssessmentManager>();
+        f.ui()->EmbedNutritionalAssessmentManagerForm(manager.get(), &host, panel, p);
+        ShownByTheTest(&host);
+        host.show();
+        QVERIFY(activate(&host));
+        auto *view = panel->findChild<TfmNutritionalAssessmentManager *>();
+        QVERIFY(view);
+        clickTab(child<QTabWidget>(view, "pgc1"), child<QWidget>(view, "tsMedicalRecord"));
+        drive(&host);
+    }) << QStringLiteral("grdMedicalRecord") << QList<int>{Qt::Key_Down}
+                                                << TRead([](QWidget *w) {
+                                                       auto *editor = w->findChild<TfmMedicalRecord *>();
+                                                       return editor ? editor->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text() : QString();
+                                                   })
+                                                << QStringLiteral("复诊");
+}
+
+// Would break if an item view that acts on a click did nothing for the keys: the tag names could
+// not be added without the mouse, an article reached with the arrows was not loaded (修改内容
+// said nothing was chosen, the picker's Alt+O said "请选择营养知识。"), or a category reached with
+// the arrows left its list as it was.
+void tst_wKeyboardWalk::itemViewsAnswerTheKeys()
+{
+    QFETCH(TShowWith, show);
+    QFETCH(QString, view);
+    QFETCH(QList<int>, keys);
+    QFETCH(TRead, read);
+    QFETCH(QString, expected);
+    bool driven = false;
+    show(*f, patient.get(), [&](QWidget *window) {
+        driven = true;
+        QVERIFY(activate(window));
+        auto *list = child<QAbstractItemView>(window, view.toLatin1().constData());
+        QVERIFY(tabTo(list));
+        for (int key : keys)
+            QCOMPARE(press(Qt::Key(key)), list);
+        QCOMPARE(read(window), expected);
+    });
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(driven);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)
