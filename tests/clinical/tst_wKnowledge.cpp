@@ -108,6 +108,9 @@ private:
     TfmKnowledgeManage *openManage();
     int addCategory(const QString &name);
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
+    //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
+    //! Null when a step did not take.
+    TfmKnowledge *newArticleByHand(const QString &title);
     QString diskFile(const QString &name, qint64 size = -1);
 
     std::unique_ptr<TFormFixture> fx;
@@ -186,6 +189,22 @@ int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, cons
     return result == 0 ? editor->Knowledge()->ID() : -1;
 }
 
+TfmKnowledge *tst_wKnowledge::newArticleByHand(const QString &title)
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage ? manage->Editor() : nullptr;
+    host->activateWindow();
+    if (!editor || !QTest::qWaitForWindowActive(host.get()))
+        return nullptr;
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *edit = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (!edit->hasFocus())
+        return nullptr;
+    CommitText(edit, title);
+    return editor;
+}
+
 QString tst_wKnowledge::diskFile(const QString &name, qint64 size)
 {
     const QString path = disk.filePath(name);
@@ -235,6 +254,9 @@ void tst_wKnowledge::articleWithPictureSavedAndPrinted()
         title = title || item.text == QStringLiteral("糖尿病饮食原则");
         bodyWithPicture = bodyWithPicture
             || (item.kind == TObjectKind::RichText && item.text.contains(QStringLiteral("少食多餐")) && pictureCount(item.text) == 1);
+        // The prepared report opens again: its rich text passes the check that shows it.
+        if (item.kind == TObjectKind::RichText)
+            QCOMPARE(TSafeTextDocument::Check(item.text), QString());
     }
     QVERIFY(title);
     QVERIFY(bodyWithPicture);
@@ -584,16 +606,8 @@ void tst_wKnowledge::toolBarFitsANarrowPanel()
 // clicked. Breaks when a typed title, body or format does not reach the stored article.
 void tst_wKnowledge::articleWrittenByHand()
 {
-    TfmKnowledgeManage *manage = openManage();
-    TfmKnowledge *editor = manage->Editor();
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("高血压饮食原则"));
     QVERIFY(editor);
-    host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(host.get()));
-    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    QVERIFY(title->hasFocus());
-    CommitText(title, QStringLiteral("高血压饮食原则"));
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(body->hasFocus());
@@ -624,15 +638,8 @@ void tst_wKnowledge::articleWrittenByHand()
 // is not saved as the program writes it and opened again.
 void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
 {
-    TfmKnowledgeManage *manage = openManage();
-    TfmKnowledge *editor = manage->Editor();
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("膳食宝塔"));
     QVERIFY(editor);
-    host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(host.get()));
-    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    CommitText(title, QStringLiteral("膳食宝塔"));
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(body->hasFocus());

@@ -212,6 +212,8 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("lists together past the cap")
         << (QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(2000) + QStringLiteral("</ul>")).repeated(3)
         << QStringLiteral("列表项共超过5000项") << "items" << "2000";
+    // A paragraph closes the inline elements of the paragraph before it: these do not nest.
+    QTest::newRow("paragraphs left open in bold") << QStringLiteral("<p><b>x").repeated(70) << QString() << "" << "";
     QTest::newRow("lists nested to the depth cap") << QStringLiteral("<ul><li>x").repeated(32) << QString() << "items" << "1";
     QTest::newRow("paragraphs at the cap") << QStringLiteral("<p>a</p>").repeated(20000) << QString() << "" << "";
     QTest::newRow("paragraphs one past the cap") << QStringLiteral("<p>a</p>").repeated(20001) << elements << "" << "";
@@ -277,12 +279,8 @@ void tst_uTSafeTextDocument::programsOwnRichTextPasses()
     cursor.movePosition(QTextCursor::End);
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     QTextImageFormat image;
-    image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    image.setName(pngDataUrl(picture));
     for (int i = 0; i < 50; ++i)
         cursor.insertImage(image, i < TSafeTextDocument::kMaxFloats / 2 ? QTextFrameFormat::FloatLeft : QTextFrameFormat::InFlow);
     const QString html = doc.toHtml();
