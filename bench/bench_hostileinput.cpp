@@ -105,11 +105,11 @@ QString structureAtCap(const QString &name)
     if (name == QLatin1String("structure-nested-tables"))
         return nestedTables(TSafeTextDocument::kMaxTableDepth);
     if (name == QLatin1String("structure-nested-tables-text"))
-        return nestedTables(TSafeTextDocument::kMaxTableDepth) + QStringLiteral("words ").repeated(2700);
+        return nestedTables(TSafeTextDocument::kMaxTableDepth) + QStringLiteral("words ").repeated(340);
     if (name == QLatin1String("structure-cells"))
         return tableOfRows(int(TSafeTextDocument::kMaxCells / 4));
     if (name == QLatin1String("structure-nested-cells"))
-        return nestedTables(4) + tableOfRows(int(TSafeTextDocument::kMaxCells / 4 / 16));
+        return nestedTables(4) + tableOfRows(int(TSafeTextDocument::kMaxCells / 4 / 32) - 1);
     if (name == QLatin1String("structure-list"))
         return list(TSafeTextDocument::kMaxListItems);
     if (name == QLatin1String("structure-lists"))

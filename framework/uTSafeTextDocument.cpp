@@ -123,11 +123,12 @@ bool allowedIn(TKind kind, TKind parent)
     }
 }
 
-//! Layout passes over what a table at this nesting holds: Qt lays a nested table out again for
-//! every pass of the table around it, so the work doubles with each table inside a table.
+//! How many times over what a table at this nesting holds is counted: Qt lays a nested table
+//! out again for every pass of the table around it, so the work about doubles with each table
+//! inside a table (measured at 700 pixels: a little more than doubles at the deepest levels).
 qint64 passes(int tables)
 {
-    return tables <= 1 ? 1 : qint64(1) << (tables - 1);
+    return tables <= 1 ? 1 : qint64(1) << tables;
 }
 
 //! The character an entity names ("amp" for "&amp;", "#x61" for "&#x61;"), as Qt's HTML parser
@@ -768,7 +769,8 @@ private:
                     addItem(top.list);
             }
         }
-        count(m_weightedText, passes * text.size(), TSafeTextDocument::kMaxTextChars, QStringLiteral("嵌套表格中的文字过多"));
+        if (top.tables > 1)
+            count(m_nestedText, passes * text.size(), TSafeTextDocument::kMaxNestedText, QStringLiteral("嵌套表格中的文字过多"));
     }
 
     void count(qint64 &sum, qint64 add, qint64 cap, const QString &problem)
@@ -808,7 +810,7 @@ private:
     qint64 m_elements = 0;
     qint64 m_floats = 0;
     qint64 m_items = 0;
-    qint64 m_weightedText = 0;
+    qint64 m_nestedText = 0;
     bool m_textEditMode = false;
     QString m_sheetTail;
     bool m_sheetFloat = false;

@@ -49,6 +49,10 @@ public:
     static constexpr qint64 kMaxFloats = 100;
     //! Elements and paragraphs: each costs Qt's parser and layout far more than a character.
     static constexpr qint64 kMaxElements = 20000;
+    //! Characters inside nested tables, each counted once for every layout pass it takes: a
+    //! quarter of the text cap, so that the deepest nesting allowed lays out well inside the time
+    //! of the text cap's plain text.
+    static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
     //! Bytes of all pictures the text carries, as decoded.
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
 

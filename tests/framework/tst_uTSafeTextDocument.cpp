@@ -197,11 +197,11 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("cells without their table past the cap") << QStringLiteral("<td>x").repeated(10001) << cells << "cells" << "10001";
     QTest::newRow("rows of one wide cell") << QStringLiteral("<table><tr><td colspan=\"5000\">x") + QStringLiteral("<tr><td>y").repeated(2)
                                            << cells << "cells" << "15000";
-    // A table nested five deep is laid out sixteen times over.
+    // A table nested five deep is counted 32 times over.
     QTest::newRow("cells of a nested table, each pass counted") << nestedTables(4) + tableOfRows(200) << cells << "cells" << "804";
     QTest::newRow("text of a nested table, each pass counted")
         << nestedTables(8) + QStringLiteral("words ").repeated(3000) << QStringLiteral("嵌套表格中的文字过多") << "tables" << "8";
-    QTest::newRow("text of tables nested at the cap") << nestedTables(8) + QStringLiteral("words ").repeated(2500) << QString()
+    QTest::newRow("text of tables nested at the cap") << nestedTables(8) + QStringLiteral("words ").repeated(340) << QString()
                                                       << "tables" << "8";
     QTest::newRow("list at the cap") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(2000) << QString() << "items" << "2000";
     QTest::newRow("list one past the cap") << QStringLiteral("<ol>") + QStringLiteral("<li>item").repeated(2001) << oneList << "items"
