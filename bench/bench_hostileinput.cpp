@@ -14,6 +14,12 @@
 //   picture budget  a prepared-report file of about a megabyte whose eight pictures would take
 //                 1 GB decoded, opened in an empty preview and refused; anchor: the same window
 //                 and the file's bytes read, nothing decoded.
+//   structures    markup at each cap on what Qt lays out (tables nested 8 deep, and as much text
+//                 as the nested count lets them hold; the grid of cells; one list; all lists;
+//                 paragraphs; line breaks; floats; a grid nested 5 deep; lists nested to the
+//                 depth cap) given to the safe document, laid out at 700 pixels and its first
+//                 page painted; anchor: the same number of characters of plain text, the same way;
+//                 and the 2 MB of plain text the text cap allows ("plain-2mb", anchor: itself).
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N] [--cases name,name]
@@ -35,6 +41,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryDir>
@@ -77,13 +84,78 @@ const std::map<QString, TLineCase> kLines = {
     {QStringLiteral("report-line-400-centred"), {400, int(Qt::AlignHCenter | Qt::AlignVCenter)}},
     {QStringLiteral("report-line-400-right"), {400, int(Qt::AlignRight | Qt::AlignBottom)}}};
 
+QString nestedTables(int depth)
+{
+    return QStringLiteral("<table><tr><td>x").repeated(depth);
+}
+
+QString tableOfRows(int rows)
+{
+    return QStringLiteral("<table>") + QStringLiteral("<tr><td>a<td>b<td>c<td>d</tr>").repeated(rows) + QStringLiteral("</table>");
+}
+
+QString list(int items)
+{
+    return QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(items) + QStringLiteral("</ul>");
+}
+
+//! Markup at a cap of what Qt lays out, by case name.
+QString structureAtCap(const QString &name)
+{
+    if (name == QLatin1String("structure-nested-tables"))
+        return nestedTables(TSafeTextDocument::kMaxTableDepth);
+    if (name == QLatin1String("structure-nested-tables-text"))
+        return nestedTables(TSafeTextDocument::kMaxTableDepth) + QStringLiteral("words ").repeated(340);
+    if (name == QLatin1String("structure-cells"))
+        return tableOfRows(int(TSafeTextDocument::kMaxCells / 4));
+    if (name == QLatin1String("structure-nested-cells"))
+        return nestedTables(4) + tableOfRows(int(TSafeTextDocument::kMaxCells / 4 / 32) - 1);
+    if (name == QLatin1String("structure-list"))
+        return list(TSafeTextDocument::kMaxListItems);
+    if (name == QLatin1String("structure-lists"))
+        return list(2000) + list(2000) + list(1000);
+    if (name == QLatin1String("structure-paragraphs"))
+        return QStringLiteral("<p>a</p>").repeated(int(TSafeTextDocument::kMaxElements));
+    if (name == QLatin1String("structure-line-breaks"))
+        return QStringLiteral("a<br>").repeated(int(TSafeTextDocument::kMaxElements));
+    if (name == QLatin1String("structure-floats"))
+        return QStringLiteral("<img align=left width=20 height=20>%1").arg(QStringLiteral("word ").repeated(40)).repeated(int(TSafeTextDocument::kMaxFloats));
+    if (name == QLatin1String("structure-nested-lists"))
+        return QStringLiteral("<ul><li>x").repeated(TSafeTextDocument::kMaxDepth / 2);
+    return QString();
+}
+
+//! Plain text of words in lines of about eighty characters, length characters in all.
+QString plainOfLength(qsizetype length)
+{
+    const QString line = QStringLiteral("plain words of an ordinary hand-out, laid out as the editor lays them out here\n");
+    return line.repeated(length / line.size() + 1).left(length);
+}
+
+int linesOf(QTextDocument &doc);
+
+void layOutAndPaint(QTextDocument &doc)
+{
+    doc.setTextWidth(700);
+    linesOf(doc);
+    QImage page(700, 1000, QImage::Format_ARGB32);
+    QPainter painter(&page);
+    doc.drawContents(&painter, QRectF(0, 0, 700, 1000));
+}
+
 const QStringList kCases = {QStringLiteral("report-item"),          QStringLiteral("report-line-9-left"),
                             QStringLiteral("report-line-9-centred"), QStringLiteral("report-line-9-right"),
                             QStringLiteral("report-line-400-left"), QStringLiteral("report-line-400-centred"),
                             QStringLiteral("report-line-400-right"), QStringLiteral("long-text"),
                             QStringLiteral("nesting-blank"),        QStringLiteral("nesting-tab"),
                             QStringLiteral("nesting-line-feed"),    QStringLiteral("nesting-quoted"),
-                            QStringLiteral("nesting-punctuation"),  QStringLiteral("picture-budget")};
+                            QStringLiteral("nesting-punctuation"),  QStringLiteral("picture-budget"),
+                            QStringLiteral("structure-nested-tables"), QStringLiteral("structure-nested-tables-text"),
+                            QStringLiteral("structure-cells"),      QStringLiteral("structure-nested-cells"),
+                            QStringLiteral("structure-list"),       QStringLiteral("structure-lists"),
+                            QStringLiteral("structure-paragraphs"), QStringLiteral("structure-line-breaks"),
+                            QStringLiteral("structure-floats"),     QStringLiteral("structure-nested-lists"),
+                            QStringLiteral("plain-2mb")};
 
 //! A prepared-report file of about a megabyte whose eight pictures of 8000 x 4190 pixels would
 //! take 1 GB decoded: one page with one text, as the program writes it.
@@ -210,6 +282,20 @@ int measureOne(const QString &name, bool anchor, const QString &file)
                 doc.setTextWidth(300);
                 linesOf(doc);
             }
+        });
+    } else if (name.startsWith(QLatin1String("structure-")) || name == QLatin1String("plain-2mb")) {
+        const QString html = structureAtCap(name);
+        const QString plain = plainOfLength(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size());
+        before = peakKb();
+        ms = timed([&] {
+            TSafeTextDocument doc;
+            if (anchor || html.isEmpty()) {
+                if (!doc.SetSafePlainText(plain))
+                    qFatal("the plain text was refused");
+            } else if (!doc.SetSafeHtml(html)) {
+                qFatal("%s was refused: %s", qPrintable(name), qPrintable(doc.Problem()));
+            }
+            layOutAndPaint(doc);
         });
     } else {
         return 2;

@@ -2,6 +2,7 @@
 
 #include "uTAppPaths.h"
 #include "uTObjectHelpers.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "uTStringUtils.h"
 
@@ -188,6 +189,11 @@ QString TKnowledge::LoadSQL() const
 template <typename F>
 void TKnowledge::saveWith(F &&writes)
 {
+    // A body the article could not be shown with is not stored: the editor checks each paste,
+    // but pastes and typing together can grow a body past a cap, which every later opening
+    // would then refuse.
+    if (const QString problem = TSafeTextDocument::Check(cContent()); !problem.isEmpty())
+        throw EAppError(QStringLiteral("营养知识内容超出可显示的上限，未保存：%1。").arg(problem));
     // A retry after a rollback must insert again: the key a rolled-back insert gave names no row.
     const TState before = SaveState();
     try {

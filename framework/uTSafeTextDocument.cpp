@@ -1,5 +1,6 @@
 #include "uTSafeTextDocument.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QTextBoundaryFinder>
@@ -9,32 +10,6 @@
 Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
 namespace {
-
-//! Elements that never hold others, as Qt's HTML parser reads them: any other name, "input" or
-//! "link" too, holds what follows it.
-bool isVoid(const QString &name)
-{
-    return name == QLatin1String("br") || name == QLatin1String("img") || name == QLatin1String("hr")
-        || name == QLatin1String("meta");
-}
-
-//! Elements a following one of the same kind closes ("<li>a<li>b"), as the HTML parser reads them.
-bool closesItsLike(const QString &name)
-{
-    static const QStringList names{QStringLiteral("p"),  QStringLiteral("li"), QStringLiteral("dt"),
-                                   QStringLiteral("dd"), QStringLiteral("tr"), QStringLiteral("td"),
-                                   QStringLiteral("th")};
-    return names.contains(name);
-}
-
-//! Elements that never sit inside a table cell: the parser moves them up to the row or the table.
-bool leavesCell(const QString &name)
-{
-    static const QStringList names{QStringLiteral("td"),    QStringLiteral("th"),    QStringLiteral("tr"),
-                                   QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"),
-                                   QStringLiteral("caption")};
-    return names.contains(name);
-}
 
 //! The length of the data: URL starting at i (up to its closing quote or parenthesis) and the
 //! bytes its data decodes to.
@@ -64,31 +39,254 @@ qsizetype dataUrlLength(const QString &html, qsizetype i, qint64 &decoded)
     return end - i;
 }
 
-//! Reads markup the way Qt's HTML parser does, so that the nesting counted is the nesting Qt
-//! builds: every "<" starts a tag, blanks may follow it, and the name is a quoted word or any run
-//! of characters up to a blank, ">", "/>", "=" or "<" ("< div>", "<\"div\">" and "<.>" open
-//! elements as "<div>" does).
+//! How Qt's HTML parser lays an element out; Inline for a name it does not know.
+enum class TDisplay : quint8 { Inline, Block, Table, None };
+
+//! The elements whose place in the tree, or whose cost to lay out, Qt's parser and layout treat
+//! apart from the others.
+enum class TKind : quint8 {
+    Other, Table, Tr, Td, Th, Section, Caption, Dl, Dt, Dd, P, Li, List, Pre, Img, Br, Hr, Meta, Head, Body, Style
+};
+
+struct TElement
+{
+    TKind kind;
+    TDisplay display;
+};
+
+//! An element as Qt's parser knows it by its lower-cased name ("qt" is a body); any other name,
+//! "span" or "b" as much as a made-up one, is inline and held anywhere.
+TElement elementOf(const QString &name)
+{
+    using K = TKind;
+    using D = TDisplay;
+    static const QHash<QString, TElement> known = [] {
+        QHash<QString, TElement> h;
+        for (const char *n : {"blockquote", "center", "div", "h1", "h2", "h3", "h4", "h5", "h6"})
+            h.insert(QLatin1String(n), {K::Other, D::Block});
+        for (const char *n : {"link", "script", "title"})
+            h.insert(QLatin1String(n), {K::Other, D::None});
+        h.insert(QStringLiteral("br"), {K::Br, D::Inline});
+        h.insert(QStringLiteral("img"), {K::Img, D::Inline});
+        h.insert(QStringLiteral("hr"), {K::Hr, D::Block});
+        h.insert(QStringLiteral("meta"), {K::Meta, D::None});
+        h.insert(QStringLiteral("head"), {K::Head, D::None});
+        h.insert(QStringLiteral("style"), {K::Style, D::None});
+        h.insert(QStringLiteral("body"), {K::Body, D::Block});
+        h.insert(QStringLiteral("qt"), {K::Body, D::Block});
+        h.insert(QStringLiteral("caption"), {K::Caption, D::Block});
+        h.insert(QStringLiteral("dl"), {K::Dl, D::Block});
+        h.insert(QStringLiteral("dt"), {K::Dt, D::Block});
+        h.insert(QStringLiteral("dd"), {K::Dd, D::Block});
+        h.insert(QStringLiteral("p"), {K::P, D::Block});
+        h.insert(QStringLiteral("li"), {K::Li, D::Block});
+        h.insert(QStringLiteral("ul"), {K::List, D::Block});
+        h.insert(QStringLiteral("ol"), {K::List, D::Block});
+        h.insert(QStringLiteral("pre"), {K::Pre, D::Block});
+        h.insert(QStringLiteral("table"), {K::Table, D::Table});
+        h.insert(QStringLiteral("tr"), {K::Tr, D::Table});
+        h.insert(QStringLiteral("td"), {K::Td, D::Block});
+        h.insert(QStringLiteral("th"), {K::Th, D::Block});
+        h.insert(QStringLiteral("thead"), {K::Section, D::Table});
+        h.insert(QStringLiteral("tbody"), {K::Section, D::Table});
+        h.insert(QStringLiteral("tfoot"), {K::Section, D::Table});
+        return h;
+    }();
+    return known.value(name, {K::Other, D::Inline});
+}
+
+bool holdsNothing(TKind kind)
+{
+    return kind == TKind::Img || kind == TKind::Br || kind == TKind::Hr || kind == TKind::Meta;
+}
+
+//! Whether Qt's parser lets the element sit directly in a parent of this kind; otherwise it moves
+//! the element up to the nearest ancestor that may hold it.
+bool allowedIn(TKind kind, TKind parent)
+{
+    switch (kind) {
+    case TKind::Dt:
+    case TKind::Dd:
+        return parent == TKind::Dl;
+    case TKind::Tr:
+        return parent == TKind::Table || parent == TKind::Section;
+    case TKind::Td:
+    case TKind::Th:
+        return parent == TKind::Tr;
+    case TKind::Section:
+    case TKind::Caption:
+        return parent == TKind::Table;
+    case TKind::Body:
+        return parent != TKind::Head;
+    default:
+        return true;
+    }
+}
+
+//! How many times over what a table at this nesting holds is counted: Qt lays a nested table
+//! out again for every pass of the table around it, so the work about doubles with each table
+//! inside a table (measured at 700 pixels: a little more than doubles at the deepest levels).
+qint64 passes(int tables)
+{
+    return tables <= 1 ? 1 : qint64(1) << tables;
+}
+
+//! The character an entity names ("amp" for "&amp;", "#x61" for "&#x61;"), as Qt's HTML parser
+//! reads it; null when it names none (the "&" then stands as written).
+QString entityText(QStringView entity)
+{
+    struct TEntity
+    {
+        const char *name;
+        char16_t code;
+    };
+    static const QHash<QString, QChar> named = [] {
+        static const TEntity entities[] = {
+        {"AElig", 0xc6}, {"AMP", 0x26}, {"Aacute", 0xc1}, {"Acirc", 0xc2}, {"Agrave", 0xc0}, {"Alpha", 0x391},
+        {"Aring", 0xc5}, {"Atilde", 0xc3}, {"Auml", 0xc4}, {"Beta", 0x392}, {"Ccedil", 0xc7}, {"Chi", 0x3a7},
+        {"Dagger", 0x2021}, {"Delta", 0x394}, {"ETH", 0xd0}, {"Eacute", 0xc9}, {"Ecirc", 0xca}, {"Egrave", 0xc8},
+        {"Epsilon", 0x395}, {"Eta", 0x397}, {"Euml", 0xcb}, {"GT", 0x3e}, {"Gamma", 0x393}, {"Iacute", 0xcd},
+        {"Icirc", 0xce}, {"Igrave", 0xcc}, {"Iota", 0x399}, {"Iuml", 0xcf}, {"Kappa", 0x39a}, {"LT", 0x3c},
+        {"Lambda", 0x39b}, {"Mu", 0x39c}, {"Ntilde", 0xd1}, {"Nu", 0x39d}, {"OElig", 0x152}, {"Oacute", 0xd3},
+        {"Ocirc", 0xd4}, {"Ograve", 0xd2}, {"Omega", 0x3a9}, {"Omicron", 0x39f}, {"Oslash", 0xd8}, {"Otilde", 0xd5},
+        {"Ouml", 0xd6}, {"Phi", 0x3a6}, {"Pi", 0x3a0}, {"Prime", 0x2033}, {"Psi", 0x3a8}, {"QUOT", 0x22},
+        {"Rho", 0x3a1}, {"Scaron", 0x160}, {"Sigma", 0x3a3}, {"THORN", 0xde}, {"Tau", 0x3a4}, {"Theta", 0x398},
+        {"Uacute", 0xda}, {"Ucirc", 0xdb}, {"Ugrave", 0xd9}, {"Upsilon", 0x3a5}, {"Uuml", 0xdc}, {"Xi", 0x39e},
+        {"Yacute", 0xdd}, {"Yuml", 0x178}, {"Zeta", 0x396}, {"aacute", 0xe1}, {"acirc", 0xe2}, {"acute", 0xb4},
+        {"aelig", 0xe6}, {"agrave", 0xe0}, {"alefsym", 0x2135}, {"alpha", 0x3b1}, {"amp", 0x26}, {"and", 0x22a5},
+        {"ang", 0x2220}, {"apos", 0x27}, {"aring", 0xe5}, {"asymp", 0x2248}, {"atilde", 0xe3}, {"auml", 0xe4},
+        {"bdquo", 0x201e}, {"beta", 0x3b2}, {"brvbar", 0xa6}, {"bull", 0x2022}, {"cap", 0x2229}, {"ccedil", 0xe7},
+        {"cedil", 0xb8}, {"cent", 0xa2}, {"chi", 0x3c7}, {"circ", 0x2c6}, {"clubs", 0x2663}, {"cong", 0x2245},
+        {"copy", 0xa9}, {"crarr", 0x21b5}, {"cup", 0x222a}, {"curren", 0xa4}, {"dArr", 0x21d3}, {"dagger", 0x2020},
+        {"darr", 0x2193}, {"deg", 0xb0}, {"delta", 0x3b4}, {"diams", 0x2666}, {"divide", 0xf7}, {"eacute", 0xe9},
+        {"ecirc", 0xea}, {"egrave", 0xe8}, {"empty", 0x2205}, {"emsp", 0x2003}, {"ensp", 0x2002}, {"epsilon", 0x3b5},
+        {"equiv", 0x2261}, {"eta", 0x3b7}, {"eth", 0xf0}, {"euml", 0xeb}, {"euro", 0x20ac}, {"exist", 0x2203},
+        {"fnof", 0x192}, {"forall", 0x2200}, {"frac12", 0xbd}, {"frac14", 0xbc}, {"frac34", 0xbe}, {"frasl", 0x2044},
+        {"gamma", 0x3b3}, {"ge", 0x2265}, {"gt", 0x3e}, {"hArr", 0x21d4}, {"harr", 0x2194}, {"hearts", 0x2665},
+        {"hellip", 0x2026}, {"iacute", 0xed}, {"icirc", 0xee}, {"iexcl", 0xa1}, {"igrave", 0xec}, {"image", 0x2111},
+        {"infin", 0x221e}, {"int", 0x222b}, {"iota", 0x3b9}, {"iquest", 0xbf}, {"isin", 0x2208}, {"iuml", 0xef},
+        {"kappa", 0x3ba}, {"lArr", 0x21d0}, {"lambda", 0x3bb}, {"lang", 0x2329}, {"laquo", 0xab}, {"larr", 0x2190},
+        {"lceil", 0x2308}, {"ldquo", 0x201c}, {"le", 0x2264}, {"lfloor", 0x230a}, {"lowast", 0x2217},
+        {"loz", 0x25ca}, {"lrm", 0x200e}, {"lsaquo", 0x2039}, {"lsquo", 0x2018}, {"lt", 0x3c}, {"macr", 0xaf},
+        {"mdash", 0x2014}, {"micro", 0xb5}, {"middot", 0xb7}, {"minus", 0x2212}, {"mu", 0x3bc}, {"nabla", 0x2207},
+        {"nbsp", 0xa0}, {"ndash", 0x2013}, {"ne", 0x2260}, {"ni", 0x220b}, {"not", 0xac}, {"notin", 0x2209},
+        {"nsub", 0x2284}, {"ntilde", 0xf1}, {"nu", 0x3bd}, {"oacute", 0xf3}, {"ocirc", 0xf4}, {"oelig", 0x153},
+        {"ograve", 0xf2}, {"oline", 0x203e}, {"omega", 0x3c9}, {"omicron", 0x3bf}, {"oplus", 0x2295}, {"or", 0x22a6},
+        {"ordf", 0xaa}, {"ordm", 0xba}, {"oslash", 0xf8}, {"otilde", 0xf5}, {"otimes", 0x2297}, {"ouml", 0xf6},
+        {"para", 0xb6}, {"part", 0x2202}, {"percnt", 0x25}, {"permil", 0x2030}, {"perp", 0x22a5}, {"phi", 0x3c6},
+        {"pi", 0x3c0}, {"piv", 0x3d6}, {"plusmn", 0xb1}, {"pound", 0xa3}, {"prime", 0x2032}, {"prod", 0x220f},
+        {"prop", 0x221d}, {"psi", 0x3c8}, {"quot", 0x22}, {"rArr", 0x21d2}, {"radic", 0x221a}, {"rang", 0x232a},
+        {"raquo", 0xbb}, {"rarr", 0x2192}, {"rceil", 0x2309}, {"rdquo", 0x201d}, {"real", 0x211c}, {"reg", 0xae},
+        {"rfloor", 0x230b}, {"rho", 0x3c1}, {"rlm", 0x200f}, {"rsaquo", 0x203a}, {"rsquo", 0x2019},
+        {"sbquo", 0x201a}, {"scaron", 0x161}, {"sdot", 0x22c5}, {"sect", 0xa7}, {"shy", 0xad}, {"sigma", 0x3c3},
+        {"sigmaf", 0x3c2}, {"sim", 0x223c}, {"spades", 0x2660}, {"sub", 0x2282}, {"sube", 0x2286}, {"sum", 0x2211},
+        {"sup", 0x2283}, {"sup1", 0xb9}, {"sup2", 0xb2}, {"sup3", 0xb3}, {"supe", 0x2287}, {"szlig", 0xdf},
+        {"tau", 0x3c4}, {"there4", 0x2234}, {"theta", 0x3b8}, {"thetasym", 0x3d1}, {"thinsp", 0x2009},
+        {"thorn", 0xfe}, {"tilde", 0x2dc}, {"times", 0xd7}, {"trade", 0x2122}, {"uArr", 0x21d1}, {"uacute", 0xfa},
+        {"uarr", 0x2191}, {"ucirc", 0xfb}, {"ugrave", 0xf9}, {"uml", 0xa8}, {"upsih", 0x3d2}, {"upsilon", 0x3c5},
+        {"uuml", 0xfc}, {"weierp", 0x2118}, {"xi", 0x3be}, {"yacute", 0xfd}, {"yen", 0xa5}, {"yuml", 0xff},
+        {"zeta", 0x3b6}, {"zwj", 0x200d}, {"zwnj", 0x200c}
+        };
+        QHash<QString, QChar> h;
+        for (const TEntity &e : entities)
+            h.insert(QLatin1String(e.name), QChar(e.code));
+        return h;
+    }();
+    const auto found = named.constFind(entity.toString());
+    if (found != named.cend())
+        return QString(*found);
+    if (entity.size() > 1 && entity.at(0) == QLatin1Char('#')) {
+        entity = entity.mid(1);
+        int base = 10;
+        if (entity.at(0).toLower() == QLatin1Char('x')) {
+            entity = entity.mid(1);
+            base = 16;
+        }
+        bool ok = false;
+        uint code = entity.toUInt(&ok, base);
+        if (ok) {
+            // Qt reads 0x80 to 0x9f as Windows-1252 does.
+            static const char16_t windows[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                                 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+                                                 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                                 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
+            if (code >= 0x80 && code < 0xa0)
+                code = windows[code - 0x80];
+            return QStringView{QChar::fromUcs4(char32_t(code))}.toString();
+        }
+    }
+    return QString();
+}
+
+//! Reads markup the way Qt's HTML parser does and builds the tree Qt builds from it, so that what
+//! is counted is what Qt lays out. Every "<" starts a tag, blanks may follow it, and the name is a
+//! quoted word or any run of characters up to a blank, ">", "/>", "=" or "<", entities read
+//! ("< div>", "<\"div\">" and "<.>" open elements; "<t&#97;ble>" is a table). Elements go where
+//! Qt puts them: a cell, a row, a row group, a caption, a term or a definition up to the nearest
+//! ancestor that may hold it; a table and a row around a cell or a row written outside one; a
+//! paragraph or an item beside, not inside, one of its own kind. A closing tag closes only an
+//! ancestor of that tree, so one that names an element Qt moved elsewhere closes nothing; and,
+//! as in Qt, the closing tag of a picture or a line break written right after it returns to the
+//! element that held it, even one closed since.
 class TMarkupReader
 {
 public:
-    explicit TMarkupReader(const QString &text) : m_text(text), m_size(text.size()) {}
+    explicit TMarkupReader(const QString &text) : m_text(text), m_size(text.size()) { m_open.append(TOpen{}); }
 
-    //! The deepest nesting, stopping as soon as it passes limit.
-    int Deepest(int limit)
+    //! The first cap the text passes; empty when it passes none.
+    QString Problem()
     {
-        int deepest = 0;
-        while (m_pos < m_size) {
-            if (m_text.at(m_pos++) != QLatin1Char('<'))
-                continue;
-            readTag();
-            deepest = std::max(deepest, int(m_open.size()));
-            if (deepest > limit)
-                break;
+        while (m_pos < m_size && m_problem.isEmpty()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('<'))
+                readTag();
+            else if (c == QLatin1Char('&'))
+                addText(readEntity());
+            else
+                addText(QStringView(&c, 1));
         }
-        return deepest;
+        return m_problem;
     }
 
 private:
+    //! An element open on the way from the root to where the text is read.
+    struct TOpen
+    {
+        QString tag;
+        TKind kind = TKind::Other;
+        TDisplay display = TDisplay::Inline;
+        int tables = 0;        // tables from the root to here, this one included
+        int table = -1;        // a table or row group: the table in m_tables
+        int row = -1;          // a row: its entry in m_rows
+        int list = -1;         // the nearest list around it, in m_listItems
+        bool inItem = false;   // inside an item of that list
+        bool preserve = false; // line feeds may start paragraphs ("pre", a style saying so)
+        quint32 serial = 0;
+    };
+    //! A table's grid as Qt counts it: rows, columns, and which columns a cell spanning rows
+    //! still covers.
+    struct TTable
+    {
+        qint64 passes = 1;
+        int rows = 0;
+        int columns = 0;
+        qint64 cells = 0;
+        int lastRow = -1;
+        struct TSpan
+        {
+            qint64 row = 0;
+            qint64 rowSpan = 0;
+            int colSpan = 1;
+        };
+        QList<TSpan> spans;
+    };
+    struct TRow
+    {
+        int table = -1;
+        int index = 0;
+        int columns = 0;
+    };
+
     bool at(QChar c) const { return m_pos < m_size && m_text.at(m_pos) == c; }
 
     void skipBlanks()
@@ -97,35 +295,68 @@ private:
             ++m_pos;
     }
 
+    //! After "&": up to ";" within nine characters, no blank, naming a character; else "&".
+    QString readEntity()
+    {
+        const qsizetype recover = m_pos;
+        qsizetype length = 0;
+        while (m_pos < m_size) {
+            const QChar c = m_text.at(m_pos++);
+            if (c.isSpace() || m_pos - recover > 9) {
+                length = 0;
+                break;
+            }
+            if (c == QLatin1Char(';'))
+                break;
+            ++length;
+        }
+        if (length > 0) {
+            const QString text = entityText(QStringView(m_text).mid(recover, length));
+            if (!text.isNull())
+                return text;
+        }
+        m_pos = recover;
+        return QStringLiteral("&");
+    }
+
     QString readWord()
     {
-        const qsizetype start = m_pos;
+        QString word;
         if (at(QLatin1Char('"'))) {
             ++m_pos;
-            while (m_pos < m_size && m_text.at(m_pos) != QLatin1Char('"'))
-                ++m_pos;
-            const QString word = m_text.mid(start + 1, m_pos - start - 1);
-            m_pos = std::min(m_pos + 1, m_size);
-            return word;
-        }
-        if (at(QLatin1Char('\''))) {
-            // A quote after a backslash does not end the word.
+            while (m_pos < m_size) {
+                const QChar c = m_text.at(m_pos++);
+                if (c == QLatin1Char('"'))
+                    break;
+                if (c == QLatin1Char('&'))
+                    word += readEntity();
+                else
+                    word += c;
+            }
+        } else if (at(QLatin1Char('\''))) {
+            // A quote after a backslash does not end the word; no entity is read.
             ++m_pos;
-            while (m_pos < m_size
-                   && !(m_text.at(m_pos) == QLatin1Char('\'') && m_text.at(m_pos - 1) != QLatin1Char('\\')))
-                ++m_pos;
-            const QString word = m_text.mid(start + 1, m_pos - start - 1);
-            m_pos = std::min(m_pos + 1, m_size);
-            return word;
+            while (m_pos < m_size) {
+                const QChar c = m_text.at(m_pos++);
+                if (c == QLatin1Char('\'') && m_text.at(m_pos - 2) != QLatin1Char('\\'))
+                    break;
+                word += c;
+            }
+        } else {
+            while (m_pos < m_size) {
+                const QChar c = m_text.at(m_pos++);
+                if (c == QLatin1Char('>') || (c == QLatin1Char('/') && at(QLatin1Char('>'))) || c == QLatin1Char('<')
+                    || c == QLatin1Char('=') || c.isSpace()) {
+                    --m_pos;
+                    break;
+                }
+                if (c == QLatin1Char('&'))
+                    word += readEntity();
+                else
+                    word += c;
+            }
         }
-        while (m_pos < m_size) {
-            const QChar c = m_text.at(m_pos);
-            if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace()
-                || (c == QLatin1Char('/') && m_pos + 1 < m_size && m_text.at(m_pos + 1) == QLatin1Char('>')))
-                break;
-            ++m_pos;
-        }
-        return m_text.mid(start, m_pos - start);
+        return word;
     }
 
     void skipPast(QChar c)
@@ -145,31 +376,150 @@ private:
             } else {
                 skipPast(QLatin1Char('>'));
             }
+            // Blanks after a comment are dropped outside preformatted text.
+            if (!m_open.constLast().preserve && !m_textEditMode)
+                skipBlanks();
             return;
         }
         if (at(QLatin1Char('/'))) {
             ++m_pos;
-            const QString name = readWord().toLower().trimmed();
-            skipPast(QLatin1Char('>'));
-            const qsizetype found = m_open.lastIndexOf(name);
-            if (!name.isEmpty() && found >= 0)
-                m_open.resize(found);
+            readClosing(readWord().toLower().trimmed());
             return;
         }
-        // An element without a name holds nothing: what follows it goes to its parent.
+        readOpening();
+    }
+
+    // ---- Qt's list of parser nodes, as far as its last two matter: a new node takes the place of
+    // the last one when that one holds neither a name nor text, and a closing tag of a picture
+    // or a line break looks at the node before the last.
+
+    //! Whether Qt's next node reuses the last one.
+    bool reusesLast() const
+    {
+        if (m_first || !m_lastNameless)
+            return false;
+        if (m_lastLength == 0)
+            return true;
+        if (m_lastLength > 1 || !m_lastSpace || !m_voidBefore)
+            return false;
+        // One blank: reused when the nearest of the picture or line break before it and their
+        // ancestors that is not inline, or that shares the blank's parent, is not inline.
+        const quint32 parent = m_open.constLast().serial;
+        if (m_void.parent != parent && m_void.display == TDisplay::Inline) {
+            qsizetype i = m_void.level - 1;
+            while (i > 0 && voidPath(i - 1).serial != parent && voidPath(i).display == TDisplay::Inline)
+                --i;
+            return i > 0 && voidPath(i).display != TDisplay::Inline;
+        }
+        return m_void.display != TDisplay::Inline;
+    }
+
+    //! Qt adds a node without a name under the element open now (or reuses the last one).
+    void addNameless()
+    {
+        if (!reusesLast())
+            m_voidBefore = false;
+        m_first = false;
+        m_lastNameless = true;
+        m_lastLength = 0;
+        m_lastNewlines = 0;
+    }
+
+    //! Closing a preformatted block drops the line feed that ends the last node's text.
+    void closeBlock(const TOpen &closed)
+    {
+        if (!closed.preserve || closed.display != TDisplay::Block || !m_lastNameless || m_lastNewlines == 0)
+            return;
+        --m_lastNewlines;
+        if (m_lastLength < 3)
+            --m_lastLength;
+    }
+
+    const TOpen &voidPath(qsizetype i) const { return m_void.saved ? m_void.path.at(i) : m_open.at(i); }
+
+    //! Closes the elements from index level on.
+    void truncate(qsizetype level)
+    {
+        if (m_voidBefore && !m_void.saved && level < m_void.level) {
+            m_void.path = m_open.mid(0, m_void.level);
+            m_void.saved = true;
+        }
+        m_open.resize(level);
+    }
+
+    void readClosing(const QString &name)
+    {
+        skipPast(QLatin1Char('>'));
+        if (name.isEmpty()) {
+            // Qt finds the nameless last node itself: nothing closes.
+            if (m_lastNameless)
+                addNameless();
+            return;
+        }
+        if (m_voidBefore && name == m_void.tag) {
+            closeBlock(m_void.node);
+            addNameless();
+            if (m_void.saved)
+                m_open = m_void.path;
+            else
+                m_open.resize(m_void.level);
+            return;
+        }
+        for (qsizetype i = m_open.size() - 1; i > 0; --i) {
+            if (m_open.at(i).tag == name) {
+                closeBlock(m_open.at(i));
+                addNameless();
+                truncate(i);
+                return;
+            }
+        }
+        // Closes no open element: Qt ignores it.
+    }
+
+    void readOpening()
+    {
+        const bool reuse = reusesLast();
+        m_first = false;
         const QString name = readWord().toLower();
+        QString style;
+        QString align;
+        int colSpan = 1;
+        qint64 rowSpan = 1;
+        bool qtName = false;
+        bool richText = false;
         if (m_pos < m_size && m_text.at(m_pos).isSpace()) {
             for (;;) {
                 skipBlanks();
                 if (m_pos >= m_size || at(QLatin1Char('>')) || at(QLatin1Char('/')))
                     break;
-                if (readWord().isEmpty())
+                const QString key = readWord().toLower();
+                if (key.isEmpty())
                     break;
                 skipBlanks();
-                if (at(QLatin1Char('='))) {
-                    ++m_pos;
-                    skipBlanks();
-                    readWord();
+                if (!at(QLatin1Char('=')))
+                    continue; // the value "1": nothing counted here reads it
+                ++m_pos;
+                skipBlanks();
+                const QString value = readWord();
+                if (value.isEmpty())
+                    continue;
+                bool ok = false;
+                if (key == QLatin1String("style")) {
+                    style = value;
+                } else if (key == QLatin1String("align")) {
+                    align = value.toLower();
+                } else if (key == QLatin1String("colspan")) {
+                    const int n = value.toInt(&ok);
+                    if (ok)
+                        colSpan = std::clamp(n, 1, 20480);
+                } else if (key == QLatin1String("rowspan")) {
+                    const int n = value.toInt(&ok);
+                    if (ok)
+                        rowSpan = std::max(1, n);
+                } else if (key == QLatin1String("name")) {
+                    qtName = value == QLatin1String("qrichtext");
+                } else if (key == QLatin1String("content") && value == QLatin1String("1") && qtName) {
+                    richText = true;
                 }
             }
         }
@@ -180,23 +530,302 @@ private:
             ++m_pos;
         }
         ++m_pos;
-        if (name.isEmpty() || isVoid(name) || closed)
+
+        if (!reuse)
+            m_voidBefore = false;
+        if (name.isEmpty()) {
+            // A node without a name holds nothing: what follows goes to its parent.
+            m_lastNameless = true;
+            m_lastLength = 0;
+            m_lastNewlines = 0;
             return;
-        if (!m_open.isEmpty()) {
-            const QString &last = m_open.constLast();
-            if ((closesItsLike(name) && last == name)
-                || (leavesCell(name) && (last == QLatin1String("td") || last == QLatin1String("th"))))
-                m_open.removeLast();
         }
-        m_open << name;
+        const TElement element = elementOf(name);
+        // Qt's own rich text: line feeds in it never start paragraphs.
+        if (element.kind == TKind::Meta && richText)
+            m_textEditMode = true;
+        qsizetype parent = m_open.size() - 1;
+        if (element.kind == TKind::Td && !hasAncestor(TKind::Tr)) {
+            insertTable();
+            insertRow();
+            parent = m_open.size() - 1;
+        } else if (element.kind == TKind::Tr && !hasAncestor(TKind::Table)) {
+            insertTable();
+            parent = m_open.size() - 1;
+        }
+        if (element.kind == TKind::P) {
+            qsizetype block = parent;
+            while (block > 0 && m_open.at(block).display != TDisplay::Block)
+                --block;
+            if (block > 0 && m_open.at(block).kind == TKind::P)
+                parent = block;
+        }
+        if ((element.kind == TKind::P || element.kind == TKind::Li) && m_open.at(parent).kind == element.kind
+            && m_open.at(parent).tag == name)
+            --parent;
+        while (parent > 0 && !allowedIn(element.kind, m_open.at(parent).kind))
+            --parent;
+        truncate(parent + 1);
+        if (!m_problem.isEmpty())
+            return;
+
+        const TOpen &up = m_open.constLast();
+        TOpen node;
+        node.tag = name;
+        node.kind = element.kind;
+        node.display = up.display == TDisplay::None ? TDisplay::None : element.display;
+        node.tables = up.tables;
+        node.list = up.list;
+        node.inItem = up.inItem;
+        node.preserve = up.preserve || element.kind == TKind::Pre || mentions(style, u"pre") || m_sheetPre;
+        node.serial = ++m_serial;
+        const qint64 passes = ::passes(up.tables);
+        count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
+
+        switch (element.kind) {
+        case TKind::Table:
+            ++node.tables;
+            node.table = addTable(node.tables);
+            break;
+        case TKind::Section:
+            node.table = up.kind == TKind::Table ? up.table : -1;
+            break;
+        case TKind::Tr:
+            node.row = addRow(up.table);
+            break;
+        case TKind::Td:
+        case TKind::Th:
+            if (up.kind == TKind::Tr)
+                addCell(up.row, colSpan, rowSpan);
+            break;
+        case TKind::List:
+            node.list = int(m_listItems.size());
+            node.inItem = false;
+            m_listItems.append(0);
+            break;
+        case TKind::Li:
+            node.inItem = true;
+            addItem(node.list);
+            break;
+        default:
+            break;
+        }
+        const bool floats = (element.kind == TKind::Img && (align == QLatin1String("left") || align == QLatin1String("right")))
+            || ((element.kind == TKind::Img || element.kind == TKind::Table) && (mentions(style, u"float") || m_sheetFloat));
+        if (floats)
+            count(m_floats, passes, TSafeTextDocument::kMaxFloats, QStringLiteral("浮动的图片和表格超过%1个"));
+
+        if (holdsNothing(element.kind) || closed) {
+            // The element holds nothing; Qt adds a node after it under the same parent.
+            m_voidBefore = holdsNothing(element.kind);
+            if (m_voidBefore)
+                m_void = TVoid{name, node, node.display, up.serial, m_open.size(), false, {}};
+            m_lastNameless = true;
+            m_lastLength = 0;
+            m_lastNewlines = 0;
+            return;
+        }
+        m_open.append(node);
+        m_lastNameless = false;
+        if (m_open.size() - 1 > TSafeTextDocument::kMaxDepth)
+            fail(QStringLiteral("标记嵌套超过%1层").arg(TSafeTextDocument::kMaxDepth));
+        else if (node.tables > TSafeTextDocument::kMaxTableDepth)
+            fail(QStringLiteral("表格嵌套超过%1层").arg(TSafeTextDocument::kMaxTableDepth));
     }
+
+    static bool mentions(const QString &style, QStringView word)
+    {
+        // A CSS escape could spell the word otherwise.
+        return style.contains(word, Qt::CaseInsensitive) || style.contains(QLatin1Char('\\'));
+    }
+
+    bool hasAncestor(TKind kind) const
+    {
+        for (qsizetype i = m_open.size() - 1; i > 0; --i)
+            if (m_open.at(i).kind == kind)
+                return true;
+        return false;
+    }
+
+    //! The table Qt puts around a row or a cell written outside one.
+    void insertTable()
+    {
+        const TOpen &up = m_open.constLast();
+        TOpen table;
+        table.tag = QStringLiteral("table");
+        table.kind = TKind::Table;
+        table.tables = up.tables + 1;
+        table.list = up.list;
+        table.inItem = up.inItem;
+        table.preserve = up.preserve;
+        table.serial = ++m_serial;
+        table.table = addTable(table.tables);
+        m_voidBefore = false;
+        m_open.append(table);
+        if (table.tables > TSafeTextDocument::kMaxTableDepth)
+            fail(QStringLiteral("表格嵌套超过%1层").arg(TSafeTextDocument::kMaxTableDepth));
+    }
+
+    void insertRow()
+    {
+        const TOpen &up = m_open.constLast();
+        TOpen row = up;
+        row.tag = QStringLiteral("tr");
+        row.kind = TKind::Tr;
+        row.table = -1;
+        row.serial = ++m_serial;
+        row.row = addRow(up.table);
+        m_open.append(row);
+    }
+
+    int addTable(int tables)
+    {
+        TTable t;
+        t.passes = ::passes(tables);
+        m_tables.append(t);
+        return int(m_tables.size() - 1);
+    }
+
+    int addRow(int table)
+    {
+        if (table < 0)
+            return -1;
+        TTable &t = m_tables[table];
+        m_rows.append(TRow{table, t.rows++, 0});
+        t.lastRow = int(m_rows.size() - 1);
+        regrid(t);
+        return t.lastRow;
+    }
+
+    //! A cell placed as Qt's importer places it: past the columns that cells of earlier rows
+    //! still span, then over its own.
+    void addCell(int rowIndex, int colSpan, qint64 rowSpan)
+    {
+        if (rowIndex < 0)
+            return;
+        TRow &row = m_rows[rowIndex];
+        TTable &t = m_tables[row.table];
+        if (rowIndex != t.lastRow) {
+            // A row reopened after later ones: widen the table by the cell, which bounds it.
+            row.columns += colSpan;
+            t.columns += colSpan;
+            regrid(t);
+            return;
+        }
+        while (row.columns < t.spans.size()) {
+            const TTable::TSpan &span = t.spans.at(row.columns);
+            if (span.row + span.rowSpan <= row.index)
+                break;
+            row.columns += span.colSpan;
+        }
+        const int first = row.columns;
+        row.columns += colSpan;
+        if (t.spans.size() < row.columns)
+            t.spans.resize(row.columns);
+        for (int i = first; i < row.columns; ++i)
+            t.spans[i] = TTable::TSpan{row.index, rowSpan, colSpan};
+        t.columns = std::max(t.columns, row.columns);
+        regrid(t);
+    }
+
+    void regrid(TTable &t)
+    {
+        const qint64 cells = qint64(t.rows) * t.columns;
+        count(m_cells, (cells - t.cells) * t.passes, TSafeTextDocument::kMaxCells, QStringLiteral("表格单元格超过%1个"));
+        t.cells = cells;
+    }
+
+    void addItem(int list)
+    {
+        if (list < 0)
+            return;
+        if (++m_listItems[list] > TSafeTextDocument::kMaxListItems)
+            fail(QStringLiteral("一个列表超过%1项").arg(TSafeTextDocument::kMaxListItems));
+        count(m_items, 1, TSafeTextDocument::kMaxAllListItems, QStringLiteral("列表项共超过%1项"));
+    }
+
+    void addText(QStringView text)
+    {
+        const TOpen &top = m_open.constLast();
+        const qint64 passes = ::passes(top.tables);
+        for (const QChar c : text) {
+            if (m_lastNameless) {
+                if (++m_lastLength == 1)
+                    m_lastSpace = c.isSpace();
+                m_lastLength = std::min(m_lastLength, 3);
+                m_lastNewlines = c == QLatin1Char('\n') ? m_lastNewlines + 1 : 0;
+            }
+            if (top.kind == TKind::Style) {
+                // A style sheet may set floats or preformatted text for what follows.
+                m_sheetTail = (m_sheetTail + c.toLower()).right(5);
+                if (m_sheetTail.endsWith(QLatin1String("float")) || c == QLatin1Char('\\'))
+                    m_sheetFloat = true;
+                if (m_sheetTail.endsWith(QLatin1String("pre")) || c == QLatin1Char('\\'))
+                    m_sheetPre = true;
+            }
+            if (c == QChar::ParagraphSeparator || (c == QLatin1Char('\n') && top.preserve && !m_textEditMode)) {
+                count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
+                if (top.inItem)
+                    addItem(top.list);
+            }
+        }
+        if (top.tables > 1)
+            count(m_nestedText, passes * text.size(), TSafeTextDocument::kMaxNestedText, QStringLiteral("嵌套表格中的文字过多"));
+    }
+
+    void count(qint64 &sum, qint64 add, qint64 cap, const QString &problem)
+    {
+        sum += add;
+        if (sum > cap)
+            fail(problem.contains(QLatin1String("%1")) ? problem.arg(cap) : problem);
+    }
+
+    void fail(const QString &problem)
+    {
+        if (m_problem.isEmpty())
+            m_problem = problem;
+    }
+
+    struct TVoid
+    {
+        QString tag;
+        TOpen node;
+        TDisplay display = TDisplay::Inline;
+        quint32 parent = 0;
+        qsizetype level = 0;
+        bool saved = false;
+        QList<TOpen> path;
+    };
 
     const QString &m_text;
     const qsizetype m_size;
     qsizetype m_pos = 0;
-    QStringList m_open;
+    QString m_problem;
+    QList<TOpen> m_open;
+    quint32 m_serial = 0;
+    QList<TTable> m_tables;
+    QList<TRow> m_rows;
+    QList<int> m_listItems;
+    qint64 m_cells = 0;
+    qint64 m_elements = 0;
+    qint64 m_floats = 0;
+    qint64 m_items = 0;
+    qint64 m_nestedText = 0;
+    bool m_textEditMode = false;
+    QString m_sheetTail;
+    bool m_sheetFloat = false;
+    bool m_sheetPre = false;
+    // Qt's last node: the first (the root), one without a name, its text (none, one character
+    // and whether it is a blank, or more).
+    bool m_first = true;
+    bool m_lastNameless = false;
+    int m_lastLength = 0; // 3: three or more
+    bool m_lastSpace = false;
+    int m_lastNewlines = 0;
+    // Whether the node before Qt's last is a picture or a line break, and which.
+    bool m_voidBefore = false;
+    TVoid m_void;
 };
-
 } // namespace
 
 bool HasLongUnbrokenRun(QStringView text)
@@ -226,8 +855,9 @@ TSafeTextDocument::TSafeTextDocument(QObject *parent) : QTextDocument(parent)
 
 QString TSafeTextDocument::Check(const QString &html)
 {
-    if (TMarkupReader(html).Deepest(kMaxDepth) > kMaxDepth)
-        return QStringLiteral("标记嵌套超过%1层").arg(kMaxDepth);
+    const QString structure = TMarkupReader(html).Problem();
+    if (!structure.isEmpty())
+        return structure;
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
     const qsizetype n = html.size();

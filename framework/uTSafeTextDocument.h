@@ -24,7 +24,8 @@ bool HasLongUnbrokenRun(QStringView text);
 //! names, a device such as /dev/zero included, and follows nesting as deep as the markup goes;
 //! this one loads only the pictures the text carries as data (data: URLs, and pictures its owner
 //! adds with addResource), never a path, a device or a network address, and refuses a text over
-//! one of its caps before laying it out.
+//! one of its caps before laying it out. The caps bound the work of laying out the structure Qt
+//! builds from the text (its nesting, tables, lists, floats), not only its length.
 class TSafeTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -34,6 +35,24 @@ public:
     static constexpr qsizetype kMaxTextChars = 2 * 1024 * 1024;
     //! Elements open inside one another.
     static constexpr int kMaxDepth = 64;
+    //! Tables inside one another: Qt lays a nested table out again for every pass of the table
+    //! around it, so the time doubles with each level (a hand-out nests layout tables one to
+    //! three deep). What a nested table holds is counted once for each of those passes.
+    static constexpr int kMaxTableDepth = 8;
+    //! Cells of all tables, as the grids Qt builds (rows by columns, spans included).
+    static constexpr qint64 kMaxCells = 10000;
+    //! Items of one list: Qt's work for a list grows with the square of its items.
+    static constexpr int kMaxListItems = 2000;
+    //! Items of all lists.
+    static constexpr qint64 kMaxAllListItems = 5000;
+    //! Pictures and tables that float: Qt looks at every float of a frame for each line it lays.
+    static constexpr qint64 kMaxFloats = 100;
+    //! Elements and paragraphs: each costs Qt's parser and layout far more than a character.
+    static constexpr qint64 kMaxElements = 20000;
+    //! Characters inside nested tables, each counted once for every layout pass it takes: a
+    //! quarter of the text cap, so that the deepest nesting allowed lays out well inside the time
+    //! of the text cap's plain text.
+    static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
     //! Bytes of all pictures the text carries, as decoded.
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
 

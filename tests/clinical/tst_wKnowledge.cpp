@@ -9,6 +9,7 @@
 #include "uTKnowledge.h"
 #include "uTReportEngine.h"
 #include "uTReportManager.h"
+#include "uTSafeTextDocument.h"
 #include "wBaseInfoTree.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void openedPageShowsOnlyItsOwnPictures();
     void toolBarFitsANarrowPanel();
     void articleWrittenByHand();
+    void bodyGrownByPastesIsNotSaved();
 
 private:
     template <typename T>
@@ -106,6 +109,9 @@ private:
     TfmKnowledgeManage *openManage();
     int addCategory(const QString &name);
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
+    //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
+    //! Null when a step did not take.
+    TfmKnowledge *newArticleByHand(const QString &title);
     QString diskFile(const QString &name, qint64 size = -1);
 
     std::unique_ptr<TFormFixture> fx;
@@ -184,6 +190,22 @@ int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, cons
     return result == 0 ? editor->Knowledge()->ID() : -1;
 }
 
+TfmKnowledge *tst_wKnowledge::newArticleByHand(const QString &title)
+{
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = manage ? manage->Editor() : nullptr;
+    host->activateWindow();
+    if (!editor || !QTest::qWaitForWindowActive(host.get()))
+        return nullptr;
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *edit = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (!edit->hasFocus())
+        return nullptr;
+    CommitText(edit, title);
+    return editor;
+}
+
 QString tst_wKnowledge::diskFile(const QString &name, qint64 size)
 {
     const QString path = disk.filePath(name);
@@ -233,6 +255,9 @@ void tst_wKnowledge::articleWithPictureSavedAndPrinted()
         title = title || item.text == QStringLiteral("糖尿病饮食原则");
         bodyWithPicture = bodyWithPicture
             || (item.kind == TObjectKind::RichText && item.text.contains(QStringLiteral("少食多餐")) && pictureCount(item.text) == 1);
+        // The prepared report opens again: its rich text passes the check that shows it.
+        if (item.kind == TObjectKind::RichText)
+            QCOMPARE(TSafeTextDocument::Check(item.text), QString());
     }
     QVERIFY(title);
     QVERIFY(bodyWithPicture);
@@ -628,16 +653,8 @@ void tst_wKnowledge::toolBarFitsANarrowPanel()
 // clicked. Breaks when a typed title, body or format does not reach the stored article.
 void tst_wKnowledge::articleWrittenByHand()
 {
-    TfmKnowledgeManage *manage = openManage();
-    TfmKnowledge *editor = manage->Editor();
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("高血压饮食原则"));
     QVERIFY(editor);
-    host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(host.get()));
-    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    QVERIFY(title->hasFocus());
-    CommitText(title, QStringLiteral("高血压饮食原则"));
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(body->hasFocus());
@@ -660,6 +677,46 @@ void tst_wKnowledge::articleWrittenByHand()
     QVERIFY(stored.contains(QStringLiteral("控制食盐")));
     QVERIFY(stored.contains(QLatin1String("font-weight:700")) || stored.contains(QLatin1String("font-weight:600")));
     QVERIFY(stored.contains(QLatin1String("font-size:14pt")));
+}
+
+// Each paste is checked, and so is the save: pastes together could grow an article past a cap
+// that every later opening would refuse. Breaks when a body the check refuses
+// reaches the database, when the refusal does not name the cap, or when a body within the caps
+// is not saved as the program writes it and opened again.
+void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
+{
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("膳食宝塔"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(body->hasFocus());
+    // Each paste keeps within the caps; two together hold more paragraphs than one article may.
+    const int half = int(TSafeTextDocument::kMaxElements * 3 / 5);
+    auto *pasted = new QMimeData;
+    pasted->setHtml(QStringLiteral("<p>谷薯类每天250～400克</p>").repeated(half));
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(body->document()->blockCount(), half);
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")));
+    const int key = editor->Knowledge()->ID();
+    QVERIFY(key > 0);
+    const QString contentSql = QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(key);
+    const QString saved = fx->db->scalar(contentSql).toString();
+    QCOMPARE(TSafeTextDocument::Check(saved), QString());
+    QVERIFY(editor->ShowKnowledge(key));
+    QCOMPARE(body->document()->blockCount(), half);
+
+    body->moveCursor(QTextCursor::End);
+    QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(body->document()->blockCount(), 2 * half - 1);
+    const qsizetype shown = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    const QString refusal = fx->messages.texts().mid(shown).join(QLatin1Char('\n'));
+    QVERIFY2(refusal.contains(QStringLiteral("未保存：标记元素和段落超过%1个").arg(TSafeTextDocument::kMaxElements)), qPrintable(refusal));
+    QCOMPARE(fx->db->scalar(contentSql).toString(), saved);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), 1);
+    QVERIFY(body->document()->isModified());
 }
 
 QTEST_MAIN(tst_wKnowledge)

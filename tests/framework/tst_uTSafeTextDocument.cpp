@@ -9,8 +9,13 @@
 #include <QImage>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <sys/stat.h>
@@ -32,6 +37,51 @@ QString nested(int depth)
     return QStringLiteral("<div>x").repeated(depth) + QStringLiteral("</div>").repeated(depth);
 }
 
+//! Tables inside one another, each cell holding a letter and the next table.
+QString nestedTables(int depth)
+{
+    return QStringLiteral("<table><tr><td>x").repeated(depth);
+}
+
+//! A table of rows by four cells.
+QString tableOfRows(int rows)
+{
+    return QStringLiteral("<table>") + QStringLiteral("<tr><td>a<td>b<td>c<td>d</tr>").repeated(rows) + QStringLiteral("</table>");
+}
+
+int tableDepth(QTextFrame *frame)
+{
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = std::max(deepest, tableDepth(child));
+    return deepest + (qobject_cast<QTextTable *>(frame) ? 1 : 0);
+}
+
+//! What Qt builds from the text, read back from its document: the deepest nesting of tables,
+//! the cells of all tables, the items of the longest list.
+QString built(const QString &measure, const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    if (measure == QLatin1String("tables"))
+        return QString::number(tableDepth(doc.rootFrame()));
+    qint64 n = 0;
+    if (measure == QLatin1String("cells")) {
+        QList<QTextFrame *> frames{doc.rootFrame()};
+        while (!frames.isEmpty()) {
+            QTextFrame *f = frames.takeLast();
+            if (auto *t = qobject_cast<QTextTable *>(f))
+                n += qint64(t->rows()) * t->columns();
+            frames << f->childFrames();
+        }
+    } else {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.textList())
+                n = std::max<qint64>(n, b.textList()->count());
+    }
+    return QString::number(n);
+}
+
 } // namespace
 
 class tst_uTSafeTextDocument : public QObject
@@ -41,6 +91,9 @@ class tst_uTSafeTextDocument : public QObject
 private Q_SLOTS:
     void caps_data();
     void caps();
+    void structures_data();
+    void structures();
+    void programsOwnRichTextPasses();
     void longUnbrokenTextWrapsAnywhere_data();
     void longUnbrokenTextWrapsAnywhere();
     void onlyCarriedPicturesLoad_data();
@@ -111,6 +164,132 @@ void tst_uTSafeTextDocument::caps()
     QCOMPARE(doc.Problem(), problem);
     if (!problem.isEmpty())
         QCOMPARE(doc.toPlainText(), TSafeTextDocument::RefusalText(problem));
+}
+
+void tst_uTSafeTextDocument::structures_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("problem"); // empty: laid out
+    QTest::addColumn<QString>("measure"); // what Qt's own document is read back for
+    QTest::addColumn<QString>("qtBuilds");
+    const QString tables = QStringLiteral("表格嵌套超过8层");
+    const QString cells = QStringLiteral("表格单元格超过10000个");
+    const QString elements = QStringLiteral("标记元素和段落超过20000个");
+    const QString floats = QStringLiteral("浮动的图片和表格超过100个");
+    const QString oneList = QStringLiteral("一个列表超过2000项");
+    QTest::newRow("tables nested at the cap") << nestedTables(8) << QString() << "tables" << "8";
+    QTest::newRow("tables nested one past the cap") << nestedTables(9) << tables << "tables" << "9";
+    // Qt moves the row group, row and cell up to their table, so the "</g>" between them closes
+    // nothing there; each table opens inside the cell before it.
+    QTest::newRow("closings of elements Qt moved away")
+        << QStringLiteral("<table><g><tbody></g><g><tr></g><g><td></g>").repeated(24) << tables << "tables" << "24";
+    QTest::newRow("a table named through an entity") << QStringLiteral("<t&#97;ble><tr><td>x").repeated(9) << tables << "tables" << "9";
+    // Qt returns to the element that held a line break when its closing follows it.
+    QTest::newRow("a line break's closing returns into the cell")
+        << QStringLiteral("<table><tr><td><br></table></br>").repeated(9) << tables << "tables" << "9";
+    QTest::newRow("rows left open in one table") << QStringLiteral("<table>") + QStringLiteral("<tr><td>x").repeated(70) << QString()
+                                                 << "cells" << "70";
+    QTest::newRow("rows without their table") << QStringLiteral("<tr><td>x").repeated(70) << QString() << "cells" << "70";
+    QTest::newRow("cells without their row") << QStringLiteral("<td>x").repeated(70) << QString() << "cells" << "70";
+    QTest::newRow("cells at the cap") << tableOfRows(2500) << QString() << "cells" << "10000";
+    QTest::newRow("cells one row past the cap") << tableOfRows(2500) + QStringLiteral("<table><tr><td>x</table>") << cells << "cells"
+                                                << "10001";
+    QTest::newRow("cells without their table past the cap") << QStringLiteral("<td>x").repeated(10001) << cells << "cells" << "10001";
+    QTest::newRow("rows of one wide cell") << QStringLiteral("<table><tr><td colspan=\"5000\">x") + QStringLiteral("<tr><td>y").repeated(2)
+                                           << cells << "cells" << "15000";
+    // A table nested five deep is counted 32 times over.
+    QTest::newRow("cells of a nested table, each pass counted") << nestedTables(4) + tableOfRows(200) << cells << "cells" << "804";
+    QTest::newRow("text of a nested table, each pass counted")
+        << nestedTables(8) + QStringLiteral("words ").repeated(3000) << QStringLiteral("嵌套表格中的文字过多") << "tables" << "8";
+    QTest::newRow("text of tables nested at the cap") << nestedTables(8) + QStringLiteral("words ").repeated(340) << QString()
+                                                      << "tables" << "8";
+    QTest::newRow("list at the cap") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(2000) << QString() << "items" << "2000";
+    QTest::newRow("list one past the cap") << QStringLiteral("<ol>") + QStringLiteral("<li>item").repeated(2001) << oneList << "items"
+                                           << "2001";
+    // Each line of preformatted text in an item is an item of the list.
+    QTest::newRow("lines of one item") << QStringLiteral("<ul><li style=\"white-space:pre\">") + QStringLiteral("item\n").repeated(2001)
+                                       << oneList << "items" << "2002";
+    QTest::newRow("lists together past the cap")
+        << (QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(2000) + QStringLiteral("</ul>")).repeated(3)
+        << QStringLiteral("列表项共超过5000项") << "items" << "2000";
+    // A paragraph closes the inline elements of the paragraph before it: these do not nest.
+    QTest::newRow("paragraphs left open in bold") << QStringLiteral("<p><b>x").repeated(70) << QString() << "" << "";
+    QTest::newRow("lists nested to the depth cap") << QStringLiteral("<ul><li>x").repeated(32) << QString() << "items" << "1";
+    QTest::newRow("paragraphs at the cap") << QStringLiteral("<p>a</p>").repeated(20000) << QString() << "" << "";
+    QTest::newRow("paragraphs one past the cap") << QStringLiteral("<p>a</p>").repeated(20001) << elements << "" << "";
+    QTest::newRow("line breaks past the cap") << QStringLiteral("a<br>").repeated(20001) << elements << "" << "";
+    QTest::newRow("floating pictures at the cap") << QStringLiteral("<img align=left width=20 height=20>word ").repeated(100) << QString()
+                                                  << "" << "";
+    QTest::newRow("floating pictures one past the cap") << QStringLiteral("<img align=\"right\" width=20 height=20>word ").repeated(101)
+                                                        << floats << "" << "";
+    QTest::newRow("tables floated by a style sheet")
+        << QStringLiteral("<style>table { float: left }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
+        << floats << "" << "";
+}
+
+// Would break if a short text whose structure costs Qt's layout minutes (tables inside tables, a
+// long list, a wide grid, many floats) reached the layout, if the check counted a structure
+// other than the one Qt builds (a closing tag Qt ignores, a table Qt puts around a cell), or if
+// a text within the caps were refused or could not be laid out and painted at the editor's width
+// inside a generous guard of time and memory.
+void tst_uTSafeTextDocument::structures()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, problem);
+    QFETCH(QString, measure);
+    QFETCH(QString, qtBuilds);
+    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    const QString answer = RunInLimitedChild(1024LL * 1024 * 1024, 120, [&] {
+        TSafeTextDocument doc;
+        if (!doc.SetSafeHtml(html))
+            return doc.Problem();
+        doc.setTextWidth(700);
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            doc.documentLayout()->blockBoundingRect(b);
+        QImage page(700, 1000, QImage::Format_ARGB32);
+        QPainter painter(&page);
+        doc.drawContents(&painter, QRectF(0, 0, 700, 1000));
+        return doc.size().height() > 0 ? QString() : QStringLiteral("nothing laid out");
+    });
+    QCOMPARE(answer, problem);
+    if (!measure.isEmpty())
+        QCOMPARE(built(measure, html), qtBuilds);
+}
+
+// Would break if what the program writes itself (an article as the editor saves it, with its
+// style sheet, lists, tables and pictures) were refused when it is opened again.
+void tst_uTSafeTextDocument::programsOwnRichTextPasses()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertHtml(QStringLiteral("<h2>低盐饮食</h2><p><b>每日食盐</b>不超过5克</p>"));
+    QTextListFormat list;
+    list.setStyle(QTextListFormat::ListDecimal);
+    cursor.insertList(list);
+    // Items up to the cap, each of two lines (Shift+Enter).
+    for (int i = 0; i < TSafeTextDocument::kMaxListItems - 1; ++i) {
+        cursor.insertText(QStringLiteral("少食多餐，定时定量\u2028细嚼慢咽"));
+        cursor.insertBlock();
+    }
+    cursor.insertBlock(QTextBlockFormat());
+    QTextTable *outer = cursor.insertTable(2, 2);
+    QTextCursor inner = outer->cellAt(1, 1).firstCursorPosition();
+    QTextTable *middle = inner.insertTable(2, 2);
+    middle->cellAt(0, 0).firstCursorPosition().insertTable(40, 5);
+    cursor.movePosition(QTextCursor::End);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QTextImageFormat image;
+    image.setName(pngDataUrl(picture));
+    for (int i = 0; i < 50; ++i)
+        cursor.insertImage(image, i < TSafeTextDocument::kMaxFloats / 2 ? QTextFrameFormat::FloatLeft : QTextFrameFormat::InFlow);
+    const QString html = doc.toHtml();
+    QCOMPARE(TSafeTextDocument::Check(html), QString());
+    TSafeTextDocument reopened;
+    QVERIFY(reopened.SetSafeHtml(html));
+    QTextDocument own;
+    own.setHtml(html);
+    QCOMPARE(reopened.toHtml(), own.toHtml());
 }
 
 void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
