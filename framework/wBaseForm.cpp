@@ -227,9 +227,19 @@ void TBaseForm::placeFirstFocus()
             if (IsFormEntry(w))
                 w->setFocus(Qt::TabFocusReason);
         }
-    if (current && IsFormEntry(current))
+    if (current && (IsFormEntry(current) || current == m_placedFocus))
         return;
     FocusFirstEntry(this);
+}
+
+void TBaseForm::PlaceFocus(QWidget *control)
+{
+    if (!control)
+        return;
+    m_placedFocus = control;
+    if (m_deliveringEnter)
+        m_focusPlacedDuringEnter = true;
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 bool FocusFirstEntry(QWidget *form)
@@ -516,6 +526,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // swallows the key afterwards so the default button is never pressed.
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
+    m_focusPlacedDuringEnter = false;
     auto *button = qobject_cast<QAbstractButton *>(sender);
     if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
         if (button->isEnabled())
@@ -528,7 +539,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // Then the focus moves on, unless the control's action put it somewhere itself or asked
     // the operator in a window of its own (a refusal puts the focus back on the refused field;
     // the move on was the window's key, not the form's).
-    if (isVisible() && !m_modalDuringEnter && QApplication::focusWidget() == sender)
+    if (isVisible() && !m_modalDuringEnter && !m_focusPlacedDuringEnter && QApplication::focusWidget() == sender)
         focusNextChild();
     return true;
 }

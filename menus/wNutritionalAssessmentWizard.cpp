@@ -393,6 +393,13 @@ void TfmNutritionalAssessmentWizard::showPage(int page)
     ui->btnPrint->setEnabled(m_page == pgResult);
     if (m_page == pgResult)
         PageControl2Change();
+    // Each page leaves the focus where the operator goes on, so that Enter leads through the
+    // wizard: 下一步 on the way, then the result's save (its print when it cannot be saved).
+    // Left where it was, the focus passed from 下一步 to 取消 and the next Enter cancelled.
+    if (m_page != pgResult)
+        PlaceFocus(ui->btnNext);
+    else
+        PlaceFocus(ui->btnSave->isEnabled() ? ui->btnSave : ui->btnPrint);
 }
 
 void TfmNutritionalAssessmentWizard::btnPreClick()
@@ -660,10 +667,13 @@ void TfmNutritionalAssessmentWizard::btnSaveClick()
     assessment->SetMenuID(menu->Key());
     assessment->SetPatientID(m_patient->ID());
     assessment->Insert();
-    if (assessment->ID() > 0)
+    if (assessment->ID() > 0) {
         Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("营养评价信息保存成功！"));
-    else
+        // Saved: the operator goes on to the print; a second Enter does not store it twice.
+        PlaceFocus(ui->btnPrint);
+    } else {
         warn(QStringLiteral("营养评价信息保存失败！"));
+    }
 }
 
 void TfmNutritionalAssessmentWizard::btnPrintClick()
