@@ -699,8 +699,7 @@ void TBaseForm::ShowListFailure(TvxStringGrid *grid, const QString &action, std:
 
 bool TBaseForm::ConfirmDelete(const QString &entity)
 {
-    return Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
-        == TMessageSink::Yes;
+    return AskToDelete(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"));
 }
 
 bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)

@@ -502,7 +502,7 @@ QString TListManagerForm::AskImportFile(const QString &entity)
 {
     const QString question = QStringLiteral("导入数据前会删除掉系统当前的所有") + entity + QStringLiteral("！\r\n确定要导入") +
                              entity + QStringLiteral("吗？");
-    if (Messages().Ask(windowTitle(), question, true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), question, true))
         return QString();
     QFileDialog *dialog = OpenDialog1();
     if (dialog->exec() != QDialog::Accepted)
