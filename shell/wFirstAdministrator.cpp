@@ -5,6 +5,8 @@
 #include "uTFirstAdministrator.h"
 #include "uTMessages.h"
 
+#include <QLineEdit>
+
 TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmFirstAdministrator>()), m_connection(connection)
 {
@@ -19,9 +21,18 @@ TfmFirstAdministrator::~TfmFirstAdministrator() = default;
 
 void TfmFirstAdministrator::btnOkClick()
 {
-    const QString problem = FirstAdministrator::Validate(ui->edtAccount->text(), ui->edtPassword->text(), ui->edtPassword2->text());
+    FirstAdministrator::TField refused = FirstAdministrator::TField::None;
+    const QString problem =
+        FirstAdministrator::Validate(ui->edtAccount->text(), ui->edtPassword->text(), ui->edtPassword2->text(), &refused);
     if (!problem.isEmpty()) {
         ui->lblStatus->setText(problem);
+        // The refusal leads to the field it names: a password typed next must not go into the
+        // account field, where it shows in clear text.
+        QLineEdit *field = refused == FirstAdministrator::TField::Password       ? ui->edtPassword
+                           : refused == FirstAdministrator::TField::Confirmation ? ui->edtPassword2
+                                                                                 : ui->edtAccount;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
         return;
     }
     try {

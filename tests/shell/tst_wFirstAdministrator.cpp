@@ -20,6 +20,8 @@ private Q_SLOTS:
     void cleanup();
     void typedIn_data();
     void typedIn();
+    void refusalLeadsToItsField_data();
+    void refusalLeadsToItsField();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -93,6 +95,46 @@ void tst_wFirstAdministrator::typedIn()
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("系统管理员“admin”已创建，请用它登录。")});
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(int(user->CheckLogin(QStringLiteral("admin"), QStringLiteral("pw 1"))), int(TUser::LoginAccepted));
+}
+
+void tst_wFirstAdministrator::refusalLeadsToItsField_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password"); // empty: Enter in the account
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Enter in the account") << QStringLiteral("admin") << QString() << QString() << QStringLiteral("edtPassword");
+    QTest::newRow("no account") << QString() << QStringLiteral("pw 1") << QStringLiteral("pw 1") << QStringLiteral("edtAccount");
+    QTest::newRow("passwords differ") << QStringLiteral("admin") << QStringLiteral("pw 1") << QStringLiteral("pw 2")
+                                      << QStringLiteral("edtPassword2");
+}
+
+// Would break if a refusal left the focus where Enter was pressed: after Enter in the account,
+// "密码不能为空" came and the password typed next went into the account field in clear text.
+void tst_wFirstAdministrator::refusalLeadsToItsField()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, field);
+    TfmFirstAdministrator form(db->connection());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *accountEdit = child<QLineEdit>(&form, "edtAccount");
+    QTest::keyClicks(accountEdit, account);
+    if (!password.isEmpty()) {
+        QVERIFY(tabAndType(child<QLineEdit>(&form, "edtPassword"), password));
+        QVERIFY(tabAndType(child<QLineEdit>(&form, "edtPassword2"), confirmation));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(form.isVisible());
+    QVERIFY(!child<QLabel>(&form, "lblStatus")->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    // What is typed next replaces what the field held.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw 3"));
+    QCOMPARE(child<QLineEdit>(&form, qPrintable(field))->text(), QStringLiteral("pw 3"));
+    QCOMPARE(accountEdit->text(), field == QLatin1String("edtAccount") ? QStringLiteral("pw 3") : account);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_wFirstAdministrator)
