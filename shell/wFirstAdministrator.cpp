@@ -4,6 +4,7 @@
 #include "uTDataService.h"
 #include "uTFirstAdministrator.h"
 #include "uTMessages.h"
+#include "wLocalUIService.h"
 
 #include <QLineEdit>
 
@@ -15,9 +16,18 @@ TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWid
     ui->btnOk->setDefault(true);
     connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnSetup, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnSetupClick));
 }
 
 TfmFirstAdministrator::~TfmFirstAdministrator() = default;
+
+void TfmFirstAdministrator::btnSetupClick()
+{
+    // A workstation meant for a server starts on the embedded database it finds no settings for:
+    // the server is chosen here, and the program starts again on it, with no account made here.
+    if (ShowConnectionSetupDialog(m_connection, this))
+        reject();
+}
 
 void TfmFirstAdministrator::btnOkClick()
 {

@@ -2,13 +2,18 @@
 // both passwords typed and moved through by Tab, a refusal shown in the window that keeps what was
 // typed, Enter for OK, and an account that then logs in.
 #include "Hand.h"
+#include "TestModal.h"
 #include "TestSupport.h"
+#include "uTAppPaths.h"
 #include "uTUser.h"
+#include "uTqrInifile.h"
+#include "wDataServerSetup.h"
 #include "wFirstAdministrator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 class tst_wFirstAdministrator : public QObject
@@ -22,6 +27,7 @@ private Q_SLOTS:
     void typedIn();
     void refusalLeadsToItsField_data();
     void refusalLeadsToItsField();
+    void serverChosenInstead();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -36,6 +42,7 @@ void tst_wFirstAdministrator::init()
 
 void tst_wFirstAdministrator::cleanup()
 {
+    VerifyModalsAnswered();
     db.reset();
     messages.reset();
 }
@@ -134,6 +141,39 @@ void tst_wFirstAdministrator::refusalLeadsToItsField()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw 3"));
     QCOMPARE(child<QLineEdit>(&form, qPrintable(field))->text(), QStringLiteral("pw 3"));
     QCOMPARE(accountEdit->text(), field == QLatin1String("edtAccount") ? QStringLiteral("pw 3") : account);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
+}
+
+// Would break if the window a new workstation opens on (the embedded database has no account yet,
+// and no kvs.cfg names a server) offered no way to the connection settings: the route to a server
+// through 数据库连接设置 could not be taken, and the account would be made in the wrong database.
+void tst_wFirstAdministrator::serverChosenInstead()
+{
+    TfmFirstAdministrator form(db->connection());
+    form.show();
+    QVERIFY(activate(&form));
+    WhenModal<TfmDataServerSetup>([](TfmDataServerSetup *setup) {
+        QVERIFY(activate(setup));
+        click(child<QRadioButton>(setup, "rbPostgres"));
+        typeOver(child<QLineEdit>(setup, "edtServerName"), QStringLiteral("192.168.1.10"));
+        typeOver(child<QLineEdit>(setup, "edtDatabaseName"), QStringLiteral("kvs"));
+        typeOver(child<QLineEdit>(setup, "edtUserName"), QStringLiteral("kvs"));
+        click(child<QPushButton>(setup, "btnOK"));
+        if (setup->isVisible()) {
+            setup->reject();
+            QFAIL("the settings were not taken");
+        }
+    });
+    // Reached by Tab after the window's own buttons.
+    QVERIFY(tabTo(child<QPushButton>(&form, "btnSetup")));
+    press(Qt::Key_Space);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY2(messages->texts().value(0).contains(QStringLiteral("重启")), qPrintable(messages->texts().join(u'|')));
+    const TqrInifile config(TAppPaths::ConfigFile());
+    QCOMPARE(config.ReadString(QStringLiteral("db"), QStringLiteral("driver")), QStringLiteral("QPSQL"));
+    QCOMPARE(config.ReadString(QStringLiteral("db"), QStringLiteral("host")), QStringLiteral("192.168.1.10"));
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
 }
 
