@@ -387,7 +387,7 @@ void TfmBaseCorporation::btnDeleteClick()
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("不能够删除该往来单位，该往来单位加入其他节点中！"));
         return;
     }
-    if (Messages().Ask(windowTitle(), QStringLiteral("是否删除该往来单位信息?"), false) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("是否删除该往来单位信息?")))
         return;
     m_company->SetDeleteFlag(true);
     QString message;

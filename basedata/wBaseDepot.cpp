@@ -403,7 +403,7 @@ void TfmBaseDepot::btnSaveAndNewClick()
 
 void TfmBaseDepot::btnDeleteClick()
 {
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true))
         return;
     if (!m_depot->Stored()) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("当前数据并未保存，该操作无效！"));

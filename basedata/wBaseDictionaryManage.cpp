@@ -281,7 +281,7 @@ void TfmBaseDictionaryManage::btnDeleteClick()
     TBaseSystemDictionary *item = itemOfRow(row);
     if (!item)
         return;
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前字典项吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("确认要删除当前字典项吗？"), true))
         return;
     try {
         item->Delete();

@@ -110,7 +110,7 @@ void TfmBaseDictionarysManage::btnDelClick()
             Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"), QStringLiteral("选定的数据字典不是空的，不能删除。"));
             return;
         }
-        if (Messages().Ask(QStringLiteral("提示"), QStringLiteral("确定要删除选定的数据字典么？"), true) != TMessageSink::Yes)
+        if (!AskToDelete(QStringLiteral("提示"), QStringLiteral("确定要删除选定的数据字典么？"), true))
             return;
         m_manager->DeleteType(type->DictType());
     } catch (const std::exception &e) {

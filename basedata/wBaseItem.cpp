@@ -621,7 +621,7 @@ void TfmBaseItem::btnSaveAndNewClick()
 
 void TfmBaseItem::btnDeleteClick()
 {
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true))
         return;
     if (!m_item->Stored())
         return;

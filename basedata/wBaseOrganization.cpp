@@ -388,7 +388,7 @@ void TfmBaseOrganization::deleteDepartment(QTreeWidgetItem *node)
                         QStringLiteral("不能够删除该部门。请先删除其下的员工,然后重试!"));
         return;
     }
-    if (Messages().Ask(windowTitle(), QStringLiteral("是否确认删除该部门?"), false) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("是否确认删除该部门?")))
         return;
     runUnit(
         [&] {
@@ -407,7 +407,7 @@ void TfmBaseOrganization::deleteDepartment(QTreeWidgetItem *node)
 
 void TfmBaseOrganization::deleteEmployee(QTreeWidgetItem *node)
 {
-    if (Messages().Ask(windowTitle(), QStringLiteral("是否删除该员工?"), false) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("是否删除该员工?")))
         return;
     runUnit(
         [&] {

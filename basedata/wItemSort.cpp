@@ -146,7 +146,7 @@ void TfmItemSort::btnDelNodeClick()
     QTreeWidgetItem *node = chosenNode();
     if (!node || !m_tree->Utils())
         return;
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true))
         return;
     if (m_tree->Utils()->IsRoot(node)) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("禁止删除根节点！"));

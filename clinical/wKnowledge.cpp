@@ -665,7 +665,7 @@ void TfmKnowledge::btnFileDeleteClick()
     if (!ui->btnFileDelete->isEnabled() || !m_knowledge->HasFile())
         return;
     const QString question = QStringLiteral("删除文件。\n确认要删除文件\"%1\"？").arg(m_knowledge->GetFile()->cFileName());
-    if (Messages().Ask(QStringLiteral("删除文件"), question, false) != TMessageSink::Yes)
+    if (!AskToDelete(QStringLiteral("删除文件"), question))
         return;
     QString message;
     if (saveArticle(message, [this] { m_knowledge->RemoveFile(); }) != 0)

@@ -304,7 +304,7 @@ void TfmKnowledgeManage::vPmDelTreeClick()
     QTreeWidgetItem *selected = nodeForTreeEdit();
     if (!selected)
         return;
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), QStringLiteral("确认要删除当前数据吗？"), true))
         return;
     // The articles of deleted article nodes stay in the knowledge base (they may be handed out).
     try {

@@ -446,7 +446,7 @@ void TfmMedicalPatientInfo::DeletePatient()
         return;
     const QString question = QStringLiteral("删除\"%1(%2)\"？\r\n确定要删除选择的%3？")
                                  .arg(m_patient->pName(), m_patient->pPatientCode(), kEntity);
-    if (Messages().Ask(windowTitle(), question, false) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), question))
         return;
     try {
         m_patient->Delete();

@@ -209,8 +209,7 @@ void TfmTagManage::ToggleEdit()
 
 void TfmTagManage::btnDeleteClick()
 {
-    if (Messages().Ask(windowTitle(), QStringLiteral("确认要删除当前") + kEntity + QStringLiteral("吗？"), true)
-        == TMessageSink::Yes)
+    if (AskToDelete(windowTitle(), QStringLiteral("确认要删除当前") + kEntity + QStringLiteral("吗？"), true))
         DeleteCurrent();
 }
 

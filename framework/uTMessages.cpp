@@ -22,7 +22,7 @@ public:
         else
             qCWarning(lcMessages).noquote() << caption << text;
     }
-    int Ask(const QString &caption, const QString &text, bool) override
+    int Ask(const QString &caption, const QString &text, bool, Answer) override
     {
         qCInfo(lcMessages).noquote() << caption << text << "-> No";
         return No;
@@ -42,6 +42,11 @@ QString &title()
 }
 
 } // namespace
+
+bool AskToDelete(const QString &caption, const QString &text, bool withCancel)
+{
+    return Messages().Ask(caption, text, withCancel, TMessageSink::No) == TMessageSink::Yes;
+}
 
 TMessageSink &Messages()
 {

@@ -24,14 +24,19 @@ public:
         Q_UNUSED(details);
         Show(kind, caption, text);
     }
-    //! A yes/no (or yes/no/cancel) question; answers Yes, No or Cancel.
-    virtual int Ask(const QString &caption, const QString &text, bool withCancel) = 0;
+    //! A yes/no (or yes/no/cancel) question; answers Yes, No or Cancel. byDefault (Yes or No) is
+    //! the answer a dialog gives to Enter at once.
+    virtual int Ask(const QString &caption, const QString &text, bool withCancel, Answer byDefault = Yes) = 0;
 };
 
 //! The installed sink (a logging one until the shell installs its own).
 TMessageSink &Messages();
 //! Installs a sink; the previous one is returned to the caller.
 std::unique_ptr<TMessageSink> InstallMessageSink(std::unique_ptr<TMessageSink> sink);
+
+//! A question whose Yes deletes stored data (or replaces it): No is the answer Enter gives at
+//! once, so that a reflexive Alt+X, Enter keeps the record. True on Yes.
+bool AskToDelete(const QString &caption, const QString &text, bool withCancel = false);
 
 //! The application title "%s V%s(%s)", the caption of most message boxes.
 QString AppTitle();

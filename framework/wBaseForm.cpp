@@ -237,9 +237,19 @@ void TBaseForm::placeFirstFocus()
             if (IsFormEntry(w))
                 w->setFocus(Qt::TabFocusReason);
         }
-    if (current && IsFormEntry(current))
+    if (current && (IsFormEntry(current) || current == m_placedFocus))
         return;
     FocusFirstEntry(this);
+}
+
+void TBaseForm::PlaceFocus(QWidget *control)
+{
+    if (!control)
+        return;
+    m_placedFocus = control;
+    if (m_deliveringEnter)
+        m_focusPlacedDuringEnter = true;
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 bool FocusFirstEntry(QWidget *form)
@@ -533,6 +543,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // swallows the key afterwards so the default button is never pressed.
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
+    m_focusPlacedDuringEnter = false;
     auto *button = qobject_cast<QAbstractButton *>(sender);
     if (button && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))) {
         if (button->isEnabled())
@@ -545,7 +556,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // Then the focus moves on, unless the control's action put it somewhere itself or asked
     // the operator in a window of its own (a refusal puts the focus back on the refused field;
     // the move on was the window's key, not the form's).
-    if (isVisible() && !m_modalDuringEnter && QApplication::focusWidget() == sender)
+    if (isVisible() && !m_modalDuringEnter && !m_focusPlacedDuringEnter && QApplication::focusWidget() == sender)
         focusNextChild();
     return true;
 }
@@ -705,8 +716,7 @@ void TBaseForm::ShowListFailure(TvxStringGrid *grid, const QString &action, std:
 
 bool TBaseForm::ConfirmDelete(const QString &entity)
 {
-    return Messages().Ask(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"), false)
-        == TMessageSink::Yes;
+    return AskToDelete(windowTitle(), QStringLiteral("确定删除当前") + entity + QStringLiteral("吗？"));
 }
 
 bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)

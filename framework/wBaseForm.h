@@ -178,6 +178,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
     //! Tab and Shift+Tab pass over the controls of a form that another one covers.
     bool focusNextPrevChild(bool next) override;
+    //! Puts the focus where the operator goes on from here (a button the form leads to, such as
+    //! a wizard's 下一步 on its next page): the Enter that led here leaves it there, and a window
+    //! that opens on it keeps it, button or not.
+    void PlaceFocus(QWidget *control);
 
 private:
     void setUp();
@@ -193,7 +197,7 @@ private:
     //! property tabStop = true.
     static void keepReadOnlyOutOfTabOrder(QWidget *widget);
     //! The window opens with the focus in its first entry in Tab order, not on a button, unless
-    //! the form put the focus on an entry itself.
+    //! the form put the focus on an entry itself or placed it with PlaceFocus.
     void placeFirstFocus();
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
@@ -208,6 +212,10 @@ private:
     bool m_deliveringEnter = false;
     //! A modal window showed while the focused control acted on its Enter.
     bool m_modalDuringEnter = false;
+    //! The form placed the focus itself (PlaceFocus) while the focused control acted on its Enter.
+    bool m_focusPlacedDuringEnter = false;
+    //! Where the form last placed the focus itself.
+    QPointer<QWidget> m_placedFocus;
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
     //! application reports where the focus came from.
     QPointer<QWidget> m_entering;

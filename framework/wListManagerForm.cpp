@@ -390,18 +390,24 @@ void TListManagerForm::btnModifieClick()
     }
     // The editor reads the record from the list's current row: the list is read again (another
     // workstation may have changed it) and put on the row's record, whatever the grid's order.
-    // A list still coming in parts is read whole here: the rows the grid did not show yet join it.
+    // A grid bound to the list shows it as read again, as a reload does: the rows it had not
+    // written out yet would read nothing from the rows that went, and a list still coming in
+    // parts is whole now. The editor gets the row the record has in the list as shown.
     TClientDataSet *ds = list->DataSet();
-    const bool inParts = !list->AllRowsRead();
-    const int shown = ds->RecordCount();
     m_parts->Stop();
     if (list->Open() != 0)
         return;
-    if (inParts && grid->DataSet() == ds)
-        grid->AppendDataSetRows(shown);
-    if (!ds->Locate(KeyField(), key.toInt()))
+    int shownRow = row;
+    if (grid->DataSet() == ds) {
+        const int column = grid->Col();
+        grid->Refresh(); // the order the operator chose by a title stays
+        shownRow = rowOfKey(key.toInt());
+        if (shownRow > 0)
+            grid->SetCurrentCell(qMax(1, column), shownRow);
+    }
+    if (shownRow <= 0 || !ds->Locate(KeyField(), key.toInt()))
         return;
-    ShowEditor(row, ListCallback());
+    ShowEditor(shownRow, ListCallback());
 }
 
 // ---------------------------------------------------------------- the query panel
@@ -496,7 +502,7 @@ QString TListManagerForm::AskImportFile(const QString &entity)
 {
     const QString question = QStringLiteral("导入数据前会删除掉系统当前的所有") + entity + QStringLiteral("！\r\n确定要导入") +
                              entity + QStringLiteral("吗？");
-    if (Messages().Ask(windowTitle(), question, true) != TMessageSink::Yes)
+    if (!AskToDelete(windowTitle(), question, true))
         return QString();
     QFileDialog *dialog = OpenDialog1();
     if (dialog->exec() != QDialog::Accepted)

@@ -125,9 +125,9 @@ void TUIServicesObject::ShowErrorMessage(const QString &text)
     Messages().Show(TMessageSink::Kind::Error, AppTitle(), text);
 }
 
-int TUIServicesObject::AskQuestion(const QString &text, bool withCancel)
+int TUIServicesObject::AskQuestion(const QString &text, bool withCancel, TMessageSink::Answer byDefault)
 {
-    return Messages().Ask(AppTitle(), text, withCancel);
+    return Messages().Ask(AppTitle(), text, withCancel, byDefault);
 }
 
 void TUIServicesObject::SetupTagBox(TqrCustomTagBox *tagBox)

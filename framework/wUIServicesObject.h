@@ -50,8 +50,9 @@ public:
     void ShowInfoMessageFmt(const QString &format, const QStringList &args);
     void ShowWarningMessage(const QString &text);
     void ShowErrorMessage(const QString &text);
-    //! A question with Yes and No (and Cancel); answers TMessageSink::Yes, No or Cancel.
-    int AskQuestion(const QString &text, bool withCancel = false);
+    //! A question with Yes and No (and Cancel); answers TMessageSink::Yes, No or Cancel. byDefault
+    //! is the answer Enter gives at once (No where Yes deletes).
+    int AskQuestion(const QString &text, bool withCancel = false, TMessageSink::Answer byDefault = TMessageSink::Yes);
 
     //! The base data's node-name dialog: the trimmed name after OK, empty otherwise.
     virtual QString InputTreeNodeName(const QString &defaultName) = 0;

@@ -465,32 +465,43 @@ void TfmBriefnessMenu::ClearLineInputs()
 
 bool TfmBriefnessMenu::ValidateLine()
 {
+    // Each rule with the field the operator mends it in: a computed box by the input it comes
+    // from, the food by its picker.
     QString problem;
+    QWidget *field = nullptr;
+    const auto refuse = [&problem, &field](const QString &text, QWidget *in) {
+        problem = text;
+        field = in;
+    };
     if (m_meals->Text().trimmed().isEmpty())
-        problem = QStringLiteral("<餐别不允许是空值！");
+        refuse(QStringLiteral("<餐别不允许是空值！"), ui->cmbCb);
     else if (ui->edtFoodCode->text().trimmed().isEmpty())
-        problem = QStringLiteral("<食物编码>不允许是空值！");
+        refuse(QStringLiteral("<食物编码>不允许是空值！"), ui->btnODProduct);
     else if (m_kind == bmkCustomised && ui->edtSwzl->AsFloat() <= 0)
-        problem = QStringLiteral("<食物重量>不允许是空值！！");
+        refuse(QStringLiteral("<食物重量>不允许是空值！！"), ui->edtSwzl);
     else if (m_kind == bmkCustomised)
         problem.clear();
     else if (ui->edtPtsh->text().trimmed().isEmpty())
-        problem = QStringLiteral("<烹调损耗>不允许是空值！！");
+        refuse(QStringLiteral("<烹调损耗>不允许是空值！！"), ui->edtPtsh);
     else if (ui->edtJgsh->text().trimmed().isEmpty())
-        problem = QStringLiteral("<加工损耗>不允许是空值！！");
+        refuse(QStringLiteral("<加工损耗>不允许是空值！！"), ui->edtJgsh);
     else if (ui->edtYljgqz->text().trimmed().isEmpty())
-        problem = QStringLiteral("<原料加工前重>不允许是空值！！");
+        refuse(QStringLiteral("<原料加工前重>不允许是空值！！"), ui->edtSwzl);
     else if (ui->edtSwzl->AsFloat() <= 0)
-        problem = QStringLiteral("<食物重量>不允许是空值！！");
+        refuse(QStringLiteral("<食物重量>不允许是空值！！"), ui->edtSwzl);
     else if (ui->edtSwdj->text().trimmed().isEmpty())
-        problem = QStringLiteral("<食物单价>不允许是空值！！");
+        refuse(QStringLiteral("<食物单价>不允许是空值！！"), ui->edtSwdj);
     else if (ui->edtSwzj->text().trimmed().isEmpty())
-        problem = QStringLiteral("<食物总价>不允许是空值！！");
+        refuse(QStringLiteral("<食物总价>不允许是空值！！"), ui->edtSwdj);
     else
-        problem = ProcessingLossProblem(ui->edtJgsh->AsFloat());
+        refuse(ProcessingLossProblem(ui->edtJgsh->AsFloat()), ui->edtJgsh);
     if (problem.isEmpty())
         return true;
     Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+    // The refusal leads to the field it names, as the head's refusals do: left on the line's
+    // 保存, the next keys went on to the lines' own commands.
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

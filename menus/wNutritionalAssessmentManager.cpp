@@ -399,7 +399,7 @@ void TfmNutritionalAssessmentManager::btnDelKnowledgeClick()
     }
     const int key = grid->GetCellByKey(kRecordKey, row).toInt();
     if (key <= 0
-        || Messages().Ask(windowTitle(), QStringLiteral("确定删除当前病人相关营养知识吗？"), false) != TMessageSink::Yes)
+        || !AskToDelete(windowTitle(), QStringLiteral("确定删除当前病人相关营养知识吗？")))
         return;
     auto handOut = m_knowledgeManager->NewPatientKnowledge();
     handOut->SetID(key);

@@ -26,6 +26,8 @@
 #include <QChartView>
 #include <QHorizontalBarSeries>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QValueAxis>
 #include <numeric>
@@ -114,6 +116,21 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentWizard>()), m_patient(patient), m_dris(dris)
 {
     ui->setupUi(this);
+    // A line edit shows the end of a figure it cannot hold (铁 14.6667 read "4.6667"): every box
+    // of the setup page is as wide as its figure, and at least as wide as three digits with four
+    // decimals, so that the page fits the wizard's width as long as its figures allow.
+    for (TvxCurEdit *box : ui->plDRIsSetup->findChildren<TvxCurEdit *>()) {
+        const auto fit = [box] {
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            const QFontMetrics metrics = box->fontMetrics();
+            const int figure = qMax(metrics.horizontalAdvance(QStringLiteral("999.9999")), metrics.horizontalAdvance(box->text()));
+            const QSize text(figure + 2 * 2, metrics.height()); // the edit's inner margins
+            box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
+        };
+        fit();
+        connect(box, &QLineEdit::textChanged, this, fit);
+    }
     // The setup page's 43 values need more room than the wizard has: they scroll within the
     // page, and the wizard keeps its size.
     TWindowFit::ScrollContent(ui->plDRIsSetup);
@@ -393,6 +410,13 @@ void TfmNutritionalAssessmentWizard::showPage(int page)
     ui->btnPrint->setEnabled(m_page == pgResult);
     if (m_page == pgResult)
         PageControl2Change();
+    // Each page leaves the focus where the operator goes on, so that Enter leads through the
+    // wizard: 下一步 on the way, then the result's save (its print when it cannot be saved).
+    // Left where it was, the focus passed from 下一步 to 取消 and the next Enter cancelled.
+    if (m_page != pgResult)
+        PlaceFocus(ui->btnNext);
+    else
+        PlaceFocus(ui->btnSave->isEnabled() ? ui->btnSave : ui->btnPrint);
 }
 
 void TfmNutritionalAssessmentWizard::btnPreClick()
@@ -660,10 +684,13 @@ void TfmNutritionalAssessmentWizard::btnSaveClick()
     assessment->SetMenuID(menu->Key());
     assessment->SetPatientID(m_patient->ID());
     assessment->Insert();
-    if (assessment->ID() > 0)
+    if (assessment->ID() > 0) {
         Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("营养评价信息保存成功！"));
-    else
+        // Saved: the operator goes on to the print; a second Enter does not store it twice.
+        PlaceFocus(ui->btnPrint);
+    } else {
         warn(QStringLiteral("营养评价信息保存失败！"));
+    }
 }
 
 void TfmNutritionalAssessmentWizard::btnPrintClick()

@@ -1450,8 +1450,7 @@ void TfmReportDesigner::DeleteSelected()
     } else {
         const TReportBand &b = m_template.bands[s.band];
         if (!b.objects.isEmpty()
-            && Messages().Ask(windowTitle(), QStringLiteral("确认要删除区域“%1”及其中的对象吗？").arg(BandTypeCaption(b.type)), false)
-                   != TMessageSink::Yes)
+            && !AskToDelete(windowTitle(), QStringLiteral("确认要删除区域“%1”及其中的对象吗？").arg(BandTypeCaption(b.type))))
             return;
         m_template.bands.removeAt(s.band);
         m_canvas->TemplateChanged();

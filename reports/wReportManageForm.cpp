@@ -336,7 +336,7 @@ void TfmReportManageForm::btnGridTitleDeleteClick()
     QList<TReportGridColumn> columns = gridColumns();
     if (m_titleColumn < 0 || m_titleColumn >= columns.size())
         return;
-    if (Messages().Ask(CaptionOf(this), QStringLiteral("确认要删除当前标题定义吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(CaptionOf(this), QStringLiteral("确认要删除当前标题定义吗？"), true))
         return;
     columns.removeAt(m_titleColumn);
     setGridColumns(columns);
@@ -345,7 +345,7 @@ void TfmReportManageForm::btnGridTitleDeleteClick()
 
 void TfmReportManageForm::btnClearClick()
 {
-    if (Messages().Ask(CaptionOf(this), QStringLiteral("确认要删除所有标题定义吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(CaptionOf(this), QStringLiteral("确认要删除所有标题定义吗？"), true))
         return;
     setGridColumns({});
     clearTitleEditors();
@@ -474,7 +474,7 @@ void TfmReportManageForm::btnConditionDeleteClick()
     const int row = grid->Row();
     if (row < 1 || row > grid->RowCount() - 2 || grid->Cells(ccKind, row).trimmed().isEmpty())
         return;
-    if (Messages().Ask(CaptionOf(this), QStringLiteral("确认要删除当前条件定义吗？"), true) != TMessageSink::Yes)
+    if (!AskToDelete(CaptionOf(this), QStringLiteral("确认要删除当前条件定义吗？"), true))
         return;
     RemoveGridRow(grid, ccKind, row, 1);
 }
@@ -664,8 +664,7 @@ void TfmReportManageForm::btnDeleteClick()
 {
     if (!requireStored(QStringLiteral("当前报表并未保存，不能执行删除操作！")))
         return;
-    if (Messages().Ask(CaptionOf(this), QStringLiteral("确定删除报表：") + m_report->ReportName() + QStringLiteral("吗？"), false)
-        != TMessageSink::Yes)
+    if (!AskToDelete(CaptionOf(this), QStringLiteral("确定删除报表：") + m_report->ReportName() + QStringLiteral("吗？")))
         return;
     try {
         m_manager->DeleteReport(*m_report);
@@ -691,7 +690,7 @@ void TfmReportManageForm::btnImportClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     if (m_report->ID() >= 1
-        && Messages().Ask(CaptionOf(this), QStringLiteral("导入将覆盖当前报表定义，继续吗？"), false) != TMessageSink::Yes)
+        && !AskToDelete(CaptionOf(this), QStringLiteral("导入将覆盖当前报表定义，继续吗？")))
         return;
     m_manager->ImportReport(*m_report, dialog.selectedFiles().first());
     FillControls();

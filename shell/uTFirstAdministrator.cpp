@@ -27,18 +27,26 @@ bool IsNeeded(TClientConnection *connection)
     return ds.FieldByName(QStringLiteral("n")).AsInteger() == 0;
 }
 
-QString Validate(const QString &account, const QString &password, const QString &confirmation)
+QString Validate(const QString &account, const QString &password, const QString &confirmation, TField *refused)
 {
+    TField field = TField::None;
+    QString problem;
     try {
         TUser::CheckAccountName(account);
+        if (PasswordHash::NormalizePassword(password).isEmpty()) {
+            field = TField::Password;
+            problem = QStringLiteral("密码不能为空，请输入密码。");
+        } else if (PasswordHash::NormalizePassword(password) != PasswordHash::NormalizePassword(confirmation)) {
+            field = TField::Confirmation;
+            problem = QStringLiteral("两次输入的密码不一致，请重新输入。");
+        }
     } catch (const EDataError &e) {
-        return e.Message();
+        field = TField::Account;
+        problem = e.Message();
     }
-    if (PasswordHash::NormalizePassword(password).isEmpty())
-        return QStringLiteral("密码不能为空，请输入密码。");
-    if (PasswordHash::NormalizePassword(password) != PasswordHash::NormalizePassword(confirmation))
-        return QStringLiteral("两次输入的密码不一致，请重新输入。");
-    return QString();
+    if (refused)
+        *refused = field;
+    return problem;
 }
 
 namespace {

@@ -11,9 +11,12 @@ namespace FirstAdministrator {
 
 //! True when the database holds no live operator account.
 bool IsNeeded(TClientConnection *connection);
+//! The field a refusal of Validate is about.
+enum class TField { None, Account, Password, Confirmation };
 //! Refuses what cannot become a usable first account: answers the text for the installer, or an
-//! empty text when account and password are acceptable.
-QString Validate(const QString &account, const QString &password, const QString &confirmation);
+//! empty text when account and password are acceptable; refused, when given, names the field.
+QString Validate(const QString &account, const QString &password, const QString &confirmation,
+                 TField *refused = nullptr);
 //! Creates person, account, group and membership in one transaction; answers the account key.
 //! Raises EDataError (with the text for the installer) on failure, also when an account exists.
 int Create(TClientConnection *connection, const QString &account, const QString &password,

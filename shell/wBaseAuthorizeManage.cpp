@@ -573,7 +573,7 @@ void TfmBaseAuthorizeManage::DeleteNode()
                 showError(QStringLiteral("该操作员不能删除！"));
                 return;
             }
-            if (Messages().Ask(kCaption, QStringLiteral("要删除所选中的操作员") + node->text(0), false) != TMessageSink::Yes)
+            if (!AskToDelete(kCaption, QStringLiteral("要删除所选中的操作员") + node->text(0)))
                 return;
             loadOperator(key);
             m_user->Delete();
@@ -582,7 +582,7 @@ void TfmBaseAuthorizeManage::DeleteNode()
                 showError(QStringLiteral("该权限组不能删除！"));
                 return;
             }
-            if (Messages().Ask(kCaption, QStringLiteral("要删除所选中的权限组") + node->text(0), false) != TMessageSink::Yes)
+            if (!AskToDelete(kCaption, QStringLiteral("要删除所选中的权限组") + node->text(0)))
                 return;
             m_group->SetID(key);
             m_group->Load();

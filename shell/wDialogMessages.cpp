@@ -22,10 +22,12 @@ int titleWidth(const QWidget &box, const QString &caption)
 
 //! Messages are plain text: a text from the database or a server must never be read as markup.
 int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
-        const QString &details = QString())
+        const QString &details = QString(), QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
 {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
     if (!details.isEmpty())
         box.setDetailedText(details);
     // The window manager writes the caption in the title bar beside its icon and buttons, often
@@ -61,11 +63,11 @@ void TDialogMessageSink::ShowDetailed(Kind kind, const QString &caption, const Q
     run(iconOf(kind), caption, text, QMessageBox::Ok, details);
 }
 
-int TDialogMessageSink::Ask(const QString &caption, const QString &text, bool withCancel)
+int TDialogMessageSink::Ask(const QString &caption, const QString &text, bool withCancel, Answer byDefault)
 {
     const auto buttons = withCancel ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                                     : (QMessageBox::Yes | QMessageBox::No);
-    switch (run(QMessageBox::Question, caption, text, buttons)) {
+    switch (run(QMessageBox::Question, caption, text, buttons, QString(), byDefault == No ? QMessageBox::No : QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Yes;
     case QMessageBox::No:

@@ -4,6 +4,9 @@
 #include "uTDataService.h"
 #include "uTFirstAdministrator.h"
 #include "uTMessages.h"
+#include "wLocalUIService.h"
+
+#include <QLineEdit>
 
 TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmFirstAdministrator>()), m_connection(connection)
@@ -13,15 +16,33 @@ TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWid
     ui->btnOk->setDefault(true);
     connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnSetup, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnSetupClick));
 }
 
 TfmFirstAdministrator::~TfmFirstAdministrator() = default;
 
+void TfmFirstAdministrator::btnSetupClick()
+{
+    // A workstation meant for a server starts on the embedded database it finds no settings for:
+    // the server is chosen here, and the program starts again on it, with no account made here.
+    if (ShowConnectionSetupDialog(m_connection, this))
+        reject();
+}
+
 void TfmFirstAdministrator::btnOkClick()
 {
-    const QString problem = FirstAdministrator::Validate(ui->edtAccount->text(), ui->edtPassword->text(), ui->edtPassword2->text());
+    FirstAdministrator::TField refused = FirstAdministrator::TField::None;
+    const QString problem =
+        FirstAdministrator::Validate(ui->edtAccount->text(), ui->edtPassword->text(), ui->edtPassword2->text(), &refused);
     if (!problem.isEmpty()) {
         ui->lblStatus->setText(problem);
+        // The refusal leads to the field it names: a password typed next must not go into the
+        // account field, where it shows in clear text.
+        QLineEdit *field = refused == FirstAdministrator::TField::Password       ? ui->edtPassword
+                           : refused == FirstAdministrator::TField::Confirmation ? ui->edtPassword2
+                                                                                 : ui->edtAccount;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
         return;
     }
     try {

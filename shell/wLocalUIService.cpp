@@ -411,11 +411,16 @@ int TLocalUIService::ShowDataServerSetupForm()
 
 void TLocalUIService::ShowConnectionSetup()
 {
-    TClientConnection *connection = Engine ? Engine->Connection() : nullptr;
-    if (!connection)
-        return;
-    if (ShowDataServiceSetupDialog(connection->DataService(), QApplication::activeWindow()) == QDialog::Accepted)
-        ShowInfoMessage(QStringLiteral("更改数据库连接参数后，需要重启客户端才能生效。\n\r请退出当前客户端并重新运行。"));
+    ShowConnectionSetupDialog(Engine ? Engine->Connection() : nullptr, QApplication::activeWindow());
+}
+
+bool ShowConnectionSetupDialog(TClientConnection *connection, QWidget *owner)
+{
+    if (!connection || ShowDataServiceSetupDialog(connection->DataService(), owner) != QDialog::Accepted)
+        return false;
+    Messages().Show(TMessageSink::Kind::Information, AppTitle(),
+                    QStringLiteral("更改数据库连接参数后，需要重启客户端才能生效。\n\r请退出当前客户端并重新运行。"));
+    return true;
 }
 
 void TLocalUIService::ShowChangePasswordForm(TUser *user)

@@ -182,3 +182,9 @@ private:
     QList<QPointer<QWidget>> m_retired;
     QStringList m_discarded;
 };
+
+class TClientConnection;
+//! The connection settings of the program's configuration (the login window's and the first
+//! administrator's 数据库连接设置); after OK the operator is told to start the program again.
+//! True after OK.
+bool ShowConnectionSetupDialog(TClientConnection *connection, QWidget *owner);

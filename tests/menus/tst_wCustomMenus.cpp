@@ -42,6 +42,7 @@ private Q_SLOTS:
     void groupRawWeight();
     void groupAnalysisUsesWeightAndKeepsEdible();
     void groupNameRequired();
+    void refusedLineKeepsTheOthers_data();
     void refusedLineKeepsTheOthers();
     void groupPrintForHeadCount_data();
     void groupPrintForHeadCount();
@@ -179,10 +180,26 @@ void tst_wCustomMenus::groupNameRequired()
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TBriefnessMenu")), 0);
 }
 
-// Would break if the Enter that closes the refusal of a line moved the focus on to the line's
-// 删除, so that the next Enter deleted the selected line without a question.
+void tst_wCustomMenus::refusedLineKeepsTheOthers_data()
+{
+    QTest::addColumn<QString>("meal");
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("processing loss out of range") << QStringLiteral("午餐") << QStringLiteral("150")
+                                                  << QStringLiteral("<加工损耗>必须在0到100之间！") << QStringLiteral("edtJgsh");
+    QTest::newRow("no meal") << QString() << QStringLiteral("10") << QStringLiteral("<餐别不允许是空值！") << QStringLiteral("cmbCb");
+}
+
+// Would break if the Enter that closes the refusal of a line left the focus on the line's 保存,
+// from where Down, Down, Enter deleted the selected line without a question: the refusal leads
+// to the field it names.
 void tst_wCustomMenus::refusedLineKeepsTheOthers()
 {
+    QFETCH(QString, meal);
+    QFETCH(QString, loss);
+    QFETCH(QString, refusal);
+    QFETCH(QString, field);
     auto f = groupForm();
     addLine(f.get(), QStringLiteral("011201"), 80, 80);
     addLine(f.get(), QStringLiteral("111101"), 50, 88);
@@ -192,11 +209,11 @@ void tst_wCustomMenus::refusedLineKeepsTheOthers()
     clickRow(grid, 1);
     const double energy = f->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal"));
     auto *cb = f->findChild<QComboBox *>(QStringLiteral("cmbCb"));
-    cb->setCurrentIndex(cb->findText(QStringLiteral("午餐")));
+    cb->setCurrentIndex(cb->findText(meal));
     f->findChild<QLineEdit *>(QStringLiteral("edtFoodCode"))->setText(QStringLiteral("011201")); // as the food picker fills them
     f->findChild<QLineEdit *>(QStringLiteral("edtFoodName"))->setText(QStringLiteral("小米"));
     typeOver(num(f.get(), "edtSwzl"), QStringLiteral("80"));
-    typeOver(num(f.get(), "edtJgsh"), QStringLiteral("150"));
+    typeOver(num(f.get(), "edtJgsh"), loss);
 
     TRealMessageBoxes boxes;
     QString text;
@@ -205,15 +222,16 @@ void tst_wCustomMenus::refusedLineKeepsTheOthers()
     QVERIFY(tabTo(save));
     QTest::keyClick(save, Qt::Key_Return);
     QVERIFY(VerifyModalsAnswered());
-    QCOMPARE(text, QStringLiteral("<加工损耗>必须在0到100之间！"));
+    QCOMPARE(text, refusal);
     QVERIFY(activate(f.get()));
-    QCOMPARE(QApplication::focusWidget(), save);
-    // The next Enter is the same save, refused again; no line goes.
-    EnterOnNextBox(nullptr, nullptr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    // The keys that went on from 保存 to the lines' commands now stay in the line's field; no
+    // line goes.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
     QVERIFY(VerifyModalsAnswered());
-    QVERIFY(activate(f.get()));
-    QCOMPARE(QApplication::focusWidget(), save);
+    QVERIFY(f->isVisible());
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 1), QStringLiteral("011201"));
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cFoodCode"), 2), QStringLiteral("111101"));
     QCOMPARE(f->findChild<TNutrientAnalysisPanel *>()->Value(QStringLiteral("edtEncal")), energy);

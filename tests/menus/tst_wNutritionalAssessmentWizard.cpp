@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QTabBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void resultOfOneRun();
     void menuNotStoredStays();
     void storedEnergyInMJStands();
+    void setupFiguresShowWhole();
     void standardSearch_data();
     void standardSearch();
 
@@ -351,6 +354,40 @@ void tst_wNutritionalAssessmentWizard::storedEnergyInMJStands()
             energy = row;
     QVERIFY(energy > 0);
     QCOMPARE(results->GetCellByKey(QStringLiteral("#cStandardValue"), energy).toDouble(), 8.79);
+}
+
+// Would break if the setup page's number boxes were narrower than their figures: a line edit
+// shows the end of a text it cannot hold, so 铁 14.6667 read "4.6667" and 维生素A 766.6667
+// "6.6667" (the print was right).
+void tst_wNutritionalAssessmentWizard::setupFiguresShowWhole()
+{
+    auto menu = storedMenu();
+    fx->db->exec(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cEncal, cEnJ, cPro, cFat, cFe, cVA, cZn, cNa, cK, cCa, "
+                                "cP, cMg, cVC, cFA, cCholesterol) VALUES (1, 18, 49, 2400, 10.04, 66.6667, 66.6667, 14.6667, "
+                                "766.6667, 10.8333, 2266.6667, 2066.6667, 866.6667, 766.6667, 366.6667, 116.6667, 433.3333, "
+                                "316.6667)"));
+    auto standard = fx->db->engine()->NewObject<TDRIs>();
+    standard->SetID(fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TDRIs")));
+    standard->Load();
+    wizard = open(nullptr, menu.get(), standard.get());
+    wizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+    auto *next = wizard->findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgSetup));
+    QStringList cut;
+    for (TvxCurEdit *box : wizard->findChildren<TvxCurEdit *>()) {
+        if (!box->isVisibleTo(wizard.get()))
+            continue;
+        // The room a line edit gives its text: its width less its frame and margins.
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 2 * 2; // the edit's own inner margin
+        if (needed > room.width())
+            cut << QStringLiteral("%1 %2 (%3 > %4)").arg(box->objectName(), box->text()).arg(needed).arg(room.width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 void tst_wNutritionalAssessmentWizard::menuNotStoredStays()

@@ -1,7 +1,10 @@
 // The recipe list, the recipe picker and the print-portions dialog.
+#include "Hand.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
+#include "uTMenu.h"
 #include "uTRecipe.h"
+#include "wMenuManager.h"
 #include "wRecipeManager.h"
 #include "wRecipePrintSetup.h"
 #include "wSelectRecipe.h"
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void rights_data();
     void rights();
     void rowCallback();
+    void viewedRecordLeavesTheList_data();
+    void viewedRecordLeavesTheList();
     void picker_data();
     void picker();
     void printPortions();
@@ -120,6 +125,70 @@ void tst_wRecipeManager::rowCallback()
     row = 1;
     form.UpdateRow(nullptr, row);
     QCOMPARE(codes(grid), (QStringList{"4Z00002", "5A00001", "4Z00003"}));
+}
+
+void tst_wRecipeManager::viewedRecordLeavesTheList_data()
+{
+    QTest::addColumn<bool>("menus");
+    QTest::newRow("standard recipes") << false;
+    QTest::newRow("nutrition menus") << true;
+}
+
+// Would break if a record viewed and closed unsaved left its list blank: the list was read again
+// under the grid, whose rows not written out yet then read nothing, and 修改 on the blank row
+// said that no recipe was chosen.
+void tst_wRecipeManager::viewedRecordLeavesTheList()
+{
+    QFETCH(bool, menus);
+    fx->rights[smMenu] = kAllPrivileges;
+    fx->db->exec(QStringLiteral("INSERT INTO TMenu (cMenuCode, cSpmc) VALUES ('2A00001', '普食'), ('2A00002', '软食')"));
+    std::unique_ptr<TListManagerForm> form;
+    if (menus) {
+        auto list = std::make_unique<TfmMenuManager>();
+        list->TakeManager(fx->db->engine()->NewObject<TMenuManager>());
+        form = std::move(list);
+    } else {
+        auto list = std::make_unique<TfmRecipeManager>();
+        list->TakeManager(fx->db->engine()->NewObject<TRecipeManager>());
+        form = std::move(list);
+    }
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *grid = form->findChild<TvxStringGrid *>();
+    const QString codeKey = menus ? QStringLiteral("cMenuCode") : QStringLiteral("cRCode");
+    const auto shownRows = [grid] {
+        QStringList rows;
+        for (int r = 1; r < grid->RowCount() - 1; ++r) {
+            QStringList cells;
+            for (int c = 1; c < grid->ColCount(); ++c)
+                cells << grid->Cells(c, r);
+            rows << cells.join(u'|');
+        }
+        return rows;
+    };
+    const QStringList before = shownRows();
+    QVERIFY(!grid->GetCellByKey(codeKey, 1).isEmpty());
+    QStringList opened;
+    const QString codeEdit = menus ? QStringLiteral("edtMenuCode") : QStringLiteral("edtRCode");
+    const auto viewAndClose = [&opened, codeEdit](QDialog *editor) {
+        QVERIFY(activate(editor));
+        auto *code = editor->findChild<QLineEdit *>(codeEdit);
+        QVERIFY(code);
+        opened << code->text();
+        click(child<QAbstractButton>(editor, "btnClose"));
+    };
+    WhenModal<QDialog>(viewAndClose);
+    doubleClickRow(grid, 1, codeKey);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(shownRows(), before);
+    WhenModal<QDialog>(viewAndClose);
+    click(child<QToolButton>(form.get(), "btnModifie"));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(fx->messages.texts(), QStringList());
+    const QString first = grid->GetCellByKey(codeKey, 1);
+    QCOMPARE(opened, (QStringList{first, first}));
+    QCOMPARE(shownRows(), before);
 }
 
 void tst_wRecipeManager::picker_data()

@@ -1,4 +1,6 @@
-// The message boxes of the running program: a caption is never cut by a narrow box.
+// The message boxes of the running program: a caption is never cut by a narrow box, and Enter
+// gives a question's default answer, No where Yes deletes.
+#include "Hand.h"
 #include "TestModal.h"
 #include "wDialogMessages.h"
 
@@ -14,6 +16,8 @@ class tst_wDialogMessages : public QObject
 private Q_SLOTS:
     void captionFitsTheTitleBar_data();
     void captionFitsTheTitleBar();
+    void enterGivesTheDefaultAnswer_data();
+    void enterGivesTheDefaultAnswer();
 };
 
 void tst_wDialogMessages::captionFitsTheTitleBar_data()
@@ -53,6 +57,36 @@ void tst_wDialogMessages::captionFitsTheTitleBar()
         sink.Show(TMessageSink::Kind::Information, caption, text);
     QVERIFY(needed > 0);
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+void tst_wDialogMessages::enterGivesTheDefaultAnswer_data()
+{
+    QTest::addColumn<bool>("deletes");
+    QTest::addColumn<bool>("withCancel");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("a question") << false << false << true;
+    QTest::newRow("a delete question") << true << false << false;
+    QTest::newRow("a delete question with 取消") << true << true << false;
+}
+
+// Would break if a question whose Yes deletes gave Yes to Enter: a reflexive Alt+X, Enter in a
+// list deleted its record.
+void tst_wDialogMessages::enterGivesTheDefaultAnswer()
+{
+    QFETCH(bool, deletes);
+    QFETCH(bool, withCancel);
+    std::unique_ptr<TMessageSink> previous = InstallMessageSink(std::make_unique<TDialogMessageSink>());
+    WhenModal<QMessageBox>([](QMessageBox *box) {
+        QVERIFY(activate(box));
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Return);
+    });
+    const QString text = QStringLiteral("确定删除当前食物吗？");
+    const bool answeredYes = deletes ? AskToDelete(QStringLiteral("食物成分"), text, withCancel)
+                                     : Messages().Ask(QStringLiteral("食物成分"), text, withCancel) == TMessageSink::Yes;
+    InstallMessageSink(std::move(previous));
+    QVERIFY(VerifyModalsAnswered());
+    QTEST(answeredYes, "yes");
 }
 
 QTEST_MAIN(tst_wDialogMessages)

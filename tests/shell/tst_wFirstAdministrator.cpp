@@ -2,13 +2,18 @@
 // both passwords typed and moved through by Tab, a refusal shown in the window that keeps what was
 // typed, Enter for OK, and an account that then logs in.
 #include "Hand.h"
+#include "TestModal.h"
 #include "TestSupport.h"
+#include "uTAppPaths.h"
 #include "uTUser.h"
+#include "uTqrInifile.h"
+#include "wDataServerSetup.h"
 #include "wFirstAdministrator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 class tst_wFirstAdministrator : public QObject
@@ -20,6 +25,9 @@ private Q_SLOTS:
     void cleanup();
     void typedIn_data();
     void typedIn();
+    void refusalLeadsToItsField_data();
+    void refusalLeadsToItsField();
+    void serverChosenInstead();
 
 private:
     std::unique_ptr<TTestDatabase> db;
@@ -34,6 +42,7 @@ void tst_wFirstAdministrator::init()
 
 void tst_wFirstAdministrator::cleanup()
 {
+    VerifyModalsAnswered();
     db.reset();
     messages.reset();
 }
@@ -93,6 +102,79 @@ void tst_wFirstAdministrator::typedIn()
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("系统管理员“admin”已创建，请用它登录。")});
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(int(user->CheckLogin(QStringLiteral("admin"), QStringLiteral("pw 1"))), int(TUser::LoginAccepted));
+}
+
+void tst_wFirstAdministrator::refusalLeadsToItsField_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password"); // empty: Enter in the account
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Enter in the account") << QStringLiteral("admin") << QString() << QString() << QStringLiteral("edtPassword");
+    QTest::newRow("no account") << QString() << QStringLiteral("pw 1") << QStringLiteral("pw 1") << QStringLiteral("edtAccount");
+    QTest::newRow("passwords differ") << QStringLiteral("admin") << QStringLiteral("pw 1") << QStringLiteral("pw 2")
+                                      << QStringLiteral("edtPassword2");
+}
+
+// Would break if a refusal left the focus where Enter was pressed: after Enter in the account,
+// "密码不能为空" came and the password typed next went into the account field in clear text.
+void tst_wFirstAdministrator::refusalLeadsToItsField()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, field);
+    TfmFirstAdministrator form(db->connection());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *accountEdit = child<QLineEdit>(&form, "edtAccount");
+    QTest::keyClicks(accountEdit, account);
+    if (!password.isEmpty()) {
+        QVERIFY(tabAndType(child<QLineEdit>(&form, "edtPassword"), password));
+        QVERIFY(tabAndType(child<QLineEdit>(&form, "edtPassword2"), confirmation));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(form.isVisible());
+    QVERIFY(!child<QLabel>(&form, "lblStatus")->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    // What is typed next replaces what the field held.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw 3"));
+    QCOMPARE(child<QLineEdit>(&form, qPrintable(field))->text(), QStringLiteral("pw 3"));
+    QCOMPARE(accountEdit->text(), field == QLatin1String("edtAccount") ? QStringLiteral("pw 3") : account);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
+}
+
+// Would break if the window a new workstation opens on (the embedded database has no account yet,
+// and no kvs.cfg names a server) offered no way to the connection settings: the route to a server
+// through 数据库连接设置 could not be taken, and the account would be made in the wrong database.
+void tst_wFirstAdministrator::serverChosenInstead()
+{
+    TfmFirstAdministrator form(db->connection());
+    form.show();
+    QVERIFY(activate(&form));
+    WhenModal<TfmDataServerSetup>([](TfmDataServerSetup *setup) {
+        QVERIFY(activate(setup));
+        click(child<QRadioButton>(setup, "rbPostgres"));
+        typeOver(child<QLineEdit>(setup, "edtServerName"), QStringLiteral("192.168.1.10"));
+        typeOver(child<QLineEdit>(setup, "edtDatabaseName"), QStringLiteral("kvs"));
+        typeOver(child<QLineEdit>(setup, "edtUserName"), QStringLiteral("kvs"));
+        click(child<QPushButton>(setup, "btnOK"));
+        if (setup->isVisible()) {
+            setup->reject();
+            QFAIL("the settings were not taken");
+        }
+    });
+    // Reached by Tab after the window's own buttons.
+    QVERIFY(tabTo(child<QPushButton>(&form, "btnSetup")));
+    press(Qt::Key_Space);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY2(messages->texts().value(0).contains(QStringLiteral("重启")), qPrintable(messages->texts().join(u'|')));
+    const TqrInifile config(TAppPaths::ConfigFile());
+    QCOMPARE(config.ReadString(QStringLiteral("db"), QStringLiteral("driver")), QStringLiteral("QPSQL"));
+    QCOMPARE(config.ReadString(QStringLiteral("db"), QStringLiteral("host")), QStringLiteral("192.168.1.10"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_wFirstAdministrator)

@@ -10,6 +10,7 @@
 // KVS_SHOT_DIR set, each step leaves a picture.
 #include "ShellFixture.h"
 #include "Hand.h"
+#include "RealMessageBoxes.h"
 #include "TestFoods.h"
 #include "TestModal.h"
 #include "wAminoElementManager.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void foodsAndDRIsFilled();
     void familyListsByHand_data();
     void familyListsByHand();
+    void reflexiveDeleteKeepsTheRecord_data();
+    void reflexiveDeleteKeepsTheRecord();
 
 private:
     //! The base information module opened from the home window; the step runs on it, then its
@@ -254,6 +257,49 @@ void tst_wFoodScenario::familyListsByHand()
     QVERIFY2(asked.last().startsWith(QStringLiteral("确定删除当前")), qPrintable(asked.last()));
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 2);
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE cFD_name = '食物2'").arg(table)), 0);
+}
+
+void tst_wFoodScenario::reflexiveDeleteKeepsTheRecord_data()
+{
+    QTest::addColumn<bool>("dris");
+    QTest::newRow("foods") << false;
+    QTest::newRow("custom DRIs") << true;
+}
+
+// Would break if the delete question gave Yes to Enter: 删除(X) is Alt+X in these lists, and a
+// reflexive Alt+X, Enter deleted the food or the DRIs row.
+void tst_wFoodScenario::reflexiveDeleteKeepsTheRecord()
+{
+    QFETCH(bool, dris);
+    const QString table = dris ? QStringLiteral("TDRIs") : QStringLiteral("TFoodElement");
+    TClientDataSet rows(Engine->Connection());
+    rows.SetCommandText(dris ? QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cEncal) VALUES (3, 18, 49, 2000)")
+                             : QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible) VALUES ('011201', '稻米', 100)"));
+    rows.Execute();
+    QString question;
+    inBaseInfo([&](TfmModuleKvs *window) {
+        TListManagerForm *form = nullptr;
+        if (dris) {
+            click(window->FunctionPanel()->GetButton(3));
+            form = moduleForm<TfmDRIsManager>(window);
+            if (form)
+                QVERIFY(clickTab(child<QTabBar>(form, "pgDRIS"), QStringLiteral("自定义")));
+        } else {
+            form = moduleForm<TfmFoodElementManager>(window);
+        }
+        QVERIFY(form);
+        TvxStringGrid *grid = form->findChild<TvxStringGrid *>();
+        QTRY_VERIFY(!grid->GetCellByKey(dris ? QStringLiteral("@cID") : QStringLiteral("cFoodCode"), 1).isEmpty());
+        clickRow(grid, 1);
+        TRealMessageBoxes boxes;
+        EnterOnNextBox(nullptr, &question);
+        press(Qt::Key_X, Qt::AltModifier);
+        QVERIFY(VerifyModalsAnswered());
+        activate(window);
+        QVERIFY(!grid->GetCellByKey(dris ? QStringLiteral("@cID") : QStringLiteral("cFoodCode"), 1).isEmpty());
+    });
+    QVERIFY2(question.startsWith(QStringLiteral("确定删除当前")), qPrintable(question));
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 1);
 }
 
 QTEST_MAIN(tst_wFoodScenario)

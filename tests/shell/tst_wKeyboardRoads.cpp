@@ -505,13 +505,13 @@ void tst_wKeyboardRoads::customisedMenu()
                 QVERIFY(typeAt(child<QLineEdit>(editor, "edtCpmc"), line.dish));
                 if (line.meal == QStringLiteral("午餐")) {
                     // The weight left at 0: the line is refused. The Enter that closes the refusal
-                    // leaves the focus on the line's 保存 and the line's inputs as they were, and
-                    // acts on nothing else (no line deleted).
+                    // leaves the focus in the weight it names and the line's inputs as they were,
+                    // and acts on nothing else (no line deleted).
                     const int before = boxes.texts.size();
                     QVERIFY(enterOn(lineSave));
                     QCOMPARE(boxes.texts.mid(before), QStringList{QStringLiteral("<食物重量>不允许是空值！！")});
                     QVERIFY(activate(editor));
-                    QCOMPARE(QApplication::focusWidget(), lineSave);
+                    QCOMPARE(QApplication::focusWidget(), weight);
                     QCOMPARE(linesOf(grid), QStringList{QStringLiteral("早餐 牛奶 250")});
                     QCOMPARE(child<QComboBox>(editor, "cmbCb")->currentText(), line.meal);
                     QCOMPARE(child<QLineEdit>(editor, "edtFoodName")->text(), line.food);

@@ -27,6 +27,7 @@
 #include "wKnowledgeManage.h"
 #include "wMedicalRecord.h"
 #include "wNutritionalAssessmentManager.h"
+#include "wNutritionalAssessmentWizard.h"
 #include "wSelectFood.h"
 #include "wSelectKnowledge.h"
 #include "wTagInput.h"
@@ -200,6 +201,7 @@ private Q_SLOTS:
     void enterKeepsAStoredCode();
     void itemViewsAnswerTheKeys_data();
     void itemViewsAnswerTheKeys();
+    void wizardWalkedByEnterToSave();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -614,6 +616,46 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys()
     });
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(driven);
+// Would break if a page of the wizard left the focus where the last one had it: Enter on 下一步
+// moved on to 取消(C), and the next Enter cancelled the wizard (on the result page before 保存).
+void tst_wKeyboardWalk::wizardWalkedByEnterToSave()
+{
+    TClientDataSet rows(Engine->Connection());
+    rows.SetCommandText(QStringLiteral("INSERT INTO TMenu (cMenuCode, cSpmc, cEncal, cPro, cFe) VALUES ('2A00001', '普食', 1800, 60, 12)"));
+    rows.Execute();
+    rows.SetCommandText(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cPAL, cEncal, cPro, cFat, cFe) "
+                                       "VALUES (1, 18, 49, '轻', 2400, 75, 60, 15)"));
+    rows.Execute();
+    QStringList walked;
+    QString ended;
+    WhenModal<TfmNutritionalAssessmentWizard>([&](TfmNutritionalAssessmentWizard *wizard) {
+        QVERIFY(activate(wizard));
+        auto *save = child<QPushButton>(wizard, "btnSave");
+        // Enter, and nothing else, from the welcome page to the result's 保存.
+        for (int i = 0; i < 8 && wizard->isVisible() && QApplication::focusWidget() != save; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            walked << QStringLiteral("%1:%2").arg(wizard->CurrentPage()).arg(focused ? focused->objectName() : QStringLiteral("nothing"));
+            press(Qt::Key_Return);
+        }
+        QVERIFY2(wizard->isVisible(), qPrintable(walked.join(u' ')));
+        QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
+        QCOMPARE(QApplication::focusWidget(), save);
+        // Saved, the focus goes on to the print: a second Enter does not store it twice.
+        QCOMPARE(press(Qt::Key_Return), child<QPushButton>(wizard, "btnPrint"));
+        QVERIFY(wizard->isVisible());
+        ended = QStringLiteral("saved");
+        wizard->reject();
+    });
+    ShowNutritionalAssessmentWizard(patient.get(), nullptr, nullptr);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(ended, QStringLiteral("saved"));
+    // Every page's 下一步 was pressed in turn.
+    QCOMPARE(walked, (QStringList{QStringLiteral("1:btnNext"), QStringLiteral("3:btnNext"), QStringLiteral("4:btnNext"),
+                                  QStringLiteral("5:btnNext")}));
+    QCOMPARE(f->messages->sink().entries.last().text, QStringLiteral("营养评价信息保存成功！"));
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TMenuAssessment WHERE cPatientID = %1 AND cMenuType = 1")
+                                       .arg(patient->ID())),
+             1);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)

@@ -77,7 +77,7 @@ void TRecordingMessages::ShowDetailed(Kind kind, const QString &caption, const Q
         whileShown(entries.last());
 }
 
-int TRecordingMessages::Ask(const QString &caption, const QString &text, bool)
+int TRecordingMessages::Ask(const QString &caption, const QString &text, bool, Answer)
 {
     CheckNoTransactionWhile(QStringLiteral("the question \"%1\" (%2)").arg(text, caption));
     entries.append({Kind::Question, caption, text, QString()});

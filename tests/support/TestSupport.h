@@ -20,7 +20,7 @@ public:
     };
     void Show(Kind kind, const QString &caption, const QString &text) override;
     void ShowDetailed(Kind kind, const QString &caption, const QString &text, const QString &details) override;
-    int Ask(const QString &caption, const QString &text, bool withCancel) override;
+    int Ask(const QString &caption, const QString &text, bool withCancel, Answer byDefault = Yes) override;
 
     QList<Entry> entries;
     QList<int> answers;
