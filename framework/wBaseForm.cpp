@@ -539,6 +539,25 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Cancel)) {
+        // A form laid inside another window is a part of it and never hides itself there: Esc
+        // goes on to the host and at last to the window, which cancels as a whole (a query
+        // dialog keeps its conditions and the result before it).
+        if (!isWindow()) {
+            event->ignore();
+            return;
+        }
+        // Esc in the page a window shows over its own controls closes that page, as its 返回
+        // does; the window stays.
+        if (QWidget *page = PageOnTop(); page && page->isAncestorOf(QApplication::focusWidget())) {
+            if (auto *dialog = qobject_cast<QDialog *>(page))
+                dialog->reject();
+            else
+                page->close();
+            event->accept();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

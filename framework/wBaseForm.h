@@ -169,6 +169,10 @@ protected:
     //! window is not leaving it: it comes back to where it was.
     virtual void ControlLeft(QWidget *control) {}
 
+    //! The form the window shows as a page over its own controls (a module window's list on top,
+    //! the clinic view over the patient register): Esc in it closes that page. Null for none.
+    virtual QWidget *PageOnTop() const { return nullptr; }
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
