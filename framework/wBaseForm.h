@@ -199,6 +199,8 @@ private:
     //! The window opens with the focus in its first entry in Tab order, not on a button, unless
     //! the form put the focus on an entry itself.
     void placeFirstFocus();
+    //! Enter's move to the next control after the focused one has had the key.
+    void moveOnAfterEnter();
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).
