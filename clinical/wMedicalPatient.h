@@ -70,6 +70,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    //! The clinic view while it covers the register.
+    QWidget *PageOnTop() const override { return m_coveringView; }
 
 private:
     //! Hides the register's own controls under the view just embedded over the window.

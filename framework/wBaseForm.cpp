@@ -557,8 +557,38 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     // the operator in a window of its own (a refusal puts the focus back on the refused field;
     // the move on was the window's key, not the form's).
     if (isVisible() && !m_modalDuringEnter && !m_focusPlacedDuringEnter && QApplication::focusWidget() == sender)
-        focusNextChild();
+        moveOnAfterEnter();
     return true;
+}
+
+void TBaseForm::moveOnAfterEnter()
+{
+    // An editor laid in a panel of a view that is itself laid in a window (a visit record in the
+    // clinic view, an item editor beside a module window's list) keeps Enter's walk inside it:
+    // past its last control lie the view's commands, 返回 among them, and the walk that went on
+    // there closed the view with the record unsaved. A form that is a window's own content (the
+    // conditions of a query dialog) walks on to that window's buttons; Tab keeps the window's
+    // order either way.
+    TBaseForm *host = nullptr;
+    for (QWidget *w = isWindow() ? nullptr : parentWidget(); w && !host; w = w->isWindow() ? nullptr : w->parentWidget())
+        host = qobject_cast<TBaseForm *>(w);
+    if (!host || host->isWindow()) {
+        focusNextChild();
+        return;
+    }
+    // The stops outside the editor are taken out of the window's chain while it walks, so that
+    // the walk comes round to the editor's first stop after its last.
+    QWidget *top = window();
+    QList<QPair<QWidget *, Qt::FocusPolicy>> outside;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (w->window() == top && !isAncestorOf(w) && isTabStop(w, top)) {
+            outside.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+    focusNextChild();
+    for (const auto &[w, policy] : std::as_const(outside))
+        w->setFocusPolicy(policy);
 }
 
 void TBaseForm::keyPressEvent(QKeyEvent *event)
@@ -566,6 +596,25 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
     if (isEnter(event)) {
         event->accept();
         return;
+    }
+    if (event->matches(QKeySequence::Cancel)) {
+        // A form laid inside another window is a part of it and never hides itself there: Esc
+        // goes on to the host and at last to the window, which cancels as a whole (a query
+        // dialog keeps its conditions and the result before it).
+        if (!isWindow()) {
+            event->ignore();
+            return;
+        }
+        // Esc in the page a window shows over its own controls closes that page, as its 返回
+        // does; the window stays.
+        if (QWidget *page = PageOnTop(); page && page->isAncestorOf(QApplication::focusWidget())) {
+            if (auto *dialog = qobject_cast<QDialog *>(page))
+                dialog->reject();
+            else
+                page->close();
+            event->accept();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -169,6 +169,10 @@ protected:
     //! window is not leaving it: it comes back to where it was.
     virtual void ControlLeft(QWidget *control) {}
 
+    //! The form the window shows as a page over its own controls (a module window's list on top,
+    //! the clinic view over the patient register): Esc in it closes that page. Null for none.
+    virtual QWidget *PageOnTop() const { return nullptr; }
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -199,6 +203,8 @@ private:
     //! The window opens with the focus in its first entry in Tab order, not on a button, unless
     //! the form put the focus on an entry itself or placed it with PlaceFocus.
     void placeFirstFocus();
+    //! Enter's move to the next control after the focused one has had the key.
+    void moveOnAfterEnter();
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).

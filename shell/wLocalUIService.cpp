@@ -24,6 +24,7 @@
 #include "wExamineItemManager.h"
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
+#include "wFormEntry.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
 #include "wNutritionalAssessment.h"
@@ -455,6 +456,15 @@ QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget
     return form;
 }
 
+QWidget *TLocalUIService::EmbedEditorForm(QWidget *form, QWidget *hostForm, QWidget *panel, int rowIndex)
+{
+    EmbedNewForm(form, hostForm, panel);
+    // A record shown from its list leaves the keyboard in the list, whose arrows go on showing.
+    if (rowIndex < 0)
+        FocusFirstEntry(form);
+    return form;
+}
+
 // ---------------------------------------------------------------- patients and clinical assessment
 
 QWidget *TLocalUIService::EmbedMedicalPatientInfoForm(TDataObjectRoot *manager, QWidget *hostForm, TEditorCallback callback,
@@ -472,7 +482,7 @@ void TLocalUIService::EmbedMedicalRecordForm(TDataObjectRoot *manager, QWidget *
 {
     delete m_medicalRecordForm.data();
     m_medicalRecordForm =
-        EmbedNewForm(new TfmMedicalRecord(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel);
+        EmbedEditorForm(new TfmMedicalRecord(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel, rowIndex);
 }
 
 void TLocalUIService::ShowSelectPatientForm(TPatientInfo *&patient)
@@ -498,7 +508,7 @@ void TLocalUIService::EmbedNutritionalAssessmentForm(TDataObjectRoot *manager, Q
     auto *form = new TfmNutritionalAssessment(nullptr, manager, std::move(callback), rowIndex, patient);
     if (auto *divider = form->findChild<QWidget *>(QStringLiteral("btnDivider")))
         divider->hide();
-    m_nutritionalAssessmentForm = EmbedNewForm(form, hostForm, panel);
+    m_nutritionalAssessmentForm = EmbedEditorForm(form, hostForm, panel, rowIndex);
 }
 
 QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *manager, QWidget *hostForm, QWidget *panel,
@@ -526,7 +536,7 @@ void TLocalUIService::EmbedExamineItemForm(TDataObjectRoot *manager, QWidget *ho
     for (const char *name : {"btnNext", "btnPre", "ToolButton5"})
         if (auto *w = form->findChild<QWidget *>(QLatin1String(name)))
             w->hide();
-    m_examineItemForm = EmbedNewForm(form, hostForm, panel);
+    m_examineItemForm = EmbedEditorForm(form, hostForm, panel, rowIndex);
 }
 
 QString TLocalUIService::EmbedExamineItemManagerForm(TDataObjectRoot *manager, QWidget *moduleWindow, QWidget *panel)
@@ -784,7 +794,8 @@ void TLocalUIService::Embed24hDietaryRecallForm(TDataObjectRoot *manager, QWidge
 {
     delete m_24hDietaryRecallForm.data();
     m_24hDietaryRecallForm =
-        EmbedNewForm(new Tfm24hDietaryRecall(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel);
+        EmbedEditorForm(new Tfm24hDietaryRecall(nullptr, manager, std::move(callback), rowIndex, patient), hostForm, panel,
+                        rowIndex);
 }
 
 void TLocalUIService::Show24hDietaryRecallForm(TDataObjectRoot *manager, int rowIndex, TEditorCallback callback,

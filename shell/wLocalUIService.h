@@ -135,6 +135,9 @@ public:
     //! Embeds a new form in the panel (or the host), hides its own Close button and brings it
     //! to the front; returns it.
     static QWidget *EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel);
+    //! EmbedNewForm for the editor of a record (rowIndex -1: a new one, typed next: the editor
+    //! takes the keyboard in its first entry).
+    static QWidget *EmbedEditorForm(QWidget *form, QWidget *hostForm, QWidget *panel, int rowIndex);
 
 private:
     //! The forms that a logout closes: every field but the patient record form, the login and

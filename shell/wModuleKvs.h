@@ -75,6 +75,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    //! The function's form on top of the right panel.
+    QWidget *PageOnTop() const override { return topPanelForm(); }
 
 private:
     struct FunctionDef;

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void runnerWaitsForItsConditions();
+    void escapeKeepsTheConditions();
     void runnerSortsAndPreviewsWithTheConditions();
     void runnerTakesAnEmployeeAndADepartment();
     void failedQueryLeavesNoRows_data();
@@ -201,6 +203,60 @@ void tst_wReportManageForm::runnerWaitsForItsConditions()
     });
     press(form.get(), "btnQuery");
     QCOMPARE(form->GridModel()->rowCount(), 0);
+}
+
+// Would break if Esc in the condition dialog hid only its conditions: the dialog showed empty from
+// then on while its values went on filtering every query, or it dropped the result shown.
+void tst_wReportManageForm::escapeKeepsTheConditions()
+{
+    const int named = addReport(QStringLiteral("病员名单"), kPatients, kNameCondition);
+    auto form = newForm(TfmReportManageForm::Runner);
+    QVERIFY(form->SetReport(manager->ReportByID(named)));
+    form->show();
+    auto *query = child<QAbstractButton>(form.get(), "btnQuery");
+    // 查询 by keys; the answer closes the dialog that opens in the value.
+    const auto queryBy = [&](const std::function<void(TfmReportQueryCondition *, QLineEdit *)> &answer) {
+        WhenModal<TfmReportQueryCondition>([answer](TfmReportQueryCondition *d) {
+            QVERIFY(activate(d));
+            auto *value = child<QLineEdit>(d, "edtValue");
+            QVERIFY(value->isVisible());
+            QCOMPARE(QApplication::focusWidget(), value);
+            answer(d, value);
+            QVERIFY2(!d->isVisible(), "the dialog stayed open");
+        });
+        QVERIFY(activate(form.get()));
+        QVERIFY(tabTo(query));
+        ::press(Qt::Key_Space);
+        QVERIFY(VerifyModalsAnswered());
+    };
+    // Typed over the value, then Enter on to 确定 and Enter there: the conditions are the
+    // dialog's own content, so Enter's walk goes on from them to the dialog's buttons.
+    const auto typeAndConfirm = [](TfmReportQueryCondition *d, QLineEdit *value, const QString &typed) {
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        typeKeys(value, typed);
+        QCOMPARE(::press(Qt::Key_Return), child<QPushButton>(d, "btnOK"));
+        ::press(Qt::Key_Return);
+    };
+    queryBy([&](TfmReportQueryCondition *d, QLineEdit *value) { typeAndConfirm(d, value, QStringLiteral("张%")); });
+    QCOMPARE(column(*form, 1), (QStringList{"张三", "张五"}));
+
+    // Esc in the value cancels the dialog as a whole.
+    QPointer<TfmConditionProcess> conditions;
+    queryBy([&conditions](TfmReportQueryCondition *d, QLineEdit *) {
+        conditions = d->ConditionForm();
+        ::press(Qt::Key_Escape);
+    });
+    QVERIFY(conditions);
+    QVERIFY2(!conditions->isHidden(), "Esc hid the conditions inside their dialog");
+    QCOMPARE(column(*form, 1), (QStringList{"张三", "张五"}));
+
+    // The next query shows what filters it, and changed there, filters by the change.
+    queryBy([&](TfmReportQueryCondition *d, QLineEdit *value) {
+        QCOMPARE(value->text(), QStringLiteral("张%"));
+        typeAndConfirm(d, value, QStringLiteral("O%"));
+    });
+    QCOMPARE(column(*form, 1), QStringList{"O'Brien"});
+    QVERIFY(fx->messages.texts().isEmpty());
 }
 
 // Would break if the title click did not alternate, the preview lacked the rows or the

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void cleanup();
     void newPatientByHand();
     void visitRecordByHand();
+    void visitRecordByEnter();
     void screeningsByHand_data();
     void screeningsByHand();
     void evaluationRangeByHand();
@@ -285,6 +286,44 @@ void tst_wClinicByHandScenario::visitRecordByHand()
     const QString content = column(QStringLiteral("SELECT cContent FROM TMedicalRecord")).value(0);
     QVERIFY2(content.endsWith(QStringLiteral("\n主诉：近三月食欲下降。\n体重减轻约4kg。")), qPrintable(content));
     QCOMPARE(f->scalar(QStringLiteral("SELECT cPatientID FROM TMedicalRecord")), f->scalar(QStringLiteral("SELECT cID FROM TPatientInfo")));
+}
+
+// Would break if Enter's walk through a visit record left it past its last button for the clinic
+// view's 返回, where the next Enter closed the view and dropped the record unsaved, or if 新建
+// left the keyboard outside the new record.
+void tst_wClinicByHandScenario::visitRecordByEnter()
+{
+    addPatient();
+    inClinic([&](TfmMedicalPatient *, TfmNutritionalAssessmentManager *clinic) {
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("就诊记录")));
+        press(Qt::Key_N, Qt::AltModifier);
+        // The key clicks 新建 a moment later, as the button shows its press.
+        TBaseForm *visit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((visit = child<QWidget>(clinic, "pnlMedicalRecord")->findChild<TBaseForm *>()) && visit->isVisible(),
+                                 TestModal::kLaterMs);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(visit, "edtTitle"));
+        typeKeys(QApplication::focusWidget(), QStringLiteral("复诊"));
+        auto *memo = child<QPlainTextEdit>(visit, "mmoContent");
+        QCOMPARE(press(Qt::Key_Return), memo);
+        CommitText(memo, QStringLiteral("食欲好转。"));
+        QCOMPARE(press(Qt::Key_Return), child<QAbstractButton>(visit, "btnCurrentDatetime"));
+        // 插入时间, then on round the record to its 保存.
+        auto *save = child<QAbstractButton>(visit, "btnSaveAndClose");
+        for (int i = 0; i < 12 && QApplication::focusWidget() != save; ++i) {
+            QWidget *now = press(Qt::Key_Return);
+            QVERIFY2(clinic->isVisible(), "Enter closed the clinic view");
+            QVERIFY2(visit->isAncestorOf(now), qPrintable(QStringLiteral("Enter left the visit record for ") +
+                                                          (now ? now->objectName() : QStringLiteral("nothing"))));
+        }
+        QCOMPARE(QApplication::focusWidget(), save);
+        press(Qt::Key_Return);
+        QVERIFY(clinic->isVisible());
+        click(child<QToolButton>(clinic, "btnClose"));
+    });
+    QVERIFY2(f->messages->texts().contains(QStringLiteral("就诊记录信息保存成功！")), qPrintable(f->messages->texts().join(u'|')));
+    QCOMPARE(column(QStringLiteral("SELECT cTitle FROM TMedicalRecord")), QStringList{QStringLiteral("复诊")});
+    const QString content = column(QStringLiteral("SELECT cContent FROM TMedicalRecord")).value(0);
+    QVERIFY2(content.contains(QStringLiteral("食欲好转。\n")), qPrintable(content));
 }
 
 void tst_wClinicByHandScenario::screeningsByHand_data()

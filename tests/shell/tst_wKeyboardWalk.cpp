@@ -1,7 +1,7 @@
 // Every editor and dialog the window services open, walked by keyboard alone: it opens with the
 // focus in its first entry, Tab goes round all its controls in reading order and back to that
 // entry, and Enter on each of them does something: a button does its command, any other control
-// hands the focus on.
+// hands the focus on. A form laid inside another window is walked by Enter and left by Esc there.
 #include "ShellWithPatient.h"
 #include "uT24hDietaryRecall.h"
 #include "uTBaseAuthorizeGroup.h"
@@ -20,14 +20,23 @@
 #include "uTMenu.h"
 #include "uTNutritionalAssessment.h"
 #include "uTPatientInfo.h"
+#include "uTPatientInfoManager.h"
 #include "uTRecipe.h"
+#include "uTReportManager.h"
 #include "wBaseAuthorizeManage.h"
+#include "wCompositionManager.h"
+#include "wConditionProcess.h"
+#include "wExamineItemManager.h"
 #include "wFormEntry.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
+#include "wMedicalPatient.h"
+#include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wNutritionalAssessmentWizard.h"
+#include "wReportManageForm.h"
+#include "wReportQueryCondition.h"
 #include "wSelectFood.h"
 #include "wSelectKnowledge.h"
 #include "wTagInput.h"
@@ -37,7 +46,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -78,6 +89,17 @@ bool readsAfter(const QWidget *a, const QWidget *b)
     return sameLine ? rb.center().x() > ra.center().x() : rb.center().y() > ra.center().y();
 }
 
+//! Cuts the button's command off; the spy counts its presses.
+QSignalSpy *cutOff(QAbstractButton *button)
+{
+    QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->defaultAction())
+        QObject::disconnect(tool->defaultAction(), &QAction::triggered, nullptr, nullptr);
+    if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu())
+        tool->setMenu(nullptr);
+    return new QSignalSpy(button, &QAbstractButton::clicked);
+}
+
 //! Walks the window and closes it; every fault fails the test there.
 void walk(QDialog *window)
 {
@@ -114,16 +136,9 @@ void walk(QDialog *window)
     // Enter round the same cycle, on buttons whose commands are cut off: each press is counted
     // and nothing is saved, deleted or opened.
     QHash<QAbstractButton *, QSignalSpy *> presses;
-    for (QWidget *stop : stops) {
-        if (QAbstractButton *button = commandButton(stop)) {
-            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
-            if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->defaultAction())
-                QObject::disconnect(tool->defaultAction(), &QAction::triggered, nullptr, nullptr);
-            if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu())
-                tool->setMenu(nullptr);
-            presses.insert(button, new QSignalSpy(button, &QAbstractButton::clicked));
-        }
-    }
+    for (QWidget *stop : stops)
+        if (QAbstractButton *button = commandButton(stop))
+            presses.insert(button, cutOff(button));
     for (int i = 0; i < stops.size(); ++i) {
         QWidget *stop = stops[i];
         // Enter's move-on passes over a button that would replace the value of a field.
@@ -185,6 +200,87 @@ using TShowWith = std::function<void(TShellFixture &, TPatientInfo *, const TDri
 //! What the window shows for the item chosen or shown.
 using TRead = std::function<QString(QWidget *window)>;
 
+//! Runs the step on a form laid inside another window, with the window open and active.
+using TStep = std::function<void(TBaseForm *)>;
+using TOpenLaid = std::function<void(TShellFixture &, const TStep &)>;
+
+//! The editor the panel shows; null for none.
+TBaseForm *shownForm(QWidget *panel)
+{
+    for (TBaseForm *form : panel->findChildren<TBaseForm *>())
+        if (form->isVisible())
+            return form;
+    return nullptr;
+}
+
+//! The clinic view of the register's first patient, at the page of that caption; 新建 there by
+//! Alt+N, and the step runs on the new record's editor.
+void inClinic(TShellFixture &f, const QString &page, const char *panel, const TStep &step)
+{
+    TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1600; };
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
+        clickRow(patients, 1);
+        click(child<QToolButton>(window, "btnNA"));
+        auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
+        QVERIFY(clinic && clinic->isVisible());
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), page));
+        press(Qt::Key_N, Qt::AltModifier);
+        // A key that one button carries clicks it a moment later, as the button shows its press.
+        TBaseForm *editor = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(editor = shownForm(child<QWidget>(clinic, panel)), "新建 showed no editor", TestModal::kLaterMs);
+        step(editor);
+        window->reject();
+    });
+    auto patients = Engine->NewObject<TPatientInfoManager>();
+    f.ui()->ShowMedicalPatientForm(patients.get());
+    TfmNutritionalAssessmentManager::ScreenWidthHook = {};
+}
+
+//! Enter from the form's first entry round its stops: every Enter moves on and stays in the form
+//! (own) or, for the content of a dialog, goes on from its last stop to the dialog's buttons. Then
+//! Esc in that first entry: the form never hides itself inside its window.
+void walkLaid(TBaseForm *form, bool own)
+{
+    QWidget *window = form->window();
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY2(first && form->isAncestorOf(first) && isEntry(first), qPrintable(QStringLiteral("opens on ") + nameOf(first)));
+    // The form's commands are cut off: Enter on them is counted, nothing is saved or deleted.
+    QHash<QAbstractButton *, QSignalSpy *> presses;
+    for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+        if (commandButton(button))
+            presses.insert(button, cutOff(button));
+    QList<QWidget *> seen{first};
+    for (int i = 0; i < 200; ++i) {
+        QWidget *before = QApplication::focusWidget();
+        QWidget *now = press(Qt::Key_Return);
+        if (QSignalSpy *pressed = presses.value(commandButton(before)))
+            QVERIFY2(pressed->count() == 1, qPrintable(QStringLiteral("Enter on %1 did not press it").arg(nameOf(before))));
+        QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("Enter on %1 closed the window").arg(nameOf(before))));
+        QVERIFY2(now != before, qPrintable(QStringLiteral("Enter on %1 stayed there").arg(nameOf(before))));
+        if (!own && now && !form->isAncestorOf(now)) {
+            QVERIFY2(commandButton(now) && now->window() == window,
+                     qPrintable(QStringLiteral("Enter on %1 went to %2").arg(nameOf(before), nameOf(now))));
+            break;
+        }
+        QVERIFY2(now && form->isAncestorOf(now), qPrintable(QStringLiteral("Enter on %1 left the form for %2").arg(nameOf(before), nameOf(now))));
+        if (now == first)
+            break;
+        QVERIFY2(!seen.contains(now), qPrintable(QStringLiteral("Enter came back to %1 before %2").arg(nameOf(now), nameOf(first))));
+        seen << now;
+    }
+    if (own)
+        QCOMPARE(QApplication::focusWidget(), first);
+    qDeleteAll(presses);
+    first->setFocus(Qt::BacktabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), first);
+    press(Qt::Key_Escape);
+    QVERIFY2(!form->isHidden(), "Esc hid the form inside its window");
+}
+
 } // namespace
 
 class tst_wKeyboardWalk : public QObject
@@ -202,6 +298,8 @@ private Q_SLOTS:
     void itemViewsAnswerTheKeys_data();
     void itemViewsAnswerTheKeys();
     void wizardWalkedByEnterToSave();
+    void laidFormsKeepToTheirWindow_data();
+    void laidFormsKeepToTheirWindow();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -616,6 +714,8 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys()
     });
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(driven);
+}
+
 // Would break if a page of the wizard left the focus where the last one had it: Enter on 下一步
 // moved on to 取消(C), and the next Enter cancelled the wizard (on the result page before 保存).
 void tst_wKeyboardWalk::wizardWalkedByEnterToSave()
@@ -656,6 +756,77 @@ void tst_wKeyboardWalk::wizardWalkedByEnterToSave()
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TMenuAssessment WHERE cPatientID = %1 AND cMenuType = 1")
                                        .arg(patient->ID())),
              1);
+}
+
+void tst_wKeyboardWalk::laidFormsKeepToTheirWindow_data()
+{
+    QTest::addColumn<TOpenLaid>("open");
+    QTest::addColumn<bool>("own"); // Enter's walk stays in the form
+    QTest::newRow("visit record") << TOpenLaid([](TShellFixture &f, const TStep &step) {
+        inClinic(f, QStringLiteral("就诊记录"), "pnlMedicalRecord", step);
+    }) << true;
+    QTest::newRow("assessment sheet") << TOpenLaid([](TShellFixture &f, const TStep &step) {
+        inClinic(f, QStringLiteral("生理评价"), "pnlNA", step);
+    }) << true;
+    QTest::newRow("evaluation item") << TOpenLaid([](TShellFixture &, const TStep &step) {
+        TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+        window.resize(1366, 768);
+        window.show();
+        QVERIFY(activate(&window));
+        // The first function's list opens from the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(window.RightPanel()->findChild<TfmCompositionManager *>(), TestModal::kLaterMs);
+        click(functionButton(&window, QStringLiteral("评价项目")));
+        auto *list = moduleForm<TfmExamineItemManager>(&window);
+        QVERIFY(list);
+        QPointer<QWidget> shown = shownForm(child<QWidget>(list, "plExamineItem"));
+        press(Qt::Key_N, Qt::AltModifier);
+        TBaseForm *editor = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((editor = shownForm(child<QWidget>(list, "plExamineItem"))) && editor != shown,
+                                  "新建 showed no editor", TestModal::kLaterMs);
+        step(editor);
+    }) << true;
+    QTest::newRow("query conditions") << TOpenLaid([](TShellFixture &, const TStep &step) {
+        TReport report(Engine->Connection());
+        report.SetKey(QStringLiteral("Centre"));
+        report.SetReportName(QStringLiteral("病员名单"));
+        report.SetSqlStatement(QStringLiteral("SELECT cName FROM TPatientInfo WHERE 1=1 <%CONDITION%></m></d></s>"));
+        report.SetCondition(QStringLiteral("否<value>姓名<value>NAME<value>and cName like 'NAME'<value><value><value>1"));
+        report.SetRight(rrAdmin);
+        report.Save();
+        auto manager = TReportManager::CreateWithCompanyName(QString());
+        manager->SetConnection(Engine->Connection());
+        manager->Connect();
+        manager->SetRole(rrAdmin);
+        QVERIFY(manager->LoadReports());
+        TfmReportManageForm runner(manager.get(), TfmReportManageForm::Runner, {});
+        QVERIFY(runner.SetReport(manager->ReportByID(report.ID())));
+        runner.show();
+        QVERIFY(activate(&runner));
+        WhenModal<TfmReportQueryCondition>([&step](TfmReportQueryCondition *d) {
+            QVERIFY(activate(d));
+            QVERIFY(d->ConditionForm());
+            step(d->ConditionForm());
+            QVERIFY2(!d->isVisible(), "Esc left the dialog open");
+        });
+        QVERIFY(tabTo(child<QAbstractButton>(&runner, "btnQuery")));
+        press(Qt::Key_Space);
+    }) << false;
+}
+
+// Would break if Enter's walk through an editor laid in a view left it for the view's commands
+// (返回 closed the clinic view with the record unsaved), if 新建 left the keyboard outside the new
+// editor, if the conditions of a query did not walk on to its 确定, or if Esc hid a form inside
+// its window instead of being the window's Esc.
+void tst_wKeyboardWalk::laidFormsKeepToTheirWindow()
+{
+    QFETCH(TOpenLaid, open);
+    QFETCH(bool, own);
+    bool walked = false;
+    open(*f, [&walked, own](TBaseForm *form) {
+        walked = true;
+        walkLaid(form, own);
+    });
+    QVERIFY(walked);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)
