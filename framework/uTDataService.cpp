@@ -654,10 +654,32 @@ double decimalValue(quint32 code)
 
 } // namespace
 
+void TRowStore::TColumn::Clear()
+{
+    tags.clear();
+    sameTag = 0;
+    narrow.clear();
+    wide.clear();
+    isWide = false;
+    chars.clear();
+    texts.clear();
+    others.clear();
+}
+
 void TRowStore::Reset(int columns)
 {
-    std::vector<TColumn>().swap(m_columns);
-    m_columns.resize(size_t(qMax(0, columns)));
+    // A store of a few rows (a record loaded by key, its statement opened again and again)
+    // keeps its columns, their room and the types they met: made anew, each column's vectors
+    // and type lists cost several allocations at every open, as much as the statement itself.
+    // A larger store gives its memory back.
+    const size_t n = size_t(qMax(0, columns));
+    if (m_columns.size() == n && m_count <= kKeptRows && m_reserved <= kKeptRows) {
+        for (TColumn &c : m_columns)
+            c.Clear();
+    } else {
+        std::vector<TColumn>().swap(m_columns);
+        m_columns.resize(n);
+    }
     m_count = 0;
     m_reserved = 0;
 }
@@ -841,6 +863,8 @@ void TRowStore::Append(int column, const QVariant &value)
 
 void TRowStore::Squeeze()
 {
+    if (m_count <= kKeptRows)
+        return; // kept for the next open (see Reset)
     for (TColumn &c : m_columns) {
         c.tags.shrink_to_fit();
         c.narrow.shrink_to_fit();

@@ -152,6 +152,8 @@ private:
         std::vector<QVariant> others;
 
         size_t size() const { return isWide ? wide.size() : narrow.size(); }
+        //! Drops the values; the room and the types stay.
+        void Clear();
         quint8 tag(size_t record) const { return tags.empty() ? sameTag : tags[record]; }
         quint64 data(size_t record) const;
     };
@@ -162,6 +164,8 @@ private:
     static bool narrowed(const TColumn &column, quint8 tag, quint64 data, quint32 &code);
     static quint64 widened(const TColumn &column, quint8 tag, quint32 code);
 
+    //! A store of up to this many rows keeps its room when it is reset (see Reset).
+    static constexpr int kKeptRows = 8;
     std::vector<TColumn> m_columns;
     int m_count = 0;
     int m_reserved = 0;
