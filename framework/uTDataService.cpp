@@ -1168,25 +1168,78 @@ std::shared_ptr<PGresult> TClientDataSet::execOnLibpq(PGconn *pg, bool binaryRes
     return result;
 }
 
-std::optional<QByteArray> TClientDataSet::ReadBytes()
+std::optional<qint64> TClientDataSet::ReadBytes(const QString &table, const QString &column, const QString &keyColumn,
+                                                const QVariant &key, const TBytesSink &sink)
 {
+    // A piece small beside the value, large enough that a server's statement a piece costs
+    // little: on PostgreSQL a compressed value is unpacked from its start up to the piece.
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = :key").arg(table, keyColumn);
     Close();
-    if (PGconn *pg = m_connection ? postgresHandle(m_connection->Database()) : nullptr) {
-        const std::shared_ptr<PGresult> result = execOnLibpq(pg, true);
-        if (libpq()->ntuples(result.get()) < 1 || libpq()->nfields(result.get()) < 1)
-            return std::nullopt;
-        if (libpq()->getisnull(result.get(), 0, 0))
-            return QByteArray();
-        return QByteArray(libpq()->getvalue(result.get(), 0, 0), libpq()->getlength(result.get(), 0, 0));
-    }
+    // The value's size (neither engine reads the value for it) and, on SQLite, the row's place.
+    const bool postgres = m_connection && m_connection->Dialect().isPostgres();
+    SetCommandText(QStringLiteral("SELECT length(%1) AS cSize").arg(column) + (postgres ? QString() : QStringLiteral(", rowid AS cRow"))
+                   + where);
+    SetParam(QStringLiteral("key"), key);
     Open();
-    if (Eof() || FieldCount() < 1) {
+    if (Eof()) {
         Close();
         return std::nullopt;
     }
-    QByteArray bytes = Field(0).AsBytes();
+    const qint64 size = Field(0).AsLargeInt();
+    const qint64 row = postgres ? 0 : Field(1).AsLargeInt();
     Close();
-    return bytes;
+    if (size <= 0)
+        return 0;
+    const auto changed = [&] {
+        raiseError(QSqlError(QString(), QStringLiteral("the value changed while it was read"), QSqlError::StatementError));
+    };
+
+    if (sqlite3 *h = sqliteHandle(m_connection->Database())) {
+        // The engine's incremental reading: only the pages of each piece are read.
+        sqlite3_blob *raw = nullptr;
+        const QByteArray tableName = table.toUtf8();
+        const QByteArray columnName = column.toUtf8();
+        if (sqlite3_blob_open(h, "main", tableName.constData(), columnName.constData(), row, 0, &raw) != SQLITE_OK) {
+            sqlite3_blob_close(raw);
+            raiseError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                                 QString::number(sqlite3_extended_errcode(h))));
+        }
+        const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> blob(raw, sqlite3_blob_close);
+        if (sqlite3_blob_bytes(blob.get()) != size)
+            changed();
+        QByteArray buffer(qsizetype(std::min(size, kPiece)), Qt::Uninitialized);
+        for (qint64 at = 0; at < size;) {
+            const int n = int(std::min<qint64>(size - at, buffer.size()));
+            if (sqlite3_blob_read(blob.get(), buffer.data(), n, int(at)) != SQLITE_OK)
+                raiseError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                                     QString::number(sqlite3_extended_errcode(h))));
+            at += n;
+            if (!sink(QByteArrayView(buffer.constData(), n), size))
+                return at;
+        }
+        return size;
+    }
+
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据库驱动不支持分段读取二进制数据。"));
+    // Each piece by a statement of its own, in binary: Qt's driver would read it as hex text.
+    SetCommandText(QStringLiteral("SELECT substring(%1 FROM CAST(:at AS INTEGER) FOR CAST(:count AS INTEGER))").arg(column) + where);
+    for (qint64 at = 0; at < size;) {
+        const qint64 count = std::min(size - at, kPiece);
+        SetParam(QStringLiteral("at"), at + 1);
+        SetParam(QStringLiteral("count"), count);
+        SetParam(QStringLiteral("key"), key);
+        const std::shared_ptr<PGresult> result = execOnLibpq(pg, true);
+        if (libpq()->ntuples(result.get()) < 1 || libpq()->getisnull(result.get(), 0, 0)
+            || libpq()->getlength(result.get(), 0, 0) != count)
+            changed();
+        at += count;
+        if (!sink(QByteArrayView(libpq()->getvalue(result.get(), 0, 0), count), size))
+            return at;
+    }
+    return size;
 }
 
 int TClientDataSet::Execute()

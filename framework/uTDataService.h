@@ -3,6 +3,7 @@
 #include "uTErrors.h"
 #include "uTSqlDialect.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -219,11 +220,17 @@ public:
     std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
-    //! Runs a query of one binary column and answers its value in the first row (empty for
-    //! NULL), or nothing when there is no row; keeps no rows. On a PostgreSQL server the value
-    //! comes as it is stored: Qt's driver reads it as hex text and decodes it, and a 50 MiB
-    //! attachment took several times its size. Raises EDataError.
-    std::optional<QByteArray> ReadBytes();
+    //! What ReadBytes hands each piece of a value to: the piece and the size of the whole value.
+    //! Answers false to stop the reading there.
+    using TBytesSink = std::function<bool(QByteArrayView piece, qint64 size)>;
+    //! Reads the binary column of the table's row whose key column holds the key, a piece at a
+    //! time handed to the sink as it comes, so that a large value (an attachment of 50 MiB) is
+    //! never held whole, nor as the hex text Qt's PostgreSQL driver makes of it. Answers the bytes
+    //! handed over (0 for NULL or an empty value, the sink not called), or nothing when there is
+    //! no such row. The command text is replaced; the dataset keeps no rows. Raises EDataError,
+    //! also when the value changes size while it is read.
+    std::optional<qint64> ReadBytes(const QString &table, const QString &column, const QString &keyColumn, const QVariant &key,
+                                    const TBytesSink &sink);
     //! Runs the query again with the values bound now and appends its rows to those held, for a
     //! list read in parts (a page at a time, each page a query of its own). The rows must have the
     //! fields of those held; the cursor stays where it was; an index orders the rows again. Answers
