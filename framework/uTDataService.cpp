@@ -1038,7 +1038,10 @@ void TClientDataSet::checkText(const QString &text, const QString &where) const
 
 void TClientDataSet::checkTexts() const
 {
-    checkText(m_commandText, QStringLiteral("（语句）"));
+    // A statement prepared from this text has had it checked (a load by key runs it again and
+    // again).
+    if (m_preparedText.isEmpty() || m_preparedText != m_commandText)
+        checkText(m_commandText, QStringLiteral("（语句）"));
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
             checkText(p.second.toString(), p.first);
