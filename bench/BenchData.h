@@ -87,3 +87,48 @@ inline void FillFoodTable(TClientConnection *connection, const QString &table, i
     ds.InsertRows(table, columns, rows);
     connection->CommitTrans();
 }
+
+//! Adds count standard recipes of linesEach lines to the database, each line naming one of the
+//! foods by its code with a name, a weight and a price, as the recipe editor writes them.
+inline void FillRecipes(TClientConnection *connection, const QStringList &foodCodes, int count, int linesEach)
+{
+    QRandomGenerator rng(20240611);
+    const QDateTime at = QDateTime::currentDateTime().addDays(-30);
+    QList<QVariantList> recipes;
+    recipes.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        recipes.append({QStringLiteral("1A%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("食谱%1").arg(i), at, at});
+    TTransactionGuard transaction(connection);
+    TClientDataSet ds(connection);
+    ds.InsertRows(QStringLiteral("TRecipe"), {QStringLiteral("cRCode"), QStringLiteral("cSpmc"), QStringLiteral("cCreatDatetime"),
+                                              QStringLiteral("cOperatorDatetime")},
+                  recipes);
+    ds.SetCommandText(QStringLiteral("SELECT cRID FROM TRecipe ORDER BY cRID"));
+    ds.Open();
+    QList<int> keys;
+    for (; !ds.Eof(); ds.Next())
+        keys << ds.Field(0).AsInteger();
+    ds.Close();
+    QList<QVariantList> lines;
+    lines.reserve(qsizetype(keys.size()) * linesEach);
+    for (const int key : std::as_const(keys)) {
+        for (int k = 0; k < linesEach; ++k) {
+            const QString code = foodCodes.at(rng.bounded(int(foodCodes.size())));
+            const double kg = double(10 + rng.bounded(200)) / 1000.0;
+            const double price = double(rng.bounded(4000)) / 100.0;
+            lines.append({key, code, QStringLiteral("配料") + code, kg, price, kg, kg * price, at, at});
+        }
+    }
+    ds.InsertRows(QStringLiteral("TRecipeItems"),
+                  {QStringLiteral("cRecipeID"), QStringLiteral("cYldm"), QStringLiteral("cYlmc"), QStringLiteral("cYlzl"),
+                   QStringLiteral("cYldj"), QStringLiteral("cYljgqz"), QStringLiteral("cYlzj"), QStringLiteral("cCreatDatetime"),
+                   QStringLiteral("cOperatorDatetime")},
+                  lines);
+    transaction.Commit();
+    if (!connection->Dialect().isPostgres())
+        return;
+    ds.SetCommandText(QStringLiteral("ANALYZE TRecipeItems"));
+    ds.Execute();
+    ds.SetCommandText(QStringLiteral("ANALYZE TRecipe"));
+    ds.Execute();
+}

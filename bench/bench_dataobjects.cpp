@@ -5,6 +5,7 @@
 // runs first changes every sample) so that caches and the machine's load fall on both; each
 // sample gives one ratio, printed as min/median/max beside the goal.
 // Runs on SQLite, or on PostgreSQL when KVS_TEST_DRIVER=QPSQL (see the test command).
+#include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTdbTable.h"
 
@@ -52,15 +53,6 @@ TSpread spread(QList<double> v)
     return {v.first(), v[v.size() / 2], v.last()};
 }
 
-//! Seconds one run of the work takes.
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e9;
-}
-
 //! Runs the two sides kSamples times, alternating which goes first; answers the ratios b/a and
 //! the rates (runs per second) of each side.
 struct TComparison
@@ -81,8 +73,8 @@ TComparison compare(int perSample, const std::function<void(int)> &a, const std:
             ta = timed([&] { a(s); });
         }
         c.ratios << tb / ta;
-        c.rateA << perSample / ta;
-        c.rateB << perSample / tb;
+        c.rateA << perSample * 1000.0 / ta;
+        c.rateB << perSample * 1000.0 / tb;
     }
     return c;
 }
@@ -174,8 +166,8 @@ int main(int argc, char *argv[])
             }
         });
 
-    out << "engine: " << TTestDatabase::engineName() << ", " << kSamples << " samples\n";
+    out << "engine: " << TTestDatabase::engineName() << ", " << kSamples << " samples; load average " << loadAverage() << "\n";
     out << line(QStringLiteral("inserts"), inserts, QStringLiteral("within 1.2x"));
-    out << line(QStringLiteral("loads by key"), loads, QStringLiteral("within 1.2x"));
+    out << line(QStringLiteral("loads by key"), loads, QStringLiteral("within 1.1x"));
     return sink > 0 ? 0 : 1;
 }

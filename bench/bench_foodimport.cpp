@@ -13,6 +13,14 @@
 // after deleting the rows the import replaces, in one transaction as the import does.
 //
 //   bench_foodimport <USDA SR abbreviated folder or its ABBREV.txt> [--runs N] [--foods N] [--wrap PROGRAM]
+//                    [--recipes N]
+//
+// --recipes N times the import's check that no recipe, menu or recall line loses its food, at a
+// hospital's scale: the .xlsx import on a database that holds N standard recipes of 20 lines
+// using the foods, against the same import on a database without recipes (the anchor), the two
+// alternated within each run. Both databases start each run from the workbook's foods and a
+// hundred more that the workbook drops and no line uses, so that the import has to ask the
+// database about those. Goal: within 1.2x of the import without recipes.
 //
 // --wrap starts each of the program's sides through PROGRAM (a profiler's command, say), which is
 // given the side's command line as its arguments.
@@ -28,6 +36,7 @@
 // workbook. The program's whole process against the anchor is printed beside it for
 // information: it adds the start of a graphical Qt process, the connection and the form's
 // opening, which the operator does not wait for at each import.
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
@@ -44,6 +53,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -122,6 +132,108 @@ void copyFolder(const QString &from, const QString &to)
             qFatal("cannot copy %s", qPrintable(f.filePath()));
 }
 
+//! The bench of --recipes: the .xlsx import with and without recipes in the database.
+int inUseBench(const QString &xlsx, const QList<QVariantList> &foods, int recipes, int runs, const QString &wrap)
+{
+    constexpr int kLines = 20;
+    const QString account = QStringLiteral("admin");
+    const QString password = QStringLiteral("bench-pw-1");
+    const qsizetype codeAt = kColumns.indexOf(QStringLiteral("cFoodCode"));
+    const qsizetype nameAt = kColumns.indexOf(QStringLiteral("cFD_name"));
+    QStringList codes;
+    for (const QVariantList &row : foods)
+        codes << row[codeAt].toString();
+    QList<QVariantList> held = foods;
+    for (int i = 0; i < 100; ++i) {
+        QVariantList row = foods[i % foods.size()];
+        row[codeAt] = QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0'));
+        row[nameAt] = row[nameAt].toString() + QStringLiteral("（旧）");
+        held << row;
+    }
+    const auto fillFoods = [&](TTestDatabase &db) {
+        TTransactionGuard guard(db.connection());
+        TClientDataSet ds(db.connection());
+        ds.SetCommandText(QStringLiteral("DELETE FROM TFoodElement"));
+        ds.Execute();
+        ds.InsertRows(QStringLiteral("TFoodElement"), kColumns, held);
+        guard.Commit();
+    };
+
+    QTemporaryDir tmp;
+    struct TSideDb
+    {
+        std::unique_ptr<TTestDatabase> db;
+        QString home, dataDir, templateDir;
+    };
+    TSideDb sides[2]; // without recipes, with them
+    bool pg = false;
+    for (int s = 0; s < 2; ++s) {
+        TSideDb &side = sides[s];
+        side.db = std::make_unique<TTestDatabase>();
+        TTestDatabase &db = *side.db;
+        pg = db.isPostgres();
+        FirstAdministrator::Create(db.connection(), account, password, QStringLiteral("王主任"));
+        fillFoods(db);
+        if (s == 1)
+            FillRecipes(db.connection(), codes, recipes, kLines);
+        side.home = tmp.path() + QStringLiteral("/home%1").arg(s);
+        QDir().mkpath(side.home);
+        QFile::copy(db.home() + QStringLiteral("/kvs.cfg"), side.home + QStringLiteral("/kvs.cfg"));
+        if (!pg) {
+            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            const QString data = TAppPaths::DataDir();
+            side.dataDir = side.home + QLatin1Char('/') + QDir(db.home()).relativeFilePath(data);
+            side.templateDir = tmp.path() + QStringLiteral("/template%1").arg(s);
+            copyFolder(data, side.templateDir);
+        }
+    }
+    const QString sideProgram = QStringLiteral(KVS_IMPORT_SIDE);
+    const auto import = [&](TSideDb &side) {
+        // The same starting point, outside the clock.
+        if (pg) {
+            fillFoods(*side.db);
+            side.db->exec(QStringLiteral("VACUUM ANALYZE TFoodElement"));
+        } else {
+            copyFolder(side.templateDir, side.dataDir);
+        }
+        QString output;
+        const QStringList arguments{side.home, xlsx, account, password};
+        if (wrap.isEmpty())
+            runProcess(sideProgram, arguments, QString(), &output);
+        else
+            runProcess(wrap, QStringList{sideProgram} + arguments, QString(), &output);
+        const QStringList lines = output.split(QLatin1Char('\n'));
+        if (lines.size() != 2 || lines[0].toInt() != foods.size())
+            qFatal("the import showed %s rows of %d", qPrintable(lines.value(0)), int(foods.size()));
+        return lines[1].toDouble();
+    };
+
+    out() << "engine: " << TTestDatabase::engineName() << "; foods: " << foods.size() << " in the workbook, " << held.size()
+          << " in the table; " << recipes << " recipes of " << kLines << " lines; " << runs << " runs; load average "
+          << loadAverage() << Qt::endl;
+    TStats without, with, ratio;
+    ratio.decimals = 2;
+    for (int run = 0; run < runs; ++run) {
+        double a = 0, b = 0;
+        if (run % 2 == 0) {
+            a = import(sides[0]);
+            b = import(sides[1]);
+        } else {
+            b = import(sides[1]);
+            a = import(sides[0]);
+        }
+        without.add(a);
+        with.add(b);
+        ratio.add(b / a);
+    }
+    out() << "min / median / max; load average " << loadAverage() << Qt::endl;
+    out() << "  " << QStringLiteral("import .xlsx, no recipes (anchor)").leftJustified(44) << without.text() << Qt::endl;
+    out() << "  " << QStringLiteral("import .xlsx, %1 recipe lines").arg(recipes * kLines).leftJustified(44) << with.text() << Qt::endl;
+    out() << "  " << QStringLiteral("with recipes / without").leftJustified(44)
+          << ratio.text().replace(QLatin1String(" ms"), QLatin1String("x")) << "   goal: within 1.2x" << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,11 +243,13 @@ int main(int argc, char **argv)
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     const int wanted = argValue(args, QStringLiteral("--foods"), QStringLiteral("0")).toInt();
     const QString wrap = argValue(args, QStringLiteral("--wrap"), QString());
-    for (const QString &option : {QStringLiteral("--runs"), QStringLiteral("--foods"), QStringLiteral("--wrap")})
+    const int recipes = argValue(args, QStringLiteral("--recipes"), QStringLiteral("0")).toInt();
+    for (const QString &option : {QStringLiteral("--runs"), QStringLiteral("--foods"), QStringLiteral("--wrap"), QStringLiteral("--recipes")})
         if (const qsizetype at = args.indexOf(option); at >= 0)
             args.remove(at, 2);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: bench_foodimport <USDA SR abbreviated folder or ABBREV.txt> [--runs N] [--foods N] [--wrap PROGRAM]\n");
+        std::fprintf(stderr, "usage: bench_foodimport <USDA SR abbreviated folder or ABBREV.txt> [--runs N] [--foods N] [--wrap PROGRAM] "
+                             "[--recipes N]\n");
         return 2;
     }
     QString usda = args[0];
@@ -171,6 +285,9 @@ int main(int argc, char **argv)
         }
         writeFile(csv, text);
     }
+
+    if (recipes > 0)
+        return inUseBench(xlsx, foods, recipes, runs, wrap);
 
     // The database both sides start from, and the program's home folder naming it.
     TTestDatabase db;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cstring>
+
 namespace {
 
 // The article with the display names of its creator and last editor; Load binds the key, the
@@ -50,13 +52,6 @@ QString tempFileName(QString base, const QString &key, QString extension)
     while (!base.isEmpty() && bytes(base + tail) > kMaxNameBytes)
         chopCharacter(base);
     return base.trimmed() + tail;
-}
-
-//! True when the file holds exactly the bytes.
-bool holds(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
 }
 
 } // namespace
@@ -123,7 +118,7 @@ int TFile::StoreFile(const QString &path)
 QString TFile::ExtractToTemp()
 {
     // The name and the bytes are read apart: the bytes come as they are stored, never through
-    // the text a driver makes of them.
+    // the text a driver makes of them, a piece at a time as they are compared or written out.
     OpenSql(QStringLiteral("SELECT object_key, cFileName FROM TFiles WHERE object_id = :id"), {{QStringLiteral("id"), ID()}});
     TClientDataSet *ds = DataSet();
     if (ds->Eof()) {
@@ -133,14 +128,15 @@ QString TFile::ExtractToTemp()
     const QString key = ds->FieldByName(QStringLiteral("object_key")).AsString().trimmed();
     const QString storedName = ds->FieldByName(QStringLiteral("cFileName")).AsString().trimmed();
     ds->Close();
-    ds->SetCommandText(QStringLiteral("SELECT object_Data FROM TFiles WHERE object_id = :id"));
-    ds->SetParam(QStringLiteral("id"), ID());
-    const std::optional<QByteArray> read = ds->ReadBytes();
-    if (!read)
-        throw EAppError(QStringLiteral("附件文件已不存在。"));
-    const QByteArray &bytes = *read;
     if (!isGuidText(key))
         throw EAppError(QStringLiteral("附件文件的标识无效，不能打开。"));
+    const auto readBytes = [&](const TClientDataSet::TBytesSink &sink) {
+        const std::optional<qint64> read =
+            ds->ReadBytes(QStringLiteral("TFiles"), QStringLiteral("object_Data"), QStringLiteral("object_id"), ID(), sink);
+        if (!read)
+            throw EAppError(QStringLiteral("附件文件已不存在。"));
+        return *read;
+    };
 
     const auto [base, extension] = splitExtension(TAppPaths::SafeBaseName(storedName));
     const QDir folder(TAppPaths::TempDir());
@@ -151,14 +147,37 @@ QString TFile::ExtractToTemp()
 
     // A copy is reused only when it still holds the stored bytes: a viewer may have saved into it.
     const QFileInfo existing(path);
-    if (existing.isFile() && !existing.isSymLink() && holds(path, bytes))
-        return path;
+    if (existing.isFile() && !existing.isSymLink()) {
+        QFile copy(path);
+        if (copy.open(QIODevice::ReadOnly)) {
+            bool same = true;
+            const qint64 read = readBytes([&](QByteArrayView piece, qint64 size) {
+                const QByteArray held = copy.read(piece.size());
+                same = size == copy.size() && held.size() == piece.size()
+                    && std::memcmp(held.constData(), piece.data(), size_t(piece.size())) == 0;
+                return same;
+            });
+            if (same && read == copy.size())
+                return path;
+        }
+    }
     if (existing.exists() || existing.isSymLink())
         QFile::remove(path);
     QFile out(path);
     // A new file only (no link followed), readable and writable by the user alone.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(bytes) != bytes.size() || !out.flush()) {
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        if (written)
+            readBytes([&](QByteArrayView piece, qint64) {
+                written = out.write(piece.data(), piece.size()) == piece.size();
+                return written;
+            });
+    } catch (...) {
+        out.close();
+        QFile::remove(path);
+        throw;
+    }
+    if (!written || !out.flush()) {
         out.close();
         QFile::remove(path);
         throw EAppError(QStringLiteral("无法写入临时文件") + QFileInfo(path).fileName());

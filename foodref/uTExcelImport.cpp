@@ -571,6 +571,8 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
         dataSet->SetCommandText(sql);
         dataSet->Execute();
     };
+    if (check.begin)
+        check.begin();
     run(deleteSql);
     run(QStringLiteral("SAVEPOINT kvs_import_rows"));
     std::unique_ptr<TCopyIn> copy;
@@ -638,10 +640,12 @@ int TExcelImport::ImportRows(TClientDataSet *dataSet, const QString &deleteSql, 
             check.restart();
         total = readInto(false);
     }
-    if (check.done)
-        check.done();
+    // The rows are all in before the check, which may ask the database (a COPY still open
+    // takes no other statement on its connection).
     if (copy)
         copy->Finish();
+    if (check.done)
+        check.done();
     if (!guard->Commit())
         fail(QStringLiteral("导入的数据未能提交，原有数据未改动。"));
     if (progress)

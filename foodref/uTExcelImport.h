@@ -34,11 +34,15 @@ using TImportProgress = std::function<void(int done, int total)>;
 //! What an import checks of its rows before anything is committed.
 struct TImportCheck
 {
+    //! Once the import's transaction is open, before the old rows go: what the check reads of
+    //! the database here, and holds until the commit, cannot change under it.
+    std::function<void()> begin;
     //! Sees each converted row as it is read.
     std::function<void(const QVariantList &row)> row;
     //! The rows are read again from the first: those seen so far do not count.
     std::function<void()> restart;
-    //! Once every row has been read; what it raises leaves the table as it was.
+    //! Once every row has been read and written, before the commit; it may ask the database,
+    //! and what it raises leaves the table as it was.
     std::function<void()> done;
 };
 

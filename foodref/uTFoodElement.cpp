@@ -47,45 +47,55 @@ void TFoodElement::refuseWhileUsed()
 {
     // A line keeps only the food's code: once the food is gone, the record's next save would
     // drop that line's nutrients without a word. The first user found is named.
-    const QList<TFoodUse> uses = FoodUses(DataSet(), QStringLiteral("= :code"), cFoodCode(), true);
+    const QList<TFoodUse> uses = FoodUses(DataSet(), {cFoodCode()}, true);
     if (!uses.isEmpty())
         throw EDataError(EDataError::Category::InUse,
                          QStringLiteral("食物已经被%1使用，不能删除！").arg(uses.first().user));
 }
 
-QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QString &codeCondition, const QString &code, bool firstOnly)
+QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QStringList &codes, bool firstOnly)
 {
+    if (codes.isEmpty())
+        return {};
     // Every kind of line that names a food by its code: standard recipe lines, one-day menu
-    // lines of any kind and 24-hour recall lines (named by their patient).
+    // lines of any kind and 24-hour recall lines (named by their patient). The database groups
+    // the lines, so a food that thousands of lines use comes back as one row.
     struct TUser
     {
+        const char *column;
         const char *sql;
         const char *text;
     };
     static const TUser users[] = {
-        {"SELECT i.cYldm AS cCode, r.cSpmc AS cName FROM TRecipeItems i LEFT JOIN TRecipe r ON r.cRID = i.cRecipeID "
-         "WHERE i.cYldm %1 ORDER BY i.cRecipeID, i.cRI_ID",
+        {"i.cYldm",
+         "SELECT u.cCode, r.cSpmc AS cName FROM (SELECT i.cYldm AS cCode, MIN(i.cRecipeID) AS cRecord FROM TRecipeItems i "
+         "WHERE %1 GROUP BY i.cYldm) u LEFT JOIN TRecipe r ON r.cRID = u.cRecord ORDER BY u.cRecord, u.cCode",
          "标准食谱“%1”"},
-        {"SELECT i.cFoodCode AS cCode, m.cSpmc AS cName FROM TBriefnessMenuItems i "
-         "LEFT JOIN TBriefnessMenu m ON m.cBM_ID = i.cMenuID WHERE i.cFoodCode %1 ORDER BY i.cMenuID, i.cBMI_ID",
+        {"i.cFoodCode",
+         "SELECT u.cCode, m.cSpmc AS cName FROM (SELECT i.cFoodCode AS cCode, MIN(i.cMenuID) AS cRecord FROM TBriefnessMenuItems i "
+         "WHERE %1 GROUP BY i.cFoodCode) u LEFT JOIN TBriefnessMenu m ON m.cBM_ID = u.cRecord ORDER BY u.cRecord, u.cCode",
          "一日食谱“%1”"},
-        {"SELECT i.cFoodCode AS cCode, p.cName AS cName FROM T24hDietaryRecallItems i "
-         "LEFT JOIN T24hDietaryRecall r ON r.cDR_ID = i.cDR_ID LEFT JOIN TPatientInfo p ON p.cID = r.cPatientID "
-         "WHERE i.cFoodCode %1 ORDER BY i.cDR_ID, i.cDRI_ID",
+        {"i.cFoodCode",
+         "SELECT u.cCode, p.cName AS cName FROM (SELECT i.cFoodCode AS cCode, MIN(i.cDR_ID) AS cRecord FROM T24hDietaryRecallItems i "
+         "WHERE %1 GROUP BY i.cFoodCode) u LEFT JOIN T24hDietaryRecall r ON r.cDR_ID = u.cRecord "
+         "LEFT JOIN TPatientInfo p ON p.cID = r.cPatientID ORDER BY u.cRecord, u.cCode",
          "病员“%1”的24h膳食回顾"},
     };
+    const TSqlDialect &dialect = dataSet->Connection()->Dialect();
     QList<TFoodUse> uses;
+    QSet<QString> named;
     for (const TUser &user : users) {
         dataSet->Close();
-        dataSet->SetCommandText(QString::fromLatin1(user.sql).arg(codeCondition));
-        if (codeCondition.contains(QLatin1String(":code")))
-            dataSet->SetParam(QStringLiteral("code"), code);
+        dataSet->SetCommandText(
+            QString::fromLatin1(user.sql).arg(dialect.InTextList(QString::fromLatin1(user.column), QStringLiteral(":codes"))));
+        dataSet->SetParam(QStringLiteral("codes"), codes);
         dataSet->Open();
         for (; !dataSet->Eof(); dataSet->Next()) {
-            uses << TFoodUse{dataSet->FieldByName(QStringLiteral("cCode")).AsString(),
-                             QString::fromUtf8(user.text).arg(dataSet->FieldByName(QStringLiteral("cName")).AsString().trimmed())};
-            if (firstOnly)
-                break;
+            const QString code = dataSet->FieldByName(QStringLiteral("cCode")).AsString();
+            if (named.contains(code))
+                continue;
+            named.insert(code);
+            uses << TFoodUse{code, QString::fromUtf8(user.text).arg(dataSet->FieldByName(QStringLiteral("cName")).AsString().trimmed())};
         }
         dataSet->Close();
         if (firstOnly && !uses.isEmpty())
@@ -203,49 +213,52 @@ int TFoodElementManager::ImportFromExcel(const QString &fileName, const TImportP
     // A recipe, menu or recall line keeps only its food's code: a workbook without a food that
     // lines use would leave those lines without nutrients, and the records' next saves would
     // store totals that leave them out. Foods missing from the table already are not the
-    // workbook's doing and do not stop it.
-    const QList<TFoodUse> uses = FoodUses(DataSet(), QStringLiteral("IN (SELECT cFoodCode FROM TFoodElement)"));
-    // The names are read now: on a server the check runs while the rows are still being sent.
-    QHash<QString, QString> names;
-    if (!uses.isEmpty()) {
-        OpenSql(QStringLiteral("SELECT cFoodCode, cFD_name FROM TFoodElement ORDER BY cID DESC"));
-        for (; !DataSet()->Eof(); DataSet()->Next())
-            names.insert(DataSet()->FieldByName(QStringLiteral("cFoodCode")).AsString(),
-                         DataSet()->FieldByName(QStringLiteral("cFD_name")).AsString().trimmed());
-        DataSet()->Close();
-    }
+    // workbook's doing and do not stop it. The check runs in the import's transaction, with the
+    // line tables held against other workstations' writes until the commit: a line saved
+    // elsewhere while the workbook is read is either seen or waits for the new table.
     const TImportLayout layout = ImportLayout();
     qsizetype codeColumn = 0;
     while (codeColumn < layout.columns.size() && layout.columns[codeColumn].column.compare(QLatin1String("cFoodCode"), Qt::CaseInsensitive) != 0)
         ++codeColumn;
+    QHash<QString, QString> held; // the table's foods before the import: code, name
     QSet<QString> imported;
     TImportCheck keepsUsedFoods;
-    if (!uses.isEmpty()) {
-        keepsUsedFoods.row = [&](const QVariantList &row) {
-            if (codeColumn < row.size())
-                imported.insert(row[codeColumn].toString());
-        };
-        keepsUsedFoods.restart = [&] { imported.clear(); };
-        keepsUsedFoods.done = [&] {
-            QStringList dropped;
-            QHash<QString, QString> firstUser;
-            for (const TFoodUse &use : uses) {
-                if (imported.contains(use.code) || firstUser.contains(use.code))
-                    continue;
-                firstUser.insert(use.code, use.user);
-                dropped << use.code;
-            }
-            if (dropped.isEmpty())
-                return;
-            const int named = int(std::min<qsizetype>(dropped.size(), 5));
-            QString text = QStringLiteral("工作簿中缺少%1种正在使用的食物，未导入，食物成分表保持原样。").arg(dropped.size());
-            for (int i = 0; i < named; ++i)
-                text += QStringLiteral("\r\n%1（编码%2）：%3使用").arg(names.value(dropped[i]), dropped[i], firstUser.value(dropped[i]));
-            if (dropped.size() > named)
-                text += QStringLiteral("\r\n……");
-            throw EDataError(EDataError::Category::InUse, text);
-        };
-    }
+    keepsUsedFoods.begin = [&] {
+        const QString hold = Connection()->Dialect().HoldAgainstWrites(
+            {QStringLiteral("TRecipeItems"), QStringLiteral("TBriefnessMenuItems"), QStringLiteral("T24hDietaryRecallItems")});
+        if (!hold.isEmpty())
+            ExecSql(hold);
+        OpenSql(QStringLiteral("SELECT cFoodCode, cFD_name FROM TFoodElement"));
+        TClientDataSet *ds = DataSet();
+        held.reserve(ds->RecordCount());
+        const TField code = ds->FieldByName(QStringLiteral("cFoodCode"));
+        const TField name = ds->FieldByName(QStringLiteral("cFD_name"));
+        for (; !ds->Eof(); ds->Next())
+            held.insert(code.AsString(), name.AsString().trimmed());
+        ds->Close();
+    };
+    keepsUsedFoods.row = [&](const QVariantList &row) {
+        if (codeColumn < row.size())
+            imported.insert(row[codeColumn].toString());
+    };
+    keepsUsedFoods.restart = [&] { imported.clear(); };
+    keepsUsedFoods.done = [&] {
+        // Only the foods the workbook drops are asked after, each once.
+        QStringList dropped;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            if (!imported.contains(it.key()))
+                dropped << it.key();
+        const QList<TFoodUse> uses = FoodUses(DataSet(), dropped);
+        if (uses.isEmpty())
+            return;
+        const int named = int(std::min<qsizetype>(uses.size(), 5));
+        QString text = QStringLiteral("工作簿中缺少%1种正在使用的食物，未导入，食物成分表保持原样。").arg(uses.size());
+        for (int i = 0; i < named; ++i)
+            text += QStringLiteral("\r\n%1（编码%2）：%3使用").arg(held.value(uses[i].code), uses[i].code, uses[i].user);
+        if (uses.size() > named)
+            text += QStringLiteral("\r\n……");
+        throw EDataError(EDataError::Category::InUse, text);
+    };
     // A failed import raises and leaves the table as it was.
     const int rows = TExcelImport::ImportRows(DataSet(), QStringLiteral("DELETE FROM TFoodElement"), layout, fileName,
                                               progress, keepsUsedFoods);

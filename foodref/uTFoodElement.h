@@ -39,11 +39,11 @@ struct TFoodUse
     QString user;
 };
 
-//! The lines of standard recipes, one-day menus of any kind and 24-hour recalls whose food code
-//! meets the condition (SQL after the code column: "= :code" with the code bound, or
-//! "IN (...)"), in the order of their records; with firstOnly only the first found.
-QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QString &codeCondition, const QString &code = QString(),
-                         bool firstOnly = false);
+//! The foods among the codes that lines of standard recipes, one-day menus of any kind or 24-hour
+//! recalls name, each once with the first record that names it (recipes, then menus, then
+//! recalls; within a kind, the record of the lowest key); with firstOnly, the kinds after the
+//! first that names one are not asked.
+QList<TFoodUse> FoodUses(TClientDataSet *dataSet, const QStringList &codes, bool firstOnly = false);
 
 //! One line of a diet editor (row from 1) with the food it names.
 struct TFoodLine

@@ -654,10 +654,32 @@ double decimalValue(quint32 code)
 
 } // namespace
 
+void TRowStore::TColumn::Clear()
+{
+    tags.clear();
+    sameTag = 0;
+    narrow.clear();
+    wide.clear();
+    isWide = false;
+    chars.clear();
+    texts.clear();
+    others.clear();
+}
+
 void TRowStore::Reset(int columns)
 {
-    std::vector<TColumn>().swap(m_columns);
-    m_columns.resize(size_t(qMax(0, columns)));
+    // A store of a few rows (a record loaded by key, its statement opened again and again)
+    // keeps its columns, their room and the types they met: made anew, each column's vectors
+    // and type lists cost several allocations at every open, as much as the statement itself.
+    // A larger store gives its memory back.
+    const size_t n = size_t(qMax(0, columns));
+    if (m_columns.size() == n && m_count <= kKeptRows && m_reserved <= kKeptRows) {
+        for (TColumn &c : m_columns)
+            c.Clear();
+    } else {
+        std::vector<TColumn>().swap(m_columns);
+        m_columns.resize(n);
+    }
     m_count = 0;
     m_reserved = 0;
 }
@@ -841,6 +863,8 @@ void TRowStore::Append(int column, const QVariant &value)
 
 void TRowStore::Squeeze()
 {
+    if (m_count <= kKeptRows)
+        return; // kept for the next open (see Reset)
     for (TColumn &c : m_columns) {
         c.tags.shrink_to_fit();
         c.narrow.shrink_to_fit();
@@ -1014,7 +1038,10 @@ void TClientDataSet::checkText(const QString &text, const QString &where) const
 
 void TClientDataSet::checkTexts() const
 {
-    checkText(m_commandText, QStringLiteral("（语句）"));
+    // A statement prepared from this text has had it checked (a load by key runs it again and
+    // again).
+    if (m_preparedText.isEmpty() || m_preparedText != m_commandText)
+        checkText(m_commandText, QStringLiteral("（语句）"));
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
             checkText(p.second.toString(), p.first);
@@ -1144,25 +1171,78 @@ std::shared_ptr<PGresult> TClientDataSet::execOnLibpq(PGconn *pg, bool binaryRes
     return result;
 }
 
-std::optional<QByteArray> TClientDataSet::ReadBytes()
+std::optional<qint64> TClientDataSet::ReadBytes(const QString &table, const QString &column, const QString &keyColumn,
+                                                const QVariant &key, const TBytesSink &sink)
 {
+    // A piece small beside the value, large enough that a server's statement a piece costs
+    // little: on PostgreSQL a compressed value is unpacked from its start up to the piece.
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = :key").arg(table, keyColumn);
     Close();
-    if (PGconn *pg = m_connection ? postgresHandle(m_connection->Database()) : nullptr) {
-        const std::shared_ptr<PGresult> result = execOnLibpq(pg, true);
-        if (libpq()->ntuples(result.get()) < 1 || libpq()->nfields(result.get()) < 1)
-            return std::nullopt;
-        if (libpq()->getisnull(result.get(), 0, 0))
-            return QByteArray();
-        return QByteArray(libpq()->getvalue(result.get(), 0, 0), libpq()->getlength(result.get(), 0, 0));
-    }
+    // The value's size (neither engine reads the value for it) and, on SQLite, the row's place.
+    const bool postgres = m_connection && m_connection->Dialect().isPostgres();
+    SetCommandText(QStringLiteral("SELECT length(%1) AS cSize").arg(column) + (postgres ? QString() : QStringLiteral(", rowid AS cRow"))
+                   + where);
+    SetParam(QStringLiteral("key"), key);
     Open();
-    if (Eof() || FieldCount() < 1) {
+    if (Eof()) {
         Close();
         return std::nullopt;
     }
-    QByteArray bytes = Field(0).AsBytes();
+    const qint64 size = Field(0).AsLargeInt();
+    const qint64 row = postgres ? 0 : Field(1).AsLargeInt();
     Close();
-    return bytes;
+    if (size <= 0)
+        return 0;
+    const auto changed = [&] {
+        raiseError(QSqlError(QString(), QStringLiteral("the value changed while it was read"), QSqlError::StatementError));
+    };
+
+    if (sqlite3 *h = sqliteHandle(m_connection->Database())) {
+        // The engine's incremental reading: only the pages of each piece are read.
+        sqlite3_blob *raw = nullptr;
+        const QByteArray tableName = table.toUtf8();
+        const QByteArray columnName = column.toUtf8();
+        if (sqlite3_blob_open(h, "main", tableName.constData(), columnName.constData(), row, 0, &raw) != SQLITE_OK) {
+            sqlite3_blob_close(raw);
+            raiseError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                                 QString::number(sqlite3_extended_errcode(h))));
+        }
+        const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> blob(raw, sqlite3_blob_close);
+        if (sqlite3_blob_bytes(blob.get()) != size)
+            changed();
+        QByteArray buffer(qsizetype(std::min(size, kPiece)), Qt::Uninitialized);
+        for (qint64 at = 0; at < size;) {
+            const int n = int(std::min<qint64>(size - at, buffer.size()));
+            if (sqlite3_blob_read(blob.get(), buffer.data(), n, int(at)) != SQLITE_OK)
+                raiseError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                                     QString::number(sqlite3_extended_errcode(h))));
+            at += n;
+            if (!sink(QByteArrayView(buffer.constData(), n), size))
+                return at;
+        }
+        return size;
+    }
+
+    PGconn *pg = postgresHandle(m_connection->Database());
+    if (!pg)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据库驱动不支持分段读取二进制数据。"));
+    // Each piece by a statement of its own, in binary: Qt's driver would read it as hex text.
+    SetCommandText(QStringLiteral("SELECT substring(%1 FROM CAST(:at AS INTEGER) FOR CAST(:count AS INTEGER))").arg(column) + where);
+    for (qint64 at = 0; at < size;) {
+        const qint64 count = std::min(size - at, kPiece);
+        SetParam(QStringLiteral("at"), at + 1);
+        SetParam(QStringLiteral("count"), count);
+        SetParam(QStringLiteral("key"), key);
+        const std::shared_ptr<PGresult> result = execOnLibpq(pg, true);
+        if (libpq()->ntuples(result.get()) < 1 || libpq()->getisnull(result.get(), 0, 0)
+            || libpq()->getlength(result.get(), 0, 0) != count)
+            changed();
+        at += count;
+        if (!sink(QByteArrayView(libpq()->getvalue(result.get(), 0, 0), count), size))
+            return at;
+    }
+    return size;
 }
 
 int TClientDataSet::Execute()

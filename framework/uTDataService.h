@@ -3,6 +3,7 @@
 #include "uTErrors.h"
 #include "uTSqlDialect.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -152,6 +153,8 @@ private:
         std::vector<QVariant> others;
 
         size_t size() const { return isWide ? wide.size() : narrow.size(); }
+        //! Drops the values; the room and the types stay.
+        void Clear();
         quint8 tag(size_t record) const { return tags.empty() ? sameTag : tags[record]; }
         quint64 data(size_t record) const;
     };
@@ -162,6 +165,8 @@ private:
     static bool narrowed(const TColumn &column, quint8 tag, quint64 data, quint32 &code);
     static quint64 widened(const TColumn &column, quint8 tag, quint32 code);
 
+    //! A store of up to this many rows keeps its room when it is reset (see Reset).
+    static constexpr int kKeptRows = 8;
     std::vector<TColumn> m_columns;
     int m_count = 0;
     int m_reserved = 0;
@@ -215,11 +220,17 @@ public:
     std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
-    //! Runs a query of one binary column and answers its value in the first row (empty for
-    //! NULL), or nothing when there is no row; keeps no rows. On a PostgreSQL server the value
-    //! comes as it is stored: Qt's driver reads it as hex text and decodes it, and a 50 MiB
-    //! attachment took several times its size. Raises EDataError.
-    std::optional<QByteArray> ReadBytes();
+    //! What ReadBytes hands each piece of a value to: the piece and the size of the whole value.
+    //! Answers false to stop the reading there.
+    using TBytesSink = std::function<bool(QByteArrayView piece, qint64 size)>;
+    //! Reads the binary column of the table's row whose key column holds the key, a piece at a
+    //! time handed to the sink as it comes, so that a large value (an attachment of 50 MiB) is
+    //! never held whole, nor as the hex text Qt's PostgreSQL driver makes of it. Answers the bytes
+    //! handed over (0 for NULL or an empty value, the sink not called), or nothing when there is
+    //! no such row. The command text is replaced; the dataset keeps no rows. Raises EDataError,
+    //! also when the value changes size while it is read.
+    std::optional<qint64> ReadBytes(const QString &table, const QString &column, const QString &keyColumn, const QVariant &key,
+                                    const TBytesSink &sink);
     //! Runs the query again with the values bound now and appends its rows to those held, for a
     //! list read in parts (a page at a time, each page a query of its own). The rows must have the
     //! fields of those held; the cursor stays where it was; an index orders the rows again. Answers

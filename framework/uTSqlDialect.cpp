@@ -92,6 +92,13 @@ QString TSqlDialect::InTextList(const QString &column, const QString &placeholde
     return QStringLiteral("%1 IN (SELECT value FROM json_each(%2))").arg(column, placeholder);
 }
 
+QString TSqlDialect::HoldAgainstWrites(const QStringList &tables) const
+{
+    if (!isPostgres() || tables.isEmpty())
+        return QString();
+    return QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(tables.join(QStringLiteral(", ")));
+}
+
 QString TSqlDialect::ExpandTypes(QString sql) const
 {
     sql.replace(QLatin1String("{KEY}"), KeyColumnType());

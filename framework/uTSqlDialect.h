@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 //! The few differences between the embedded engine (SQLite) and the server engine (PostgreSQL)
@@ -52,6 +53,10 @@ public:
     //! stays the same however many texts are bound, so it is prepared once. On PostgreSQL the
     //! form its planner looks up in the column's index whatever the list's length.
     QString InTextList(const QString &column, const QString &placeholder) const;
+    //! The statement that keeps other connections from writing to the tables until the open
+    //! transaction ends, so that what it reads of them stays true up to its commit: a SHARE lock
+    //! on PostgreSQL; empty on SQLite, whose write transaction holds the whole file already.
+    QString HoldAgainstWrites(const QStringList &tables) const;
     //! Replaces the type placeholders of a migration script ({KEY}, {DATETIME}, {DATE}, {BLOB},
     //! {FLOAT}, {BOOL}) with this engine's types.
     QString ExpandTypes(QString sql) const;

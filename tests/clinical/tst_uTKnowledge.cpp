@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "uTAppPaths.h"
 #include "uTKnowledge.h"
+#include "uTqrInifile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <cstdio>
 
 class tst_uTKnowledge : public QObject
 {
@@ -195,48 +198,89 @@ void tst_uTKnowledge::binaryRoundTrip()
     QVERIFY(out.readAll() == bytes);
 }
 
+namespace {
+
+//! The resident memory of the process in kB, its peak ("VmHWM") or now ("VmRSS").
+long residentKb(const char *which)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(which))
+            return line.mid(qsizetype(std::strlen(which))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QString md5Of(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
+} // namespace
+
 // Qt's PostgreSQL driver writes a binary value into the statement's text as hex digits, in
-// UTF-16 and UTF-8, and reads it back as hex text that it decodes: a 50 MiB attachment took
-// 767 MiB (216 MiB on SQLite). Stored in a child that may take no more than 512 MB more than the
-// test holds, it must be stored whole; opened in a child that may take no more than 192 MB, it
-// must come back whole.
+// UTF-16 and UTF-8, and reads it back as hex text that it decodes; read whole, a 50 MiB
+// attachment came back through two or three copies of itself on either engine. Stored in a child
+// that may take no more than 512 MB more than the test holds, it must be stored whole; read back
+// on a connection of its own in a child that may take no more than 64 MB more, a piece at a time
+// as it is compared and written out, it must come back whole on both engines, and a copy changed
+// in its middle must be written again.
 void tst_uTKnowledge::largeAttachmentMemory()
 {
-    if (!fx->db->isPostgres())
-        QSKIP("the embedded engine's connection may not be used across fork(); its figure is the anchor");
     QByteArray bytes(50 * 1024 * 1024, '\0');
     for (qsizetype i = 0; i < bytes.size(); i += 4093)
         bytes[i] = char(i % 251);
     const QString path = diskFile(QStringLiteral("large.pdf"), bytes);
-    const QString answer = RunInLimitedChild(512LL * 1024 * 1024, 0, [&] {
+    const auto store = [&] {
         try {
             auto file = fx->db->engine()->NewObject<TFile>();
             return QString::number(file->StoreFile(path));
         } catch (const EAppError &e) {
             return e.Message();
         }
-    });
+    };
+    // The embedded engine's connection is not used across fork(); its store is the anchor.
+    const QString answer = fx->db->isPostgres() ? RunInLimitedChild(512LL * 1024 * 1024, 0, store) : store();
     QVERIFY2(answer.toInt() > 0, qPrintable(answer));
-    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT length(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)), int(bytes.size()));
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT md5(object_Data) FROM TFiles WHERE object_id = %1").arg(answer)).toString(), md5);
     const int key = answer.toInt();
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT length(object_Data) FROM TFiles WHERE object_id = %1").arg(key)), int(bytes.size()));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     bytes = QByteArray();
-    const QString opened = RunInLimitedChild(192LL * 1024 * 1024, 0, [&] {
+    const QString home = fx->db->home();
+    const QString opened = RunInLimitedChild(64LL * 1024 * 1024, 0, [&] {
         try {
-            auto file = fx->db->engine()->NewObject<TFile>();
+            TqrInifile ini(home + QStringLiteral("/kvs.cfg"));
+            TClientConnection connection(&ini);
+            if (!connection.Connect())
+                return QStringLiteral("no connection");
+            auto file = NewConnectedObject<TFile>(&connection);
             file->SetID(key);
-            QFile out(file->ExtractToTemp());
-            if (!out.open(QIODevice::ReadOnly))
-                return QStringLiteral("not extracted");
-            QCryptographicHash hash(QCryptographicHash::Md5);
-            hash.addData(&out);
-            return QString::fromLatin1(hash.result().toHex());
+            std::FILE *peak = std::fopen("/proc/self/clear_refs", "w");
+            if (peak) {
+                std::fputs("5", peak); // the peak starts again from here
+                std::fclose(peak);
+            }
+            const long before = residentKb("VmRSS:");
+            const QString extracted = file->ExtractToTemp();
+            const long added = residentKb("VmHWM:") - before;
+            const QString first = md5Of(extracted);
+            QFile copy(extracted);
+            if (!copy.open(QIODevice::ReadWrite) || !copy.seek(copy.size() / 2 + 1) || copy.write("?", 1) != 1)
+                return QStringLiteral("copy not changed");
+            copy.close();
+            if (file->ExtractToTemp() != extracted)
+                return QStringLiteral("extracted elsewhere");
+            qInfo("50 MiB attachment read back, %s: %.1f MiB added to the peak", qPrintable(TTestDatabase::engineName()),
+                  double(added) / 1024.0);
+            return first + QLatin1Char(' ') + md5Of(extracted);
         } catch (const EAppError &e) {
             return e.Message();
         }
     });
-    QCOMPARE(opened, md5);
+    QCOMPARE(opened, md5 + QLatin1Char(' ') + md5);
 }
 
 void tst_uTKnowledge::storeRefused_data()

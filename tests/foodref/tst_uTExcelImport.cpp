@@ -540,6 +540,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("uses"); // statements that make the lines
         QTest::addColumn<QStringList>("refusal"); // parts of the refusal; empty: imported
+        QTest::addColumn<int>("named");           // foods the refusal names
         const QString recipe = QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc) VALUES ('1A00001', '番茄炒蛋')");
         const auto recipeLine = [](const char *code) {
             return QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '%1' FROM TRecipe").arg(QString::fromLatin1(code));
@@ -551,14 +552,26 @@ private Q_SLOTS:
         QTest::newRow("recipe and recall lines of dropped foods")
             << (QStringList{recipe, recipeLine("010101"), recipeLine("099901")} + recall)
             << QStringList{QStringLiteral("缺少2种"), QStringLiteral("鸡蛋（编码099901）：标准食谱“番茄炒蛋”使用"),
-                           QStringLiteral("牛奶（编码099903）：病员“张三”的24h膳食回顾使用")};
+                           QStringLiteral("牛奶（编码099903）：病员“张三”的24h膳食回顾使用")}
+            << 2;
         QTest::newRow("a one-day menu line") << QStringList{
             QStringLiteral("INSERT INTO TBriefnessMenu (cBMCode, cSpmc, cEdit_type) VALUES ('PR00001', '低盐一日', 1)"),
             QStringLiteral("INSERT INTO TBriefnessMenuItems (cMenuID, cFoodCode) SELECT cBM_ID, '099901' FROM TBriefnessMenu")}
-                                             << QStringList{QStringLiteral("缺少1种"), QStringLiteral("一日食谱“低盐一日”")};
+                                             << QStringList{QStringLiteral("缺少1种"), QStringLiteral("一日食谱“低盐一日”")} << 1;
+        // Each food counts once however many lines use it; five are named.
+        QStringList many{recipe};
+        for (int k = 1; k <= 7; ++k) {
+            many << QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('09980%1', '配料%1')").arg(k);
+            const QString line = QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '09980%1' FROM TRecipe").arg(k);
+            many << line << line;
+        }
+        QTest::newRow("seven dropped foods in use, five named")
+            << many << QStringList{QStringLiteral("缺少7种"), QStringLiteral("配料1（编码099801）：标准食谱“番茄炒蛋”使用"),
+                                   QStringLiteral("配料5（编码099805）"), QStringLiteral("\r\n……")}
+            << 5;
         // A food the table had lost before the import is not the workbook's doing.
         QTest::newRow("only foods the workbook keeps, or the table lacked")
-            << QStringList{recipe, recipeLine("010101"), recipeLine("099904")} << QStringList{};
+            << QStringList{recipe, recipeLine("010101"), recipeLine("099904")} << QStringList{} << 0;
     }
     // The nutrient table is replaced from a workbook: would break if a workbook without a food
     // that recipe, menu or recall lines use replaced the table, leaving those lines without
@@ -569,10 +582,12 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, uses);
         QFETCH(QStringList, refusal);
+        QFETCH(int, named);
         m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEncal) VALUES ('010101', '小麦', 339), "
                                   "('099901', '鸡蛋', 144), ('099902', '番茄', 15), ('099903', '牛奶', 54)"));
         for (const QString &sql : uses)
             m_db->exec(sql);
+        const int before = count(QStringLiteral("TFoodElement"));
         const QString file = workbook(QStringLiteral("xlsx"));
         QString text;
         try {
@@ -583,13 +598,54 @@ private Q_SLOTS:
         }
         for (const QString &part : refusal)
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
-        QVERIFY2(!text.contains(QStringLiteral("099904")) && !text.contains(QStringLiteral("099902")), qPrintable(text));
+        for (const char *absent : {"099904", "099902", "099806", "099807"})
+            QVERIFY2(!text.contains(QLatin1String(absent)), qPrintable(text));
         QCOMPARE(text.isEmpty(), refusal.isEmpty());
+        QCOMPARE(int(text.count(QStringLiteral("）："))), named);
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM TFoodElement WHERE cFoodCode = '099901'")).toInt(),
                  refusal.isEmpty() ? 0 : 1);
-        QCOMPARE(count(QStringLiteral("TFoodElement")), refusal.isEmpty() ? 3 : 4);
+        QCOMPARE(count(QStringLiteral("TFoodElement")), refusal.isEmpty() ? 3 : before);
         QCOMPARE(manager<TAminoElementManager>()->ImportFromExcel(file), 3);
         QCOMPARE(manager<TFatElementManager>()->ImportFromExcel(file), 3);
+    }
+
+    // Would break if the check read the lines before the import's transaction opened (a line
+    // another workstation saved meanwhile went unseen and lost its food), or if on the server
+    // other workstations could write lines between the check and the commit.
+    void importSeesOtherWorkstationsLines()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('010101', '小麦'), ('099901', '鸡蛋')"));
+        m_db->exec(QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc) VALUES ('1A00001', '番茄炒蛋')"));
+        const QString writeLines =
+            QStringLiteral("LOCK TABLE TRecipeItems, TBriefnessMenuItems, T24hDietaryRecallItems IN ROW EXCLUSIVE MODE NOWAIT");
+        bool lineAdded = false;
+        QStringList writesDuringImport;
+        QString text;
+        try {
+            manager<TFoodElementManager>()->ImportFromExcel(workbook(QStringLiteral("xlsx")), [&](int, int) {
+                if (!lineAdded) {
+                    // The import has started; its first step is to read the workbook.
+                    TOtherWorkstation other(*m_db, QStringLiteral("INSERT INTO TRecipeItems (cRecipeID, cYldm) SELECT cRID, '099901' FROM TRecipe"));
+                    QCOMPARE(other.error(), QString());
+                    lineAdded = true;
+                } else if (m_db->isPostgres() && m_db->connection()->TransactionDepth() > 0 && writesDuringImport.isEmpty()) {
+                    TOtherWorkstation other(*m_db, writeLines);
+                    writesDuringImport << other.error();
+                }
+            });
+        } catch (const EDataError &e) {
+            QCOMPARE(e.category(), EDataError::Category::InUse);
+            text = e.Message();
+        }
+        QVERIFY(lineAdded);
+        QVERIFY2(text.contains(QStringLiteral("鸡蛋（编码099901）：标准食谱“番茄炒蛋”使用")), qPrintable(text));
+        QCOMPARE(count(QStringLiteral("TFoodElement")), 2);
+        if (m_db->isPostgres()) {
+            QCOMPARE(writesDuringImport.size(), 1);
+            QVERIFY2(writesDuringImport[0].contains(QStringLiteral("lock")), qPrintable(writesDuringImport[0]));
+            TOtherWorkstation after(*m_db, writeLines);
+            QCOMPARE(after.error(), QString());
+        }
     }
 
     void failedImportKeepsRows_data()

@@ -402,6 +402,21 @@ void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
     QCOMPARE(ds.RecordCount(), 8);
     QVERIFY(ds.Value(0, 2).isNull());
     QCOMPARE(ds.Value(7, 1).toString(), QStringLiteral("末"));
+
+    // One row at a time through the same statement, as a record loaded by key reads: what a
+    // small result keeps of the row before (its room, the types its columns met) must not show
+    // through, whether the next row is null, wider or a longer text.
+    TClientDataSet byKey(db.connection());
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        const QString key = ds.Value(r, 0).toString();
+        byKey.SetCommandText(QStringLiteral("SELECT * FROM T8 WHERE cID = :id"));
+        byKey.SetParam(QStringLiteral("id"), key.toInt());
+        byKey.Open();
+        QCOMPARE(byKey.RecordCount(), 1);
+        compareWithDriver(db, byKey, QStringLiteral("SELECT * FROM T8 WHERE cID = ") + key);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("row of key ") + key));
+    }
 }
 
 // Would break if a row written over, appended or dropped while an index orders the rows lost its
