@@ -19,7 +19,7 @@ public:
     static constexpr int kBudgetMs = 10;
     //! The time one part may take while the operator waits for the whole list (ms): fewer parts,
     //! each still far from a pass the operator would notice.
-    static constexpr int kHurriedBudgetMs = 25;
+    static constexpr int kHurriedBudgetMs = 15;
     //! The rows of the first part, before any pace is known.
     static constexpr int kStartRows = 200;
     //! However slow the rows, a part reads at least this many, so that the list still comes.

@@ -768,30 +768,30 @@ void TvxStringGrid::TitleClick(int column)
     if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
         return;
     QPointer<TvxStringGrid> grid(this);
-    whenListWhole([grid, column](const QDeadlineTimer &) {
-        if (grid)
-            grid->sortByTitle(column);
-        return true;
-    });
+    whenListWhole([grid, column](const QDeadlineTimer &deadline) { return !grid || grid->sortByTitle(column, deadline); });
 }
 
-void TvxStringGrid::sortByTitle(int column)
+bool TvxStringGrid::sortByTitle(int column, const QDeadlineTimer &deadline)
 {
     if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
-        return;
+        return true;
     const QString field = GetColumnKey(column);
     const int f = m_dataSet->FieldIndex(field);
     if (field.isEmpty() || f < 0)
-        return;
+        return true;
     // Binary (memo and blob) fields have no order.
     for (int r = 0; r < m_dataSet->RecordCount(); ++r) {
         const QVariant v = m_dataSet->Value(r, f);
         if (!v.isNull()) {
             if (v.metaType().id() == QMetaType::QByteArray)
-                return;
+                return true;
             break;
         }
     }
+    // The order's keys of a long list are made over several steps; the rows are ordered and
+    // shown in the last.
+    if (!m_dataSet->PrepareIndex(field, deadline) || deadline.hasExpired())
+        return false;
     if (field.compare(m_lastSortField, Qt::CaseInsensitive) != 0)
         m_lastAscending = false;
     const bool descending = m_lastAscending;
@@ -814,6 +814,7 @@ void TvxStringGrid::sortByTitle(int column)
         m_sortedColumn = column;
         SetCells(column, 0, Cells(column, 0) + kArrowUp);
     }
+    return true;
 }
 
 void TvxStringGrid::AutoSizeColumn(int column, int margin)

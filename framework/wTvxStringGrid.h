@@ -381,7 +381,8 @@ private:
     void focusTopLeft();
     //! Hands the work to OnWholeListNeeded, or does it at once.
     void whenListWhole(TWholeListStep work);
-    void sortByTitle(int column);
+    //! The title click's work: false while the order's keys are still being made.
+    bool sortByTitle(int column, const QDeadlineTimer &deadline);
     //! Sizes each column to its widest text, in steps (see AutoSizeColumn).
     void fitColumns(const QList<int> &columns, int margin);
     //! Lays the title row out again; held while a change sets many columns at once.
