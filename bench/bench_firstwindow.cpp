@@ -81,11 +81,10 @@ int main(int argc, char **argv)
     FirstAdministrator::Create(db.connection(), account, password, QStringLiteral("王主任"));
     for (const char *table : {"TFoodElement", "TAminoElement", "TFatElement"})
         FillFoodTable(db.connection(), QString::fromLatin1(table), foods);
-    int filled = 0;
     for (const QString &size : sizes) {
         const int patients = size.toInt();
-        FillPatients(db.connection(), patients - filled);
-        filled = patients;
+        db.exec(QStringLiteral("DELETE FROM TPatientInfo"));
+        FillPatients(db.connection(), patients);
         if (!db.isPostgres())
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
