@@ -14,31 +14,23 @@
 // home window's warm-up done.
 #include "dwHome.h"
 #include "dwLogin.h"
+#include "ProgramSide.h"
 #include "uTAppController.h"
 #include "uTDataService.h"
 #include "uTEngine.h"
 #include "uTHeap.h"
 #include "uTLocalTime.h"
-#include "uTMessages.h"
 #include "uTSystemUtilities.h"
-#include "uTReportPrinting.h"
 #include "uTqrInifile.h"
 #include "wBaseAuthorizeManage.h"
-#include "wBasePickers.h"
-#include "wDialogMessages.h"
 #include "wLocalUIService.h"
-#include "wReportDesigner.h"
-#include "wReportPreview.h"
-#include "wSubBaseService.h"
 #include "wWarmUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -106,21 +98,8 @@ int main(int argc, char **argv)
     const int state = args[4].toInt();
     qputenv("KVS_HOME", QFile::encodeName(home));
     // As the program sets itself up at its start.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
-    InstallMessageSink(std::make_unique<TDialogMessageSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
-    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
-    InstallDictionaryLookup();
-    InstallGuaranteeCompanyLookup();
-    InstallReportPreview();
-    InstallReportDesignerWindows();
-    InstallReportPrinting();
+    SetUpAsTheProgram(qtTexts);
     TAppController controller(std::make_unique<TqrInifile>(home + QStringLiteral("/kvs.cfg")));
     controller.Initialize();
     if (!Engine->Connection()->Connected()) {
