@@ -9,7 +9,9 @@
 //
 // Printed: the resident memory after the login, the anchor of the same run (no module window
 // opened yet, the tables filled), and after each round through every module window (min / median
-// / max over the rounds; goal: under 300 MB), with the load average.
+// / max over the rounds; goal: under 300 MB), with the load average. The memory is read as the
+// process holds it, as the program's own is read from outside; beside it, what is left once the
+// allocator has given its free pages back.
 //
 //   bench_modulewindows [--patients N] [--foods N] [--rounds N]
 #include "BenchData.h"
@@ -126,22 +128,26 @@ int main(int argc, char *argv[])
 
     std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
                 qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(loadAverage()));
-    const double anchor = ResidentMb();
+    const double anchor = ResidentMb(false);
     std::printf("  anchor: resident after the login, no module window opened yet  %.1f MB\n", anchor);
 
     const int states[] = {asStatePatient, asStateRecipe, asStateBriefnessMenu, asStateBaseInfo,
                           asStateSystem,  asStateKnowledge, asStateOrganization, asStateReport};
-    TStats resident;
-    resident.decimals = 1;
+    TStats resident, trimmed;
     for (int round = 0; round < rounds; ++round) {
         for (int state : states)
             throughModule(f, state);
         idle();
-        resident.add(ResidentMb());
-        std::printf("  round %d: resident after every module window opened and closed  %.1f MB\n", round + 1, resident.ms.last());
+        // As the program holds it, and with the allocator's free pages given back.
+        resident.add(ResidentMb(false));
+        trimmed.add(ResidentMb(true));
+        std::printf("  round %d: resident after every module window opened and closed  %.1f MB (%.1f MB with free pages given back)\n",
+                    round + 1, resident.ms.last(), trimmed.ms.last());
         std::fflush(stdout);
     }
     std::printf("every module window opened and closed: resident %s (goal: under 300 MB; anchor %.1f MB)\n",
                 qPrintable(resident.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))), anchor);
+    std::printf("  with the allocator's free pages given back: %s\n",
+                qPrintable(trimmed.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))));
     return 0;
 }
