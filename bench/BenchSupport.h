@@ -58,10 +58,12 @@ inline double timed(const std::function<void()> &run)
     return t.nsecsElapsed() / 1e6;
 }
 
-//! The resident memory of the process in MB, the allocator's free pages given back first.
-inline double ResidentMb()
+//! The resident memory of the process in MB, the allocator's free pages given back first unless
+//! asked to read it as the process holds it.
+inline double ResidentMb(bool trimFirst = true)
 {
-    malloc_trim(0);
+    if (trimFirst)
+        malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;

@@ -4,11 +4,14 @@
 // its modal window (the patient register, and every module window with each of its functions that
 // shows a form in the window's right panel), then closed by its own 关闭 button. The windows and
 // forms stay kept, as the program keeps them for the login; what they hold while hidden is what
-// this measures.
+// this measures. Each window is left only once it is quiet: every list it shows read to its end,
+// as the operator who looks at it a moment finds it.
 //
 // Printed: the resident memory after the login, the anchor of the same run (no module window
 // opened yet, the tables filled), and after each round through every module window (min / median
-// / max over the rounds; goal: under 300 MB), with the load average.
+// / max over the rounds; goal: under 300 MB), with the load average. The memory is read as the
+// process holds it, as the program's own is read from outside; beside it, what is left once the
+// allocator has given its free pages back.
 //
 //   bench_modulewindows [--patients N] [--foods N] [--rounds N]
 #include "BenchData.h"
@@ -17,6 +20,7 @@
 #include "uTHeap.h"
 #include "uTLocalTime.h"
 #include "wMedicalPatient.h"
+#include "wListManagerForm.h"
 #include "wMedicalPatientInfo.h"
 #include "wqrFuntionPanel.h"
 
@@ -35,13 +39,32 @@ bool opensDialog(const QString &caption)
     return false;
 }
 
-//! Lets the event loop run until nothing is left to do for a moment: lists read, grids painted.
+//! Lets the event loop run until nothing is left to do for a moment: grids painted.
 void idle()
 {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
         QTest::qWait(20);
     }
+}
+
+//! Lets the event loop run until the window is quiet: every list it shows read to its end (a
+//! list of 100,000 patients takes seconds in parts), then nothing left to do for a moment. The
+//! memory an operator's window holds is that of its whole lists.
+void untilQuiet(QWidget *window)
+{
+    const auto allRead = [window] {
+        if (auto *patients = qobject_cast<TfmMedicalPatient *>(window); patients && !patients->ListComplete())
+            return false;
+        const auto lists = window->findChildren<TListManagerForm *>();
+        for (const TListManagerForm *list : lists)
+            if (list->isVisible() && (!list->ListComplete() || list->WholeListWorkPending()))
+                return false;
+        return true;
+    };
+    if (!QTest::qWaitFor(allRead, 120000))
+        qFatal("the lists of %s were not read within two minutes", qPrintable(window->windowTitle()));
+    idle();
 }
 
 //! Opens the module through the state change, shows each of its functions that embeds a form and
@@ -53,7 +76,7 @@ void throughModule(TShellFixture &f, int state)
             window->resize(1366, 768);
             if (!QTest::qWaitForWindowExposed(window))
                 qFatal("the patient register did not show");
-            idle();
+            untilQuiet(window);
             window->close();
         });
     } else {
@@ -61,14 +84,14 @@ void throughModule(TShellFixture &f, int state)
             module->resize(1366, 768);
             if (!QTest::qWaitForWindowExposed(module))
                 qFatal("the module window did not show");
-            idle();
+            untilQuiet(module);
             TqrFuntionPanel *panel = module->FunctionPanel();
             for (int i = 0; i < panel->GetButtonCount(); ++i) {
                 QAbstractButton *button = panel->GetButton(i);
                 if (opensDialog(button->text().remove(QLatin1Char(' '))))
                     continue;
                 QTest::mouseClick(button, Qt::LeftButton);
-                idle();
+                untilQuiet(module);
             }
             QTest::mouseClick(moduleClose(module), Qt::LeftButton);
         });
@@ -105,22 +128,26 @@ int main(int argc, char *argv[])
 
     std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
                 qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(loadAverage()));
-    const double anchor = ResidentMb();
+    const double anchor = ResidentMb(false);
     std::printf("  anchor: resident after the login, no module window opened yet  %.1f MB\n", anchor);
 
     const int states[] = {asStatePatient, asStateRecipe, asStateBriefnessMenu, asStateBaseInfo,
                           asStateSystem,  asStateKnowledge, asStateOrganization, asStateReport};
-    TStats resident;
-    resident.decimals = 1;
+    TStats resident, trimmed;
     for (int round = 0; round < rounds; ++round) {
         for (int state : states)
             throughModule(f, state);
         idle();
-        resident.add(ResidentMb());
-        std::printf("  round %d: resident after every module window opened and closed  %.1f MB\n", round + 1, resident.ms.last());
+        // As the program holds it, and with the allocator's free pages given back.
+        resident.add(ResidentMb(false));
+        trimmed.add(ResidentMb(true));
+        std::printf("  round %d: resident after every module window opened and closed  %.1f MB (%.1f MB with free pages given back)\n",
+                    round + 1, resident.ms.last(), trimmed.ms.last());
         std::fflush(stdout);
     }
     std::printf("every module window opened and closed: resident %s (goal: under 300 MB; anchor %.1f MB)\n",
                 qPrintable(resident.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))), anchor);
+    std::printf("  with the allocator's free pages given back: %s\n",
+                qPrintable(trimmed.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))));
     return 0;
 }

@@ -1558,6 +1558,7 @@ void TClientDataSet::Open()
     m_row = 0;
     m_active = true;
     m_order.clear();
+    m_indexKeys.reset();
     if (!m_indexFields.isEmpty())
         applyIndex();
 }
@@ -1593,6 +1594,7 @@ void TClientDataSet::Close()
     m_active = false;
     m_store.Reset(int(m_fieldNames.size()));
     m_order.clear();
+    m_indexKeys.reset();
     m_row = 0;
 }
 
@@ -1679,6 +1681,7 @@ void TClientDataSet::SetRow(int row, const QVariantList &values)
         const int record = recordAt(row);
         for (int c = 0; c < int(values.size()); ++c)
             m_store.Write(record, c, values[c]);
+        m_indexKeys.reset();
     }
     if (!m_indexFields.isEmpty())
         applyIndex();
@@ -1699,6 +1702,7 @@ void TClientDataSet::RemoveRow(int row)
         return;
     const int record = recordAt(row);
     m_store.Remove(record);
+    m_indexKeys.reset();
     if (!m_order.isEmpty()) {
         m_order.removeAt(row);
         for (int &o : m_order)
@@ -1805,37 +1809,80 @@ void TClientDataSet::SetIndexFieldNames(const QString &fields, bool descending)
     }
 }
 
+struct TClientDataSet::TIndexKeys
+{
+    QString fields;
+    QList<int> columns;
+    QList<QList<TSortKey>> keys; // by field, then by record
+    int made = 0;                // the records whose keys are made
+};
+
+TClientDataSet::TIndexKeys *TClientDataSet::indexKeys(const QString &fields, const QDeadlineTimer &deadline)
+{
+    if (!m_indexKeys || m_indexKeys->fields != fields) {
+        auto keys = std::make_shared<TIndexKeys>();
+        keys->fields = fields;
+        for (const QString &name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString f = name.trimmed();
+            if (f.isEmpty())
+                continue;
+            const int c = FieldIndex(f);
+            if (c < 0)
+                return nullptr;
+            keys->columns << c;
+        }
+        keys->keys.resize(keys->columns.size());
+        m_indexKeys = std::move(keys);
+    }
+    TIndexKeys &k = *m_indexKeys;
+    const int n = RecordCount();
+    for (QList<TSortKey> &field : k.keys)
+        field.resize(n);
+    for (int made = 1; k.made < n; ++k.made, ++made) {
+        if (made % 256 == 0 && deadline.hasExpired())
+            break;
+        for (int f = 0; f < k.columns.size(); ++f)
+            k.keys[f][k.made] = sortKeyOf(m_store.Value(k.made, k.columns[f]));
+    }
+    return &k;
+}
+
+bool TClientDataSet::PrepareIndex(const QString &fields, const QDeadlineTimer &deadline)
+{
+    if (!m_active)
+        return true;
+    const TIndexKeys *keys = indexKeys(fields.trimmed(), deadline);
+    return !keys || keys->made == RecordCount();
+}
+
 void TClientDataSet::applyIndex()
 {
     if (!m_active)
         return;
-    QList<int> columns;
+    const int n = RecordCount();
+    const int current = m_row >= 0 && m_row < n ? recordAt(m_row) : -1;
+    bool anyField = false;
     for (const QString &name : m_indexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString f = name.trimmed();
         if (f.isEmpty())
             continue;
-        const int c = FieldIndex(f);
-        if (c < 0)
+        if (FieldIndex(f) < 0)
             throw EDataError(EDataError::Category::Other, QStringLiteral("字段 '%1' 不存在").arg(f));
-        columns << c;
+        anyField = true;
     }
-    const int n = RecordCount();
-    const int current = m_row >= 0 && m_row < n ? recordAt(m_row) : -1;
-    if (columns.isEmpty()) {
+    if (!anyField) {
         m_order.clear();
+        m_indexKeys.reset();
         m_row = current < 0 ? qMin(m_row, n) : current;
         return;
     }
+    // Keys are made once per record (and kept for the rows added later, or for an order made
+    // ready in parts); the sort then compares numbers and byte strings only.
+    const TIndexKeys *made = indexKeys(m_indexFields, QDeadlineTimer(QDeadlineTimer::Forever));
+    const QList<QList<TSortKey>> &keys = made->keys;
     QList<int> order(n);
     for (int i = 0; i < n; ++i)
         order[i] = i;
-    // Keys are made once per record; the sort then compares numbers and byte strings only.
-    QList<QList<TSortKey>> keys(columns.size());
-    for (int f = 0; f < columns.size(); ++f) {
-        keys[f].resize(n);
-        for (int i = 0; i < n; ++i)
-            keys[f][i] = sortKeyOf(m_store.Value(i, columns[f]));
-    }
     const bool desc = m_indexDescending;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (int f = 0; f < keys.size(); ++f) {

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
@@ -286,6 +287,11 @@ public:
     //! back the query's own order. The cursor stays on its record. A field the rows do not have
     //! raises, leaving the order as it was.
     void SetIndexFieldNames(const QString &fields, bool descending = false);
+    //! Makes what ordering by the fields (as SetIndexFieldNames takes them) needs of each row, until
+    //! the deadline passes; answers whether every row held is done. SetIndexFieldNames on those
+    //! fields then only orders the rows: a long list is sorted over several passes of the event
+    //! loop. Rows changed or read anew are made again; rows added to them are made when needed.
+    bool PrepareIndex(const QString &fields, const QDeadlineTimer &deadline);
     QString IndexFieldNames() const { return m_indexFields; }
     bool IndexDescending() const { return m_indexDescending; }
 
@@ -307,6 +313,10 @@ private:
     [[noreturn]] void raise(const QSqlQuery &q);
     [[noreturn]] void raiseError(const QSqlError &driverError);
     void applyIndex();
+    //! The keys of the fields, made for the rows held from the first not yet made until the
+    //! deadline; nullptr for a field the rows do not have.
+    struct TIndexKeys;
+    TIndexKeys *indexKeys(const QString &fields, const QDeadlineTimer &deadline);
 
     TClientConnection *m_connection = nullptr;
     QString m_commandText;
@@ -326,6 +336,8 @@ private:
     //! While an index orders the rows: for each row in that order, its record in the store (which
     //! keeps the query's order); empty otherwise.
     QList<int> m_order;
+    //! The keys of the last fields ordered or prepared, by record; dropped when rows change.
+    std::shared_ptr<TIndexKeys> m_indexKeys;
     int recordAt(int row) const { return m_order.isEmpty() ? row : m_order.at(row); }
 };
 

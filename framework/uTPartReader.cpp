@@ -30,6 +30,7 @@ void TPartReader::Start()
 
 void TPartReader::Stop()
 {
+    m_budgetMs = kBudgetMs;
     m_timer.stop();
     m_posted = false;
     QCoreApplication::removePostedEvents(this, kPartEvent);
@@ -91,7 +92,7 @@ void TPartReader::readPart()
     // A step may have stopped the reader or started it anew (a list loaded again).
     if (started != m_started || m_timer.isActive() || m_waitingForPaint || m_posted)
         return;
-    m_rows = NextRows(rows, part.nsecsElapsed());
+    m_rows = NextRows(rows, part.nsecsElapsed(), m_budgetMs);
     if (!more)
         return;
     m_waitingForPaint = true;

@@ -17,6 +17,9 @@ public:
 
     //! The time one part may take (ms).
     static constexpr int kBudgetMs = 10;
+    //! The time one part may take while the operator waits for the whole list (ms): fewer parts,
+    //! each still far from a pass the operator would notice.
+    static constexpr int kHurriedBudgetMs = 15;
     //! The rows of the first part, before any pace is known.
     static constexpr int kStartRows = 200;
     //! However slow the rows, a part reads at least this many, so that the list still comes.
@@ -34,6 +37,9 @@ public:
     //! Starts the parts of a list whose first screen is about to be painted.
     void Start();
     void Stop();
+    //! The operator waits for the whole list (an action over every row): the parts until the
+    //! next Start or Stop take kHurriedBudgetMs each.
+    void Hurry() { m_budgetMs = kHurriedBudgetMs; }
     bool Reading() const { return m_timer.isActive() || m_waitingForPaint || m_posted; }
     //! The view painted: a part waiting for it comes next.
     void Painted();
@@ -55,6 +61,7 @@ private:
     TStep m_step;
     QTimer m_timer;
     int m_rows = kStartRows;
+    int m_budgetMs = kBudgetMs;
     bool m_waitingForPaint = false;
     bool m_posted = false; // a part posted for the event loop's next turn
     bool m_firstPart = false;

@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include <limits>
 
@@ -31,6 +33,10 @@ constexpr int kFirstRows = 100;
 
 //! How often an import lets the event loop run while it reports (20 times a second).
 constexpr qint64 kImportEventsEveryMs = 50;
+
+//! The time a pass of the event loop gives an action over every row (a sort, fitting columns),
+//! leaving room in the pass for the paint of what it changed.
+constexpr int kWholeListStepMs = 20;
 
 } // namespace
 
@@ -44,6 +50,11 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
         RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
         return more;
     });
+    // The work waiting for the whole list starts in the pass after the part that completed it.
+    m_wholeListTimer = new QTimer(this);
+    m_wholeListTimer->setSingleShot(true);
+    m_wholeListTimer->setInterval(0);
+    connect(m_wholeListTimer, &QTimer::timeout, this, &TListManagerForm::runWholeListWork);
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.
@@ -59,7 +70,7 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
     if (m_controls.grid) {
         // A part read before the first screen is painted would hold that screen back.
         m_controls.grid->OnCellsPainted = [this] { m_parts->Painted(); };
-        m_controls.grid->OnWholeListNeeded = [this] { ReadRestOfList(); };
+        m_controls.grid->OnWholeListNeeded = [this](TvxStringGrid::TWholeListStep work) { whenListWhole(std::move(work)); };
     }
     // The query toggle reads white on the bar and black while pressed.
     if (m_controls.toolBar)
@@ -190,6 +201,9 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     const TListCondition condition = AndCondition(BaseCondition(), extra);
     list->SetFilter(condition);
     m_parts->Stop();
+    // What was asked over the rows of the list shown before is not done over the new one.
+    m_wholeListWork.clear();
+    m_wholeListTimer->stop();
     // A list others share may be reopened under a copy of its rows: it is read whole.
     if ((BindGrid() ? list->OpenFirstRows(kFirstRows) : list->Open()) != 0) {
         showOpenFailure();
@@ -227,12 +241,49 @@ bool TListManagerForm::readRows(int rows)
     if (grid->DataSet() == ds)
         grid->AppendDataSetRows(held);
     if (failure) {
-        // What was read stays shown; the operator reads why the rest did not come.
+        // What was read stays shown; the operator reads why the rest did not come, and what
+        // waited for the whole list is not done.
         m_parts->Stop();
+        m_wholeListWork.clear();
         ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
         return false;
     }
+    if (!m_wholeListWork.isEmpty() && list->AllRowsRead())
+        m_wholeListTimer->start();
     return true;
+}
+
+void TListManagerForm::whenListWhole(TvxStringGrid::TWholeListStep work)
+{
+    m_wholeListWork.append(std::move(work));
+    if (ListComplete()) {
+        if (!m_wholeListTimer->isActive())
+            runWholeListWork();
+        return;
+    }
+    if (!m_parts->Reading())
+        m_parts->Start();
+    m_parts->Hurry();
+}
+
+void TListManagerForm::runWholeListWork()
+{
+    // A work that lets the event loop run (a message about a failure) does not start the next
+    // one meanwhile.
+    if (m_runningWholeListWork)
+        return;
+    QScopedValueRollback<bool> running(m_runningWholeListWork, true);
+    const QDeadlineTimer deadline(kWholeListStepMs);
+    while (!m_wholeListWork.isEmpty() && ListComplete() && !deadline.hasExpired()) {
+        TvxStringGrid::TWholeListStep work = m_wholeListWork.first();
+        bool done = true;
+        RunGuarded(this, [&] { done = work(deadline); });
+        // A work may have loaded the list anew, which drops what waited.
+        if (done && !m_wholeListWork.isEmpty())
+            m_wholeListWork.removeFirst();
+    }
+    if (!m_wholeListWork.isEmpty() && ListComplete())
+        m_wholeListTimer->start();
 }
 
 bool TListManagerForm::ReadRestOfList()
@@ -248,6 +299,8 @@ void TListManagerForm::hideEvent(QHideEvent *event)
     if (event->spontaneous() || !grid || !List() || m_released)
         return;
     m_parts->Stop();
+    m_wholeListWork.clear();
+    m_wholeListTimer->stop();
     grid->SetDataSet(nullptr);
     grid->LoadRows({}, {});
     // A list others share stays open for them; the grid no longer holds its rows either way.
@@ -304,6 +357,9 @@ void TListManagerForm::ReloadKeepingPlace()
     const int lastRow = grid->RowCount() - 2;
     if (lastRow >= 1 && row >= 1)
         grid->SetCurrentCell(column, qMin(row, lastRow));
+    // The list is whole now: what waited for it is done.
+    if (!m_wholeListWork.isEmpty())
+        m_wholeListTimer->start();
 }
 
 int TListManagerForm::rowOfKey(int key) const
@@ -457,7 +513,6 @@ void TListManagerForm::FitColumns()
 {
     // The hidden key column stays hidden: fitting is for what the operator reads.
     const QString skip = FitSkipKeys().isEmpty() ? KeyColumn() : FitSkipKeys() + QLatin1Char(',') + KeyColumn();
-    ReadRestOfList();
     if (Grid())
         Grid()->AutoSizeColumns(skip, 10);
 }

@@ -3,6 +3,7 @@
 #include "uTdbTable.h"
 #include "uTvxBaseObject.h"
 #include "wBaseForm.h"
+#include "wTvxStringGrid.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,8 +15,8 @@ class QAbstractButton;
 class QCheckBox;
 class QFileDialog;
 class QProgressDialog;
+class QTimer;
 class TPartReader;
-class TvxStringGrid;
 
 //! The condition a list form puts on its list: column names and constants, with what the operator
 //! typed bound as values (built by ContainsCondition and EqualsCondition).
@@ -80,10 +81,13 @@ public:
     bool LoadList(const TListCondition &extra = TListCondition());
     //! Whether the grid holds every row of the list (no part left to read).
     bool ListComplete() const;
-    //! Reads at once what the list has left to read and shows it: for what works over every row
-    //! (a title sort, fitting the columns, finding a record). False when it cannot be read (the
+    //! Reads at once what the list has left to read and shows it: for what needs every row at
+    //! once (a record saved into the list, finding a record). False when it cannot be read (the
     //! operator has been told why).
     bool ReadRestOfList();
+    //! Whether an action over every row (a title sort, fitting the columns) waits for the rest of
+    //! the list or is still being done.
+    bool WholeListWorkPending() const { return !m_wholeListWork.isEmpty(); }
     //! The condition of the rows shown now (base and extra).
     TListCondition CurrentCondition() const { return m_condition; }
 
@@ -103,7 +107,7 @@ public:
     //! without a chosen row, the warning NotChosenText. Only when the modify button allows it.
     void btnModifieClick();
     //! Every column but the key column and those of FitSkipKeys as wide as its contents and a
-    //! margin of 10.
+    //! margin of 10, once the list is whole.
     void FitColumns();
 
     //! The callback an editor opened from this list calls: UpdateRow, while the form lives.
@@ -192,6 +196,11 @@ private:
     //! Reads at most that many further rows and adds them to the grid. False on failure.
     bool readRows(int rows);
     void showOpenFailure();
+    //! The grid's work over every row: done now when the list is whole; otherwise the rest of
+    //! the list is read in parts and the work is done once it is in.
+    void whenListWhole(TvxStringGrid::TWholeListStep work);
+    //! Steps of the waiting work for one pass of the event loop; the next pass takes the rest.
+    void runWholeListWork();
     int rowOfKey(int key) const;
 
     TListFormControls m_controls;
@@ -201,6 +210,11 @@ private:
     TListCondition m_extra; // the query's part of m_condition
     bool m_released = false;
     TPartReader *m_parts = nullptr; // the rest of a list opened in part
+    //! The actions over every row the operator asked for, in the order asked, and the timer of
+    //! the pass that does their next steps.
+    QList<TvxStringGrid::TWholeListStep> m_wholeListWork;
+    QTimer *m_wholeListTimer = nullptr;
+    bool m_runningWholeListWork = false;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

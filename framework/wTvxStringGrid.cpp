@@ -753,27 +753,45 @@ void TvxStringGrid::AppendDataSetRows(int firstRow)
         m_model->AppendDataSetRows(m_dataSet, firstRow);
 }
 
+void TvxStringGrid::whenListWhole(TWholeListStep work)
+{
+    if (OnWholeListNeeded) {
+        OnWholeListNeeded(std::move(work));
+        return;
+    }
+    while (!work(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+}
+
 void TvxStringGrid::TitleClick(int column)
 {
     if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
         return;
-    if (OnWholeListNeeded)
-        OnWholeListNeeded();
-    if (!m_dataSet)
-        return;
+    QPointer<TvxStringGrid> grid(this);
+    whenListWhole([grid, column](const QDeadlineTimer &deadline) { return !grid || grid->sortByTitle(column, deadline); });
+}
+
+bool TvxStringGrid::sortByTitle(int column, const QDeadlineTimer &deadline)
+{
+    if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
+        return true;
     const QString field = GetColumnKey(column);
     const int f = m_dataSet->FieldIndex(field);
     if (field.isEmpty() || f < 0)
-        return;
+        return true;
     // Binary (memo and blob) fields have no order.
     for (int r = 0; r < m_dataSet->RecordCount(); ++r) {
         const QVariant v = m_dataSet->Value(r, f);
         if (!v.isNull()) {
             if (v.metaType().id() == QMetaType::QByteArray)
-                return;
+                return true;
             break;
         }
     }
+    // The order's keys of a long list are made over several steps; the rows are ordered and
+    // shown in the last.
+    if (!m_dataSet->PrepareIndex(field, deadline) || deadline.hasExpired())
+        return false;
     if (field.compare(m_lastSortField, Qt::CaseInsensitive) != 0)
         m_lastAscending = false;
     const bool descending = m_lastAscending;
@@ -796,37 +814,70 @@ void TvxStringGrid::TitleClick(int column)
         m_sortedColumn = column;
         SetCells(column, 0, Cells(column, 0) + kArrowUp);
     }
+    return true;
 }
 
 void TvxStringGrid::AutoSizeColumn(int column, int margin)
 {
     if (column <= 0 || column >= ColCount())
         return; // the row-number column sizes itself to its numbers
-    if (OnWholeListNeeded)
-        OnWholeListNeeded();
-    const QFontMetrics fm(font());
-    const bool money = m_model->ColumnKind(column) == TvxColumnKind::Money;
-    int widest = 0;
-    for (int r = 0; r <= RowCount() - 2; ++r) {
-        QString text = Cells(column, r);
-        if (text.isEmpty())
-            continue;
-        if (money && r > 0)
-            text = m_model->DisplayText(column, r);
-        widest = qMax(widest, fm.horizontalAdvance(text));
-    }
-    SetColWidths(column, widest > 0 ? widest + margin + 4 : m_defaultColWidth);
-    if (!m_columns[column].m_visible)
-        m_columns[column].m_visible = true;
+    fitColumns({column}, margin);
 }
 
 void TvxStringGrid::AutoSizeColumns(const QString &skipKeys, int margin)
 {
     QStringList skip;
     SplitTrimmed(skipKeys.toUpper(), QLatin1Char(','), skip);
+    QList<int> columns;
     for (int c = 1; c < ColCount(); ++c)
         if (!skip.contains(m_model->Cell(c, RowCount() - 1)))
-            AutoSizeColumn(c, margin);
+            columns << c;
+    fitColumns(columns, margin);
+}
+
+void TvxStringGrid::fitColumns(const QList<int> &columns, int margin)
+{
+    if (columns.isEmpty())
+        return;
+    // Where the measuring stands, kept from one step to the next: a long list is measured over
+    // several passes of the event loop.
+    struct TFit
+    {
+        QList<int> columns;
+        int next = 0; // of columns
+        int row = 0;
+        int widest = 0;
+    };
+    auto fit = std::make_shared<TFit>();
+    fit->columns = columns;
+    QPointer<TvxStringGrid> grid(this);
+    whenListWhole([grid, margin, fit](const QDeadlineTimer &deadline) {
+        if (!grid)
+            return true;
+        const QFontMetrics fm(grid->font());
+        int measured = 0;
+        for (; fit->next < fit->columns.size(); ++fit->next, fit->row = 0, fit->widest = 0) {
+            const int column = fit->columns.at(fit->next);
+            if (column >= grid->ColCount())
+                continue;
+            const bool money = grid->m_model->ColumnKind(column) == TvxColumnKind::Money;
+            const int last = grid->RowCount() - 2;
+            for (; fit->row <= last; ++fit->row) {
+                if (++measured % 256 == 0 && deadline.hasExpired())
+                    return false;
+                QString text = grid->Cells(column, fit->row);
+                if (text.isEmpty())
+                    continue;
+                if (money && fit->row > 0)
+                    text = grid->m_model->DisplayText(column, fit->row);
+                fit->widest = qMax(fit->widest, fm.horizontalAdvance(text));
+            }
+            grid->SetColWidths(column, fit->widest > 0 ? fit->widest + margin + 4 : grid->m_defaultColWidth);
+            if (!grid->m_columns[column].m_visible)
+                grid->m_columns[column].m_visible = true;
+        }
+        return true;
+    });
 }
 
 namespace {

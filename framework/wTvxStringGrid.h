@@ -3,6 +3,7 @@
 #include "uTvxStringGridModel.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QHeaderView>
 #include <QPointer>
@@ -271,14 +272,19 @@ public:
     //! Adds the bound dataset's rows from the first given on after the rows shown, keeping the
     //! view's place, current cell and selection: the next part of a list read in parts.
     void AppendDataSetRows(int firstRow);
-    //! Called before the grid works over every row of its bound list (a title sort, fitting a
-    //! column): a list still being read in parts reads the rest first.
-    std::function<void()> OnWholeListNeeded;
+    //! A piece of work over every row of the bound list, done in steps: each call works until the
+    //! deadline passes or the work is done, and answers whether it is done.
+    using TWholeListStep = std::function<bool(const QDeadlineTimer &deadline)>;
+    //! Takes the grid's work over every row of its bound list (a title sort, fitting a column) to
+    //! do once the list is whole: a list still being read in parts reads its rest first, and the
+    //! event loop runs between the steps. Without it the work is done at once.
+    std::function<void(TWholeListStep work)> OnWholeListNeeded;
 
-    //! Width of the widest text of rows 0 .. RowCount - 2 plus margin + 4 (DefaultColWidth when empty).
+    //! Width of the widest text of rows 0 .. RowCount - 2 plus margin + 4 (DefaultColWidth when empty),
+    //! once the list is whole (OnWholeListNeeded).
     void AutoSizeColumn(int column, int margin);
     //! Sizes every column whose key (with marker) is not in the comma list; hidden columns that
-    //! are not listed become visible.
+    //! are not listed become visible. One work over the whole list (OnWholeListNeeded).
     void AutoSizeColumns(const QString &skipKeys, int margin);
 
     //! Binds a control to a column for ControlsToRow and RowToControls (its Tag when useTag).
@@ -288,7 +294,8 @@ public:
     void RowToControls(int row);
 
     //! The title click: sorts the bound dataset by the column's field, ascending, then descending
-    //! on the next click of the same title, and marks the title with an arrow.
+    //! on the next click of the same title, and marks the title with an arrow; once the list is
+    //! whole (OnWholeListNeeded).
     void TitleClick(int column);
     //! The sorted column, 0 when none.
     int SortedColumn() const { return m_sortedColumn; }
@@ -372,6 +379,12 @@ private:
     friend class TvxGridHeader;
     void syncColumns();
     void focusTopLeft();
+    //! Hands the work to OnWholeListNeeded, or does it at once.
+    void whenListWhole(TWholeListStep work);
+    //! The title click's work: false while the order's keys are still being made.
+    bool sortByTitle(int column, const QDeadlineTimer &deadline);
+    //! Sizes each column to its widest text, in steps (see AutoSizeColumn).
+    void fitColumns(const QList<int> &columns, int margin);
     //! Lays the title row out again; held while a change sets many columns at once.
     void titlesChanged();
     void headerHandleDoubleClicked(int logicalIndex);

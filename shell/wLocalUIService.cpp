@@ -1,4 +1,5 @@
 #include "wLocalUIService.h"
+#include "wWarmUp.h"
 
 #include "dwDuiWindowBase.h"
 #include "dwHome.h"
@@ -211,6 +212,9 @@ void TLocalUIService::ShowHomeWindow()
     m_home->showMaximized();
     m_home->raise();
     m_home->activateWindow();
+    // While the operator chooses a module, the fonts, glyphs and styles its window will need are
+    // made ready.
+    TWarmUp::Start(m_home);
 }
 
 void TLocalUIService::CloseHomeWindow()

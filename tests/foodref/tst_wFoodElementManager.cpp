@@ -403,7 +403,8 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
 // A long table shows its first screen before the rest is read and takes the rest in parts while
 // the event loop runs; what needs every row must still see every row. Would break if the rest never
 // came or came twice, if the count were short, if fitting the columns or a sort by a title worked
-// over the rows read so far, or if the current row moved as the parts came in.
+// over the rows read so far, read the rest in the click's own pass or lost a click that came
+// meanwhile, or if the current row moved as the parts came in.
 void tst_wFoodElementManager::wholeTableThroughTheGrid()
 {
     QFETCH(Kind, kind);
@@ -451,23 +452,48 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     while (grid->RowCount() - 2 == firstScreen && !hangGuard.hasExpired())
         QCoreApplication::processEvents();
     QCOMPARE(grid->RowCount() - 2, firstScreen + TPartReader::kStartRows);
+    // Fitting and sorting wait for the rest, which keeps coming in parts: the click itself reads
+    // no more than the rows shown.
     queryAgain();
     const int name = grid->IndexOfKey(QStringLiteral("cFD_name"));
+    const int nameWidth = grid->ColWidths(name);
     click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth"));
+    QVERIFY(!form->ListComplete());
+    QCOMPARE(grid->ColWidths(name), nameWidth);
+    QTRY_VERIFY(!form->WholeListWorkPending());
     QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(longName) + 14);
     QCOMPARE(grid->RowCount() - 2, foods);
     click(control<QCheckBox>(form.get(), "chkOptimalGridCellWidth")); // off: the query no longer fits
 
     queryAgain();
     clickTitle(grid, QStringLiteral("cFoodCode"));
+    QVERIFY(!form->ListComplete());
+    QTRY_VERIFY(!form->WholeListWorkPending());
     QCOMPARE(grid->RowCount() - 2, foods);
     QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));
     QCOMPARE(cellOf(grid, "cFD_name", 1), longName);
     QCOMPARE(cellOf(grid, "cFoodCode", foods), codeOf(foods - 2));
-    clickTitle(grid, QStringLiteral("cFoodCode"));
+    clickTitle(grid, QStringLiteral("cFoodCode")); // the list whole: sorted at once
     QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(foods - 2));
     QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
     QCOMPARE(grid->RowCount() - 2, foods);
+
+    // Clicks that come while the rest is read are none of them lost, and are done in their order:
+    // ascending, descending and ascending again by the code, then the fitting of the name column
+    // by a double click on its border.
+    queryAgain();
+    for (int i = 0; i < 3; ++i)
+        clickTitle(grid, QStringLiteral("cFoodCode"));
+    grid->SetColWidths(name, 40);
+    QHeaderView *titles = grid->horizontalHeader();
+    QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {},
+                       QPoint(titles->sectionViewportPosition(name - 1) + titles->sectionSize(name - 1) - 1, titles->height() / 2));
+    QVERIFY(!form->ListComplete());
+    QTRY_VERIFY(!form->WholeListWorkPending());
+    QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));
+    QCOMPARE(cellOf(grid, "cFoodCode", foods), codeOf(foods - 2));
+    QVERIFY(grid->Cells(grid->IndexOfKey(QStringLiteral("cFoodCode")), 0).endsWith(QStringLiteral("↑")));
+    QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(longName) + 14);
 
     // The row the operator chose stays chosen while the rest comes in.
     queryAgain();

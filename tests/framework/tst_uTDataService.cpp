@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <atomic>
 #include <cstring>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void typesRoundTrip();
     void rowsReadBackAsTheDriverGaveThem();
     void orderedRowsChangedInPlace();
+    void orderMadeReadyInParts();
     void listOfTextsFindsEachTextAsBound();
     void batchStoresWhatSingleStatementsStore();
     void bulkInsertStoresWhatSingleStatementsStore();
@@ -454,6 +456,45 @@ void tst_uTDataService::orderedRowsChangedInPlace()
     ds.SetIndexFieldNames(QString()); // the query's order, the appended row last
     QCOMPARE(names(), QStringLiteral("ceda"));
     QCOMPARE(ds.FieldByName(QStringLiteral("cName")).AsString(), QStringLiteral("d"));
+}
+
+// Would break if an order made ready over several steps differed from one made at once: a step
+// that skipped or repeated rows, keys kept for a row written over meanwhile, or keys of other
+// fields used.
+void tst_uTDataService::orderMadeReadyInParts()
+{
+    TTestDatabase db;
+    db.exec(db.connection()->Dialect().ExpandTypes(QStringLiteral("CREATE TABLE T10 (cID {KEY}, cName VARCHAR(20), cLow {FLOAT})")));
+    const QString syllables = QStringLiteral("白菜加餐早午晚米面豆鱼肉蛋奶");
+    QList<QVariantList> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows.append({QString(syllables.at((i * 7) % syllables.size())) + syllables.at((i * 11) % syllables.size()) + QString::number(i % 13),
+                     double((i * 37) % 101)});
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO T10 (cName, cLow) VALUES (:n, :l)"));
+    insert.ExecuteRows(rows);
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow FROM T10 ORDER BY cID"));
+    ds.Open();
+    const auto order = [&] {
+        QStringList out;
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            out << ds.Value(r, 0).toString();
+        return out;
+    };
+    QVERIFY(ds.PrepareIndex(QStringLiteral("cLow"), QDeadlineTimer(QDeadlineTimer::Forever))); // another field's keys
+    int steps = 0;
+    while (!ds.PrepareIndex(QStringLiteral("cName"), QDeadlineTimer(0))) {
+        if (++steps == 2) // a row already made is written over
+            ds.SetRow(0, {ds.Value(0, 0), QStringLiteral("啊最前"), 1.0});
+    }
+    QVERIFY(steps > 2);
+    ds.SetIndexFieldNames(QStringLiteral("cName"));
+    const QStringList inParts = order();
+    QCOMPARE(ds.Value(0, 1).toString(), QStringLiteral("啊最前"));
+    ds.SetIndexFieldNames(QString());
+    ds.SetIndexFieldNames(QStringLiteral("cName"));
+    QCOMPARE(inParts, order());
 }
 
 // Would break if a list element were split at a comma or a quote, read as a number (losing its

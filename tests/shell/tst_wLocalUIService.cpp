@@ -2,6 +2,7 @@
 // back, the idle logout that closes an open module window, the logout from the home window, and
 // which forms the window service keeps and which it forgets at a logout.
 #include "ShellFixture.h"
+#include "wWarmUp.h"
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void loginModuleAndLogout();
+    void homeWindowWarmsUpBetweenWindows();
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
@@ -125,6 +127,30 @@ TfmModuleKvs *tst_wLocalUIService::visitModule(quint8 state, int kind)
     f->controller->toState(state);
     VerifyModalsAnswered();
     return seen;
+}
+
+// Would break if the home window's warm-up worked while a module window is open over it (its
+// steps would stand in the way of the window the operator waits for), never came to its end, or
+// left a window behind.
+void tst_wLocalUIService::homeWindowWarmsUpBetweenWindows()
+{
+    logIn(QStringLiteral("pw-1"));
+    TWarmUp *warmUp = TWarmUp::Of(f->ui()->HomeWindow());
+    QVERIFY(warmUp);
+    int stepsWhileOpen = -1;
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+        const int before = warmUp->StepsDone();
+        QTest::qWait(500);
+        stepsWhileOpen = warmUp->StepsDone() - before;
+        module->close();
+    });
+    f->controller->toState(asStateRecipe);
+    VerifyModalsAnswered();
+    QCOMPARE(stepsWhileOpen, 0);
+    QVERIFY(!warmUp->Done());
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    QTRY_VERIFY_WITH_TIMEOUT(warmUp->Done(), 60000);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 
 // Would break if a refused login moved on, a good one did not reach the home window, a module

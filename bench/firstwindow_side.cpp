@@ -1,0 +1,163 @@
+// The program's side of bench_firstwindow: one module window opened twice in a process of its
+// own, after a login at the login window, in the database that a home folder's configuration
+// names. The process sets itself up as the program does at its start, shows the login window,
+// types the account and password and logs in, and waits until the home window is painted and
+// has made ready what the module windows need (TWarmUp), as while the operator looks at it. Then the module's state change is timed on a monotonic clock, to the
+// first paint of the whole module window: the first opening of that window in the process, which
+// pays what a window of its kind pays once. The window is closed with its own close button (a
+// modal window it opens at once, the privilege manager of the system module, is closed first)
+// and opened again the same way, as the anchor of the same process.
+//
+//   bench_firstwindow_side <home folder> <account> <password> <state>
+//
+// Prints the milliseconds of the first opening, then of the second, then from the login to the
+// home window's warm-up done.
+#include "dwHome.h"
+#include "dwLogin.h"
+#include "ProgramSide.h"
+#include "uTAppController.h"
+#include "uTDataService.h"
+#include "uTEngine.h"
+#include "uTHeap.h"
+#include "uTLocalTime.h"
+#include "uTSystemUtilities.h"
+#include "uTqrInifile.h"
+#include "wBaseAuthorizeManage.h"
+#include "wLocalUIService.h"
+#include "wWarmUp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+//! Stops the clock at the end of the first paint of a module window (a dialog shown over the
+//! home window), and closes the window once that paint is done.
+class TFirstPaint : public QObject
+{
+public:
+    QElapsedTimer clock;
+    double at = -1;
+    QWidget *window = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TfmBaseAuthorizeManage *>(watched)) {
+            QTimer::singleShot(0, static_cast<QWidget *>(watched), &QWidget::close);
+            return false;
+        }
+        if (at >= 0 || event->type() != QEvent::UpdateRequest)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
+            return false;
+        // The window paints itself and every child in this one request.
+        watched->event(event);
+        at = clock.nsecsElapsed() / 1e6;
+        window = w;
+        QTimer::singleShot(0, w, &QWidget::close);
+        return true;
+    }
+};
+
+//! Lets the event loop run until nothing is left to do for a moment.
+void idle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator and the local time zone set as the program sets them at its start.
+    ConfigureHeap();
+    ConfigureLocalTime();
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: bench_firstwindow_side <home folder> <account> <password> <state>\n");
+        return 2;
+    }
+    const QString home = args[1];
+    const int state = args[4].toInt();
+    qputenv("KVS_HOME", QFile::encodeName(home));
+    // As the program sets itself up at its start.
+    QTranslator qtTexts;
+    SetUpAsTheProgram(qtTexts);
+    TAppController controller(std::make_unique<TqrInifile>(home + QStringLiteral("/kvs.cfg")));
+    controller.Initialize();
+    if (!Engine->Connection()->Connected()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(Engine->ConnectError()));
+        return 1;
+    }
+    QTimer::singleShot(120000, [] {
+        std::fprintf(stderr, "the module window did not open and close within two minutes\n");
+        std::_Exit(1);
+    });
+
+    // The login at the login window, as the operator types it; then the home window.
+    controller.toState(asStateStart);
+    TdwLogin *login = nullptr;
+    if (!QTest::qWaitFor([&] { return (login = TLocalUIService::Instance()->LoginWindow()) && login->isVisible(); }, 20000)
+        || !QTest::qWaitForWindowExposed(login)) {
+        std::fprintf(stderr, "no login window\n");
+        return 1;
+    }
+    login->AccountEdit()->setText(args[2]);
+    login->PasswordEdit()->setText(args[3]);
+    login->DoLogin();
+    if (!QTest::qWaitFor([] { return TLocalUIService::Instance()->HomeWindow() && TLocalUIService::Instance()->HomeWindow()->isVisible(); },
+                         20000)) {
+        std::fprintf(stderr, "the login was refused\n");
+        return 1;
+    }
+    QElapsedTimer homeShown;
+    homeShown.start();
+    if (!QTest::qWaitForWindowExposed(TLocalUIService::Instance()->HomeWindow())) {
+        std::fprintf(stderr, "the home window did not show\n");
+        return 1;
+    }
+    // The operator looks at the home window while what the module windows need is made ready.
+    TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
+    if (!warmUp || !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 20000)) {
+        std::fprintf(stderr, "the home window's warm-up did not finish\n");
+        return 1;
+    }
+    const double warmedUp = homeShown.nsecsElapsed() / 1e6;
+    idle();
+
+    TFirstPaint painted;
+    app.installEventFilter(&painted);
+    double times[2] = {-1, -1};
+    for (double &t : times) {
+        painted.at = -1;
+        painted.clock.start();
+        controller.toState(quint8(state));
+        t = painted.at;
+        if (t < 0 || int(CurrentState) != asStateHome) {
+            std::fprintf(stderr, "the module window of state %d did not open and close (state %d)\n", state, int(CurrentState));
+            return 1;
+        }
+        idle();
+    }
+    app.removeEventFilter(&painted);
+    QTextStream(stdout) << QString::number(times[0], 'f', 1) << '\n' << QString::number(times[1], 'f', 1) << '\n'
+                        << QString::number(warmedUp, 'f', 1) << Qt::endl;
+    std::_Exit(0);
+}

@@ -1,0 +1,174 @@
+#include "wWarmUp.h"
+
+#include "wBaseForm.h"
+#include "wTvxStringGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+//! The 3,755 characters of the first level of GB 2312, those Chinese text uses most: the GBK
+//! rows B0 to D7 of 94 cells from A1 each, the last row ending at F9.
+QString commonCharacters()
+{
+    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    if (!gbk)
+        return QString();
+    QByteArray bytes;
+    for (int row = 0xB0; row <= 0xD7; ++row)
+        for (int cell = 0xA1; cell <= (row == 0xD7 ? 0xF9 : 0xFE); ++cell)
+            bytes.append(char(row)).append(char(cell));
+    return gbk->toUnicode(bytes);
+}
+
+//! The characters drawn in one step.
+constexpr int kSlice = 150;
+
+//! Lays the widget out and draws it, hidden, into an image: what its first paint on screen would
+//! load and cache.
+void drawHidden(QWidget *w)
+{
+    w->resize(900, 600);
+    w->ensurePolished();
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    w->render(&image);
+}
+
+//! One kind of control of the module windows, made in a dialog, drawn and dropped.
+template <typename TMake>
+std::function<void()> controlStep(TMake make)
+{
+    return [make] {
+        TBaseForm dialog; // the forms' own font
+
+        auto *layout = new QVBoxLayout(&dialog);
+        make(&dialog, layout);
+        drawHidden(&dialog);
+    };
+}
+
+} // namespace
+
+TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
+{
+    setObjectName(QStringLiteral("warmUp"));
+    // The controls first: the fonts and styles every module window loads.
+    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+        auto *grid = new TvxStringGrid(d);
+        grid->SetColCount(4);
+        grid->SetColumnSpecs({QStringLiteral("编号=cCode,80"), QStringLiteral("姓名=cName,90"),
+                              QStringLiteral("能量(千卡)=#cEnergy,70"), QStringLiteral("ID=@cID,40")});
+        grid->ResizeRows(3);
+        grid->SetCells(1, 1, QStringLiteral("0000000001"));
+        grid->SetCells(2, 1, QStringLiteral("王小明"));
+        grid->SetCells(3, 1, QStringLiteral("1234.5"));
+        l->addWidget(grid);
+    });
+    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+        auto *bar = new QWidget(d);
+        auto *row = new QHBoxLayout(bar);
+        auto *tool = new QToolButton(bar);
+        tool->setText(QStringLiteral("关闭"));
+        tool->setIcon(d->style()->standardIcon(QStyle::SP_ArrowBack));
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        row->addWidget(tool);
+        row->addWidget(new QPushButton(QStringLiteral("确定"), bar));
+        row->addWidget(new QCheckBox(QStringLiteral("最合适列宽"), bar));
+        row->addWidget(new QLabel(QStringLiteral("查询条件："), bar));
+        auto *edit = new QLineEdit(bar);
+        edit->setText(QStringLiteral("张三"));
+        row->addWidget(edit);
+        l->addWidget(bar);
+    });
+    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+        auto *combo = new QComboBox(d);
+        combo->addItem(QStringLiteral("汉族"));
+        l->addWidget(combo);
+        auto *date = new QDateEdit(d);
+        date->setCalendarPopup(true);
+        l->addWidget(date);
+        auto *group = new QGroupBox(QStringLiteral("基本信息"), d);
+        l->addWidget(group);
+    });
+    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+        auto *splitter = new QSplitter(d);
+        auto *tree = new QTreeWidget(splitter);
+        tree->setHeaderLabel(QStringLiteral("分类"));
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("食物")}));
+        auto *tabs = new QTabWidget(splitter);
+        tabs->addTab(new QWidget(tabs), QStringLiteral("营养素"));
+        l->addWidget(splitter);
+    });
+    // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
+    // bold, and in the home window's.
+    const QFont formFont = TBaseForm().font();
+    QFont bold = formFont;
+    bold.setBold(true);
+    const QList<QFont> fonts = {formFont, bold, QApplication::font()};
+    const QString text = commonCharacters() + QStringLiteral("0123456789.,:;-+%()ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    for (int at = 0; at < text.size(); at += kSlice)
+        for (const QFont &font : fonts)
+            m_steps << [slice = text.mid(at, kSlice), font] {
+                QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.drawText(QPointF(0, 12), slice);
+            };
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &TWarmUp::pass);
+}
+
+TWarmUp *TWarmUp::Of(QWidget *home)
+{
+    return home ? home->findChild<TWarmUp *>(QStringLiteral("warmUp"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TWarmUp::Start(QWidget *home)
+{
+    if (!home)
+        return;
+    TWarmUp *warm = Of(home);
+    if (!warm)
+        warm = new TWarmUp(home);
+    // The first pass waits a moment: the home window paints first.
+    if (!warm->Done())
+        warm->m_timer.start(200);
+}
+
+void TWarmUp::pass()
+{
+    if (Done() || !m_home) {
+        m_timer.stop();
+        return;
+    }
+    // Nothing is done while the operator is in another window: the steps would stand in the way
+    // of what the operator waits for there.
+    if (!m_home->isVisible() || QApplication::activeModalWidget()) {
+        m_timer.setInterval(200);
+        return;
+    }
+    m_timer.setInterval(0);
+    const QDeadlineTimer deadline(kPassMs);
+    while (!Done() && !deadline.hasExpired())
+        m_steps.at(m_next++)();
+    if (Done())
+        m_timer.stop();
+}
