@@ -15,6 +15,7 @@
 //
 // Prints the number of foods the table holds after the import, then the milliseconds from the
 // click to the paint.
+#include "ProgramSide.h"
 #include "uTAppController.h"
 #include "uTDataService.h"
 #include "uTEngine.h"
@@ -155,16 +156,8 @@ int main(int argc, char **argv)
     const QString home = args[1];
     qputenv("KVS_HOME", QFile::encodeName(home));
     // As the program sets itself up at its start.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
-    InstallMessageSink(std::make_unique<TDialogMessageSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
-    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
+    SetUpAsTheProgram(qtTexts);
     TAppController controller(std::make_unique<TqrInifile>(home + QStringLiteral("/kvs.cfg")));
     controller.Initialize();
     if (!Engine->Connection()->Connected()) {
