@@ -15,7 +15,8 @@
 //
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
 // line as its arguments. Printed per module and size: min / median / max of the first opening
-// beside its goal, and of the second opening, with the load average.
+// beside its goal (after the home window's warm-up, and clicked the moment the home window shows,
+// the two sides alternated), and of the second opening, with the load average.
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "TestDatabase.h"
@@ -89,20 +90,30 @@ int main(int argc, char **argv)
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
                     qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(loadAverage()));
-        QMap<int, TStats> first, again;
+        QMap<int, TStats> first, atOnce, again;
         TStats warmUp;
         for (int run = 0; run < runs; ++run)
             for (int i = 0; i < states.size(); ++i) {
-                // Each run starts at another module, so that none always follows the same one.
+                // Each run starts at another module, so that none always follows the same one,
+                // and the two sides of a module alternate which goes first.
                 const int state = states.at((i + run) % states.size());
-                const TSideTimes t = runSide(wrap, {db.home(), account, password, QString::number(state)});
-                first[state].add(t.first);
-                again[state].add(t.again);
-                warmUp.add(t.warmUp);
+                const QStringList side{db.home(), account, password, QString::number(state)};
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn + run) % 2 == 0) {
+                        const TSideTimes t = runSide(wrap, side);
+                        first[state].add(t.first);
+                        again[state].add(t.again);
+                        warmUp.add(t.warmUp);
+                    } else {
+                        atOnce[state].add(runSide(wrap, side + QStringList{QStringLiteral("at-once")}).first);
+                    }
+                }
             }
         for (int state : states) {
             std::printf("  %-28s first opening after login %-40s goal: under 50 ms\n", kModules.value(state, "?"),
                         qPrintable(first[state].text()));
+            std::printf("  %-28s   clicked as the home window shows %-31s goal: under 50 ms\n", "",
+                        qPrintable(atOnce[state].text()));
             std::printf("  %-28s   anchor: opened again      %s\n", "", qPrintable(again[state].text()));
         }
         std::printf("  the home window shown to its warm-up done  %s (while the operator looks at it)\n", qPrintable(warmUp.text()));

@@ -2,13 +2,15 @@
 // own, after a login at the login window, in the database that a home folder's configuration
 // names. The process sets itself up as the program does at its start, shows the login window,
 // types the account and password and logs in, and waits until the home window is painted and
-// has made ready what the module windows need (TWarmUp), as while the operator looks at it. Then the module's state change is timed on a monotonic clock, to the
+// has made ready what the module windows need (TWarmUp), as while the operator looks at it; with
+// "at-once" it does not wait for that, as an operator who clicks the moment the home window
+// shows. Then the module's state change is timed on a monotonic clock, to the
 // first paint of the whole module window: the first opening of that window in the process, which
 // pays what a window of its kind pays once. The window is closed with its own close button (a
 // modal window it opens at once, the privilege manager of the system module, is closed first)
 // and opened again the same way, as the anchor of the same process.
 //
-//   bench_firstwindow_side <home folder> <account> <password> <state>
+//   bench_firstwindow_side <home folder> <account> <password> <state> [at-once]
 //
 // Prints the milliseconds of the first opening, then of the second, then from the login to the
 // home window's warm-up done.
@@ -90,12 +92,13 @@ int main(int argc, char **argv)
     ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: bench_firstwindow_side <home folder> <account> <password> <state>\n");
+    if (args.size() != 5 && !(args.size() == 6 && args[5] == QLatin1String("at-once"))) {
+        std::fprintf(stderr, "usage: bench_firstwindow_side <home folder> <account> <password> <state> [at-once]\n");
         return 2;
     }
     const QString home = args[1];
     const int state = args[4].toInt();
+    const bool atOnce = args.size() == 6;
     qputenv("KVS_HOME", QFile::encodeName(home));
     // As the program sets itself up at its start.
     QTranslator qtTexts;
@@ -135,12 +138,13 @@ int main(int argc, char **argv)
     }
     // The operator looks at the home window while what the module windows need is made ready.
     TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
-    if (!warmUp || !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 20000)) {
+    if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 20000))) {
         std::fprintf(stderr, "the home window's warm-up did not finish\n");
         return 1;
     }
     const double warmedUp = homeShown.nsecsElapsed() / 1e6;
-    idle();
+    if (!atOnce)
+        idle();
 
     TFirstPaint painted;
     app.installEventFilter(&painted);
