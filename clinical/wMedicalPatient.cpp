@@ -425,6 +425,9 @@ void TfmMedicalPatient::ToggleEdit()
     if (m_infoForm) {
         m_infoForm->SetEditMode(ui->btnModifie->isChecked());
         m_infoForm->SetManager(m_manager, row);
+        // The patient opened for editing is typed into next, from its first field on, as a new one.
+        if (ui->btnModifie->isChecked())
+            FocusFirstEntry(m_infoForm);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 constexpr int kPanelHeight = 25;
@@ -24,6 +25,7 @@ constexpr int kCodeWidth = 50;
 constexpr int kButtonWidth = 23;
 constexpr int kNameWidth = 200;
 constexpr int kGap = 5;
+constexpr int kCaptionLeft = 8;
 
 QString longDate(const QDate &date)
 {
@@ -34,14 +36,32 @@ QString longDate(const QDate &date)
 
 // ---------------------------------------------------------------- TConditionPanel
 
-TConditionPanel::TConditionPanel(const TConditionInfo &info, QWidget *owner) : QFrame(owner), m_info(info)
+TConditionPanel::TConditionPanel(const TConditionInfo &info, QWidget *owner)
+    : QFrame(owner), m_info(info), m_inputLeft(kInputLeft)
 {
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(kPanelHeight);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("lblCaption"));
-    m_label->setGeometry(8, 6, 60, 14);
     SetConditionInfo(info);
+}
+
+int TConditionPanel::CaptionRoom() const
+{
+    return kCaptionLeft + m_label->sizeHint().width() + kGap;
+}
+
+void TConditionPanel::SetInputLeft(int left)
+{
+    left = std::max(left, kInputLeft);
+    const int dx = left - m_inputLeft;
+    if (dx == 0)
+        return;
+    for (QWidget *input : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (input != m_label)
+            input->move(input->x() + dx, input->y());
+    m_inputLeft = left;
+    m_label->resize(left - kCaptionLeft - kGap, m_label->height());
 }
 
 TConditionPanel::~TConditionPanel() = default;
@@ -52,6 +72,9 @@ void TConditionPanel::SetConditionInfo(const TConditionInfo &info)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setText(info.caption);
     m_label->setToolTip(PlainToolTip(info.caption));
+    // The caption is shown whole: the form moves the inputs on past the widest one.
+    const int high = m_label->sizeHint().height();
+    m_label->setGeometry(kCaptionLeft, (kPanelHeight - high) / 2, std::max(m_inputLeft - kCaptionLeft - kGap, m_label->sizeHint().width()), high);
     // A condition that must be given is told by the colour of its caption.
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, info.required ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
@@ -60,7 +83,7 @@ void TConditionPanel::SetConditionInfo(const TConditionInfo &info)
 
 void TConditionPanel::placeInput(QWidget *input, int width, int dx, int dy)
 {
-    input->setGeometry(kInputLeft + dx, kInputTop + dy, width, kPanelHeight - 2 * kInputTop);
+    input->setGeometry(m_inputLeft + dx, kInputTop + dy, width, kPanelHeight - 2 * kInputTop);
     m_label->setBuddy(input);
 }
 

@@ -32,6 +32,11 @@ public:
     const TConditionInfo &ConditionInfo() const { return m_info; }
     void SetConditionInfo(const TConditionInfo &info);
     QLabel *Label() const { return m_label; }
+    //! The room the caption needs, from the panel's left edge to the inputs' column.
+    int CaptionRoom() const;
+    //! Moves the inputs' column to that left edge, so that a form's inputs line up after its
+    //! widest caption.
+    void SetInputLeft(int left);
 
     //! The entered value; empty when nothing is entered. Raises EReportError for input that is
     //! no value of the kind (letters in a number).
@@ -51,6 +56,7 @@ protected:
 private:
     TConditionInfo m_info;
     QLabel *m_label;
+    int m_inputLeft;
 };
 
 //! Text and number conditions: an edit.

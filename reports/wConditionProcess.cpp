@@ -5,6 +5,7 @@
 #include "wConditionPanel.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 
 TfmConditionProcess::TfmConditionProcess(QWidget *parentControl, const QString &conditionText, const TConditionPanelManager *kinds)
     : TBaseForm(parentControl)
@@ -17,12 +18,17 @@ TfmConditionProcess::TfmConditionProcess(QWidget *parentControl, const QString &
     if (!kinds)
         throw EReportError(QStringLiteral("查询条件类别尚未登记。"));
     int top = 0;
+    int inputLeft = 0;
     for (const TConditionInfo &info : ParseReportConditions(conditionText)) {
         TConditionPanel *panel = CreatePanel(*kinds, info, this);
         panel->move(0, top);
         top += panel->height();
         m_panels.push_back(panel);
+        inputLeft = std::max(inputLeft, panel->CaptionRoom());
     }
+    // The inputs line up after the widest caption, each caption shown whole.
+    for (TConditionPanel *panel : m_panels)
+        panel->SetInputLeft(inputLeft);
     setMinimumHeight(top);
     FormCreate();
     FormResize();

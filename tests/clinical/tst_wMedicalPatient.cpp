@@ -40,6 +40,7 @@ private Q_SLOTS:
     void searchBeforeTheRestIsRead();
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
+    void editByEnterTypesIntoTheForm();
 
 private:
     template <typename T>
@@ -503,6 +504,34 @@ void tst_wMedicalPatient::failedReadShowsNoOldRows()
     const QString said = fx->messages.texts().join(QLatin1Char('\n'));
     QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
              qPrintable(said));
+}
+
+// 编辑 pressed by Enter opens the chosen patient for editing with the keyboard in its first field,
+// as 新建 does. Breaks when Enter's move-on takes the focus past the form to the register's next
+// button, so the name typed next goes nowhere.
+void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
+{
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(activate(window.get()));
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QTRY_VERIFY(!grid->GetCellByKey(QStringLiteral("cName"), 1).isEmpty());
+    ::clickRow(grid, 1);
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info);
+    auto *edit = child<QToolButton>(window.get(), "btnModifie");
+    QVERIFY(tabTo(edit));
+    press(Qt::Key_Return);
+    QVERIFY(info->EditMode());
+    QCOMPARE(edit->text(), QStringLiteral("取消"));
+    auto *name = child<QLineEdit>(info, "edtName");
+    QCOMPARE(QApplication::focusWidget(), name);
+    press(Qt::Key_End);
+    typeKeys(name, QStringLiteral("丰"));
+    QCOMPARE(name->text(), QStringLiteral("张三丰"));
 }
 
 QTEST_MAIN(tst_wMedicalPatient)

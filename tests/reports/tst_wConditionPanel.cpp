@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 class tst_wConditionPanel : public QObject
 {
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void panelsGiveTheirValues_data();
     void panelsGiveTheirValues();
     void conditionFormJoinsThePanels();
+    void captionsShowWhole();
 
 private:
     TConditionPanelManager kinds;
@@ -186,6 +189,32 @@ void tst_wConditionPanel::conditionFormJoinsThePanels()
     QCOMPARE(form.GetStatement(2).sql, QStringLiteral("and b<=:kvs_c2_1"));
     QCOMPARE(form.GetStatement(3).sql, QString());
     QCOMPARE(form.ReportVariables().value(QStringLiteral("HI")), QStringLiteral("9"));
+}
+
+// Would break if a long caption (姓名或住院号) were cut short by a fixed label width or hidden
+// under its input, or if the inputs of one form no longer lined up after its widest caption.
+void tst_wConditionPanel::captionsShowWhole()
+{
+    QWidget host;
+    const QString text = QStringLiteral("否<value>姓名或住院号<value>K<value>and a like 'K'<value><value><value>1<condition>"
+                                        "否<value>开始日期<value>D<value>and d>='D'<value><value><value>3<condition>"
+                                        "否<value>量<value>N<value>and n=N<value><value><value>2");
+    TfmConditionProcess form(&host, text, &kinds);
+    form.resize(420, form.ContentHeight());
+    int inputLeft = -1;
+    for (TConditionPanel *panel : form.Panels()) {
+        const QLabel *caption = panel->Label();
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+        // The panel's first control (an optional date's check box, else the input).
+        int left = panel->width();
+        for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != caption)
+                left = std::min(left, w->x());
+        QVERIFY2(left > caption->geometry().right(), qPrintable(caption->text()));
+        if (inputLeft < 0)
+            inputLeft = left;
+        QCOMPARE(left, inputLeft);
+    }
 }
 
 QTEST_MAIN(tst_wConditionPanel)
