@@ -4,6 +4,7 @@
 #include "wBaseForm.h"
 
 #include <QHash>
+#include <QVariantList>
 #include <vector>
 
 class TConditionPanel;
@@ -34,12 +35,18 @@ public:
     QHash<QString, QString> ReportVariables() const;
     //! The panels' height together.
     int ContentHeight() const;
+    //! What every input of the panels holds (texts, dates, ticks, choices and the keys behind
+    //! them), for Entries to put back.
+    QVariantList Entries() const;
+    //! Puts back what Entries gave: the conditions as they were before a cancelled change.
+    void SetEntries(const QVariantList &entries);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormResize();
+    QList<QWidget *> inputs() const;
 
     std::vector<TConditionPanel *> m_panels;
 };

@@ -52,3 +52,16 @@ void TfmReportQueryCondition::btnOKClick()
         m_form->CheckInput();
     accept();
 }
+
+void TfmReportQueryCondition::showEvent(QShowEvent *event)
+{
+    m_entriesWhenShown = m_form ? m_form->Entries() : QVariantList();
+    TBaseForm::showEvent(event);
+}
+
+void TfmReportQueryCondition::done(int result)
+{
+    if (result != QDialog::Accepted && m_form)
+        m_form->SetEntries(m_entriesWhenShown);
+    TBaseForm::done(result);
+}

@@ -4,6 +4,7 @@
 #include "wConditionProcess.h"
 
 #include <QPointer>
+#include <QVariantList>
 #include <memory>
 
 namespace Ui {
@@ -30,10 +31,17 @@ public:
     TfmConditionProcess *ConditionForm() const { return m_form; }
 
     void btnOKClick();
+    //! Closing without 确定 (取消, Esc, the close button) puts the conditions back as they were
+    //! when the dialog opened: a value typed and cancelled filters nothing, not a later print either.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void plCenterConditionResize();
 
     std::unique_ptr<Ui::TfmReportQueryCondition> ui;
     QPointer<TfmConditionProcess> m_form;
+    QVariantList m_entriesWhenShown;
 };

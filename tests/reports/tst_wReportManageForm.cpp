@@ -240,14 +240,24 @@ void tst_wReportManageForm::escapeKeepsTheConditions()
     queryBy([&](TfmReportQueryCondition *d, QLineEdit *value) { typeAndConfirm(d, value, QStringLiteral("张%")); });
     QCOMPARE(column(*form, 1), (QStringList{"张三", "张五"}));
 
-    // Esc in the value cancels the dialog as a whole.
+    // Esc in the value cancels the dialog as a whole, and what was typed there with it: the
+    // preview after it prints what the grid shows.
     QPointer<TfmConditionProcess> conditions;
-    queryBy([&conditions](TfmReportQueryCondition *d, QLineEdit *) {
+    queryBy([&conditions](TfmReportQueryCondition *d, QLineEdit *value) {
         conditions = d->ConditionForm();
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        typeKeys(value, QStringLiteral("李%"));
         ::press(Qt::Key_Escape);
     });
     QVERIFY(conditions);
     QVERIFY2(!conditions->isHidden(), "Esc hid the conditions inside their dialog");
+    QCOMPARE(column(*form, 1), (QStringList{"张三", "张五"}));
+    QVERIFY(activate(form.get()));
+    QVERIFY(tabTo(child<QAbstractButton>(form.get(), "btnPreview")));
+    ::press(Qt::Key_Space);
+    QCOMPARE(output->previews.size(), size_t(1));
+    const QStringList printed = PageTexts(output->previews[0], 0);
+    QVERIFY2(printed.contains(QStringLiteral("张三")) && !printed.contains(QStringLiteral("李四")), qPrintable(printed.join(u'|')));
     QCOMPARE(column(*form, 1), (QStringList{"张三", "张五"}));
 
     // The next query shows what filters it, and changed there, filters by the change.

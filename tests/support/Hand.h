@@ -242,7 +242,10 @@ inline bool tabTo(QWidget *target, int limit = 80)
     }
     if (QApplication::focusWidget() == target)
         return true;
-    QTest::qFail(qPrintable(QStringLiteral("Tab does not reach %1").arg(target->objectName())), __FILE__, __LINE__);
+    QWidget *stuck = QApplication::focusWidget();
+    QTest::qFail(qPrintable(QStringLiteral("Tab does not reach %1 (the focus is on %2)")
+                                .arg(target->objectName(), stuck ? QString::fromLatin1(stuck->metaObject()->className()) + u' ' + stuck->objectName() : QStringLiteral("nothing"))),
+                 __FILE__, __LINE__);
     return false;
 }
 
