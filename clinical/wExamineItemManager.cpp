@@ -4,6 +4,7 @@
 #include "uTExamineItem.h"
 #include "uTMessages.h"
 #include "uTSession.h"
+#include "wItemViewKeys.h"
 #include "wUIServicesObject.h"
 
 #include <QStyle>
@@ -30,6 +31,8 @@ TfmExamineItemManager::TfmExamineItemManager(QWidget *owner)
     connect(ui->btnModifie, &QToolButton::clicked, this, Guarded(this, &TfmExamineItemManager::btnModifieClick));
     connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
     connect(ui->grdItems, &QAbstractItemView::clicked, this, Guarded(this, &TfmExamineItemManager::btnModifieClick));
+    // An item reached with the keys opens beside the list, as a click opens it.
+    ShowCurrentOnKeys(ui->grdItems, Guarded(this, [this](const QModelIndex &) { btnModifieClick(); }));
     FormCreate();
     InitForm();
 }

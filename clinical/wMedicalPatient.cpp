@@ -8,6 +8,7 @@
 #include "uTPatientInfos.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
+#include "wItemViewKeys.h"
 #include "wFormEntry.h"
 #include "wMedicalPatientInfo.h"
 #include "wUIServicesObject.h"
@@ -63,6 +64,8 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatient::ApplyFilter));
     connect(ui->GrdPatientManager, &QAbstractItemView::clicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     connect(ui->GrdPatientManager, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
+    // A patient reached with the keys shows beside the list, as a click shows it.
+    ShowCurrentOnKeys(ui->GrdPatientManager, Guarded(this, [this](const QModelIndex &) { btnViewClick(); }));
     ui->GrdPatientManager->OnDrawCell = [this](QPainter *p, int c, int r, const QRect &rect, bool selected) {
         DrawFrozenCell(p, c, r, rect, selected);
     };

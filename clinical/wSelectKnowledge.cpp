@@ -24,6 +24,8 @@ TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(st
             Guarded(this, [this](QTreeWidgetItem *node, int) { tvBaseInfoDblClick(node); }));
     FormCreate();
     InitForm();
+    // The picker has nothing to type: it opens in its tree, where the arrows choose.
+    PlaceFocus(ui->tvBaseInfo);
 }
 
 TfmSelectKnowledge::~TfmSelectKnowledge() = default;

@@ -44,6 +44,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -587,6 +588,9 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
         TKnowledge *chosen = knowledge.get();
         WhenModal<TfmSelectKnowledge>([drive](TfmSelectKnowledge *picker) {
             QVERIFY(filled(child<QTreeWidget>(picker, "tvBaseInfo")));
+            // The picker opens in its tree, so that the arrows choose from the first key on.
+            QVERIFY(activate(picker));
+            QCOMPARE(QApplication::focusWidget(), child<QTreeWidget>(picker, "tvBaseInfo"));
             drive(picker);
             press(Qt::Key_O, Qt::AltModifier);
         });
@@ -660,6 +664,28 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
     }) << QStringLiteral("grdAuthorize") << QList<int>{Qt::Key_Right, Qt::Key_Space}
                                                 << TRead([](QWidget *w) { return child<TvxStringGrid>(w, "grdAuthorize")->currentIndex().data().toString(); })
                                                 << QString(TfmBaseAuthorizeManage::kTick);
+
+    // A patient reached with the keys shows beside the register, as a click shows it.
+    QTest::newRow("register: arrows show") << TShowWith([](TShellFixture &f, TPatientInfo *, const TDrive &drive) {
+        execute(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cGender, cInUse, cPinyin) VALUES ('0000000099', '李娜', '女', 0, 'LN')"));
+        WhenModal<TfmMedicalPatient>([drive](TfmMedicalPatient *window) {
+            auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+            QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 2).isEmpty(), TestModal::kLaterMs);
+            drive(window);
+            window->reject();
+        });
+        auto patients = Engine->NewObject<TPatientInfoManager>();
+        f.ui()->ShowMedicalPatientForm(patients.get());
+    }) << QStringLiteral("GrdPatientManager") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                                << TRead([](QWidget *w) {
+                                                       // The name shown beside the list, against the row the keys reached.
+                                                       auto *grid = child<TvxStringGrid>(w, "GrdPatientManager");
+                                                       auto *info = w->findChild<TfmMedicalPatientInfo *>();
+                                                       const QString shown = info ? info->findChild<QLabel *>(QStringLiteral("lblViewName"))->text() : QString();
+                                                       const QString reached = grid->GetCellByKey(QStringLiteral("cName"), grid->Row());
+                                                       return shown == reached && grid->Row() == 1 ? QStringLiteral("shown") : shown + u'|' + reached;
+                                                   })
+                                                << QStringLiteral("shown");
 
     // A visit record reached with the arrows shows in the editor beside the list.
     QTest::newRow("visit records: arrows show") << TShowWith([](TShellFixture &f, TPatientInfo *p, const TDrive &drive) {
