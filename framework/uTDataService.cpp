@@ -499,6 +499,8 @@ QString TField::AsString() const
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QDate:
@@ -520,8 +522,16 @@ qint64 TField::AsLargeInt() const
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())
         return 0;
-    if (v.metaType().id() == QMetaType::Double)
-        return qint64(std::llround(v.toDouble()));
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return qint64(std::llround(*static_cast<const double *>(v.constData())));
+    case QMetaType::Int:
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qint64 *>(v.constData());
+    default:
+        break;
+    }
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (ok)
@@ -535,6 +545,8 @@ double TField::AsFloat() const
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())
         return 0.0;
+    if (v.metaType().id() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? d : v.toString().trimmed().toDouble();
@@ -613,7 +625,6 @@ bool heldInPlace(const QMetaType &type)
     }
 }
 
-constexpr quint8 kNullTag = 0x80;
 constexpr int kMostTypes = 0x7f;
 //! A text up to this many UTF-16 units lies in the column's buffer and is copied when read; a
 //! longer one is kept as its own string and shared when read, as the driver gave it.
@@ -674,8 +685,10 @@ void TRowStore::Reset(int columns)
     // A larger store gives its memory back.
     const size_t n = size_t(qMax(0, columns));
     if (m_columns.size() == n && m_count <= kKeptRows && m_reserved <= kKeptRows) {
-        for (TColumn &c : m_columns)
-            c.Clear();
+        if (m_count > 0) { // an empty store holds no values (see Remove)
+            for (TColumn &c : m_columns)
+                c.Clear();
+        }
     } else {
         std::vector<TColumn>().swap(m_columns);
         m_columns.resize(n);
@@ -703,13 +716,19 @@ void TRowStore::Reserve(int rows)
             c.tags.reserve(size_t(rows));
         c.chars.reserve(inProportion(c.chars.size()));
         c.texts.reserve(inProportion(c.texts.size()));
-        c.others.reserve(inProportion(c.others.size()));
+        // The values of the first rows are kept aside (see encode); only those of the later
+        // rows say how many the rows to come will put there.
+        const size_t firstRows = std::min(c.others.size(), size_t(std::min(m_count, int(kKeptRows))));
+        c.others.reserve(firstRows + inProportion(c.others.size() - firstRows));
     }
 }
 
 quint64 TRowStore::TColumn::data(size_t record) const
 {
-    return isWide ? wide[record] : widened(*this, tag(record), narrow[record]);
+    if (isWide)
+        return wide[record];
+    const quint8 t = tag(record);
+    return keptAside(record, t) ? narrow[record] : widened(*this, t, narrow[record]);
 }
 
 bool TRowStore::narrowed(const TColumn &column, quint8 tag, quint64 data, quint32 &code)
@@ -759,7 +778,7 @@ quint64 TRowStore::widened(const TColumn &column, quint8 tag, quint32 code)
     return data;
 }
 
-void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data)
+void TRowStore::encode(TColumn &column, size_t record, const QVariant &value, quint8 &tag, quint64 &data)
 {
     data = 0;
     if (!value.isValid()) {
@@ -781,11 +800,20 @@ void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quin
         column.kinds.append(type.id() == QMetaType::QString ? 0 : heldInPlace(type) ? 1 : 2);
     }
     tag = quint8(place + 1);
-    if (value.isNull() && column.kinds[place] != 2) {
+    const quint8 kind = column.kinds[place];
+    if (kind != 2 && value.isNull()) {
         tag |= kNullTag;
         return;
     }
-    switch (column.kinds[place]) {
+    // A value of the first rows is kept aside as it came, as a variant of a kind kept so is: a
+    // store of a few rows (a record loaded by key, opened again and again) neither takes its
+    // values apart nor makes them again, and the compact forms save room only over many rows.
+    if (kind == 2 || record < size_t(kKeptRows)) {
+        data = column.others.size();
+        column.others.push_back(value);
+        return;
+    }
+    switch (kind) {
     case 0: {
         // The place's lowest bit tells a text in the buffer (0) from one kept as a string (1).
         const QString *text = static_cast<const QString *>(value.constData());
@@ -800,12 +828,8 @@ void TRowStore::encode(TColumn &column, const QVariant &value, quint8 &tag, quin
                             reinterpret_cast<const char16_t *>(text->constData()) + text->size());
         break;
     }
-    case 1:
-        std::memcpy(&data, value.constData(), size_t(type.sizeOf()));
-        break;
     default:
-        data = column.others.size();
-        column.others.push_back(value);
+        std::memcpy(&data, value.constData(), size_t(type.sizeOf()));
         break;
     }
 }
@@ -827,6 +851,10 @@ void TRowStore::setData(TColumn &column, size_t record, quint8 tag, quint64 data
 {
     quint32 code = 0;
     if (!column.isWide) {
+        if (keptAside(record, tag)) {
+            column.narrow[record] = quint32(data); // a place among the first rows' values
+            return;
+        }
         if (narrowed(column, tag, data, code)) {
             column.narrow[record] = code;
             return;
@@ -836,7 +864,7 @@ void TRowStore::setData(TColumn &column, size_t record, quint8 tag, quint64 data
         wide.reserve(column.narrow.capacity()); // as reserved
         wide.resize(column.narrow.size());
         for (size_t r = 0; r < wide.size(); ++r)
-            wide[r] = r == record ? 0 : widened(column, column.tag(r), column.narrow[r]);
+            wide[r] = r == record ? 0 : column.data(r);
         std::vector<quint32>().swap(column.narrow);
         column.wide = std::move(wide);
         column.isWide = true;
@@ -847,10 +875,10 @@ void TRowStore::setData(TColumn &column, size_t record, quint8 tag, quint64 data
 void TRowStore::Append(int column, const QVariant &value)
 {
     TColumn &c = m_columns[size_t(column)];
+    const size_t record = c.size();
     quint8 tag = 0;
     quint64 data = 0;
-    encode(c, value, tag, data);
-    const size_t record = c.size();
+    encode(c, record, value, tag, data);
     if (c.isWide)
         c.wide.push_back(0);
     else
@@ -888,6 +916,8 @@ QVariant TRowStore::Value(int record, int column) const
     const QMetaType type = c.types[place];
     if (tag & kNullTag)
         return QVariant(type); // a null of the type, as the driver gives it
+    if (size_t(record) < size_t(kKeptRows))
+        return c.others[size_t(data)]; // kept as it came
     switch (c.kinds[place]) {
     case 0: {
         if (data & 1)
@@ -898,7 +928,20 @@ QVariant TRowStore::Value(int record, int column) const
         return QVariant(QString(reinterpret_cast<const QChar *>(at + 1), qsizetype(*at)));
     }
     case 1:
-        return QVariant(type, &data);
+        // The types a driver gives most, made directly.
+        switch (type.id()) {
+        case QMetaType::Int:
+            return QVariant(qint32(quint32(data)));
+        case QMetaType::LongLong:
+            return QVariant(qint64(data));
+        case QMetaType::Double: {
+            double v = 0;
+            std::memcpy(&v, &data, sizeof v);
+            return QVariant(v);
+        }
+        default:
+            return QVariant(type, &data);
+        }
     default:
         return c.others[size_t(data)];
     }
@@ -913,7 +956,7 @@ void TRowStore::Write(int record, int column, const QVariant &value)
     // The string or variant the cell held goes at once; its place stays unused, as does a
     // short text's room in the buffer.
     if (old != 0 && !(old & kNullTag)) {
-        const int kind = c.kinds.value((old & ~kNullTag) - 1, 2);
+        const int kind = keptAside(size_t(record), old) ? 2 : c.kinds.value((old & ~kNullTag) - 1, 2);
         const quint64 data = c.data(size_t(record));
         if (kind == 0 && (data & 1))
             c.texts[size_t(data >> 1)] = QString();
@@ -922,7 +965,7 @@ void TRowStore::Write(int record, int column, const QVariant &value)
     }
     quint8 tag = 0;
     quint64 data = 0;
-    encode(c, value, tag, data);
+    encode(c, size_t(record), value, tag, data);
     setTag(c, size_t(record), tag);
     setData(c, size_t(record), tag, data);
 }
@@ -931,7 +974,14 @@ void TRowStore::Remove(int record)
 {
     if (record < 0 || record >= m_count)
         return;
+    // A row removed among the first rows brings the row after them among them: its value goes
+    // aside as it came (see encode), its compact form is given up.
+    const size_t last = size_t(kKeptRows) - 1;
+    const bool shiftsIn = size_t(record) <= last && m_count > kKeptRows;
     for (int column = 0; column < int(m_columns.size()); ++column) {
+        const QVariant coming = shiftsIn ? Value(kKeptRows, column) : QVariant();
+        if (shiftsIn)
+            Write(kKeptRows, column, QVariant());
         Write(record, column, QVariant());
         TColumn &c = m_columns[size_t(column)];
         if (!c.tags.empty())
@@ -940,8 +990,18 @@ void TRowStore::Remove(int record)
             c.wide.erase(c.wide.begin() + record);
         else
             c.narrow.erase(c.narrow.begin() + record);
+        if (shiftsIn) {
+            quint8 tag = 0;
+            quint64 data = 0;
+            encode(c, last, coming, tag, data);
+            setTag(c, last, tag);
+            setData(c, last, tag, data);
+        }
     }
-    --m_count;
+    if (--m_count == 0) {
+        for (TColumn &c : m_columns)
+            c.Clear();
+    }
 }
 
 // ---------------------------------------------------------------- TClientDataSet
@@ -1004,7 +1064,7 @@ QSqlQuery &TClientDataSet::prepared()
 void TClientDataSet::bindAll(QSqlQuery &q)
 {
     const TSqlDialect &d = m_connection->Dialect();
-    for (const auto &p : m_params)
+    for (const auto &p : std::as_const(m_params))
         q.bindValue(p.first, d.ToDb(p.second));
 }
 
@@ -1524,6 +1584,16 @@ void TCopyIn::fail(PGresult *result)
 
 void TClientDataSet::Open()
 {
+    open(false);
+}
+
+void TClientDataSet::OpenFirst()
+{
+    open(true);
+}
+
+void TClientDataSet::open(bool firstOnly)
+{
     Close();
     QSqlQuery *qp = nullptr;
     const bool ok = run(qp);
@@ -1547,8 +1617,9 @@ void TClientDataSet::Open()
         m_fieldMapCurrent = !m_preparedText.isEmpty();
     }
     const int n = int(m_fieldNames.size());
-    m_store.Reset(n);
-    while (q.next()) {
+    if (m_store.Columns() != n)
+        m_store.Reset(n); // else Close has just emptied it
+    while (!(firstOnly && m_store.Count() > 0) && q.next()) {
         for (int i = 0; i < n; ++i)
             m_store.Append(i, q.value(i));
         m_store.EndRow();

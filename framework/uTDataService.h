@@ -113,8 +113,10 @@ private:
 //! in place or the place of its text in the column's texts, with no allocation a row. A column
 //! whose rows all have one kind keeps it once; a column whose values all fit in four bytes keeps
 //! them in four (a number the driver read from a short decimal, a key, a short text's place);
-//! short texts lie one after another in one buffer. A value reads back as the same variant it
-//! was given (its type, and null or not).
+//! short texts lie one after another in one buffer. The values of a column's first rows are kept
+//! as they came, so that a store of a few rows (a record loaded by key) neither takes them apart
+//! nor makes them again. A value reads back as the same variant it was given (its type, and null
+//! or not).
 class TRowStore
 {
 public:
@@ -159,7 +161,10 @@ private:
         quint8 tag(size_t record) const { return tags.empty() ? sameTag : tags[record]; }
         quint64 data(size_t record) const;
     };
-    static void encode(TColumn &column, const QVariant &value, quint8 &tag, quint64 &data);
+    static void encode(TColumn &column, size_t record, const QVariant &value, quint8 &tag, quint64 &data);
+    //! A value of one of the first rows (not null) is kept aside as it came.
+    static bool keptAside(size_t record, quint8 tag) { return record < size_t(kKeptRows) && tag != 0 && !(tag & kNullTag); }
+    static constexpr quint8 kNullTag = 0x80;
     static void setTag(TColumn &column, size_t record, quint8 tag);
     static void setData(TColumn &column, size_t record, quint8 tag, quint64 data);
     //! The value's four-byte form; false when it has none.
@@ -221,6 +226,9 @@ public:
     std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
+    //! Open keeping only the first row, the rest not fetched (a record read from the first row
+    //! matching, a load by key).
+    void OpenFirst();
     //! What ReadBytes hands each piece of a value to: the piece and the size of the whole value.
     //! Answers false to stop the reading there.
     using TBytesSink = std::function<bool(QByteArrayView piece, qint64 size)>;
@@ -300,6 +308,7 @@ private:
     friend class TCopyIn;
     QSqlQuery &prepared();
     bool run(QSqlQuery *&q);
+    void open(bool firstOnly);
     //! PostgreSQL with a large binary value among the values: the statement's rows affected,
     //! the values sent through libpq; -1 when the statement is left to Qt's driver.
     int executeWithBinary();

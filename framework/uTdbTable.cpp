@@ -474,10 +474,9 @@ void TTdbRecordOf<G>::LoadRow()
 {
     requireWritable("按行条件读取");
     TClientDataSet *ds = this->DataSet();
-    ds->Close();
-    ds->SetCommandText(m_def.LoadSql());
+    ds->SetCommandText(m_def.LoadSql()); // Open closes the rows held first
     bindRowCondition(ds, false);
-    ds->Open();
+    ds->OpenFirst();
     ReadCurrentRow(ds);
     ds->Close();
 }
@@ -498,11 +497,10 @@ template <typename G>
 bool TTdbRecordOf<G>::LoadFirst(const QString &sql, const TSqlParamList &params)
 {
     TClientDataSet *ds = this->DataSet();
-    ds->Close();
-    ds->SetCommandText(sql);
+    ds->SetCommandText(sql); // Open closes the rows held first
     for (const auto &p : params)
         ds->SetParam(p.first, p.second);
-    ds->Open();
+    ds->OpenFirst();
     const bool found = !ds->Eof();
     ReadCurrentRow(ds);
     ds->Close();
@@ -535,27 +533,28 @@ void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
             dataSet->FieldByName(m_def.ColumnName(i)); // raises "字段 ... 不存在"
         }
         const TField f = dataSet->Field(pos[i]);
+        // setValue writes over the field's value in place when it has the type already.
         switch (kind) {
         case TTdbKind::Identity:
             this->SetID(f.AsInteger());
             break;
         case TTdbKind::Integer:
-            m_values[i] = f.AsInteger();
+            m_values[i].setValue(f.AsInteger());
             break;
         case TTdbKind::Float:
-            m_values[i] = f.AsFloat();
+            m_values[i].setValue(f.AsFloat());
             break;
         case TTdbKind::Text:
-            m_values[i] = m_def.IsUntrimmed(i) ? f.AsString() : trimmedText(f.AsString());
+            m_values[i].setValue(m_def.IsUntrimmed(i) ? f.AsString() : trimmedText(f.AsString()));
             break;
         case TTdbKind::DateTime:
-            m_values[i] = f.AsDateTime();
+            m_values[i].setValue(f.AsDateTime());
             break;
         case TTdbKind::Date:
-            m_values[i] = f.AsDate();
+            m_values[i].setValue(f.AsDate());
             break;
         case TTdbKind::Boolean:
-            m_values[i] = f.AsBoolean();
+            m_values[i].setValue(f.AsBoolean());
             break;
         case TTdbKind::Blob:
             break;

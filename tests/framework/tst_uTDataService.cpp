@@ -327,6 +327,20 @@ namespace {
 
 //! Compares every value of the dataset with what the driver gives for the same query, a double
 //! to the bit.
+//! The same value: type, null or not, a null text or not, a double to its last bit.
+void compareValue(const QVariant &got, const QVariant &want, const QByteArray &where)
+{
+    QVERIFY2(got.metaType() == want.metaType(), where);
+    QVERIFY2(got.isNull() == want.isNull(), where);
+    QVERIFY2(got == want, where);
+    if (want.metaType().id() == QMetaType::QString)
+        QVERIFY2(got.toString().isNull() == want.toString().isNull(), where);
+    if (want.metaType().id() == QMetaType::Double && !want.isNull()) {
+        const double a = got.toDouble(), b = want.toDouble();
+        QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, where + " " + QByteArray::number(b, 'g', 17));
+    }
+}
+
 void compareWithDriver(TTestDatabase &db, const TClientDataSet &ds, const QString &select, int skipRow = -1)
 {
     QSqlQuery plain(db.connection()->Database());
@@ -336,31 +350,37 @@ void compareWithDriver(TTestDatabase &db, const TClientDataSet &ds, const QStrin
         if (r == skipRow)
             continue;
         for (int c = 0; c < ds.FieldCount(); ++c) {
-            const QVariant want = plain.value(c);
-            const QVariant got = ds.Value(r, c);
-            const QByteArray where = QByteArray::number(r) + "/" + ds.FieldNames()[c].toUtf8();
-            QVERIFY2(got.metaType() == want.metaType(), where);
-            QVERIFY2(got.isNull() == want.isNull(), where);
-            QVERIFY2(got == want, where);
-            if (want.metaType().id() == QMetaType::QString)
-                QVERIFY2(got.toString().isNull() == want.toString().isNull(), where);
-            if (want.metaType().id() == QMetaType::Double && !want.isNull()) {
-                const double a = got.toDouble(), b = want.toDouble();
-                QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, where + " " + QByteArray::number(b, 'g', 17));
-            }
+            compareValue(ds.Value(r, c), plain.value(c), QByteArray::number(r) + "/" + ds.FieldNames()[c].toUtf8());
+            if (QTest::currentTestFailed())
+                return;
         }
         QCOMPARE(ds.Row(r).size(), ds.FieldCount());
     }
     QCOMPARE(ds.RecordCount(), r);
 }
 
+void compareRows(const TClientDataSet &ds, const QList<QVariantList> &rows)
+{
+    QCOMPARE(ds.RecordCount(), rows.size());
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        for (int c = 0; c < ds.FieldCount(); ++c) {
+            compareValue(ds.Value(r, c), rows[r][c], QByteArray::number(r) + "/" + ds.FieldNames()[c].toUtf8());
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
 } // namespace
 
-// The opened rows are kept a column at a time, not as the driver's variants: short texts in one
-// buffer, and a column's values in four bytes while all of them fit. Would break if a value came
-// back with another type, a null as a value (or a value as null), a number rounded (a decimal
-// of too many digits, -0, a whole number past what four bytes hold), a number of one row of a
-// column written over by another row's kind or width, or a text or blob cut.
+// The opened rows are kept a column at a time, not as the driver's variants: after the first
+// rows, short texts in one buffer, and a column's values in four bytes while all of them fit.
+// Would break if a value came back with another type, a null as a value (or a value as null), a
+// number rounded (a decimal of too many digits, -0, a whole number past what four bytes hold), a
+// number of one row of a column written over by another row's kind or width, a text or blob
+// cut, a row removed among the first rows leaving the row that moves among them unreadable, or
+// a statement read for its first row only keeping more rows or giving stale ones when it runs
+// again.
 void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
 {
     TTestDatabase db;
@@ -382,28 +402,38 @@ void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
     TClientDataSet insert(db.connection());
     insert.SetCommandText(QStringLiteral("INSERT INTO T8 (cName, cAmount, cLow, cCount, cDay, cData) "
                                          "VALUES (:n, :a, :l, :c, :d, :b)"));
-    insert.ExecuteRows(rows);
+    // Twice, so that every value also comes after the first rows, which are kept as they came.
+    insert.ExecuteRows(rows + rows);
     const QString select = QStringLiteral("SELECT * FROM T8 ORDER BY cID");
     TClientDataSet ds(db.connection());
     ds.SetCommandText(select);
     ds.Open();
     compareWithDriver(db, ds, select);
-    QCOMPARE(ds.RecordCount(), 9);
+    QCOMPARE(ds.RecordCount(), 18);
 
     // A row written over with values that take a column past four bytes a value, or a null
-    // into a column of one kind, leaves every other row as it was.
-    const QVariant day = ds.Value(0, 5);
-    const QVariantList written = {ds.Value(0, 0), QString(70, QLatin1Char('w')), 2.0 / 3.0, QVariant(QMetaType::fromType<double>()),
-                                  qlonglong(1) << 40, day, QByteArray("b")};
-    ds.SetRow(0, written);
-    for (int c = 0; c < ds.FieldCount(); ++c)
-        QCOMPARE(ds.Value(0, c), written[c]);
-    QVERIFY(ds.Value(0, 3).isNull());
-    compareWithDriver(db, ds, select, 0);
+    // into a column of one kind, leaves every other row as it was; so does a row removed.
+    QList<QVariantList> expected;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        expected << ds.Row(r);
+    for (const int r : {10, 0}) {
+        const QVariantList written = {ds.Value(r, 0), QString(70, QLatin1Char('w')), 2.0 / 3.0, QVariant(QMetaType::fromType<double>()),
+                                      qlonglong(1) << 40, ds.Value(0, 5), QByteArray("b")};
+        ds.SetRow(r, written);
+        expected[r] = written;
+        QVERIFY(ds.Value(r, 3).isNull());
+        compareRows(ds, expected);
+    }
     ds.RemoveRow(0);
-    QCOMPARE(ds.RecordCount(), 8);
-    QVERIFY(ds.Value(0, 2).isNull());
+    expected.removeFirst();
+    compareRows(ds, expected);
     QCOMPARE(ds.Value(7, 1).toString(), QStringLiteral("末"));
+    ds.RemoveRow(12);
+    expected.removeAt(12);
+    compareRows(ds, expected);
+    ds.RemoveRow(7);
+    expected.removeAt(7);
+    compareRows(ds, expected);
 
     // One row at a time through the same statement, as a record loaded by key reads: what a
     // small result keeps of the row before (its room, the types its columns met) must not show
@@ -419,6 +449,23 @@ void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("row of key ") + key));
     }
+
+    // The first row only, as a record reads the first row matching: the rows after it are not
+    // kept, and the statement left part read gives the right rows when it runs again, for its
+    // first row with another value or whole.
+    const QString from = QStringLiteral("SELECT * FROM T8 WHERE cID >= ");
+    const int firstKey = db.scalar(QStringLiteral("SELECT min(cID) FROM T8")).toInt();
+    const int lastKey = db.scalar(QStringLiteral("SELECT max(cID) FROM T8")).toInt();
+    byKey.SetCommandText(QStringLiteral("SELECT * FROM T8 WHERE cID >= :id ORDER BY cID"));
+    for (const int key : {lastKey, firstKey + 3, firstKey}) {
+        byKey.SetParam(QStringLiteral("id"), key);
+        byKey.OpenFirst();
+        compareWithDriver(db, byKey, from + QString::number(key) + QStringLiteral(" ORDER BY cID LIMIT 1"));
+        QCOMPARE(byKey.RecordCount(), 1);
+    }
+    byKey.Open();
+    compareWithDriver(db, byKey, from + QString::number(firstKey) + QStringLiteral(" ORDER BY cID"));
+    QCOMPARE(byKey.RecordCount(), 18);
 }
 
 // Would break if a row written over, appended or dropped while an index orders the rows lost its
