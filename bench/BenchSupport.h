@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 
 //! The times of the runs of one side, in ms.
 struct TStats
@@ -47,6 +48,14 @@ inline QString loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+//! The processor time the thread has used (ms): a pass's own work, whatever else the machine runs.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 //! The time of one run, in ms.

@@ -8,8 +8,9 @@
 //   - 最合适列宽 ticked (every column fitted; 基础信息 only);
 //   - Ctrl+End in the grid.
 // Printed for each: the longest pass of the event loop from the input until the action is done
-// and painted (goal: under 50 ms), and the time to that painted result. Anchor, alternated with
-// the runs: the bare read of the whole table through a dataset and its sort by the same column in
+// and painted (goal: under 50 ms), beside the most processor time one pass took (which a busy
+// machine does not lengthen), and the time to that painted result. Anchor, alternated with the
+// runs: the bare read of the whole table through a dataset and its sort by the same column in
 // memory, the least a sorted whole list costs, in one pass. The load average is printed.
 //
 //   bench_listactions [--foods N] [--patients N] [--runs N]
@@ -55,24 +56,29 @@ QPoint titlePoint(TvxStringGrid *grid, const QString &key, bool border)
     return QPoint(x, header->height() / 2);
 }
 
-//! Runs the event loop until the list is done with; answers the longest pass (ms).
-double untilDone(const TListUnderTest &list)
+//! The longest pass of the event loop (ms), and the most processor time a pass took (ms), which
+//! a busy machine does not lengthen.
+struct TLongest
 {
-    double longest = 0;
-    QDeadlineTimer hangGuard(60000);
-    while (!list.done() && !hangGuard.hasExpired()) {
-        QElapsedTimer pass;
-        pass.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longest = std::max(longest, pass.nsecsElapsed() / 1e6);
+    double wall = 0, cpu = 0;
+
+    void pass(const std::function<void()> &run)
+    {
+        const double cpuBefore = threadCpuMs();
+        wall = std::max(wall, timed(run));
+        cpu = std::max(cpu, threadCpuMs() - cpuBefore);
     }
+};
+
+//! Runs the event loop until the list is done with, each pass measured.
+void untilDone(const TListUnderTest &list, TLongest &longest)
+{
+    QDeadlineTimer hangGuard(60000);
+    while (!list.done() && !hangGuard.hasExpired())
+        longest.pass([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     if (hangGuard.hasExpired())
         qFatal("%s: the action was not done within a minute", list.caption);
-    QElapsedTimer pass;
-    pass.start();
-    list.grid()->viewport()->repaint();
-    longest = std::max(longest, pass.nsecsElapsed() / 1e6);
-    return longest;
+    longest.pass([&] { list.grid()->viewport()->repaint(); });
 }
 
 void benchList(TTestDatabase &db, const TListUnderTest &list, int runs)
@@ -105,7 +111,7 @@ void benchList(TTestDatabase &db, const TListUnderTest &list, int runs)
         }));
     };
     for (const TAction &action : actions) {
-        TStats pass, result;
+        TStats pass, passCpu, result;
         for (int i = 0; i < runs; ++i) {
             if (i % 2)
                 anchorSide();
@@ -113,14 +119,17 @@ void benchList(TTestDatabase &db, const TListUnderTest &list, int runs)
             list.grid()->setFocus();
             QElapsedTimer since;
             since.start();
-            double longest = timed(action.input);
-            longest = std::max(longest, untilDone(list));
-            pass.add(longest);
+            TLongest longest;
+            longest.pass(action.input);
+            untilDone(list, longest);
+            pass.add(longest.wall);
+            passCpu.add(longest.cpu);
             result.add(since.nsecsElapsed() / 1e6);
             if (i % 2 == 0)
                 anchorSide();
         }
         std::printf("  %-34s longest pass %s (goal < 50 ms)\n", action.name, qPrintable(pass.text()));
+        std::printf("  %-34s its processor time %s (robust under load)\n", "", qPrintable(passCpu.text()));
         std::printf("  %-34s to the painted result %s\n", "", qPrintable(result.text()));
         std::fflush(stdout);
     }

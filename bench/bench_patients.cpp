@@ -69,14 +69,6 @@ void line(const char *what, const TStats &stats, const char *goal)
     std::printf("  %-46s %-44s %s\n", what, qPrintable(stats.text()), goal);
 }
 
-//! The processor time the thread has used (ms): a pass's own work, whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 //! Whether the process has yet to show its first window (see the first window's line).
 bool firstWindowOfProcess = true;
 

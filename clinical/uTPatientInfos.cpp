@@ -147,6 +147,26 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
             m_rowOfKey.reserve(room);
         }
     }
+    // The page is read into the list itself, as the first one was, when no patient beyond the
+    // pages is held (none is while the list is read in parts: a refresh reads the rest first):
+    // each row is then stored once, not read into a page, copied out and stored again.
+    if (m_maxKey <= m_readTo && ds->CommandText() == pageSql()) {
+        const int before = ds->RecordCount();
+        ds->SetParam(QStringLiteral("after"), m_readTo);
+        ds->SetParam(QStringLiteral("pageRows"), rows);
+        const int read = ds->OpenMore();
+        changes.added.reserve(read);
+        for (int r = before; r < before + read; ++r) {
+            const int key = ds->Value(r, m_keyField).toInt();
+            m_rowOfKey.insert(key, r);
+            m_maxKey = std::max(m_maxKey, key);
+            changes.added.append(r);
+        }
+        m_readTo = m_maxKey;
+        m_rowsRead = read;
+        m_complete = read < rows;
+        return changes;
+    }
     m_page->SetConnection(Connection());
     m_page->SetCommandText(pageSql());
     m_page->SetParam(QStringLiteral("after"), m_readTo);

@@ -33,6 +33,9 @@ const QString kInUse = QStringLiteral("@cInUse");
 constexpr int kInUseColumn = 10;
 //! The patients read before the window is first shown: more than a tall screen shows.
 constexpr int kFirstRows = 150;
+//! The time one page of the register may take (ms): half a list's usual part, so that a page
+//! stretched by a busy machine still keeps a key or a click well within a keystroke's time.
+constexpr int kPageBudgetMs = 5;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -76,6 +79,7 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
         RunGuarded(this, [&] { more = ReadPage(rows); });
         return more;
     });
+    m_pager->SetBudget(kPageBudgetMs);
     // A page read before the first screen would hold that screen back by its whole reading time.
     ui->GrdPatientManager->OnCellsPainted = [this] { m_pager->Painted(); };
     FormCreate();

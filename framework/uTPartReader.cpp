@@ -28,9 +28,15 @@ void TPartReader::Start()
     m_timer.start(kUnpaintedFirstWait);
 }
 
+void TPartReader::SetBudget(int ms)
+{
+    m_baseBudgetMs = std::max(1, ms);
+    m_budgetMs = m_baseBudgetMs;
+}
+
 void TPartReader::Stop()
 {
-    m_budgetMs = kBudgetMs;
+    m_budgetMs = m_baseBudgetMs;
     m_timer.stop();
     m_posted = false;
     QCoreApplication::removePostedEvents(this, kPartEvent);

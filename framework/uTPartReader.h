@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 //! Reads the rest of a list in parts while the event loop runs, after its first screen: each part
@@ -37,9 +38,13 @@ public:
     //! Starts the parts of a list whose first screen is about to be painted.
     void Start();
     void Stop();
+    //! The time each part may take (ms) from the next part on; kBudgetMs unless set. A list whose
+    //! parts a busy machine stretches the most (each read, made into texts and inserted in the
+    //! view) takes a smaller one; Hurry never shortens it.
+    void SetBudget(int ms);
     //! The operator waits for the whole list (an action over every row): the parts until the
     //! next Start or Stop take kHurriedBudgetMs each.
-    void Hurry() { m_budgetMs = kHurriedBudgetMs; }
+    void Hurry() { m_budgetMs = std::max(m_baseBudgetMs, kHurriedBudgetMs); }
     bool Reading() const { return m_timer.isActive() || m_waitingForPaint || m_posted; }
     //! The view painted: a part waiting for it comes next.
     void Painted();
@@ -61,6 +66,7 @@ private:
     TStep m_step;
     QTimer m_timer;
     int m_rows = kStartRows;
+    int m_baseBudgetMs = kBudgetMs;
     int m_budgetMs = kBudgetMs;
     bool m_waitingForPaint = false;
     bool m_posted = false; // a part posted for the event loop's next turn
