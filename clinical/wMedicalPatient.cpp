@@ -16,6 +16,7 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -68,7 +69,7 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     connect(ui->GrdPatientManager, &QAbstractItemView::clicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     connect(ui->GrdPatientManager, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     // A patient reached with the keys shows beside the list, as a click shows it.
-    ShowCurrentOnKeys(ui->GrdPatientManager, Guarded(this, [this](const QModelIndex &) { btnViewClick(); }));
+    ShowCurrentOnKeys(ui->GrdPatientManager, Guarded(this, [this](const QModelIndex &) { ShowReachedRow(); }));
     ui->GrdPatientManager->OnDrawCell = [this](QPainter *p, int c, int r, const QRect &rect, bool selected) {
         DrawFrozenCell(p, c, r, rect, selected);
     };
@@ -165,6 +166,11 @@ bool TfmMedicalPatient::ReadPage(int rows)
     } catch (const std::exception &) {
         ListFailed(std::current_exception());
         return false;
+    }
+    if (list->Complete() && m_showWhenRead) {
+        m_showWhenRead = false;
+        // After the pass in which a whole-list action ends and moves the current row.
+        QTimer::singleShot(0, this, Guarded(this, [this] { ShowReachedRow(); }));
     }
     return !list->Complete();
 }
@@ -369,12 +375,35 @@ bool TfmMedicalPatient::LocateRow(int &row)
 
 void TfmMedicalPatient::btnViewClick()
 {
+    m_showWhenRead = false;
     int row = ui->GrdPatientManager->Row();
     if (!LocateRow(row))
         return;
     ShowRow(row);
     ui->btnModifie->setChecked(false);
     UpdateEditCaption();
+}
+
+void TfmMedicalPatient::ShowReachedRow()
+{
+    if (!m_manager || m_manager->PatientInfos()->Complete()) {
+        btnViewClick();
+        return;
+    }
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const int row = grid->Row();
+    if (row < 1 || row >= grid->RowCount() - 1)
+        return;
+    const QString id = grid->GetCellByKey(kID, row).trimmed();
+    TPatientInfos *list = m_manager->PatientInfos();
+    const int listRow = id.isEmpty() ? -1 : list->RowOfKey(id.toInt());
+    if (listRow < 0)
+        return;
+    list->DataSet()->SetRecNo(listRow);
+    ShowRow(row);
+    ui->btnModifie->setChecked(false);
+    UpdateEditCaption();
+    m_showWhenRead = true;
 }
 
 void TfmMedicalPatient::EnsureInfoForm(int row)

@@ -103,10 +103,17 @@ private:
     //! Positions the list on the patient of the grid row, re-read; the row follows the patient
     //! when rows above it went away.
     bool LocateRow(int &row);
+    //! The patient of the grid row the keys reached, shown as a click shows it. While the rest of
+    //! the register is still being read, the patient is shown as read: bringing the rest in at
+    //! once to look for changes elsewhere held Ctrl+End up for the whole register.
+    void ShowReachedRow();
 
     std::unique_ptr<Ui::TfmMedicalPatient> ui;
     TEditorCallback m_spare;
     TPatientInfoManager *m_manager = nullptr;
+    //! A row reached by the keys while the register was being read: once it is all in, the row
+    //! the grid then shows (Ctrl+End's last one) is shown beside it.
+    bool m_showWhenRead = false;
     std::unique_ptr<TPatientInfo> m_clinicPatient;
     std::unique_ptr<TNutritionalAssessmentManager> m_clinicManager;
     std::unique_ptr<TPatientListFilter> m_filter;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
     void editByEnterTypesIntoTheForm();
+    void keysBeforeTheRestIsRead();
 
 private:
     template <typename T>
@@ -532,6 +533,30 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
     press(Qt::Key_End);
     typeKeys(name, QStringLiteral("丰"));
     QCOMPARE(name->text(), QStringLiteral("张三丰"));
+}
+
+// The keys show the patient they reach while the rest of the register is still being read, and
+// once it is in, the row the grid then holds. Breaks when a key reads the whole rest at once to
+// show a row (Ctrl+End then held the window up for the whole register), or when the patient
+// beside the list is not the one on the grid's current row.
+void tst_wMedicalPatient::keysBeforeTheRestIsRead()
+{
+    addPatients(30000);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(activate(window.get()));
+    QVERIFY(!window->ListComplete());
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QVERIFY(tabTo(grid));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QVERIFY(!window->ListComplete());
+    QCOMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
 }
 
 QTEST_MAIN(tst_wMedicalPatient)
