@@ -16,7 +16,6 @@
 // home window's warm-up done.
 #include "dwHome.h"
 #include "dwLogin.h"
-#include "ProgramSide.h"
 #include "uTAppController.h"
 #include "uTDataService.h"
 #include "uTEngine.h"
@@ -26,6 +25,7 @@
 #include "uTqrInifile.h"
 #include "wBaseAuthorizeManage.h"
 #include "wLocalUIService.h"
+#include "wProgramSetup.h"
 #include "wWarmUp.h"
 
 #include <QApplication>

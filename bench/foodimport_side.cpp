@@ -15,7 +15,6 @@
 //
 // Prints the number of foods the table holds after the import, then the milliseconds from the
 // click to the paint.
-#include "ProgramSide.h"
 #include "uTAppController.h"
 #include "uTDataService.h"
 #include "uTEngine.h"
@@ -28,6 +27,7 @@
 #include "wDialogMessages.h"
 #include "wFoodElementManager.h"
 #include "wLocalUIService.h"
+#include "wProgramSetup.h"
 #include "wSubBaseService.h"
 #include "wTvxStringGrid.h"
 

@@ -5,43 +5,30 @@
 #include "uTHeap.h"
 #include "uTLocalTime.h"
 #include "uTLocalService.h"
-#include "uTReportPrinting.h"
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTvxSystemSettings.h"
-#include "wBasePickers.h"
-#include "wDialogMessages.h"
 #include "wFirstAdministrator.h"
 #include "wLocalUIService.h"
-#include "wReportDesigner.h"
-#include "wReportPreview.h"
-#include "wSubBaseService.h"
+#include "wProgramSetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
 
 namespace {
 
 //! Qt's own Chinese texts, so that standard buttons read 是/否/取消 and the usage reads 用法.
-void loadQtTranslation(QTranslator &translator)
-{
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-}
-
 //! --help, --version and a wrong option: answered on the terminal, without a display.
 int runWithoutWindow(int argc, char *argv[], const TCommandLine &commandLine)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvs"));
     QTranslator translator;
-    loadQtTranslation(translator);
+    LoadQtTranslation(translator);
     switch (commandLine.action()) {
     case TCommandLine::Action::Version:
         QTextStream(stdout) << "kvs " << KVS_VERSION << Qt::endl;
@@ -130,28 +117,12 @@ int main(int argc, char *argv[])
     DebugLogLevel = 2;
     QApplication app(argc, argv);
     InstallLocalLogHandler();
-    // One look on every desktop, whatever style the desktop would lend the dialogs.
-    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("kvs"));
     QApplication::setApplicationVersion(QStringLiteral(KVS_VERSION));
     // The desktop entry the installation puts in the application menu (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("kvs"));
-    // Between two states no window may be shown; the program ends only through Quit.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTranslator;
-    loadQtTranslation(qtTranslator);
-    InstallMessageSink(std::make_unique<TDialogMessageSink>());
-    TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
-    TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
-    InstallDictionaryLookup();
-    InstallGuaranteeCompanyLookup();
-
-    InstallReportPreview();
-    InstallReportDesignerWindows();
-    // The subsystems' windows print by report key through the report manager of the engine.
-    InstallReportPrinting();
+    SetUpAsTheProgram(qtTranslator);
     // The help entries of every subsystem's windows open the one help file.
     Help::SetOpener([] { SystemUtilities->GetLocalService()->ShowHelp(); });
 

@@ -195,6 +195,19 @@ int addArticle()
     return article;
 }
 
+//! The privileges window over the stored groups and operators, shown and active; the step runs on
+//! it while it is up.
+void withPrivileges(const std::function<void(TfmBaseAuthorizeManage &)> &step)
+{
+    auto manager = Engine->NewObject<TBaseAuthorizeManager>();
+    TfmBaseAuthorizeManage form;
+    form.Bind(manager.get());
+    ShownByTheTest(&form);
+    form.show();
+    QVERIFY(activate(&form));
+    step(form);
+}
+
 //! Opens a window, hands it to the drive while it is up, and closes it.
 using TDrive = std::function<void(QWidget *window)>;
 using TShowWith = std::function<void(TShellFixture &, TPatientInfo *, const TDrive &)>;
@@ -636,14 +649,10 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
 
     // A category of modules reached with the arrows lists its modules, as a click on it does.
     QTest::newRow("privileges: arrows show a category") << TShowWith([](TShellFixture &, TPatientInfo *, const TDrive &drive) {
-        auto manager = Engine->NewObject<TBaseAuthorizeManager>();
-        TfmBaseAuthorizeManage form;
-        form.Bind(manager.get());
-        ShownByTheTest(&form);
-        form.show();
-        QVERIFY(activate(&form));
-        clickTab(child<QTabWidget>(&form, "pcTree"), QStringLiteral("所属功能"));
-        drive(&form);
+        withPrivileges([&drive](TfmBaseAuthorizeManage &form) {
+            clickTab(child<QTabWidget>(&form, "pcTree"), QStringLiteral("所属功能"));
+            drive(&form);
+        });
     }) << QStringLiteral("tvSystemModule") << QList<int>{Qt::Key_End}
                                                 << TRead([](QWidget *w) { return child<TvxStringGrid>(w, "grdAuthorize")->Cells(TfmBaseAuthorizeManage::kModuleNameColumn, 1); })
                                                 << QStringLiteral("帐号和系统设置");
@@ -653,14 +662,10 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
         auto group = Engine->NewObject<TBaseAuthorizeGroup>();
         group->SetGroupName(QStringLiteral("营养师组"));
         group->Insert();
-        auto manager = Engine->NewObject<TBaseAuthorizeManager>();
-        TfmBaseAuthorizeManage form;
-        form.Bind(manager.get());
-        ShownByTheTest(&form);
-        form.show();
-        QVERIFY(activate(&form));
-        clickNode(child<QTreeWidget>(&form, "tvBaseOP_Group"), form.FindGroupNode(group->ID()));
-        drive(&form);
+        withPrivileges([&drive, &group](TfmBaseAuthorizeManage &form) {
+            clickNode(child<QTreeWidget>(&form, "tvBaseOP_Group"), form.FindGroupNode(group->ID()));
+            drive(&form);
+        });
     }) << QStringLiteral("grdAuthorize") << QList<int>{Qt::Key_Right, Qt::Key_Space}
                                                 << TRead([](QWidget *w) { return child<TvxStringGrid>(w, "grdAuthorize")->currentIndex().data().toString(); })
                                                 << QString(TfmBaseAuthorizeManage::kTick);
@@ -684,6 +689,29 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
                                                        const QString shown = info ? info->findChild<QLabel *>(QStringLiteral("lblViewName"))->text() : QString();
                                                        const QString reached = grid->GetCellByKey(QStringLiteral("cName"), grid->Row());
                                                        return shown == reached && grid->Row() == 1 ? QStringLiteral("shown") : shown + u'|' + reached;
+                                                   })
+                                                << QStringLiteral("shown");
+
+    // An evaluation item reached with the keys opens in the editor beside its list, as a click does.
+    QTest::newRow("evaluation items: arrows show") << TShowWith([](TShellFixture &, TPatientInfo *, const TDrive &drive) {
+        // The database's own items (身高, 体重, BMI ...) fill the list.
+        TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
+        window.resize(1366, 768);
+        window.show();
+        QVERIFY(activate(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.RightPanel()->findChild<TfmCompositionManager *>(), TestModal::kLaterMs);
+        click(functionButton(&window, QStringLiteral("评价项目")));
+        QVERIFY(moduleForm<TfmExamineItemManager>(&window));
+        drive(&window);
+    }) << QStringLiteral("grdItems") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                                << TRead([](QWidget *w) {
+                                                       // The item in the editor, against the row the keys reached.
+                                                       auto *list = moduleForm<TfmExamineItemManager>(static_cast<TfmModuleKvs *>(w));
+                                                       auto *grid = child<TvxStringGrid>(list, "grdItems");
+                                                       TBaseForm *editor = shownForm(child<QWidget>(list, "plExamineItem"));
+                                                       const QString shown = editor ? child<QLineEdit>(editor, "edtItemName")->text() : QString();
+                                                       const QString reached = grid->GetCellByKey(QStringLiteral("cItemName"), grid->Row());
+                                                       return !shown.isEmpty() && shown == reached ? QStringLiteral("shown") : shown + u'|' + reached;
                                                    })
                                                 << QStringLiteral("shown");
 

@@ -1,7 +1,4 @@
-#pragma once
-
-// What the benchmarks' side processes (a run of the program's own path in a process of its own)
-// share: the process set up as the program sets itself up at its start.
+#include "wProgramSetup.h"
 
 #include "uTReportPrinting.h"
 #include "uTSystemUtilities.h"
@@ -17,17 +14,22 @@
 #include <QLocale>
 #include <QTranslator>
 
-//! Once the QApplication is made: Qt's style, the Chinese locale and Qt's Chinese texts (through
-//! the translator, which must live as long as the process), the message boxes, the window and
-//! base-data services and the lookups and report windows the program installs.
-inline void SetUpAsTheProgram(QTranslator &qtTexts)
+void LoadQtTranslation(QTranslator &translator)
 {
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+void SetUpAsTheProgram(QTranslator &qtTexts)
+{
+    // One look on every desktop, whatever style the desktop would lend the dialogs.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Between two states no window may be shown; the program ends only through Quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    LoadQtTranslation(qtTexts);
     InstallMessageSink(std::make_unique<TDialogMessageSink>());
     TSystemUtilities::SetWindowServiceFactory([] { return std::make_unique<TLocalUIService>(); });
     TSystemUtilities::SetBaseServiceFactory([] { return std::make_unique<TSubBaseService>(); });
@@ -35,5 +37,6 @@ inline void SetUpAsTheProgram(QTranslator &qtTexts)
     InstallGuaranteeCompanyLookup();
     InstallReportPreview();
     InstallReportDesignerWindows();
+    // The subsystems' windows print by report key through the report manager of the engine.
     InstallReportPrinting();
 }
