@@ -208,6 +208,25 @@ void withPrivileges(const std::function<void(TfmBaseAuthorizeManage &)> &step)
     step(form);
 }
 
+//! 基础信息 shown and active at 1366x768 with its 评价项目 chosen by a click; the items' list, or
+//! null (with the test failed) when it did not open.
+TfmExamineItemManager *openEvaluationItems(TfmModuleKvs &window)
+{
+    window.resize(1366, 768);
+    window.show();
+    if (!activate(&window)) {
+        QTest::qFail("基础信息 did not take the focus", __FILE__, __LINE__);
+        return nullptr;
+    }
+    // The first function's list opens from the event loop.
+    if (!QTest::qWaitFor([&window] { return window.RightPanel()->findChild<TfmCompositionManager *>(); }, TestModal::kLaterMs)) {
+        QTest::qFail("基础信息 showed no first list", __FILE__, __LINE__);
+        return nullptr;
+    }
+    click(functionButton(&window, QStringLiteral("评价项目")));
+    return moduleForm<TfmExamineItemManager>(&window);
+}
+
 //! Opens a window, hands it to the drive while it is up, and closes it.
 using TDrive = std::function<void(QWidget *window)>;
 using TShowWith = std::function<void(TShellFixture &, TPatientInfo *, const TDrive &)>;
@@ -696,12 +715,7 @@ void tst_wKeyboardWalk::itemViewsAnswerTheKeys_data()
     QTest::newRow("evaluation items: arrows show") << TShowWith([](TShellFixture &, TPatientInfo *, const TDrive &drive) {
         // The database's own items (身高, 体重, BMI ...) fill the list.
         TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-        window.resize(1366, 768);
-        window.show();
-        QVERIFY(activate(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(window.RightPanel()->findChild<TfmCompositionManager *>(), TestModal::kLaterMs);
-        click(functionButton(&window, QStringLiteral("评价项目")));
-        QVERIFY(moduleForm<TfmExamineItemManager>(&window));
+        QVERIFY(openEvaluationItems(window));
         drive(&window);
     }) << QStringLiteral("grdItems") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
                                                 << TRead([](QWidget *w) {
@@ -824,13 +838,7 @@ void tst_wKeyboardWalk::laidFormsKeepToTheirWindow_data()
     }) << true;
     QTest::newRow("evaluation item") << TOpenLaid([](TShellFixture &, const TStep &step) {
         TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
-        window.resize(1366, 768);
-        window.show();
-        QVERIFY(activate(&window));
-        // The first function's list opens from the event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(window.RightPanel()->findChild<TfmCompositionManager *>(), TestModal::kLaterMs);
-        click(functionButton(&window, QStringLiteral("评价项目")));
-        auto *list = moduleForm<TfmExamineItemManager>(&window);
+        TfmExamineItemManager *list = openEvaluationItems(window);
         QVERIFY(list);
         QPointer<QWidget> shown = shownForm(child<QWidget>(list, "plExamineItem"));
         press(Qt::Key_N, Qt::AltModifier);
