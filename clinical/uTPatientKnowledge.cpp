@@ -81,6 +81,12 @@ void TPatientKnowledge::UpdateFile()
 
 void TPatientKnowledge::BringFileUpToDate(int operatorID)
 {
+    // The article's attachment read with the hand-out may have been replaced since (through
+    // 查看原文, or on another workstation): the hand-out gets the one the article holds now.
+    OpenSql(QStringLiteral("SELECT COALESCE(MIN(cFileID), -1) AS cFileID FROM TKnowledge WHERE cID = :id"),
+            {{QStringLiteral("id"), cKnowledgeID()}});
+    StoreValue(int(Col::originalFileID), DataSet()->FieldByName(QStringLiteral("cFileID")).AsInteger());
+    DataSet()->Close();
     if (!FileOutdated())
         return;
     SetFileID(originalFileID());

@@ -47,8 +47,9 @@ public:
     //! Writes the attachment and the editor of a modified hand-out (the edit time as now);
     //! nothing else is written. Raises EDataError.
     void UpdateFile();
-    //! Brings the attachment up to the article's current one, stamped with the operator's person
-    //! key, and writes it (UpdateFile). Nothing happens when the attachment is current.
+    //! Brings the attachment up to the one the article holds when called (read from the article
+    //! then, not the one read with the hand-out), stamped with the operator's person key, and
+    //! writes it (UpdateFile). Nothing is written when the attachment is current.
     void BringFileUpToDate(int operatorID);
 
     KVS_TDB_GET(Text, PatientName, cName)

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void keptViewerShowsAndPrintsEachHandOut();
     void bringUpToDate_data();
     void bringUpToDate();
+    void bringUpToDateTakesTheLatestFile();
     void sourceArticleWindowGoesWithTheViewer();
     void picker_data();
     void picker();
@@ -212,6 +213,40 @@ void tst_wPatientKnowledge::bringUpToDate()
     QVERIFY(!update->isEnabled());
     QCOMPARE(in<QLabel>(&form, "lblFile")->text(), replaced ? QStringLiteral("食物交换份-2024.pdf") : QStringLiteral("无文件"));
     QVERIFY(in<QLineEdit>(&form, "edtOperator")->text().startsWith(QStringLiteral("王营养师 ")));
+}
+
+// Breaks when 更新到最新版本 stores the file the article held when the hand-out was read rather
+// than the one it holds when pressed: the file replaced once before the window opened and once
+// more through 查看原文, one press must store the latest and leave nothing to update.
+void tst_wPatientKnowledge::bringUpToDateTakesTheLatestFile()
+{
+    auto handOut = manager->HandOut(zhang, *article, fx->op->key);
+    article->AttachFile(diskFile(QStringLiteral("食物交换份-2024.pdf")));
+    handOut->Load();
+    TfmPatientKnowledge form(nullptr, handOut.get());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *update = in<QToolButton>(&form, "btnKnowledgeUpdate");
+    QVERIFY(update->isEnabled());
+
+    QTest::mouseClick(in<QToolButton>(&form, "btnOriginalKnowlwdge"), Qt::LeftButton);
+    auto *original = qobject_cast<TfmKnowledge *>(form.OriginalForm());
+    QVERIFY(original && original->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(original));
+    ChooseFileInNextDialog(diskFile(QStringLiteral("食物交换份-2025.pdf")));
+    QTest::mouseClick(in<QToolButton>(original, "btnFileUpdate"), Qt::LeftButton);
+    QVERIFY(VerifyModalsAnswered());
+    const int latest = fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(article->ID()));
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cFileName FROM TFiles WHERE object_id = %1").arg(latest)).toString(),
+             QStringLiteral("食物交换份-2025.pdf"));
+    original->close();
+
+    form.activateWindow();
+    QVERIFY(update->isEnabled());
+    QTest::mouseClick(update, Qt::LeftButton);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TPatientKnowledge WHERE cID = %1").arg(handOut->ID())), latest);
+    QVERIFY(!update->isEnabled());
+    QCOMPARE(in<QLabel>(&form, "lblFile")->text(), QStringLiteral("食物交换份-2025.pdf"));
 }
 
 // Breaks when "查看原文" opens a second window for the same viewer, or leaves the window open
