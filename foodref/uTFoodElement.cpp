@@ -142,6 +142,13 @@ QString LinesWithoutFoodText(const QList<TFoodLine> &missing, bool saving)
     return text;
 }
 
+void RefuseLinesWithoutFood(TClientConnection *connection, const QList<TFoodLine> &lines)
+{
+    const QString refusal = LinesWithoutFoodText(LinesWithoutFood(connection, lines), true);
+    if (!refusal.isEmpty())
+        throw EDataError(EDataError::Category::Other, refusal);
+}
+
 void TFoodElement::Insert()
 {
     Tdb_FoodElement::Insert();

@@ -21,6 +21,10 @@
 #include "uTExcelImport.h"
 #include "uTdb_FoodElement.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 //! A number that every change of the food table made by this program raises (an import, a
 //! delete, a new or changed food): a form that keeps the food list reads it again once the
 //! number has moved, so that it never offers a food an import removed.
@@ -59,6 +63,28 @@ QList<TFoodLine> LinesWithoutFood(TClientConnection *connection, const QList<TFo
 //! The warning an editor shows over such lines, when it opens a record (saving false) or
 //! refuses to save it (saving true), naming each line; empty when there are none.
 QString LinesWithoutFoodText(const QList<TFoodLine> &missing, bool saving);
+
+//! The lines a record keeps (those not flagged for deletion) as food lines, numbered from 1 in
+//! the record's order, which is the order its editor shows them in; code and name read a line's
+//! food code and food name.
+template <typename TLine, typename Code, typename Name>
+QList<TFoodLine> KeptFoodLines(const std::vector<std::unique_ptr<TLine>> &lines, Code code, Name name)
+{
+    QList<TFoodLine> kept;
+    int row = 0;
+    for (const auto &line : lines)
+        if (!line->DeleteFlag())
+            kept << TFoodLine{++row, std::invoke(code, *line).trimmed(), std::invoke(name, *line).trimmed()};
+    return kept;
+}
+
+//! Refuses a save whose lines name a food the nutrient table does not hold (EDataError, with
+//! the text LinesWithoutFoodText gives for a save). Every record that writes food lines calls it
+//! in its save's transaction, after the lines are written: a food import on another workstation
+//! holds the line tables until it commits, so a line written while it runs waits for it, and a
+//! food the import removed is then seen gone. A check before the transaction would have read the
+//! table the import was replacing.
+void RefuseLinesWithoutFood(TClientConnection *connection, const QList<TFoodLine> &lines);
 
 class TFoodElement : public Tdb_FoodElement
 {

@@ -1,5 +1,6 @@
 #include "uTRecipe.h"
 
+#include "uTFoodElement.h"
 #include "uTSqlUtils.h"
 
 #include <QLoggingCategory>
@@ -171,6 +172,7 @@ void TRecipe::writeUnit(bool insert)
             throw EDataError(e.category(), kCodeTaken, e.driverText(), e.driverCode(), e.statement());
         }
         SaveItems();
+        RefuseLinesWithoutFood(Connection(), KeptFoodLines(m_items, &TRecipeItems::cYldm, &TRecipeItems::cYlmc));
         guard.Commit();
     } catch (...) {
         RestoreState(before);

@@ -1,5 +1,7 @@
 #include "uT24hDietaryRecall.h"
 
+#include "uTFoodElement.h"
+
 namespace {
 
 const QString kDayTaken = QStringLiteral("24h膳食回顾信息已经存在！");
@@ -142,6 +144,7 @@ void T24hDietaryRecall::writeUnit(bool insert)
         else
             UpdateRow();
         SaveItems();
+        RefuseLinesWithoutFood(Connection(), KeptFoodLines(m_items, &T24hDietaryRecallItem::cFoodCode, &T24hDietaryRecallItem::cFoodName));
     });
     if (headerChanged || linesChanged)
         writeLine(insert ? QStringLiteral("新增") : QStringLiteral("修改"));

@@ -1,5 +1,6 @@
 #include "uTBriefnessMenu.h"
 
+#include "uTFoodElement.h"
 #include "uTMenuAssessment.h"
 #include "uTMenu_Hierarchy.h"
 #include "uTTagCacheManager.h"
@@ -222,6 +223,7 @@ void TBriefnessMenu::writeUnit(bool insert)
             throw EDataError(e.category(), kCodeTaken, e.driverText(), e.driverCode(), e.statement());
         }
         SaveItems();
+        RefuseLinesWithoutFood(Connection(), KeptFoodLines(m_items, &TBriefnessMenuItem::cFoodCode, &TBriefnessMenuItem::cFoodName));
         m_tags->SetOwner(toBriefnessMenu, ID());
         tagChanges = m_tags->WriteChanges();
         SaveSourceMenuID();

@@ -322,6 +322,7 @@ void tst_wRecipe::lineWithoutItsFoodIsNamedAndNotSaved()
     recipe->SetRCode(QStringLiteral("4Z00001"));
     recipe->SetSpmc(QStringLiteral("番茄炒蛋"));
     recipe->SetJgfs(1);
+    fx->db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('111101', '鸡蛋')"));
     for (const auto &[code, name, kg] : {std::tuple{"011201", "稻米", 0.5}, std::tuple{"111101", "鸡蛋", 0.15}}) {
         TRecipeItems *line = recipe->GetItem(recipe->AddItem());
         line->SetYldm(QString::fromUtf8(code));
@@ -329,6 +330,8 @@ void tst_wRecipe::lineWithoutItsFoodIsNamedAndNotSaved()
         line->SetYlzl(kg);
     }
     recipe->Insert();
+    // The food goes after the recipe was saved, as a bare statement of another program would.
+    fx->db->exec(QStringLiteral("DELETE FROM TFoodElement WHERE cFoodCode = '111101'"));
     fx->db->exec(QStringLiteral("UPDATE TRecipe SET cEncal = 2215.5"));
     manager->List()->Open();
     newForm(1);

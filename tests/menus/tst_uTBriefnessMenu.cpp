@@ -53,6 +53,9 @@ void tst_uTBriefnessMenu::init()
 {
     db = std::make_unique<TTestDatabase>();
     manager = db->engine()->NewObject<TBriefnessMenuManager>();
+    // A menu line names a food of the composition table; a save refuses one that names none.
+    db->exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES "
+                            "('F1', '大米'), ('F2', '青菜'), ('F3', '粳米'), ('F4', '酸奶'), ('F5', '鸡蛋'), ('BAD', '坏')"));
 }
 
 void tst_uTBriefnessMenu::cleanup()
