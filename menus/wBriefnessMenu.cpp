@@ -668,6 +668,18 @@ void TfmBriefnessMenu::ShowSaveResult(int result, const QString &message)
     // save follows the words of the editor's failure message.
     QString text = message;
     if (result != 0 && m_plainRefusal.isEmpty()) {
+        // A food import on another workstation may have removed a line's food after the check
+        // before the save, and the save then refused the line: that is said as the check says it,
+        // naming the grid's rows. Reading the table again only words the refusal; when it fails,
+        // the save's own error stands.
+        try {
+            m_plainRefusal = LinesWithoutFoodText(m_menu->Connection(), ui->grdODetail, kFoodCode, kFoodName, true);
+        } catch (const std::exception &) {
+        }
+        if (!m_plainRefusal.isEmpty())
+            text = m_plainRefusal;
+    }
+    if (result != 0 && m_plainRefusal.isEmpty()) {
         // An error's text may already name the save ("保存简单食谱失败：…"): the frame says it once.
         const QString named = QStringLiteral("保存") + Entity() + QStringLiteral("失败：");
         if (text.startsWith(named))

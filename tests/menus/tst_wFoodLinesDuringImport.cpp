@@ -255,23 +255,26 @@ void tst_wFoodLinesDuringImport::lineSavedWhileAnImportRemovesItsFood_data()
     QTest::addColumn<QString>("records");  // the editor's record table
     QTest::addColumn<QString>("lines");    // the editor's line table and its food column
     QTest::addColumn<QString>("user");     // how the import names the record
+    QTest::addColumn<QString>("lead");     // what the editor says before a refusal of its own check
     const struct
     {
         const char *kind;
         const char *records;
         const char *lines;
         const char *user;
+        const char *lead;
     } editors[] = {
-        {"recipe", "TRecipe", "TRecipeItems WHERE cYldm", "标准食谱“番茄炒蛋”"},
-        {"one-day menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“职工午餐”"},
-        {"group menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“职工午餐”"},
-        {"patient's one-day menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“"},
-        {"recall", "T24hDietaryRecall", "T24hDietaryRecallItems WHERE cFoodCode", "病员“张三”的24h膳食回顾"},
+        {"recipe", "TRecipe", "TRecipeItems WHERE cYldm", "标准食谱“番茄炒蛋”", ""},
+        {"one-day menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“职工午餐”", ""},
+        {"group menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“职工午餐”", ""},
+        {"patient's one-day menu", "TBriefnessMenu", "TBriefnessMenuItems WHERE cFoodCode", "一日食谱“", ""},
+        {"recall", "T24hDietaryRecall", "T24hDietaryRecallItems WHERE cFoodCode", "病员“张三”的24h膳食回顾", "24h膳食回顾保存失败！"},
     };
     for (const auto &e : editors) {
         for (const bool importFirst : {true, false})
             QTest::addRow("%s, %s", e.kind, importFirst ? "import commits first" : "save commits first")
-                << QString::fromUtf8(e.kind) << importFirst << QString::fromUtf8(e.records) << QString::fromUtf8(e.lines) << QString::fromUtf8(e.user);
+                << QString::fromUtf8(e.kind) << importFirst << QString::fromUtf8(e.records) << QString::fromUtf8(e.lines) << QString::fromUtf8(e.user)
+                << QString::fromUtf8(e.lead);
     }
 }
 
@@ -286,6 +289,7 @@ void tst_wFoodLinesDuringImport::lineSavedWhileAnImportRemovesItsFood()
     QFETCH(QString, records);
     QFETCH(QString, lines);
     QFETCH(QString, user);
+    QFETCH(QString, lead);
     const QString linesOfTheFood = QStringLiteral("SELECT count(*) FROM %1 = '099901'").arg(lines);
     const QString theFood = QStringLiteral("SELECT count(*) FROM TFoodElement WHERE cFoodCode = '099901'");
     std::unique_ptr<TBaseForm> editor = editorWithALine(kind);
@@ -321,7 +325,10 @@ void tst_wFoodLinesDuringImport::lineSavedWhileAnImportRemovesItsFood()
     QCOMPARE(fx->scalarInt(linesOfTheFood), 0);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM ") + records), 0);
     const QString said = fx->messages.texts().join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(QStringLiteral("不能保存")) && said.contains(QStringLiteral("第1行 鸡蛋（编码099901）")), qPrintable(said));
+    // Said as the editor says a refusal of its own check: not as a failure to try again.
+    QVERIFY2(said.startsWith(lead + QStringLiteral("以下明细行的食物已不在食物成分表中")) && said.contains(QStringLiteral("不能保存"))
+                 && said.contains(QStringLiteral("第1行 鸡蛋（编码099901）")),
+             qPrintable(said));
     QVERIFY(editor->isVisible());
 }
 
