@@ -2,6 +2,7 @@
 
 #include "uTControls.h"
 #include "uTDataService.h"
+#include "uTMessages.h"
 #include "wTvxCurEdit.h"
 
 #include <QApplication>
@@ -761,6 +762,26 @@ void TvxStringGrid::whenListWhole(TWholeListStep work)
     }
     while (!work(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
+}
+
+void TvxStringGrid::ReadInParts(TPartReader *reader)
+{
+    QPointer<TPartReader> parts(reader);
+    OnCellsPainted = [parts] {
+        if (parts)
+            parts->Painted();
+    };
+    QPointer<TvxStringGrid> grid(this);
+    OnWholeListNeeded = [parts, grid](TWholeListStep work) {
+        if (!parts)
+            return;
+        parts->WhenWhole([grid, work = std::move(work)](const QDeadlineTimer &deadline) {
+            bool done = true;
+            if (grid)
+                RunGuarded(grid, [&] { done = work(deadline); });
+            return done;
+        });
+    };
 }
 
 void TvxStringGrid::TitleClick(int column)
