@@ -2,7 +2,7 @@
 
 // What the benchmarks share: the machine's load average, timing one run, the min / median / max
 // of the runs, the value of a command-line option, the resident memory, a character typed into a
-// widget, and the paints of a widget counted.
+// widget, and the paints of a widget counted; the memory the allocator has handed out.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,6 +80,14 @@ inline double ResidentMb(bool trimFirst = true)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+//! The memory the allocator has handed out and not had back, in MB: what the process's objects
+//! hold, whatever free pages the allocator keeps besides.
+inline double InUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 //! The value after the option, or the fallback.

@@ -20,7 +20,8 @@
 // using the foods, against the same import on a database without recipes (the anchor), the two
 // alternated within each run. Both databases start each run from the workbook's foods and a
 // hundred more that the workbook drops and no line uses, so that the import has to ask the
-// database about those. Goal: within 1.2x of the import without recipes.
+// database about those. Goal: within 1.2x of the import without recipes, as the median of the
+// runs' ratios (9 runs unless --runs says otherwise).
 //
 // --wrap starts each of the program's sides through PROGRAM (a profiler's command, say), which is
 // given the side's command line as its arguments.
@@ -231,6 +232,8 @@ int inUseBench(const QString &xlsx, const QList<QVariantList> &foods, int recipe
     out() << "  " << QStringLiteral("import .xlsx, %1 recipe lines").arg(recipes * kLines).leftJustified(44) << with.text() << Qt::endl;
     out() << "  " << QStringLiteral("with recipes / without").leftJustified(44)
           << ratio.text().replace(QLatin1String(" ms"), QLatin1String("x")) << "   goal: within 1.2x" << Qt::endl;
+    out() << "  " << QStringLiteral("median with / median without").leftJustified(44)
+          << QString::number(with.median() / without.median(), 'f', 2) << "x over " << runs << " runs" << Qt::endl;
     return 0;
 }
 
@@ -240,10 +243,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const int recipes = argValue(args, QStringLiteral("--recipes"), QStringLiteral("0")).toInt();
+    // The in-use check's share of an import is small beside the import's spread between runs:
+    // its ratio takes more runs for a median that holds from one bench to the next.
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), recipes > 0 ? QStringLiteral("9") : QStringLiteral("7")).toInt());
     const int wanted = argValue(args, QStringLiteral("--foods"), QStringLiteral("0")).toInt();
     const QString wrap = argValue(args, QStringLiteral("--wrap"), QString());
-    const int recipes = argValue(args, QStringLiteral("--recipes"), QStringLiteral("0")).toInt();
     for (const QString &option : {QStringLiteral("--runs"), QStringLiteral("--foods"), QStringLiteral("--wrap"), QStringLiteral("--recipes")})
         if (const qsizetype at = args.indexOf(option); at >= 0)
             args.remove(at, 2);

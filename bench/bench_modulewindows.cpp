@@ -13,7 +13,12 @@
 // process holds it, as the program's own is read from outside; beside it, what is left once the
 // allocator has given its free pages back.
 //
-//   bench_modulewindows [--patients N] [--foods N] [--rounds N]
+// Beside each round's resident memory, the memory the allocator has handed out and not had back
+// (mallinfo2): when it stops growing after the first rounds, the growth is caches that fill once;
+// when it grows by the same step each round, something is kept at every opening. --per-window
+// prints it after each module window.
+//
+//   bench_modulewindows [--patients N] [--foods N] [--rounds N] [--per-window]
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "ShellFixture.h"
@@ -115,6 +120,7 @@ int main(int argc, char *argv[])
     const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();
     const int foods = argValue(args, QStringLiteral("--foods"), QStringLiteral("50000")).toInt();
     const int rounds = std::max(3, argValue(args, QStringLiteral("--rounds"), QStringLiteral("3")).toInt());
+    const bool perWindow = args.contains(QStringLiteral("--per-window"));
 
     TShellFixture f;
     f.controller->toState(asStateStart);
@@ -133,21 +139,30 @@ int main(int argc, char *argv[])
 
     const int states[] = {asStatePatient, asStateRecipe, asStateBriefnessMenu, asStateBaseInfo,
                           asStateSystem,  asStateKnowledge, asStateOrganization, asStateReport};
-    TStats resident, trimmed;
+    std::printf("  anchor: in use (handed out by the allocator) %.1f MB\n", InUseMb());
+    TStats resident, trimmed, inUse;
     for (int round = 0; round < rounds; ++round) {
-        for (int state : states)
+        for (int state : states) {
             throughModule(f, state);
+            if (perWindow)
+                std::printf("    after state %d: in use %.1f MB\n", state, InUseMb());
+        }
         idle();
-        // As the program holds it, and with the allocator's free pages given back.
+        // As the program holds it, with the allocator's free pages given back, and what the
+        // allocator has handed out: a growth of the last from round to round that does not stop
+        // is held by objects, a leak or a cache without a bound.
         resident.add(ResidentMb(false));
         trimmed.add(ResidentMb(true));
-        std::printf("  round %d: resident after every module window opened and closed  %.1f MB (%.1f MB with free pages given back)\n",
-                    round + 1, resident.ms.last(), trimmed.ms.last());
+        inUse.add(InUseMb());
+        std::printf("  round %d: resident after every module window opened and closed  %.1f MB (%.1f MB with free pages given "
+                    "back; %.1f MB in use)\n",
+                    round + 1, resident.ms.last(), trimmed.ms.last(), inUse.ms.last());
         std::fflush(stdout);
     }
     std::printf("every module window opened and closed: resident %s (goal: under 300 MB; anchor %.1f MB)\n",
                 qPrintable(resident.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))), anchor);
     std::printf("  with the allocator's free pages given back: %s\n",
                 qPrintable(trimmed.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))));
+    std::printf("  in use: %s\n", qPrintable(inUse.text().replace(QStringLiteral(" ms"), QStringLiteral(" MB"))));
     return 0;
 }

@@ -75,14 +75,18 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     };
     // The pages after the first screen: a few milliseconds of reading each, so that a key or a
     // click waits at most that long.
-    m_pager = new TPartReader(this, [this](int rows) {
-        bool more = false;
-        RunGuarded(this, [&] { more = ReadPage(rows); });
-        return more;
-    });
+    m_pager = new TPartReader(
+        this,
+        [this](int rows) {
+            bool more = false;
+            RunGuarded(this, [&] { more = ReadPage(rows); });
+            return more;
+        },
+        [this] { return ListComplete(); });
     m_pager->SetBudget(kPageBudgetMs);
-    // A page read before the first screen would hold that screen back by its whole reading time.
-    ui->GrdPatientManager->OnCellsPainted = [this] { m_pager->Painted(); };
+    // A page read before the first screen would hold that screen back by its whole reading time;
+    // fitting a column waits for the whole register.
+    ui->GrdPatientManager->ReadInParts(m_pager);
     FormCreate();
 }
 
@@ -133,6 +137,7 @@ bool TfmMedicalPatient::OpenList()
     TPatientInfos *list = m_manager->PatientInfos();
     list->SetFilter(TSqlCondition());
     m_pager->Stop();
+    m_pager->DropWholeListWork();
     if (list->OpenFirst(kFirstRows) < 0) {
         ListFailed(list->OpenError());
         return false;
@@ -148,6 +153,11 @@ bool TfmMedicalPatient::OpenList()
 bool TfmMedicalPatient::ListComplete() const
 {
     return m_manager && m_manager->PatientInfos()->Complete();
+}
+
+bool TfmMedicalPatient::WholeListWorkPending() const
+{
+    return m_pager->WholeListWorkPending();
 }
 
 bool TfmMedicalPatient::ReadPage(int rows)
@@ -187,6 +197,7 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
         ListFailed(std::current_exception());
         return false;
     }
+    m_pager->RestRead();
     return true;
 }
 
@@ -213,8 +224,9 @@ bool TfmMedicalPatient::RefreshList(int key, bool saved)
 void TfmMedicalPatient::ListFailed(std::exception_ptr error)
 {
     // What was read before is no answer now: the list closes, so that the next search or click
-    // reads it anew, and the grid empties.
+    // reads it anew, the grid empties, and what waited for the whole list is not done.
     m_pager->Stop();
+    m_pager->DropWholeListWork();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_rowTexts.clear();
@@ -583,6 +595,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     const int row = grid->Row();
     m_releasedKey = row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(kID, row).trimmed().toInt() : 0;
     m_pager->Stop();
+    m_pager->DropWholeListWork();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_rowTexts = {};

@@ -60,6 +60,9 @@ public:
     //! Whether the list holds the whole register yet (the window opens on its first screen and
     //! reads the rest while it waits for the user).
     bool ListComplete() const;
+    //! Whether an action over every row (fitting a column) waits for the rest of the register or
+    //! is still being done.
+    bool WholeListWorkPending() const;
 
 protected:
     //! Closed (not minimised), the window lets go of the register it read: the list, its texts

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -12,10 +13,15 @@ const QEvent::Type kPartEvent = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
-TPartReader::TPartReader(QObject *parent, TStep step) : QObject(parent), m_step(std::move(step))
+TPartReader::TPartReader(QObject *parent, TStep step, std::function<bool()> complete)
+    : QObject(parent), m_step(std::move(step)), m_complete(std::move(complete))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TPartReader::readPart);
+    // The work waiting for the whole list starts in the pass after the part that completed it.
+    m_wholeListTimer.setSingleShot(true);
+    m_wholeListTimer.setInterval(0);
+    connect(&m_wholeListTimer, &QTimer::timeout, this, &TPartReader::runWholeListWork);
 }
 
 void TPartReader::Start()
@@ -95,6 +101,7 @@ void TPartReader::readPart()
     const int rows = m_rows;
     const int started = m_started;
     const bool more = m_step(rows);
+    RestRead();
     // A step may have stopped the reader or started it anew (a list loaded again).
     if (started != m_started || m_timer.isActive() || m_waitingForPaint || m_posted)
         return;
@@ -103,4 +110,47 @@ void TPartReader::readPart()
         return;
     m_waitingForPaint = true;
     m_timer.start(kUnpaintedWait);
+}
+
+void TPartReader::WhenWhole(TWholeListStep work)
+{
+    m_wholeListWork.append(std::move(work));
+    if (listComplete()) {
+        if (!m_wholeListTimer.isActive())
+            runWholeListWork();
+        return;
+    }
+    if (!Reading())
+        Start();
+    Hurry();
+}
+
+void TPartReader::DropWholeListWork()
+{
+    m_wholeListWork.clear();
+    m_wholeListTimer.stop();
+}
+
+void TPartReader::RestRead()
+{
+    if (!m_wholeListWork.isEmpty() && listComplete())
+        m_wholeListTimer.start();
+}
+
+void TPartReader::runWholeListWork()
+{
+    // A work that lets the event loop run (a message about a failure) does not start the next
+    // one meanwhile.
+    if (m_runningWholeListWork)
+        return;
+    QScopedValueRollback<bool> running(m_runningWholeListWork, true);
+    const QDeadlineTimer deadline(kWholeListStepMs);
+    while (!m_wholeListWork.isEmpty() && listComplete() && !deadline.hasExpired()) {
+        const TWholeListStep work = m_wholeListWork.first();
+        // A work may have loaded the list anew, which drops what waited.
+        if (work(deadline) && !m_wholeListWork.isEmpty())
+            m_wholeListWork.removeFirst();
+    }
+    if (!m_wholeListWork.isEmpty() && listComplete())
+        m_wholeListTimer.start();
 }

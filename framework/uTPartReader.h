@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
@@ -9,12 +11,17 @@
 //! is sized by the time the last one took, so that a part keeps to its budget however long the
 //! list and however busy the machine, and the next part waits until the view has painted what
 //! the last one brought, so that reading and painting never share one pass of the event loop.
+//! Work over every row of the list (a title sort, fitting a column) waits here for the rest, so
+//! that every list read in parts does it over the whole list.
 class TPartReader : public QObject
 {
 public:
     //! Reads at most that many rows and shows them; answers whether rows are left to read. A step
     //! that fails reports why itself and answers false.
     using TStep = std::function<bool(int rows)>;
+    //! A piece of work over every row of the list, done in steps: each call works until the
+    //! deadline passes or the work is done, and answers whether it is done.
+    using TWholeListStep = std::function<bool(const QDeadlineTimer &deadline)>;
 
     //! The time one part may take (ms).
     static constexpr int kBudgetMs = 10;
@@ -32,8 +39,12 @@ public:
     static constexpr int kUnpaintedFirstWait = 100;
     //! How long a later part waits for the paint of the last one when none comes (ms).
     static constexpr int kUnpaintedWait = 16;
+    //! The time a pass of the event loop gives work over every row (ms), leaving room in the pass
+    //! for the paint of what it changed.
+    static constexpr int kWholeListStepMs = 20;
 
-    TPartReader(QObject *parent, TStep step);
+    //! complete answers whether the list holds every row; without it the list is taken as whole.
+    TPartReader(QObject *parent, TStep step, std::function<bool()> complete = {});
 
     //! Starts the parts of a list whose first screen is about to be painted.
     void Start();
@@ -57,13 +68,31 @@ public:
     //! The rows the next part will read.
     int PartRows() const { return m_rows; }
 
+    //! Work over every row, done once the list is whole: at once when it is, otherwise the rest
+    //! is read in hurried parts and the work done from the pass after the last part on, in steps
+    //! of kWholeListStepMs. Work asked while other work waits comes after it.
+    void WhenWhole(TWholeListStep work);
+    bool WholeListWorkPending() const { return !m_wholeListWork.isEmpty(); }
+    //! What waits for the whole list is not done: the list was loaded anew, closed or failed.
+    void DropWholeListWork();
+    //! The owner read the rest of the list at once, not by a part: what waits for the whole
+    //! list is done from the next pass on.
+    void RestRead();
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     void readPart();
+    bool listComplete() const { return !m_complete || m_complete(); }
+    //! Steps of the waiting work for one pass of the event loop; the next pass takes the rest.
+    void runWholeListWork();
 
     TStep m_step;
+    std::function<bool()> m_complete;
+    QList<TWholeListStep> m_wholeListWork;
+    QTimer m_wholeListTimer;
+    bool m_runningWholeListWork = false;
     QTimer m_timer;
     int m_rows = kStartRows;
     int m_baseBudgetMs = kBudgetMs;

@@ -21,8 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
-#include <QScopedValueRollback>
-#include <QTimer>
 
 #include <limits>
 
@@ -34,10 +32,6 @@ constexpr int kFirstRows = 100;
 //! How often an import lets the event loop run while it reports (20 times a second).
 constexpr qint64 kImportEventsEveryMs = 50;
 
-//! The time a pass of the event loop gives an action over every row (a sort, fitting columns),
-//! leaving room in the pass for the paint of what it changed.
-constexpr int kWholeListStepMs = 20;
-
 } // namespace
 
 TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
@@ -45,16 +39,14 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
     // Embedded forms lie on top of each other in a module window's panel: the one in front must
     // hide the others.
     setAutoFillBackground(true);
-    m_parts = new TPartReader(this, [this](int rows) {
-        bool more = false;
-        RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
-        return more;
-    });
-    // The work waiting for the whole list starts in the pass after the part that completed it.
-    m_wholeListTimer = new QTimer(this);
-    m_wholeListTimer->setSingleShot(true);
-    m_wholeListTimer->setInterval(0);
-    connect(m_wholeListTimer, &QTimer::timeout, this, &TListManagerForm::runWholeListWork);
+    m_parts = new TPartReader(
+        this,
+        [this](int rows) {
+            bool more = false;
+            RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
+            return more;
+        },
+        [this] { return ListComplete(); });
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.
@@ -67,11 +59,8 @@ TListManagerForm::~TListManagerForm()
 void TListManagerForm::SetListControls(const TListFormControls &controls)
 {
     m_controls = controls;
-    if (m_controls.grid) {
-        // A part read before the first screen is painted would hold that screen back.
-        m_controls.grid->OnCellsPainted = [this] { m_parts->Painted(); };
-        m_controls.grid->OnWholeListNeeded = [this](TvxStringGrid::TWholeListStep work) { whenListWhole(std::move(work)); };
-    }
+    if (m_controls.grid)
+        m_controls.grid->ReadInParts(m_parts);
     // The query toggle reads white on the bar and black while pressed.
     if (m_controls.toolBar)
         m_controls.toolBar->setStyleSheet(QStringLiteral(
@@ -202,8 +191,7 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     list->SetFilter(condition);
     m_parts->Stop();
     // What was asked over the rows of the list shown before is not done over the new one.
-    m_wholeListWork.clear();
-    m_wholeListTimer->stop();
+    m_parts->DropWholeListWork();
     // A list others share may be reopened under a copy of its rows: it is read whole.
     if ((BindGrid() ? list->OpenFirstRows(kFirstRows) : list->Open()) != 0) {
         showOpenFailure();
@@ -222,6 +210,11 @@ bool TListManagerForm::ListComplete() const
 {
     TvxContainerObject *list = List();
     return !list || list->AllRowsRead();
+}
+
+bool TListManagerForm::WholeListWorkPending() const
+{
+    return m_parts->WholeListWorkPending();
 }
 
 bool TListManagerForm::readRows(int rows)
@@ -244,46 +237,12 @@ bool TListManagerForm::readRows(int rows)
         // What was read stays shown; the operator reads why the rest did not come, and what
         // waited for the whole list is not done.
         m_parts->Stop();
-        m_wholeListWork.clear();
+        m_parts->DropWholeListWork();
         ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
         return false;
     }
-    if (!m_wholeListWork.isEmpty() && list->AllRowsRead())
-        m_wholeListTimer->start();
+    m_parts->RestRead();
     return true;
-}
-
-void TListManagerForm::whenListWhole(TvxStringGrid::TWholeListStep work)
-{
-    m_wholeListWork.append(std::move(work));
-    if (ListComplete()) {
-        if (!m_wholeListTimer->isActive())
-            runWholeListWork();
-        return;
-    }
-    if (!m_parts->Reading())
-        m_parts->Start();
-    m_parts->Hurry();
-}
-
-void TListManagerForm::runWholeListWork()
-{
-    // A work that lets the event loop run (a message about a failure) does not start the next
-    // one meanwhile.
-    if (m_runningWholeListWork)
-        return;
-    QScopedValueRollback<bool> running(m_runningWholeListWork, true);
-    const QDeadlineTimer deadline(kWholeListStepMs);
-    while (!m_wholeListWork.isEmpty() && ListComplete() && !deadline.hasExpired()) {
-        TvxStringGrid::TWholeListStep work = m_wholeListWork.first();
-        bool done = true;
-        RunGuarded(this, [&] { done = work(deadline); });
-        // A work may have loaded the list anew, which drops what waited.
-        if (done && !m_wholeListWork.isEmpty())
-            m_wholeListWork.removeFirst();
-    }
-    if (!m_wholeListWork.isEmpty() && ListComplete())
-        m_wholeListTimer->start();
 }
 
 bool TListManagerForm::ReadRestOfList()
@@ -299,8 +258,7 @@ void TListManagerForm::hideEvent(QHideEvent *event)
     if (event->spontaneous() || !grid || !List() || m_released)
         return;
     m_parts->Stop();
-    m_wholeListWork.clear();
-    m_wholeListTimer->stop();
+    m_parts->DropWholeListWork();
     grid->SetDataSet(nullptr);
     grid->LoadRows({}, {});
     // A list others share stays open for them; the grid no longer holds its rows either way.
@@ -358,8 +316,7 @@ void TListManagerForm::ReloadKeepingPlace()
     if (lastRow >= 1 && row >= 1)
         grid->SetCurrentCell(column, qMin(row, lastRow));
     // The list is whole now: what waited for it is done.
-    if (!m_wholeListWork.isEmpty())
-        m_wholeListTimer->start();
+    m_parts->RestRead();
 }
 
 int TListManagerForm::rowOfKey(int key) const

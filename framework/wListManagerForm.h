@@ -15,7 +15,6 @@ class QAbstractButton;
 class QCheckBox;
 class QFileDialog;
 class QProgressDialog;
-class QTimer;
 class TPartReader;
 
 //! The condition a list form puts on its list: column names and constants, with what the operator
@@ -87,7 +86,7 @@ public:
     bool ReadRestOfList();
     //! Whether an action over every row (a title sort, fitting the columns) waits for the rest of
     //! the list or is still being done.
-    bool WholeListWorkPending() const { return !m_wholeListWork.isEmpty(); }
+    bool WholeListWorkPending() const;
     //! The condition of the rows shown now (base and extra).
     TListCondition CurrentCondition() const { return m_condition; }
 
@@ -196,11 +195,6 @@ private:
     //! Reads at most that many further rows and adds them to the grid. False on failure.
     bool readRows(int rows);
     void showOpenFailure();
-    //! The grid's work over every row: done now when the list is whole; otherwise the rest of
-    //! the list is read in parts and the work is done once it is in.
-    void whenListWhole(TvxStringGrid::TWholeListStep work);
-    //! Steps of the waiting work for one pass of the event loop; the next pass takes the rest.
-    void runWholeListWork();
     int rowOfKey(int key) const;
 
     TListFormControls m_controls;
@@ -209,12 +203,8 @@ private:
     TListCondition m_condition;
     TListCondition m_extra; // the query's part of m_condition
     bool m_released = false;
-    TPartReader *m_parts = nullptr; // the rest of a list opened in part
-    //! The actions over every row the operator asked for, in the order asked, and the timer of
-    //! the pass that does their next steps.
-    QList<TvxStringGrid::TWholeListStep> m_wholeListWork;
-    QTimer *m_wholeListTimer = nullptr;
-    bool m_runningWholeListWork = false;
+    //! The rest of a list opened in part, and the actions over every row that wait for it.
+    TPartReader *m_parts = nullptr;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

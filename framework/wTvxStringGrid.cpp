@@ -2,6 +2,7 @@
 
 #include "uTControls.h"
 #include "uTDataService.h"
+#include "uTMessages.h"
 #include "wTvxCurEdit.h"
 
 #include <QApplication>
@@ -763,6 +764,26 @@ void TvxStringGrid::whenListWhole(TWholeListStep work)
     }
 }
 
+void TvxStringGrid::ReadInParts(TPartReader *reader)
+{
+    QPointer<TPartReader> parts(reader);
+    OnCellsPainted = [parts] {
+        if (parts)
+            parts->Painted();
+    };
+    QPointer<TvxStringGrid> grid(this);
+    OnWholeListNeeded = [parts, grid](TWholeListStep work) {
+        if (!parts)
+            return;
+        parts->WhenWhole([grid, work = std::move(work)](const QDeadlineTimer &deadline) {
+            bool done = true;
+            if (grid)
+                RunGuarded(grid, [&] { done = work(deadline); });
+            return done;
+        });
+    };
+}
+
 void TvxStringGrid::TitleClick(int column)
 {
     if (!(m_options & goClickTitleSort) || !m_dataSet || column <= 0 || column >= ColCount())
@@ -835,6 +856,61 @@ void TvxStringGrid::AutoSizeColumns(const QString &skipKeys, int margin)
     fitColumns(columns, margin);
 }
 
+namespace {
+
+//! Upper bounds of the widths texts take in one font: the sum of each character's own advance.
+//! Shaping a text costs several times more than its bound, and a column's texts
+//! whose bound is within the widest so far cannot be wider, so a long column is fitted exactly
+//! while only a few of its texts are shaped. The longest text by characters is not the widest
+//! (a Chinese name against Latin letters and digits), so no text is passed over by its length.
+class TWidthBound
+{
+public:
+    explicit TWidthBound(const QFont &font) : m_font(font), m_metrics(font), m_advances(0x10000, kUnknown) {}
+
+    const QFont &Font() const { return m_font; }
+    //! The bound of the text's width in fractions of a pixel; -1 when the text must be shaped
+    //! to know it. The advances are added up as the shaper adds them, before any rounding.
+    qreal Of(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            float &advance = m_advances[c.unicode()];
+            if (advance == kUnknown)
+                advance = advanceOf(c);
+            if (advance == kShaped)
+                return -1;
+            sum += advance;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr float kUnknown = -1;
+    static constexpr float kShaped = -2;
+
+    float advanceOf(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        // Characters whose shaped width their own advance does not bound: controls, halves of
+        // characters outside the basic plane, the scripts whose letters join or stack (Hebrew to
+        // Mongolian, between Latin and the general punctuation), zero-width joiners and marks,
+        // variation selectors and presentation forms.
+        const bool joins = (u >= 0x0590 && u < 0x1E00) || (u >= 0x200B && u <= 0x200F) || (u >= 0x2060 && u <= 0x206F)
+                           || (u >= 0xFB1D && u <= 0xFEFF);
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || c.isSurrogate() || joins)
+            return kShaped;
+        const qreal advance = m_metrics.horizontalAdvance(c);
+        return advance >= 0 && advance < 1e5 ? float(advance) : kShaped;
+    }
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    std::vector<float> m_advances; // by UTF-16 unit
+};
+
+} // namespace
+
 void TvxStringGrid::fitColumns(const QList<int> &columns, int margin)
 {
     if (columns.isEmpty())
@@ -846,7 +922,11 @@ void TvxStringGrid::fitColumns(const QList<int> &columns, int margin)
         QList<int> columns;
         int next = 0; // of columns
         int row = 0;
-        int widest = 0;
+        //! The widest text of the column so far and its width unrounded: a text whose bound is
+        //! within it cannot be wider, rounded as the widest is rounded.
+        QString widest;
+        qreal widestWidth = 0;
+        std::unique_ptr<TWidthBound> bound;
     };
     auto fit = std::make_shared<TFit>();
     fit->columns = columns;
@@ -854,9 +934,18 @@ void TvxStringGrid::fitColumns(const QList<int> &columns, int margin)
     whenListWhole([grid, margin, fit](const QDeadlineTimer &deadline) {
         if (!grid)
             return true;
-        const QFontMetrics fm(grid->font());
+        if (!fit->bound || fit->bound->Font() != grid->font()) {
+            // A font changed between steps: the column is measured again in the new one.
+            if (fit->bound) {
+                fit->row = 0;
+                fit->widest.clear();
+                fit->widestWidth = 0;
+            }
+            fit->bound = std::make_unique<TWidthBound>(grid->font());
+        }
+        const QFontMetricsF shaped(grid->font());
         int measured = 0;
-        for (; fit->next < fit->columns.size(); ++fit->next, fit->row = 0, fit->widest = 0) {
+        for (; fit->next < fit->columns.size(); ++fit->next, fit->row = 0, fit->widest.clear(), fit->widestWidth = 0) {
             const int column = fit->columns.at(fit->next);
             if (column >= grid->ColCount())
                 continue;
@@ -870,9 +959,18 @@ void TvxStringGrid::fitColumns(const QList<int> &columns, int margin)
                     continue;
                 if (money && fit->row > 0)
                     text = grid->m_model->DisplayText(column, fit->row);
-                fit->widest = qMax(fit->widest, fm.horizontalAdvance(text));
+                const qreal bound = fit->bound->Of(text);
+                if (bound >= 0 && bound <= fit->widestWidth)
+                    continue;
+                const qreal width = shaped.horizontalAdvance(text);
+                if (width > fit->widestWidth) {
+                    fit->widestWidth = width;
+                    fit->widest = text;
+                }
             }
-            grid->SetColWidths(column, fit->widest > 0 ? fit->widest + margin + 4 : grid->m_defaultColWidth);
+            // In whole pixels as the font measures a text for the screen.
+            const int widest = fit->widest.isEmpty() ? 0 : QFontMetrics(grid->font()).horizontalAdvance(fit->widest);
+            grid->SetColWidths(column, widest > 0 ? widest + margin + 4 : grid->m_defaultColWidth);
             if (!grid->m_columns[column].m_visible)
                 grid->m_columns[column].m_visible = true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uTPartReader.h"
 #include "uTvxStringGridModel.h"
 
 #include <QColor>
@@ -272,13 +273,17 @@ public:
     //! Adds the bound dataset's rows from the first given on after the rows shown, keeping the
     //! view's place, current cell and selection: the next part of a list read in parts.
     void AppendDataSetRows(int firstRow);
-    //! A piece of work over every row of the bound list, done in steps: each call works until the
+    //! A piece of work over every row of the list, done in steps: each call works until the
     //! deadline passes or the work is done, and answers whether it is done.
-    using TWholeListStep = std::function<bool(const QDeadlineTimer &deadline)>;
+    using TWholeListStep = TPartReader::TWholeListStep;
     //! Takes the grid's work over every row of its bound list (a title sort, fitting a column) to
     //! do once the list is whole: a list still being read in parts reads its rest first, and the
     //! event loop runs between the steps. Without it the work is done at once.
     std::function<void(TWholeListStep work)> OnWholeListNeeded;
+    //! The grid shows a list that the reader reads in parts: each part waits for the paint of
+    //! the last (OnCellsPainted), and the work over every row waits for the whole list
+    //! (OnWholeListNeeded), a failure of it reported on the grid's window.
+    void ReadInParts(TPartReader *reader);
 
     //! Width of the widest text of rows 0 .. RowCount - 2 plus margin + 4 (DefaultColWidth when empty),
     //! once the list is whole (OnWholeListNeeded).

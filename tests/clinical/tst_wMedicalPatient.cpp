@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void failedReadShowsNoOldRows();
     void editByEnterTypesIntoTheForm();
     void keysBeforeTheRestIsRead();
+    void borderDoubleClickFitsTheWholeRegister();
 
 private:
     template <typename T>
@@ -55,6 +57,8 @@ private:
     QStringList shownCodes() const;
     QStringList shownNames() const;
     void clickRow(int row);
+    //! The register's window on the manager, shown at a screen's size and active.
+    bool openActiveWindow();
 
     std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
@@ -126,6 +130,15 @@ void tst_wMedicalPatient::clickRow(int row)
 {
     child<TvxStringGrid>(window.get(), "GrdPatientManager")->SetCurrentCell(1, row);
     window->btnViewClick();
+}
+
+bool tst_wMedicalPatient::openActiveWindow()
+{
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->resize(1366, 768);
+    window->show();
+    return activate(window.get());
 }
 
 void tst_wMedicalPatient::quickSearch_data()
@@ -513,11 +526,7 @@ void tst_wMedicalPatient::failedReadShowsNoOldRows()
 void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
 {
     addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
-    window = std::make_unique<TfmMedicalPatient>();
-    window->SetManager(manager.get());
-    window->resize(1366, 768);
-    window->show();
-    QVERIFY(activate(window.get()));
+    QVERIFY(openActiveWindow());
     auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
     QTRY_VERIFY(!grid->GetCellByKey(QStringLiteral("cName"), 1).isEmpty());
     ::clickRow(grid, 1);
@@ -542,11 +551,7 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
 void tst_wMedicalPatient::keysBeforeTheRestIsRead()
 {
     addPatients(30000);
-    window = std::make_unique<TfmMedicalPatient>();
-    window->SetManager(manager.get());
-    window->resize(1366, 768);
-    window->show();
-    QVERIFY(activate(window.get()));
+    QVERIFY(openActiveWindow());
     QVERIFY(!window->ListComplete());
     auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
     QVERIFY(tabTo(grid));
@@ -557,6 +562,33 @@ void tst_wMedicalPatient::keysBeforeTheRestIsRead()
     press(Qt::Key_End, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
     QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
+}
+
+// A double click on the border after 姓名, right after the window opened, fits the column to
+// every patient of the register, the ones still being read included. Breaks when the column is
+// fitted to the patients read so far (the widest name, the last patient's, then shows cut and
+// stays cut), or when the window waits for the whole register before it paints again.
+void tst_wMedicalPatient::borderDoubleClickFitsTheWholeRegister()
+{
+    addPatients(30000);
+    const QString widest = QStringLiteral("阿卜杜热合曼·买买提明·艾尔肯江(Abdurahman Memtimin)");
+    {
+        TOtherWorkstation other(*fx->db, QStringLiteral("UPDATE TPatientInfo SET cName = '%1' WHERE cPatientCode = 'P30000'")
+                                             .arg(widest));
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    }
+    QVERIFY(openActiveWindow());
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    const int name = grid->IndexOfKey(QStringLiteral("cName"));
+    QHeaderView *titles = grid->horizontalHeader();
+    QVERIFY(!window->ListComplete());
+    QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {},
+                       QPoint(titles->sectionViewportPosition(name - 1) + titles->sectionSize(name - 1) - 1, titles->height() / 2));
+    QVERIFY(!window->ListComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
+    QCOMPARE(shownNames().size(), 30000);
+    QCOMPARE(shownNames().last(), widest);
+    QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(widest) + 14);
 }
 
 QTEST_MAIN(tst_wMedicalPatient)

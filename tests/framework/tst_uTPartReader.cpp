@@ -1,9 +1,10 @@
 // The reader of a list's rest in parts: each part sized by the time the last one took, each
-// waiting for the paint of the one before.
+// waiting for the paint of the one before; the work over every row waiting for the last part.
 #include "uTPartReader.h"
 
 #include <QCoreApplication>
 #include <QTest>
+#include <memory>
 
 class tst_uTPartReader : public QObject
 {
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void partSizeFollowsThePace();
     void partsWaitForThePaint();
     void partComesAfterThePassOfItsPaint();
+    void wholeListWorkWaitsForTheLastPart();
 };
 
 void tst_uTPartReader::partSizeFollowsThePace_data()
@@ -112,6 +114,63 @@ void tst_uTPartReader::partComesAfterThePassOfItsPaint()
     QCoreApplication::processEvents();
     QCOMPARE(parts, 1);
     QVERIFY(!reader.Reading());
+}
+
+// Work over every row (a sort, fitting columns) asked while the list is still read in parts is
+// done once the last part is in, in the order asked, a step at a time. Would break if it were done
+// over the rows read so far, if a work asked later overtook one still in steps, if a list already
+// whole made it wait, if work dropped with its list were done over the next one, or if the rest
+// read at once by the owner left it waiting.
+void tst_uTPartReader::wholeListWorkWaitsForTheLastPart()
+{
+    QObject owner;
+    int partsLeft = 3;
+    TPartReader reader(
+        &owner,
+        [&](int) {
+            --partsLeft;
+            return partsLeft > 0;
+        },
+        [&] { return partsLeft == 0; });
+    QStringList done;
+    const auto work = [&](const QString &name, int steps) {
+        auto taken = std::make_shared<int>(0);
+        return [&done, name, steps, taken, &partsLeft](const QDeadlineTimer &) {
+            if (partsLeft != 0)
+                done << name + QStringLiteral(" before the list was whole");
+            if (++*taken < steps)
+                return false;
+            done << name;
+            return true;
+        };
+    };
+    reader.Start();
+    reader.WhenWhole(work(QStringLiteral("fit"), 3));
+    reader.WhenWhole(work(QStringLiteral("sort"), 1));
+    QVERIFY(done.isEmpty());
+    QVERIFY(reader.WholeListWorkPending());
+    QTRY_COMPARE(done, (QStringList{QStringLiteral("fit"), QStringLiteral("sort")}));
+    QVERIFY(!reader.WholeListWorkPending());
+
+    reader.WhenWhole(work(QStringLiteral("at once"), 1));
+    QCOMPARE(done.last(), QStringLiteral("at once"));
+
+    partsLeft = 2;
+    reader.Start();
+    reader.WhenWhole(work(QStringLiteral("dropped"), 1));
+    reader.DropWholeListWork();
+    QTRY_COMPARE(partsLeft, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!done.contains(QStringLiteral("dropped")));
+
+    partsLeft = 2;
+    reader.Start();
+    reader.WhenWhole(work(QStringLiteral("after the rest read at once"), 1));
+    reader.Stop();
+    partsLeft = 0;
+    reader.RestRead();
+    QTRY_COMPARE(done.last(), QStringLiteral("after the rest read at once"));
+    QVERIFY(!done.join(QLatin1Char(',')).contains(QStringLiteral("before the list was whole")));
 }
 
 int main(int argc, char *argv[])

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 class tst_wTvxStringGrid : public QObject
 {
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void titleWiderThanItsColumnWraps();
     void drawCellOrder();
     void autoSizeShowsUnskippedHiddenColumns();
+    void fitIsExactWhateverTheCharacters_data();
+    void fitIsExactWhateverTheCharacters();
     void boundControlsRoundTrip();
     void freeRowHelperGrowsByFive();
     void doubleClickOnATitleFixesAndReleasesIt();
@@ -178,6 +181,60 @@ void tst_wTvxStringGrid::autoSizeShowsUnskippedHiddenColumns()
     QCOMPARE(grid.ColWidths(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("一个很长的食物名称")) + 14);
     QVERIFY(grid.ColWidths(2) > 0); // not listed: shown with its content width
     QCOMPARE(grid.ColWidths(3), -1);
+}
+
+void tst_wTvxStringGrid::fitIsExactWhateverTheCharacters_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("fewer characters, wider") << QStringLiteral("cName")
+                                             << QStringList{"(raw, dried)", "黄豆芽炒肉丝", "iiiiiiiiiiiiiiii", "WWWW", "黄豆"};
+    QTest::newRow("kerned and joined Latin")
+        << QStringLiteral("cName") << QStringList{"AVAVAVAVAV", "To Ta Te Yo", "LT'LT'", "V.A.W.", "ffi fl ffl", "AAAAAAAAAA"};
+    QTest::newRow("joined and stacked scripts")
+        << QStringLiteral("cName")
+        << QStringList{"ئابدۇرەھمان مەمتىمىن", "ᠮᠣᠩᠭᠣᠯ ᠬᠡᠯᠡ", "محمد", "ب", "བོད་ཡིག", "अब्दुल"};
+    QTest::newRow("marks, joiners, beyond the basic plane")
+        << QStringLiteral("cName")
+        << QStringList{"e\u0301e\u0301e\u0301e\u0301", "a\u200Db\u200Dc", "👨‍👩‍👧 家", "𠀀𠀁𠀂", "eeee", "a\tb"};
+    QTest::newRow("digits and wide punctuation")
+        << QStringLiteral("cName") << QStringList{"1234567890", "１２３４５", "…—…—", "（干，可食部）", "88888888888"};
+    QTest::newRow("money shown formatted") << QStringLiteral("$cPrice")
+                                           << QStringList{"1234567.5", "99999999", "0.5", "-1111111.25", "7"};
+}
+
+// Fitting measures only the texts that could be wider than the widest so far, by an upper bound
+// from each character's own width. Would break if that bound fell short of a text's shaped
+// width (letters that join or stack, marks, joiners, characters beyond the basic plane), if the
+// widest were taken by characters rather than by width, or if a money column were measured
+// unformatted; the widest text is met first, last and among many narrower ones.
+void tst_wTvxStringGrid::fitIsExactWhateverTheCharacters()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, texts);
+    for (const bool reversed : {false, true}) {
+        TvxStringGrid grid;
+        SetupGridColumns({QStringLiteral("名=%1,20").arg(key)}, &grid);
+        QStringList rows;
+        for (int i = 0; i < 300; ++i)
+            rows << (i % 3 == 0 ? texts.at(i / 3 % texts.size()) : QString::number(i % 7));
+        rows << texts;
+        if (reversed)
+            std::reverse(rows.begin(), rows.end());
+        grid.ResizeRows(int(rows.size()) + 2);
+        for (int r = 0; r < rows.size(); ++r)
+            grid.SetCells(1, r + 1, rows.at(r));
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int widest = 0;
+        for (int r = 0; r <= rows.size(); ++r)
+            widest = qMax(widest, grid.fontMetrics().horizontalAdvance(grid.Model()->DisplayText(1, r)));
+        QHeaderView *header = grid.horizontalHeader();
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                           QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2));
+        QCOMPARE(grid.ColWidths(1), widest + 14);
+    }
 }
 
 void tst_wTvxStringGrid::boundControlsRoundTrip()
