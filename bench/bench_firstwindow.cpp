@@ -1,17 +1,19 @@
 // The first opening of each module window in a fresh process after a login, as the operator meets
 // it after starting the program: each run is a process of its own (bench_firstwindow_side,
 // firstwindow_side.cpp) that logs in at the login window, waits for the home window and opens one
-// module through the program's state change, timed to the first paint of the whole module window
-// (goal: under 50 ms, flat from 1,000 to 100,000 patients). The same process then closes the
-// window and opens it again: that second opening, which finds what a window of its kind loads
-// once already loaded, is the anchor of the same run. Each side waits, as an operator looking at
-// the home window, until the home window has made ready what the module windows need; the time
-// that took is printed too. The modules take turns, so that each one's
-// runs are spread over the whole bench; the database holds the patients and, in each food
-// composition table, the foods (--foods, 50,000 by default). The side opens the database through
-// the configuration in the fixture's own home folder.
+// module through the program's state change, timed to the first paint of the function the window
+// opens with, its form painted with its list or tree (for the system module, its dialog): goal
+// under 50 ms after the home window's warm-up and under 100 ms when clicked the moment the home
+// window shows, flat from 1,000 to 100,000 patients. The same process then closes the window and
+// opens it again: that second opening, which finds what a window of its kind loads once already
+// loaded, is the anchor of the same run. Each side waits, as an operator looking at the home
+// window, until the home window has made ready what the module windows need; the time that took
+// is printed too. The modules take turns, so that each one's runs are spread over the whole
+// bench; the database holds the patients, in each food composition table the foods (--foods,
+// 50,000 by default), and the recipes (--recipes, 10,000 by default). The side opens the database
+// through the configuration in the fixture's own home folder.
 //
-//   bench_firstwindow [--sizes 1000,100000] [--foods N] [--runs N] [--states 4,5,...] [--wrap PROGRAM]
+//   bench_firstwindow [--sizes 1000,100000] [--foods N] [--recipes N] [--runs N] [--states 4,5,...] [--wrap PROGRAM]
 //
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
 // line as its arguments. Printed per module and size: min / median / max of the first opening
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
     const int foods = argValue(args, QStringLiteral("--foods"), QStringLiteral("50000")).toInt();
+    const int recipes = argValue(args, QStringLiteral("--recipes"), QStringLiteral("10000")).toInt();
     const QString wrap = argValue(args, QStringLiteral("--wrap"));
     const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,100000")).split(QLatin1Char(','));
     QList<int> states = kModules.keys();
@@ -82,14 +85,20 @@ int main(int argc, char **argv)
     FirstAdministrator::Create(db.connection(), account, password, QStringLiteral("王主任"));
     for (const char *table : {"TFoodElement", "TAminoElement", "TFatElement"})
         FillFoodTable(db.connection(), QString::fromLatin1(table), foods);
+    // Recipes of ten lines on the foods filled (codes from 100000 up).
+    QStringList foodCodes;
+    for (int i = 0; i < std::min(foods, 1000); ++i)
+        foodCodes << QString::number(100000 + i);
+    if (recipes > 0 && !foodCodes.isEmpty())
+        FillRecipes(db.connection(), foodCodes, recipes, 10);
     for (const QString &size : sizes) {
         const int patients = size.toInt();
         db.exec(QStringLiteral("DELETE FROM TPatientInfo"));
         FillPatients(db.connection(), patients);
         if (!db.isPostgres())
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        std::printf("engine: %s; %d patients, %d foods a composition table; load average %s\n",
-                    qPrintable(TTestDatabase::engineName()), patients, foods, qPrintable(loadAverage()));
+        std::printf("engine: %s; %d patients, %d foods a composition table, %d recipes; load average %s\n",
+                    qPrintable(TTestDatabase::engineName()), patients, foods, recipes, qPrintable(loadAverage()));
         QMap<int, TStats> first, atOnce, again;
         TStats warmUp;
         for (int run = 0; run < runs; ++run)
@@ -112,7 +121,7 @@ int main(int argc, char **argv)
         for (int state : states) {
             std::printf("  %-28s first opening after login %-40s goal: under 50 ms\n", kModules.value(state, "?"),
                         qPrintable(first[state].text()));
-            std::printf("  %-28s   clicked as the home window shows %-31s goal: under 50 ms\n", "",
+            std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
                         qPrintable(atOnce[state].text()));
             std::printf("  %-28s   anchor: opened again      %s\n", "", qPrintable(again[state].text()));
         }

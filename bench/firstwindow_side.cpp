@@ -5,10 +5,11 @@
 // has made ready what the module windows need (TWarmUp), as while the operator looks at it; with
 // "at-once" it does not wait for that, as an operator who clicks the moment the home window
 // shows. Then the module's state change is timed on a monotonic clock, to the
-// first paint of the whole module window: the first opening of that window in the process, which
-// pays what a window of its kind pays once. The window is closed with its own close button (a
-// modal window it opens at once, the privilege manager of the system module, is closed first)
-// and opened again the same way, as the anchor of the same process.
+// first paint of the function the window opens with, its form painted with its list or tree (or
+// its dialog, for the system module): the first opening of that window in the process, which
+// pays what a window of its kind pays once. The window is closed (the dialog first) and opened
+// again the same way, timed to its first paint (it shows the form it kept), as the anchor of the
+// same process.
 //
 //   bench_firstwindow_side <home folder> <account> <password> <state> [at-once]
 //
@@ -23,7 +24,7 @@
 #include "uTLocalTime.h"
 #include "uTSystemUtilities.h"
 #include "uTqrInifile.h"
-#include "wBaseAuthorizeManage.h"
+#include "wModuleKvs.h"
 #include "wLocalUIService.h"
 #include "wProgramSetup.h"
 #include "wWarmUp.h"
@@ -37,38 +38,60 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-//! Stops the clock at the end of the first paint of a module window (a dialog shown over the
-//! home window), and closes the window once that paint is done.
+//! Stops the clock at the end of the first paint that shows the function a module window opens
+//! with: its form in the window's panel painted with its list or tree, the dialog over the window
+//! of a module whose first function is one (the privilege manager of the system module), or, for
+//! the register, which is that list itself, the window's first paint. Then closes what it opened.
 class TFirstPaint : public QObject
 {
 public:
     QElapsedTimer clock;
     double at = -1;
     QWidget *window = nullptr;
+    bool firstOpening = true;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<TfmBaseAuthorizeManage *>(watched)) {
-            QTimer::singleShot(0, static_cast<QWidget *>(watched), &QWidget::close);
-            return false;
-        }
         if (at >= 0 || event->type() != QEvent::UpdateRequest)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || !w->isWindow() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
             return false;
+        auto *module = qobject_cast<TfmModuleKvs *>(w);
+        // A module window painted before its function's form is there (or under its dialog) is
+        // not what the operator opened it for. Opened again, the window shows the form it kept,
+        // and opens no dialog.
+        if (module && firstOpening && (module->ModuleKind() == TfmModuleKvs::kSystem || !showsForm(module)))
+            return false;
         // The window paints itself and every child in this one request.
         watched->event(event);
         at = clock.nsecsElapsed() / 1e6;
         window = w;
-        QTimer::singleShot(0, w, &QWidget::close);
+        QTimer::singleShot(0, w, [w] {
+            w->close();
+            // The module window under the dialog closes next.
+            QTimer::singleShot(0, [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *m = qobject_cast<TfmModuleKvs *>(top); m && m->isVisible())
+                        m->close();
+            });
+        });
         return true;
+    }
+
+private:
+    static bool showsForm(TfmModuleKvs *module)
+    {
+        const QList<QWidget *> forms = module->RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(forms.cbegin(), forms.cend(),
+                           [](QWidget *f) { return f->property("kvsEmbeddedForm").toBool() && f->isVisible(); });
     }
 };
 
@@ -150,6 +173,7 @@ int main(int argc, char **argv)
     app.installEventFilter(&painted);
     double times[2] = {-1, -1};
     for (double &t : times) {
+        painted.firstOpening = &t == &times[0];
         painted.at = -1;
         painted.clock.start();
         controller.toState(quint8(state));

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <utility>
 
 namespace {
 
@@ -598,10 +599,12 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     m_pager->DropWholeListWork();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
-    m_rowTexts = {};
     m_shown = {};
     m_filter->Load(list->DataSet());
+    // The grid shares its texts with the rows made from the list: the grid lets go of its
+    // share, and the texts themselves are freed in parts after the window has gone.
     grid->LoadRows({}, {});
+    DropInParts(this, std::exchange(m_rowTexts, {}));
     m_released = true;
 }
 

@@ -285,7 +285,9 @@ int TRecipes::GetRecordCount()
 
 int TRecipes::Open()
 {
-    return OpenWithFilter(kSelect + QStringLiteral(" WHERE 1=1"));
+    // In key order, the order the recipes were written in: the list form reads a first screen on
+    // the key and the rest in parts, instead of every recipe before the form shows.
+    return OpenWithFilter(kSelect + QStringLiteral(" WHERE 1=1"), QStringLiteral("cRID"));
 }
 
 std::unique_ptr<TRecipe> TRecipeManager::NewRecipe()

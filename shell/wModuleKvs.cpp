@@ -40,6 +40,7 @@ struct TfmModuleKvs::FunctionDef
     int image;
     int module;
     void (TfmModuleKvs::*handler)();
+    bool opensDialog = false; // a modal form over the window, not a form in its panel
 };
 
 // The function buttons of each kind, in their order; a button shows when the operator holds
@@ -53,11 +54,11 @@ const TfmModuleKvs::FunctionDef TfmModuleKvs::kFunctions[] = {
     {kBaseInfo, u"食物成分标准表-脂肪酸", 7, smFatElement, &TfmModuleKvs::fatElementManagerClick},
     {kBaseInfo, u"  营养评价标准DRIs  ", 8, smDRIs, &TfmModuleKvs::drisManagerClick},
     {kBaseInfo, u"    评 价 项 目     ", 8, smExamineItem, &TfmModuleKvs::examineItemManagerClick},
-    {kBaseInfo, u"    数 据 字 典     ", 9, smDictionary, &TfmModuleKvs::dictionaryClick},
+    {kBaseInfo, u"    数 据 字 典     ", 9, smDictionary, &TfmModuleKvs::dictionaryClick, true},
     {kBaseInfo, u"    部门和员工     ", 10, smOrganization, &TfmModuleKvs::organizationClick},
-    {kBaseInfo, u"    标 签 管 理     ", 4, smTag, &TfmModuleKvs::tagManageClick},
-    {kSystem, u"   帐号管理(&U)   ", 3, smAccount, &TfmModuleKvs::authorizeManageClick},
-    {kSystem, u"   系统设置(&S)...", 3, smAccount, &TfmModuleKvs::systemSettingClick},
+    {kBaseInfo, u"    标 签 管 理     ", 4, smTag, &TfmModuleKvs::tagManageClick, true},
+    {kSystem, u"   帐号管理(&U)   ", 3, smAccount, &TfmModuleKvs::authorizeManageClick, true},
+    {kSystem, u"   系统设置(&S)...", 3, smAccount, &TfmModuleKvs::systemSettingClick, true},
     {kKnowledge, u"   营养知识库", 4, smKnowledge, &TfmModuleKvs::knowledgeManageClick},
     {kOrganization, u"   人员管理(&P)   ", 3, smOrganizationMember, &TfmModuleKvs::organizationMemberClick},
     {kOrganization, u"  平均DRIs标准(&D)", 3, smOrganizationDRIs, &TfmModuleKvs::organizationDRIsClick},
@@ -178,6 +179,8 @@ void TfmModuleKvs::BuildFunctionButtons()
         user->GetPrivilege(f.module, value, 1);
         if (!HasPrivilege(value, pvAccess))
             continue;
+        if (panel->GetButtonCount() == 0)
+            m_firstOpensDialog = f.opensDialog;
         const auto handler = f.handler;
         panel->AddButton(QString::fromUtf16(f.caption), f.image,
                          [this, handler] { runFunction([this, handler] { (this->*handler)(); }); });
@@ -253,8 +256,15 @@ void TfmModuleKvs::FirstActivate()
         return;
     TqrFuntionSpeedButton *first = panel->GetButton(0);
     first->setChecked(true);
-    // Run from the event loop, not inside the activation that got here: a dialog's loop started
-    // there holds back the drawing of this window and of every other one until it ends.
+    // A form of the panel is made at once, so that the window's first paint shows it with its
+    // list rather than an empty panel that the form fills a pass later.
+    if (!m_firstOpensDialog) {
+        first->click();
+        return;
+    }
+    // A dialog runs from the event loop, not inside the activation that got here: a dialog's
+    // loop started there holds back the drawing of this window and of every other one until it
+    // ends.
     QTimer::singleShot(0, first, [this, first] {
         // The dialogs take the active window as their parent: this window, even when the window
         // manager has not activated it yet.
@@ -320,6 +330,10 @@ void TfmModuleKvs::showEvent(QShowEvent *event)
         BuildFunctionButtons();
     }
     TModuleBaseForm::showEvent(event);
+    // The first function opens before the window is first painted, not at its activation, which
+    // comes after that paint (or, with no window manager, a pass later).
+    if (!Activated() && isVisible())
+        RunGuarded(this, [this] { FormActivate(); });
 }
 
 void TfmModuleKvs::keyReleaseEvent(QKeyEvent *event)

@@ -53,7 +53,8 @@ public:
     //! form now on top of the right panel is the function's, so that when it closes the window
     //! names, and presses the button of, what shows again.
     void SetModuleCaption(const QString &functionCaption);
-    //! Presses and runs the first function button.
+    //! Presses and runs the first function button: a form of the panel at once, a dialog from
+    //! the event loop.
     void FirstActivate() override;
     void btnCloseClick();
     void pnlRightResize();
@@ -134,6 +135,7 @@ private:
     QList<TShownFunction> m_shown;
     std::unique_ptr<TReportService> m_reportService;
     bool m_buttonsStale = false;
+    bool m_firstOpensDialog = false; // the first function button opens a dialog
     //! The organisation form works on this tree manager for the window's life.
     std::unique_ptr<TDataObjectRoot> m_organizationManager;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -39,30 +42,59 @@ QString commonCharacters()
     return gbk->toUnicode(bytes);
 }
 
-//! The characters drawn in one step.
-constexpr int kSlice = 150;
+//! The characters drawn in one step: the first drawing of a character in a font loads its glyph,
+//! and of the first one of a script, the fallback font that has it.
+constexpr int kSlice = 50;
 
-//! Lays the widget out and draws it, hidden, into an image: what its first paint on screen would
-//! load and cache.
-void drawHidden(QWidget *w)
-{
-    w->resize(900, 600);
-    w->ensurePolished();
-    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-    w->render(&image);
-}
-
-//! One kind of control of the module windows, made in a dialog, drawn and dropped.
+//! One kind of control of the module windows, made in a dialog in the forms' font, laid out and
+//! drawn into an image nobody sees, then dropped: what its first paint on screen would load and
+//! cache. Each step does one part of it: the making, the laying out, then the drawing of one
+//! widget of the dialog (without its children), since the first paint of a control (a grid's
+//! cells, its header) loads fonts and style on its own. A step answers whether it is done. The
+//! dialog is a plain one, not a form: it lives over several passes, and a form would hear every
+//! key of the application meanwhile.
 template <typename TMake>
-std::function<void()> controlStep(TMake make)
+QList<TWarmUp::TStep> controlSteps(const QFont &formFont, TMake make)
 {
-    return [make] {
-        TBaseForm dialog; // the forms' own font
-
-        auto *layout = new QVBoxLayout(&dialog);
-        make(&dialog, layout);
-        drawHidden(&dialog);
+    struct TSample
+    {
+        std::unique_ptr<QDialog> dialog;
+        QList<QPointer<QWidget>> toDraw;
     };
+    auto sample = std::make_shared<TSample>();
+    QList<TWarmUp::TStep> steps;
+    steps << [sample, make, formFont] {
+        sample->dialog = std::make_unique<QDialog>();
+        sample->dialog->setFont(formFont);
+        auto *layout = new QVBoxLayout(sample->dialog.get());
+        make(sample->dialog.get(), layout);
+        return true;
+    };
+    steps << [sample] {
+        QWidget *dialog = sample->dialog.get();
+        dialog->resize(900, 600);
+        dialog->ensurePolished();
+        if (dialog->layout())
+            dialog->layout()->activate();
+        sample->toDraw << dialog;
+        for (QWidget *w : dialog->findChildren<QWidget *>())
+            sample->toDraw << w;
+        return true;
+    };
+    steps << [sample] {
+        if (!sample->toDraw.isEmpty()) {
+            QWidget *w = sample->toDraw.takeFirst();
+            if (w && w->width() > 0 && w->height() > 0) {
+                QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+                w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            }
+        }
+        if (!sample->toDraw.isEmpty())
+            return false;
+        sample->dialog.reset();
+        return true;
+    };
+    return steps;
 }
 
 } // namespace
@@ -70,8 +102,9 @@ std::function<void()> controlStep(TMake make)
 TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
 {
     setObjectName(QStringLiteral("warmUp"));
+    const QFont formFont = TBaseForm().font();
     // The controls first: the fonts and styles every module window loads.
-    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
         auto *grid = new TvxStringGrid(d);
         grid->SetColCount(4);
         grid->SetColumnSpecs({QStringLiteral("编号=cCode,80"), QStringLiteral("姓名=cName,90"),
@@ -82,7 +115,7 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         grid->SetCells(3, 1, QStringLiteral("1234.5"));
         l->addWidget(grid);
     });
-    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
         auto *bar = new QWidget(d);
         auto *row = new QHBoxLayout(bar);
         auto *tool = new QToolButton(bar);
@@ -98,7 +131,7 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         row->addWidget(edit);
         l->addWidget(bar);
     });
-    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
         auto *combo = new QComboBox(d);
         combo->addItem(QStringLiteral("汉族"));
         l->addWidget(combo);
@@ -108,7 +141,7 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         auto *group = new QGroupBox(QStringLiteral("基本信息"), d);
         l->addWidget(group);
     });
-    m_steps << controlStep([](QDialog *d, QVBoxLayout *l) {
+    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
         auto *splitter = new QSplitter(d);
         auto *tree = new QTreeWidget(splitter);
         tree->setHeaderLabel(QStringLiteral("分类"));
@@ -119,7 +152,6 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     });
     // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
     // bold, and in the home window's.
-    const QFont formFont = TBaseForm().font();
     QFont bold = formFont;
     bold.setBold(true);
     const QList<QFont> fonts = {formFont, bold, QApplication::font()};
@@ -131,6 +163,7 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
                 QPainter painter(&image);
                 painter.setFont(font);
                 painter.drawText(QPointF(0, 12), slice);
+                return true;
             };
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &TWarmUp::pass);
@@ -167,8 +200,10 @@ void TWarmUp::pass()
     }
     m_timer.setInterval(0);
     const QDeadlineTimer deadline(kPassMs);
-    while (!Done() && !deadline.hasExpired())
-        m_steps.at(m_next++)();
+    while (!Done() && !deadline.hasExpired()) {
+        if (m_steps.at(m_next)())
+            ++m_next;
+    }
     if (Done())
         m_timer.stop();
 }

@@ -20,6 +20,8 @@ public:
     //! The time the steps of one pass may take (ms): a click on the home window waits at most
     //! that long, and the longest single step.
     static constexpr int kPassMs = 8;
+    //! One step, small enough for a pass; it answers whether it is done, or is run again.
+    using TStep = std::function<bool()>;
 
     //! Starts the steps over the home window (a warm-up begun already goes on).
     static void Start(QWidget *home);
@@ -35,6 +37,6 @@ private:
 
     QPointer<QWidget> m_home;
     QTimer m_timer;
-    QList<std::function<void()>> m_steps;
+    QList<TStep> m_steps;
     int m_next = 0;
 };

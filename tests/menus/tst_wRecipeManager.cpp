@@ -37,6 +37,7 @@ private Q_SLOTS:
     void picker_data();
     void picker();
     void printPortions();
+    void longListReadInParts();
 
 private:
     QStringList codes(TvxStringGrid *grid);
@@ -254,3 +255,27 @@ void tst_wRecipeManager::printPortions()
 
 QTEST_MAIN(tst_wRecipeManager)
 #include "tst_wRecipeManager.moc"
+
+// Would break if the recipe list were read whole before the form shows (a long wait at every
+// opening of the recipe window), or if the parts lost, repeated or reordered a recipe: the
+// recipes show in the order they were written in, whatever their codes.
+void tst_wRecipeManager::longListReadInParts()
+{
+    fx->db->exec(QStringLiteral("DELETE FROM TRecipe"));
+    QStringList written;
+    for (int i = 0; i < 450; ++i) {
+        // Codes that do not sort the way the recipes were written.
+        const QString code = QStringLiteral("4Z%1").arg((i * 7919) % 100000, 5, 10, QLatin1Char('0'));
+        fx->db->exec(QStringLiteral("INSERT INTO TRecipe (cRCode, cSpmc, cJgfs) VALUES ('%1', '菜%2', 1)").arg(code).arg(i));
+        written << code;
+    }
+    TfmRecipeManager form;
+    form.TakeManager(fx->db->engine()->NewObject<TRecipeManager>());
+    form.resize(900, 500);
+    auto *grid = form.findChild<TvxStringGrid *>(QStringLiteral("GrdRecipeManager"));
+    QVERIFY(!form.ListComplete());
+    QVERIFY(codes(grid).size() < written.size());
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(form.ListComplete(), 20000);
+    QCOMPARE(codes(grid), written);
+}

@@ -44,6 +44,8 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 //! An editor holding typed input that nobody saved.
@@ -171,7 +173,12 @@ void tst_wLocalUIService::loginModuleAndLogout()
 
     WhenModal<TfmModuleKvs>([this](TfmModuleKvs *module) {
         QCOMPARE(module, f->ui()->ModuleWindow(TfmModuleKvs::kRecipe));
-        QTest::mouseClick(module->findChild<QAbstractButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+        // The window's own close button, not the one of the list its panel shows.
+        const QList<QAbstractButton *> closes = module->findChildren<QAbstractButton *>(QStringLiteral("btnClose"));
+        const auto own = std::find_if(closes.cbegin(), closes.cend(),
+                                      [module](QAbstractButton *b) { return !module->RightPanel()->isAncestorOf(b); });
+        QVERIFY(own != closes.cend());
+        QTest::mouseClick(*own, Qt::LeftButton);
     });
     QAbstractButton *recipes = tileButton(homeWindow, -3);
     QVERIFY(recipes);

@@ -2,6 +2,7 @@
 // first function opened at once, the report designer key of the system window, the focus
 // shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
 // the list an Alt key shared by two lists acts on, and the keys kept off a list another form covers.
+#include "PaintWatch.h"
 #include "ShellFixture.h"
 #include "uTReportManager.h"
 #include "wBaseOrganization.h"
@@ -142,19 +143,26 @@ void tst_wModuleKvs::functionButtons()
         shown << panel->GetButton(i)->text();
     QCOMPARE(shown, captions);
 
+    // Kinds whose first function is a list form show it in the right panel, over the module's
+    // front page, which every window shows: in the window's first paint, not a pass after an
+    // empty panel.
+    const bool embeds = kind != TfmModuleKvs::kSystem && !captions.isEmpty();
+    auto hasForm = [&window] {
+        const QList<QWidget *> children = window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(children.cbegin(), children.cend(), [](QWidget *w) {
+            return w->property("kvsEmbeddedForm").toBool() && w->isVisible();
+        });
+    };
+    QList<bool> formAtPaint;
+    TPaintWatch watch(&window, [&] { formAtPaint << hasForm(); });
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(window.Activated(), TestModal::kLaterMs);
     QTRY_COMPARE(window.windowTitle(), title);
     if (!captions.isEmpty())
         QVERIFY(panel->GetButton(0)->isChecked());
-    // Kinds whose first function is a list form show it in the right panel, over the module's
-    // front page, which every window shows.
-    const bool embeds = kind != TfmModuleKvs::kSystem && !captions.isEmpty();
-    auto hasForm = [&window] {
-        const QList<QWidget *> children = window.RightPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        return std::any_of(children.cbegin(), children.cend(), [](QWidget *w) { return w->property("kvsEmbeddedForm").toBool(); });
-    };
     QTRY_COMPARE(hasForm(), embeds);
+    QTRY_VERIFY_WITH_TIMEOUT(!formAtPaint.isEmpty(), TestModal::kLaterMs);
+    QCOMPARE(formAtPaint.first(), embeds);
     auto *front = window.RightPanel()->findChild<QLabel *>(QStringLiteral("lblFrontTitle"));
     QVERIFY(front && front->isVisible());
     QCOMPARE(front->text(), TfmModuleKvs::ModuleName(kind));
