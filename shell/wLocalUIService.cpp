@@ -450,9 +450,11 @@ QString TLocalUIService::InputTreeNodeName(const QString &defaultName)
 
 // ---------------------------------------------------------------- embedding
 
-QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+namespace {
+
+//! A form just embedded: its own Close is the host's business, and it comes to the front.
+QWidget *bringUp(QWidget *form)
 {
-    EmbedForm(form, hostForm, panel);
     if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
         close->hide();
     form->raise();
@@ -460,9 +462,18 @@ QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget
     return form;
 }
 
+} // namespace
+
+QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
+    EmbedForm(form, hostForm, panel);
+    return bringUp(form);
+}
+
 QWidget *TLocalUIService::EmbedEditorForm(QWidget *form, QWidget *hostForm, QWidget *panel, int rowIndex)
 {
-    EmbedNewForm(form, hostForm, panel);
+    EmbedEditor(form, hostForm, panel);
+    bringUp(form);
     // A record shown from its list leaves the keyboard in the list, whose arrows go on showing.
     if (rowIndex < 0)
         FocusFirstEntry(form);
@@ -662,7 +673,8 @@ void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *patientKnowledg
     } else {
         form->SetPatientKnowledge(handOut);
     }
-    EmbedNewForm(form, hostForm, panel);
+    EmbedEditor(form, hostForm, panel);
+    bringUp(form);
 }
 
 QString TLocalUIService::ShowTagInputForm()
