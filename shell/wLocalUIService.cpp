@@ -230,8 +230,11 @@ void TLocalUIService::CloseHomeWindow()
 
 void TLocalUIService::noteUnsaved(QWidget *form)
 {
+    // Only what the logout closes: a form the operator closed, or one inside a page the operator
+    // closed, holds nothing any more (the page shows its record afresh when it opens again). A
+    // window left for the home screen is not closed: it shows its forms as they were.
     auto *unsaved = dynamic_cast<TUnsavedInput *>(form);
-    if (unsaved && unsaved->HasUnsavedInput()) {
+    if (unsaved && form->isVisibleTo(form->window()) && unsaved->HasUnsavedInput()) {
         const QString caption = form->windowTitle();
         LogWarning(QStringLiteral("logout closes a form with unsaved input: %1").arg(QString::fromLatin1(form->metaObject()->className())));
         if (!m_discarded.contains(caption))
