@@ -480,6 +480,13 @@ void TfmMedicalPatient::ToggleEdit()
     }
 }
 
+QAbstractButton *TfmMedicalPatient::CancelOnEscape(QWidget *focus) const
+{
+    if (!m_infoForm || !m_infoForm->EditMode() || !m_infoForm->isAncestorOf(focus) || !ui->btnModifie->isChecked())
+        return nullptr;
+    return ui->btnModifie;
+}
+
 void TfmMedicalPatient::UpdateEditCaption()
 {
     ui->btnModifie->setText(ui->btnModifie->isChecked() ? QStringLiteral("取消") : QStringLiteral("编辑"));

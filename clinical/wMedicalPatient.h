@@ -75,6 +75,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     //! The clinic view while it covers the register.
     QWidget *PageOnTop() const override { return m_coveringView; }
+    //! The patient form has no close of its own: while a patient is edited in it, Esc there is
+    //! the window's 取消 (the 编辑 toggle), and otherwise the window's own.
+    QAbstractButton *CancelOnEscape(QWidget *focus) const override;
 
 private:
     //! Hides the register's own controls under the view just embedded over the window.

@@ -8,6 +8,7 @@
 #include "uTvxBaseObject.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
+#include "wUIServicesObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -598,25 +599,60 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::Cancel)) {
-        // A form laid inside another window is a part of it and never hides itself there: Esc
-        // goes on to the host and at last to the window, which cancels as a whole (a query
-        // dialog keeps its conditions and the result before it).
+        // Esc closes the innermost part that has a close of its own, by that close and the
+        // question it asks, and nothing else: a refused close keeps everything open.
+        event->accept();
         if (!isWindow()) {
-            event->ignore();
-            return;
-        }
-        // Esc in the page a window shows over its own controls closes that page, as its 返回
-        // does; the window stays.
-        if (QWidget *page = PageOnTop(); page && page->isAncestorOf(QApplication::focusWidget())) {
-            if (auto *dialog = qobject_cast<QDialog *>(page))
-                dialog->reject();
+            // An editor laid in its host's panel is such a part; the host stays, with the input
+            // of every other editor it holds. Any other form laid inside a window (the conditions
+            // of a query dialog, a page over a module window) is a part of its host, and Esc goes
+            // on to it: a dialog cancels as a whole, keeping the conditions and result before it.
+            if (TUIServicesObject::IsLaidEditor(this))
+                closeLaidEditor();
             else
-                page->close();
-            event->accept();
+                event->ignore();
             return;
         }
+        QWidget *focus = QApplication::focusWidget();
+        // The page a window shows over its own controls closes as its 返回 does; the window stays.
+        if (QWidget *page = PageOnTop(); page && page->isAncestorOf(focus)) {
+            page->close();
+            return;
+        }
+        if (QAbstractButton *cancel = CancelOnEscape(focus); cancel && cancel->isVisible() && cancel->isEnabled()) {
+            cancel->click();
+            return;
+        }
+        // The window's own close, with what its close asks (a dialog's reject() follows from it).
+        close();
+        return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TBaseForm::closeLaidEditor()
+{
+    // The focus goes back to the host's list (the row the editor showed), never on to the next
+    // control of the window, where Enter could run one of the host's commands.
+    QWidget *host = parentWidget();
+    while (host && !qobject_cast<TBaseForm *>(host) && !host->isWindow())
+        host = host->parentWidget();
+    const QPointer<QWidget> back = host;
+    if (!close())
+        return;
+    // Closed, the editor goes: the panel shows what it shows with no editor open, and no hidden
+    // editor is left to be shown again with stale values or named at the logout as unsaved.
+    deleteLater();
+    if (!back)
+        return;
+    QWidget *list = nullptr;
+    for (QWidget *w = back->nextInFocusChain(); w && w != back && !list; w = w->nextInFocusChain())
+        if (back->isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, back->window()) && !IsCovered(w))
+            list = w;
+    if (list)
+        list->setFocus(Qt::OtherFocusReason);
+    else
+        FocusIntoForm(back);
 }
 
 void TBaseForm::showEvent(QShowEvent *event)

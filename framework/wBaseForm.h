@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QKeySequence;
 class TClientDataSet;
@@ -170,8 +171,14 @@ protected:
     virtual void ControlLeft(QWidget *control) {}
 
     //! The form the window shows as a page over its own controls (a module window's list on top,
-    //! the clinic view over the patient register): Esc in it closes that page. Null for none.
+    //! the clinic view over the patient register): Esc in it closes that page by its close, with
+    //! the question that asks. Null for none.
     virtual QWidget *PageOnTop() const { return nullptr; }
+    //! The window's button that cancels what the operator does in the part holding the focus,
+    //! where that part has no close of its own (the register's 取消 while a patient is edited in
+    //! its form): Esc presses it, as a click does, while it shows and is enabled. Null for none;
+    //! Esc then closes the window.
+    virtual QAbstractButton *CancelOnEscape(QWidget *focus) const { return nullptr; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -203,6 +210,9 @@ private:
     //! The window opens with the focus in its first entry in Tab order, not on a button, unless
     //! the form put the focus on an entry itself or placed it with PlaceFocus.
     void placeFirstFocus();
+    //! Esc in an editor laid in its host's panel: the editor's own close; once closed, the editor
+    //! goes and the focus is back in the host's list.
+    void closeLaidEditor();
     //! Enter's move to the next control after the focused one has had the key.
     void moveOnAfterEnter();
     //! An Alt key that several visible buttons of the window carry does the command of the one

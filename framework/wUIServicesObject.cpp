@@ -5,11 +5,15 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
 namespace {
 TUIServicesObject *installedService = nullptr;
+
+//! The property that marks an editor laid in a host's panel (EmbedEditor).
+constexpr const char *kLaidEditor = "kvsLaidEditor";
 
 //! An embedded form is a child widget that was built as a window of its own (a dialog or a
 //! form with its own objectName); plain layout children of the panel are not forms.
@@ -61,15 +65,31 @@ void TUIServicesObject::EmbedForm(QWidget *form, QWidget *hostForm, QWidget *pan
         form->move(0, 0);
 }
 
-void TUIServicesObject::CloseDockedForms(QWidget *panel)
+void TUIServicesObject::EmbedEditor(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
+    if (!form)
+        return;
+    EmbedForm(form, hostForm, panel);
+    form->setProperty(kLaidEditor, true);
+}
+
+bool TUIServicesObject::IsLaidEditor(const QWidget *form)
+{
+    return form && !form->isWindow() && form->property(kLaidEditor).toBool();
+}
+
+bool TUIServicesObject::CloseDockedForms(QWidget *panel)
 {
     if (!panel)
-        return;
+        return true;
     const QObjectList children = panel->children();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (isEmbeddedForm(*it))
-            static_cast<QWidget *>(*it)->close();
+        if (!isEmbeddedForm(*it))
+            continue;
+        if (QPointer<QWidget> form = static_cast<QWidget *>(*it); !form->close() && form)
+            return false;
     }
+    return true;
 }
 
 void TUIServicesObject::KeepChildFormsFitted(QWidget *panel)

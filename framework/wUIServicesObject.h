@@ -37,8 +37,16 @@ public:
     //! Places the form borderless at the top left of the panel (or of the host form when there is
     //! no panel) at the panel's size; a main menu of the host is swapped for the form's.
     static void EmbedForm(QWidget *form, QWidget *hostForm, QWidget *panel);
-    //! Closes every form embedded in the panel, the last one first.
-    static void CloseDockedForms(QWidget *panel);
+    //! EmbedForm for an editor the host opens in its panel when the operator asks for one (a
+    //! record beside its list, a report in its tab): Esc in it is its own close, with the question
+    //! that close asks, and the host stays with every other editor's input (TBaseForm).
+    static void EmbedEditor(QWidget *form, QWidget *hostForm, QWidget *panel);
+    //! True for a form embedded by EmbedEditor.
+    static bool IsLaidEditor(const QWidget *form);
+    //! Closes every form embedded in the panel, the last one first, each by its own close and the
+    //! question that asks. A form that refuses (the question answered 否) stays open with those
+    //! below it, and the answer is false: the caller's own close stops there.
+    static bool CloseDockedForms(QWidget *panel);
     //! Every form embedded in the control takes the control's size.
     static void FitChildForms(QWidget *control);
     //! From now on the forms embedded in the panel take its size whenever it is resized.

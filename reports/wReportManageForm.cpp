@@ -794,7 +794,7 @@ TfmReportManageForm *ShowReportInTab(TReportManager &manager, int mode, std::sha
     if (!form) {
         form = new TfmReportManageForm(&manager, mode, std::move(onDeleted), owner);
         kept = form;
-        TUIServicesObject::EmbedForm(form, owner, tabSheet);
+        TUIServicesObject::EmbedEditor(form, owner, tabSheet);
     }
     if (!form->SetReport(std::move(report)))
         return nullptr;

@@ -11,6 +11,7 @@
 #include "wTvxStringGrid.h"
 #include "wUIServicesObject.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QScopedValueRollback>
@@ -216,7 +217,11 @@ void TfmReportManager::showEvent(QShowEvent *event)
 
 void TfmReportManager::closeEvent(QCloseEvent *event)
 {
-    TUIServicesObject::CloseDockedForms(ui->tabMain);
+    // The report being edited asks about its changes; kept (否), it keeps this window open.
+    if (!TUIServicesObject::CloseDockedForms(ui->tabMain)) {
+        event->ignore();
+        return;
+    }
     TBaseForm::closeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
@@ -20,11 +21,53 @@ int titleWidth(const QWidget &box, const QString &caption)
     return box.screen() ? qMin(wanted, box.screen()->availableGeometry().width() / 2) : wanted;
 }
 
+//! True when a modal window other than the window (or one it belongs to) holds the input.
+bool blockedByModal(const QWidget *window)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    for (const QWidget *w = window; w && modal; w = w->parentWidget())
+        if (w == modal)
+            return false;
+    return modal != nullptr;
+}
+
+//! The window whose message it is: the active one, unless another shown window carries the
+//! caption (a form's message is captioned with its title). Right after a dialog of that window
+//! closes (a file chosen), the window manager may have handed the activation to a window behind it.
+QWidget *ownerOf(const QString &caption)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->windowTitle() == caption)
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *w = *it;
+        if (w->isVisible() && w->windowTitle() == caption && !qobject_cast<QMessageBox *>(w) &&
+            w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip && !blockedByModal(w))
+            return w;
+    }
+    return active;
+}
+
 //! Messages are plain text: a text from the database or a server must never be read as markup.
 int run(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
         const QString &details = QString(), QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
 {
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    // Answered, the box hands the activation back to the window whose message it is: the next
+    // key is for that window, not for whichever one the window manager would choose.
+    const QPointer<QWidget> owner = ownerOf(caption);
+    struct TGiveBack
+    {
+        const QPointer<QWidget> &owner;
+        ~TGiveBack()
+        {
+            if (owner && owner->isVisible() && QApplication::activeWindow() != owner) {
+                owner->raise();
+                owner->activateWindow();
+            }
+        }
+    } giveBack{owner};
+    QMessageBox box(icon, caption, text, buttons, owner);
     box.setTextFormat(Qt::PlainText);
     if (byDefault != QMessageBox::NoButton)
         box.setDefaultButton(byDefault);

@@ -230,8 +230,11 @@ void TLocalUIService::CloseHomeWindow()
 
 void TLocalUIService::noteUnsaved(QWidget *form)
 {
+    // Only what the logout closes: a form the operator closed, or one inside a page the operator
+    // closed, holds nothing any more (the page shows its record afresh when it opens again). A
+    // window left for the home screen is not closed: it shows its forms as they were.
     auto *unsaved = dynamic_cast<TUnsavedInput *>(form);
-    if (unsaved && unsaved->HasUnsavedInput()) {
+    if (unsaved && form->isVisibleTo(form->window()) && unsaved->HasUnsavedInput()) {
         const QString caption = form->windowTitle();
         LogWarning(QStringLiteral("logout closes a form with unsaved input: %1").arg(QString::fromLatin1(form->metaObject()->className())));
         if (!m_discarded.contains(caption))
@@ -450,9 +453,11 @@ QString TLocalUIService::InputTreeNodeName(const QString &defaultName)
 
 // ---------------------------------------------------------------- embedding
 
-QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+namespace {
+
+//! A form just embedded: its own Close is the host's business, and it comes to the front.
+QWidget *bringUp(QWidget *form)
 {
-    EmbedForm(form, hostForm, panel);
     if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("btnClose")))
         close->hide();
     form->raise();
@@ -460,9 +465,18 @@ QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget
     return form;
 }
 
+} // namespace
+
+QWidget *TLocalUIService::EmbedNewForm(QWidget *form, QWidget *hostForm, QWidget *panel)
+{
+    EmbedForm(form, hostForm, panel);
+    return bringUp(form);
+}
+
 QWidget *TLocalUIService::EmbedEditorForm(QWidget *form, QWidget *hostForm, QWidget *panel, int rowIndex)
 {
-    EmbedNewForm(form, hostForm, panel);
+    EmbedEditor(form, hostForm, panel);
+    bringUp(form);
     // A record shown from its list leaves the keyboard in the list, whose arrows go on showing.
     if (rowIndex < 0)
         FocusFirstEntry(form);
@@ -662,7 +676,8 @@ void TLocalUIService::EmbedPatientKnowledgeForm(TDataObjectRoot *patientKnowledg
     } else {
         form->SetPatientKnowledge(handOut);
     }
-    EmbedNewForm(form, hostForm, panel);
+    EmbedEditor(form, hostForm, panel);
+    bringUp(form);
 }
 
 QString TLocalUIService::ShowTagInputForm()

@@ -27,6 +27,7 @@
 #include "wqrSound.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -303,10 +304,19 @@ bool TfmModuleKvs::eventFilter(QObject *watched, QEvent *event)
     return TModuleBaseForm::eventFilter(watched, event);
 }
 
+void TfmModuleKvs::closeEvent(QCloseEvent *event)
+{
+    // The statistics window closes its reports with itself, each by its own close: one that
+    // keeps its changes (否) keeps the window open, and the application stays in it.
+    if (m_kind == kReport && !TUIServicesObject::CloseDockedForms(ui->pnlRight)) {
+        event->ignore();
+        return;
+    }
+    TModuleBaseForm::closeEvent(event);
+}
+
 void TfmModuleKvs::FormClose()
 {
-    if (m_kind == kReport)
-        TUIServicesObject::CloseDockedForms(ui->pnlRight);
     LogDebug(QStringLiteral("[%1]FormClose - asStateHome").arg(windowTitle()));
     if (AppController)
         AppController->toState(asStateHome);

@@ -75,6 +75,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     //! The function's form on top of the right panel.
     QWidget *PageOnTop() const override { return topPanelForm(); }

@@ -1,5 +1,6 @@
-// The message boxes of the running program: a caption is never cut by a narrow box, and Enter
-// gives a question's default answer, No where Yes deletes.
+// The message boxes of the running program: a caption is never cut by a narrow box, Enter gives a
+// question's default answer, No where Yes deletes, and an answered box gives the activation back
+// to the window whose message it is.
 #include "Hand.h"
 #include "TestModal.h"
 #include "wDialogMessages.h"
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void captionFitsTheTitleBar();
     void enterGivesTheDefaultAnswer_data();
     void enterGivesTheDefaultAnswer();
+    void activationGoesBackToTheWindow_data();
+    void activationGoesBackToTheWindow();
 };
 
 void tst_wDialogMessages::captionFitsTheTitleBar_data()
@@ -87,6 +90,44 @@ void tst_wDialogMessages::enterGivesTheDefaultAnswer()
     InstallMessageSink(std::move(previous));
     QVERIFY(VerifyModalsAnswered());
     QTEST(answeredYes, "yes");
+}
+
+void tst_wDialogMessages::activationGoesBackToTheWindow_data()
+{
+    QTest::addColumn<bool>("ownerActive"); // the window of the message is the active one
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("form's message, another window active") << false << QStringLiteral("营养知识库");
+    QTest::newRow("form's message, the form active") << true << QStringLiteral("营养知识库");
+    QTest::newRow("program's message, the form active") << true << QStringLiteral("\"禾悦\"柯万软件系统 V1.0.0(单机版)");
+}
+
+// Would break if the answered box left the activation to whichever window the platform chose: a
+// form's message shown while the window behind it held the activation (as after a file dialog of
+// the form) left that window active, and the next Esc closed what it showed.
+void tst_wDialogMessages::activationGoesBackToTheWindow()
+{
+    QFETCH(bool, ownerActive);
+    QFETCH(QString, caption);
+    QWidget register_;
+    register_.setWindowTitle(QStringLiteral("病员管理"));
+    register_.resize(400, 300);
+    register_.show();
+    QWidget article(&register_, Qt::Window);
+    article.setWindowTitle(QStringLiteral("营养知识库"));
+    article.resize(300, 200);
+    article.show();
+    QVERIFY(activate(ownerActive ? &article : &register_));
+    TDialogMessageSink sink;
+    QWidget *over = nullptr;
+    WhenModal<QMessageBox>([&over](QMessageBox *box) {
+        over = box->parentWidget();
+        QVERIFY(activate(box));
+        press(Qt::Key_Return);
+    });
+    sink.Show(TMessageSink::Kind::Information, caption, QStringLiteral("营养知识信息保存成功！"));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(over, &article);
+    QTRY_COMPARE(QApplication::activeWindow(), &article);
 }
 
 QTEST_MAIN(tst_wDialogMessages)

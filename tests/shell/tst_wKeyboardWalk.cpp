@@ -33,6 +33,7 @@
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
+#include "wNutritionalAssessment.h"
 #include "wNutritionalAssessmentManager.h"
 #include "wNutritionalAssessmentWizard.h"
 #include "wReportManageForm.h"
@@ -275,9 +276,12 @@ void inClinic(TShellFixture &f, const QString &page, const char *panel, const TS
 
 //! Enter from the form's first entry round its stops: every Enter moves on and stays in the form
 //! (own) or, for the content of a dialog, goes on from its last stop to the dialog's buttons. Then
-//! Esc in that first entry: the form never hides itself inside its window.
+//! Esc in that first entry: an editor of its own closes as its own close does and goes, and the
+//! window around it stays with the focus in it; the content of a dialog never hides itself inside
+//! its window.
 void walkLaid(TBaseForm *form, bool own)
 {
+    const QPointer<TBaseForm> laid = form;
     QWidget *window = form->window();
     QWidget *first = QApplication::focusWidget();
     QVERIFY2(first && form->isAncestorOf(first) && isEntry(first), qPrintable(QStringLiteral("opens on ") + nameOf(first)));
@@ -311,7 +315,14 @@ void walkLaid(TBaseForm *form, bool own)
     first->setFocus(Qt::BacktabFocusReason);
     QCOMPARE(QApplication::focusWidget(), first);
     press(Qt::Key_Escape);
-    QVERIFY2(!form->isHidden(), "Esc hid the form inside its window");
+    if (!own) {
+        QVERIFY2(!form->isHidden(), "Esc hid the form inside its window");
+        return;
+    }
+    QVERIFY2(window->isVisible(), "Esc in the editor closed its window");
+    QTRY_VERIFY2_WITH_TIMEOUT(!laid, "Esc left the editor in its panel", TestModal::kLaterMs);
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY2(now && now->window() == window, qPrintable(QStringLiteral("Esc left the focus on ") + nameOf(now)));
 }
 
 } // namespace
@@ -333,6 +344,8 @@ private Q_SLOTS:
     void wizardWalkedByEnterToSave();
     void laidFormsKeepToTheirWindow_data();
     void laidFormsKeepToTheirWindow();
+    void escapeInTheVisitRecordKeepsTheSheet();
+    void escapeInThePatientFormCancelsTheEdit();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -877,8 +890,9 @@ void tst_wKeyboardWalk::laidFormsKeepToTheirWindow_data()
 
 // Would break if Enter's walk through an editor laid in a view left it for the view's commands
 // (返回 closed the clinic view with the record unsaved), if 新建 left the keyboard outside the new
-// editor, if the conditions of a query did not walk on to its 确定, or if Esc hid a form inside
-// its window instead of being the window's Esc.
+// editor, if the conditions of a query did not walk on to its 确定, if Esc in an editor laid in a
+// view closed the view around it or left the editor hidden in its panel, or if Esc hid the
+// conditions inside the query dialog instead of cancelling it.
 void tst_wKeyboardWalk::laidFormsKeepToTheirWindow()
 {
     QFETCH(TOpenLaid, open);
@@ -889,6 +903,79 @@ void tst_wKeyboardWalk::laidFormsKeepToTheirWindow()
         walkLaid(form, own);
     });
     QVERIFY(walked);
+}
+
+// Would break if Esc in the visit record closed the clinic view around it, so that the assessment
+// sheet typed on the other tab went with it, or if the record stayed in its panel hidden.
+void tst_wKeyboardWalk::escapeInTheVisitRecordKeepsTheSheet()
+{
+    const int records = TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TMedicalRecord"));
+    bool walked = false;
+    inClinic(*f, QStringLiteral("生理评价"), "pnlNA", [&walked](TBaseForm *editor) {
+        const QPointer<TfmNutritionalAssessment> sheet = qobject_cast<TfmNutritionalAssessment *>(editor);
+        QVERIFY(sheet);
+        auto *clinic = editor->window()->findChild<TfmNutritionalAssessmentManager *>();
+        QVERIFY(clinic);
+        typeInto(child<QLineEdit>(sheet, "edtYypjjg"), QStringLiteral("ok"));
+        QVERIFY(sheet->HasUnsavedInput());
+        const QString typed = child<QLineEdit>(sheet, "edtYypjjg")->text();
+
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("就诊记录")));
+        press(Qt::Key_N, Qt::AltModifier);
+        QPointer<TBaseForm> record;
+        QTRY_VERIFY2_WITH_TIMEOUT(record = shownForm(child<QWidget>(clinic, "pnlMedicalRecord")), "新建 showed no record",
+                                  TestModal::kLaterMs);
+        QVERIFY(qobject_cast<TfmMedicalRecord *>(record.data()));
+        QVERIFY(record->isAncestorOf(QApplication::focusWidget()));
+        typeKeys(QApplication::focusWidget(), QStringLiteral("visit"));
+        press(Qt::Key_Escape);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(!record, "the visit record stayed in its panel", TestModal::kLaterMs);
+        QVERIFY2(clinic->isVisible(), "Esc in the visit record closed the clinic view");
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(clinic, "grdMedicalRecord"));
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("生理评价")));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(child<QLineEdit>(sheet, "edtYypjjg")->text(), typed);
+        QVERIFY(sheet->HasUnsavedInput());
+        walked = true;
+    });
+    QVERIFY(walked);
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TMedicalRecord")), records);
+}
+
+// Would break if Esc in the patient form while a patient is edited closed the register, the edit
+// dropped with the window, instead of cancelling the edit as the register's 取消 does, or if the
+// next Esc did not then close the register.
+void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
+{
+    bool checked = false;
+    WhenModal<TfmMedicalPatient>([&checked](TfmMedicalPatient *window) {
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
+        clickRow(patients, 1);
+        auto *edit = child<QToolButton>(window, "btnModifie");
+        click(edit);
+        TfmMedicalPatientInfo *form = window->InfoForm();
+        QVERIFY(form && form->EditMode());
+        auto *name = child<QLineEdit>(form, "edtName");
+        typeOver(name, QStringLiteral("Changed"));
+        press(Qt::Key_Escape);
+        QVERIFY2(window->isVisible(), "Esc in the patient form closed the register");
+        QVERIFY(!form->EditMode());
+        QVERIFY(!edit->isChecked());
+        QCOMPARE(edit->text(), QStringLiteral("编辑"));
+        QVERIFY(!name->isVisible());
+        // Nothing is edited any more: Esc is the register's own.
+        press(Qt::Key_Escape);
+        QVERIFY2(!window->isVisible(), "the second Esc left the register open");
+        checked = true;
+    });
+    auto patients = Engine->NewObject<TPatientInfoManager>();
+    f->ui()->ShowMedicalPatientForm(patients.get());
+    QVERIFY(checked);
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TPatientInfo WHERE cName = 'Changed'")), 0);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)

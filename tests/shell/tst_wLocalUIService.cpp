@@ -10,6 +10,7 @@
 #include "wBaseEmployee.h"
 #include "wExamineItem.h"
 #include "wExamineItemManager.h"
+#include "wCompositionManager.h"
 #include "wBaseInfoTree.h"
 #include "wBaseSystemDictionary.h"
 #include "wSubBaseService.h"
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void listFormsHandedTheirManagers();
     void logoutClosesEditorsAndReportsUnsavedInput();
     void idleLogoutClosesAChangedEditorWithoutAsking();
+    void logoutNamesNoInputDroppedBefore_data();
+    void logoutNamesNoInputDroppedBefore();
     void examineItemListOpensItsCurrentRow();
     void clinicOverThePatientWindowHasItsWayBack();
 
@@ -476,6 +479,46 @@ void tst_wLocalUIService::idleLogoutClosesAChangedEditorWithoutAsking()
     QCOMPARE(f->ui()->LoginWindow()->StatusText(),
              QStringLiteral("5分钟无操作已自动注销，请重新登录；注销时关闭了有未保存内容的窗口：") + title);
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM BaseLinkMan WHERE cNickName = '小王'")), 0);
+}
+
+void tst_wLocalUIService::logoutNamesNoInputDroppedBefore_data()
+{
+    QTest::addColumn<bool>("inList"); // Esc in the items' list (the page closes), not in the item
+    QTest::addRow("Esc in the item") << false;
+    QTest::addRow("Esc in the list") << true;
+}
+
+// Would break if the logout notice named 评价项目 after the operator had dropped its input by Esc:
+// the item's editor closed, or the page holding it closed, before the logout.
+void tst_wLocalUIService::logoutNamesNoInputDroppedBefore()
+{
+    QFETCH(bool, inList);
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    f->controller->toState(asStateHome);
+    f->local()->SetTickInterval(10);
+    bool dropped = false;
+    WhenModal<TfmModuleKvs>([&](TfmModuleKvs *window) {
+        QVERIFY(activate(window));
+        QVERIFY(moduleForm<TfmCompositionManager>(window));
+        click(functionButton(window, QStringLiteral("评价项目")));
+        TfmExamineItemManager *list = moduleForm<TfmExamineItemManager>(window);
+        QVERIFY(list);
+        QPointer<TfmExamineItem> editor;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = list->findChild<TfmExamineItem *>()) && editor->isVisible(), TestModal::kLaterMs);
+        typeInto(child<QLineEdit>(editor, "edtItemName"), QStringLiteral("x"));
+        QVERIFY(editor->HasUnsavedInput());
+        if (inList)
+            QVERIFY(tabTo(child<QWidget>(list, "grdItems")));
+        press(Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        dropped = true;
+        f->local()->Logout(QString());
+    });
+    f->controller->toState(asStateBaseInfo);
+    QVERIFY(dropped);
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    const QString notice = f->ui()->LoginWindow()->StatusText();
+    QVERIFY2(!notice.contains(QStringLiteral("注销时关闭了")), qPrintable(notice));
 }
 
 // Would break if the evaluation item list were shown before it had its manager: the editor beside

@@ -1,7 +1,9 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
 // shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
-// the list an Alt key shared by two lists acts on, and the keys kept off a list another form covers.
+// the list an Alt key shared by two lists acts on, the keys kept off a list another form covers, and
+// Esc in the report manager, which closes the report editor or the manager by their own closes.
+#include "RealMessageBoxes.h"
 #include "PaintWatch.h"
 #include "ShellFixture.h"
 #include "uTReportManager.h"
@@ -11,12 +13,16 @@
 #include "wMenu.h"
 #include "wMenuManager.h"
 #include "wModuleKvs.h"
+#include "wReportManageForm.h"
 #include "wReportManager.h"
 #include "wReportService.h"
 #include "wqrFuntionPanel.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -40,6 +46,8 @@ private Q_SLOTS:
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
     void coveredListTakesNoKeys();
+    void escapeInTheReportManager_data();
+    void escapeInTheReportManager();
 
 private:
     //! The module window of the kind, the administrator logged in, at the screen's size and
@@ -49,6 +57,9 @@ private:
     static bool arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *function);
     //! The nutrient list the base information window opens with, once it shows; null when it does not.
     static TfmCompositionManager *nutrientList(TfmModuleKvs &window);
+    //! Answers the next message box with the button, reached by Tab from the one it gives the
+    //! focus and pressed by Enter; its text goes into the string.
+    static void answerNextBox(QMessageBox::StandardButton button, QString *text);
 
     std::unique_ptr<TShellFixture> f;
 };
@@ -89,6 +100,18 @@ TfmCompositionManager *tst_wModuleKvs::nutrientList(TfmModuleKvs &window)
     const bool shown = QTest::qWaitFor(
         [&] { return (list = window.RightPanel()->findChild<TfmCompositionManager *>()) && list->isVisible(); }, TestModal::kLaterMs);
     return shown ? list : nullptr;
+}
+
+void tst_wModuleKvs::answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    WhenModal<QMessageBox>([button, text](QMessageBox *box) {
+        *text = box->text();
+        QVERIFY(activate(box));
+        for (int i = 0; i < 4 && QApplication::focusWidget() != box->button(button); ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box->button(button));
+        press(Qt::Key_Return);
+    });
 }
 
 void tst_wModuleKvs::functionButtons_data()
@@ -356,6 +379,77 @@ void tst_wModuleKvs::coveredListTakesNoKeys()
         } while (QApplication::focusWidget() != start && ++stops < 200);
         QCOMPARE(QApplication::focusWidget(), start); // one whole round
     }
+}
+
+void tst_wModuleKvs::escapeInTheReportManager_data()
+{
+    QTest::addColumn<bool>("inList"); // Esc in the manager's list of reports, not in the editor
+    QTest::addRow("in the report editor") << false;
+    QTest::addRow("in the manager's list") << true;
+}
+
+// Would break if Esc in the report editor closed the report manager around it (a page's bare
+// reject, without the editor's question), if the manager's close went on after the editor kept
+// its change (否), or if the editor Esc closed stayed in the tab hidden but alive.
+void tst_wModuleKvs::escapeInTheReportManager()
+{
+    QFETCH(bool, inList);
+    TRealMessageBoxes boxes;
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
+    QVERIFY(activate(&window));
+    QVERIFY(tabTo(moduleClose(&window)));
+    press(Qt::Key_F8, Qt::ControlModifier);
+    auto *manager = window.ReportService() ? qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm()) : nullptr;
+    QVERIFY(manager && manager->isVisible());
+    QWidget *list = child<QWidget>(manager, "grdReports");
+    QCOMPARE(QApplication::focusWidget(), list);
+    // The arrows show the report of the row they reach, as a click does.
+    press(Qt::Key_Down);
+    const QPointer<TfmReportManageForm> editor = manager->ReportForm();
+    QVERIFY(editor && editor->isVisible());
+    const QString title = window.windowTitle();
+    auto *name = child<QLineEdit>(editor, "edtReportName");
+    const QString stored = name->text();
+    QVERIFY(!stored.isEmpty());
+    typeOver(name, QStringLiteral("Changed"));
+    if (inList)
+        QVERIFY(tabTo(list));
+    QWidget *escapedIn = QApplication::focusWidget();
+
+    // 否: the change is kept, and so is everything around it.
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    press(Qt::Key_Escape);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(asked, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"));
+    // The answered box hands the keyboard back to the window, where it was.
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    QCOMPARE(QApplication::focusWidget(), escapedIn);
+    QVERIFY(window.isVisible());
+    QVERIFY(manager->isVisible());
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(name->text(), QStringLiteral("Changed"));
+    QCOMPARE(window.windowTitle(), title);
+
+    // 是: the editor goes, and in the editor nothing else does.
+    asked.clear();
+    answerNextBox(QMessageBox::Yes, &asked);
+    press(Qt::Key_Escape);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(asked, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"));
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    QVERIFY(window.isVisible());
+    QCOMPARE(manager->isVisible(), !inList);
+    if (inList) {
+        QVERIFY(!editor || editor->isHidden());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, TestModal::kLaterMs);
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM SystemReports WHERE cReportName = 'Changed'")), 0);
 }
 
 QTEST_MAIN(tst_wModuleKvs)
