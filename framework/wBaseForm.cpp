@@ -536,11 +536,20 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     }
     if (!isEnter(key))
         return false;
-    if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
-        return false; // a line break, and the focus stays
-    // The control still gets its Enter (an edit finishes, a memo breaks its line) and a focused
-    // command button is pressed by it, as a click presses it; the form's own key handling
-    // swallows the key afterwards so the default button is never pressed.
+    if (isMemo(sender)) {
+        // Shift+Enter is the memo's line break, and the focus stays. Enter only moves on: a note
+        // walked through by Enter is stored as it was, not with one more line break per walk.
+        // A document written in its box (an article, a query's SQL) is no note: there Enter
+        // breaks the line, and Tab leaves.
+        if ((key->modifiers() & Qt::ShiftModifier) || sender->property("wantReturns").toBool())
+            return false;
+        if (isVisible())
+            moveOnAfterEnter();
+        return true;
+    }
+    // The control still gets its Enter (an edit finishes) and a focused command button is
+    // pressed by it, as a click presses it; the form's own key handling swallows the key
+    // afterwards so the default button is never pressed.
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
     m_focusPlacedDuringEnter = false;

@@ -24,7 +24,9 @@ class TPatientInfo;
 using TEditorCallback = std::function<void(TDataObjectRoot *record, int &rowIndex)>;
 
 //! The base of the program's dialogs, editors, lists, pickers and module windows: Enter moves to
-//! the next control and never presses the default button, a grid never moves into a hidden row
+//! the next control and never presses the default button (in a memo too, which breaks its line on
+//! Shift+Enter; a box a document is written in, an article or a query's SQL, carries the property
+//! wantReturns = true and breaks it on Enter), a grid never moves into a hidden row
 //! or column, edits keep the operator's input method, and the editor hooks through which a form
 //! shows a data object, reads it back, saves, prints and applies the operator's rights.
 class TBaseForm : public QDialog
