@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QApplication>
@@ -98,6 +99,18 @@ bool IsFormEntry(const QWidget *w)
 bool PassedOverByEnter(const QWidget *control)
 {
     return control && control->property("enterPassesOver").toBool();
+}
+
+void ShowReadOnly(QWidget *control)
+{
+    control->setProperty("kvsShownReadOnly", true);
+    control->setAttribute(Qt::WA_TransparentForMouseEvents);
+    control->setFocusPolicy(Qt::NoFocus);
+}
+
+bool IsShownReadOnly(const QWidget *control)
+{
+    return control && control->property("kvsShownReadOnly").toBool();
 }
 
 namespace {
@@ -460,7 +473,7 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() != QEvent::KeyPress || m_deliveringEnter)
+    if (event->type() != QEvent::KeyPress || m_deliveringEnter || m_deliveringKey)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     // Only the first delivery, to the focused control, and only for this form's own controls
@@ -494,8 +507,76 @@ void TBaseForm::focusChanged(QWidget *old, QWidget *now)
     RunGuarded(this, [this, now] { ControlEntered(now); });
 }
 
+namespace {
+
+//! The keys that leave a control's value alone: they move on, close, or are a command's.
+bool keepsValue(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    }
+}
+
+bool isArrow(const QKeyEvent *key)
+{
+    const int k = key->key();
+    return k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
+}
+
+//! The boxes shown read only among those an arrow on the button moves along: its group's, or
+//! the auto-exclusive boxes beside it. Qt's move goes to any of them, focusable or not.
+QList<QAbstractButton *> readOnlyMatesOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> mates;
+    if (button->group())
+        mates = button->group()->buttons();
+    else if (button->autoExclusive() && button->parentWidget())
+        for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive())
+                mates << b;
+    QList<QAbstractButton *> held;
+    for (QAbstractButton *b : std::as_const(mates))
+        if (b != button && IsShownReadOnly(b) && b->isEnabled())
+            held << b;
+    return held;
+}
+
+} // namespace
+
+void TBaseForm::deliverAgain(QWidget *receiver, QKeyEvent *key)
+{
+    m_deliveringKey = true;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QApplication::sendEvent(receiver, &copy);
+    m_deliveringKey = false;
+}
+
 bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
+    // A box shown read only keeps its value under every key (it takes the focus only from the
+    // arrows of a group, which pass over it from now on, or from code).
+    if (IsShownReadOnly(sender) && !keepsValue(key))
+        return true;
+    if (auto *button = qobject_cast<QAbstractButton *>(sender); button && isArrow(key) && key->modifiers() == Qt::NoModifier) {
+        // The arrows move along a group of choices as a click on the next one would; those shown
+        // read only are out of the move while it is made, so that no key chooses them.
+        const QList<QAbstractButton *> held = readOnlyMatesOf(button);
+        if (!held.isEmpty()) {
+            for (QAbstractButton *b : held)
+                b->setEnabled(false);
+            deliverAgain(sender, key);
+            for (QAbstractButton *b : held)
+                b->setEnabled(true);
+            return true;
+        }
+    }
     if (auto *view = qobject_cast<QAbstractItemView *>(sender)) {
         const QModelIndex current = view->currentIndex();
         if (current.isValid() && key->modifiers() == Qt::NoModifier) {

@@ -207,6 +207,8 @@ private:
     void placeFirstFocus();
     //! Enter's move to the next control after the focused one has had the key.
     void moveOnAfterEnter();
+    //! Gives the control a key the form has seen, without the form seeing it again.
+    void deliverAgain(QWidget *receiver, QKeyEvent *key);
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).
@@ -222,6 +224,8 @@ private:
     bool m_modalDuringEnter = false;
     //! The form placed the focus itself (PlaceFocus) while the focused control acted on its Enter.
     bool m_focusPlacedDuringEnter = false;
+    //! A key the form has seen goes to its control again (deliverAgain).
+    bool m_deliveringKey = false;
     //! Where the form last placed the focus itself.
     QPointer<QWidget> m_placedFocus;
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the

@@ -13,6 +13,13 @@ bool IsFormEntry(const QWidget *control);
 //! such a button with the property enterPassesOver = true.
 bool PassedOverByEnter(const QWidget *control);
 
+//! Shows a check or radio box read only: it shows what the form works out (the severity the
+//! ticked diagnoses give) and neither the mouse, Tab, a key pressed on it nor the arrows of its
+//! group change it. Its look stays that of an enabled box, so that the value reads plainly.
+void ShowReadOnly(QWidget *control);
+//! True for a box shown read only (ShowReadOnly).
+bool IsShownReadOnly(const QWidget *control);
+
 //! Puts the focus into the form's first entry in Tab order, for a form embedded in a window that
 //! opens it with the window's focus elsewhere (a window's own form does so when it opens). False
 //! when the form has no entry.
