@@ -96,9 +96,18 @@ bool IsFormEntry(const QWidget *w)
     return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
 }
 
+bool IsChooserButton(const QWidget *control)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    if (!button)
+        return false;
+    const QString text = button->text().trimmed();
+    return text == QLatin1String("...") || text == QStringLiteral("…");
+}
+
 bool PassedOverByEnter(const QWidget *control)
 {
-    return control && control->property("enterPassesOver").toBool();
+    return control && (control->property("enterPassesOver").toBool() || IsChooserButton(control));
 }
 
 void ShowReadOnly(QWidget *control)
@@ -437,8 +446,16 @@ TBaseForm *TBaseForm::owningForm(QWidget *widget) const
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && m_deliveringEnter) {
-        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow() && window->isModal())
+        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow() && window->isModal()) {
             m_modalDuringEnter = true;
+            if (!m_chooserDialog)
+                m_chooserDialog = qobject_cast<QDialog *>(window);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Hide && m_chooserDialog && watched == m_chooserDialog) {
+        // The dialog has its result when it hides; the chooser's caller may free it afterwards.
+        m_chooserAccepted = m_chooserDialog->result() == QDialog::Accepted;
         return false;
     }
     if (event->type() == QEvent::ReadOnlyChange) {
@@ -558,6 +575,31 @@ void TBaseForm::deliverAgain(QWidget *receiver, QKeyEvent *key)
     m_deliveringKey = false;
 }
 
+void TBaseForm::openChooser(QAbstractButton *button)
+{
+    if (!button->isEnabled())
+        return;
+    m_deliveringEnter = true;
+    m_modalDuringEnter = false;
+    m_focusPlacedDuringEnter = false;
+    m_chooserDialog = nullptr;
+    m_chooserAccepted = false;
+    button->click();
+    m_deliveringEnter = false;
+    const bool chosen = m_chooserAccepted;
+    m_chooserDialog = nullptr;
+    m_chooserAccepted = false;
+    // A choice leads on to the next field (the weight after the food); a cancelled picker leaves
+    // the focus on the "…", to open it again or to go on by Tab. The window may not be active
+    // again yet: the focus it gives back when it is is the one that moves.
+    if (!chosen || !isVisible() || m_focusPlacedDuringEnter || window()->focusWidget() != button)
+        return;
+    const QPointer<QWidget> outer = s_windowMovingOnByEnter;
+    s_windowMovingOnByEnter = window();
+    moveOnAfterEnter();
+    s_windowMovingOnByEnter = outer;
+}
+
 bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
     // A box shown read only keeps its value under every key (it takes the focus only from the
@@ -576,6 +618,10 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
                 b->setEnabled(true);
             return true;
         }
+    }
+    if (IsChooserButton(sender) && key->modifiers() == Qt::NoModifier && (isEnter(key) || key->key() == Qt::Key_Space)) {
+        openChooser(static_cast<QAbstractButton *>(sender));
+        return true;
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(sender)) {
         const QModelIndex current = view->currentIndex();
@@ -643,6 +689,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
         QApplication::sendEvent(sender, &copy);
     }
     m_deliveringEnter = false;
+    m_chooserDialog = nullptr;
     // Then the focus moves on, unless the control's action put it somewhere itself or asked
     // the operator in a window of its own (a refusal puts the focus back on the refused field;
     // the move on was the window's key, not the form's).

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QKeySequence;
 class TClientDataSet;
@@ -209,6 +210,8 @@ private:
     void moveOnAfterEnter();
     //! Gives the control a key the form has seen, without the form seeing it again.
     void deliverAgain(QWidget *receiver, QKeyEvent *key);
+    //! Enter or Space on a chooser's "…": opens its picker; a choice moves the focus on.
+    void openChooser(QAbstractButton *button);
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).
@@ -226,6 +229,9 @@ private:
     bool m_focusPlacedDuringEnter = false;
     //! A key the form has seen goes to its control again (deliverAgain).
     bool m_deliveringKey = false;
+    //! The first dialog a chooser's "…" opened, and whether it closed with a choice.
+    QPointer<QDialog> m_chooserDialog;
+    bool m_chooserAccepted = false;
     //! Where the form last placed the focus itself.
     QPointer<QWidget> m_placedFocus;
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the
