@@ -2,6 +2,7 @@
 
 #include "uTMessages.h"
 #include "uTQuestionnaire.h"
+#include "wFormEntry.h"
 #include "wTvxInputs.h"
 
 #include <QAbstractButton>
@@ -168,7 +169,7 @@ TChoiceBlock TQuestionnaireForm::AddChoices(QBoxLayout *into, const QString &nam
         block.group->addButton(button, i);
         grid->addWidget(button, i / columns, i % columns);
         if (readOnly)
-            MakeReadOnly(button);
+            ShowReadOnly(button);
     }
     row->addLayout(grid, 1);
     if (!scoreName.isEmpty()) {
@@ -189,12 +190,6 @@ QSpinBox *TQuestionnaireForm::NewWeightSpin(const QString &name, int max, const 
     spin->setMinimumWidth(70);
     spin->setAlignment(Qt::AlignRight);
     return spin;
-}
-
-void TQuestionnaireForm::MakeReadOnly(QWidget *control)
-{
-    control->setAttribute(Qt::WA_TransparentForMouseEvents);
-    control->setFocusPolicy(Qt::NoFocus);
 }
 
 QLabel *TQuestionnaireForm::AddSummaryLine(QBoxLayout *into, const QString &caption, const QString &valueName)

@@ -68,8 +68,6 @@ protected:
                             bool readOnly = false);
     //! A whole-kilogram entry from 0 to max; a refused entry names it by the caption.
     QSpinBox *NewWeightSpin(const QString &name, int max, const QString &caption);
-    //! Makes a control show what the form decides and ignore the operator's mouse and keys.
-    static void MakeReadOnly(QWidget *control);
     //! Places a summary row (a caption, a value label) in a layout.
     QLabel *AddSummaryLine(QBoxLayout *into, const QString &caption, const QString &valueName);
 

@@ -1,6 +1,7 @@
 #include "wfmNRS2002.h"
 
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,7 +45,7 @@ TfmNRS2002::TfmNRS2002(QWidget *owner, TNRS2002 &record)
         m_severityGroup->addButton(rb, s);
         m_severity << rb;
         if (s > 0)
-            MakeReadOnly(rb); // shows the highest ticked severity
+            ShowReadOnly(rb); // shows the highest ticked severity
         QLabel *score = NewScoreLabel(QStringLiteral("lblResult1_%1").arg(s));
         m_severityScore << score;
         grid->addWidget(rb, row, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "wfmPG_SGA.h"
 
 #include "uTMessages.h"
+#include "wFormEntry.h"
 #include "wTvxCurEdit.h"
 
 #include <QButtonGroup>
@@ -130,7 +131,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
     chkQ5_age65 = new QCheckBox(PG_SGA::AgeCaption());
     chkQ5_age65->setObjectName(QStringLiteral("chkQ5_age65"));
     chkQ5_age65->setProperty("Tag", 5);
-    MakeReadOnly(chkQ5_age65); // follows the patient's age
+    ShowReadOnly(chkQ5_age65); // follows the patient's age
     ageRow->addWidget(chkQ5_age65);
     ageRow->addStretch(1);
     m_items->addLayout(ageRow);
@@ -192,7 +193,7 @@ TfmPG_SGA::TfmPG_SGA(QWidget *owner, TPG_SGA &record)
             group->addButton(rb, g);
             examGrid->addWidget(rb, line, g + 1);
             if (summary)
-                MakeReadOnly(rb);
+                ShowReadOnly(rb);
         }
         if (summary) {
             QFont f = label->font();

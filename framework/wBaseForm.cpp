@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QApplication>
@@ -96,9 +97,30 @@ bool IsFormEntry(const QWidget *w)
     return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w);
 }
 
+bool IsChooserButton(const QWidget *control)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    if (!button)
+        return false;
+    const QString text = button->text().trimmed();
+    return text == QLatin1String("...") || text == QStringLiteral("…");
+}
+
 bool PassedOverByEnter(const QWidget *control)
 {
-    return control && control->property("enterPassesOver").toBool();
+    return control && (control->property("enterPassesOver").toBool() || IsChooserButton(control));
+}
+
+void ShowReadOnly(QWidget *control)
+{
+    control->setProperty("kvsShownReadOnly", true);
+    control->setAttribute(Qt::WA_TransparentForMouseEvents);
+    control->setFocusPolicy(Qt::NoFocus);
+}
+
+bool IsShownReadOnly(const QWidget *control)
+{
+    return control && control->property("kvsShownReadOnly").toBool();
 }
 
 namespace {
@@ -425,8 +447,16 @@ TBaseForm *TBaseForm::owningForm(QWidget *widget) const
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && m_deliveringEnter) {
-        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow() && window->isModal())
+        if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow() && window->isModal()) {
             m_modalDuringEnter = true;
+            if (!m_chooserDialog)
+                m_chooserDialog = qobject_cast<QDialog *>(window);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Hide && m_chooserDialog && watched == m_chooserDialog) {
+        // The dialog has its result when it hides; the chooser's caller may free it afterwards.
+        m_chooserAccepted = m_chooserDialog->result() == QDialog::Accepted;
         return false;
     }
     if (event->type() == QEvent::ReadOnlyChange) {
@@ -461,7 +491,7 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() != QEvent::KeyPress || m_deliveringEnter)
+    if (event->type() != QEvent::KeyPress || m_deliveringEnter || m_deliveringKey)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     // Only the first delivery, to the focused control, and only for this form's own controls
@@ -495,8 +525,105 @@ void TBaseForm::focusChanged(QWidget *old, QWidget *now)
     RunGuarded(this, [this, now] { ControlEntered(now); });
 }
 
+namespace {
+
+//! The keys that leave a control's value alone: they move on, close, or are a command's.
+bool keepsValue(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    }
+}
+
+bool isArrow(const QKeyEvent *key)
+{
+    const int k = key->key();
+    return k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
+}
+
+//! The boxes shown read only among those an arrow on the button moves along: its group's, or
+//! the auto-exclusive boxes beside it. Qt's move goes to any of them, focusable or not.
+QList<QAbstractButton *> readOnlyMatesOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> mates;
+    if (button->group())
+        mates = button->group()->buttons();
+    else if (button->autoExclusive() && button->parentWidget())
+        for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive())
+                mates << b;
+    QList<QAbstractButton *> held;
+    for (QAbstractButton *b : std::as_const(mates))
+        if (b != button && IsShownReadOnly(b) && b->isEnabled())
+            held << b;
+    return held;
+}
+
+} // namespace
+
+void TBaseForm::deliverAgain(QWidget *receiver, QKeyEvent *key)
+{
+    m_deliveringKey = true;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QApplication::sendEvent(receiver, &copy);
+    m_deliveringKey = false;
+}
+
+void TBaseForm::openChooser(QAbstractButton *button)
+{
+    if (!button->isEnabled())
+        return;
+    m_deliveringEnter = true;
+    m_modalDuringEnter = false;
+    m_focusPlacedDuringEnter = false;
+    m_chooserDialog = nullptr;
+    m_chooserAccepted = false;
+    button->click();
+    m_deliveringEnter = false;
+    const bool chosen = m_chooserAccepted;
+    m_chooserDialog = nullptr;
+    m_chooserAccepted = false;
+    // A choice leads on to the next field (the weight after the food); a cancelled picker leaves
+    // the focus on the "…", to open it again or to go on by Tab. The window may not be active
+    // again yet: the focus it gives back when it is is the one that moves.
+    if (!chosen || !isVisible() || m_focusPlacedDuringEnter || window()->focusWidget() != button)
+        return;
+    const QPointer<QWidget> outer = s_windowMovingOnByEnter;
+    s_windowMovingOnByEnter = window();
+    moveOnAfterEnter();
+    s_windowMovingOnByEnter = outer;
+}
+
 bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
+    // A box shown read only keeps its value under every key (it takes the focus only from the
+    // arrows of a group, which pass over it from now on, or from code).
+    if (IsShownReadOnly(sender) && !keepsValue(key))
+        return true;
+    if (auto *button = qobject_cast<QAbstractButton *>(sender); button && isArrow(key) && key->modifiers() == Qt::NoModifier) {
+        // The arrows move along a group of choices as a click on the next one would; those shown
+        // read only are out of the move while it is made, so that no key chooses them.
+        const QList<QAbstractButton *> held = readOnlyMatesOf(button);
+        if (!held.isEmpty()) {
+            for (QAbstractButton *b : held)
+                b->setEnabled(false);
+            deliverAgain(sender, key);
+            for (QAbstractButton *b : held)
+                b->setEnabled(true);
+            return true;
+        }
+    }
+    if (IsChooserButton(sender) && key->modifiers() == Qt::NoModifier && (isEnter(key) || key->key() == Qt::Key_Space)) {
+        openChooser(static_cast<QAbstractButton *>(sender));
+        return true;
+    }
     if (auto *view = qobject_cast<QAbstractItemView *>(sender)) {
         const QModelIndex current = view->currentIndex();
         if (current.isValid() && key->modifiers() == Qt::NoModifier) {
@@ -537,11 +664,20 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     }
     if (!isEnter(key))
         return false;
-    if (isMemo(sender) && (key->modifiers() & Qt::ShiftModifier))
-        return false; // a line break, and the focus stays
-    // The control still gets its Enter (an edit finishes, a memo breaks its line) and a focused
-    // command button is pressed by it, as a click presses it; the form's own key handling
-    // swallows the key afterwards so the default button is never pressed.
+    if (isMemo(sender)) {
+        // Shift+Enter is the memo's line break, and the focus stays. Enter only moves on: a note
+        // walked through by Enter is stored as it was, not with one more line break per walk.
+        // A document written in its box (an article, a query's SQL) is no note: there Enter
+        // breaks the line, and Tab leaves.
+        if ((key->modifiers() & Qt::ShiftModifier) || sender->property("wantReturns").toBool())
+            return false;
+        if (isVisible())
+            moveOnAfterEnter();
+        return true;
+    }
+    // The control still gets its Enter (an edit finishes) and a focused command button is
+    // pressed by it, as a click presses it; the form's own key handling swallows the key
+    // afterwards so the default button is never pressed.
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
     m_focusPlacedDuringEnter = false;
@@ -554,6 +690,7 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
         QApplication::sendEvent(sender, &copy);
     }
     m_deliveringEnter = false;
+    m_chooserDialog = nullptr;
     // Then the focus moves on, unless the control's action put it somewhere itself or asked
     // the operator in a window of its own (a refusal puts the focus back on the refused field;
     // the move on was the window's key, not the form's).

@@ -25,7 +25,9 @@ class TPatientInfo;
 using TEditorCallback = std::function<void(TDataObjectRoot *record, int &rowIndex)>;
 
 //! The base of the program's dialogs, editors, lists, pickers and module windows: Enter moves to
-//! the next control and never presses the default button, a grid never moves into a hidden row
+//! the next control and never presses the default button (in a memo too, which breaks its line on
+//! Shift+Enter; a box a document is written in, an article or a query's SQL, carries the property
+//! wantReturns = true and breaks it on Enter), a grid never moves into a hidden row
 //! or column, edits keep the operator's input method, and the editor hooks through which a form
 //! shows a data object, reads it back, saves, prints and applies the operator's rights.
 class TBaseForm : public QDialog
@@ -215,6 +217,10 @@ private:
     void closeLaidEditor();
     //! Enter's move to the next control after the focused one has had the key.
     void moveOnAfterEnter();
+    //! Gives the control a key the form has seen, without the form seeing it again.
+    void deliverAgain(QWidget *receiver, QKeyEvent *key);
+    //! Enter or Space on a chooser's "…": opens its picker; a choice moves the focus on.
+    void openChooser(QAbstractButton *button);
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).
@@ -230,6 +236,11 @@ private:
     bool m_modalDuringEnter = false;
     //! The form placed the focus itself (PlaceFocus) while the focused control acted on its Enter.
     bool m_focusPlacedDuringEnter = false;
+    //! A key the form has seen goes to its control again (deliverAgain).
+    bool m_deliveringKey = false;
+    //! The first dialog a chooser's "…" opened, and whether it closed with a choice.
+    QPointer<QDialog> m_chooserDialog;
+    bool m_chooserAccepted = false;
     //! Where the form last placed the focus itself.
     QPointer<QWidget> m_placedFocus;
     //! The control of this form that the focus is entering by Tab, Backtab or a click, until the

@@ -111,8 +111,11 @@ void TDetailLineForm::actDeleteExecute()
 bool TDetailLineForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
     if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        if (const QString problem = Validate(); !problem.isEmpty())
+        // What F1 says leads to the field it names, as a refused save does.
+        if (const QString problem = Validate(); !problem.isEmpty()) {
             Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
+            SaveRefused(problem);
+        }
         return true;
     }
     return TBaseForm::FormKeyDown(sender, key);

@@ -105,7 +105,8 @@ public:
 protected:
     //! The line 保存 hands over (read from the controls first).
     virtual TDataObjectRoot *Line() const = 0;
-    //! After a refused save, with the broken rule: where the operator goes next.
+    //! After a refused save or F1's answer, with the broken rule: where the operator goes next
+    //! (the field the rule names).
     virtual void SaveRefused(const QString &problem) { Q_UNUSED(problem); }
     //! 保存, 删除 and 取消 in a row at the end of the layout, connected.
     void AddLineButtons(QBoxLayout *layout);

@@ -8,10 +8,24 @@ class QWidget;
 bool IsFormEntry(const QWidget *control);
 
 //! True for a button that puts a value of its own in place of the one its field holds (新编码 or
-//! 检查 beside a code): the move-on after Enter passes over it, so that Enter through the fields
-//! never replaces a stored value; Tab stops on it, and Enter or Space there runs it. A form marks
-//! such a button with the property enterPassesOver = true.
+//! 检查 beside a code), or that reloads, resets or steps back (立即搜索, 全选, 上一步): the move-on
+//! after Enter passes over it, so that Enter through the fields never replaces a stored value or
+//! undoes a choice; Tab stops on it, and Enter or Space there runs it. A form marks such a button
+//! with the property enterPassesOver = true. A chooser's "…" is one without a mark
+//! (IsChooserButton).
 bool PassedOverByEnter(const QWidget *control);
+
+//! True for a chooser's "…": a button beside a field that opens a picker (a record, a food, a
+//! folder) for it. Tab stops on it and Enter or Space there opens the picker; a choice made there
+//! moves the focus on to the next field, a cancelled picker leaves it on the "…".
+bool IsChooserButton(const QWidget *control);
+
+//! Shows a check or radio box read only: it shows what the form works out (the severity the
+//! ticked diagnoses give) and neither the mouse, Tab, a key pressed on it nor the arrows of its
+//! group change it. Its look stays that of an enabled box, so that the value reads plainly.
+void ShowReadOnly(QWidget *control);
+//! True for a box shown read only (ShowReadOnly).
+bool IsShownReadOnly(const QWidget *control);
 
 //! Puts the focus into the form's first entry in Tab order, for a form embedded in a window that
 //! opens it with the window's focus elsewhere (a window's own form does so when it opens). False

@@ -60,6 +60,8 @@ TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     setDocument(new TSafeTextDocument(this));
+    // An article is written here, paragraph by paragraph: Enter starts the next one.
+    setProperty("wantReturns", true);
 }
 
 bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind)

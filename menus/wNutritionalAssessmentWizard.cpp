@@ -113,9 +113,10 @@ QString TfmNutritionalAssessmentWizard::SettingsFile()
 
 TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, TPatientInfo *patient, TDRIs *dris,
                                                                TDataObjectRoot *menu)
-    : TBaseForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentWizard>()), m_patient(patient), m_dris(dris)
+    : TWizardForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentWizard>()), m_patient(patient), m_dris(dris)
 {
     ui->setupUi(this);
+    SetWizardButtons(ui->btnPre, ui->btnNext, ui->btnFunction);
     // A line edit shows the end of a figure it cannot hold (铁 14.6667 read "4.6667"): every box
     // of the setup page is as wide as its figure, and at least as wide as three digits with four
     // decimals, so that the page fits the wizard's width as long as its figures allow.
@@ -403,20 +404,14 @@ void TfmNutritionalAssessmentWizard::showPage(int page)
         loadPatients();
     ui->pgPages->setCurrentIndex(m_page - 1);
     ui->lblTitle->setText(kHeadings[m_page - 1]);
-    ui->btnPre->setEnabled(m_page > pgWelcome);
-    ui->btnNext->setEnabled(m_page < pgResult);
-    ui->btnFunction->setText(m_page == pgResult ? QStringLiteral("完成(&C)") : QStringLiteral("取消(&C)"));
     ui->btnSave->setEnabled(m_page == pgResult && m_patient && m_dris);
     ui->btnPrint->setEnabled(m_page == pgResult);
     if (m_page == pgResult)
         PageControl2Change();
-    // Each page leaves the focus where the operator goes on, so that Enter leads through the
-    // wizard: 下一步 on the way, then the result's save (its print when it cannot be saved).
-    // Left where it was, the focus passed from 下一步 to 取消 and the next Enter cancelled.
-    if (m_page != pgResult)
-        PlaceFocus(ui->btnNext);
-    else
-        PlaceFocus(ui->btnSave->isEnabled() ? ui->btnSave : ui->btnPrint);
+    // Enter leads through the wizard: 下一步 on the way, then the result's save (its print when it
+    // cannot be saved).
+    QWidget *result = ui->btnSave->isEnabled() ? ui->btnSave : ui->btnPrint;
+    ShowWizardButtons(m_page > pgWelcome, m_page < pgResult, m_page == pgResult, m_page == pgResult ? result : nullptr);
 }
 
 void TfmNutritionalAssessmentWizard::btnPreClick()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "uTMenuAssessmentRun.h"
-#include "wBaseForm.h"
+#include "wWizardForm.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ class TvxStringGrid;
 //! (welcome, patient, menu, standard, standard setup, result); Next skips the pages whose answer
 //! the caller gave. The result is a coloured table and a bar chart of the 27 nutrients; Save
 //! assigns the menu and the standard to the patient, Print previews the evaluation.
-class TfmNutritionalAssessmentWizard : public TBaseForm
+class TfmNutritionalAssessmentWizard : public TWizardForm
 {
     Q_OBJECT
 

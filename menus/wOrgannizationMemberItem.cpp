@@ -149,6 +149,15 @@ TDataObjectRoot *TfmOrgannizationMemberItem::Line() const
 
 void TfmOrgannizationMemberItem::SaveRefused(const QString &problem)
 {
-    if (problem.contains(QStringLiteral("体力活动")))
-        cbbPAL->setFocus();
+    // Each rule in Validate names its field first; the field is entered as by Tab, its value
+    // selected to be typed over.
+    const QList<QPair<QString, QWidget *>> fields{{QStringLiteral("<性别>"), cbbSex},
+                                                 {QStringLiteral("<年龄>"), edtAge},
+                                                 {QStringLiteral("<体力活动>"), cbbPAL},
+                                                 {QStringLiteral("<人数>"), edtNum}};
+    for (const auto &[caption, field] : fields)
+        if (problem.startsWith(caption)) {
+            field->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }

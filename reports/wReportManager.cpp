@@ -241,9 +241,10 @@ bool TfmReportManager::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------- TfmReportWizard
 
 TfmReportWizard::TfmReportWizard(TReportManager *manager, const QString &folder, QWidget *owner)
-    : TBaseForm(owner), ui(std::make_unique<Ui::TfmReportWizard>()), m_manager(manager)
+    : TWizardForm(owner), ui(std::make_unique<Ui::TfmReportWizard>()), m_manager(manager)
 {
     ui->setupUi(this);
+    SetWizardButtons(ui->btnPre, ui->btnNext, ui->btnFunction);
     setFixedSize(600, 427);
     ui->edtSelectDirectory->setText(folder);
     connect(ui->btnNext, &QPushButton::clicked, this, Guarded(this, &TfmReportWizard::btnNextClick));
@@ -267,10 +268,15 @@ void TfmReportWizard::ShowPage(int page)
     m_page = page;
     ui->stkPages->setCurrentWidget(panelOfPage(page));
     const bool last = page == 4;
+    // The operator goes on at 下一步, but types the folder first while none is given, and ends at
+    // 完成 after the run.
+    QWidget *goOn = nullptr;
+    if (last)
+        goOn = ui->btnFunction;
+    else if (panelOfPage(page) == ui->plSelectDirectory && ui->edtSelectDirectory->text().trimmed().isEmpty())
+        goOn = ui->edtSelectDirectory;
     // After the run Back would only lead to running it again.
-    ui->btnPre->setEnabled(page > 1 && !(last && m_ran));
-    ui->btnNext->setEnabled(!last);
-    ui->btnFunction->setText(last ? QStringLiteral("完成(&C)") : QStringLiteral("取消(&C)"));
+    ShowWizardButtons(page > 1 && !(last && m_ran), !last, last, goOn);
 }
 
 void TfmReportWizard::btnNextClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wBaseForm.h"
+#include "wWizardForm.h"
 
 #include <QStringList>
 #include <memory>
@@ -73,7 +74,7 @@ private:
 
 //! The base of the two template wizards: four pages (welcome, folder, reports, run) with Back,
 //! Next and a button that cancels or, after the run, finishes.
-class TfmReportWizard : public TBaseForm
+class TfmReportWizard : public TWizardForm
 {
     Q_OBJECT
 

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void rights();
     void listFollowsTheEditor();
     void rangeChangedByKeyboard();
+    void enterWalkKeepsTheNote();
 
 private:
     template <typename T>
@@ -437,6 +438,29 @@ void tst_wExamineItem::rangeChangedByKeyboard()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
                        .arg(form->Item()->ID())),
              1);
+}
+
+// Breaks when Enter in the note is delivered to it as well as moving on: every walk through a
+// stored item by Enter then saves its note with one more line break.
+void tst_wExamineItem::enterWalkKeepsTheNote()
+{
+    fx->db->exec(QStringLiteral("UPDATE TExamineItem SET cItemNote = '身高体重之比' WHERE cKeyword = 'BMI'"));
+    openEditor(QStringLiteral("BMI"));
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *note = child<QPlainTextEdit>(form.get(), "mmoNote");
+    int enters = 0;
+    while (QApplication::focusWidget() != note && enters++ < 20)
+        press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), note);
+    QVERIFY(press(Qt::Key_Return) != note);
+    QCOMPARE(note->toPlainText(), QStringLiteral("身高体重之比"));
+    QVERIFY(!form->HasUnsavedInput());
+    QVERIFY(tabTo(child<QToolButton>(form.get(), "btnSaveAndClose")));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("营养评价信息保存成功！")});
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cItemNote FROM TExamineItem WHERE cKeyword = 'BMI'")).toString(),
+             QStringLiteral("身高体重之比"));
 }
 
 QTEST_MAIN(tst_wExamineItem)

@@ -1,3 +1,4 @@
+#include "Hand.h"
 #include "QuestionnaireDriver.h"
 #include "TestSupport.h"
 #include "wfmNRS2002.h"
@@ -51,6 +52,55 @@ private Q_SLOTS:
         for (int s = 1; s <= 3; ++s)
             QCOMPARE(form.findChild<QRadioButton *>(QStringLiteral("rb1_%1").arg(s))->isChecked(), s == severity);
         QCOMPARE(form.findChild<QRadioButton *>("rb1_0")->isChecked(), false);
+    }
+
+    void severityShownKeepsUnderKeys_data()
+    {
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<bool>("normalClicked");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("severity");
+        // Space on the normal option, the one the operator chooses himself, chooses it.
+        QTest::newRow("nothing ticked: Down, Space") << QString() << false << QList<int>{Qt::Key_Down, Qt::Key_Space} << 0;
+        QTest::newRow("normal chosen: every key") << QString() << true
+                                                  << QList<int>{Qt::Key_Down, Qt::Key_Space, Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown,
+                                                                Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_2}
+                                                  << 0;
+        QTest::newRow("hip fracture ticked: arrows") << QStringLiteral("chk1") << false
+                                                     << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_End} << 1;
+    }
+    // Breaks when the arrows of the severity options reach the three that only show the highest
+    // ticked severity: Down, Space chose "1 - 营养需要量轻度增加" with no diagnosis ticked, and the
+    // option shown no longer matched the score.
+    void severityShownKeepsUnderKeys()
+    {
+        QFETCH(QString, ticked);
+        QFETCH(bool, normalClicked);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, severity);
+        TNRS2002 record;
+        Measure(record, 60, 22, 50);
+        TfmNRS2002 form(nullptr, record);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (!ticked.isEmpty())
+            Tick(&form, ticked);
+        auto *normal = form.findChild<QRadioButton *>("rb1_0");
+        if (normalClicked)
+            ClickByHand(normal);
+        else
+            QVERIFY(tabTo(normal));
+        for (int key : keys) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key(key));
+            // The focus never rests on an option that only shows the severity.
+            const QString now = QApplication::focusWidget()->objectName();
+            QVERIFY2(!now.startsWith(QLatin1String("rb1_")) || now == QLatin1String("rb1_0"), qPrintable(now));
+        }
+        for (int s = 0; s <= 3; ++s)
+            QCOMPARE(form.findChild<QRadioButton *>(QStringLiteral("rb1_%1").arg(s))->isChecked(), s == severity);
+        QCOMPARE(Text(&form, "lblResultAll1"), QString::number(severity));
     }
 
     void normalOptionUnticksEveryDiagnosis()

@@ -407,21 +407,25 @@ void tst_wBaseForm::boxAnsweredByEnterLeavesTheFormAlone()
 
 void tst_wBaseForm::memoEnter_data()
 {
+    QTest::addColumn<bool>("document");
     QTest::addColumn<bool>("shift");
     QTest::addColumn<bool>("stays");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Shift+Enter breaks the line") << true << true << "ab\ncd";
-    // The memo still receives its Enter, then the focus moves on.
-    QTest::newRow("Enter breaks the line and moves on") << false << false << "ab\ncd";
+    QTest::newRow("Shift+Enter breaks the line") << false << true << true << "ab\ncd";
+    // Enter only moves on: a note walked through by Enter is stored unchanged.
+    QTest::newRow("Enter moves on and leaves the text") << false << false << false << "abcd";
+    QTest::newRow("Enter in a document breaks the line") << true << false << true << "ab\ncd";
 }
 
 void tst_wBaseForm::memoEnter()
 {
+    QFETCH(bool, document);
     QFETCH(bool, shift);
     QFETCH(bool, stays);
     QFETCH(QString, text);
     TFakeRecord record;
     TFakeEditor form(&record, {}, -1);
+    form.memo->setProperty("wantReturns", document);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.memo->setFocus();

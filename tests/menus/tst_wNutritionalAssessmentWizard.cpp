@@ -1,6 +1,7 @@
 // The assessment wizard: the pages each caller skips, the standard setup page, the 27 result rows
 // of a run with their colours and chart, the refusal of a menu that is not stored, the standard
 // search, saving and the print of each kind of menu.
+#include "Hand.h"
 #include "WindowServiceFixture.h"
 #include "uTDRIs.h"
 #include "uTMenu.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void setupFiguresShowWhole();
     void standardSearch_data();
     void standardSearch();
+    void enterTakesTheChosenStandard_data();
+    void enterTakesTheChosenStandard();
 
 private:
     int dris(int type, int age, const QString &stage, const QString &activity, double kcal);
@@ -437,6 +440,50 @@ void tst_wNutritionalAssessmentWizard::standardSearch()
     QTEST(rows(grid("GrdDRIsManager"), QStringLiteral("@cID")), "found");
     if (tab == 1 && stage == QLatin1String("晚期"))
         QCOMPARE(grid("GrdDRIsManager")->GetCellByKey(QStringLiteral("@cID"), 1).toInt(), female18);
+}
+
+void tst_wNutritionalAssessmentWizard::enterTakesTheChosenStandard_data()
+{
+    QTest::addColumn<QString>("from"); // where the Enter after the row's choice is pressed
+    QTest::newRow("the list") << QStringLiteral("GrdDRIsManager");
+    QTest::newRow("体力活动") << QStringLiteral("cboPAL");
+}
+
+// Would break if Enter from the standards walked on to 立即搜索 (the list reloaded and the row
+// went back to the first: the menu was evaluated against the wrong standard), or to 上一步 or
+// 取消: in a wizard's list Enter takes the row and goes on to 下一步, and Enter from the search
+// fields passes over the buttons that reload, step back or cancel.
+void tst_wNutritionalAssessmentWizard::enterTakesTheChosenStandard()
+{
+    QFETCH(QString, from);
+    auto menu = storedMenu();
+    wizard = open(nullptr, menu.get(), nullptr);
+    wizard->show();
+    QVERIFY(activate(wizard.get()));
+    auto *next = child<QPushButton>(wizard.get(), "btnNext");
+    QCOMPARE(QApplication::focusWidget(), next);
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgDRIs));
+    QCOMPARE(QApplication::focusWidget(), next);
+    // 女性, whose standards are four, and the second of them by Down.
+    QVERIFY(tabTo(child<QTabBar>(wizard.get(), "pgDRIS")));
+    press(Qt::Key_Right);
+    TvxStringGrid *standards = grid("GrdDRIsManager");
+    QVERIFY(tabTo(standards));
+    QVERIFY(rows(standards, QStringLiteral("@cID")) >= 2);
+    QTest::keyClick(standards, Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    QCOMPARE(standards->Row(), 2);
+    const double energy = standards->GetCellByKey(QStringLiteral("#cEncal"), 2).remove(QLatin1Char(',')).toDouble();
+    QVERIFY(tabTo(child<QWidget>(wizard.get(), from.toLatin1().constData())));
+    QCOMPARE(press(Qt::Key_Return), next);
+    QCOMPARE(standards->Row(), 2);
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgSetup));
+    QCOMPARE(wizard->findChild<TvxCurEdit *>(QStringLiteral("edtEncal"))->AsFloat(), energy);
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
+    QVERIFY(wizard->isVisible());
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentWizard)

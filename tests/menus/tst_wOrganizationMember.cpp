@@ -31,6 +31,8 @@ private Q_SLOTS:
     void activityLevelsOfTheBand_data();
     void activityLevelsOfTheBand();
     void memberEditorByKeyboard();
+    void refusalLeadsToItsField_data();
+    void refusalLeadsToItsField();
 
 private:
     void standard(int type, int ageMin, double encal, const QString &pal = QString());
@@ -258,6 +260,39 @@ void tst_wOrganizationMember::memberEditorByKeyboard()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
     QCOMPARE(age->value(), 45);
     QCOMPARE(num->value(), 0);
+}
+
+void tst_wOrganizationMember::refusalLeadsToItsField_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no age") << QString() << QStringLiteral("<年龄>不允许是空值！") << QStringLiteral("edtAge");
+    QTest::newRow("no activity level") << QStringLiteral("30") << QStringLiteral("<体力活动>需要选择！") << QStringLiteral("cbbPAL");
+}
+
+// Would break if F1's refusal left the focus where F1 was pressed (in 人数, for
+// "<体力活动>需要选择！") instead of putting it in the field it names.
+void tst_wOrganizationMember::refusalLeadsToItsField()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, refusal);
+    QFETCH(QString, field);
+    auto member = fx->db->engine()->NewObject<TOrganzitionMember>();
+    member->Clear();
+    TfmOrgannizationMemberItem editor(nullptr, member.get(), {}, -1);
+    editor.show();
+    QVERIFY(activate(&editor));
+    if (!age.isEmpty()) {
+        QVERIFY(tabTo(editor.findChild<QSpinBox *>(QStringLiteral("edtAge"))));
+        QTest::keyClicks(QApplication::focusWidget(), age);
+    }
+    auto *num = editor.findChild<QSpinBox *>(QStringLiteral("edtNum"));
+    QVERIFY(tabTo(num));
+    QTest::keyClicks(num, QStringLiteral("12"));
+    QTest::keyClick(num, Qt::Key_F1);
+    QCOMPARE(fx->messages.texts(), QStringList{refusal});
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
 }
 
 QTEST_MAIN(tst_wOrganizationMember)

@@ -3,6 +3,7 @@
 // and import round trip, the list refreshed under an open editor, and a report chosen and begun
 // with the keys.
 #include "FormFixture.h"
+#include "TestModal.h"
 #include "Hand.h"
 #include "ReportFixtures.h"
 #include "uTConditionPanelManager.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void exportThenImportRoundTrip();
     void refreshUnderAnOpenEditor();
     void chosenAndBegunByKeys();
+    void wizardByEnterAlone_data();
+    void wizardByEnterAlone();
 
 private:
     int addReport(const QString &name, int right, bool actived = true, const QByteArray &templ = QByteArray());
@@ -365,6 +369,84 @@ void tst_wReportManager::chosenAndBegunByKeys()
     press(Qt::Key_Return);
     QVERIFY(editor.ReportForm());
     QCOMPARE(QApplication::focusWidget(), editor.ReportForm()->findChild<QLineEdit *>(QStringLiteral("edtReportName")));
+}
+
+void tst_wReportManager::wizardByEnterAlone_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<bool>("folderByItsDialog"); // else typed into the folder field
+    QTest::newRow("export, folder typed") << false << false;
+    QTest::newRow("export, folder chosen") << false << true;
+    QTest::newRow("import, folder chosen") << true << true;
+    QTest::newRow("import, folder typed") << true << false;
+}
+
+// Would break if Enter on 下一步 left the focus to move on to 取消 (the next Enter cancelled the
+// wizard), if Enter from the list of reports pressed 全选, 清空 or 上一步 (the report unchecked by
+// Space checked again, or the page left), if Enter from the folder opened the folder dialog, or
+// if a folder chosen there left the focus on its "…". From an empty folder, one report unchecked,
+// Enter alone reaches 完成 and the files are written or read.
+void tst_wReportManager::wizardByEnterAlone()
+{
+    QFETCH(bool, import);
+    QFETCH(bool, folderByItsDialog);
+    addReport(QStringLiteral("一"), rrAdmin, true, SampleTemplate(QStringLiteral("一")));
+    addReport(QStringLiteral("二"), rrAdmin, true, SampleTemplate(QStringLiteral("二")));
+    QTemporaryDir dir;
+    auto manager = newManager(rrAdmin);
+    if (import) {
+        TfmReportExportWizard files(manager.get(), dir.path());
+        next(files);
+        next(files);
+        next(files);
+        QCOMPARE(files.Count(), 2);
+    }
+    std::unique_ptr<TfmReportWizard> wizard;
+    if (import)
+        wizard = std::make_unique<TfmReportImportWizard>(manager.get(), QString());
+    else
+        wizard = std::make_unique<TfmReportExportWizard>(manager.get(), QString());
+    wizard->show();
+    QVERIFY(activate(wizard.get()));
+    auto *list = child<QListWidget>(wizard.get(), "chkReports");
+    auto *folder = child<QLineEdit>(wizard.get(), "edtSelectDirectory");
+    QStringList walked;
+    bool unchecked = false;
+    for (int i = 0; i < 20 && wizard->isVisible(); ++i) {
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        if (list->isVisible() && !unchecked) {
+            // One report unchecked by Space, as the operator who reached the list does.
+            QVERIFY(tabTo(list));
+            QTest::keyClick(list, Qt::Key_Home);
+            QTest::keyClick(list, Qt::Key_Space);
+            unchecked = true;
+            now = list;
+        } else if (now == folder) {
+            QVERIFY(folder->text().isEmpty());
+            if (folderByItsDialog) {
+                QVERIFY(tabTo(child<QToolButton>(wizard.get(), "btnSelectDir")));
+                ChooseFileInNextDialog(dir.path());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                QVERIFY(VerifyModalsAnswered());
+                QVERIFY(activate(wizard.get()));
+                QCOMPARE(QDir(folder->text()), QDir(dir.path()));
+                QCOMPARE(QApplication::focusWidget(), import ? child(wizard.get(), "btnNext") : child<QWidget>(wizard.get(), "chkForceOverwrite"));
+                now = QApplication::focusWidget();
+            } else {
+                typeKeys(folder, dir.path());
+            }
+        }
+        walked << now->objectName();
+        QTest::keyClick(now, Qt::Key_Return);
+    }
+    QVERIFY2(!wizard->isVisible(), qPrintable(walked.join(u' ')));
+    QVERIFY2(wizard->result() == QDialog::Accepted, qPrintable(walked.join(u' ')));
+    QVERIFY(unchecked);
+    QCOMPARE(wizard->Count(), 1);
+    if (!import)
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.Rpi")}, QDir::Files).size(), 1);
+    QCOMPARE(walked.filter(QRegularExpression(QStringLiteral("^(btnSelectAll|btnSelectNone|btnPre|btnSelectDir)$"))), QStringList());
 }
 
 QTEST_MAIN(tst_wReportManager)

@@ -9,12 +9,14 @@
 #include "uTBaseDepot.h"
 #include "uTBaseEmployee.h"
 #include "uTReport.h"
+#include "uTRecipe.h"
 #include "uTReportData.h"
 #include "wBaseDepartment.h"
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
 #include "wBriefnessMenu_patient.h"
 #include "wExamineItem.h"
+#include "wExchange.h"
 #include "wExamineItemManager.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
@@ -23,6 +25,7 @@
 #include "wReportManageForm.h"
 #include "wReportManager.h"
 #include "wReportQueryCondition.h"
+#include "wRecipe.h"
 #include "wReportService.h"
 #include "wSelectFood.h"
 #include "wTagManage.h"
@@ -137,6 +140,8 @@ private Q_SLOTS:
     void baseRecordCreated();
     void depotMadeInAReportCondition();
     void customisedMenu();
+    void recipeLineThroughTheFoodPicker();
+    void departmentByEnterAlone();
 
 private:
     //! Opens the module window of the state and walks the road in it; Esc closes it.
@@ -568,6 +573,84 @@ void tst_wKeyboardRoads::customisedMenu()
                                       "i ON i.cMenuID = m.cBM_ID "
                                       "WHERE m.cSpmc = '低盐一日食谱' AND m.cEdit_type = 1")),
              3);
+}
+
+// Would break if a food chosen in the picker left the focus on its "…" (the weight typed next
+// went nowhere, and the Enter meant to move on opened the picker again), if a cancelled picker
+// moved the focus off the "…", or if Enter or Space there did not open it.
+void tst_wKeyboardRoads::recipeLineThroughTheFoodPicker()
+{
+    TClientDataSet data(Engine->Connection());
+    data.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name, cEdible, cEncal, cPro, cFat, cCHO) "
+                                       "VALUES ('011201', '稻米', 100, 346, 7.4, 0.8, 77.9)"));
+    data.Execute();
+    WhenModal<TfmRecipe>([](TfmRecipe *recipe) {
+        QVERIFY(activate(recipe));
+        auto *chooser = child<QToolButton>(recipe, "btnODProduct");
+        QVERIFY(tabTo(chooser));
+        // Cancelled: the focus stays on the "…".
+        WhenModal<TfmSelectFood>([](TfmSelectFood *picker) {
+            QVERIFY(activate(picker));
+            key(Qt::Key_Escape);
+        });
+        key(Qt::Key_Return);
+        QVERIFY(VerifyModalsAnswered());
+        QVERIFY(activate(recipe));
+        QCOMPARE(QApplication::focusWidget(), chooser);
+        // Chosen: the weight is typed next.
+        pickFoodByKeys(QStringLiteral("稻米"));
+        key(Qt::Key_Space);
+        QVERIFY(VerifyModalsAnswered());
+        QVERIFY(activate(recipe));
+        auto *weight = child<TvxCurEdit>(recipe, "edtYlzl");
+        QCOMPARE(QApplication::focusWidget(), weight);
+        typeKeys(weight, QStringLiteral("0.15"));
+        QVERIFY(enterOn(child<QPushButton>(recipe, "btnDetailSave")));
+        auto *lines = child<TvxStringGrid>(recipe, "grdODetail");
+        QCOMPARE(lines->GetCellByKey(QStringLiteral("cYldm"), 1), QStringLiteral("011201"));
+        QCOMPARE(DetailCellValue(lines, QStringLiteral("#cYlzl"), 1), 0.15);
+        recipe->reject();
+    });
+    auto recipes = Engine->NewObject<TRecipeManager>();
+    f->ui()->ShowRecipeForm(recipes.get(), -1, {});
+}
+
+// Would break if Enter's walk through a department stopped on the 负责人's "…" (where the next
+// Enter opened the employee picker, and a cancelled one left the walk there for good), or a memo
+// took its Enter as a line break: Enter alone from the first field reaches 保存并关闭 and stores
+// the department as typed.
+void tst_wKeyboardRoads::departmentByEnterAlone()
+{
+    TEnterOnEveryBox boxes;
+    QStringList walked;
+    WhenModal<TBaseForm>([&](TBaseForm *editor) {
+        QVERIFY(activate(editor));
+        const QList<QPair<QString, QString>> typed{{QStringLiteral("edtCode"), QStringLiteral("0107")},
+                                                   {QStringLiteral("edtShortName"), QStringLiteral("营养科")},
+                                                   {QStringLiteral("edtSurname"), QStringLiteral("临床营养科")}};
+        auto *save = child<QPushButton>(editor, "btnSaveAndClose");
+        for (int i = 0; i < 40 && QApplication::focusWidget() != save; ++i) {
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            walked << now->objectName();
+            for (const auto &[name, text] : typed)
+                if (now->objectName() == name)
+                    typeKeys(now, text);
+            key(Qt::Key_Return);
+            QVERIFY2(editor->isVisible(), qPrintable(walked.join(u' ')));
+        }
+        QVERIFY2(QApplication::focusWidget() == save, qPrintable(walked.join(u' ')));
+        QVERIFY(walked.contains(QStringLiteral("edtLeaderCode")));
+        key(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([editor] { return !editor->isVisible(); }));
+    });
+    auto d = Engine->NewObject<TBaseDepartment>();
+    SystemUtilities->GetSubBaseService()->ShowDepartmentForm(d.get(), 0, 0);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY2(!walked.contains(QStringLiteral("btnFindLeader")), qPrintable(walked.join(u' ')));
+    QCOMPARE(f->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseDepartment WHERE cCode = '0107' AND cShortName = '营养科' "
+                                      "AND cSurname = '临床营养科' AND cAbstract = '' AND cRemark = ''")),
+             1);
 }
 
 QTEST_MAIN(tst_wKeyboardRoads)
