@@ -39,6 +39,75 @@ qsizetype dataUrlLength(const QString &html, qsizetype i, qint64 &decoded)
     return end - i;
 }
 
+//! A style sheet or a style attribute as CSS reads it: comments dropped and escapes ("\66 loat",
+//! "\2610") turned into the characters they stand for, so that a property is known however it is
+//! spelled.
+QString unescapedCss(QStringView css)
+{
+    QString out;
+    out.reserve(css.size());
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css.at(i);
+        if (c == QLatin1Char('/') && i + 1 < css.size() && css.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? css.size() : end + 1;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c != QLatin1Char('\\') || i + 1 >= css.size()) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        uint code = 0;
+        for (int digit = 0; j < css.size() && j < i + 7; ++j) {
+            const char16_t d = css.at(j).unicode();
+            digit = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'a' && d <= u'f' ? d - u'a' + 10 : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
+            if (digit < 0)
+                break;
+            code = code * 16 + uint(digit);
+        }
+        if (j == i + 1) {
+            out += css.at(j); // any other character stands for itself
+            i = j;
+            continue;
+        }
+        if (j < css.size() && css.at(j).isSpace())
+            ++j; // one blank ends the escape
+        const char32_t ucs4 = code > 0 && code <= 0x10ffff ? char32_t(code) : U'\ufffd';
+        out += QString::fromUcs4(&ucs4, 1);
+        i = j - 1;
+    }
+    return out;
+}
+
+//! A declaration: its property, lower-cased, and its value.
+struct TDeclaration
+{
+    QString property;
+    QString value;
+};
+
+//! The declarations of a style attribute, or of every rule of a style sheet (its selectors
+//! ignored: what a rule sets is taken as set wherever it could apply).
+QList<TDeclaration> declarationsOf(QStringView css)
+{
+    QList<TDeclaration> all;
+    const QString text = unescapedCss(css);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char(';') && text.at(i) != QLatin1Char('{') && text.at(i) != QLatin1Char('}'))
+            continue;
+        const QStringView part = QStringView(text).mid(start, i - start);
+        start = i + 1;
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        all.append({part.left(colon).trimmed().toString().toLower(), part.mid(colon + 1).trimmed().toString().toLower()});
+    }
+    return all;
+}
+
 //! How Qt's HTML parser lays an element out; Inline for a name it does not know.
 enum class TDisplay : quint8 { Inline, Block, Table, None };
 
@@ -367,6 +436,25 @@ private:
 
     void readTag()
     {
+        readTagItself();
+        if (!m_sheetText.isEmpty() && m_open.constLast().kind != TKind::Style)
+            readSheet(std::exchange(m_sheetText, QString()));
+    }
+
+    //! A style sheet sets floats and preformatted text for what follows; its rules are taken as
+    //! applying to every element.
+    void readSheet(const QString &sheet)
+    {
+        for (const TDeclaration &d : declarationsOf(sheet)) {
+            if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
+                m_sheetFloat = true;
+            else if (d.property == QLatin1String("white-space"))
+                readWhiteSpace(d.value, m_sheetPre);
+        }
+    }
+
+    void readTagItself()
+    {
         skipBlanks();
         if (at(QLatin1Char('!'))) {
             ++m_pos;
@@ -577,8 +665,15 @@ private:
         node.tables = up.tables;
         node.list = up.list;
         node.inItem = up.inItem;
-        node.preserve = up.preserve || element.kind == TKind::Pre || mentions(style, u"pre") || m_sheetPre;
+        node.preserve = up.preserve || element.kind == TKind::Pre || m_sheetPre;
         node.serial = ++m_serial;
+        bool floatStyle = m_sheetFloat;
+        for (const TDeclaration &d : declarationsOf(style)) {
+            if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
+                floatStyle = true;
+            else if (d.property == QLatin1String("white-space"))
+                readWhiteSpace(d.value, node.preserve);
+        }
         const qint64 passes = ::passes(up.tables);
         count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
 
@@ -611,7 +706,7 @@ private:
             break;
         }
         const bool floats = (element.kind == TKind::Img && (align == QLatin1String("left") || align == QLatin1String("right")))
-            || ((element.kind == TKind::Img || element.kind == TKind::Table) && (mentions(style, u"float") || m_sheetFloat));
+            || ((element.kind == TKind::Img || element.kind == TKind::Table) && floatStyle);
         if (floats)
             count(m_floats, passes, TSafeTextDocument::kMaxFloats, QStringLiteral("浮动的图片和表格超过%1个"));
 
@@ -633,10 +728,10 @@ private:
             fail(QStringLiteral("表格嵌套超过%1层").arg(TSafeTextDocument::kMaxTableDepth));
     }
 
-    static bool mentions(const QString &style, QStringView word)
+    static void readWhiteSpace(const QString &value, bool &preserve)
     {
-        // A CSS escape could spell the word otherwise.
-        return style.contains(word, Qt::CaseInsensitive) || style.contains(QLatin1Char('\\'));
+        if (value.contains(QLatin1String("pre")))
+            preserve = true;
     }
 
     bool hasAncestor(TKind kind) const
@@ -755,14 +850,8 @@ private:
                 m_lastLength = std::min(m_lastLength, 3);
                 m_lastNewlines = c == QLatin1Char('\n') ? m_lastNewlines + 1 : 0;
             }
-            if (top.kind == TKind::Style) {
-                // A style sheet may set floats or preformatted text for what follows.
-                m_sheetTail = (m_sheetTail + c.toLower()).right(5);
-                if (m_sheetTail.endsWith(QLatin1String("float")) || c == QLatin1Char('\\'))
-                    m_sheetFloat = true;
-                if (m_sheetTail.endsWith(QLatin1String("pre")) || c == QLatin1Char('\\'))
-                    m_sheetPre = true;
-            }
+            if (top.kind == TKind::Style)
+                m_sheetText += c;
             if (c == QChar::ParagraphSeparator || (c == QLatin1Char('\n') && top.preserve && !m_textEditMode)) {
                 count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
                 if (top.inItem)
@@ -812,7 +901,8 @@ private:
     qint64 m_items = 0;
     qint64 m_nestedText = 0;
     bool m_textEditMode = false;
-    QString m_sheetTail;
+    // A style sheet being read, and what the sheets read so far set for every element.
+    QString m_sheetText;
     bool m_sheetFloat = false;
     bool m_sheetPre = false;
     // Qt's last node: the first (the root), one without a name, its text (none, one character

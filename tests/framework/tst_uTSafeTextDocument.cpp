@@ -49,6 +49,14 @@ QString tableOfRows(int rows)
     return QStringLiteral("<table>") + QStringLiteral("<tr><td>a<td>b<td>c<td>d</tr>").repeated(rows) + QStringLiteral("</table>");
 }
 
+//! A picture of one colour: its data is a few kilobytes whatever its size.
+QString plainPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    return pngDataUrl(image);
+}
+
 int tableDepth(QTextFrame *frame)
 {
     int deepest = 0;
@@ -93,6 +101,7 @@ private Q_SLOTS:
     void caps();
     void structures_data();
     void structures();
+    void qtsOwnMarkupPasses();
     void programsOwnRichTextPasses();
     void longUnbrokenTextWrapsAnywhere_data();
     void longUnbrokenTextWrapsAnywhere();
@@ -225,6 +234,15 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("tables floated by a style sheet")
         << QStringLiteral("<style>table { float: left }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
         << floats << "" << "";
+    QTest::newRow("tables floated by an escaped style sheet")
+        << QStringLiteral("<style>table { \\66 loat: left }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
+        << floats << "" << "";
+    QTest::newRow("pictures floated by an escaped style")
+        << QStringLiteral("<img style=\"fl\\oat: right\" width=20 height=20>word ").repeated(101) << floats << "" << "";
+    // A style sheet whose only backslash is in a string floats nothing.
+    QTest::newRow("a backslash in a style sheet's string")
+        << QStringLiteral("<style>li::marker { content: \"\\2610\" }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
+        << QString() << "" << "";
 }
 
 // Would break if a short text whose structure costs Qt's layout minutes (tables inside tables, a
@@ -370,6 +388,29 @@ void tst_uTSafeTextDocument::onlyCarriedPicturesLoad()
             QVERIFY2(shown ? width >= 3000 : width < 100, qPrintable(QString::number(width)));
     }
     QDir::setCurrent(cwd);
+}
+
+// Would break if what Qt's own toHtml() writes from a document within the caps were refused when
+// read again: its style sheet marks check boxes with "\2610", which once counted as a float, so
+// that an article of more than 100 pictures and tables could not be saved.
+void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextImageFormat image;
+    image.setName(plainPicture(40, 30));
+    for (int i = 0; i < 101; ++i) {
+        cursor.insertImage(image);
+        QTextTable *table = cursor.insertTable(1, 2);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("第%1行").arg(i));
+        cursor.movePosition(QTextCursor::End);
+    }
+    const QString html = doc.toHtml();
+    QVERIFY(html.contains(QLatin1String("\\26")));
+    QCOMPARE(TSafeTextDocument::Check(html), QString());
+    TSafeTextDocument reopened;
+    QVERIFY(reopened.SetSafeHtml(html));
+    QCOMPARE(TSafeTextDocument::Check(reopened.toHtml()), QString());
 }
 
 // Would break if a label of a form read what it shows as markup: Qt lays out any text that looks
