@@ -55,6 +55,25 @@ public:
     static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
     //! Bytes of all pictures the text carries, as decoded.
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
+    //! The lengths Qt lays out: a margin, padding, indent, border, width or height (a picture's
+    //! among them), or a fixed line height, longer than a page is wide or tall shows nothing more
+    //! and lays a long text out in lines of a letter each.
+    static constexpr double kMaxLengthPx = 2000;
+    //! A font size: a letter an inch tall (72 points).
+    static constexpr double kMaxFontPx = 96;
+    //! A line height (and letter spacing) as a proportion of the font's.
+    static constexpr double kMaxLineHeightPercent = 1000;
+    //! The height of the text laid out half as wide as the editor, each character at its font
+    //! size, line height and the width its margins leave, with its blocks' spacing: Qt's layout
+    //! stops making progress on a document of about 2^23 pixels. The text cap's plain text is
+    //! about 1,750,000 by this measure.
+    static constexpr double kMaxLaidHeightPx = 2'000'000;
+    //! Tabs Qt keeps (preformatted text, plain text): each is an item of its own that Qt shapes
+    //! and measures against the tab stops, several times a letter's work.
+    static constexpr qint64 kMaxTabs = 200'000;
+    //! Characters of one line Qt may not break ("pre", "nowrap"): it lays out and paints such a
+    //! line whole however little of it shows.
+    static constexpr qint64 kMaxUnwrappedChars = 10'000;
 
     explicit TSafeTextDocument(QObject *parent = nullptr);
 

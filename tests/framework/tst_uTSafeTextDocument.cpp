@@ -103,6 +103,7 @@ private Q_SLOTS:
     void structures();
     void qtsOwnMarkupPasses();
     void programsOwnRichTextPasses();
+    void plainTextTabs();
     void longUnbrokenTextWrapsAnywhere_data();
     void longUnbrokenTextWrapsAnywhere();
     void onlyCarriedPicturesLoad_data();
@@ -243,6 +244,80 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("a backslash in a style sheet's string")
         << QStringLiteral("<style>li::marker { content: \"\\2610\" }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
         << QString() << "" << "";
+
+    // The lengths Qt lays out, each at its bound and past it: past it, a short text froze the
+    // layout for minutes (a line height of 10,000,000%, a letter of 5000 pixels, a picture drawn
+    // 100,000 pixels wide, a margin of 100,000 pixels around a long text).
+    const QString words = QStringLiteral("words ").repeated(300);
+    const QString letters = QStringLiteral("字").repeated(19000);
+    QTest::newRow("line height at the bound") << QStringLiteral("<p style=\"line-height:1000%\">") + words << QString() << "" << "";
+    QTest::newRow("line height past the bound") << QStringLiteral("<p style=\"line-height:10000000%\">") + words
+                                                << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("line height as a number past the bound") << QStringLiteral("<p style=\"line-height:10.5\">") + words
+                                                            << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("line height in pixels past the bound") << QStringLiteral("<p style=\"line-height:2001px\">") + words
+                                                          << QStringLiteral("line-height超过2000像素") << "" << "";
+    QTest::newRow("line height set by a style sheet") << QStringLiteral("<style>p { line-height: 10000000% }</style><p>") + words
+                                                      << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("font size at the bound") << QStringLiteral("<span style=\"font-size:72pt\">") + letters << QString() << "" << "";
+    QTest::newRow("font size past the bound") << QStringLiteral("<span style=\"font-size:5000px\">") + letters
+                                              << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font size in points past the bound") << QStringLiteral("<span style=\"font-size:73pt\">") + letters
+                                                        << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font size spelled with an escape") << QStringLiteral("<span style=\"font-\\73 ize:5000px\">") + letters
+                                                      << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font sizes growing inside one another")
+        << QStringLiteral("<span style=\"font-size:200%\">").repeated(4) + letters << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font shorthand past the bound") << QStringLiteral("<p style=\"font: bold 5000px/1 serif\">") + words
+                                                   << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("the largest font over a long text")
+        << QStringLiteral("<span style=\"font-size:96px\">") + QStringLiteral("字").repeated(70000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("margin at the bound") << QStringLiteral("<p style=\"margin:2000px\">") + words << QString() << "" << "";
+    QTest::newRow("margin past the bound") << QStringLiteral("<p style=\"margin:100000px\">") + words
+                                           << QStringLiteral("margin超过2000像素") << "" << "";
+    QTest::newRow("a margin squeezing a long text into a letter a line")
+        << QStringLiteral("<p style=\"margin-left:1500px\">") + QStringLiteral("words ").repeated(100000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("indent past the bound") << QStringLiteral("<p style=\"-qt-block-indent:51\">") + words
+                                           << QStringLiteral("-qt-block-indent超过2000像素") << "" << "";
+    QTest::newRow("text indent in em past the bound") << QStringLiteral("<p style=\"text-indent:200em\">") + words
+                                                      << QStringLiteral("text-indent超过2000像素") << "" << "";
+    QTest::newRow("cell padding past the bound") << QStringLiteral("<table cellpadding=\"2001\"><tr><td>") + words
+                                                 << QStringLiteral("cellpadding超过2000像素") << "" << "";
+    QTest::newRow("word spacing squeezing a long text into a word a line")
+        << QStringLiteral("<p style=\"word-spacing:2000px\">") + QStringLiteral("words ").repeated(300000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("letter spacing past the bound") << QStringLiteral("<p style=\"letter-spacing:100000px\">") + words
+                                                   << QStringLiteral("letter-spacing超过2000像素") << "" << "";
+    QTest::newRow("tall paragraphs past the laid height")
+        << QStringLiteral("<p style=\"margin-top:2000px\">a</p>").repeated(1000) << QStringLiteral("排版后的高度超过2000000像素") << ""
+        << "";
+    const QString pixel = plainPicture(1, 1);
+    QTest::newRow("pictures drawn at the bound")
+        << QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pixel).repeated(100) << QString() << "" << "";
+    QTest::newRow("a picture drawn past the bound")
+        << QStringLiteral("<img width=100000 height=100000 src=\"%1\">").arg(pixel) << QStringLiteral("width超过2000像素") << "" << "";
+    QTest::newRow("a picture drawn past the bound by its style")
+        << QStringLiteral("<img style=\"height:100000px\" src=\"%1\">").arg(pixel) << QStringLiteral("height超过2000像素") << "" << "";
+    // Qt lays a line it may not break out whole, and measures every tab it keeps by itself.
+    QTest::newRow("preformatted line at the bound") << QStringLiteral("<pre>") + QString(10000, QLatin1Char('a')) << QString() << ""
+                                                    << "";
+    QTest::newRow("preformatted line past the bound") << QStringLiteral("<pre>") + QString(10001, QLatin1Char('a'))
+                                                      << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("2 MB of preformatted tabs") << QStringLiteral("<pre>") + QString(2 * 1000 * 1000, QLatin1Char('\t'))
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("preformatted lines") << QStringLiteral("<pre>") + (QString(79, QLatin1Char('a')) + QLatin1Char('\n')).repeated(19000)
+                                        << QString() << "" << "";
+    QTest::newRow("a line that does not wrap") << QStringLiteral("<p style=\"white-space:nowrap\">") + QStringLiteral("words ").repeated(1700)
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("a cell that does not wrap") << QStringLiteral("<table><tr><td nowrap>") + QStringLiteral("words ").repeated(1700)
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("kept tabs at the bound") << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(200000, QLatin1Char('\t'))
+                                            << QString() << "" << "";
+    QTest::newRow("kept tabs past the bound")
+        << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(200001, QLatin1Char('\t')) << QStringLiteral("制表符超过200000个")
+        << "" << "";
 }
 
 // Would break if a short text whose structure costs Qt's layout minutes (tables inside tables, a
@@ -308,6 +383,16 @@ void tst_uTSafeTextDocument::programsOwnRichTextPasses()
     QTextDocument own;
     own.setHtml(html);
     QCOMPARE(reopened.toHtml(), own.toHtml());
+}
+
+// Would break if plain text (an older article, a report's text) could hold more tabs than Qt
+// measures inside the time of the text cap's letters: 2 MB of tabs took four times as long.
+void tst_uTSafeTextDocument::plainTextTabs()
+{
+    TSafeTextDocument doc;
+    QVERIFY(doc.SetSafePlainText(QString(TSafeTextDocument::kMaxTabs, QLatin1Char('\t'))));
+    QVERIFY(!doc.SetSafePlainText(QString(TSafeTextDocument::kMaxTabs + 1, QLatin1Char('\t'))));
+    QCOMPARE(doc.Problem(), QStringLiteral("制表符超过200000个"));
 }
 
 void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
