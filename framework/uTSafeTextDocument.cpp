@@ -1,10 +1,15 @@
 #include "uTSafeTextDocument.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -140,6 +145,26 @@ std::optional<double> lengthPx(QStringView token, double em)
     bool ok = false;
     const double n = token.toDouble(&ok);
     return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+//! The bytes a data: URL carries (base64 or percent-encoded).
+QByteArray dataUrlBytes(QStringView url)
+{
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return QByteArray();
+    const QByteArray payload = QByteArray::fromPercentEncoding(url.mid(comma + 1).toLatin1());
+    return url.left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload) : payload;
+}
+
+//! A picture's size as its header gives it, nothing decoded; invalid when it cannot be read.
+QSize headerSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.size();
 }
 
 //! How Qt's HTML parser lays an element out; Inline for a name it does not know.
@@ -1238,7 +1263,9 @@ QString TSafeTextDocument::Check(const QString &html)
         return structure;
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
-    const double height = reader.Height();
+    // Each picture as often as it shows: what its decoding takes, and its height at its own size.
+    qint64 picturePixels = 0;
+    double height = reader.Height();
     const qsizetype n = html.size();
     for (qsizetype i = 1; i < n; ++i) {
         const QChar c = html.at(i);
@@ -1251,6 +1278,13 @@ QString TSafeTextDocument::Check(const QString &html)
                 const qsizetype length = dataUrlLength(html, i, decoded);
                 pictureChars += length;
                 pictureBytes += decoded;
+                if (pictureBytes <= kMaxPictureBytes) {
+                    const QSize size = headerSize(dataUrlBytes(QStringView(html).mid(i, length)));
+                    if (size.isValid()) {
+                        picturePixels += qint64(size.width()) * size.height();
+                        height += size.height();
+                    }
+                }
                 i += length - 1;
             }
         }
@@ -1259,6 +1293,8 @@ QString TSafeTextDocument::Check(const QString &html)
         return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
     if (pictureBytes > kMaxPictureBytes)
         return QStringLiteral("图片超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
+    if (picturePixels > kMaxPicturePixels)
+        return QStringLiteral("图片共超过%1万像素").arg(kMaxPicturePixels / 10000);
     if (height > kMaxLaidHeightPx)
         return QStringLiteral("排版后的高度超过%1像素").arg(qint64(kMaxLaidHeightPx));
     return QString();
@@ -1271,8 +1307,9 @@ QString TSafeTextDocument::RefusalText(const QString &problem)
 
 bool TSafeTextDocument::SetSafeHtml(const QString &html)
 {
-    m_pictureBytes = 0;
-    m_counted.clear();
+    // The pictures of the text shown before go with it.
+    clear();
+    m_picturePixels = 0;
     m_problem = Check(html);
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
@@ -1318,8 +1355,8 @@ bool TSafeTextDocument::SetContent(const QString &content)
 
 bool TSafeTextDocument::SetSafePlainText(const QString &content)
 {
-    m_pictureBytes = 0;
-    m_counted.clear();
+    clear();
+    m_picturePixels = 0;
     m_problem.clear();
     if (content.size() > kMaxTextChars)
         m_problem = QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
@@ -1348,23 +1385,25 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     }();
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
         return nothing;
-    const QString url = name.toString(QUrl::FullyEncoded);
-    const qsizetype comma = url.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    const QByteArray data = dataUrlBytes(name.toString(QUrl::FullyEncoded));
+    // The size is read from the header and held to what is left of the budget before anything
+    // is decoded; a picture whose data decodes to another size is not shown.
+    const QSize size = headerSize(data);
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels <= 0 || m_picturePixels + pixels > kMaxPicturePixels) {
+        qCWarning(lcRichText) << "picture over the budget or of no readable size not loaded";
         return nothing;
-    const QByteArray payload = url.mid(comma + 1).toLatin1();
-    const bool base64 = QStringView(url).left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive);
-    const QByteArray data = base64 ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
-                                   : QByteArray::fromPercentEncoding(payload);
-    // A picture shown again (the document laid out anew) is counted once.
-    const size_t seen = qHash(url);
-    if (!m_counted.contains(seen)) {
-        if (m_pictureBytes + data.size() > kMaxPictureBytes) {
-            qCWarning(lcRichText) << "picture data over the cap not loaded";
-            return nothing;
-        }
-        m_pictureBytes += data.size();
-        m_counted.insert(seen);
     }
-    return data;
+    const QImage image = QImage::fromData(data);
+    if (image.isNull() || image.size() != size)
+        return nothing;
+    m_picturePixels += pixels;
+    // Kept decoded as the document is, so that Qt decodes it once and not again at every size
+    // query and paint: a pixmap where Qt's image handler draws pixmaps (the program's own
+    // thread), a picture elsewhere.
+    const bool guiThread = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const QVariant decoded = guiThread ? QVariant(QPixmap::fromImage(image)) : QVariant(image);
+    addResource(type, name, decoded);
+    return decoded;
 }

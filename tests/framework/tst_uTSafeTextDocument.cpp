@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void structures_data();
     void structures();
     void qtsOwnMarkupPasses();
+    void pictureDecodedOnce();
     void programsOwnRichTextPasses();
     void plainTextTabs();
     void longUnbrokenTextWrapsAnywhere_data();
@@ -300,6 +302,14 @@ void tst_uTSafeTextDocument::structures_data()
         << QStringLiteral("<img width=100000 height=100000 src=\"%1\">").arg(pixel) << QStringLiteral("width超过2000像素") << "" << "";
     QTest::newRow("a picture drawn past the bound by its style")
         << QStringLiteral("<img style=\"height:100000px\" src=\"%1\">").arg(pixel) << QStringLiteral("height超过2000像素") << "" << "";
+    // Pictures count as decoded, as often as they show, read from their headers.
+    const QString large = plainPicture(4000, 4000);
+    QTest::newRow("a picture at the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large) << QString() << "" << "";
+    QTest::newRow("a picture shown twice past the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large).repeated(2)
+                                                                   << QStringLiteral("图片共超过1600万像素") << "" << "";
+    QTest::newRow("pictures past the decoded budget")
+        << QStringLiteral("<img src=\"%1\"><img src=\"%2\">").arg(large, plainPicture(1, 1)) << QStringLiteral("图片共超过1600万像素") << ""
+        << "";
     // Qt lays a line it may not break out whole, and measures every tab it keeps by itself.
     QTest::newRow("preformatted line at the bound") << QStringLiteral("<pre>") + QString(10000, QLatin1Char('a')) << QString() << ""
                                                     << "";
@@ -496,6 +506,47 @@ void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
     TSafeTextDocument reopened;
     QVERIFY(reopened.SetSafeHtml(html));
     QCOMPARE(TSafeTextDocument::Check(reopened.toHtml()), QString());
+}
+
+// Would break if Qt were handed a picture's bytes to decode again at every size query and paint
+// (a 4000 x 4000 picture took 17 s to lay out and 7 s to paint): the document decodes it once
+// and keeps the pixmap.
+void tst_uTSafeTextDocument::pictureDecodedOnce()
+{
+    class TCounting : public TSafeTextDocument
+    {
+    public:
+        int loads = 0;
+
+    protected:
+        QVariant loadResource(int type, const QUrl &name) override
+        {
+            ++loads;
+            return TSafeTextDocument::loadResource(type, name);
+        }
+    };
+    const QString source = plainPicture(4000, 4000);
+    TCounting doc;
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>x<img src=\"%1\">y</p>").arg(source)));
+    doc.setTextWidth(700);
+    QVERIFY(doc.size().width() > 4000);
+    QImage page(700, 1000, QImage::Format_ARGB32);
+    qint64 made = 0;
+    for (int paint = 0; paint < 2; ++paint) {
+        QPainter painter(&page);
+        doc.drawContents(&painter, QRectF(0, 0, 700, 1000));
+        const QVariant kept = doc.resource(QTextDocument::ImageResource, QUrl(source));
+        QCOMPARE(kept.typeId(), QMetaType::QPixmap);
+        QCOMPARE(kept.value<QPixmap>().size(), QSize(4000, 4000));
+        if (paint == 0)
+            made = kept.value<QPixmap>().cacheKey();
+        QCOMPARE(kept.value<QPixmap>().cacheKey(), made);
+    }
+    QCOMPARE(doc.loads, 1);
+    // A new text lets the old pictures go.
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>x</p>")));
+    doc.resource(QTextDocument::ImageResource, QUrl(source));
+    QCOMPARE(doc.loads, 2);
 }
 
 // Would break if a label of a form read what it shows as markup: Qt lays out any text that looks
