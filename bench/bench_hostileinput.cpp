@@ -20,6 +20,12 @@
 //                 depth cap) given to the safe document, laid out at 700 pixels and its first
 //                 page painted; anchor: the same number of characters of plain text, the same way;
 //                 and the 2 MB of plain text the text cap allows ("plain-2mb", anchor: itself).
+//   lengths       each length Qt lays out at its bound over as much text as the laid height
+//                 allows (a line height of 1000%, a font of 96 pixels, margins of 2000 pixels
+//                 around paragraphs, a left margin of 300 pixels, pictures drawn 2000 pixels
+//                 square, a picture of 4000 x 4000 at the decoded budget, preformatted lines
+//                 of 10,000 characters, 200,000 kept tabs, in a paragraph and preformatted), the
+//                 same way; anchor: the same number of characters of plain text.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N] [--cases name,name]
@@ -99,6 +105,18 @@ QString list(int items)
     return QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(items) + QStringLiteral("</ul>");
 }
 
+//! A picture of one colour, as a data URL: its data is a few kilobytes whatever its size.
+QString pictureUrl(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
 //! Markup at a cap of what Qt lays out, by case name.
 QString structureAtCap(const QString &name)
 {
@@ -122,6 +140,25 @@ QString structureAtCap(const QString &name)
         return QStringLiteral("<img align=left width=20 height=20>%1").arg(QStringLiteral("word ").repeated(40)).repeated(int(TSafeTextDocument::kMaxFloats));
     if (name == QLatin1String("structure-nested-lists"))
         return QStringLiteral("<ul><li>x").repeated(TSafeTextDocument::kMaxDepth / 2);
+    // The lengths Qt lays out, each at its bound over as much text as the laid height allows.
+    if (name == QLatin1String("length-line-height"))
+        return QStringLiteral("<p style=\"line-height:%1%\">").arg(TSafeTextDocument::kMaxLineHeightPercent) + QStringLiteral("words ").repeated(36000);
+    if (name == QLatin1String("length-font-size"))
+        return QStringLiteral("<p style=\"font-size:%1px\">").arg(TSafeTextDocument::kMaxFontPx) + QStringLiteral("字").repeated(60000);
+    if (name == QLatin1String("length-margins"))
+        return QStringLiteral("<p style=\"margin:%1px\">%2</p>").arg(TSafeTextDocument::kMaxLengthPx).arg(QStringLiteral("words ").repeated(10)).repeated(350);
+    if (name == QLatin1String("length-margin-left"))
+        return QStringLiteral("<p style=\"margin-left:300px\">") + QStringLiteral("words ").repeated(50000);
+    if (name == QLatin1String("length-pictures"))
+        return QStringLiteral("<img width=%1 height=%1 src=\"%2\">").arg(TSafeTextDocument::kMaxLengthPx).arg(pictureUrl(1, 1)).repeated(990);
+    if (name == QLatin1String("length-picture-pixels"))
+        return QStringLiteral("<img src=\"%1\">").arg(pictureUrl(4000, 4000));
+    if (name == QLatin1String("length-unwrapped-lines"))
+        return QStringLiteral("<pre>") + (QString(TSafeTextDocument::kMaxUnwrappedChars, QLatin1Char('a')) + QLatin1Char('\n')).repeated(150);
+    if (name == QLatin1String("length-tabs"))
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(TSafeTextDocument::kMaxTabs, QLatin1Char('\t'));
+    if (name == QLatin1String("length-preformatted-tabs"))
+        return QStringLiteral("<pre>") + (QString(79, QLatin1Char('\t')) + QLatin1Char('\n')).repeated(int(TSafeTextDocument::kMaxTabs / 79));
     return QString();
 }
 
@@ -155,7 +192,11 @@ const QStringList kCases = {QStringLiteral("report-item"),          QStringLiter
                             QStringLiteral("structure-list"),       QStringLiteral("structure-lists"),
                             QStringLiteral("structure-paragraphs"), QStringLiteral("structure-line-breaks"),
                             QStringLiteral("structure-floats"),     QStringLiteral("structure-nested-lists"),
-                            QStringLiteral("plain-2mb")};
+                            QStringLiteral("length-line-height"),   QStringLiteral("length-font-size"),
+                            QStringLiteral("length-margins"),       QStringLiteral("length-margin-left"),
+                            QStringLiteral("length-pictures"),      QStringLiteral("length-picture-pixels"),
+                            QStringLiteral("length-unwrapped-lines"), QStringLiteral("length-tabs"),
+                            QStringLiteral("length-preformatted-tabs"), QStringLiteral("plain-2mb")};
 
 //! A prepared-report file of about a megabyte whose eight pictures of 8000 x 4190 pixels would
 //! take 1 GB decoded: one page with one text, as the program writes it.
@@ -283,7 +324,8 @@ int measureOne(const QString &name, bool anchor, const QString &file)
                 linesOf(doc);
             }
         });
-    } else if (name.startsWith(QLatin1String("structure-")) || name == QLatin1String("plain-2mb")) {
+    } else if (name.startsWith(QLatin1String("structure-")) || name.startsWith(QLatin1String("length-"))
+               || name == QLatin1String("plain-2mb")) {
         const QString html = structureAtCap(name);
         const QString plain = plainOfLength(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size());
         before = peakKb();

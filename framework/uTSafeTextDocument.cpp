@@ -1,9 +1,15 @@
 #include "uTSafeTextDocument.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -37,6 +43,128 @@ qsizetype dataUrlLength(const QString &html, qsizetype i, qint64 &decoded)
         decoded = payload;
     }
     return end - i;
+}
+
+//! A style sheet or a style attribute as CSS reads it: comments dropped and escapes ("\66 loat",
+//! "\2610") turned into the characters they stand for, so that a property is known however it is
+//! spelled.
+QString unescapedCss(QStringView css)
+{
+    QString out;
+    out.reserve(css.size());
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css.at(i);
+        if (c == QLatin1Char('/') && i + 1 < css.size() && css.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? css.size() : end + 1;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c != QLatin1Char('\\') || i + 1 >= css.size()) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        uint code = 0;
+        for (int digit = 0; j < css.size() && j < i + 7; ++j) {
+            const char16_t d = css.at(j).unicode();
+            digit = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'a' && d <= u'f' ? d - u'a' + 10 : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
+            if (digit < 0)
+                break;
+            code = code * 16 + uint(digit);
+        }
+        if (j == i + 1) {
+            out += css.at(j); // any other character stands for itself
+            i = j;
+            continue;
+        }
+        if (j < css.size() && css.at(j).isSpace())
+            ++j; // one blank ends the escape
+        const char32_t ucs4 = code > 0 && code <= 0x10ffff ? char32_t(code) : U'\ufffd';
+        out += QString::fromUcs4(&ucs4, 1);
+        i = j - 1;
+    }
+    return out;
+}
+
+//! The font size, in pixels, a text is read with where nothing sets one; the width a line is
+//! estimated to have (half the editor's: a report's text object or a narrow window lays it out
+//! narrower); the indent of one level of a list or a block.
+constexpr double kNormalFontPx = 16;
+constexpr double kEstimateWidthPx = 350;
+constexpr double kIndentPx = 40;
+
+//! A declaration: its property, lower-cased, and its value.
+struct TDeclaration
+{
+    QString property;
+    QString value;
+};
+
+//! The declarations of a style attribute, or of every rule of a style sheet (its selectors
+//! ignored: what a rule sets is taken as set wherever it could apply).
+QList<TDeclaration> declarationsOf(QStringView css)
+{
+    QList<TDeclaration> all;
+    const QString text = unescapedCss(css);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char(';') && text.at(i) != QLatin1Char('{') && text.at(i) != QLatin1Char('}'))
+            continue;
+        const QStringView part = QStringView(text).mid(start, i - start);
+        start = i + 1;
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        all.append({part.left(colon).trimmed().toString().toLower(), part.mid(colon + 1).trimmed().toString().toLower()});
+    }
+    return all;
+}
+
+//! A length as Qt's style reading takes it, in pixels: a number with px, pt, pc, in, cm, mm, em
+//! or ex (the last two of the font size em); a bare number as pixels; a percentage as null (it
+//! is of a width Qt already holds to the page).
+std::optional<double> lengthPx(QStringView token, double em)
+{
+    static const struct
+    {
+        const char *unit;
+        double factor; // pixels of one unit; 0: of the font size
+    } units[] = {{"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"em", 0}, {"ex", -1}};
+    if (token.endsWith(QLatin1Char('%')))
+        return std::nullopt;
+    for (const auto &u : units) {
+        if (!token.endsWith(QLatin1String(u.unit), Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const double n = token.chopped(2).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return n * (u.factor > 0 ? u.factor : u.factor == 0 ? em : em / 2);
+    }
+    bool ok = false;
+    const double n = token.toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+//! The bytes a data: URL carries (base64 or percent-encoded).
+QByteArray dataUrlBytes(QStringView url)
+{
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return QByteArray();
+    const QByteArray payload = QByteArray::fromPercentEncoding(url.mid(comma + 1).toLatin1());
+    return url.left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload) : payload;
+}
+
+//! A picture's size as its header gives it, nothing decoded; invalid when it cannot be read.
+QSize headerSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.size();
 }
 
 //! How Qt's HTML parser lays an element out; Inline for a name it does not know.
@@ -233,6 +361,9 @@ class TMarkupReader
 public:
     explicit TMarkupReader(const QString &text) : m_text(text), m_size(text.size()) { m_open.append(TOpen{}); }
 
+    //! The height of the text laid out at kEstimateWidthPx, pictures without a height aside.
+    double Height() const { return m_height; }
+
     //! The first cap the text passes; empty when it passes none.
     QString Problem()
     {
@@ -261,7 +392,17 @@ private:
         int list = -1;         // the nearest list around it, in m_listItems
         bool inItem = false;   // inside an item of that list
         bool preserve = false; // line feeds may start paragraphs ("pre", a style saying so)
+        bool noWrap = false;   // lines break only where the text does ("pre", "nowrap")
         quint32 serial = 0;
+        // The lengths its text is laid out with, in pixels: font size, line height (a proportion
+        // of the font's, or fixed), letter and word spacing, and the width its blocks give up to
+        // margins, paddings and indents.
+        double font = kNormalFontPx;
+        double linePercent = 100;
+        double linePx = 0;
+        double letter = 0;
+        double word = 0;
+        double inset = 0;
     };
     //! A table's grid as Qt counts it: rows, columns, and which columns a cell spanning rows
     //! still covers.
@@ -366,6 +507,34 @@ private:
     }
 
     void readTag()
+    {
+        readTagItself();
+        if (!m_sheetText.isEmpty() && m_open.constLast().kind != TKind::Style)
+            readSheet(std::exchange(m_sheetText, QString()));
+    }
+
+    //! A style sheet sets floats, preformatted text and lengths for what follows; its rules are
+    //! taken as applying to every element.
+    void readSheet(const QString &sheet)
+    {
+        const TOpen base;
+        for (const TDeclaration &d : declarationsOf(sheet)) {
+            if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
+                m_sheetFloat = true;
+            else if (d.property == QLatin1String("white-space"))
+                readWhiteSpace(d.value, m_sheetPre, m_sheetNoWrap);
+            TOpen set = base;
+            m_sheetVertical = std::max(m_sheetVertical, layDeclaration(set, base, d));
+            m_sheet.font = std::max(m_sheet.font, set.font);
+            m_sheet.linePercent = std::max(m_sheet.linePercent, set.linePercent);
+            m_sheet.linePx = std::max(m_sheet.linePx, set.linePx);
+            m_sheet.letter = std::max(m_sheet.letter, set.letter);
+            m_sheet.word = std::max(m_sheet.word, set.word);
+            m_sheet.inset = std::max(m_sheet.inset, set.inset);
+        }
+    }
+
+    void readTagItself()
     {
         skipBlanks();
         if (at(QLatin1Char('!'))) {
@@ -487,6 +656,11 @@ private:
         qint64 rowSpan = 1;
         bool qtName = false;
         bool richText = false;
+        bool noWrap = false;
+        QString fontSize;
+        // The lengths of the attributes that give them (width, height, border, cellpadding,
+        // cellspacing), in the order written.
+        QList<std::pair<QString, QString>> lengths;
         if (m_pos < m_size && m_text.at(m_pos).isSpace()) {
             for (;;) {
                 skipBlanks();
@@ -496,8 +670,10 @@ private:
                 if (key.isEmpty())
                     break;
                 skipBlanks();
+                if (key == QLatin1String("nowrap"))
+                    noWrap = true;
                 if (!at(QLatin1Char('=')))
-                    continue; // the value "1": nothing counted here reads it
+                    continue; // the value "1": nothing else counted here reads it
                 ++m_pos;
                 skipBlanks();
                 const QString value = readWord();
@@ -520,6 +696,11 @@ private:
                     qtName = value == QLatin1String("qrichtext");
                 } else if (key == QLatin1String("content") && value == QLatin1String("1") && qtName) {
                     richText = true;
+                } else if (key == QLatin1String("size")) {
+                    fontSize = value.trimmed();
+                } else if (key == QLatin1String("width") || key == QLatin1String("height") || key == QLatin1String("border")
+                           || key == QLatin1String("cellpadding") || key == QLatin1String("cellspacing")) {
+                    lengths.append({key, value.trimmed()});
                 }
             }
         }
@@ -577,8 +758,18 @@ private:
         node.tables = up.tables;
         node.list = up.list;
         node.inItem = up.inItem;
-        node.preserve = up.preserve || element.kind == TKind::Pre || mentions(style, u"pre") || m_sheetPre;
+        node.preserve = up.preserve || element.kind == TKind::Pre || m_sheetPre;
+        node.noWrap = up.noWrap || element.kind == TKind::Pre || noWrap || name == QLatin1String("nobr") || m_sheetNoWrap;
         node.serial = ++m_serial;
+        const QList<TDeclaration> declarations = declarationsOf(style);
+        const double spacing = layLengths(node, up, name, element, fontSize, lengths, declarations);
+        bool floatStyle = m_sheetFloat;
+        for (const TDeclaration &d : declarations) {
+            if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
+                floatStyle = true;
+            else if (d.property == QLatin1String("white-space"))
+                readWhiteSpace(d.value, node.preserve, node.noWrap);
+        }
         const qint64 passes = ::passes(up.tables);
         count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
 
@@ -611,9 +802,19 @@ private:
             break;
         }
         const bool floats = (element.kind == TKind::Img && (align == QLatin1String("left") || align == QLatin1String("right")))
-            || ((element.kind == TKind::Img || element.kind == TKind::Table) && (mentions(style, u"float") || m_sheetFloat));
+            || ((element.kind == TKind::Img || element.kind == TKind::Table) && floatStyle);
         if (floats)
             count(m_floats, passes, TSafeTextDocument::kMaxFloats, QStringLiteral("浮动的图片和表格超过%1个"));
+        if (node.display != TDisplay::None) {
+            if (element.kind == TKind::Br)
+                addHeight(lineOf(node));
+            else if (element.kind == TKind::Img)
+                addHeight(spacing);
+            else if (node.display == TDisplay::Block)
+                addHeight(lineOf(node) + spacing + m_sheetVertical);
+        }
+        if (node.display != TDisplay::Inline || element.kind == TKind::Br)
+            m_lineChars = 0;
 
         if (holdsNothing(element.kind) || closed) {
             // The element holds nothing; Qt adds a node after it under the same parent.
@@ -633,10 +834,192 @@ private:
             fail(QStringLiteral("表格嵌套超过%1层").arg(TSafeTextDocument::kMaxTableDepth));
     }
 
-    static bool mentions(const QString &style, QStringView word)
+    static void readWhiteSpace(const QString &value, bool &preserve, bool &noWrap)
     {
-        // A CSS escape could spell the word otherwise.
-        return style.contains(word, Qt::CaseInsensitive) || style.contains(QLatin1Char('\\'));
+        if (value.contains(QLatin1String("pre")))
+            preserve = true;
+        if (value == QLatin1String("pre") || value == QLatin1String("nowrap"))
+            noWrap = true;
+    }
+
+    //! Fails when a length is past its bound, naming the property and the bound.
+    bool bounded(const QString &property, double value, double bound, const QString &unit)
+    {
+        if (std::abs(value) <= bound)
+            return true;
+        fail(QStringLiteral("%1超过%2%3").arg(property).arg(bound).arg(unit));
+        return false;
+    }
+
+    //! The lengths an element sets for itself and what it holds (font size, line height, letter
+    //! spacing, margins, paddings, indents, borders, widths and heights), read as Qt reads them
+    //! and each held to its bound; the element's own vertical spacing is the answer. The lengths
+    //! a style sheet sets are taken as set for every element.
+    double layLengths(TOpen &node, const TOpen &up, const QString &name, const TElement &element, const QString &fontSize,
+                      const QList<std::pair<QString, QString>> &lengths, const QList<TDeclaration> &declarations)
+    {
+        // The sizes Qt gives headings, "big" and "font size=".
+        static const QHash<QString, double> headings = {{QStringLiteral("h1"), 32}, {QStringLiteral("h2"), 24},
+                                                        {QStringLiteral("h3"), 19}, {QStringLiteral("h4"), 16}};
+        if (headings.contains(name))
+            node.font = headings.value(name);
+        else if (name == QLatin1String("big"))
+            node.font = std::min(48.0, up.font * 1.2);
+        if (!fontSize.isEmpty() && name == QLatin1String("font")) {
+            static const double sizes[] = {10, 13, 16, 18, 24, 32, 48};
+            bool ok = false;
+            int n = fontSize.toInt(&ok);
+            if (ok && (fontSize.startsWith(QLatin1Char('+')) || fontSize.startsWith(QLatin1Char('-'))))
+                n += 3;
+            if (ok)
+                node.font = sizes[std::clamp(n, 1, 7) - 1];
+        }
+        if (element.kind == TKind::List || name == QLatin1String("blockquote") || element.kind == TKind::Dd)
+            node.inset += kIndentPx;
+        double vertical = 0;
+        for (const auto &[key, value] : lengths) {
+            const std::optional<double> px = lengthPx(value, node.font);
+            if (!px || !bounded(key, *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                continue;
+            if (key == QLatin1String("height"))
+                vertical += std::abs(*px);
+            else if (key == QLatin1String("cellpadding") || key == QLatin1String("cellspacing") || key == QLatin1String("border"))
+                node.inset += 2 * std::abs(*px);
+        }
+        for (const TDeclaration &d : declarations)
+            vertical += layDeclaration(node, up, d);
+        return vertical;
+    }
+
+    //! One declaration's lengths; the vertical spacing it adds.
+    double layDeclaration(TOpen &node, const TOpen &up, const TDeclaration &d)
+    {
+        const QString &p = d.property;
+        const QStringList tokens = d.value.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        if (p == QLatin1String("font-size") || p == QLatin1String("font")) {
+            static const QHash<QString, double> named = {
+                {QStringLiteral("xx-small"), 9}, {QStringLiteral("x-small"), 10}, {QStringLiteral("small"), 13},
+                {QStringLiteral("medium"), 16},  {QStringLiteral("large"), 18},   {QStringLiteral("x-large"), 24},
+                {QStringLiteral("xx-large"), 32}, {QStringLiteral("xxx-large"), 48}};
+            for (const QString &token : tokens) {
+                const QString size = token.section(QLatin1Char('/'), 0, 0);
+                std::optional<double> px;
+                if (named.contains(size))
+                    px = named.value(size);
+                else if (size == QLatin1String("larger"))
+                    px = up.font * 1.2;
+                else if (size.endsWith(QLatin1Char('%')))
+                    px = size.chopped(1).toDouble() * up.font / 100;
+                else if (p == QLatin1String("font-size") || size.contains(QRegularExpression(QStringLiteral("\\d[a-z]{2}$"))))
+                    px = lengthPx(size, up.font);
+                if (px && *px > 0) {
+                    if (!bounded(QStringLiteral("font-size"), *px, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
+                        return 0;
+                    node.font = *px;
+                }
+                if (token.contains(QLatin1Char('/')))
+                    layLineHeight(node, token.section(QLatin1Char('/'), 1));
+            }
+            return 0;
+        }
+        if (p == QLatin1String("line-height")) {
+            if (!tokens.isEmpty())
+                layLineHeight(node, tokens.constFirst());
+            return 0;
+        }
+        if (p == QLatin1String("-qt-block-indent") || p == QLatin1String("-qt-list-indent")) {
+            const double levels = tokens.value(0).toDouble();
+            if (bounded(p, levels * kIndentPx, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                node.inset += std::abs(levels) * kIndentPx;
+            return 0;
+        }
+        if (p == QLatin1String("letter-spacing") && d.value.endsWith(QLatin1Char('%'))) {
+            // A proportion of the letters' own spacing, 100% as written.
+            const double percent = d.value.chopped(1).toDouble();
+            if (bounded(p, percent, TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%")))
+                node.letter = std::max(0.0, node.font * (percent - 100) / 100);
+            return 0;
+        }
+        static const QStringList spacings = {QStringLiteral("margin"), QStringLiteral("padding"), QStringLiteral("border"),
+                                             QStringLiteral("text-indent"), QStringLiteral("width"), QStringLiteral("height"),
+                                             QStringLiteral("letter-spacing"), QStringLiteral("word-spacing")};
+        if (std::none_of(spacings.cbegin(), spacings.cend(), [&](const QString &s) { return p.startsWith(s) || p.endsWith(s); }))
+            return 0;
+        QList<double> px;
+        for (const QString &token : tokens) {
+            const std::optional<double> length = lengthPx(token, node.font);
+            if (!length)
+                continue;
+            if (!bounded(p, *length, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                return 0;
+            px.append(std::abs(*length));
+        }
+        if (px.isEmpty())
+            return 0;
+        if (p == QLatin1String("letter-spacing")) {
+            node.letter = px.constFirst();
+            return 0;
+        }
+        if (p == QLatin1String("word-spacing")) {
+            node.word = px.constFirst();
+            return 0;
+        }
+        if (p == QLatin1String("margin") || p == QLatin1String("padding") || p == QLatin1String("border-width")
+            || p == QLatin1String("border")) {
+            // One to four sides: top, right, bottom, left, the missing ones as their opposite.
+            const double top = px.value(0);
+            const double right = px.value(1, top);
+            const double bottom = px.value(2, top);
+            const double left = px.value(3, right);
+            node.inset += left + right;
+            return top + bottom;
+        }
+        if (p.endsWith(QLatin1String("-top")) || p.endsWith(QLatin1String("-bottom")) || p == QLatin1String("height"))
+            return px.constFirst();
+        if (p.endsWith(QLatin1String("-left")) || p.endsWith(QLatin1String("-right")) || p == QLatin1String("text-indent"))
+            node.inset += px.constFirst();
+        return 0;
+    }
+
+    //! A line height as Qt reads it: a bare number as that many times the font's line, a
+    //! percentage of it, or a length.
+    void layLineHeight(TOpen &node, const QString &value)
+    {
+        bool ok = false;
+        const double n = value.toDouble(&ok);
+        double percent = ok ? n * 100 : value.endsWith(QLatin1Char('%')) ? value.chopped(1).toDouble() : -1;
+        if (percent >= 0) {
+            if (bounded(QStringLiteral("line-height"), percent, TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%"))) {
+                node.linePercent = percent;
+                node.linePx = 0;
+            }
+        } else if (const std::optional<double> px = lengthPx(value, node.font)) {
+            if (bounded(QStringLiteral("line-height"), *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                node.linePx = std::abs(*px);
+        }
+    }
+
+    //! The height of one line of the element's text, in pixels.
+    double lineOf(const TOpen &node) const
+    {
+        const double font = std::max(node.font, m_sheet.font);
+        return std::max({node.linePx, m_sheet.linePx, 1.2 * font * std::max(node.linePercent, m_sheet.linePercent) / 100});
+    }
+
+    //! The height one character adds: its share of a line of the width left by the insets.
+    double characterHeight(const TOpen &node, QChar c) const
+    {
+        const double word = c.isSpace() ? std::max(node.word, m_sheet.word) : 0;
+        const double width = std::max(node.font, m_sheet.font) + std::max(node.letter, m_sheet.letter) + word;
+        const double line = std::max(width, kEstimateWidthPx - node.inset - m_sheet.inset);
+        return lineOf(node) * width / line;
+    }
+
+    void addHeight(double px)
+    {
+        m_height += px;
+        if (m_height > TSafeTextDocument::kMaxLaidHeightPx)
+            fail(QStringLiteral("排版后的高度超过%1像素").arg(qint64(TSafeTextDocument::kMaxLaidHeightPx)));
     }
 
     bool hasAncestor(TKind kind) const
@@ -756,12 +1139,19 @@ private:
                 m_lastNewlines = c == QLatin1Char('\n') ? m_lastNewlines + 1 : 0;
             }
             if (top.kind == TKind::Style) {
-                // A style sheet may set floats or preformatted text for what follows.
-                m_sheetTail = (m_sheetTail + c.toLower()).right(5);
-                if (m_sheetTail.endsWith(QLatin1String("float")) || c == QLatin1Char('\\'))
-                    m_sheetFloat = true;
-                if (m_sheetTail.endsWith(QLatin1String("pre")) || c == QLatin1Char('\\'))
-                    m_sheetPre = true;
+                m_sheetText += c;
+            } else if (top.display != TDisplay::None) {
+                addHeight(characterHeight(top, c));
+                // Qt measures every tab it keeps against the tab stops as an item of its own.
+                if (c == QLatin1Char('\t') && top.preserve && ++m_tabs > TSafeTextDocument::kMaxTabs)
+                    fail(QStringLiteral("制表符超过%1个").arg(TSafeTextDocument::kMaxTabs));
+                // Qt lays a line it may not break out whole, however little of it shows.
+                if (top.noWrap) {
+                    if (c == QLatin1Char('\n') && top.preserve)
+                        m_lineChars = 0;
+                    else if (++m_lineChars > TSafeTextDocument::kMaxUnwrappedChars)
+                        fail(QStringLiteral("不换行的一行超过%1个字符").arg(TSafeTextDocument::kMaxUnwrappedChars));
+                }
             }
             if (c == QChar::ParagraphSeparator || (c == QLatin1Char('\n') && top.preserve && !m_textEditMode)) {
                 count(m_elements, passes, TSafeTextDocument::kMaxElements, QStringLiteral("标记元素和段落超过%1个"));
@@ -812,9 +1202,21 @@ private:
     qint64 m_items = 0;
     qint64 m_nestedText = 0;
     bool m_textEditMode = false;
-    QString m_sheetTail;
+    // A style sheet being read, and what the sheets read so far set for every element.
+    QString m_sheetText;
     bool m_sheetFloat = false;
     bool m_sheetPre = false;
+    bool m_sheetNoWrap = false;
+    TOpen m_sheet = [] {
+        TOpen none;
+        none.font = 0;
+        none.linePercent = 0;
+        return none;
+    }();
+    double m_sheetVertical = 0;
+    double m_height = 0;
+    qint64 m_tabs = 0;
+    qint64 m_lineChars = 0;
     // Qt's last node: the first (the root), one without a name, its text (none, one character
     // and whether it is a blank, or more).
     bool m_first = true;
@@ -855,11 +1257,15 @@ TSafeTextDocument::TSafeTextDocument(QObject *parent) : QTextDocument(parent)
 
 QString TSafeTextDocument::Check(const QString &html)
 {
-    const QString structure = TMarkupReader(html).Problem();
+    TMarkupReader reader(html);
+    const QString structure = reader.Problem();
     if (!structure.isEmpty())
         return structure;
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
+    // Each picture as often as it shows: what its decoding takes, and its height at its own size.
+    qint64 picturePixels = 0;
+    double height = reader.Height();
     const qsizetype n = html.size();
     for (qsizetype i = 1; i < n; ++i) {
         const QChar c = html.at(i);
@@ -872,6 +1278,13 @@ QString TSafeTextDocument::Check(const QString &html)
                 const qsizetype length = dataUrlLength(html, i, decoded);
                 pictureChars += length;
                 pictureBytes += decoded;
+                if (pictureBytes <= kMaxPictureBytes) {
+                    const QSize size = headerSize(dataUrlBytes(QStringView(html).mid(i, length)));
+                    if (size.isValid()) {
+                        picturePixels += qint64(size.width()) * size.height();
+                        height += size.height();
+                    }
+                }
                 i += length - 1;
             }
         }
@@ -880,6 +1293,10 @@ QString TSafeTextDocument::Check(const QString &html)
         return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
     if (pictureBytes > kMaxPictureBytes)
         return QStringLiteral("图片超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
+    if (picturePixels > kMaxPicturePixels)
+        return QStringLiteral("图片共超过%1万像素").arg(kMaxPicturePixels / 10000);
+    if (height > kMaxLaidHeightPx)
+        return QStringLiteral("排版后的高度超过%1像素").arg(qint64(kMaxLaidHeightPx));
     return QString();
 }
 
@@ -890,8 +1307,9 @@ QString TSafeTextDocument::RefusalText(const QString &problem)
 
 bool TSafeTextDocument::SetSafeHtml(const QString &html)
 {
-    m_pictureBytes = 0;
-    m_counted.clear();
+    // The pictures of the text shown before go with it.
+    clear();
+    m_picturePixels = 0;
     m_problem = Check(html);
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
@@ -937,11 +1355,14 @@ bool TSafeTextDocument::SetContent(const QString &content)
 
 bool TSafeTextDocument::SetSafePlainText(const QString &content)
 {
-    m_pictureBytes = 0;
-    m_counted.clear();
+    clear();
+    m_picturePixels = 0;
     m_problem.clear();
-    if (content.size() > kMaxTextChars) {
+    if (content.size() > kMaxTextChars)
         m_problem = QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
+    else if (content.count(QLatin1Char('\t')) > kMaxTabs)
+        m_problem = QStringLiteral("制表符超过%1个").arg(kMaxTabs);
+    if (!m_problem.isEmpty()) {
         setPlainText(RefusalText(m_problem));
         return false;
     }
@@ -964,23 +1385,25 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     }();
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
         return nothing;
-    const QString url = name.toString(QUrl::FullyEncoded);
-    const qsizetype comma = url.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    const QByteArray data = dataUrlBytes(name.toString(QUrl::FullyEncoded));
+    // The size is read from the header and held to what is left of the budget before anything
+    // is decoded; a picture whose data decodes to another size is not shown.
+    const QSize size = headerSize(data);
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels <= 0 || m_picturePixels + pixels > kMaxPicturePixels) {
+        qCWarning(lcRichText) << "picture over the budget or of no readable size not loaded";
         return nothing;
-    const QByteArray payload = url.mid(comma + 1).toLatin1();
-    const bool base64 = QStringView(url).left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive);
-    const QByteArray data = base64 ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
-                                   : QByteArray::fromPercentEncoding(payload);
-    // A picture shown again (the document laid out anew) is counted once.
-    const size_t seen = qHash(url);
-    if (!m_counted.contains(seen)) {
-        if (m_pictureBytes + data.size() > kMaxPictureBytes) {
-            qCWarning(lcRichText) << "picture data over the cap not loaded";
-            return nothing;
-        }
-        m_pictureBytes += data.size();
-        m_counted.insert(seen);
     }
-    return data;
+    const QImage image = QImage::fromData(data);
+    if (image.isNull() || image.size() != size)
+        return nothing;
+    m_picturePixels += pixels;
+    // Kept decoded as the document is, so that Qt decodes it once and not again at every size
+    // query and paint: a pixmap where Qt's image handler draws pixmaps (the program's own
+    // thread), a picture elsewhere.
+    const bool guiThread = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const QVariant decoded = guiThread ? QVariant(QPixmap::fromImage(image)) : QVariant(image);
+    addResource(type, name, decoded);
+    return decoded;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QSet>
 #include <QString>
 #include <QTextDocument>
 #include <QTextOption>
@@ -23,9 +22,10 @@ bool HasLongUnbrokenRun(QStringView text);
 //! text, previews). Qt's own document reads any file an "<img>", a background or a style sheet
 //! names, a device such as /dev/zero included, and follows nesting as deep as the markup goes;
 //! this one loads only the pictures the text carries as data (data: URLs, and pictures its owner
-//! adds with addResource), never a path, a device or a network address, and refuses a text over
-//! one of its caps before laying it out. The caps bound the work of laying out the structure Qt
-//! builds from the text (its nesting, tables, lists, floats), not only its length.
+//! adds with addResource once the text is set), never a path, a device or a network address, and
+//! refuses a text over one of its caps before laying it out. The caps bound the work of laying
+//! out the structure Qt builds from the text (its nesting, tables, lists, floats, lengths), not
+//! only its length. A picture is decoded once and kept with the document until its next text.
 class TSafeTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -55,6 +55,30 @@ public:
     static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
     //! Bytes of all pictures the text carries, as decoded.
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
+    //! Pixels of all pictures as often as they show, read from their headers before anything is
+    //! decoded: a picture's data says little of what decoding it takes (a 4000 x 4000 picture of
+    //! one colour is 2 KB). A camera's photograph of 12 megapixels fits, or eight of 1600 x 1200;
+    //! what the picture cap holds of the photographs the editor stores is about ten megapixels.
+    static constexpr qint64 kMaxPicturePixels = 16'000'000;
+    //! The lengths Qt lays out: a margin, padding, indent, border, width or height (a picture's
+    //! among them), or a fixed line height, longer than a page is wide or tall shows nothing more
+    //! and lays a long text out in lines of a letter each.
+    static constexpr double kMaxLengthPx = 2000;
+    //! A font size: a letter an inch tall (72 points).
+    static constexpr double kMaxFontPx = 96;
+    //! A line height (and letter spacing) as a proportion of the font's.
+    static constexpr double kMaxLineHeightPercent = 1000;
+    //! The height of the text laid out half as wide as the editor, each character at its font
+    //! size, line height and the width its margins leave, with its blocks' spacing and its
+    //! pictures: Qt's layout stops making progress on a document of about 2^23 pixels. The text
+    //! cap's plain text is about 1,750,000 by this measure.
+    static constexpr double kMaxLaidHeightPx = 2'000'000;
+    //! Tabs Qt keeps (preformatted text, plain text): each is an item of its own that Qt shapes
+    //! and measures against the tab stops, several times a letter's work.
+    static constexpr qint64 kMaxTabs = 200'000;
+    //! Characters of one line Qt may not break ("pre", "nowrap"): it lays out and paints such a
+    //! line whole however little of it shows.
+    static constexpr qint64 kMaxUnwrappedChars = 10'000;
 
     explicit TSafeTextDocument(QObject *parent = nullptr);
 
@@ -84,6 +108,5 @@ private:
     QString m_problem;
     std::optional<QTextOption::WrapMode> m_ownerWrap;
     std::optional<QFont::StyleStrategy> m_ownerStrategy;
-    qint64 m_pictureBytes = 0;
-    QSet<size_t> m_counted;
+    qint64 m_picturePixels = 0;
 };

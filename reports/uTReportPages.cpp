@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QThreadPool>
 #include <QRawFont>
 #include <QTextBlock>
@@ -126,12 +127,12 @@ void fitPicturesToWidth(QTextDocument &doc, double widthPx, const QPaintDevice *
             QTextImageFormat image = f.charFormat().toImageFormat();
             QSizeF size(image.width(), image.height());
             if (size.width() <= 0 || size.height() <= 0) {
+                // The document keeps its pictures decoded: a pixmap on the program's own thread.
                 const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(image.name()));
-                const QImage picture = data.typeId() == QMetaType::QByteArray ? QImage::fromData(data.toByteArray())
-                                                                              : data.value<QImage>();
-                if (picture.isNull())
+                const QSizeF natural = data.typeId() == QMetaType::QPixmap ? data.value<QPixmap>().deviceIndependentSize()
+                                                                           : data.value<QImage>().deviceIndependentSize();
+                if (natural.isEmpty())
                     continue;
-                const QSizeF natural = picture.deviceIndependentSize();
                 if (size.width() > 0)
                     size.setHeight(natural.height() * size.width() / natural.width());
                 else if (size.height() > 0)

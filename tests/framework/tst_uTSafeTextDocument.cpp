@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -47,6 +48,14 @@ QString nestedTables(int depth)
 QString tableOfRows(int rows)
 {
     return QStringLiteral("<table>") + QStringLiteral("<tr><td>a<td>b<td>c<td>d</tr>").repeated(rows) + QStringLiteral("</table>");
+}
+
+//! A picture of one colour: its data is a few kilobytes whatever its size.
+QString plainPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    return pngDataUrl(image);
 }
 
 int tableDepth(QTextFrame *frame)
@@ -93,7 +102,10 @@ private Q_SLOTS:
     void caps();
     void structures_data();
     void structures();
+    void qtsOwnMarkupPasses();
+    void pictureDecodedOnce();
     void programsOwnRichTextPasses();
+    void plainTextTabs();
     void longUnbrokenTextWrapsAnywhere_data();
     void longUnbrokenTextWrapsAnywhere();
     void onlyCarriedPicturesLoad_data();
@@ -225,6 +237,97 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("tables floated by a style sheet")
         << QStringLiteral("<style>table { float: left }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
         << floats << "" << "";
+    QTest::newRow("tables floated by an escaped style sheet")
+        << QStringLiteral("<style>table { \\66 loat: left }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
+        << floats << "" << "";
+    QTest::newRow("pictures floated by an escaped style")
+        << QStringLiteral("<img style=\"fl\\oat: right\" width=20 height=20>word ").repeated(101) << floats << "" << "";
+    // A style sheet whose only backslash is in a string floats nothing.
+    QTest::newRow("a backslash in a style sheet's string")
+        << QStringLiteral("<style>li::marker { content: \"\\2610\" }</style>") + QStringLiteral("<table><tr><td>x</td></tr></table>word ").repeated(101)
+        << QString() << "" << "";
+
+    // The lengths Qt lays out, each at its bound and past it: past it, a short text froze the
+    // layout for minutes (a line height of 10,000,000%, a letter of 5000 pixels, a picture drawn
+    // 100,000 pixels wide, a margin of 100,000 pixels around a long text).
+    const QString words = QStringLiteral("words ").repeated(300);
+    const QString letters = QStringLiteral("字").repeated(19000);
+    QTest::newRow("line height at the bound") << QStringLiteral("<p style=\"line-height:1000%\">") + words << QString() << "" << "";
+    QTest::newRow("line height past the bound") << QStringLiteral("<p style=\"line-height:10000000%\">") + words
+                                                << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("line height as a number past the bound") << QStringLiteral("<p style=\"line-height:10.5\">") + words
+                                                            << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("line height in pixels past the bound") << QStringLiteral("<p style=\"line-height:2001px\">") + words
+                                                          << QStringLiteral("line-height超过2000像素") << "" << "";
+    QTest::newRow("line height set by a style sheet") << QStringLiteral("<style>p { line-height: 10000000% }</style><p>") + words
+                                                      << QStringLiteral("line-height超过1000%") << "" << "";
+    QTest::newRow("font size at the bound") << QStringLiteral("<span style=\"font-size:72pt\">") + letters << QString() << "" << "";
+    QTest::newRow("font size past the bound") << QStringLiteral("<span style=\"font-size:5000px\">") + letters
+                                              << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font size in points past the bound") << QStringLiteral("<span style=\"font-size:73pt\">") + letters
+                                                        << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font size spelled with an escape") << QStringLiteral("<span style=\"font-\\73 ize:5000px\">") + letters
+                                                      << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font sizes growing inside one another")
+        << QStringLiteral("<span style=\"font-size:200%\">").repeated(4) + letters << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("font shorthand past the bound") << QStringLiteral("<p style=\"font: bold 5000px/1 serif\">") + words
+                                                   << QStringLiteral("font-size超过96像素") << "" << "";
+    QTest::newRow("the largest font over a long text")
+        << QStringLiteral("<span style=\"font-size:96px\">") + QStringLiteral("字").repeated(70000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("margin at the bound") << QStringLiteral("<p style=\"margin:2000px\">") + words << QString() << "" << "";
+    QTest::newRow("margin past the bound") << QStringLiteral("<p style=\"margin:100000px\">") + words
+                                           << QStringLiteral("margin超过2000像素") << "" << "";
+    QTest::newRow("a margin squeezing a long text into a letter a line")
+        << QStringLiteral("<p style=\"margin-left:1500px\">") + QStringLiteral("words ").repeated(100000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("indent past the bound") << QStringLiteral("<p style=\"-qt-block-indent:51\">") + words
+                                           << QStringLiteral("-qt-block-indent超过2000像素") << "" << "";
+    QTest::newRow("text indent in em past the bound") << QStringLiteral("<p style=\"text-indent:200em\">") + words
+                                                      << QStringLiteral("text-indent超过2000像素") << "" << "";
+    QTest::newRow("cell padding past the bound") << QStringLiteral("<table cellpadding=\"2001\"><tr><td>") + words
+                                                 << QStringLiteral("cellpadding超过2000像素") << "" << "";
+    QTest::newRow("word spacing squeezing a long text into a word a line")
+        << QStringLiteral("<p style=\"word-spacing:2000px\">") + QStringLiteral("words ").repeated(300000)
+        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    QTest::newRow("letter spacing past the bound") << QStringLiteral("<p style=\"letter-spacing:100000px\">") + words
+                                                   << QStringLiteral("letter-spacing超过2000像素") << "" << "";
+    QTest::newRow("tall paragraphs past the laid height")
+        << QStringLiteral("<p style=\"margin-top:2000px\">a</p>").repeated(1000) << QStringLiteral("排版后的高度超过2000000像素") << ""
+        << "";
+    const QString pixel = plainPicture(1, 1);
+    QTest::newRow("pictures drawn at the bound")
+        << QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pixel).repeated(100) << QString() << "" << "";
+    QTest::newRow("a picture drawn past the bound")
+        << QStringLiteral("<img width=100000 height=100000 src=\"%1\">").arg(pixel) << QStringLiteral("width超过2000像素") << "" << "";
+    QTest::newRow("a picture drawn past the bound by its style")
+        << QStringLiteral("<img style=\"height:100000px\" src=\"%1\">").arg(pixel) << QStringLiteral("height超过2000像素") << "" << "";
+    // Pictures count as decoded, as often as they show, read from their headers.
+    const QString large = plainPicture(4000, 4000);
+    QTest::newRow("a picture at the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large) << QString() << "" << "";
+    QTest::newRow("a picture shown twice past the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large).repeated(2)
+                                                                   << QStringLiteral("图片共超过1600万像素") << "" << "";
+    QTest::newRow("pictures past the decoded budget")
+        << QStringLiteral("<img src=\"%1\"><img src=\"%2\">").arg(large, plainPicture(1, 1)) << QStringLiteral("图片共超过1600万像素") << ""
+        << "";
+    // Qt lays a line it may not break out whole, and measures every tab it keeps by itself.
+    QTest::newRow("preformatted line at the bound") << QStringLiteral("<pre>") + QString(10000, QLatin1Char('a')) << QString() << ""
+                                                    << "";
+    QTest::newRow("preformatted line past the bound") << QStringLiteral("<pre>") + QString(10001, QLatin1Char('a'))
+                                                      << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("2 MB of preformatted tabs") << QStringLiteral("<pre>") + QString(2 * 1000 * 1000, QLatin1Char('\t'))
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("preformatted lines") << QStringLiteral("<pre>") + (QString(79, QLatin1Char('a')) + QLatin1Char('\n')).repeated(19000)
+                                        << QString() << "" << "";
+    QTest::newRow("a line that does not wrap") << QStringLiteral("<p style=\"white-space:nowrap\">") + QStringLiteral("words ").repeated(1700)
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("a cell that does not wrap") << QStringLiteral("<table><tr><td nowrap>") + QStringLiteral("words ").repeated(1700)
+                                               << QStringLiteral("不换行的一行超过10000个字符") << "" << "";
+    QTest::newRow("kept tabs at the bound") << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(200000, QLatin1Char('\t'))
+                                            << QString() << "" << "";
+    QTest::newRow("kept tabs past the bound")
+        << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(200001, QLatin1Char('\t')) << QStringLiteral("制表符超过200000个")
+        << "" << "";
 }
 
 // Would break if a short text whose structure costs Qt's layout minutes (tables inside tables, a
@@ -290,6 +393,16 @@ void tst_uTSafeTextDocument::programsOwnRichTextPasses()
     QTextDocument own;
     own.setHtml(html);
     QCOMPARE(reopened.toHtml(), own.toHtml());
+}
+
+// Would break if plain text (an older article, a report's text) could hold more tabs than Qt
+// measures inside the time of the text cap's letters: 2 MB of tabs took four times as long.
+void tst_uTSafeTextDocument::plainTextTabs()
+{
+    TSafeTextDocument doc;
+    QVERIFY(doc.SetSafePlainText(QString(TSafeTextDocument::kMaxTabs, QLatin1Char('\t'))));
+    QVERIFY(!doc.SetSafePlainText(QString(TSafeTextDocument::kMaxTabs + 1, QLatin1Char('\t'))));
+    QCOMPARE(doc.Problem(), QStringLiteral("制表符超过200000个"));
 }
 
 void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
@@ -370,6 +483,70 @@ void tst_uTSafeTextDocument::onlyCarriedPicturesLoad()
             QVERIFY2(shown ? width >= 3000 : width < 100, qPrintable(QString::number(width)));
     }
     QDir::setCurrent(cwd);
+}
+
+// Would break if what Qt's own toHtml() writes from a document within the caps were refused when
+// read again: its style sheet marks check boxes with "\2610", which once counted as a float, so
+// that an article of more than 100 pictures and tables could not be saved.
+void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextImageFormat image;
+    image.setName(plainPicture(40, 30));
+    for (int i = 0; i < 101; ++i) {
+        cursor.insertImage(image);
+        QTextTable *table = cursor.insertTable(1, 2);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("第%1行").arg(i));
+        cursor.movePosition(QTextCursor::End);
+    }
+    const QString html = doc.toHtml();
+    QVERIFY(html.contains(QLatin1String("\\26")));
+    QCOMPARE(TSafeTextDocument::Check(html), QString());
+    TSafeTextDocument reopened;
+    QVERIFY(reopened.SetSafeHtml(html));
+    QCOMPARE(TSafeTextDocument::Check(reopened.toHtml()), QString());
+}
+
+// Would break if Qt were handed a picture's bytes to decode again at every size query and paint
+// (a 4000 x 4000 picture took 17 s to lay out and 7 s to paint): the document decodes it once
+// and keeps the pixmap.
+void tst_uTSafeTextDocument::pictureDecodedOnce()
+{
+    class TCounting : public TSafeTextDocument
+    {
+    public:
+        int loads = 0;
+
+    protected:
+        QVariant loadResource(int type, const QUrl &name) override
+        {
+            ++loads;
+            return TSafeTextDocument::loadResource(type, name);
+        }
+    };
+    const QString source = plainPicture(4000, 4000);
+    TCounting doc;
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>x<img src=\"%1\">y</p>").arg(source)));
+    doc.setTextWidth(700);
+    QVERIFY(doc.size().width() > 4000);
+    QImage page(700, 1000, QImage::Format_ARGB32);
+    qint64 made = 0;
+    for (int paint = 0; paint < 2; ++paint) {
+        QPainter painter(&page);
+        doc.drawContents(&painter, QRectF(0, 0, 700, 1000));
+        const QVariant kept = doc.resource(QTextDocument::ImageResource, QUrl(source));
+        QCOMPARE(kept.typeId(), QMetaType::QPixmap);
+        QCOMPARE(kept.value<QPixmap>().size(), QSize(4000, 4000));
+        if (paint == 0)
+            made = kept.value<QPixmap>().cacheKey();
+        QCOMPARE(kept.value<QPixmap>().cacheKey(), made);
+    }
+    QCOMPARE(doc.loads, 1);
+    // A new text lets the old pictures go.
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>x</p>")));
+    doc.resource(QTextDocument::ImageResource, QUrl(source));
+    QCOMPARE(doc.loads, 2);
 }
 
 // Would break if a label of a form read what it shows as markup: Qt lays out any text that looks
