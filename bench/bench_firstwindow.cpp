@@ -16,7 +16,8 @@
 //   bench_firstwindow [--sizes 1000,100000] [--foods N] [--recipes N] [--runs N] [--states 4,5,...] [--wrap PROGRAM]
 //
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
-// line as its arguments. Printed per module and size: min / median / max of the first opening
+// line as its arguments. Under `valgrind --tool=callgrind --instr-atstart=no` the side counts the
+// instructions of its first opening alone, a figure the machine's load does not move. Printed per module and size: min / median / max of the first opening
 // beside its goal (after the home window's warm-up, and clicked the moment the home window shows,
 // the two sides alternated), and of the second opening, with the load average.
 #include "BenchData.h"

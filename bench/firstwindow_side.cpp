@@ -29,6 +29,8 @@
 #include "wProgramSetup.h"
 #include "wWarmUp.h"
 
+#include <valgrind/callgrind.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -73,6 +75,12 @@ protected:
         // The window paints itself and every child in this one request.
         watched->event(event);
         at = clock.nsecsElapsed() / 1e6;
+        // Under callgrind (--instr-atstart=no), the instructions of the first opening alone: a
+        // figure the load of the machine does not move.
+        if (firstOpening) {
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("first opening");
+        }
         window = w;
         QTimer::singleShot(0, w, [w] {
             w->close();
@@ -132,8 +140,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no database: %s\n", qPrintable(Engine->ConnectError()));
         return 1;
     }
-    QTimer::singleShot(120000, [] {
-        std::fprintf(stderr, "the module window did not open and close within two minutes\n");
+    QTimer::singleShot(600000, [] {
+        std::fprintf(stderr, "the module window did not open and close within ten minutes\n");
         std::_Exit(1);
     });
 
@@ -161,7 +169,7 @@ int main(int argc, char **argv)
     }
     // The operator looks at the home window while what the module windows need is made ready.
     TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
-    if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 20000))) {
+    if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 120000))) {
         std::fprintf(stderr, "the home window's warm-up did not finish\n");
         return 1;
     }
@@ -176,6 +184,8 @@ int main(int argc, char **argv)
         painted.firstOpening = &t == &times[0];
         painted.at = -1;
         painted.clock.start();
+        if (painted.firstOpening)
+            CALLGRIND_START_INSTRUMENTATION;
         controller.toState(quint8(state));
         t = painted.at;
         if (t < 0 || int(CurrentState) != asStateHome) {

@@ -431,9 +431,10 @@ void TvxGridHeader::UpdateLayout()
 
 QSize TvxGridHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(m_height);
-    return s;
+    // The title row is as high as its levels' rows, and as wide as its columns. The base's hint
+    // measures the text of every title for a height this header does not keep, anew after each
+    // change of a column: a grid given its columns one by one measured them all each time.
+    return QSize(length(), m_height);
 }
 
 void TvxGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

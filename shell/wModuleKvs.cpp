@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QStyle>
 #include <QTimer>
@@ -70,13 +71,26 @@ const TfmModuleKvs::FunctionDef TfmModuleKvs::kFunctions[] = {
 namespace {
 constexpr int kImageCount = 11;
 
-QList<QPixmap> functionImages()
+} // namespace
+
+QList<QPixmap> TfmModuleKvs::FunctionImages()
 {
+    // Decoded once for the process and kept in the pixmap cache: every module window shows the
+    // same images, and decoding them was a fair part of each window's making.
     QList<QPixmap> images;
-    for (int i = 0; i < kImageCount; ++i)
-        images << QPixmap(QStringLiteral(":/images/module/il1_%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < kImageCount; ++i) {
+        const QString path = QStringLiteral(":/images/module/il1_%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        QPixmap image;
+        if (!QPixmapCache::find(path, &image)) {
+            image = QPixmap(path);
+            QPixmapCache::insert(path, image);
+        }
+        images << image;
+    }
     return images;
 }
+
+namespace {
 
 TUser *currentUser()
 {
@@ -91,7 +105,7 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     setObjectName(QStringLiteral("fmModuleKvs"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    ui->fpFunction->SetImages(functionImages());
+    ui->fpFunction->SetImages(FunctionImages());
     ui->fpFunction->SetGroup(0);
     ui->spl1->setStretchFactor(1, 1);
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmModuleKvs::btnCloseClick));

@@ -3,6 +3,7 @@
 #include "wModuleBaseForm.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     static QString CaptionFormat(int kind);
     //! The module's name ("系统管理", ...): the caption until a function names the window.
     static QString ModuleName(int kind);
+    //! The images of the function buttons, the same for every module window.
+    static QList<QPixmap> FunctionImages();
 
     //! The window's function buttons from the operator's privileges.
     void ApplyRights() override { BuildFunctionButtons(); }

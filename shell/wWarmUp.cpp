@@ -1,6 +1,7 @@
 #include "wWarmUp.h"
 
 #include "wBaseForm.h"
+#include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +153,29 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         tabs->addTab(new QWidget(tabs), QStringLiteral("营养素"));
         l->addWidget(splitter);
     });
+    // The privilege manager, the system module's first function, is a dialog with a menu bar over
+    // trees long enough to scroll: its bar, menus and scroll bars load fonts and style of their own.
+    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
+        auto *bar = new QMenuBar(d);
+        QMenu *operate = bar->addMenu(QStringLiteral("操作"));
+        operate->addAction(QStringLiteral("新增操作员"));
+        bar->addMenu(QStringLiteral("查看"))->addAction(QStringLiteral("显示模块"));
+        l->setMenuBar(bar);
+        auto *tree = new QTreeWidget(d);
+        tree->setHeaderHidden(true);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto *root = new QTreeWidgetItem(tree, {QStringLiteral("所有模块")});
+        root->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("帐号管理")}));
+        root->setExpanded(true);
+        l->addWidget(tree);
+        l->addWidget(new QCheckBox(QStringLiteral("浏览"), d));
+    });
+    // The function buttons' images, decoded once for every module window.
+    m_steps << [] {
+        TfmModuleKvs::FunctionImages();
+        return true;
+    };
     // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
     // bold, and in the home window's.
     QFont bold = formFont;
