@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,12 +69,10 @@ const TKnownFault kKnownFaults[] = {
     {nullptr, "enter", "\"…\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
     {nullptr, "enter", "\"...\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
     {nullptr, "esc", "", "issue 67 item 4: Esc closes more than its part"},
-    // Found by the sweep, reported with the issue for the Enter slice.
-    {"TfmSystemSetting", "enter", "btnLocalDB", "sweep: a button that opens a window holds Enter's walk"},
-    {"TfmBaseDictionarysManage", "enter", "btnManage", "sweep: Enter on the dictionary list's 编辑 holds Enter's walk"},
-    {"TfmBaseDictionaryManage", "enter", "单击此处添加新字典项", "sweep: Enter puts the new row's prompt into 编码"},
-    {"TfmEmployeeSelectView", "enter", "取消", "sweep: the picker's Enter walk reaches 取消 before 确定"},
-    {"TfmOrgannizationMemberItem", "enter", "取消", "sweep: the member editor's Enter walk reaches 取消 before 保存"},
+    // Found by the sweep, reported with the issue.
+    {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
+    {nullptr, "enter", "单击此处添加新", "sweep: Enter on a list's add row puts the row's prompt into the field"},
+    {"TfmEmployeeSelectView", "enter", "btnRefresh", "sweep: Enter's walk reaches the picker's 刷新, which loses the chosen row"},
 };
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
@@ -86,7 +85,7 @@ struct TLeftAlone
 const TLeftAlone kLeftAlone[] = {
     {"删除|清除|移除", "deletes stored records"},
     {"打印|预览", "prints"},
-    {"导入|导出|Excel|备份|恢复", "file import and export"},
+    {"^(导入|导出)(?!向导)|Excel|备份|恢复", "file import and export (their wizards are walked up to 完成)"},
     {"注销|退出|登录|切换", "ends the session"},
     {"更新|升级", "the update check goes to the network"},
     {"关闭|取消|返回", "the window's close: the Esc check takes it"},
@@ -167,7 +166,7 @@ bool isInput(const QWidget *w)
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
         return b->isCheckable();
     return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractItemView *>(w);
+           || qobject_cast<const QComboBox *>(w) || (qobject_cast<const QAbstractItemView *>(w) && !qobject_cast<const QHeaderView *>(w));
 }
 
 //! An input the window shows read-only: an edit, spinner or memo set read-only, or a box or combo
@@ -394,8 +393,9 @@ private:
                     d->reject();
             return;
         }
+        QPointer<QWidget> guard(w);
         crawlWindow(w);
-        if (w->isVisible()) {
+        if (guard && w->isVisible()) {
             if (auto *module = qobject_cast<TfmModuleKvs *>(w))
                 click(moduleClose(module));
             else if (auto *d = qobject_cast<QDialog *>(w))
@@ -457,10 +457,12 @@ private:
         if (auto *module = qobject_cast<TfmModuleKvs *>(w)) {
             crawlModule(module);
         } else {
+            // The walk starts where the window opens, not where the commands pressed left the focus.
+            QPointer<QWidget> opensOn = QApplication::focusWidget();
             checkAll(w);
             pressCommands(w);
             if (w->isVisible())
-                walkAndEscape(w);
+                walkAndEscape(w, opensOn && opensOn->window() == w && opensOn->isVisible() ? opensOn.data() : nullptr);
         }
         --m_depth;
     }
@@ -485,6 +487,19 @@ private:
                 trace(QStringLiteral("form ") + QString::fromLatin1(form->metaObject()->className()));
                 checkAll(form);
                 listEnter(form);
+                pressCommands(form);
+            }
+            drainLaid();
+        }
+        // The window's own shortcut command (the report designer, Ctrl+F8, in the system window).
+        if (module->isVisible()) {
+            activate(module);
+            trace(QStringLiteral("Ctrl+F8"));
+            if (QWidget *focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_F8, Qt::ControlModifier);
+            settle();
+            if (QWidget *form = module->isVisible() ? topForm(module) : nullptr) {
+                checkAll(form);
                 pressCommands(form);
             }
             drainLaid();
@@ -528,7 +543,6 @@ private:
         for (TBaseForm *form : w->findChildren<TBaseForm *>())
             if (form->isVisible())
                 check(form);
-        drainLaid();
     }
 
     //! The checks that leave the window as it is: read-only and the key paths.
@@ -593,14 +607,16 @@ private:
 
     //! The commands of a window or laid form, each pressed once per crawl; the windows they open are
     //! crawled by the answer to every modal window.
-    void pressCommands(QWidget *w)
+    void pressCommands(QWidget *window)
     {
+        // A command can close and delete the window or page it was pressed in.
+        QPointer<QWidget> w(window);
         // A double click on the first row of each list: the existing record's editor.
         QList<QPointer<QAbstractItemView>> views;
         for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
             views << v;
         for (const QPointer<QAbstractItemView> &view : views) {
-            if (!view)
+            if (!view || !w)
                 continue;
             const QString key = QStringLiteral("%1/%2/dblclick").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName());
             if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
@@ -621,13 +637,14 @@ private:
         }
         // A command can replace the window's controls: each is looked at only while it lives.
         QList<QPointer<QAbstractButton>> buttons;
-        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
             buttons << b;
         for (const QPointer<QAbstractButton> &b : buttons) {
-            if (!b || !w->isVisible() || !b->isVisible() || !b->isEnabled() || b->isCheckable() || qobject_cast<TqrFuntionSpeedButton *>(b.data()))
+            if (!b || !w || !w->isVisible() || !b->isVisible() || !b->isEnabled() || b->isCheckable() || qobject_cast<TqrFuntionSpeedButton *>(b.data()))
                 continue;
             const QString text = caption(b);
-            if (leftAlone(text))
+            // A button with no caption, tip or name (a table's corner) is no command of the form.
+            if (leftAlone(text) || text.isEmpty())
                 continue;
             const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(formOf(b) ? formOf(b)->metaObject()->className() : "?"), b->objectName(), text);
             if (m_pressed.contains(key))
@@ -641,7 +658,7 @@ private:
         }
         // The other pages of its tabs.
         QList<QPointer<QTabWidget>> tabWidgets;
-        for (QTabWidget *t : w->findChildren<QTabWidget *>())
+        for (QTabWidget *t : w ? w->findChildren<QTabWidget *>() : QList<QTabWidget *>())
             tabWidgets << t;
         for (const QPointer<QTabWidget> &tabs : tabWidgets) {
             if (!tabs || !tabs->isVisible())
@@ -649,10 +666,14 @@ private:
             for (int i = 0; i < tabs->count(); ++i) {
                 if (!tabs || !tabs->isTabEnabled(i) || !tabs->isVisible())
                     continue;
+                trace(QStringLiteral("tab %1 of %2").arg(tabs->tabText(i), tabs->objectName()));
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
                 drainLaid();
-                if (QWidget *page = tabs ? tabs->widget(i) : nullptr; page && page->isVisible())
+                QPointer<QWidget> page = tabs ? tabs->widget(i) : nullptr;
+                if (page && page->isVisible())
                     checkAll(page);
+                if (page && page->isVisible())
+                    pressCommands(page);
             }
         }
     }
@@ -700,7 +721,7 @@ private:
     }
 
     //! The Enter walk, then the Esc check, in a window that holds input.
-    void walkAndEscape(QWidget *w)
+    void walkAndEscape(QWidget *w, QWidget *opensOn)
     {
         QList<QWidget *> inputs;
         for (QWidget *c : w->findChildren<QWidget *>())
@@ -709,6 +730,8 @@ private:
         if (inputs.isEmpty())
             return;
         activate(w);
+        if (opensOn)
+            opensOn->setFocus(Qt::ActiveWindowFocusReason);
         QWidget *first = QApplication::focusWidget();
         if (!first || !w->isAncestorOf(first)) {
             finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
@@ -745,7 +768,8 @@ private:
                 break;
             }
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
-                // A window with nothing to save (a manager of lists) ends at its close.
+                // A window with nothing to save (a manager of lists, a line whose save waits for a
+                // valid entry) ends at its close: a cancel there drops nothing.
                 if (hasSave(w))
                     finding(w, QStringLiteral("enter"), QStringLiteral("Enter's walk reaches %1 before the save").arg(nameOf(b)));
                 reached = true;
@@ -759,6 +783,7 @@ private:
                 continue;
             }
             const int opened = m_opened;
+            trace(QStringLiteral("walk: Enter on ") + nameOf(focused));
             QTest::keyClick(focused, Qt::Key_Return);
             if (guard && w->isVisible() && (QApplication::focusWidget() == focused || w->focusWidget() == focused) && m_opened != opened)
                 stuckOn = focused;
@@ -789,7 +814,7 @@ private:
     static bool hasSave(QWidget *w)
     {
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-            if (b->isVisible() && saveCaption().match(caption(b)).hasMatch())
+            if (b->isVisible() && b->isEnabled() && saveCaption().match(caption(b)).hasMatch())
                 return true;
         return false;
     }
