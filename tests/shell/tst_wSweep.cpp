@@ -553,7 +553,9 @@ private:
             seen().checked.insert(cls);
         checkReadOnly(w);
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
-            if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || hasKeyPath(b) || qobject_cast<TqrFuntionSpeedButton *>(b))
+            // A table's corner button (select all) is part of the table, not a command.
+            if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || hasKeyPath(b) || qobject_cast<TqrFuntionSpeedButton *>(b)
+                || caption(b).isEmpty())
                 continue;
             const QString line = QStringLiteral("%1: %2").arg(cls, nameOf(b));
             if (!seen().noKeyPath.contains(line))
@@ -836,6 +838,7 @@ private:
         m_boxAnswer = TBoxAnswer::No;
         QTest::keyClick(edit, Qt::Key_Escape);
         m_boxAnswer = TBoxAnswer::Escape;
+        trace(QStringLiteral("esc: %1 after typing in %2, %3").arg(m_boxes ? QStringLiteral("asked \"%1\"").arg(m_lastBox) : QStringLiteral("no question"), nameOf(edit), guard && w->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
         if (m_boxes == 0) {
             if (guard && w->isVisible())
                 finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
