@@ -312,7 +312,7 @@ TSeen &seen()
 class TCrawl : public QObject
 {
 public:
-    explicit TCrawl(TShellFixture &f) : m_f(f)
+    TCrawl()
     {
         qApp->installEventFilter(this);
         m_standing = WhenEveryModal<QWidget>([this](QWidget *w) { answer(w); });
@@ -471,7 +471,8 @@ private:
     void crawlModule(TfmModuleKvs *module)
     {
         check(module);
-        QTest::qWaitFor([module] { return topForm(module) != nullptr; }, 10000);
+        // The first function's form comes from the event loop; the buttons are pressed either way.
+        static_cast<void>(QTest::qWaitFor([module] { return topForm(module) != nullptr; }, 10000));
         TqrFuntionPanel *panel = module->FunctionPanel();
         for (int i = 0; i < panel->GetButtonCount(); ++i) {
             if (!module->isVisible())
@@ -859,7 +860,6 @@ private:
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
     }
 
-    TShellFixture &m_f;
     std::unique_ptr<TestModal::TStanding> m_standing;
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
@@ -935,7 +935,7 @@ void tst_wSweep::crawl()
     QStringList findings;
     QStringList unchecked;
     {
-        TCrawl crawl(*f);
+        TCrawl crawl;
         QWidget *home = f->ui()->HomeWindow();
         QAbstractButton *button = tileButton(f->ui()->HomeWindow()->Tiles().value(tile));
         QVERIFY(button);
