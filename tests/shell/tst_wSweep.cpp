@@ -16,6 +16,8 @@
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason. A fault found fails the row unless it is one of the
 // known faults in kKnownFaults, which name the fault being mended.
+#include "../basedata/CompanyFixture.h"
+#include "../basedata/OrgFixture.h"
 #include "RealMessageBoxes.h"
 #include "ShellWithPatient.h"
 #include "dwHome.h"
@@ -23,6 +25,7 @@
 #include "wFormEntry.h"
 #include "wListManagerForm.h"
 #include "wModuleKvs.h"
+#include "uTBaseItem.h"
 #include "wqrFuntionPanel.h"
 
 #include <QAbstractItemView>
@@ -71,8 +74,6 @@ const TKnownFault kKnownFaults[] = {
     {nullptr, "esc", "", "issue 67 item 4: Esc closes more than its part"},
     // Found by the sweep, reported with the issue.
     {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
-    {nullptr, "enter", "单击此处添加新", "sweep: Enter on a list's add row puts the row's prompt into the field"},
-    {"TfmEmployeeSelectView", "enter", "btnRefresh", "sweep: Enter's walk reaches the picker's 刷新, which loses the chosen row"},
 };
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
@@ -353,7 +354,11 @@ private:
 
     void finding(QWidget *window, const QString &check, const QString &text)
     {
-        const QString cls = QString::fromLatin1(window->metaObject()->className());
+        finding(QString::fromLatin1(window->metaObject()->className()), check, text);
+    }
+
+    void finding(const QString &cls, const QString &check, const QString &text)
+    {
         const QString line = QStringLiteral("%1 [%2]: %3").arg(cls, check, text);
         for (const TKnownFault &k : kKnownFaults) {
             if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
@@ -372,6 +377,10 @@ private:
         ++m_opened;
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             answerBox(box);
+            return;
+        }
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && !m_menuOf.isEmpty() && !m_walking) {
+            chooseInMenu(menu);
             return;
         }
         if (qobject_cast<QMenu *>(w) || qobject_cast<QFileDialog *>(w)) {
@@ -403,6 +412,65 @@ private:
             else
                 w->close();
         }
+    }
+
+    //! A context menu the crawl opened: its first command not pressed yet, by the arrows and Enter
+    //! as the operator does; Esc when none is left.
+    void chooseInMenu(QMenu *menu)
+    {
+        // Only the menu the crawl opened: a window its command opens has menus of its own.
+        const QString of = m_menuOf;
+        bool *chose = m_menuChose;
+        m_menuOf.clear();
+        m_menuChose = nullptr;
+        for (QAction *a : menu->actions()) {
+            QString text = a->text();
+            text.remove(QLatin1Char('&'));
+            text.remove(QRegularExpression(QStringLiteral("\\([A-Za-z0-9]\\)")));
+            text = text.trimmed();
+            const QString key = of + QStringLiteral("/menu/") + text;
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || a->menu() || text.isEmpty() || leftAlone(text) || m_pressed.contains(key))
+                continue;
+            m_pressed.insert(key);
+            if (chose)
+                *chose = true;
+            trace(QStringLiteral("menu ") + key);
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (menu->isVisible())
+            menu->close();
+    }
+
+    //! The context menu of each list and tree, every command of it once.
+    void pressMenus(QWidget *window)
+    {
+        QPointer<QWidget> w(window);
+        QList<QPointer<QAbstractItemView>> views;
+        for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+            if (v->contextMenuPolicy() != Qt::NoContextMenu)
+                views << v;
+        for (const QPointer<QAbstractItemView> &view : views) {
+            for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
+                bool chose = false;
+                m_menuOf = QStringLiteral("%1/%2").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName());
+                m_menuChose = &chose;
+                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? view->model()->index(0, 0) : QModelIndex();
+                const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
+                if (cell.isValid())
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QContextMenuEvent open(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &open);
+                m_menuOf.clear();
+                m_menuChose = nullptr;
+                drainLaid();
+                if (!chose)
+                    break;
+            }
+        }
+        m_menuOf.clear();
     }
 
     //! A window of this program, not one of Qt's standard dialogs (colour, font) it borrows.
@@ -484,11 +552,15 @@ private:
             trace(QStringLiteral("function ") + caption(button));
             click(button);
             settle();
-            if (QWidget *form = topForm(module)) {
+            if (QPointer<QWidget> form = topForm(module)) {
                 trace(QStringLiteral("form ") + QString::fromLatin1(form->metaObject()->className()));
                 checkAll(form);
                 listEnter(form);
-                pressCommands(form);
+                // Enter on the function button runs it again, which can lay a new form in the old one's place.
+                if (!form && module->isVisible())
+                    form = topForm(module);
+                if (form)
+                    pressCommands(form);
             }
             drainLaid();
         }
@@ -659,6 +731,8 @@ private:
             click(b);
             drainLaid();
         }
+        if (w && w->isVisible())
+            pressMenus(w);
         // The other pages of its tabs.
         QList<QPointer<QTabWidget>> tabWidgets;
         for (QTabWidget *t : w ? w->findChildren<QTabWidget *>() : QList<QTabWidget *>())
@@ -699,6 +773,8 @@ private:
         if (!view)
             return;
         const auto before = databaseRows();
+        // Enter can run the command that lays a new form in this one's place.
+        const QString cls = QString::fromLatin1(form->metaObject()->className());
         activate(form->window());
         view->setFocus(Qt::TabFocusReason);
         m_walking = true;
@@ -707,20 +783,20 @@ private:
             if (QWidget *focused = QApplication::focusWidget()) {
                 trace(QStringLiteral("Enter on ") + nameOf(focused));
                 if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
-                    finding(form, QStringLiteral("enter"), QStringLiteral("Enter from the list moves on to %1, and the next Enter closes").arg(nameOf(b)));
+                    finding(cls, QStringLiteral("enter"), QStringLiteral("Enter from the list moves on to %1, and the next Enter closes").arg(nameOf(b)));
                     break;
                 }
                 if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch())
                     break;
                 QTest::keyClick(focused, Qt::Key_Return);
                 if (!window || !window->isVisible())
-                    finding(form, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
+                    finding(cls, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
             }
         }
         m_walking = false;
         const QStringList changed = differences(before, databaseRows());
         if (!changed.isEmpty())
-            finding(form, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
+            finding(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
     }
 
     //! The Enter walk, then the Esc check, in a window that holds input.
@@ -781,7 +857,10 @@ private:
             if (focused == stuckOn) {
                 // Enter ran the button and left the focus on it: an Enter walk never gets past it.
                 finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 runs it and stays there: Enter alone never passes it").arg(nameOf(focused)));
+                // On as Enter's move-on would go: past the buttons it passes over.
                 QTest::keyClick(focused, Qt::Key_Tab);
+                for (int n = 0; n < stops && QApplication::focusWidget() && PassedOverByEnter(QApplication::focusWidget()); ++n)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 stuckOn = nullptr;
                 continue;
             }
@@ -864,6 +943,9 @@ private:
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
     QSet<QString> m_pressed;
+    //! The list whose context menu the crawl opened, and whether it chose a command in it.
+    QString m_menuOf;
+    bool *m_menuChose = nullptr;
     bool m_walking = false;
     int m_depth = 0;
     TBoxAnswer m_boxAnswer = TBoxAnswer::Escape;
@@ -890,9 +972,33 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
+    //! One stored record for each list the crawl opens, so that 修改 and a double click open the
+    //! editor of an existing record: a department with an employee, a company with a contact, an item.
+    static void seedRecords();
     //! The shell at its home window, the administrator logged in at the login window.
     static bool openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient);
 };
+
+void tst_wSweep::seedRecords()
+{
+    using namespace OrgFixture;
+    using namespace CompanyFixture;
+    TvxEngine *engine = Engine;
+    const int department = AddDepartment(engine, QStringLiteral("0901"), QStringLiteral("膳食科"));
+    const int employee = AddEmployee(engine, QStringLiteral("0911"), QStringLiteral("李娜"), department);
+    const int departmentRow = OrgFixture::AddNode(engine, 0, QStringLiteral("0901 膳食科"), department, onkDepartment);
+    OrgFixture::AddNode(engine, departmentRow, QStringLiteral("0911 李娜"), employee, onkEmployee);
+    const int company = AddCompany(engine, QStringLiteral("0901"), QStringLiteral("康源"), true, true, true);
+    const int contact = AddContact(engine, QStringLiteral("0911"), QStringLiteral("李经理"));
+    const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
+    AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
+    auto item = engine->NewObject<TBaseItem>();
+    item->Clear();
+    item->SetItemCode(QStringLiteral("0901"));
+    item->SetShortName(QStringLiteral("大米"));
+    item->SetGoodsName(QStringLiteral("大米"));
+    item->Insert();
+}
 
 bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient)
 {
@@ -904,6 +1010,7 @@ bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPa
     patient->SetHeight(170);
     patient->SetWeight(65);
     patient->Insert();
+    seedRecords();
     f->controller->toState(asStateStart);
     f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
     return QTest::qWaitFor([&f] { return f->ui()->HomeWindow() != nullptr; });
