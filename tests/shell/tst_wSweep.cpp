@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -404,14 +405,26 @@ private:
         }
         QPointer<QWidget> guard(w);
         crawlWindow(w);
-        if (guard && w->isVisible()) {
-            if (auto *module = qobject_cast<TfmModuleKvs *>(w))
-                click(moduleClose(module));
-            else if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-            else
-                w->close();
+        closeWindow(guard);
+        if (guard && guard->isVisible()) {
+            // Its close asked about what the crawl changed and Esc kept it open: 是 drops it.
+            const TBoxAnswer was = m_boxAnswer;
+            m_boxAnswer = TBoxAnswer::Yes;
+            closeWindow(guard);
+            m_boxAnswer = was;
         }
+    }
+
+    void closeWindow(QPointer<QWidget> w)
+    {
+        if (!w || !w->isVisible())
+            return;
+        if (auto *module = qobject_cast<TfmModuleKvs *>(w.data()))
+            click(moduleClose(module));
+        else if (auto *d = qobject_cast<QDialog *>(w.data()))
+            d->reject();
+        else
+            w->close();
     }
 
     //! A context menu the crawl opened: its first command not pressed yet, by the arrows and Enter
@@ -444,6 +457,21 @@ private:
             menu->close();
     }
 
+    //! The row of a stored record: a list's first row, a tree's last (its root and folders
+    //! stand for no record; the nodes are opened as the operator opens them to get there).
+    static QModelIndex recordRow(QAbstractItemView *view)
+    {
+        QModelIndex cell = view->model()->index(0, 0);
+        auto *tree = qobject_cast<QTreeView *>(view);
+        if (!tree)
+            return cell;
+        tree->expandAll();
+        for (QModelIndex below = tree->indexBelow(cell); below.isValid(); below = tree->indexBelow(below))
+            cell = below;
+        tree->scrollTo(cell);
+        return cell;
+    }
+
     //! The context menu of each list and tree, every command of it once.
     void pressMenus(QWidget *window)
     {
@@ -457,7 +485,7 @@ private:
                 bool chose = false;
                 m_menuOf = QStringLiteral("%1/%2").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName());
                 m_menuChose = &chose;
-                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? view->model()->index(0, 0) : QModelIndex();
+                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? recordRow(view) : QModelIndex();
                 const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
                 if (cell.isValid())
                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -697,7 +725,7 @@ private:
             if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
                 continue;
             m_pressed.insert(key);
-            const QModelIndex cell = view->model()->index(0, 0);
+            const QModelIndex cell = recordRow(view);
             const QPoint at = view->visualRect(cell).center();
             if (at.x() < 0)
                 continue;
