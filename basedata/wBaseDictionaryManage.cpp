@@ -3,6 +3,7 @@
 #include "ui_wBaseDictionaryManage.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
+#include "wTvxInputs.h"
 
 #include <QHeaderView>
 #include <QLoggingCategory>
@@ -118,12 +119,7 @@ void TfmBaseDictionaryManage::edtValueCodeExit()
         return;
     m_codePrompt = true;
     edit->resize(kPromptWidth, edit->height());
-    QPalette p = edit->palette();
-    // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
-    p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-    p.setColor(QPalette::Text, QColor(0x4D, 0x4D, 0x4D));
-    edit->setPalette(p);
-    edit->setText(QString::fromUtf16(kCodePrompt));
+    ShowAddRowPrompt(edit, QString::fromUtf16(kCodePrompt));
     edit->raise();
 }
 
@@ -134,8 +130,7 @@ void TfmBaseDictionaryManage::edtValueCodeEnter()
     m_codePrompt = false;
     QLineEdit *edit = ui->edtValueCode;
     edit->resize(kCodeWidth, edit->height());
-    edit->setPalette(QPalette());
-    edit->clear();
+    HideAddRowPrompt(edit);
 }
 
 void TfmBaseDictionaryManage::alignEdits()

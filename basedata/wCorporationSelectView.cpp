@@ -60,6 +60,8 @@ TfmCompanySelectView::TfmCompanySelectView(TClientConnection *connection, int ki
     connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnCancelClick));
     connect(ui->btnNewCorporation, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnNewCorporationClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnRefreshClick));
+    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
+    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnNodeFindClick));
     FormCreate();
 }
@@ -182,6 +184,8 @@ TfmLinkManSelectView::TfmLinkManSelectView(TClientConnection *connection, QWidge
     connect(ui->btnDelW, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnDelWClick));
     connect(ui->btnNewEmployee, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnNewEmployeeClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnRefreshClick));
+    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
+    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnNodeFindClick));
     FormCreate();
 }

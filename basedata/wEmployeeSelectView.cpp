@@ -22,6 +22,8 @@ TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWid
     connect(ui->btnNewEmployee, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewEmployeeClick));
     connect(ui->btnNewDepartment, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewDepartmentClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnRefreshClick));
+    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
+    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNodeFindClick));
     connect(ui->edtNodeFindName, &QLineEdit::textEdited, this, Guarded(this, &TfmEmployeeSelectView::edtNodeFindNameChange));
     FormCreate();

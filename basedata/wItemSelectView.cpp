@@ -155,6 +155,8 @@ TfmItemSelectView::TfmItemSelectView(TClientConnection *connection, QWidget *own
     connect(m_view, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnOKClick(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(refresh, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnRefreshClick));
+    // 刷新 reloads the list and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
+    refresh->setProperty("enterPassesOver", true);
     connect(find, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnNodeFindClick));
     connect(newItem, &QPushButton::clicked, this, Guarded(this, [this] { btnNewItemClick(); }));
     connect(manage, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnTreeManageClick));

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTTagList.h"
 #include "uTvxEngine.h"
+#include "wTvxInputs.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -90,19 +91,16 @@ void TfmTagManage::edtValueNameExit()
     if (!e->text().trimmed().isEmpty() || e == QApplication::focusWidget())
         return;
     e->setMinimumWidth(500);
-    // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
-    e->setStyleSheet(QStringLiteral("background: #e0e0e0; color: #4d4d4d;"));
-    e->setText(kPlaceholder);
+    ShowAddRowPrompt(e, kPlaceholder);
 }
 
 void TfmTagManage::edtValueNameEnter()
 {
     QLineEdit *e = ui->edtValueName;
-    if (e->text().trimmed() != kPlaceholder)
+    if (!AddRowPromptShown(e))
         return;
     e->setMinimumWidth(153);
-    e->setStyleSheet(QString());
-    e->clear();
+    HideAddRowPrompt(e);
 }
 
 void TfmTagManage::ClearEdits()
@@ -121,7 +119,7 @@ void TfmTagManage::ReadEdits()
 void TfmTagManage::btnSaveClick()
 {
     const QString name = ui->edtValueName->text().trimmed();
-    if (name.isEmpty() || name == kPlaceholder) {
+    if (name.isEmpty()) {
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请填写信息。"));
         ui->edtValueName->setFocus();
         edtValueNameEnter();

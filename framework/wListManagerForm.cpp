@@ -83,8 +83,13 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
     if (m_controls.chkOptimalGridCellWidth)
         connect(m_controls.chkOptimalGridCellWidth, &QCheckBox::clicked, this,
                 Guarded(this, &TListManagerForm::chkOptimalGridCellWidthClick));
-    if (m_controls.btnClose)
+    if (m_controls.btnClose) {
         connect(m_controls.btnClose, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnCloseClick));
+        // The list's close comes next after the list in Tab order: Enter's move-on from a row must
+        // not stop there, or the next Enter closes the list the operator works in. Tab still
+        // reaches it, and Enter or Space there closes.
+        m_controls.btnClose->setProperty("enterPassesOver", true);
+    }
     if (m_controls.btnNew)
         connect(m_controls.btnNew, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnNewClick));
     if (m_controls.btnModifie) {

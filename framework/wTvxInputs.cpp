@@ -395,3 +395,25 @@ void TvxWholeNumberEdit::refuse()
     Messages().Show(TMessageSink::Kind::Warning, holdingForm(this)->windowTitle(),
                     wholeNumberRefusal(m_caption, m_unit, m_validator->minimum, m_validator->maximum, typed));
 }
+
+void ShowAddRowPrompt(QLineEdit *edit, const QString &prompt)
+{
+    edit->clear();
+    QPalette p = edit->palette();
+    // Grey on grey marks the prompt, dark enough to read (4.5:1 contrast at least).
+    p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    p.setColor(QPalette::PlaceholderText, QColor(0x4D, 0x4D, 0x4D));
+    edit->setPalette(p);
+    edit->setPlaceholderText(prompt);
+}
+
+void HideAddRowPrompt(QLineEdit *edit)
+{
+    edit->setPalette(QPalette());
+    edit->setPlaceholderText(QString());
+}
+
+bool AddRowPromptShown(const QLineEdit *edit)
+{
+    return !edit->placeholderText().isEmpty();
+}

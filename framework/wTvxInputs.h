@@ -151,3 +151,14 @@ private:
     QString m_caption;
     QString m_unit;
 };
+
+//! Shows an add row's prompt ("单击此处添加新…") in its empty edit, grey on grey: the prompt is the
+//! edit's placeholder, never its text, so that no Enter walk, focus change or save takes the prompt
+//! for something the operator typed. A later text typed in shows over it as usual.
+void ShowAddRowPrompt(QLineEdit *edit, const QString &prompt);
+
+//! Takes the prompt away: the edit looks as any other, ready for the operator's keys.
+void HideAddRowPrompt(QLineEdit *edit);
+
+//! True while the edit shows an add row's prompt.
+bool AddRowPromptShown(const QLineEdit *edit);

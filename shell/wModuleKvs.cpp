@@ -109,6 +109,9 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     ui->fpFunction->SetGroup(0);
     ui->spl1->setStretchFactor(1, 1);
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmModuleKvs::btnCloseClick));
+    // As the list's 返回 before it: Enter's move-on from the list must not stop on the window's
+    // close, or the next Enter closes the window.
+    ui->btnClose->setProperty("enterPassesOver", true);
     connect(this, &QDialog::finished, this, Guarded(this, &TfmModuleKvs::FormClose));
     ui->pnlRight->installEventFilter(this);
     FormCreate();

@@ -52,9 +52,9 @@ inline int AuditLines(TTestDatabase &db, const QString &text)
 }
 
 //! A live department, saved through its record.
-inline int AddDepartment(TTestDatabase &db, const QString &code, const QString &name)
+inline int AddDepartment(TvxEngine *engine, const QString &code, const QString &name)
 {
-    auto d = db.engine()->NewObject<TBaseDepartment>();
+    auto d = engine->NewObject<TBaseDepartment>();
     d->SetCode(code);
     d->SetShortName(name);
     d->SetSurname(name);
@@ -62,10 +62,15 @@ inline int AddDepartment(TTestDatabase &db, const QString &code, const QString &
     return d->ID();
 }
 
-//! A live employee filed in a department (link row), saved through the composite.
-inline int AddEmployee(TTestDatabase &db, const QString &code, const QString &show, int department)
+inline int AddDepartment(TTestDatabase &db, const QString &code, const QString &name)
 {
-    auto e = db.engine()->NewObject<TBaseEmployee>();
+    return AddDepartment(db.engine(), code, name);
+}
+
+//! A live employee filed in a department (link row), saved through the composite.
+inline int AddEmployee(TvxEngine *engine, const QString &code, const QString &show, int department)
+{
+    auto e = engine->NewObject<TBaseEmployee>();
     e->Person()->SetCode(code);
     e->Person()->SetShow(show);
     if (department > 0) {
@@ -78,11 +83,21 @@ inline int AddEmployee(TTestDatabase &db, const QString &code, const QString &sh
     return e->Person()->ID();
 }
 
+inline int AddEmployee(TTestDatabase &db, const QString &code, const QString &show, int department)
+{
+    return AddEmployee(db.engine(), code, show, department);
+}
+
 //! A node of tree 5; answers its row key.
+inline int AddNode(TvxEngine *engine, int parentRow, const QString &caption, int infoID, int kind)
+{
+    TBaseInfoTreeRows rows(engine->Connection(), ittOrganization);
+    return rows.InsertRow(parentRow, caption, infoID, kind);
+}
+
 inline int AddNode(TTestDatabase &db, int parentRow, const QString &caption, int infoID, int kind)
 {
-    TBaseInfoTreeRows rows(db.connection(), ittOrganization);
-    return rows.InsertRow(parentRow, caption, infoID, kind);
+    return AddNode(db.engine(), parentRow, caption, infoID, kind);
 }
 
 } // namespace OrgFixture

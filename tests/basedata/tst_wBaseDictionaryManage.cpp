@@ -21,6 +21,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void itemByHand();
+    void enterKeepsThePromptOutOfTheCode();
     void addEditDelete();
     void refusals_data();
     void refusals();
@@ -144,6 +145,36 @@ void tst_wBaseDictionaryManage::itemByHand()
     QVERIFY(!e.form.isVisible());
 }
 
+// Would break if the prompt became the code edit's text when Enter moves on from the empty code:
+// the walk would leave "单击此处添加新字典项" in the field the operator just passed.
+void tst_wBaseDictionaryManage::enterKeepsThePromptOutOfTheCode()
+{
+    Editor e;
+    e.form.SetManager(manager.get());
+    e.form.show();
+    QVERIFY(activate(&e.form));
+    QLineEdit *code = e.edit("edtValueCode");
+    QLineEdit *name = e.edit("edtValueName");
+    click(code);
+    QCOMPARE(QApplication::focusWidget(), code);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), name);
+    // The prompt shows again, as the edit's placeholder: the code is still empty.
+    QVERIFY(e.form.CodePromptShown());
+    QCOMPARE(code->placeholderText(), QStringLiteral("单击此处添加新字典项"));
+    QCOMPARE(code->text(), QString());
+    CommitText(name, QStringLiteral("份"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(code->text(), QString());
+    QCOMPARE(name->text(), QStringLiteral("份"));
+    // Back into the code by Shift+Tab: no prompt to type over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), code);
+    QCOMPARE(code->placeholderText(), QString());
+    QCOMPARE(code->text(), QString());
+}
+
 // Would break if the prompt were stored as a code, a new item missed its grid row, an edit
 // changed another row or were not written, or a delete left the row, the stored item or a gap.
 void tst_wBaseDictionaryManage::addEditDelete()
@@ -154,7 +185,8 @@ void tst_wBaseDictionaryManage::addEditDelete()
     QCOMPARE(e.row(1), (QStringList{QStringLiteral("01"), QStringLiteral("克"), QString()}));
     QCOMPARE(e.row(2), (QStringList{QStringLiteral("02"), QStringLiteral("毫升"), QString()}));
     QVERIFY(e.form.CodePromptShown());
-    QCOMPARE(e.edit("edtValueCode")->text(), QStringLiteral("单击此处添加新字典项"));
+    QCOMPARE(e.edit("edtValueCode")->placeholderText(), QStringLiteral("单击此处添加新字典项"));
+    QCOMPARE(e.edit("edtValueCode")->text(), QString());
 
     // A new item saved while the prompt shows has no code.
     e.edit("edtValueName")->setText(QStringLiteral(" 份 "));

@@ -8,6 +8,8 @@
 #include "wBaseOrganizationTree.h"
 #include "wEmployeeSelectView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void filterWhileTyping();
     void newEmployeeFiledAtOnce();
     void nodesOpenByTheirArrowAndWhenSelected();
+    void enterPassesOverRefresh();
 
 private:
     QTreeWidget *tree() const { return view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor")); }
@@ -227,6 +230,51 @@ void tst_wEmployeeSelectView::nodesOpenByTheirArrowAndWhenSelected()
     view->Reload();
     view->exec();
     QVERIFY(checked);
+}
+
+// Would break if Enter's move-on from the tree landed on 刷新, whose next Enter reloads the tree
+// and drops the employee the operator chose.
+void tst_wEmployeeSelectView::enterPassesOverRefresh()
+{
+    QStringList walk;
+    QString chosen;
+    bool refreshByTab = false;
+    WhenModal<TfmEmployeeSelectView>([&](TfmEmployeeSelectView *shown) {
+        [&] {
+            QTRY_VERIFY(!shown->Tree()->Filling());
+            QTreeWidgetItem *employee = node(QStringLiteral("0101 王伟"));
+            QVERIFY(employee);
+            QVERIFY(activate(shown));
+            // A click on the department opens it; then the employee is chosen by a click.
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(employee->parent()).center());
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(employee).center());
+            QCOMPARE(QApplication::focusWidget(), tree());
+            QCOMPARE(tree()->currentItem(), employee);
+            auto *refresh = shown->findChild<QAbstractButton *>(QStringLiteral("btnRefresh"));
+            auto *ok = shown->findChild<QAbstractButton *>(QStringLiteral("btnEditW"));
+            // Enter from the tree round the window, up to 确定.
+            for (int i = 0; i < 12 && QApplication::focusWidget() && QApplication::focusWidget() != ok; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                walk << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
+            }
+            chosen = tree()->currentItem() ? tree()->currentItem()->text(0) : QString();
+            // Tab still reaches it.
+            QTRY_VERIFY(!shown->Tree()->Filling());
+            if (!QApplication::focusWidget())
+                tree()->setFocus(Qt::MouseFocusReason);
+            for (int i = 0; i < 12 && !refreshByTab; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                refreshByTab = QApplication::focusWidget() == refresh;
+            }
+        }();
+        shown->reject();
+    });
+    view->Reload();
+    view->exec();
+    QVERIFY2(!walk.contains(QStringLiteral("btnRefresh")), qPrintable(walk.join(u' ')));
+    QCOMPARE(chosen, QStringLiteral("0101 王伟"));
+    QVERIFY2(!walk.isEmpty(), "Enter never moved on");
+    QVERIFY(refreshByTab);
 }
 
 QTEST_MAIN(tst_wEmployeeSelectView)

@@ -564,7 +564,8 @@ void tst_wClinicByHandScenario::tagsByHand()
                 CommitText(memo, desc);
             }
             click(child<QToolButton>(manager, "btnSave"));
-            QCOMPARE(name->text(), QStringLiteral("单击此处添加新标签"));
+            QCOMPARE(name->placeholderText(), QStringLiteral("单击此处添加新标签"));
+            QCOMPARE(name->text(), QString());
         }
         // 糖尿病 renamed: its row clicked, 修改, the name typed over, saved; then the next tag typed
         // at once where the renamed one stood.
@@ -597,7 +598,7 @@ void tst_wClinicByHandScenario::tagPromptFollowsEntry_data()
 }
 
 // The name edit's prompt goes when the operator enters the edit and comes back when he leaves it
-// for another control, and only then. Would break if the prompt came into the empty edit the
+// for another control, and only then, never as the edit's text. Would break if the prompt came into the empty edit the
 // operator works in while its context menu or another window had the focus.
 void tst_wClinicByHandScenario::tagPromptFollowsEntry()
 {
@@ -610,12 +611,13 @@ void tst_wClinicByHandScenario::tagPromptFollowsEntry()
         auto *name = child<QLineEdit>(manager, "edtValueName");
         click(name);
         QCOMPARE(name->text(), QString());
+        QCOMPARE(name->placeholderText(), QString());
         if (how == QStringLiteral("menu")) {
             QContextMenuEvent open(QContextMenuEvent::Mouse, name->rect().center(), name->mapToGlobal(name->rect().center()));
             QApplication::sendEvent(name, &open);
             QMenu *menu = nullptr;
             QVERIFY(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
-            during = name->text();
+            during = name->placeholderText();
             QTest::keyClick(menu, Qt::Key_Escape);
             QTRY_VERIFY(!QApplication::activePopupWidget());
         } else {
@@ -625,18 +627,22 @@ void tst_wClinicByHandScenario::tagPromptFollowsEntry()
             ShownByTheTest(&other);
             other.open();
             QVERIFY(activate(&other));
-            during = name->text();
+            during = name->placeholderText();
             other.reject();
             QVERIFY(activate(manager));
         }
         QTRY_COMPARE(QApplication::focusWidget(), name);
-        after = name->text();
-        QTest::keyClick(name, Qt::Key_Tab);
-        left = name->text();
+        after = name->placeholderText();
+        // Left by Enter's move-on: the prompt shows as the edit's placeholder, never as its text.
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != name);
+        QCOMPARE(name->text(), QString());
+        left = name->placeholderText();
         // Entered again by Backtab: the prompt goes.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), name);
-        back = name->text();
+        back = name->placeholderText();
+        QCOMPARE(name->text(), QString());
     });
     QCOMPARE(during, QString());
     QCOMPARE(after, QString());

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
+    void enterInAListKeepsItOpen();
     void coveredListTakesNoKeys();
     void escapeInTheReportManager_data();
     void escapeInTheReportManager();
@@ -323,6 +324,26 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     QCOMPARE(window.windowTitle(), title);
     TqrFuntionSpeedButton *checked = panel->CheckedButton();
     QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
+    QVERIFY(window.isVisible());
+}
+
+// Would break if Enter's move-on from a list's rows stopped on the list's 返回 or the window's 关闭,
+// which come next in Tab order, so that Enter, Enter from a row closed the list or the window.
+void tst_wModuleKvs::enterInAListKeepsItOpen()
+{
+    auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    TfmCompositionManager *foods = nutrientList(window);
+    QVERIFY(foods);
+    auto *grid = child<QWidget>(foods, "GrdFoodElementManager");
+    QVERIFY(tabTo(grid));
+    auto *close = child<QToolButton>(foods, "btnClose");
+    for (int i = 0; i < 2; ++i) {
+        QWidget *now = press(Qt::Key_Return);
+        QVERIFY2(now != close && now != moduleClose(&window), qPrintable(QStringLiteral("Enter from the list moved on to ") + now->objectName()));
+    }
+    QVERIFY(foods->isVisible());
     QVERIFY(window.isVisible());
 }
 

@@ -1,0 +1,1110 @@
+// A crawl over every window the program opens, as an administrator, one home tile a row: the
+// windows come from the program itself (the home tiles, each module window's function buttons,
+// and whatever shows while the crawl presses the commands of what it found), caught by an event
+// filter on Show. Each window shown is held to the keyboard rules of every form:
+//
+// - read-only stays read-only: an input shown read-only keeps its value under the arrows, Space,
+//   Home, End, PageUp, PageDown and typed text, and the arrows of its group never land on it;
+// - Enter alone, in a window that holds input, from its first focus up to three times its Tab stops,
+//   until its save, finish or confirm button: the window stays open, nothing typed, chosen or checked
+//   is reset, and nothing is stored or deleted on the way; in a list, Enter stores and deletes nothing;
+// - Esc after typing into the first field: the question of the window's own close where it asks
+//   (否 keeps the window and the text, then 是 closes it), else the window closes;
+// - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
+//   its group): those without one are listed.
+//
+// The universe the crawl answers for is every class derived from TBaseForm in the source; those it
+// never showed are printed with the reason. A fault found fails the row unless it is one of the
+// known faults in kKnownFaults, which name the fault being mended.
+#include "../basedata/CompanyFixture.h"
+#include "../basedata/OrgFixture.h"
+#include "RealMessageBoxes.h"
+#include "ShellWithPatient.h"
+#include "dwHome.h"
+#include "wBaseForm.h"
+#include "wFormEntry.h"
+#include "wListManagerForm.h"
+#include "wModuleKvs.h"
+#include "uTBaseItem.h"
+#include "wqrFuntionPanel.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+//! A fault the sweep finds that another change mends: the window's class, the check and a part of
+//! the finding's text name it.
+struct TKnownFault
+{
+    const char *window;
+    const char *check;
+    const char *text;
+    const char *fault;
+};
+
+// A null window stands for every window.
+const TKnownFault kKnownFaults[] = {
+    {nullptr, "enter", "QPlainTextEdit", "issue 67 item 6: Enter in a memo breaks its line"},
+    {nullptr, "enter", "QTextEdit", "issue 67 item 6: Enter in a memo breaks its line"},
+    {nullptr, "read-only", "", "issue 67 item 3: the arrows change a read-only option"},
+    {"TfmReportExportWizard", "enter", "", "issue 67 item 1: the report wizards' Enter walk"},
+    {"TfmReportImportWizard", "enter", "", "issue 67 item 1: the report wizards' Enter walk"},
+    {"TfmNutritionalAssessmentWizard", "enter", "", "issue 67 item 2: the evaluation wizard's lists"},
+    {nullptr, "enter", "\"…\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
+    {nullptr, "enter", "\"...\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
+    {nullptr, "esc", "", "issue 67 item 4: Esc closes more than its part"},
+    // Found by the sweep, reported with the issue.
+    {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
+};
+
+//! Commands the crawl does not press, with the reason; matched against the caption without "&".
+struct TLeftAlone
+{
+    const char *pattern;
+    const char *reason;
+};
+
+const TLeftAlone kLeftAlone[] = {
+    {"删除|清除|移除", "deletes stored records"},
+    {"打印|预览", "prints"},
+    {"^(导入|导出)(?!向导)|Excel|备份|恢复", "file import and export (their wizards are walked up to 完成)"},
+    {"注销|退出|登录|切换", "ends the session"},
+    {"更新|升级", "the update check goes to the network"},
+    {"关闭|取消|返回", "the window's close: the Esc check takes it"},
+    {"保存|确定|完成|确认|OK", "the save: the Enter walk ends at it"},
+};
+
+//! A button that closes, cancels or steps back: Enter's walk stops before it and names it.
+const QRegularExpression &closeCaption()
+{
+    static const QRegularExpression re(QStringLiteral("^(关闭|取消|返回|退出|上一步)"));
+    return re;
+}
+
+const QRegularExpression &saveCaption()
+{
+    static const QRegularExpression re(QStringLiteral("^(保存|确定|完成|确认|OK|登录)"));
+    return re;
+}
+
+QString caption(const QAbstractButton *b)
+{
+    QString text = b->text();
+    text.remove(QLatin1Char('&'));
+    text.remove(QRegularExpression(QStringLiteral("\\([A-Za-z0-9]\\)")));
+    text = text.trimmed();
+    return text.isEmpty() ? (b->toolTip().isEmpty() ? b->objectName() : b->toolTip()) : text;
+}
+
+QString nameOf(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString text = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text += QStringLiteral(" \"%1\"").arg(caption(b));
+    return text;
+}
+
+//! The form a control belongs to: its nearest TBaseForm.
+TBaseForm *formOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *form = qobject_cast<TBaseForm *>(p))
+            return form;
+    return nullptr;
+}
+
+//! What an input shows, for the comparisons.
+QString valueOf(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->text();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return QString::number(c->currentIndex()) + u':' + c->currentText();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    if (auto *v = qobject_cast<const QAbstractItemView *>(w)) {
+        QString text = QString::number(v->currentIndex().row());
+        const QAbstractItemModel *m = v->model();
+        for (int r = 0; m && r < m->rowCount() && r < 200; ++r)
+            if (m->index(r, 0).data(Qt::CheckStateRole).isValid())
+                text += u',' + QString::number(m->index(r, 0).data(Qt::CheckStateRole).toInt());
+        return text;
+    }
+    return {};
+}
+
+bool isInput(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w))
+        return !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget());
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->isCheckable();
+    return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+           || qobject_cast<const QComboBox *>(w) || (qobject_cast<const QAbstractItemView *>(w) && !qobject_cast<const QHeaderView *>(w));
+}
+
+//! An input the window shows read-only: an edit, spinner or memo set read-only, or a box or combo
+//! the mouse passes through and Tab passes over.
+bool shownReadOnly(const QWidget *w)
+{
+    if (!w->isVisible() || !w->isEnabled() || !isInput(w))
+        return false;
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->isReadOnly();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+        return s->isReadOnly();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->isReadOnly();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->isReadOnly();
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w))
+        return w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->focusPolicy() == Qt::NoFocus;
+    return false;
+}
+
+//! True when the operator can run the button without the mouse.
+bool hasKeyPath(const QAbstractButton *b)
+{
+    if (b->focusPolicy() & Qt::TabFocus)
+        return true;
+    if (QRegularExpression(QStringLiteral("&[^&]")).match(b->text()).hasMatch() || !b->shortcut().isEmpty())
+        return true;
+    if (auto *tool = qobject_cast<const QToolButton *>(b); tool && tool->defaultAction() && !tool->defaultAction()->shortcut().isEmpty())
+        return true;
+    if (b->group() || b->autoExclusive()) {
+        const auto siblings = b->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+        for (const QAbstractButton *s : siblings)
+            if (s != b && s->isVisible() && (s->focusPolicy() & Qt::TabFocus) && (s->group() == b->group()))
+                return true;
+    }
+    return false;
+}
+
+//! A snapshot of every row of every table, as text.
+QMap<QString, QStringList> databaseRows()
+{
+    QMap<QString, QStringList> rows;
+    QSqlDatabase &db = Engine->Connection()->Database();
+    for (const QString &table : db.tables()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
+            continue;
+        QStringList &list = rows[table];
+        while (q.next()) {
+            QStringList cells;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.fieldName(i) + u'=' + q.value(i).toString();
+            list << cells.join(u'|');
+        }
+        list.sort();
+    }
+    return rows;
+}
+
+//! The tables whose rows differ, with what came and went.
+QStringList differences(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QStringList old = before.value(it.key());
+        if (old == it.value())
+            continue;
+        const QSet<QString> a(old.cbegin(), old.cend()), b(it.value().cbegin(), it.value().cend());
+        out << QStringLiteral("%1: %2 rows gone, %3 new or changed").arg(it.key()).arg((a - b).size()).arg((b - a).size());
+    }
+    return out;
+}
+
+//! The classes derived, directly or not, from TBaseForm in the source, with the base of each.
+QMap<QString, QString> formClassesInSource()
+{
+    QMap<QString, QString> baseOf;
+    static const QRegularExpression decl(QStringLiteral("class\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(\\w+)"));
+    QDirIterator it(QStringLiteral(KVS_SOURCE_DIR), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/tests/")) || path.contains(QStringLiteral("/build")) || path.contains(QStringLiteral("/bench/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = decl.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            baseOf.insert(match.captured(1), match.captured(2));
+        }
+    }
+    QMap<QString, QString> forms;
+    for (auto it = baseOf.cbegin(); it != baseOf.cend(); ++it) {
+        for (QString base = it.value(); !base.isEmpty(); base = baseOf.value(base)) {
+            if (base == QLatin1String("TBaseForm")) {
+                forms.insert(it.key(), it.value());
+                break;
+            }
+            if (base == it.key())
+                break;
+        }
+    }
+    return forms;
+}
+
+//! Why a form class has no window of its own that the crawl could show.
+QString reasonNotShown(const QString &cls, const QMap<QString, QString> &forms, const QSet<QString> &shown)
+{
+    static const QHash<QString, QString> known{
+        {QStringLiteral("TfmDataServerSetup"), QStringLiteral("opened from the login window, before any login")},
+        {QStringLiteral("TfmNotAvailable"), QStringLiteral("stands in for a function this build does not have")},
+        {QStringLiteral("TfmUserPasswordChange"), QStringLiteral("the home window's user menu, not a module's")},
+        {QStringLiteral("TfmBaseUpdatePassword"), QStringLiteral("the home window's user menu, not a module's")},
+    };
+    if (known.contains(cls))
+        return known.value(cls);
+    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
+        if (it.value() == cls && shown.contains(it.key()))
+            return QStringLiteral("a base: the window of its derived class %1 stands for it").arg(it.key());
+    return QStringLiteral("no command of the crawled modules opened it (no stored record led there, or a module not crawled)");
+}
+
+//! What one process of the sweep saw, over its rows.
+struct TSeen
+{
+    QSet<QString> shown;
+    QSet<QString> checked;
+    QStringList noKeyPath;
+    QStringList expected;
+};
+
+TSeen &seen()
+{
+    static TSeen s;
+    return s;
+}
+
+//! The crawl of one home tile.
+class TCrawl : public QObject
+{
+public:
+    TCrawl()
+    {
+        qApp->installEventFilter(this);
+        m_standing = WhenEveryModal<QWidget>([this](QWidget *w) { answer(w); });
+    }
+    ~TCrawl() override { qApp->removeEventFilter(this); }
+
+    QStringList findings;
+
+    void start(QAbstractButton *tile) { QTest::mouseClick(tile, Qt::LeftButton); }
+
+    //! The windows shown and never checked.
+    QStringList unchecked() const
+    {
+        QStringList out;
+        for (const QString &cls : m_shownHere)
+            if (!seen().checked.contains(cls))
+                out << cls;
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            if (auto *form = qobject_cast<TBaseForm *>(watched)) {
+                const QString cls = QString::fromLatin1(form->metaObject()->className());
+                seen().shown.insert(cls);
+                m_shownHere.insert(cls);
+                if (!form->isWindow())
+                    m_laid << form;
+            }
+        }
+        return false;
+    }
+
+private:
+    enum class TBoxAnswer { Escape, No, Yes };
+
+    void finding(QWidget *window, const QString &check, const QString &text)
+    {
+        finding(QString::fromLatin1(window->metaObject()->className()), check, text);
+    }
+
+    void finding(const QString &cls, const QString &check, const QString &text)
+    {
+        const QString line = QStringLiteral("%1 [%2]: %3").arg(cls, check, text);
+        for (const TKnownFault &k : kKnownFaults) {
+            if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
+                || !text.contains(QString::fromUtf8(k.text)))
+                continue;
+            seen().expected << QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
+            return;
+        }
+        if (!findings.contains(line))
+            findings << line;
+    }
+
+    //! Every modal window that shows while the crawl runs.
+    void answer(QWidget *w)
+    {
+        ++m_opened;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            answerBox(box);
+            return;
+        }
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && !m_menuOf.isEmpty() && !m_walking) {
+            chooseInMenu(menu);
+            return;
+        }
+        if (qobject_cast<QMenu *>(w) || qobject_cast<QFileDialog *>(w)) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            if (w->isVisible())
+                w->close();
+            return;
+        }
+        if (m_walking || !ours(w)) {
+            // A window the Enter walk opened: Esc closes it, as the operator who did not mean it.
+            trace(QStringLiteral("Esc on %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
+            activate(w);
+            if (ours(w))
+                checkAll(w);
+            QWidget *focused = w->focusWidget();
+            QTest::keyClick(focused ? focused : w, Qt::Key_Escape);
+            if (w->isVisible())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            return;
+        }
+        QPointer<QWidget> guard(w);
+        crawlWindow(w);
+        closeWindow(guard);
+        if (guard && guard->isVisible()) {
+            // Its close asked about what the crawl changed and Esc kept it open: 是 drops it.
+            const TBoxAnswer was = m_boxAnswer;
+            m_boxAnswer = TBoxAnswer::Yes;
+            closeWindow(guard);
+            m_boxAnswer = was;
+        }
+    }
+
+    void closeWindow(QPointer<QWidget> w)
+    {
+        if (!w || !w->isVisible())
+            return;
+        if (auto *module = qobject_cast<TfmModuleKvs *>(w.data()))
+            click(moduleClose(module));
+        else if (auto *d = qobject_cast<QDialog *>(w.data()))
+            d->reject();
+        else
+            w->close();
+    }
+
+    //! A context menu the crawl opened: its first command not pressed yet, by the arrows and Enter
+    //! as the operator does; Esc when none is left.
+    void chooseInMenu(QMenu *menu)
+    {
+        // Only the menu the crawl opened: a window its command opens has menus of its own.
+        const QString of = m_menuOf;
+        bool *chose = m_menuChose;
+        m_menuOf.clear();
+        m_menuChose = nullptr;
+        for (QAction *a : menu->actions()) {
+            QString text = a->text();
+            text.remove(QLatin1Char('&'));
+            text.remove(QRegularExpression(QStringLiteral("\\([A-Za-z0-9]\\)")));
+            text = text.trimmed();
+            const QString key = of + QStringLiteral("/menu/") + text;
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || a->menu() || text.isEmpty() || leftAlone(text) || m_pressed.contains(key))
+                continue;
+            m_pressed.insert(key);
+            if (chose)
+                *chose = true;
+            trace(QStringLiteral("menu ") + key);
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (menu->isVisible())
+            menu->close();
+    }
+
+    //! The row of a stored record: a list's first row, a tree's last (its root and folders
+    //! stand for no record; the nodes are opened as the operator opens them to get there).
+    static QModelIndex recordRow(QAbstractItemView *view)
+    {
+        QModelIndex cell = view->model()->index(0, 0);
+        auto *tree = qobject_cast<QTreeView *>(view);
+        if (!tree)
+            return cell;
+        tree->expandAll();
+        for (QModelIndex below = tree->indexBelow(cell); below.isValid(); below = tree->indexBelow(below))
+            cell = below;
+        tree->scrollTo(cell);
+        return cell;
+    }
+
+    //! The context menu of each list and tree, every command of it once.
+    void pressMenus(QWidget *window)
+    {
+        QPointer<QWidget> w(window);
+        QList<QPointer<QAbstractItemView>> views;
+        for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+            if (v->contextMenuPolicy() != Qt::NoContextMenu)
+                views << v;
+        for (const QPointer<QAbstractItemView> &view : views) {
+            for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
+                bool chose = false;
+                m_menuOf = QStringLiteral("%1/%2").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName());
+                m_menuChose = &chose;
+                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? recordRow(view) : QModelIndex();
+                const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
+                if (cell.isValid())
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QContextMenuEvent open(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &open);
+                m_menuOf.clear();
+                m_menuChose = nullptr;
+                drainLaid();
+                if (!chose)
+                    break;
+            }
+        }
+        m_menuOf.clear();
+    }
+
+    //! A window of this program, not one of Qt's standard dialogs (colour, font) it borrows.
+    static bool ours(const QWidget *w)
+    {
+        return qobject_cast<const TBaseForm *>(w) || !QByteArray(w->metaObject()->className()).startsWith('Q');
+    }
+
+    void answerBox(QMessageBox *box)
+    {
+        m_lastBox = box->text();
+        ++m_boxes;
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            const QMessageBox::StandardButton sb = box->standardButton(b);
+            if (m_boxAnswer == TBoxAnswer::No && (sb == QMessageBox::No || caption(b).startsWith(QStringLiteral("否"))))
+                chosen = b;
+            if (m_boxAnswer == TBoxAnswer::Yes && (sb == QMessageBox::Yes || caption(b).startsWith(QStringLiteral("是"))))
+                chosen = b;
+        }
+        activate(box);
+        if (chosen) {
+            chosen->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(chosen, Qt::Key_Space);
+        } else {
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Escape);
+        }
+        if (box->isVisible())
+            box->reject();
+    }
+
+    //! With KVS_SWEEP_TRACE set, the crawl's steps as it takes them.
+    static void trace(const QString &step)
+    {
+        static const bool on = qEnvironmentVariableIsSet("KVS_SWEEP_TRACE");
+        if (on)
+            qInfo().noquote() << "sweep:" << step;
+    }
+
+    //! A window shown on its own: checked, then its commands pressed.
+    void crawlWindow(QWidget *w)
+    {
+        if (++m_depth > 4) {
+            --m_depth;
+            return;
+        }
+        if (qobject_cast<TfmModuleKvs *>(w))
+            w->resize(1366, 768);
+        activate(w);
+        trace(QStringLiteral("window %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
+        if (auto *module = qobject_cast<TfmModuleKvs *>(w)) {
+            crawlModule(module);
+        } else {
+            // The walk starts where the window opens, not where the commands pressed left the focus.
+            QPointer<QWidget> opensOn = QApplication::focusWidget();
+            checkAll(w);
+            pressCommands(w);
+            if (w->isVisible())
+                walkAndEscape(w, opensOn && opensOn->window() == w && opensOn->isVisible() ? opensOn.data() : nullptr);
+        }
+        --m_depth;
+    }
+
+    //! Each function of the module window, then the commands of the form it shows.
+    void crawlModule(TfmModuleKvs *module)
+    {
+        check(module);
+        // The first function's form comes from the event loop; the buttons are pressed either way.
+        static_cast<void>(QTest::qWaitFor([module] { return topForm(module) != nullptr; }, 10000));
+        TqrFuntionPanel *panel = module->FunctionPanel();
+        for (int i = 0; i < panel->GetButtonCount(); ++i) {
+            if (!module->isVisible())
+                return;
+            TqrFuntionSpeedButton *button = panel->GetButton(i);
+            if (!button->isVisible() || !button->isEnabled())
+                continue;
+            activate(module);
+            trace(QStringLiteral("function ") + caption(button));
+            click(button);
+            settle();
+            if (QPointer<QWidget> form = topForm(module)) {
+                trace(QStringLiteral("form ") + QString::fromLatin1(form->metaObject()->className()));
+                checkAll(form);
+                listEnter(form);
+                // Enter on the function button runs it again, which can lay a new form in the old one's place.
+                if (!form && module->isVisible())
+                    form = topForm(module);
+                if (form)
+                    pressCommands(form);
+            }
+            drainLaid();
+        }
+        // The window's own shortcut command (the report designer, Ctrl+F8, in the system window).
+        if (module->isVisible()) {
+            activate(module);
+            trace(QStringLiteral("Ctrl+F8"));
+            if (QWidget *focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_F8, Qt::ControlModifier);
+            settle();
+            if (QWidget *form = module->isVisible() ? topForm(module) : nullptr) {
+                checkAll(form);
+                pressCommands(form);
+            }
+            drainLaid();
+        }
+    }
+
+    static QWidget *topForm(TfmModuleKvs *module)
+    {
+        QWidget *shown = nullptr;
+        for (TBaseForm *form : module->RightPanel()->findChildren<TBaseForm *>(Qt::FindDirectChildrenOnly))
+            if (form->isVisible())
+                shown = form;
+        if (!shown)
+            for (TBaseForm *form : module->RightPanel()->findChildren<TBaseForm *>())
+                if (form->isVisible())
+                    return form;
+        return shown;
+    }
+
+    //! The forms laid into a window since the last look: checked where they show.
+    void drainLaid()
+    {
+        while (!m_laid.isEmpty()) {
+            QPointer<TBaseForm> form = m_laid.takeFirst();
+            if (form && form->isVisible()) {
+                check(form);
+                // The commands of a form laid into its window (the clinic view in the register),
+                // each once, as deep as the windows go.
+                if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= 4) {
+                    ++m_depth;
+                    pressCommands(form);
+                    --m_depth;
+                }
+            }
+        }
+    }
+
+    void checkAll(QWidget *w)
+    {
+        check(w);
+        for (TBaseForm *form : w->findChildren<TBaseForm *>())
+            if (form->isVisible())
+                check(form);
+    }
+
+    //! The checks that leave the window as it is: read-only and the key paths.
+    void check(QWidget *w)
+    {
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        if (qobject_cast<TBaseForm *>(w))
+            seen().checked.insert(cls);
+        checkReadOnly(w);
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            // A table's corner button (select all) is part of the table, not a command.
+            if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || hasKeyPath(b) || qobject_cast<TqrFuntionSpeedButton *>(b)
+                || caption(b).isEmpty())
+                continue;
+            const QString line = QStringLiteral("%1: %2").arg(cls, nameOf(b));
+            if (!seen().noKeyPath.contains(line))
+                seen().noKeyPath << line;
+        }
+    }
+
+    void checkReadOnly(QWidget *w)
+    {
+        const QList<QWidget *> all = w->findChildren<QWidget *>();
+        for (QWidget *ro : all) {
+            if (!shownReadOnly(ro) || (formOf(ro) != formOf(w) && formOf(ro) != w))
+                continue;
+            const QString before = valueOf(ro);
+            static const Qt::Key keys[] = {Qt::Key_Up,   Qt::Key_Down,     Qt::Key_Left,     Qt::Key_Right, Qt::Key_Space,
+                                           Qt::Key_Home, Qt::Key_End,      Qt::Key_PageUp,   Qt::Key_PageDown};
+            static const Qt::Key moves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+            if (ro->focusPolicy() != Qt::NoFocus) {
+                for (Qt::Key key : keys) {
+                    ro->setFocus(Qt::TabFocusReason);
+                    if (QApplication::focusWidget() != ro)
+                        break;
+                    QTest::keyClick(ro, key);
+                }
+                if (QApplication::focusWidget() == ro)
+                    QTest::keyClicks(ro, QStringLiteral("a1"));
+            } else {
+                // A box the mouse and Tab pass over: the arrows of the boxes beside it must not land
+                // on it, and Space there must not choose it.
+                for (QWidget *s : ro->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                    if (s == ro || !s->isVisible() || !s->isEnabled() || !(s->focusPolicy() & Qt::TabFocus) || !isInput(s))
+                        continue;
+                    for (Qt::Key key : moves) {
+                        s->setFocus(Qt::TabFocusReason);
+                        if (QApplication::focusWidget() != s)
+                            break;
+                        QTest::keyClick(s, key);
+                        if (QApplication::focusWidget() == ro) {
+                            QTest::keyClick(ro, Qt::Key_Space);
+                            finding(formOf(ro) ? static_cast<QWidget *>(formOf(ro)) : w, QStringLiteral("read-only"),
+                                    QStringLiteral("%1 from %2 reaches the read-only %3").arg(QKeySequence(key).toString(), nameOf(s), nameOf(ro)));
+                        }
+                    }
+                }
+            }
+            if (valueOf(ro) != before)
+                finding(formOf(ro) ? static_cast<QWidget *>(formOf(ro)) : w, QStringLiteral("read-only"),
+                        QStringLiteral("%1 changed from \"%2\" to \"%3\" by keys").arg(nameOf(ro), before, valueOf(ro)));
+        }
+    }
+
+    //! The commands of a window or laid form, each pressed once per crawl; the windows they open are
+    //! crawled by the answer to every modal window.
+    void pressCommands(QWidget *window)
+    {
+        // A command can close and delete the window or page it was pressed in.
+        QPointer<QWidget> w(window);
+        // A double click on the first row of each list: the existing record's editor.
+        QList<QPointer<QAbstractItemView>> views;
+        for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+            views << v;
+        for (const QPointer<QAbstractItemView> &view : views) {
+            if (!view || !w)
+                continue;
+            const QString key = QStringLiteral("%1/%2/dblclick").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName());
+            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
+                continue;
+            m_pressed.insert(key);
+            const QModelIndex cell = recordRow(view);
+            const QPoint at = view->visualRect(cell).center();
+            if (at.x() < 0)
+                continue;
+            trace(QStringLiteral("double click ") + key);
+            // Press, release, press, double click, release, as a mouse does.
+            using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+            const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+            for (TStep step : steps)
+                if (view && view->isVisible())
+                    step(view->viewport(), Qt::LeftButton, {}, at, -1);
+            drainLaid();
+        }
+        // A command can replace the window's controls: each is looked at only while it lives.
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+            buttons << b;
+        for (const QPointer<QAbstractButton> &b : buttons) {
+            if (!b || !w || !w->isVisible() || !b->isVisible() || !b->isEnabled() || b->isCheckable() || qobject_cast<TqrFuntionSpeedButton *>(b.data()))
+                continue;
+            const QString text = caption(b);
+            // A button with no caption, tip or name (a table's corner) is no command of the form.
+            if (leftAlone(text) || text.isEmpty())
+                continue;
+            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(formOf(b) ? formOf(b)->metaObject()->className() : "?"), b->objectName(), text);
+            if (m_pressed.contains(key))
+                continue;
+            m_pressed.insert(key);
+            trace(QStringLiteral("press ") + key);
+            if (QApplication::activeWindow() != b->window())
+                activate(b->window());
+            click(b);
+            drainLaid();
+        }
+        if (w && w->isVisible())
+            pressMenus(w);
+        // The other pages of its tabs.
+        QList<QPointer<QTabWidget>> tabWidgets;
+        for (QTabWidget *t : w ? w->findChildren<QTabWidget *>() : QList<QTabWidget *>())
+            tabWidgets << t;
+        for (const QPointer<QTabWidget> &tabs : tabWidgets) {
+            if (!tabs || !tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs || !tabs->isTabEnabled(i) || !tabs->isVisible())
+                    continue;
+                trace(QStringLiteral("tab %1 of %2").arg(tabs->tabText(i), tabs->objectName()));
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                drainLaid();
+                QPointer<QWidget> page = tabs ? tabs->widget(i) : nullptr;
+                if (page && page->isVisible())
+                    checkAll(page);
+                if (page && page->isVisible())
+                    pressCommands(page);
+            }
+        }
+    }
+
+    static bool leftAlone(const QString &text)
+    {
+        for (const TLeftAlone &l : kLeftAlone)
+            if (QRegularExpression(QString::fromUtf8(l.pattern)).match(text).hasMatch())
+                return true;
+        return false;
+    }
+
+    //! Enter in a list or module page: it stores and deletes nothing.
+    void listEnter(QWidget *form)
+    {
+        QAbstractItemView *view = nullptr;
+        for (QAbstractItemView *v : form->findChildren<QAbstractItemView *>())
+            if (v->isVisible() && !view)
+                view = v;
+        if (!view)
+            return;
+        const auto before = databaseRows();
+        // Enter can run the command that lays a new form in this one's place.
+        const QString cls = QString::fromLatin1(form->metaObject()->className());
+        activate(form->window());
+        view->setFocus(Qt::TabFocusReason);
+        m_walking = true;
+        QPointer<QWidget> window(form->window());
+        for (int i = 0; i < 3 && window && window->isVisible(); ++i) {
+            if (QWidget *focused = QApplication::focusWidget()) {
+                trace(QStringLiteral("Enter on ") + nameOf(focused));
+                if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
+                    finding(cls, QStringLiteral("enter"), QStringLiteral("Enter from the list moves on to %1, and the next Enter closes").arg(nameOf(b)));
+                    break;
+                }
+                if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch())
+                    break;
+                QTest::keyClick(focused, Qt::Key_Return);
+                if (!window || !window->isVisible())
+                    finding(cls, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
+            }
+        }
+        m_walking = false;
+        const QStringList changed = differences(before, databaseRows());
+        if (!changed.isEmpty())
+            finding(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
+    }
+
+    //! The Enter walk, then the Esc check, in a window that holds input.
+    void walkAndEscape(QWidget *w, QWidget *opensOn)
+    {
+        QList<QWidget *> inputs;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c->isVisible() && c->isEnabled() && IsFormEntry(c))
+                inputs << c;
+        if (inputs.isEmpty())
+            return;
+        activate(w);
+        if (opensOn)
+            opensOn->setFocus(Qt::ActiveWindowFocusReason);
+        QWidget *first = QApplication::focusWidget();
+        if (!first || !w->isAncestorOf(first)) {
+            finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
+            return;
+        }
+        // The Tab stops, round to the first.
+        int stops = 1;
+        for (QWidget *now = press(Qt::Key_Tab); now && now != first && stops < 200; now = press(Qt::Key_Tab))
+            ++stops;
+        first->setFocus(Qt::TabFocusReason);
+
+        QHash<QWidget *, QString> values;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (isInput(c))
+                values.insert(c, valueOf(c));
+        const auto before = databaseRows();
+        bool reached = false;
+        QPointer<QWidget> stuckOn;
+        m_walking = true;
+        QPointer<QWidget> guard(w);
+        for (int i = 0; i < 3 * stops && guard && w->isVisible(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != w) {
+                // A window the walk opened and Esc closed hands the activation back to this one.
+                activate(w);
+                if (!QApplication::focusWidget() && w->focusWidget())
+                    w->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+                focused = QApplication::focusWidget();
+            }
+            if (!focused)
+                break;
+            if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch()) {
+                reached = true;
+                break;
+            }
+            if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
+                // A window with nothing to save (a manager of lists, a line whose save waits for a
+                // valid entry) ends at its close: a cancel there drops nothing.
+                if (hasSave(w))
+                    finding(w, QStringLiteral("enter"), QStringLiteral("Enter's walk reaches %1 before the save").arg(nameOf(b)));
+                reached = true;
+                break;
+            }
+            if (focused == stuckOn) {
+                // Enter ran the button and left the focus on it: an Enter walk never gets past it.
+                finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 runs it and stays there: Enter alone never passes it").arg(nameOf(focused)));
+                // On as Enter's move-on would go: past the buttons it passes over.
+                QTest::keyClick(focused, Qt::Key_Tab);
+                for (int n = 0; n < stops && QApplication::focusWidget() && PassedOverByEnter(QApplication::focusWidget()); ++n)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                stuckOn = nullptr;
+                continue;
+            }
+            const int opened = m_opened;
+            trace(QStringLiteral("walk: Enter on ") + nameOf(focused));
+            QTest::keyClick(focused, Qt::Key_Return);
+            if (guard && w->isVisible() && (QApplication::focusWidget() == focused || w->focusWidget() == focused) && m_opened != opened)
+                stuckOn = focused;
+            if (!guard || !w->isVisible()) {
+                finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
+                break;
+            }
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (w->findChildren<QWidget *>().contains(it.key()) && valueOf(it.key()) != it.value()) {
+                    finding(w, QStringLiteral("enter"),
+                            QStringLiteral("Enter on %1 changed %2 from \"%3\" to \"%4\"").arg(nameOf(focused), nameOf(it.key()), it.value(), valueOf(it.key())));
+                    values[it.key()] = valueOf(it.key());
+                }
+            }
+        }
+        m_walking = false;
+        if (!guard)
+            return;
+        if (!reached && w->isVisible())
+            finding(w, QStringLiteral("enter"), QStringLiteral("Enter never reached a save, finish or confirm (left on %1)").arg(nameOf(QApplication::focusWidget())));
+        const QStringList changed = differences(before, databaseRows());
+        if (!changed.isEmpty())
+            finding(w, QStringLiteral("enter"), QStringLiteral("the Enter walk stored or deleted: ") + changed.join(QStringLiteral("; ")));
+        if (w->isVisible())
+            escape(w);
+    }
+
+    static bool hasSave(QWidget *w)
+    {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && saveCaption().match(caption(b)).hasMatch())
+                return true;
+        return false;
+    }
+
+    //! Types into the first field and presses Esc: the window's own close with its question.
+    void escape(QWidget *w)
+    {
+        activate(w);
+        if (!FocusFirstEntry(w))
+            return;
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!edit || edit->isReadOnly())
+            return;
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        const QString typed = edit->text();
+        QPointer<QWidget> guard(w);
+        m_boxes = 0;
+        m_boxAnswer = TBoxAnswer::No;
+        QTest::keyClick(edit, Qt::Key_Escape);
+        m_boxAnswer = TBoxAnswer::Escape;
+        trace(QStringLiteral("esc: %1 after typing in %2, %3").arg(m_boxes ? QStringLiteral("asked \"%1\"").arg(m_lastBox) : QStringLiteral("no question"), nameOf(edit), guard && w->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
+        if (m_boxes == 0) {
+            if (guard && w->isVisible())
+                finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
+            return;
+        }
+        if (!guard || !w->isVisible()) {
+            finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep the window").arg(m_lastBox));
+            return;
+        }
+        if (edit->text() != typed)
+            finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep what was typed").arg(m_lastBox));
+        m_boxAnswer = TBoxAnswer::Yes;
+        activate(w);
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClick(focused, Qt::Key_Escape);
+        m_boxAnswer = TBoxAnswer::Escape;
+        if (guard && w->isVisible())
+            finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
+    }
+
+    std::unique_ptr<TestModal::TStanding> m_standing;
+    QSet<QString> m_shownHere;
+    QList<QPointer<TBaseForm>> m_laid;
+    QSet<QString> m_pressed;
+    //! The list whose context menu the crawl opened, and whether it chose a command in it.
+    QString m_menuOf;
+    bool *m_menuChose = nullptr;
+    bool m_walking = false;
+    int m_depth = 0;
+    TBoxAnswer m_boxAnswer = TBoxAnswer::Escape;
+    int m_boxes = 0;
+    //! The windows opened so far.
+    int m_opened = 0;
+    QString m_lastBox;
+};
+
+QAbstractButton *tileButton(QWidget *tile)
+{
+    return tile->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"));
+}
+
+} // namespace
+
+class tst_wSweep : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void crawl_data();
+    void crawl();
+    void cleanupTestCase();
+
+private:
+    //! One stored record for each list the crawl opens, so that 修改 and a double click open the
+    //! editor of an existing record: a department with an employee, a company with a contact, an item.
+    static void seedRecords();
+    //! The shell at its home window, the administrator logged in at the login window.
+    static bool openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient);
+};
+
+void tst_wSweep::seedRecords()
+{
+    using namespace OrgFixture;
+    using namespace CompanyFixture;
+    TvxEngine *engine = Engine;
+    const int department = AddDepartment(engine, QStringLiteral("0901"), QStringLiteral("膳食科"));
+    const int employee = AddEmployee(engine, QStringLiteral("0911"), QStringLiteral("李娜"), department);
+    const int departmentRow = OrgFixture::AddNode(engine, 0, QStringLiteral("0901 膳食科"), department, onkDepartment);
+    OrgFixture::AddNode(engine, departmentRow, QStringLiteral("0911 李娜"), employee, onkEmployee);
+    const int company = AddCompany(engine, QStringLiteral("0901"), QStringLiteral("康源"), true, true, true);
+    const int contact = AddContact(engine, QStringLiteral("0911"), QStringLiteral("李经理"));
+    const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
+    AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
+    auto item = engine->NewObject<TBaseItem>();
+    item->Clear();
+    item->SetItemCode(QStringLiteral("0901"));
+    item->SetShortName(QStringLiteral("大米"));
+    item->SetGoodsName(QStringLiteral("大米"));
+    item->Insert();
+}
+
+bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient)
+{
+    f = std::make_unique<TShellFixture>();
+    patient = Engine->NewObject<TPatientInfo>();
+    patient->SetName(QStringLiteral("陈明"));
+    patient->SetGender(QStringLiteral("男"));
+    patient->SetBirth(QDate(1956, 5, 12));
+    patient->SetHeight(170);
+    patient->SetWeight(65);
+    patient->Insert();
+    seedRecords();
+    f->controller->toState(asStateStart);
+    f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
+    return QTest::qWaitFor([&f] { return f->ui()->HomeWindow() != nullptr; });
+}
+
+void tst_wSweep::crawl_data()
+{
+    QTest::addColumn<int>("tile");
+    std::unique_ptr<TShellFixture> f;
+    std::unique_ptr<TPatientInfo> patient;
+    if (!openHome(f, patient))
+        qFatal("the home window did not open");
+    const QList<QWidget *> tiles = f->ui()->HomeWindow()->Tiles();
+    for (int i = 0; i < tiles.size(); ++i)
+        QTest::newRow(qPrintable(tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i))) << i;
+    patient.reset();
+    f.reset();
+}
+
+void tst_wSweep::crawl()
+{
+    QFETCH(int, tile);
+    std::unique_ptr<TShellFixture> f;
+    std::unique_ptr<TPatientInfo> patient;
+    QVERIFY(openHome(f, patient));
+    TRealMessageBoxes boxes;
+    // The crawl shows the privilege manager itself.
+    f->managerCloser.reset();
+    QStringList findings;
+    QStringList unchecked;
+    {
+        TCrawl crawl;
+        QWidget *home = f->ui()->HomeWindow();
+        QAbstractButton *button = tileButton(f->ui()->HomeWindow()->Tiles().value(tile));
+        QVERIFY(button);
+        activate(home);
+        crawl.start(button);
+        findings = crawl.findings;
+        unchecked = crawl.unchecked();
+    }
+    for (const QString &line : findings)
+        qInfo().noquote() << "FOUND" << line;
+    QVERIFY2(unchecked.isEmpty(), qPrintable(QStringLiteral("shown and left unchecked: ") + unchecked.join(QStringLiteral(", "))));
+    QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 faults found (listed above)").arg(findings.size())));
+}
+
+void tst_wSweep::cleanupTestCase()
+{
+    const QMap<QString, QString> forms = formClassesInSource();
+    QStringList lines;
+    lines << QStringLiteral("windows checked (%1 of %2 form classes): %3")
+                 .arg(seen().checked.size())
+                 .arg(forms.size())
+                 .arg(QStringList(seen().checked.cbegin(), seen().checked.cend()).join(u' '));
+    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
+        if (!seen().shown.contains(it.key()))
+            lines << QStringLiteral("not shown: %1 -- %2").arg(it.key(), reasonNotShown(it.key(), forms, seen().shown));
+    for (const TLeftAlone &l : kLeftAlone)
+        lines << QStringLiteral("not pressed: %1 -- %2").arg(QString::fromUtf8(l.pattern), QString::fromUtf8(l.reason));
+    for (const QString &line : seen().noKeyPath)
+        lines << QStringLiteral("no key path: ") + line;
+    for (const QString &line : seen().expected)
+        lines << QStringLiteral("expected fault: ") + line;
+    for (const QString &line : lines)
+        qInfo().noquote() << line;
+}
+
+QTEST_MAIN(tst_wSweep)
+#include "tst_wSweep.moc"
