@@ -409,8 +409,11 @@ int TfmReportImportWizard::leavePage(int page)
     if (page != 2)
         return page + 1;
     const QString dir = ui->edtSelectDirectory->text().trimmed();
-    if (dir.isEmpty() || !QDir(dir).exists())
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        // The refusal leads to the folder it names.
+        PlaceFocus(ui->edtSelectDirectory);
         throw EReportError(QStringLiteral("未提供导入目录或提供的导入目录不存在！"));
+    }
     ui->chkReports->clear();
     // Names keep their letter case on this system; the extension is matched without it.
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.Rpi")}, QDir::Files, QDir::Name);
@@ -499,8 +502,10 @@ int TfmReportExportWizard::leavePage(int page)
         }
         return reports.empty() ? 3 : 2;
     }
-    if (page == 3 && ui->edtSelectDirectory->text().trimmed().isEmpty())
+    if (page == 3 && ui->edtSelectDirectory->text().trimmed().isEmpty()) {
+        PlaceFocus(ui->edtSelectDirectory);
         throw EReportError(QStringLiteral("未提供导入目录！"));
+    }
     return page + 1;
 }
 

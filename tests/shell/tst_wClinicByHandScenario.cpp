@@ -306,6 +306,9 @@ void tst_wClinicByHandScenario::visitRecordByEnter()
         auto *memo = child<QPlainTextEdit>(visit, "mmoContent");
         QCOMPARE(press(Qt::Key_Return), memo);
         CommitText(memo, QStringLiteral("食欲好转。"));
+        // Shift+Enter breaks the note's line; Enter moves on and adds nothing to it.
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), memo);
         QCOMPARE(press(Qt::Key_Return), child<QAbstractButton>(visit, "btnCurrentDatetime"));
         // 插入时间, then on round the record to its 保存.
         auto *save = child<QAbstractButton>(visit, "btnSaveAndClose");
@@ -324,6 +327,7 @@ void tst_wClinicByHandScenario::visitRecordByEnter()
     QCOMPARE(column(QStringLiteral("SELECT cTitle FROM TMedicalRecord")), QStringList{QStringLiteral("复诊")});
     const QString content = column(QStringLiteral("SELECT cContent FROM TMedicalRecord")).value(0);
     QVERIFY2(content.contains(QStringLiteral("食欲好转。\n")), qPrintable(content));
+    QVERIFY2(!content.contains(QStringLiteral("\n\n")), qPrintable(content));
 }
 
 void tst_wClinicByHandScenario::screeningsByHand_data()

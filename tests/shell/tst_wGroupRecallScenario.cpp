@@ -137,7 +137,9 @@ void tst_wGroupRecallScenario::addLine(Tfm24hDietaryRecall *editor, const QStrin
             QCOMPARE(press(Qt::Key_Tab), child<QToolButton>(item, "btnODProduct"));
             press(Qt::Key_Space);
             activate(item);
-            QVERIFY(tabAndType(child<TvxCurEdit>(item, "edtSwzl"), grams));
+            // The choice moves the focus on to the weight.
+            QCOMPARE(QApplication::focusWidget(), child<TvxCurEdit>(item, "edtSwzl"));
+            typeKeys(QApplication::focusWidget(), grams);
             TShellFixture::shot(item, shotName);
             QCOMPARE(press(Qt::Key_Return), child<QPushButton>(item, "btnDetailSave"));
             press(Qt::Key_Return);

@@ -95,8 +95,9 @@ void tst_wMenuScenario::addLine(TfmMenu *editor, const QString &meal, const QStr
         QCOMPARE(press(Qt::Key_Tab), pickButton);
         press(Qt::Key_Space);
         activate(editor);
-        QCOMPARE(QApplication::focusWidget(), pickButton);
-        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtMffs"), portions));
+        // The choice moves the focus on to the portions.
+        QCOMPARE(QApplication::focusWidget(), child<TvxCurEdit>(editor, "edtMffs"));
+        typeKeys(QApplication::focusWidget(), portions);
         QCOMPARE(press(Qt::Key_Return), child<QPushButton>(editor, "btnDetailSave"));
         press(Qt::Key_Return);
     } else {

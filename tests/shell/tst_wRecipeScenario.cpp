@@ -73,10 +73,10 @@ void tst_wRecipeScenario::addLine(TfmRecipe *editor, const QString &food, const 
     activate(editor); // back from the picker
     QCOMPARE(child<QLineEdit>(editor, "edtYlmc")->text(), food == QStringLiteral("fq") ? QStringLiteral("番茄") : food);
     if (byKeyboard) {
-        // The focus is back on the food button; weight, step, cooking loss, processing loss,
+        // The choice moves the focus on to the weight; step, cooking loss, processing loss and
         // price follow it in the order of the entry row.
-        QCOMPARE(QApplication::focusWidget(), pickButton);
-        QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtYlzl"), kg));
+        QCOMPARE(QApplication::focusWidget(), child<TvxCurEdit>(editor, "edtYlzl"));
+        typeKeys(QApplication::focusWidget(), kg);
         QVERIFY(tabAndType(child<QLineEdit>(editor, "edtYlbz"), QStringLiteral("1")));
         QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtPtsh"), QString()));
         QVERIFY(tabAndType(child<TvxCurEdit>(editor, "edtJgsh"), loss));

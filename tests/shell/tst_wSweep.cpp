@@ -64,16 +64,7 @@ struct TKnownFault
 
 // A null window stands for every window.
 const TKnownFault kKnownFaults[] = {
-    {nullptr, "enter", "QPlainTextEdit", "issue 67 item 6: Enter in a memo breaks its line"},
-    {nullptr, "enter", "QTextEdit", "issue 67 item 6: Enter in a memo breaks its line"},
-    {nullptr, "read-only", "", "issue 67 item 3: the arrows change a read-only option"},
-    {"TfmReportExportWizard", "enter", "", "issue 67 item 1: the report wizards' Enter walk"},
-    {"TfmReportImportWizard", "enter", "", "issue 67 item 1: the report wizards' Enter walk"},
-    {"TfmNutritionalAssessmentWizard", "enter", "", "issue 67 item 2: the evaluation wizard's lists"},
-    {nullptr, "enter", "\"…\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
-    {nullptr, "enter", "\"...\" runs it and stays", "issue 67 item 7: Enter never gets past a chooser"},
-    {nullptr, "esc", "", "issue 67 item 4: Esc closes more than its part"},
-    // Found by the sweep, reported with the issue.
+    // Found by the sweep, not mended yet.
     {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
 };
 
@@ -897,6 +888,10 @@ private:
             QTest::keyClick(focused, Qt::Key_Return);
             if (guard && w->isVisible() && (QApplication::focusWidget() == focused || w->focusWidget() == focused) && m_opened != opened)
                 stuckOn = focused;
+            // A refusal that leads to the field it names (a wizard's folder left empty): the walk
+            // ends where the operator has to type.
+            QWidget *led = guard && w->isVisible() && m_opened != opened ? w->focusWidget() : nullptr;
+            const bool ledToField = led && led != focused && isInput(led);
             if (!guard || !w->isVisible()) {
                 finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
                 break;
@@ -907,6 +902,11 @@ private:
                             QStringLiteral("Enter on %1 changed %2 from \"%3\" to \"%4\"").arg(nameOf(focused), nameOf(it.key()), it.value(), valueOf(it.key())));
                     values[it.key()] = valueOf(it.key());
                 }
+            }
+            if (ledToField) {
+                trace(QStringLiteral("walk: refused, led to ") + nameOf(led));
+                reached = true;
+                break;
             }
         }
         m_walking = false;
