@@ -7,8 +7,8 @@
 #include "uTPatientInfo.h"
 
 //! Stores 陈明, a man born on 1956-05-12, 170 cm and 65 kg: a patient whose assessment and
-//! menus have an age, a height and a weight to work from.
-inline void AddAssessedPatient()
+//! menus have an age, a height and a weight to work from. The stored record is returned.
+inline std::unique_ptr<TPatientInfo> AddAssessedPatient()
 {
     auto patient = Engine->NewObject<TPatientInfo>();
     patient->SetName(QStringLiteral("陈明"));
@@ -17,6 +17,7 @@ inline void AddAssessedPatient()
     patient->SetHeight(170);
     patient->SetWeight(65);
     patient->Insert();
+    return patient;
 }
 
 //! False when the shell could not be opened or the administrator not logged in.

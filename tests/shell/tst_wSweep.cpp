@@ -1031,13 +1031,7 @@ void tst_wSweep::seedRecords()
 bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient)
 {
     f = std::make_unique<TShellFixture>();
-    patient = Engine->NewObject<TPatientInfo>();
-    patient->SetName(QStringLiteral("陈明"));
-    patient->SetGender(QStringLiteral("男"));
-    patient->SetBirth(QDate(1956, 5, 12));
-    patient->SetHeight(170);
-    patient->SetWeight(65);
-    patient->Insert();
+    patient = AddAssessedPatient();
     seedRecords();
     f->controller->toState(asStateStart);
     f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
