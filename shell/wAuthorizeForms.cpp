@@ -253,8 +253,9 @@ TfmBaseAuthorize::TfmBaseAuthorize(QWidget *owner) : TBaseForm(owner), ui(std::m
     }
     connect(ui->edtEmployeeCode, &QLineEdit::editingFinished, this, Guarded(this, &TfmBaseAuthorize::FindEmployee));
     connect(ui->btnFind, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnFindClick));
+    // 查找... opens the employee picker for the code; 添加 the picker of the groups to join.
+    MarkOpensWindow(ui->btnFind);
     connect(ui->btnAddGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnAddGroupClick));
-    // 添加 opens the picker of the groups to join.
     MarkOpensWindow(ui->btnAddGroup);
     connect(ui->btnDeleteGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnDeleteGroupClick));
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, [this] {
