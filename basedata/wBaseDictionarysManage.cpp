@@ -5,6 +5,7 @@
 #include "uTMessages.h"
 #include "uTPinyin.h"
 #include "wBaseDictionaryManage.h"
+#include "wFormEntry.h"
 
 #include <QLoggingCategory>
 
@@ -19,6 +20,8 @@ TfmBaseDictionarysManage::TfmBaseDictionarysManage(QWidget *owner)
     OnShowItems = [this](TBaseSystemDictionaryManager *type) { TfmBaseDictionaryManage::ShowDictionaryManageForm(type, this); };
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::Button1Click));
     connect(ui->btnManage, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnManageClick));
+    // 编辑 opens the items of the chosen type in a window of their own.
+    MarkOpensWindow(ui->btnManage);
     connect(ui->btnDel, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnDelClick));
     connect(ui->btnClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseDictionarysManage::btnCloseClick));
     connect(ui->lvDicTypeNames, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfmBaseDictionarysManage::lvDicTypeNamesChange));

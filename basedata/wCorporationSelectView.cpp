@@ -5,6 +5,7 @@
 #include "uTBaseCorporation.h"
 #include "uTMessages.h"
 #include "wCompanyTree.h"
+#include "wFormEntry.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ TfmCompanySelectView::TfmCompanySelectView(TClientConnection *connection, int ki
     // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
     ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnNodeFindClick));
+    // 定位 moves the chosen row to the next name found; 新建 opens the new company's editor.
+    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    MarkOpensWindow(ui->btnNewCorporation);
     FormCreate();
 }
 
@@ -187,6 +191,9 @@ TfmLinkManSelectView::TfmLinkManSelectView(TClientConnection *connection, QWidge
     // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
     ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnNodeFindClick));
+    // 定位 moves the chosen row to the next name found; 新建 opens the new contact's editor.
+    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    MarkOpensWindow(ui->btnNewEmployee);
     FormCreate();
 }
 

@@ -4,6 +4,7 @@
 #include "uTBaseDepartment.h"
 #include "uTMessages.h"
 #include "wBaseOrganizationTree.h"
+#include "wFormEntry.h"
 
 TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmEmployeeSelectView>())
@@ -25,6 +26,11 @@ TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWid
     // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
     ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNodeFindClick));
+    // 定位 moves the chosen row to the next name found; the new employee and department open
+    // their editors.
+    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    MarkOpensWindow(ui->btnNewEmployee);
+    MarkOpensWindow(ui->btnNewDepartment);
     connect(ui->edtNodeFindName, &QLineEdit::textEdited, this, Guarded(this, &TfmEmployeeSelectView::edtNodeFindNameChange));
     FormCreate();
 }

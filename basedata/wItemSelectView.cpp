@@ -8,6 +8,7 @@
 #include "uTSession.h"
 #include "wBaseDataDialogs.h"
 #include "wBaseEditorSupport.h"
+#include "wFormEntry.h"
 #include "wTreeUtils.h"
 
 #include <QHBoxLayout>
@@ -160,6 +161,10 @@ TfmItemSelectView::TfmItemSelectView(TClientConnection *connection, QWidget *own
     connect(find, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnNodeFindClick));
     connect(newItem, &QPushButton::clicked, this, Guarded(this, [this] { btnNewItemClick(); }));
     connect(manage, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnTreeManageClick));
+    // 定位 moves the chosen row to the next name found; 新建物料 and 分级 open windows of their own.
+    find->setProperty("enterPassesOver", true);
+    MarkOpensWindow(newItem);
+    MarkOpensWindow(manage);
     FormCreate();
 }
 

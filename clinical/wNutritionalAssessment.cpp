@@ -9,6 +9,7 @@
 #include "uTSession.h"
 #include "uTSqlUtils.h"
 #include "wExchange.h"
+#include "wFormEntry.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxCurEdit.h"
 #include "wTvxSelectObject.h"
@@ -186,6 +187,10 @@ TfmNutritionalAssessment::TfmNutritionalAssessment(QWidget *owner, TDataObjectRo
     connect(ui->btnMNA_SF, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessment::btnMNA_SFClick));
     connect(ui->btnMust, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessment::btnMustClick));
     connect(ui->btnPG_SGA, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessment::btnPG_SGAClick));
+    // Each questionnaire's score fills the field beside its button: a walk by Enter goes past the
+    // button, and a questionnaire saved leads on to the next field.
+    for (QToolButton *questionnaire : {ui->SpeedButton1, ui->SpeedButton3, ui->btnNRS2002, ui->btnMNA_SF, ui->btnMust, ui->btnPG_SGA})
+        MarkOpensWindow(questionnaire);
     connect(ui->btnSelectJgpcl, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessment::btnSelectJgpclClick));
     connect(ui->chkPPD, &QCheckBox::clicked, this, Guarded(this, &TfmNutritionalAssessment::chkPPDClick));
     connect(ui->btnDetailSave, &QToolButton::clicked, this, Guarded(this, &TfmNutritionalAssessment::btnDetailSaveClick));

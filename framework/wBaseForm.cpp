@@ -102,8 +102,15 @@ bool IsChooserButton(const QWidget *control)
     const auto *button = qobject_cast<const QAbstractButton *>(control);
     if (!button)
         return false;
+    if (button->property("opensWindow").toBool())
+        return true;
     const QString text = button->text().trimmed();
     return text == QLatin1String("...") || text == QStringLiteral("…");
+}
+
+void MarkOpensWindow(QWidget *button)
+{
+    button->setProperty("opensWindow", true);
 }
 
 bool PassedOverByEnter(const QWidget *control)
@@ -590,9 +597,10 @@ void TBaseForm::openChooser(QAbstractButton *button)
     const bool chosen = m_chooserAccepted;
     m_chooserDialog = nullptr;
     m_chooserAccepted = false;
-    // A choice leads on to the next field (the weight after the food); a cancelled picker leaves
-    // the focus on the "…", to open it again or to go on by Tab. The window may not be active
-    // again yet: the focus it gives back when it is is the one that moves.
+    // A choice or a save leads on to the next field (the weight after the food, the field after a
+    // questionnaire's score); a cancelled window leaves the focus on its button, to open it again
+    // or to go on by Tab. The window may not be active again yet: the focus it gives back when it
+    // is is the one that moves.
     if (!chosen || !isVisible() || m_focusPlacedDuringEnter || window()->focusWidget() != button)
         return;
     const QPointer<QWidget> outer = s_windowMovingOnByEnter;

@@ -219,7 +219,8 @@ private:
     void moveOnAfterEnter();
     //! Gives the control a key the form has seen, without the form seeing it again.
     void deliverAgain(QWidget *receiver, QKeyEvent *key);
-    //! Enter or Space on a chooser's "…": opens its picker; a choice moves the focus on.
+    //! Enter or Space on a button that opens a window (a chooser's "…" and the buttons marked with
+    //! MarkOpensWindow): opens it; the window accepted moves the focus on.
     void openChooser(QAbstractButton *button);
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button

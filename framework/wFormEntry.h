@@ -8,17 +8,25 @@ class QWidget;
 bool IsFormEntry(const QWidget *control);
 
 //! True for a button that puts a value of its own in place of the one its field holds (新编码 or
-//! 检查 beside a code), or that reloads, resets or steps back (立即搜索, 全选, 上一步): the move-on
-//! after Enter passes over it, so that Enter through the fields never replaces a stored value or
-//! undoes a choice; Tab stops on it, and Enter or Space there runs it. A form marks such a button
-//! with the property enterPassesOver = true. A chooser's "…" is one without a mark
-//! (IsChooserButton).
+//! 检查 beside a code), or that reloads, resets or steps back (立即搜索, 全选, 上一步), or that moves
+//! a list's chosen row (定位): the move-on after Enter passes over it, so that Enter through the
+//! fields never replaces a stored value or undoes a choice; Tab stops on it, and Enter or Space
+//! there runs it. A form marks such a button with the property enterPassesOver = true. A button
+//! that opens a window (IsChooserButton) is passed over as well, with no mark of this kind.
 bool PassedOverByEnter(const QWidget *control);
 
-//! True for a chooser's "…": a button beside a field that opens a picker (a record, a food, a
-//! folder) for it. Tab stops on it and Enter or Space there opens the picker; a choice made there
-//! moves the focus on to the next field, a cancelled picker leaves it on the "…".
+//! True for a button that opens a window of its own for the form: a chooser's "…" beside a field
+//! (a record, a food, a folder), known by its caption, or any other button its form declares with
+//! MarkOpensWindow (a questionnaire whose score fills the field beside it, an editor for a new
+//! record, the items of a dictionary type). Enter's move-on passes over it, so that an Enter walk
+//! never stops where the next Enter would open the window again; Tab stops on it and Enter or Space
+//! there opens the window; when the window closes accepted (a choice, a save) the focus moves on
+//! to the next field, and a window cancelled leaves it on the button.
 bool IsChooserButton(const QWidget *control);
+
+//! Declares a button that opens a window of its own for the form (see IsChooserButton), for a
+//! caption other than "…". The form marks it once, where it builds the button.
+void MarkOpensWindow(QWidget *button);
 
 //! Shows a check or radio box read only: it shows what the form works out (the severity the
 //! ticked diagnoses give) and neither the mouse, Tab, a key pressed on it nor the arrows of its

@@ -14,6 +14,7 @@
 #include "uTSystemUtilities.h"
 #include "uTUser.h"
 #include "uTvxEngine.h"
+#include "wFormEntry.h"
 #include "wSubBaseService.h"
 
 #include <QListWidget>
@@ -43,6 +44,8 @@ TfmAuthorizeGroupProperty::TfmAuthorizeGroupProperty(QWidget *owner)
     ui->setupUi(this);
     ui->edtAGName->setProperty("tag", -1);
     connect(ui->btnAdd, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnAddClick));
+    // 添加 opens the picker of the operators to add.
+    MarkOpensWindow(ui->btnAdd);
     connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnDeleteClick));
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -250,7 +253,10 @@ TfmBaseAuthorize::TfmBaseAuthorize(QWidget *owner) : TBaseForm(owner), ui(std::m
     }
     connect(ui->edtEmployeeCode, &QLineEdit::editingFinished, this, Guarded(this, &TfmBaseAuthorize::FindEmployee));
     connect(ui->btnFind, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnFindClick));
+    // 查找... opens the employee picker for the code; 添加 the picker of the groups to join.
+    MarkOpensWindow(ui->btnFind);
     connect(ui->btnAddGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnAddGroupClick));
+    MarkOpensWindow(ui->btnAddGroup);
     connect(ui->btnDeleteGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnDeleteGroupClick));
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, [this] {
                 QString message;

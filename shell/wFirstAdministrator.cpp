@@ -4,6 +4,7 @@
 #include "uTDataService.h"
 #include "uTFirstAdministrator.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 #include "wLocalUIService.h"
 
 #include <QLineEdit>
@@ -17,6 +18,7 @@ TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWid
     connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnSetup, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnSetupClick));
+    MarkOpensWindow(ui->btnSetup);
 }
 
 TfmFirstAdministrator::~TfmFirstAdministrator() = default;

@@ -8,6 +8,7 @@
 #include "uTvxSystemSettings.h"
 #include "wAdminForms.h"
 #include "wDataServerSetup.h"
+#include "wFormEntry.h"
 
 namespace {
 constexpr int kSettingLength = 500; // BaseSystemSetting.cValue
@@ -25,6 +26,7 @@ TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner
     ui->edtURL->setMaxLength(kSettingLength);
     ui->edtInfofile->setMaxLength(kSettingLength);
     connect(ui->btnLocalDB, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnLocalDBClick));
+    MarkOpensWindow(ui->btnLocalDB);
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmSystemSetting::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();

@@ -32,7 +32,7 @@ private Q_SLOTS:
     void filterWhileTyping();
     void newEmployeeFiledAtOnce();
     void nodesOpenByTheirArrowAndWhenSelected();
-    void enterPassesOverRefresh();
+    void enterPassesOverTheTreeCommands();
 
 private:
     QTreeWidget *tree() const { return view->findChild<QTreeWidget *>(QStringLiteral("TvwInfor")); }
@@ -232,13 +232,17 @@ void tst_wEmployeeSelectView::nodesOpenByTheirArrowAndWhenSelected()
     QVERIFY(checked);
 }
 
-// Would break if Enter's move-on from the tree landed on 刷新, whose next Enter reloads the tree
-// and drops the employee the operator chose.
-void tst_wEmployeeSelectView::enterPassesOverRefresh()
+// Would break if Enter's move-on from the tree landed on a command whose next Enter drops or
+// moves the employee the operator chose (刷新 reloads the tree, 定位 moves to the next name
+// found) or opens a window (新建员工, 新建部门: Esc closes it and the focus is back on the button,
+// so that Enter alone never reaches 确定), or if Tab no longer reached them.
+void tst_wEmployeeSelectView::enterPassesOverTheTreeCommands()
 {
+    const QStringList passedOver{QStringLiteral("btnNodeFind"), QStringLiteral("btnNewEmployee"), QStringLiteral("btnNewDepartment"),
+                                 QStringLiteral("btnRefresh")};
     QStringList walk;
     QString chosen;
-    bool refreshByTab = false;
+    QStringList tabbed;
     WhenModal<TfmEmployeeSelectView>([&](TfmEmployeeSelectView *shown) {
         [&] {
             QTRY_VERIFY(!shown->Tree()->Filling());
@@ -250,7 +254,6 @@ void tst_wEmployeeSelectView::enterPassesOverRefresh()
             QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(employee).center());
             QCOMPARE(QApplication::focusWidget(), tree());
             QCOMPARE(tree()->currentItem(), employee);
-            auto *refresh = shown->findChild<QAbstractButton *>(QStringLiteral("btnRefresh"));
             auto *ok = shown->findChild<QAbstractButton *>(QStringLiteral("btnEditW"));
             // Enter from the tree round the window, up to 确定.
             for (int i = 0; i < 12 && QApplication::focusWidget() && QApplication::focusWidget() != ok; ++i) {
@@ -258,23 +261,25 @@ void tst_wEmployeeSelectView::enterPassesOverRefresh()
                 walk << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
             }
             chosen = tree()->currentItem() ? tree()->currentItem()->text(0) : QString();
-            // Tab still reaches it.
+            // Tab still reaches them.
             QTRY_VERIFY(!shown->Tree()->Filling());
             if (!QApplication::focusWidget())
                 tree()->setFocus(Qt::MouseFocusReason);
-            for (int i = 0; i < 12 && !refreshByTab; ++i) {
+            for (int i = 0; i < 12; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                refreshByTab = QApplication::focusWidget() == refresh;
+                tabbed << QApplication::focusWidget()->objectName();
             }
         }();
         shown->reject();
     });
     view->Reload();
     view->exec();
-    QVERIFY2(!walk.contains(QStringLiteral("btnRefresh")), qPrintable(walk.join(u' ')));
+    for (const QString &name : passedOver) {
+        QVERIFY2(!walk.contains(name), qPrintable(walk.join(u' ')));
+        QVERIFY2(tabbed.contains(name), qPrintable(tabbed.join(u' ')));
+    }
     QCOMPARE(chosen, QStringLiteral("0101 王伟"));
-    QVERIFY2(!walk.isEmpty(), "Enter never moved on");
-    QVERIFY(refreshByTab);
+    QCOMPARE(walk.value(walk.size() - 1), QStringLiteral("btnEditW"));
 }
 
 QTEST_MAIN(tst_wEmployeeSelectView)

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void typingStopsAtTheColumnLength();
     void tabGoesFromEntryToEntry();
     void refusedWeightKeepsTheFocus();
+    void enterWalkPassesTheQuestionnaire();
 
 private:
     template <typename T>
@@ -472,6 +474,35 @@ void tst_wNutritionalAssessment::refusedWeightKeepsTheFocus()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
     QCOMPARE(weight->value(), 45);
     QCOMPARE(girth->value(), girthBefore);
+}
+
+// Would break if Enter's walk stopped on NRS 2002's 评价 (the next Enter opened the questionnaire,
+// Esc closed it and left the focus there, so that Enter alone never got past), if Tab did not
+// reach it or Enter there did not open it, or if a questionnaire saved left the focus on 评价,
+// where the next Enter opened it again.
+void tst_wNutritionalAssessment::enterWalkPassesTheQuestionnaire()
+{
+    newForm(-1);
+    form->show();
+    QVERIFY(activate(form.get()));
+    QVERIFY(clickTab(child<QTabWidget>("PageControl1"), QStringLiteral("综合评价")));
+    auto *score = child<TvxCurEdit>("edtNRS2002");
+    auto *screening = child<QToolButton>("btnNRS2002");
+    auto *next = child<TvxCurEdit>("edtMNA_SF");
+    tabInto(score);
+    QCOMPARE(QApplication::focusWidget(), score);
+    QCOMPARE(press(Qt::Key_Return), next);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), screening);
+    WhenModal<TfmNRS2002>([](TfmNRS2002 *dialog) {
+        Choose(dialog, QStringLiteral("rg2_2"), 0);
+        Choose(dialog, QStringLiteral("rg2_3"), 0);
+        ClickOK(dialog);
+    });
+    press(Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(form.get()));
+    QVERIFY(!text("edtNRS2002Result").isEmpty());
+    QCOMPARE(QApplication::focusWidget(), next);
 }
 
 QTEST_MAIN(tst_wNutritionalAssessment)

@@ -1,14 +1,15 @@
 // The base form: Enter moves on and never presses the default button, a memo breaks its line on
 // Enter as on Shift+Enter (which keeps the focus), grids stay in their visible part, input-method
 // hints are cleared, a control entered and left only as the focus moves between the form's
-// controls, the shared save and delete steps of the editors, and a key handler that fails
-// without taking the form down.
+// controls, the shared save and delete steps of the editors, a key handler that fails without
+// taking the form down, and the buttons that open a window of their own, which Enter walks past.
 #include "Hand.h"
 #include "TestModal.h"
 #include "TestSupport.h"
 #include "uTDataService.h"
 #include "uTvxBaseObject.h"
 #include "wBaseForm.h"
+#include "wFormEntry.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
@@ -190,6 +191,49 @@ public:
     QLineEdit *note;
 };
 
+
+//! A field with a button beside it that opens a window of its own for it (a questionnaire, a
+//! picker), the field after it and the save: the button is a chooser's "…" or one its form marks.
+class TOpenerForm : public TBaseForm
+{
+public:
+    explicit TOpenerForm(const QString &caption, bool marked)
+    {
+        auto *layout = new QHBoxLayout(this);
+        score = new QLineEdit(this);
+        score->setObjectName(QStringLiteral("edtScore"));
+        opener = new QToolButton(this);
+        opener->setObjectName(QStringLiteral("btnOpener"));
+        opener->setText(caption);
+        opener->setFocusPolicy(Qt::TabFocus);
+        if (marked)
+            MarkOpensWindow(opener);
+        next = new QLineEdit(this);
+        next->setObjectName(QStringLiteral("edtNext"));
+        save = new QPushButton(QStringLiteral("保存"), this);
+        save->setAutoDefault(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{score, opener, next, save})
+            layout->addWidget(w);
+        // The window's 确定 fills the field; its close leaves the field as it was.
+        connect(opener, &QToolButton::clicked, this, [this] {
+            ++opened;
+            QDialog window(this);
+            auto *ok = new QPushButton(QStringLiteral("确定"), &window);
+            ok->setDefault(true);
+            (new QHBoxLayout(&window))->addWidget(ok);
+            connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+            if (window.exec() == QDialog::Accepted)
+                score->setText(QStringLiteral("5"));
+        });
+        FormCreate();
+    }
+    QLineEdit *score;
+    QToolButton *opener;
+    QLineEdit *next;
+    QPushButton *save;
+    int opened = 0;
+};
+
 } // namespace
 
 class tst_wBaseForm : public QObject
@@ -220,6 +264,8 @@ private Q_SLOTS:
     void sharedAltKeyDoesTheNearestCommand();
     void tabLeavesAnOpenList_data();
     void tabLeavesAnOpenList();
+    void buttonThatOpensAWindow_data();
+    void buttonThatOpensAWindow();
 };
 
 // Breaks when a window whose Tab order begins with a button opens on it: typing goes nowhere and
@@ -657,6 +703,48 @@ void tst_wBaseForm::tabLeavesAnOpenList()
     QTRY_VERIFY(!list->isVisible());
     QCOMPARE(QApplication::focusWidget(), back ? static_cast<QWidget *>(form.value) : form.password);
     QCOMPARE(form.combo->currentText(), QStringLiteral("早餐"));
+}
+
+void tst_wBaseForm::buttonThatOpensAWindow_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("openKey");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a chooser's \"…\", chosen by Enter") << QStringLiteral("…") << false << int(Qt::Key_Return) << true;
+    QTest::newRow("a chooser's \"…\", cancelled") << QStringLiteral("…") << false << int(Qt::Key_Space) << false;
+    QTest::newRow("a marked 评价, saved by Enter") << QStringLiteral("评价") << true << int(Qt::Key_Return) << true;
+    QTest::newRow("a marked 评价, saved by Space") << QStringLiteral("评价") << true << int(Qt::Key_Space) << true;
+    QTest::newRow("a marked 新建, cancelled") << QStringLiteral("新建(&N)") << true << int(Qt::Key_Return) << false;
+}
+
+// Would break if Enter's move-on stopped on a button that opens a window (the next Enter opens it,
+// Esc closes it, the focus is back on the button, and an Enter walk never gets past), if Tab did
+// not reach it or Enter or Space there did not open its window, if a window accepted left the
+// focus on the button (the next Enter opens it again), or a cancelled one moved it away.
+void tst_wBaseForm::buttonThatOpensAWindow()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, marked);
+    QFETCH(int, openKey);
+    QFETCH(bool, accepted);
+    TOpenerForm form(caption, marked);
+    form.show();
+    QVERIFY(activate(&form));
+    QCOMPARE(QApplication::focusWidget(), form.score);
+    QCOMPARE(press(Qt::Key_Return), form.next);
+    QCOMPARE(form.opened, 0);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), form.opener);
+    WhenModal<QDialog>([accepted](QDialog *window) {
+        QVERIFY(activate(window));
+        press(accepted ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    press(Qt::Key(openKey));
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(&form));
+    QCOMPARE(form.opened, 1);
+    QCOMPARE(form.score->text(), accepted ? QStringLiteral("5") : QString());
+    QCOMPARE(QApplication::focusWidget(), accepted ? static_cast<QWidget *>(form.next) : form.opener);
 }
 
 QTEST_MAIN(tst_wBaseForm)

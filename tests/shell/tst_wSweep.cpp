@@ -49,6 +49,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <vector>
 
 namespace {
 
@@ -62,11 +63,8 @@ struct TKnownFault
     const char *fault;
 };
 
-// A null window stands for every window.
-const TKnownFault kKnownFaults[] = {
-    // Found by the sweep, not mended yet.
-    {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
-};
+// A null window stands for every window. None is open now.
+const std::vector<TKnownFault> kKnownFaults = {};
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
 struct TLeftAlone
@@ -82,7 +80,7 @@ const TLeftAlone kLeftAlone[] = {
     {"注销|退出|登录|切换", "ends the session"},
     {"更新|升级", "the update check goes to the network"},
     {"关闭|取消|返回", "the window's close: the Esc check takes it"},
-    {"保存|确定|完成|确认|OK", "the save: the Enter walk ends at it"},
+    {"保存|确定|完成|确认|OK|应用", "the save: the Enter walk ends at it"},
 };
 
 //! A button that closes, cancels or steps back: Enter's walk stops before it and names it.
@@ -94,7 +92,7 @@ const QRegularExpression &closeCaption()
 
 const QRegularExpression &saveCaption()
 {
-    static const QRegularExpression re(QStringLiteral("^(保存|确定|完成|确认|OK|登录)"));
+    static const QRegularExpression re(QStringLiteral("^(保存|确定|完成|确认|OK|登录|应用)"));
     return re;
 }
 
