@@ -47,6 +47,8 @@ void TfmFirstAdministrator::btnOkClick()
         field->selectAll();
         return;
     }
+    // A refusal shown before no longer stands: the message that follows says what happened.
+    ui->lblStatus->clear();
     try {
         FirstAdministrator::Create(m_connection, ui->edtAccount->text(), ui->edtPassword->text());
     } catch (const std::exception &e) {

@@ -58,7 +58,8 @@ void tst_wFirstAdministrator::typedIn_data()
 }
 
 // Would break if a field could not be reached by Tab from the one before, Enter did not press OK,
-// a refusal closed the window or dropped what was typed, or the account made could not log in.
+// a refusal closed the window or dropped what was typed or still showed once the account was
+// made, or the account made could not log in.
 void tst_wFirstAdministrator::typedIn()
 {
     QFETCH(QString, account);
@@ -98,6 +99,8 @@ void tst_wFirstAdministrator::typedIn()
         click(child<QPushButton>(&form, "btnOk"));
     }
     QVERIFY(!form.isVisible());
+    // The refusal of the first try does not stand beside the account made.
+    QCOMPARE(status->text(), QString());
     QCOMPARE(form.CreatedAccount(), QStringLiteral("admin"));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("系统管理员“admin”已创建，请用它登录。")});
     auto user = db->engine()->NewObject<TUser>();
