@@ -8,6 +8,10 @@
 // - Enter alone, in a window that holds input, from its first focus up to three times its Tab stops,
 //   until its save, finish or confirm button: the window stays open, nothing typed, chosen or checked
 //   is reset, and nothing is stored or deleted on the way; in a list, Enter stores and deletes nothing;
+// - the save by Enter, on a second opening of a window that has one (the first is left unsaved for
+//   the Esc check): the command that opened it runs again and Enter walks on through the save; then
+//   a stored row may change only in its stamps (last operator and time), none may go, and the save
+//   of a record opened by 修改 or a double click adds no row outside the log tables;
 // - Esc after typing into the first field: the question of the window's own close where it asks
 //   (否 keeps the window and the text, then 是 closes it), else the window closes;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
@@ -44,6 +48,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -137,8 +142,9 @@ QString valueOf(const QWidget *w)
         return t->toPlainText();
     if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
         return t->toPlainText();
+    // An editable combo holds what it shows: Enter there may match the text to a row of the same text.
     if (auto *c = qobject_cast<const QComboBox *>(w))
-        return QString::number(c->currentIndex()) + u':' + c->currentText();
+        return c->isEditable() ? c->currentText() : QString::number(c->currentIndex()) + u':' + c->currentText();
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
         return b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
     if (auto *v = qobject_cast<const QAbstractItemView *>(w)) {
@@ -199,38 +205,125 @@ bool hasKeyPath(const QAbstractButton *b)
     return false;
 }
 
-//! A snapshot of every row of every table, as text.
-QMap<QString, QStringList> databaseRows()
+//! The columns a save stamps on every row it writes, as the schema spells them: who saved the
+//! row last and when. Saving a record the operator did not change may change these and nothing
+//! else; the creator and creation time are written once and stay.
+const char *const kStampColumns[] = {
+    "cOperatorID", "cOperator_ID", "cOperator",                                       // last operator
+    "cOperateDate", "cOperateDateTime", "cOperatorDatetime", "cOperate_Datetime",      // its time
+};
+
+bool isStampColumn(const QString &column)
 {
-    QMap<QString, QStringList> rows;
+    for (const char *stamp : kStampColumns)
+        if (column.compare(QLatin1String(stamp), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+//! A table whose rows record what was done (the audit's day tables): every save adds to it.
+bool isLogTable(const QString &table)
+{
+    return table.contains(QLatin1String("log"), Qt::CaseInsensitive);
+}
+
+//! One table's rows by their key (the primary key; the whole row without its stamps where the
+//! table has none), each row as its cells by column.
+struct TTableRows
+{
+    QMap<QString, QMap<QString, QString>> rows;
+};
+
+using TSnapshot = QMap<QString, TTableRows>;
+
+//! Every row of every table.
+TSnapshot snapshot()
+{
+    TSnapshot tables;
     QSqlDatabase &db = Engine->Connection()->Database();
     for (const QString &table : db.tables()) {
+        // The engine's own bookkeeping (SQLite's sequences), not the program's data.
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue;
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
             continue;
-        QStringList &list = rows[table];
+        const QSqlIndex primary = db.primaryIndex(table);
+        TTableRows &rows = tables[table];
         while (q.next()) {
-            QStringList cells;
             const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.fieldName(i) + u'=' + q.value(i).toString();
-            list << cells.join(u'|');
+            QMap<QString, QString> cells;
+            QStringList key, plain;
+            for (int i = 0; i < r.count(); ++i) {
+                const QString column = r.fieldName(i);
+                const QString value = q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString();
+                cells.insert(column, value);
+                if (primary.contains(column))
+                    key << value;
+                if (!isStampColumn(column))
+                    plain << column + u'=' + value;
+            }
+            QString id = key.isEmpty() ? plain.join(u'|') : key.join(u'|');
+            // Rows alike in all but their stamps, in a table with no key.
+            for (int n = 2; rows.rows.contains(id); ++n)
+                id = (key.isEmpty() ? plain.join(u'|') : key.join(u'|')) + QStringLiteral(" #%1").arg(n);
+            rows.rows.insert(id, cells);
         }
-        list.sort();
     }
-    return rows;
+    return tables;
 }
 
-//! The tables whose rows differ, with what came and went.
-QStringList differences(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+//! The tables whose rows differ, with what came, went or changed.
+QStringList differences(const TSnapshot &before, const TSnapshot &after)
 {
     QStringList out;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const QStringList old = before.value(it.key());
-        if (old == it.value())
+        const auto &old = before.value(it.key()).rows;
+        const auto &now = it.value().rows;
+        if (old == now)
             continue;
-        const QSet<QString> a(old.cbegin(), old.cend()), b(it.value().cbegin(), it.value().cend());
-        out << QStringLiteral("%1: %2 rows gone, %3 new or changed").arg(it.key()).arg((a - b).size()).arg((b - a).size());
+        int gone = 0, added = 0, changed = 0;
+        for (auto row = old.cbegin(); row != old.cend(); ++row)
+            if (!now.contains(row.key()))
+                ++gone;
+            else if (now.value(row.key()) != row.value())
+                ++changed;
+        for (auto row = now.cbegin(); row != now.cend(); ++row)
+            added += old.contains(row.key()) ? 0 : 1;
+        out << QStringLiteral("%1: %2 rows gone, %3 new, %4 changed").arg(it.key()).arg(gone).arg(added).arg(changed);
+    }
+    return out;
+}
+
+//! What a save changed beyond what it may: a stored row's cell other than its stamps, a stored
+//! row gone, and, for the save of an existing record, a row added outside the log tables (the
+//! save stored the record a second time).
+QStringList beyondTheSave(const TSnapshot &before, const TSnapshot &after, bool existingRecord)
+{
+    QStringList out;
+    for (auto table = before.cbegin(); table != before.cend(); ++table) {
+        const auto &now = after.value(table.key()).rows;
+        for (auto row = table->rows.cbegin(); row != table->rows.cend(); ++row) {
+            if (!now.contains(row.key())) {
+                out << QStringLiteral("%1: the row %2 is gone").arg(table.key(), row.key());
+                continue;
+            }
+            const QMap<QString, QString> &cells = now.value(row.key());
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell)
+                if (!isStampColumn(cell.key()) && cells.value(cell.key()) != cell.value())
+                    out << QStringLiteral("%1.%2 of the row %3: \"%4\" became \"%5\"")
+                               .arg(table.key(), cell.key(), row.key(), cell.value(), cells.value(cell.key()));
+        }
+    }
+    if (!existingRecord)
+        return out;
+    for (auto table = after.cbegin(); table != after.cend(); ++table) {
+        if (isLogTable(table.key()))
+            continue;
+        const auto &old = before.value(table.key()).rows;
+        for (auto row = table->rows.cbegin(); row != table->rows.cend(); ++row)
+            if (!old.contains(row.key()))
+                out << QStringLiteral("%1: a new row %2 from the save of an existing record").arg(table.key(), row.key());
     }
     return out;
 }
@@ -356,7 +449,9 @@ private:
             if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
                 || !text.contains(QString::fromUtf8(k.text)))
                 continue;
-            seen().expected << QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
+            const QString known = QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
+            if (!seen().expected.contains(known))
+                seen().expected << known;
             return;
         }
         if (!findings.contains(line))
@@ -395,7 +490,17 @@ private:
             return;
         }
         QPointer<QWidget> guard(w);
-        crawlWindow(w);
+        // The command that opened the window asks for it again, for its save walk, when the
+        // window walked to a save; the windows its commands open answer to their own commands.
+        bool *const walkedToSave = std::exchange(m_wantSave, nullptr);
+        if (std::exchange(m_saveWalk, false)) {
+            saveWalk(w);
+        } else {
+            m_walkedToSave = nullptr;
+            crawlWindow(w);
+            if (walkedToSave && m_walkedToSave == w)
+                *walkedToSave = true;
+        }
         closeWindow(guard);
         if (guard && guard->isVisible()) {
             // Its close asked about what the crawl changed and Esc kept it open: 是 drops it.
@@ -721,12 +826,14 @@ private:
             if (at.x() < 0)
                 continue;
             trace(QStringLiteral("double click ") + key);
-            // Press, release, press, double click, release, as a mouse does.
-            using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
-            const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
-            for (TStep step : steps)
-                if (view && view->isVisible())
-                    step(view->viewport(), Qt::LeftButton, {}, at, -1);
+            run(key, [&view, at] {
+                // Press, release, press, double click, release, as a mouse does.
+                using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+                const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+                for (TStep step : steps)
+                    if (view && view->isVisible())
+                        step(view->viewport(), Qt::LeftButton, {}, at, -1);
+            });
             drainLaid();
         }
         // A command can replace the window's controls: each is looked at only while it lives.
@@ -745,9 +852,13 @@ private:
                 continue;
             m_pressed.insert(key);
             trace(QStringLiteral("press ") + key);
-            if (QApplication::activeWindow() != b->window())
-                activate(b->window());
-            click(b);
+            run(key, [&b] {
+                if (!b || !b->isVisible() || !b->isEnabled())
+                    return;
+                if (QApplication::activeWindow() != b->window())
+                    activate(b->window());
+                click(b);
+            });
             drainLaid();
         }
         if (w && w->isVisible())
@@ -791,7 +902,7 @@ private:
                 view = v;
         if (!view)
             return;
-        const auto before = databaseRows();
+        const TSnapshot before = snapshot();
         // Enter can run the command that lays a new form in this one's place.
         const QString cls = QString::fromLatin1(form->metaObject()->className());
         activate(form->window());
@@ -813,7 +924,7 @@ private:
             }
         }
         m_walking = false;
-        const QStringList changed = differences(before, databaseRows());
+        const QStringList changed = differences(before, snapshot());
         if (!changed.isEmpty())
             finding(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
     }
@@ -821,20 +932,44 @@ private:
     //! The Enter walk, then the Esc check, in a window that holds input.
     void walkAndEscape(QWidget *w, QWidget *opensOn)
     {
+        QPointer<QWidget> guard(w);
+        if (walk(w, opensOn, false) && guard && w->isVisible())
+            escape(w);
+    }
+
+    //! The second opening of a window that has a save: Enter alone from where it opens, on through
+    //! its save, and the database afterwards differs only where the save wrote.
+    void saveWalk(QWidget *w)
+    {
+        activate(w);
+        QWidget *opensOn = QApplication::focusWidget();
+        trace(QStringLiteral("save walk in %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
+        walk(w, opensOn && opensOn->window() == w ? opensOn : nullptr, true);
+    }
+
+    //! Enter alone from the first focus up to the save, finish or confirm button, which it presses
+    //! when told to save. Without the save nothing may be stored; with it, a stored row changes only
+    //! in its stamps. False when the window holds no input to walk or is gone.
+    bool walk(QWidget *w, QWidget *opensOn, bool save)
+    {
+        // The save can close and delete the window.
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
         QList<QWidget *> inputs;
         for (QWidget *c : w->findChildren<QWidget *>())
             if (c->isVisible() && c->isEnabled() && IsFormEntry(c))
                 inputs << c;
         if (inputs.isEmpty())
-            return;
+            return false;
         activate(w);
         if (opensOn)
             opensOn->setFocus(Qt::ActiveWindowFocusReason);
         QWidget *first = QApplication::focusWidget();
         if (!first || !w->isAncestorOf(first)) {
             finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
-            return;
+            return false;
         }
+        if (hasSave(w))
+            m_walkedToSave = w;
         // The Tab stops, round to the first.
         int stops = 1;
         for (QWidget *now = press(Qt::Key_Tab); now && now != first && stops < 200; now = press(Qt::Key_Tab))
@@ -845,7 +980,7 @@ private:
         for (QWidget *c : w->findChildren<QWidget *>())
             if (isInput(c))
                 values.insert(c, valueOf(c));
-        const auto before = databaseRows();
+        const TSnapshot before = snapshot();
         bool reached = false;
         QPointer<QWidget> stuckOn;
         m_walking = true;
@@ -863,6 +998,13 @@ private:
                 break;
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch()) {
                 reached = true;
+                if (save) {
+                    // A question the save asks is answered 是; a window it opens, Esc.
+                    trace(QStringLiteral("save: Enter on ") + nameOf(b));
+                    const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+                    QTest::keyClick(b, Qt::Key_Return);
+                    m_boxAnswer = was;
+                }
                 break;
             }
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
@@ -910,15 +1052,21 @@ private:
             }
         }
         m_walking = false;
+        if (save) {
+            const TSnapshot after = snapshot();
+            trace(QStringLiteral("save: stored %1").arg(differences(before, after).join(QStringLiteral("; "))));
+            for (const QString &line : beyondTheSave(before, after, m_onRecord))
+                finding(cls, QStringLiteral("save"), QStringLiteral("the save by Enter changed ") + line);
+            return !guard.isNull();
+        }
         if (!guard)
-            return;
+            return false;
         if (!reached && w->isVisible())
             finding(w, QStringLiteral("enter"), QStringLiteral("Enter never reached a save, finish or confirm (left on %1)").arg(nameOf(QApplication::focusWidget())));
-        const QStringList changed = differences(before, databaseRows());
+        const QStringList changed = differences(before, snapshot());
         if (!changed.isEmpty())
             finding(w, QStringLiteral("enter"), QStringLiteral("the Enter walk stored or deleted: ") + changed.join(QStringLiteral("; ")));
-        if (w->isVisible())
-            escape(w);
+        return true;
     }
 
     static bool hasSave(QWidget *w)
@@ -967,7 +1115,43 @@ private:
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
     }
 
+    //! Runs a command that can open a window. A window with a save is checked on its first opening
+    //! (the Enter walk up to the save, then Esc with its question), which leaves it unsaved and
+    //! closed; the command then runs once more, and on that second opening Enter walks through the
+    //! save.
+    void run(const QString &key, const std::function<void()> &command)
+    {
+        bool walkedToSave = false;
+        bool *const outerWant = std::exchange(m_wantSave, &walkedToSave);
+        const bool outerOnRecord = std::exchange(m_onRecord, opensRecord(key));
+        command();
+        m_wantSave = nullptr;
+        if (walkedToSave) {
+            trace(QStringLiteral("again, to save: ") + key);
+            m_saveWalk = true;
+            command();
+            m_saveWalk = false;
+        }
+        m_wantSave = outerWant;
+        m_onRecord = outerOnRecord;
+    }
+
+    //! A command that opens a stored record: 修改 or 编辑, or a double click on its row.
+    static bool opensRecord(const QString &key)
+    {
+        static const QRegularExpression re(QStringLiteral("/(修改|编辑)[^/]*$|/dblclick$"));
+        return re.match(key).hasMatch();
+    }
+
     std::unique_ptr<TestModal::TStanding> m_standing;
+    //! Set by run(): where the window a command opens tells that it walked to a save, and whether
+    //! that command runs again for the save walk.
+    bool *m_wantSave = nullptr;
+    bool m_saveWalk = false;
+    //! The command running opens an existing record: its save adds no row outside the log tables.
+    bool m_onRecord = false;
+    //! The last window whose Enter walk started in a window with a save.
+    const QWidget *m_walkedToSave = nullptr;
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
     QSet<QString> m_pressed;
