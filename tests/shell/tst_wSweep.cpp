@@ -15,7 +15,8 @@
 // - Esc after typing into the first field: the question of the window's own close where it asks
 //   (否 keeps the window and the text, then 是 closes it), else the window closes;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
-//   its group): those without one are listed.
+//   its group): those without one are listed, and each fails the row unless kNoKeyPathNeeded
+//   gives the reason it needs none.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason. A fault found fails the row unless it is one of the
@@ -55,6 +56,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <array>
+
 namespace {
 
 //! A fault the sweep finds that another change mends: the window's class, the check and a part of
@@ -72,6 +75,18 @@ const TKnownFault kKnownFaults[] = {
     // Found by the sweep, not mended yet.
     {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
 };
+
+//! Commands a click runs that need no key path of their own, with the reason each: the window's
+//! class and the button's object name.
+struct TNoKeyPathNeeded
+{
+    const char *window;
+    const char *button;
+    const char *reason;
+};
+
+// None today: every command a click runs has a Tab stop, a mnemonic, a shortcut or its group's arrows.
+constexpr std::array<TNoKeyPathNeeded, 0> kNoKeyPathNeeded{};
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
 struct TLeftAlone
@@ -755,8 +770,15 @@ private:
                 || caption(b).isEmpty())
                 continue;
             const QString line = QStringLiteral("%1: %2").arg(cls, nameOf(b));
-            if (!seen().noKeyPath.contains(line))
-                seen().noKeyPath << line;
+            QString excused;
+            for (const TNoKeyPathNeeded &n : kNoKeyPathNeeded)
+                if (cls == QLatin1String(n.window) && b->objectName() == QLatin1String(n.button))
+                    excused = QString::fromUtf8(n.reason);
+            const QString listed = excused.isEmpty() ? line : QStringLiteral("%1 -- %2").arg(line, excused);
+            if (!seen().noKeyPath.contains(listed))
+                seen().noKeyPath << listed;
+            if (excused.isEmpty())
+                finding(cls, QStringLiteral("key path"), QStringLiteral("a click runs %1, no key does").arg(nameOf(b)));
         }
     }
 
