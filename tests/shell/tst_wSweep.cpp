@@ -14,6 +14,8 @@
 //   of a record opened by 修改 or a double click adds no row outside the log tables;
 // - Esc after typing into the first field: the question of the window's own close where it asks
 //   (否 keeps the window and the text, then 是 closes it), else the window closes;
+// - Esc in a laid editor beside another: text typed into another laid editor of the window first
+//   (on its own tab), then the Esc check in this one; the other editor stays with the text;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
 //   its group): those without one are listed, and each fails the row unless kNoKeyPathNeeded
 //   gives the reason it needs none.
@@ -30,6 +32,8 @@
 #include "wFormEntry.h"
 #include "wListManagerForm.h"
 #include "wModuleKvs.h"
+#include "wNutritionalAssessmentManager.h"
+#include "wUIServicesObject.h"
 #include "uTBaseItem.h"
 #include "wqrFuntionPanel.h"
 
@@ -48,6 +52,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlIndex>
 #include <QSqlRecord>
@@ -745,6 +750,9 @@ private:
                     pressCommands(form);
                     --m_depth;
                 }
+                // Its commands can have put another tab in front of it.
+                if (form && TUIServicesObject::IsLaidEditor(form))
+                    escapeKeepsOtherEditors(form);
             }
         }
     }
@@ -1099,15 +1107,16 @@ private:
         return false;
     }
 
-    //! Types into the first field and presses Esc: the window's own close with its question.
-    void escape(QWidget *w)
+    //! Types into the first field and presses Esc: the close of the window or laid editor with its
+    //! question. False when it has no field to type into.
+    bool escape(QWidget *w)
     {
-        activate(w);
+        activate(w->window());
         if (!FocusFirstEntry(w))
-            return;
+            return false;
         auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         if (!edit || edit->isReadOnly())
-            return;
+            return false;
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, QStringLiteral("7"));
         const QString typed = edit->text();
@@ -1120,21 +1129,100 @@ private:
         if (m_boxes == 0) {
             if (guard && w->isVisible())
                 finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
-            return;
+            return true;
         }
         if (!guard || !w->isVisible()) {
             finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep the window").arg(m_lastBox));
-            return;
+            return true;
         }
         if (edit->text() != typed)
             finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep what was typed").arg(m_lastBox));
         m_boxAnswer = TBoxAnswer::Yes;
-        activate(w);
+        activate(w->window());
         if (QWidget *focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_Escape);
         m_boxAnswer = TBoxAnswer::Escape;
         if (guard && w->isVisible())
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
+        return true;
+    }
+
+    //! Esc in a laid editor keeps every other editor of its window with its input: text typed into
+    //! another laid editor's first field (on its own tab where it has one), then the Esc check in
+    //! this one, and the other editor is still there with the text. Once for each window, editor
+    //! and other editor.
+    void escapeKeepsOtherEditors(TBaseForm *editor)
+    {
+        QPointer<QWidget> window(editor->window());
+        const QString cls = QString::fromLatin1(editor->metaObject()->className());
+        // A tab clicked on the way can close an editor: each is looked at only while it lives.
+        QList<QPointer<TBaseForm>> candidates;
+        for (TBaseForm *candidate : window->findChildren<TBaseForm *>())
+            candidates << candidate;
+        QPointer<TBaseForm> self(editor);
+        for (const QPointer<TBaseForm> &candidate : candidates) {
+            if (!self || !window)
+                return;
+            if (!candidate || candidate == editor || !TUIServicesObject::IsLaidEditor(candidate) || candidate->isAncestorOf(editor)
+                || editor->isAncestorOf(candidate))
+                continue;
+            const QString otherCls = QString::fromLatin1(candidate->metaObject()->className());
+            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(window->metaObject()->className()), otherCls, cls);
+            if (m_escapedBeside.contains(key))
+                continue;
+            QPointer<TBaseForm> other(candidate);
+            bringToFront(other);
+            activate(window);
+            if (!other || !FocusFirstEntry(other))
+                continue;
+            QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (!edit || edit->isReadOnly() || !other->isAncestorOf(edit)) {
+                trace(QStringLiteral("esc beside: nothing to type into in %1 (%2)").arg(otherCls, nameOf(QApplication::focusWidget())));
+                continue;
+            }
+            m_escapedBeside.insert(key);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, QStringLiteral("8"));
+            const QString typed = edit->text();
+            trace(QStringLiteral("esc beside: typed in %1 of %2, Esc in %3").arg(nameOf(edit), otherCls, cls));
+            if (!self)
+                return;
+            bringToFront(editor);
+            if (!escape(editor)) {
+                // Nothing to type into here: the other editor goes back as it was.
+                if (other && edit) {
+                    bringToFront(other);
+                    edit->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(edit, Qt::Key_Backspace);
+                }
+                continue;
+            }
+            const QString where = QStringLiteral("Esc in %1 after typing in %2 of %3").arg(cls, edit ? nameOf(edit) : QStringLiteral("a field"), otherCls);
+            if (!window || !window->isVisible())
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the window closed, and the other editor's input with it"));
+            else if (!other || !edit)
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the other editor was closed"));
+            else if (edit->text() != typed)
+                finding(cls, QStringLiteral("esc"), QStringLiteral("%1: its text became \"%2\", typed \"%3\"").arg(where, edit->text(), typed));
+            else {
+                bringToFront(other);
+                edit->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            }
+            return;
+        }
+    }
+
+    //! Clicks the tabs that hold the form, outermost first, so that it shows.
+    static void bringToFront(QWidget *form)
+    {
+        QList<QPair<QTabWidget *, int>> tabs;
+        for (QWidget *p = form; p && !p->isWindow(); p = p->parentWidget())
+            if (auto *t = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr); t && t->indexOf(p) >= 0)
+                tabs.prepend({t, t->indexOf(p)});
+        for (const auto &[t, i] : tabs)
+            if (t->currentIndex() != i && t->isTabEnabled(i))
+                QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
     }
 
     //! Runs a command that can open a window. A window with a save is checked on its first opening
@@ -1177,6 +1265,8 @@ private:
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
     QSet<QString> m_pressed;
+    //! The windows, other editors and editors the Esc beside another editor's input was tried in.
+    QSet<QString> m_escapedBeside;
     //! The list whose context menu the crawl opened, and whether it chose a command in it.
     QString m_menuOf;
     bool *m_menuChose = nullptr;
@@ -1261,6 +1351,10 @@ void tst_wSweep::crawl_data()
 void tst_wSweep::crawl()
 {
     QFETCH(int, tile);
+    // The operator's screen (1366 wide), not the test platform's narrow one: the clinic view lays
+    // its assessment sheet beside the visit record instead of opening it as a window of its own.
+    TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1366; };
+    const auto wide = qScopeGuard([] { TfmNutritionalAssessmentManager::ScreenWidthHook = {}; });
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     QVERIFY(openHome(f, patient));
