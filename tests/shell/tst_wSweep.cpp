@@ -1112,10 +1112,8 @@ private:
     bool escape(QWidget *w)
     {
         activate(w->window());
-        if (!FocusFirstEntry(w))
-            return false;
-        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        if (!edit || edit->isReadOnly())
+        QLineEdit *edit = firstTextField(w);
+        if (!edit)
             return false;
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, QStringLiteral("7"));
@@ -1147,6 +1145,23 @@ private:
         return true;
     }
 
+    //! The first field of the window or editor that takes typed text, reached by Tab from its first
+    //! entry (a date or a list can come first), with the focus in it; null when it has none.
+    static QLineEdit *firstTextField(QWidget *w)
+    {
+        if (!FocusFirstEntry(w))
+            return nullptr;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !w->isAncestorOf(focused))
+                return nullptr;
+            if (auto *edit = qobject_cast<QLineEdit *>(focused); edit && !edit->isReadOnly() && isInput(edit))
+                return edit;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return nullptr;
+    }
+
     //! Esc in a laid editor keeps every other editor of its window with its input: text typed into
     //! another laid editor's first field (on its own tab where it has one), then the Esc check in
     //! this one, and the other editor is still there with the text. Once for each window, editor
@@ -1173,13 +1188,9 @@ private:
             QPointer<TBaseForm> other(candidate);
             bringToFront(other);
             activate(window);
-            if (!other || !FocusFirstEntry(other))
+            QPointer<QLineEdit> edit = other ? firstTextField(other) : nullptr;
+            if (!edit)
                 continue;
-            QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            if (!edit || edit->isReadOnly() || !other->isAncestorOf(edit)) {
-                trace(QStringLiteral("esc beside: nothing to type into in %1 (%2)").arg(otherCls, nameOf(QApplication::focusWidget())));
-                continue;
-            }
             m_escapedBeside.insert(key);
             QTest::keyClick(edit, Qt::Key_End);
             QTest::keyClicks(edit, QStringLiteral("8"));
@@ -1187,6 +1198,8 @@ private:
             trace(QStringLiteral("esc beside: typed in %1 of %2, Esc in %3").arg(nameOf(edit), otherCls, cls));
             if (!self)
                 return;
+            // The part that holds the editor: it stays when the editor closes.
+            QPointer<QWidget> host(formOf(editor->parentWidget()));
             bringToFront(editor);
             if (!escape(editor)) {
                 // Nothing to type into here: the other editor goes back as it was.
@@ -1198,14 +1211,17 @@ private:
                 continue;
             }
             const QString where = QStringLiteral("Esc in %1 after typing in %2 of %3").arg(cls, edit ? nameOf(edit) : QStringLiteral("a field"), otherCls);
+            if (other)
+                bringToFront(other);
             if (!window || !window->isVisible())
                 finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the window closed, and the other editor's input with it"));
             else if (!other || !edit)
                 finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the other editor was closed"));
+            else if (!host || !host->isVisible() || !other->isVisible())
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": %1 closed, and the other editor can no longer be reached").arg(host ? nameOf(host) : QStringLiteral("its host")));
             else if (edit->text() != typed)
                 finding(cls, QStringLiteral("esc"), QStringLiteral("%1: its text became \"%2\", typed \"%3\"").arg(where, edit->text(), typed));
             else {
-                bringToFront(other);
                 edit->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(edit, Qt::Key_Backspace);
             }
