@@ -1353,13 +1353,21 @@ bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPa
 void tst_wSweep::crawl_data()
 {
     QTest::addColumn<int>("tile");
+    // The screen's width: the operator's 1366, and for the clinic view also a narrow screen, where
+    // it opens the assessment sheet as a window of its own instead of laying it beside the visit
+    // record (the one window that lays itself out by the screen).
+    QTest::addColumn<int>("screenWidth");
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     if (!openHome(f, patient))
         qFatal("the home window did not open");
     const QList<QWidget *> tiles = f->ui()->HomeWindow()->Tiles();
-    for (int i = 0; i < tiles.size(); ++i)
-        QTest::newRow(qPrintable(tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i))) << i;
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QString title = tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i);
+        QTest::newRow(qPrintable(title)) << i << 1366;
+        if (title == QStringLiteral("营养门诊"))
+            QTest::addRow("%s, narrow screen", qPrintable(title)) << i << TfmNutritionalAssessmentManager::kNarrowScreen;
+    }
     patient.reset();
     f.reset();
 }
@@ -1367,9 +1375,8 @@ void tst_wSweep::crawl_data()
 void tst_wSweep::crawl()
 {
     QFETCH(int, tile);
-    // The operator's screen (1366 wide), not the test platform's narrow one: the clinic view lays
-    // its assessment sheet beside the visit record instead of opening it as a window of its own.
-    TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1366; };
+    QFETCH(int, screenWidth);
+    TfmNutritionalAssessmentManager::ScreenWidthHook = [screenWidth] { return screenWidth; };
     const auto wide = qScopeGuard([] { TfmNutritionalAssessmentManager::ScreenWidthHook = {}; });
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
