@@ -670,7 +670,10 @@ private:
             crawlModule(module);
         } else {
             // The walk starts where the window opens, not where the commands pressed left the focus.
+            // (The window's own focus where the activation has not reached it yet.)
             QPointer<QWidget> opensOn = QApplication::focusWidget();
+            if (!opensOn || opensOn->window() != w)
+                opensOn = w->focusWidget();
             checkAll(w);
             pressCommands(w);
             if (w->isVisible())
@@ -984,12 +987,23 @@ private:
     {
         // The save can close and delete the window.
         const QString cls = QString::fromLatin1(w->metaObject()->className());
+        // The commands pressed before can have left another tab in front: the walk starts on the
+        // page the window opens on (its first, where it showed no focus of its own).
+        if (opensOn) {
+            bringToFront(opensOn);
+        } else {
+            for (QTabWidget *t : w->findChildren<QTabWidget *>())
+                if (t->isVisible() && t->currentIndex() > 0 && t->isTabEnabled(0))
+                    QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(0).center());
+        }
         QList<QWidget *> inputs;
         for (QWidget *c : w->findChildren<QWidget *>())
             if (c->isVisible() && c->isEnabled() && IsFormEntry(c))
                 inputs << c;
-        if (inputs.isEmpty())
+        if (inputs.isEmpty()) {
+            trace(QStringLiteral("walk: no input shown in %1 (opens on %2)").arg(cls, nameOf(opensOn)));
             return false;
+        }
         activate(w);
         if (opensOn)
             opensOn->setFocus(Qt::ActiveWindowFocusReason);
