@@ -1046,7 +1046,11 @@ private:
                     // A question the save asks is answered 是; a window it opens, Esc.
                     trace(QStringLiteral("save: Enter on ") + nameOf(b));
                     const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+                    const int boxes = std::exchange(m_boxes, 0);
                     QTest::keyClick(b, Qt::Key_Return);
+                    if (m_boxes)
+                        trace(QStringLiteral("save: answered \"%1\"").arg(m_lastBox));
+                    m_boxes += boxes;
                     m_boxAnswer = was;
                 }
                 break;
@@ -1343,7 +1347,7 @@ void tst_wSweep::seedRecords()
     const int departmentRow = OrgFixture::AddNode(engine, 0, QStringLiteral("0901 膳食科"), department, onkDepartment);
     OrgFixture::AddNode(engine, departmentRow, QStringLiteral("0911 李娜"), employee, onkEmployee);
     const int company = AddCompany(engine, QStringLiteral("0901"), QStringLiteral("康源"), true, true, true);
-    const int contact = AddContact(engine, QStringLiteral("0911"), QStringLiteral("李经理"));
+    const int contact = AddContact(engine, QStringLiteral("0912"), QStringLiteral("李经理"));
     const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
     AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
     auto item = engine->NewObject<TBaseItem>();
