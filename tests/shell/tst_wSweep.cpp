@@ -12,10 +12,11 @@
 //   the Esc check): the command that opened it runs again and Enter walks on through the save; then
 //   a stored row may change only in its stamps (last operator and time), none may go, and the save
 //   of a record opened by 修改 or a double click adds no row outside the log tables;
-// - Esc after typing into the first field: the question of the window's own close where it asks
-//   (否 keeps the window and the text, then 是 closes it), else the window closes;
+// - Esc after typing into the first field that takes text: the question of the window's own close
+//   where it asks (否 keeps the window and the text, then 是 closes it), else the window closes;
 // - Esc in a laid editor beside another: text typed into another laid editor of the window first
-//   (on its own tab), then the Esc check in this one; the other editor stays with the text;
+//   (on its own tab), then the Esc check in this one; the editor's host and the other editor stay
+//   shown, the text in it;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
 //   its group): those without one are listed, and each fails the row unless kNoKeyPathNeeded
 //   gives the reason it needs none.
