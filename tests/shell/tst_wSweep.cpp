@@ -8,10 +8,18 @@
 // - Enter alone, in a window that holds input, from its first focus up to three times its Tab stops,
 //   until its save, finish or confirm button: the window stays open, nothing typed, chosen or checked
 //   is reset, and nothing is stored or deleted on the way; in a list, Enter stores and deletes nothing;
-// - Esc after typing into the first field: the question of the window's own close where it asks
-//   (否 keeps the window and the text, then 是 closes it), else the window closes;
+// - the save by Enter, on a second opening of a window that has one (the first is left unsaved for
+//   the Esc check): the command that opened it runs again and Enter walks on through the save; then
+//   a stored row may change only in its stamps (last operator and time), none may go, and the save
+//   of a record opened by 修改 or a double click adds no row outside the log tables;
+// - Esc after typing into the first field that takes text: the question of the window's own close
+//   where it asks (否 keeps the window and the text, then 是 closes it), else the window closes;
+// - Esc in a laid editor beside another: text typed into another laid editor of the window first
+//   (on its own tab), then the Esc check in this one; the editor's host and the other editor stay
+//   shown, the text in it;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
-//   its group): those without one are listed.
+//   its group): those without one are listed, and each fails the row unless kNoKeyPathNeeded
+//   gives the reason it needs none.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason. A fault found fails the row unless it is one of the
@@ -25,6 +33,8 @@
 #include "wFormEntry.h"
 #include "wListManagerForm.h"
 #include "wModuleKvs.h"
+#include "wNutritionalAssessmentManager.h"
+#include "wUIServicesObject.h"
 #include "uTBaseItem.h"
 #include "wqrFuntionPanel.h"
 
@@ -43,13 +53,17 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlIndex>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <vector>
+
+#include <array>
 
 namespace {
 
@@ -65,6 +79,18 @@ struct TKnownFault
 
 // A null window stands for every window. None is open now.
 const std::vector<TKnownFault> kKnownFaults = {};
+
+//! Commands a click runs that need no key path of their own, with the reason each: the window's
+//! class and the button's object name.
+struct TNoKeyPathNeeded
+{
+    const char *window;
+    const char *button;
+    const char *reason;
+};
+
+// None today: every command a click runs has a Tab stop, a mnemonic, a shortcut or its group's arrows.
+constexpr std::array<TNoKeyPathNeeded, 0> kNoKeyPathNeeded{};
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
 struct TLeftAlone
@@ -135,8 +161,9 @@ QString valueOf(const QWidget *w)
         return t->toPlainText();
     if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
         return t->toPlainText();
+    // An editable combo holds what it shows: Enter there may match the text to a row of the same text.
     if (auto *c = qobject_cast<const QComboBox *>(w))
-        return QString::number(c->currentIndex()) + u':' + c->currentText();
+        return c->isEditable() ? c->currentText() : QString::number(c->currentIndex()) + u':' + c->currentText();
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
         return b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
     if (auto *v = qobject_cast<const QAbstractItemView *>(w)) {
@@ -197,38 +224,125 @@ bool hasKeyPath(const QAbstractButton *b)
     return false;
 }
 
-//! A snapshot of every row of every table, as text.
-QMap<QString, QStringList> databaseRows()
+//! The columns a save stamps on every row it writes, as the schema spells them: who saved the
+//! row last and when. Saving a record the operator did not change may change these and nothing
+//! else; the creator and creation time are written once and stay.
+const char *const kStampColumns[] = {
+    "cOperatorID", "cOperator_ID", "cOperator",                                       // last operator
+    "cOperateDate", "cOperateDateTime", "cOperatorDatetime", "cOperate_Datetime",      // its time
+};
+
+bool isStampColumn(const QString &column)
 {
-    QMap<QString, QStringList> rows;
+    for (const char *stamp : kStampColumns)
+        if (column.compare(QLatin1String(stamp), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+//! A table whose rows record what was done (the audit's day tables): every save adds to it.
+bool isLogTable(const QString &table)
+{
+    return table.contains(QLatin1String("log"), Qt::CaseInsensitive);
+}
+
+//! One table's rows by their key (the primary key; the whole row without its stamps where the
+//! table has none), each row as its cells by column.
+struct TTableRows
+{
+    QMap<QString, QMap<QString, QString>> rows;
+};
+
+using TSnapshot = QMap<QString, TTableRows>;
+
+//! Every row of every table.
+TSnapshot snapshot()
+{
+    TSnapshot tables;
     QSqlDatabase &db = Engine->Connection()->Database();
     for (const QString &table : db.tables()) {
+        // The engine's own bookkeeping (SQLite's sequences), not the program's data.
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue;
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
             continue;
-        QStringList &list = rows[table];
+        const QSqlIndex primary = db.primaryIndex(table);
+        TTableRows &rows = tables[table];
         while (q.next()) {
-            QStringList cells;
             const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.fieldName(i) + u'=' + q.value(i).toString();
-            list << cells.join(u'|');
+            QMap<QString, QString> cells;
+            QStringList key, plain;
+            for (int i = 0; i < r.count(); ++i) {
+                const QString column = r.fieldName(i);
+                const QString value = q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString();
+                cells.insert(column, value);
+                if (primary.contains(column))
+                    key << value;
+                if (!isStampColumn(column))
+                    plain << column + u'=' + value;
+            }
+            QString id = key.isEmpty() ? plain.join(u'|') : key.join(u'|');
+            // Rows alike in all but their stamps, in a table with no key.
+            for (int n = 2; rows.rows.contains(id); ++n)
+                id = (key.isEmpty() ? plain.join(u'|') : key.join(u'|')) + QStringLiteral(" #%1").arg(n);
+            rows.rows.insert(id, cells);
         }
-        list.sort();
     }
-    return rows;
+    return tables;
 }
 
-//! The tables whose rows differ, with what came and went.
-QStringList differences(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+//! The tables whose rows differ, with what came, went or changed.
+QStringList differences(const TSnapshot &before, const TSnapshot &after)
 {
     QStringList out;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const QStringList old = before.value(it.key());
-        if (old == it.value())
+        const auto &old = before.value(it.key()).rows;
+        const auto &now = it.value().rows;
+        if (old == now)
             continue;
-        const QSet<QString> a(old.cbegin(), old.cend()), b(it.value().cbegin(), it.value().cend());
-        out << QStringLiteral("%1: %2 rows gone, %3 new or changed").arg(it.key()).arg((a - b).size()).arg((b - a).size());
+        int gone = 0, added = 0, changed = 0;
+        for (auto row = old.cbegin(); row != old.cend(); ++row)
+            if (!now.contains(row.key()))
+                ++gone;
+            else if (now.value(row.key()) != row.value())
+                ++changed;
+        for (auto row = now.cbegin(); row != now.cend(); ++row)
+            added += old.contains(row.key()) ? 0 : 1;
+        out << QStringLiteral("%1: %2 rows gone, %3 new, %4 changed").arg(it.key()).arg(gone).arg(added).arg(changed);
+    }
+    return out;
+}
+
+//! What a save changed beyond what it may: a stored row's cell other than its stamps, a stored
+//! row gone, and, for the save of an existing record, a row added outside the log tables (the
+//! save stored the record a second time).
+QStringList beyondTheSave(const TSnapshot &before, const TSnapshot &after, bool existingRecord)
+{
+    QStringList out;
+    for (auto table = before.cbegin(); table != before.cend(); ++table) {
+        const auto &now = after.value(table.key()).rows;
+        for (auto row = table->rows.cbegin(); row != table->rows.cend(); ++row) {
+            if (!now.contains(row.key())) {
+                out << QStringLiteral("%1: the row %2 is gone").arg(table.key(), row.key());
+                continue;
+            }
+            const QMap<QString, QString> &cells = now.value(row.key());
+            for (auto cell = row->cbegin(); cell != row->cend(); ++cell)
+                if (!isStampColumn(cell.key()) && cells.value(cell.key()) != cell.value())
+                    out << QStringLiteral("%1.%2 of the row %3: \"%4\" became \"%5\"")
+                               .arg(table.key(), cell.key(), row.key(), cell.value(), cells.value(cell.key()));
+        }
+    }
+    if (!existingRecord)
+        return out;
+    for (auto table = after.cbegin(); table != after.cend(); ++table) {
+        if (isLogTable(table.key()))
+            continue;
+        const auto &old = before.value(table.key()).rows;
+        for (auto row = table->rows.cbegin(); row != table->rows.cend(); ++row)
+            if (!old.contains(row.key()))
+                out << QStringLiteral("%1: a new row %2 from the save of an existing record").arg(table.key(), row.key());
     }
     return out;
 }
@@ -354,7 +468,9 @@ private:
             if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
                 || !text.contains(QString::fromUtf8(k.text)))
                 continue;
-            seen().expected << QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
+            const QString known = QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
+            if (!seen().expected.contains(known))
+                seen().expected << known;
             return;
         }
         if (!findings.contains(line))
@@ -393,7 +509,17 @@ private:
             return;
         }
         QPointer<QWidget> guard(w);
-        crawlWindow(w);
+        // The command that opened the window asks for it again, for its save walk, when the
+        // window walked to a save; the windows its commands open answer to their own commands.
+        bool *const walkedToSave = std::exchange(m_wantSave, nullptr);
+        if (std::exchange(m_saveWalk, false)) {
+            saveWalk(w);
+        } else {
+            m_walkedToSave = nullptr;
+            crawlWindow(w);
+            if (walkedToSave && m_walkedToSave == w)
+                *walkedToSave = true;
+        }
         closeWindow(guard);
         if (guard && guard->isVisible()) {
             // Its close asked about what the crawl changed and Esc kept it open: 是 drops it.
@@ -543,7 +669,10 @@ private:
             crawlModule(module);
         } else {
             // The walk starts where the window opens, not where the commands pressed left the focus.
+            // (The window's own focus where the activation has not reached it yet.)
             QPointer<QWidget> opensOn = QApplication::focusWidget();
+            if (!opensOn || opensOn->window() != w)
+                opensOn = w->focusWidget();
             checkAll(w);
             pressCommands(w);
             if (w->isVisible())
@@ -623,6 +752,9 @@ private:
                     pressCommands(form);
                     --m_depth;
                 }
+                // Its commands can have put another tab in front of it.
+                if (form && TUIServicesObject::IsLaidEditor(form))
+                    escapeKeepsOtherEditors(form);
             }
         }
     }
@@ -648,8 +780,15 @@ private:
                 || caption(b).isEmpty())
                 continue;
             const QString line = QStringLiteral("%1: %2").arg(cls, nameOf(b));
-            if (!seen().noKeyPath.contains(line))
-                seen().noKeyPath << line;
+            QString excused;
+            for (const TNoKeyPathNeeded &n : kNoKeyPathNeeded)
+                if (cls == QLatin1String(n.window) && b->objectName() == QLatin1String(n.button))
+                    excused = QString::fromUtf8(n.reason);
+            const QString listed = excused.isEmpty() ? line : QStringLiteral("%1 -- %2").arg(line, excused);
+            if (!seen().noKeyPath.contains(listed))
+                seen().noKeyPath << listed;
+            if (excused.isEmpty())
+                finding(cls, QStringLiteral("key path"), QStringLiteral("a click runs %1, no key does").arg(nameOf(b)));
         }
     }
 
@@ -719,12 +858,14 @@ private:
             if (at.x() < 0)
                 continue;
             trace(QStringLiteral("double click ") + key);
-            // Press, release, press, double click, release, as a mouse does.
-            using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
-            const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
-            for (TStep step : steps)
-                if (view && view->isVisible())
-                    step(view->viewport(), Qt::LeftButton, {}, at, -1);
+            run(key, [&view, at] {
+                // Press, release, press, double click, release, as a mouse does.
+                using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+                const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+                for (TStep step : steps)
+                    if (view && view->isVisible())
+                        step(view->viewport(), Qt::LeftButton, {}, at, -1);
+            });
             drainLaid();
         }
         // A command can replace the window's controls: each is looked at only while it lives.
@@ -743,9 +884,13 @@ private:
                 continue;
             m_pressed.insert(key);
             trace(QStringLiteral("press ") + key);
-            if (QApplication::activeWindow() != b->window())
-                activate(b->window());
-            click(b);
+            run(key, [&b] {
+                if (!b || !b->isVisible() || !b->isEnabled())
+                    return;
+                if (QApplication::activeWindow() != b->window())
+                    activate(b->window());
+                click(b);
+            });
             drainLaid();
         }
         if (w && w->isVisible())
@@ -789,7 +934,7 @@ private:
                 view = v;
         if (!view)
             return;
-        const auto before = databaseRows();
+        const TSnapshot before = snapshot();
         // Enter can run the command that lays a new form in this one's place.
         const QString cls = QString::fromLatin1(form->metaObject()->className());
         activate(form->window());
@@ -811,7 +956,7 @@ private:
             }
         }
         m_walking = false;
-        const QStringList changed = differences(before, databaseRows());
+        const QStringList changed = differences(before, snapshot());
         if (!changed.isEmpty())
             finding(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
     }
@@ -819,20 +964,55 @@ private:
     //! The Enter walk, then the Esc check, in a window that holds input.
     void walkAndEscape(QWidget *w, QWidget *opensOn)
     {
+        QPointer<QWidget> guard(w);
+        if (walk(w, opensOn, false) && guard && w->isVisible())
+            escape(w);
+    }
+
+    //! The second opening of a window that has a save: Enter alone from where it opens, on through
+    //! its save, and the database afterwards differs only where the save wrote.
+    void saveWalk(QWidget *w)
+    {
+        activate(w);
+        QWidget *opensOn = QApplication::focusWidget();
+        trace(QStringLiteral("save walk in %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
+        walk(w, opensOn && opensOn->window() == w ? opensOn : nullptr, true);
+    }
+
+    //! Enter alone from the first focus up to the save, finish or confirm button, which it presses
+    //! when told to save. Without the save nothing may be stored; with it, a stored row changes only
+    //! in its stamps. False when the window holds no input to walk or is gone.
+    bool walk(QWidget *w, QWidget *opensOn, bool save)
+    {
+        // The save can close and delete the window.
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        // The commands pressed before can have left another tab in front: the walk starts on the
+        // page the window opens on (its first, where it showed no focus of its own).
+        if (opensOn) {
+            bringToFront(opensOn);
+        } else {
+            for (QTabWidget *t : w->findChildren<QTabWidget *>())
+                if (t->isVisible() && t->currentIndex() > 0 && t->isTabEnabled(0))
+                    QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(0).center());
+        }
         QList<QWidget *> inputs;
         for (QWidget *c : w->findChildren<QWidget *>())
             if (c->isVisible() && c->isEnabled() && IsFormEntry(c))
                 inputs << c;
-        if (inputs.isEmpty())
-            return;
+        if (inputs.isEmpty()) {
+            trace(QStringLiteral("walk: no input shown in %1 (opens on %2)").arg(cls, nameOf(opensOn)));
+            return false;
+        }
         activate(w);
         if (opensOn)
             opensOn->setFocus(Qt::ActiveWindowFocusReason);
         QWidget *first = QApplication::focusWidget();
         if (!first || !w->isAncestorOf(first)) {
             finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
-            return;
+            return false;
         }
+        if (hasSave(w))
+            m_walkedToSave = w;
         // The Tab stops, round to the first.
         int stops = 1;
         for (QWidget *now = press(Qt::Key_Tab); now && now != first && stops < 200; now = press(Qt::Key_Tab))
@@ -843,7 +1023,7 @@ private:
         for (QWidget *c : w->findChildren<QWidget *>())
             if (isInput(c))
                 values.insert(c, valueOf(c));
-        const auto before = databaseRows();
+        const TSnapshot before = snapshot();
         bool reached = false;
         QPointer<QWidget> stuckOn;
         m_walking = true;
@@ -861,6 +1041,17 @@ private:
                 break;
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch()) {
                 reached = true;
+                if (save) {
+                    // A question the save asks is answered 是; a window it opens, Esc.
+                    trace(QStringLiteral("save: Enter on ") + nameOf(b));
+                    const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+                    const int boxes = std::exchange(m_boxes, 0);
+                    QTest::keyClick(b, Qt::Key_Return);
+                    if (m_boxes)
+                        trace(QStringLiteral("save: answered \"%1\"").arg(m_lastBox));
+                    m_boxes += boxes;
+                    m_boxAnswer = was;
+                }
                 break;
             }
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && closeCaption().match(caption(b)).hasMatch()) {
@@ -908,15 +1099,21 @@ private:
             }
         }
         m_walking = false;
+        if (save) {
+            const TSnapshot after = snapshot();
+            trace(QStringLiteral("save: stored %1").arg(differences(before, after).join(QStringLiteral("; "))));
+            for (const QString &line : beyondTheSave(before, after, m_onRecord))
+                finding(cls, QStringLiteral("save"), QStringLiteral("the save by Enter changed ") + line);
+            return !guard.isNull();
+        }
         if (!guard)
-            return;
+            return false;
         if (!reached && w->isVisible())
             finding(w, QStringLiteral("enter"), QStringLiteral("Enter never reached a save, finish or confirm (left on %1)").arg(nameOf(QApplication::focusWidget())));
-        const QStringList changed = differences(before, databaseRows());
+        const QStringList changed = differences(before, snapshot());
         if (!changed.isEmpty())
             finding(w, QStringLiteral("enter"), QStringLiteral("the Enter walk stored or deleted: ") + changed.join(QStringLiteral("; ")));
-        if (w->isVisible())
-            escape(w);
+        return true;
     }
 
     static bool hasSave(QWidget *w)
@@ -927,15 +1124,14 @@ private:
         return false;
     }
 
-    //! Types into the first field and presses Esc: the window's own close with its question.
-    void escape(QWidget *w)
+    //! Types into the first field and presses Esc: the close of the window or laid editor with its
+    //! question. False when it has no field to type into.
+    bool escape(QWidget *w)
     {
-        activate(w);
-        if (!FocusFirstEntry(w))
-            return;
-        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        if (!edit || edit->isReadOnly())
-            return;
+        activate(w->window());
+        QLineEdit *edit = firstTextField(w);
+        if (!edit)
+            return false;
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClicks(edit, QStringLiteral("7"));
         const QString typed = edit->text();
@@ -948,27 +1144,162 @@ private:
         if (m_boxes == 0) {
             if (guard && w->isVisible())
                 finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
-            return;
+            return true;
         }
         if (!guard || !w->isVisible()) {
             finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep the window").arg(m_lastBox));
-            return;
+            return true;
         }
         if (edit->text() != typed)
             finding(w, QStringLiteral("esc"), QStringLiteral("否 to \"%1\" did not keep what was typed").arg(m_lastBox));
         m_boxAnswer = TBoxAnswer::Yes;
-        activate(w);
+        activate(w->window());
         if (QWidget *focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_Escape);
         m_boxAnswer = TBoxAnswer::Escape;
         if (guard && w->isVisible())
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
+        return true;
+    }
+
+    //! The first field of the window or editor that takes typed text, reached by Tab from its first
+    //! entry (a date or a list can come first), with the focus in it; null when it has none.
+    static QLineEdit *firstTextField(QWidget *w)
+    {
+        if (!FocusFirstEntry(w))
+            return nullptr;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !w->isAncestorOf(focused))
+                return nullptr;
+            if (auto *edit = qobject_cast<QLineEdit *>(focused); edit && !edit->isReadOnly() && isInput(edit))
+                return edit;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return nullptr;
+    }
+
+    //! Esc in a laid editor keeps every other editor of its window with its input: text typed into
+    //! another laid editor's first field (on its own tab where it has one), then the Esc check in
+    //! this one, and the other editor is still there with the text. Once for each window, editor
+    //! and other editor.
+    void escapeKeepsOtherEditors(TBaseForm *editor)
+    {
+        QPointer<QWidget> window(editor->window());
+        const QString cls = QString::fromLatin1(editor->metaObject()->className());
+        // A tab clicked on the way can close an editor: each is looked at only while it lives.
+        QList<QPointer<TBaseForm>> candidates;
+        for (TBaseForm *candidate : window->findChildren<TBaseForm *>())
+            candidates << candidate;
+        QPointer<TBaseForm> self(editor);
+        for (const QPointer<TBaseForm> &candidate : candidates) {
+            if (!self || !window)
+                return;
+            if (!candidate || candidate == editor || !TUIServicesObject::IsLaidEditor(candidate) || candidate->isAncestorOf(editor)
+                || editor->isAncestorOf(candidate))
+                continue;
+            const QString otherCls = QString::fromLatin1(candidate->metaObject()->className());
+            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(window->metaObject()->className()), otherCls, cls);
+            if (m_escapedBeside.contains(key))
+                continue;
+            QPointer<TBaseForm> other(candidate);
+            bringToFront(other);
+            activate(window);
+            QPointer<QLineEdit> edit = other ? firstTextField(other) : nullptr;
+            if (!edit)
+                continue;
+            m_escapedBeside.insert(key);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, QStringLiteral("8"));
+            const QString typed = edit->text();
+            trace(QStringLiteral("esc beside: typed in %1 of %2, Esc in %3").arg(nameOf(edit), otherCls, cls));
+            if (!self)
+                return;
+            // The part that holds the editor: it stays when the editor closes.
+            QPointer<QWidget> host(formOf(editor->parentWidget()));
+            bringToFront(editor);
+            if (!escape(editor)) {
+                // Nothing to type into here: the other editor goes back as it was.
+                if (other && edit) {
+                    bringToFront(other);
+                    edit->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(edit, Qt::Key_Backspace);
+                }
+                continue;
+            }
+            const QString where = QStringLiteral("Esc in %1 after typing in %2 of %3").arg(cls, edit ? nameOf(edit) : QStringLiteral("a field"), otherCls);
+            if (other)
+                bringToFront(other);
+            if (!window || !window->isVisible())
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the window closed, and the other editor's input with it"));
+            else if (!other || !edit)
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": the other editor was closed"));
+            else if (!host || !host->isVisible() || !other->isVisible())
+                finding(cls, QStringLiteral("esc"), where + QStringLiteral(": %1 closed, and the other editor can no longer be reached").arg(host ? nameOf(host) : QStringLiteral("its host")));
+            else if (edit->text() != typed)
+                finding(cls, QStringLiteral("esc"), QStringLiteral("%1: its text became \"%2\", typed \"%3\"").arg(where, edit->text(), typed));
+            else {
+                edit->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            }
+            return;
+        }
+    }
+
+    //! Clicks the tabs that hold the form, outermost first, so that it shows.
+    static void bringToFront(QWidget *form)
+    {
+        QList<QPair<QTabWidget *, int>> tabs;
+        for (QWidget *p = form; p && !p->isWindow(); p = p->parentWidget())
+            if (auto *t = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr); t && t->indexOf(p) >= 0)
+                tabs.prepend({t, t->indexOf(p)});
+        for (const auto &[t, i] : tabs)
+            if (t->currentIndex() != i && t->isTabEnabled(i))
+                QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
+    }
+
+    //! Runs a command that can open a window. A window with a save is checked on its first opening
+    //! (the Enter walk up to the save, then Esc with its question), which leaves it unsaved and
+    //! closed; the command then runs once more, and on that second opening Enter walks through the
+    //! save.
+    void run(const QString &key, const std::function<void()> &command)
+    {
+        bool walkedToSave = false;
+        bool *const outerWant = std::exchange(m_wantSave, &walkedToSave);
+        const bool outerOnRecord = std::exchange(m_onRecord, opensRecord(key));
+        command();
+        m_wantSave = nullptr;
+        if (walkedToSave) {
+            trace(QStringLiteral("again, to save: ") + key);
+            m_saveWalk = true;
+            command();
+            m_saveWalk = false;
+        }
+        m_wantSave = outerWant;
+        m_onRecord = outerOnRecord;
+    }
+
+    //! A command that opens a stored record: 修改 or 编辑, or a double click on its row.
+    static bool opensRecord(const QString &key)
+    {
+        static const QRegularExpression re(QStringLiteral("/(修改|编辑)[^/]*$|/dblclick$"));
+        return re.match(key).hasMatch();
     }
 
     std::unique_ptr<TestModal::TStanding> m_standing;
+    //! Set by run(): where the window a command opens tells that it walked to a save, and whether
+    //! that command runs again for the save walk.
+    bool *m_wantSave = nullptr;
+    bool m_saveWalk = false;
+    //! The command running opens an existing record: its save adds no row outside the log tables.
+    bool m_onRecord = false;
+    //! The last window whose Enter walk started in a window with a save.
+    const QWidget *m_walkedToSave = nullptr;
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
     QSet<QString> m_pressed;
+    //! The windows, other editors and editors the Esc beside another editor's input was tried in.
+    QSet<QString> m_escapedBeside;
     //! The list whose context menu the crawl opened, and whether it chose a command in it.
     QString m_menuOf;
     bool *m_menuChose = nullptr;
@@ -1015,7 +1346,7 @@ void tst_wSweep::seedRecords()
     const int departmentRow = OrgFixture::AddNode(engine, 0, QStringLiteral("0901 膳食科"), department, onkDepartment);
     OrgFixture::AddNode(engine, departmentRow, QStringLiteral("0911 李娜"), employee, onkEmployee);
     const int company = AddCompany(engine, QStringLiteral("0901"), QStringLiteral("康源"), true, true, true);
-    const int contact = AddContact(engine, QStringLiteral("0911"), QStringLiteral("李经理"));
+    const int contact = AddContact(engine, QStringLiteral("0912"), QStringLiteral("李经理"));
     const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
     AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
     auto item = engine->NewObject<TBaseItem>();
@@ -1039,13 +1370,21 @@ bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPa
 void tst_wSweep::crawl_data()
 {
     QTest::addColumn<int>("tile");
+    // The screen's width: the operator's 1366, and for the clinic view also a narrow screen, where
+    // it opens the assessment sheet as a window of its own instead of laying it beside the visit
+    // record (the one window that lays itself out by the screen).
+    QTest::addColumn<int>("screenWidth");
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     if (!openHome(f, patient))
         qFatal("the home window did not open");
     const QList<QWidget *> tiles = f->ui()->HomeWindow()->Tiles();
-    for (int i = 0; i < tiles.size(); ++i)
-        QTest::newRow(qPrintable(tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i))) << i;
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QString title = tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i);
+        QTest::newRow(qPrintable(title)) << i << 1366;
+        if (title == QStringLiteral("营养门诊"))
+            QTest::addRow("%s, narrow screen", qPrintable(title)) << i << TfmNutritionalAssessmentManager::kNarrowScreen;
+    }
     patient.reset();
     f.reset();
 }
@@ -1053,6 +1392,9 @@ void tst_wSweep::crawl_data()
 void tst_wSweep::crawl()
 {
     QFETCH(int, tile);
+    QFETCH(int, screenWidth);
+    TfmNutritionalAssessmentManager::ScreenWidthHook = [screenWidth] { return screenWidth; };
+    const auto wide = qScopeGuard([] { TfmNutritionalAssessmentManager::ScreenWidthHook = {}; });
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     QVERIFY(openHome(f, patient));
