@@ -388,7 +388,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectItem(TDataObjectRoot *)
         return nullptr;
     if (!m_itemSelectView)
         m_itemSelectView = new TfmItemSelectView(engine->Connection());
-    TfmItemSelectView *view = m_itemSelectView;
+    // The item editor opened by the kept view's "新建物料" chooses its parts in a view of its own.
+    std::unique_ptr<TfmItemSelectView> own =
+        m_itemSelectView->isVisible() ? std::make_unique<TfmItemSelectView>(engine->Connection()) : nullptr;
+    TfmItemSelectView *view = own ? own.get() : m_itemSelectView.data();
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;

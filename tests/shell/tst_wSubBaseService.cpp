@@ -2,6 +2,7 @@
 // administrator filed in a department, the kept employee select view, the account form's
 // "查找", and the organisation form carried into the module window of the next login.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
@@ -9,11 +10,16 @@
 #include "wAuthorizeForms.h"
 #include "wBaseOrganization.h"
 #include "wBaseOrganizationTree.h"
+#include "wBaseDataDialogs.h"
+#include "wBaseItem.h"
 #include "wEmployeeSelectView.h"
+#include "wItemSelectView.h"
 #include "wModuleKvs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void accountFormFindsAnEmployee();
     void aNewSelectionStartsWithTheWholeTree();
     void organizationFormSurvivesALogin();
+    void itemSelectFromTheKeptViewGetsItsOwn();
 
 private:
     void exec(const QString &sql)
@@ -233,6 +240,34 @@ void tst_wSubBaseService::organizationFormSurvivesALogin()
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
     showInModule(2);
     QVERIFY(kept);
+}
+
+// Would break if a select made from a window the kept item view opened (a new item's part,
+// chosen with its "...") reused that view while it shows: its exec() returned at once, so the
+// "..." did nothing.
+void tst_wSubBaseService::itemSelectFromTheKeptViewGetsItsOwn()
+{
+    QPointer<QWidget> outer;
+    bool ownView = false;
+    WhenModal<TfmItemSelectView>([&](TfmItemSelectView *view) {
+        outer = view;
+        auto *newItem = view->findChild<QAbstractButton *>(QStringLiteral("btnNewItem"));
+        QTRY_VERIFY_WITH_TIMEOUT(newItem->isEnabled(), TestModal::kLaterMs);
+        WhenModal<TfmBaseItem>([&](TfmBaseItem *editor) {
+            QVERIFY(clickTab(editor->findChild<QTabWidget *>(QStringLiteral("pgcItem")), QStringLiteral("附件和配件")));
+            WhenModal<TfmItemSelectView>([&](TfmItemSelectView *part) {
+                ownView = part != outer && outer && outer->isVisible();
+                QTest::keyClick(part, Qt::Key_Escape);
+            });
+            click(editor->findChild<QAbstractButton *>(QStringLiteral("btnItemSelect")));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        click(newItem);
+        QTest::keyClick(view, Qt::Key_Escape);
+    });
+    QVERIFY(!BaseDataDialogs()->SelectItem(nullptr));
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(ownView);
 }
 
 QTEST_MAIN(tst_wSubBaseService)
