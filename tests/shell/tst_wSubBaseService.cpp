@@ -39,7 +39,8 @@ private Q_SLOTS:
     void accountFormFindsAnEmployee();
     void aNewSelectionStartsWithTheWholeTree();
     void organizationFormSurvivesALogin();
-    void itemSelectFromTheKeptViewGetsItsOwn();
+    void selectFromTheKeptViewGetsItsOwn_data();
+    void selectFromTheKeptViewGetsItsOwn();
 
 private:
     void exec(const QString &sql)
@@ -242,30 +243,52 @@ void tst_wSubBaseService::organizationFormSurvivesALogin()
     QVERIFY(kept);
 }
 
-// Would break if a select made from a window the kept item view opened (a new item's part,
-// chosen with its "...") reused that view while it shows: its exec() returned at once, so the
-// "..." did nothing.
-void tst_wSubBaseService::itemSelectFromTheKeptViewGetsItsOwn()
+void tst_wSubBaseService::selectFromTheKeptViewGetsItsOwn_data()
 {
+    QTest::addColumn<bool>("items");       // the item select, else the employee select
+    QTest::addColumn<QString>("tree");     // the view's tree
+    QTest::addColumn<QString>("newButton"); // its command that opens an editor
+    QTest::addColumn<QString>("tab");      // the editor's page holding the chooser
+    QTest::addColumn<QString>("chooser");  // the "..." that selects again
+    QTest::newRow("a new item's part") << true << QStringLiteral("tvItem") << QStringLiteral("btnNewItem")
+                                       << QStringLiteral("附件和配件") << QStringLiteral("btnItemSelect");
+    QTest::newRow("a new department's head") << false << QStringLiteral("TvwInfor") << QStringLiteral("btnNewDepartment") << QString()
+                                             << QStringLiteral("btnFindLeader");
+}
+
+// Would break if a select made from a window the kept select view opened (a new item's part, a
+// new department's head, chosen with their "...") reused that view while it shows: its exec()
+// returned at once, so the "..." did nothing.
+void tst_wSubBaseService::selectFromTheKeptViewGetsItsOwn()
+{
+    QFETCH(bool, items);
+    QFETCH(QString, tree);
+    QFETCH(QString, newButton);
+    QFETCH(QString, tab);
+    QFETCH(QString, chooser);
     QPointer<QWidget> outer;
     bool ownView = false;
-    WhenModal<TfmItemSelectView>([&](TfmItemSelectView *view) {
+    WhenModal<QDialog>([&](QDialog *view) {
         outer = view;
-        auto *newItem = view->findChild<QAbstractButton *>(QStringLiteral("btnNewItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(newItem->isEnabled(), TestModal::kLaterMs);
-        WhenModal<TfmBaseItem>([&](TfmBaseItem *editor) {
-            QVERIFY(clickTab(editor->findChild<QTabWidget *>(QStringLiteral("pgcItem")), QStringLiteral("附件和配件")));
-            WhenModal<TfmItemSelectView>([&](TfmItemSelectView *part) {
-                ownView = part != outer && outer && outer->isVisible();
-                QTest::keyClick(part, Qt::Key_Escape);
+        auto *nodes = view->findChild<QTreeWidget *>(tree);
+        QTRY_VERIFY_WITH_TIMEOUT(nodes->topLevelItemCount() > 0, TestModal::kLaterMs);
+        clickNode(nodes, nodes->topLevelItem(0));
+        auto *command = view->findChild<QAbstractButton *>(newButton);
+        QTRY_VERIFY_WITH_TIMEOUT(command->isEnabled(), TestModal::kLaterMs);
+        WhenModal<QDialog>([&](QDialog *editor) {
+            if (!tab.isEmpty())
+                QVERIFY(clickTab(editor->findChild<QTabWidget *>(), tab));
+            WhenModal<QDialog>([&](QDialog *again) {
+                ownView = again != outer && outer && outer->isVisible() && again->metaObject() == outer->metaObject();
+                QTest::keyClick(again, Qt::Key_Escape);
             });
-            click(editor->findChild<QAbstractButton *>(QStringLiteral("btnItemSelect")));
+            click(editor->findChild<QAbstractButton *>(chooser));
             QTest::keyClick(editor, Qt::Key_Escape);
         });
-        click(newItem);
+        click(command);
         QTest::keyClick(view, Qt::Key_Escape);
     });
-    QVERIFY(!BaseDataDialogs()->SelectItem(nullptr));
+    QVERIFY(!(items ? BaseDataDialogs()->SelectItem(nullptr) : BaseDataDialogs()->SelectEmployee(nullptr)));
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(ownView);
 }
