@@ -26,6 +26,11 @@
 #include "wListManagerForm.h"
 #include "wModuleKvs.h"
 #include "uTBaseItem.h"
+#include "uTBriefnessMenu.h"
+#include "uTKnowledge.h"
+#include "uTPatientKnowledge.h"
+#include "uTReport.h"
+#include "uTReportManager.h"
 #include "wqrFuntionPanel.h"
 
 #include <QAbstractItemView>
@@ -48,7 +53,9 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
+#include <QWindow>
 
 namespace {
 
@@ -336,6 +343,8 @@ protected:
                 m_shownHere.insert(cls);
                 if (!form->isWindow())
                     m_laid << form;
+                else if (!form->isModal() && !qobject_cast<TfmModuleKvs *>(form))
+                    m_free << form;
             }
         }
         return false;
@@ -390,8 +399,15 @@ private:
             QWidget *focused = w->focusWidget();
             QTest::keyClick(focused ? focused : w, Qt::Key_Escape);
             if (w->isVisible())
-                if (auto *d = qobject_cast<QDialog *>(w))
+                if (auto *d = qobject_cast<QDialog *>(w)) {
                     d->reject();
+                    // Its close asked and the question's Esc kept it: 是 drops what it holds.
+                    const TBoxAnswer was = m_boxAnswer;
+                    m_boxAnswer = TBoxAnswer::Yes;
+                    if (d->isVisible())
+                        d->reject();
+                    m_boxAnswer = was;
+                }
             return;
         }
         QPointer<QWidget> guard(w);
@@ -448,18 +464,36 @@ private:
             menu->close();
     }
 
-    //! The row of a stored record: a list's first row, a tree's last (its root and folders
-    //! stand for no record; the nodes are opened as the operator opens them to get there).
-    static QModelIndex recordRow(QAbstractItemView *view)
+    //! The rows of stored records: a list's first row; in a tree, the last row of each top-level
+    //! branch (its roots and folders stand for no record; a tree of two kinds, groups and
+    //! operators, has a branch of each). The nodes are opened as the operator opens them.
+    static QList<QModelIndex> recordRows(QAbstractItemView *view)
     {
         QModelIndex cell = view->model()->index(0, 0);
         auto *tree = qobject_cast<QTreeView *>(view);
         if (!tree)
-            return cell;
+            return {cell};
         tree->expandAll();
-        for (QModelIndex below = tree->indexBelow(cell); below.isValid(); below = tree->indexBelow(below))
-            cell = below;
-        tree->scrollTo(cell);
+        QList<QModelIndex> rows;
+        const int branches = tree->model()->rowCount();
+        for (int b = 0; b < branches; ++b) {
+            const QModelIndex top = tree->model()->index(b, 0);
+            const QModelIndex next = b + 1 < branches ? tree->model()->index(b + 1, 0) : QModelIndex();
+            QModelIndex last = top;
+            for (QModelIndex below = tree->indexBelow(top); below.isValid() && below != next; below = tree->indexBelow(below))
+                last = below;
+            if (last != top || branches == 1)
+                rows << last;
+        }
+        return rows;
+    }
+
+    //! The row of a stored record the commands act on: the last of recordRows.
+    static QModelIndex recordRow(QAbstractItemView *view)
+    {
+        const QList<QModelIndex> rows = recordRows(view);
+        const QModelIndex cell = rows.isEmpty() ? view->model()->index(0, 0) : rows.last();
+        view->scrollTo(cell);
         return cell;
     }
 
@@ -472,24 +506,44 @@ private:
             if (v->contextMenuPolicy() != Qt::NoContextMenu)
                 views << v;
         for (const QPointer<QAbstractItemView> &view : views) {
-            for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
+            const int branches = view && view->model() && view->model()->rowCount() > 0 ? int(recordRows(view).size()) : 1;
+            for (int branch = 0; branch < branches; ++branch) {
+                for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
                 bool chose = false;
-                m_menuOf = QStringLiteral("%1/%2").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName());
+                m_menuOf = QStringLiteral("%1/%2#%3").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName()).arg(branch);
                 m_menuChose = &chose;
-                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? recordRow(view) : QModelIndex();
+                const QList<QModelIndex> rows = view->model() && view->model()->rowCount() > 0 ? recordRows(view) : QList<QModelIndex>();
+                const QModelIndex cell = rows.value(branch);
+                if (cell.isValid())
+                    view->scrollTo(cell);
                 const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
                 if (cell.isValid())
                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-                QContextMenuEvent open(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-                QApplication::sendEvent(view->viewport(), &open);
+                rightClick(view->viewport(), at);
+                // A menu shown by popup() is answered from the event loop, after the click returned.
+                static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
                 m_menuOf.clear();
                 m_menuChose = nullptr;
                 drainLaid();
                 if (!chose)
                     break;
+                }
             }
         }
         m_menuOf.clear();
+    }
+
+    //! The right mouse button on a point of a widget, delivered to its window as the window system
+    //! delivers it: the window makes the context menu event of it, whatever the widget's menu policy.
+    static void rightClick(QWidget *w, QPoint at)
+    {
+        QWindow *window = w->window()->windowHandle();
+        if (!window)
+            return;
+        const QPoint inWindow = w->mapTo(w->window(), at);
+        QTest::mousePress(window, Qt::RightButton, {}, inWindow);
+        if (w->isVisible() && w->window()->windowHandle() == window)
+            QTest::mouseRelease(window, Qt::RightButton, {}, inWindow);
     }
 
     //! A window of this program, not one of Qt's standard dialogs (colour, font) it borrows.
@@ -533,7 +587,7 @@ private:
     //! A window shown on its own: checked, then its commands pressed.
     void crawlWindow(QWidget *w)
     {
-        if (++m_depth > 4) {
+        if (++m_depth > kDeepest) {
             --m_depth;
             return;
         }
@@ -547,6 +601,9 @@ private:
             // The walk starts where the window opens, not where the commands pressed left the focus.
             QPointer<QWidget> opensOn = QApplication::focusWidget();
             checkAll(w);
+            // The forms laid in it (the conditions of a query dialog) are checked above and
+            // pressed with it: not again, from inside a window one of their commands opens.
+            m_laid.removeIf([w](const QPointer<TBaseForm> &form) { return !form || w->isAncestorOf(form); });
             pressCommands(w);
             if (w->isVisible())
                 walkAndEscape(w, opensOn && opensOn->window() == w && opensOn->isVisible() ? opensOn.data() : nullptr);
@@ -611,16 +668,24 @@ private:
         return shown;
     }
 
-    //! The forms laid into a window since the last look: checked where they show.
+    //! The forms laid into a window since the last look: checked where they show. A window that
+    //! a command opened free-standing (not modal) is crawled as a modal one, then closed.
     void drainLaid()
     {
+        while (!m_free.isEmpty()) {
+            QPointer<QWidget> w(m_free.takeFirst().data());
+            if (!w || !w->isVisible())
+                continue;
+            crawlWindow(w);
+            closeWindow(w);
+        }
         while (!m_laid.isEmpty()) {
             QPointer<TBaseForm> form = m_laid.takeFirst();
             if (form && form->isVisible()) {
                 check(form);
                 // The commands of a form laid into its window (the clinic view in the register),
                 // each once, as deep as the windows go.
-                if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= 4) {
+                if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= kDeepest) {
                     ++m_depth;
                     pressCommands(form);
                     --m_depth;
@@ -705,30 +770,25 @@ private:
     {
         // A command can close and delete the window or page it was pressed in.
         QPointer<QWidget> w(window);
-        // A double click on the first row of each list: the existing record's editor.
         QList<QPointer<QAbstractItemView>> views;
         for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
             views << v;
+        if (!isChooser(w))
+            doubleClickRows(w, views);
+        // The commands act on the record the operator clicked first: a tree's record row (its
+        // double click may have been taken in an earlier opening of the same window).
         for (const QPointer<QAbstractItemView> &view : views) {
-            if (!view || !w)
+            auto *tree = qobject_cast<QTreeView *>(view.data());
+            if (!tree || !w || !tree->isVisible() || !tree->model() || tree->model()->rowCount() == 0 || !formOf(tree))
                 continue;
-            const QString key = QStringLiteral("%1/%2/dblclick").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName());
-            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
+            const QModelIndex cell = recordRow(tree);
+            if (tree->currentIndex() == cell || !cell.isValid())
                 continue;
-            m_pressed.insert(key);
-            const QModelIndex cell = recordRow(view);
-            const QPoint at = view->visualRect(cell).center();
-            if (at.x() < 0)
-                continue;
-            trace(QStringLiteral("double click ") + key);
-            // Press, release, press, double click, release, as a mouse does.
-            using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
-            const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
-            for (TStep step : steps)
-                if (view && view->isVisible())
-                    step(view->viewport(), Qt::LeftButton, {}, at, -1);
-            drainLaid();
+            trace(QStringLiteral("click the record row of %1").arg(tree->objectName()));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
         }
+        if (w)
+            chooseAddNew(w);
         // A command can replace the window's controls: each is looked at only while it lives.
         QList<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
@@ -740,7 +800,7 @@ private:
             // A button with no caption, tip or name (a table's corner) is no command of the form.
             if (leftAlone(text) || text.isEmpty())
                 continue;
-            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(formOf(b) ? formOf(b)->metaObject()->className() : "?"), b->objectName(), text);
+            const QString key = QStringLiteral("%1/%2/%3").arg(placeOf(b), b->objectName(), text);
             if (m_pressed.contains(key))
                 continue;
             m_pressed.insert(key);
@@ -771,6 +831,100 @@ private:
                 if (page && page->isVisible())
                     pressCommands(page);
             }
+        }
+        // In a chooser the double click is the choice, which closes it: there it comes last.
+        if (w && isChooser(w))
+            doubleClickRows(w, views);
+    }
+
+    //! A window whose double click on a row chooses it and closes: it has a 确定.
+    static bool isChooser(QWidget *w)
+    {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && QRegularExpression(QStringLiteral("^(确定|OK)")).match(caption(b)).hasMatch())
+                return true;
+        return false;
+    }
+
+    //! A double click on the record rows of each list: the existing record's editor.
+    void doubleClickRows(QPointer<QWidget> w, const QList<QPointer<QAbstractItemView>> &views)
+    {
+        for (const QPointer<QAbstractItemView> &view : views) {
+            for (int branch = 0; view && w && branch < 10; ++branch) {
+                const QString key = QStringLiteral("%1/%2/dblclick#%3").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName()).arg(branch);
+                if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
+                    break;
+                const QList<QModelIndex> rows = recordRows(view);
+                if (branch >= rows.size())
+                    break;
+                m_pressed.insert(key);
+                const QModelIndex cell = rows[branch];
+                view->scrollTo(cell);
+                const QPoint at = view->visualRect(cell).center();
+                if (at.x() < 0)
+                    continue;
+                trace(QStringLiteral("double click ") + key);
+                // Press, release, press, double click, release, as a mouse does.
+                using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+                const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+                for (TStep step : steps)
+                    if (view && view->isVisible())
+                        step(view->viewport(), Qt::LeftButton, {}, at, -1);
+                drainLaid();
+            }
+        }
+    }
+
+    //! Where a control sits, for telling commands apart: its form's class and, where the form
+    //! builds its panels in code (one per query condition), the class of the panel around it.
+    static QString placeOf(QWidget *control)
+    {
+        TBaseForm *form = formOf(control);
+        QString place = QString::fromLatin1(form ? form->metaObject()->className() : "?");
+        for (QWidget *p = control->parentWidget(); p && p != form; p = p->parentWidget())
+            if (!QByteArray(p->metaObject()->className()).startsWith('Q')) {
+                place += u'/' + QString::fromLatin1(p->metaObject()->className());
+                break;
+            }
+        return place;
+    }
+
+    //! The "-添加新项-" of each list that has one, chosen as the operator chooses it: the list
+    //! opened by a click on the combo's arrow, the item clicked. It opens the editor of a new record.
+    void chooseAddNew(QWidget *window)
+    {
+        QPointer<QWidget> w(window);
+        QList<QPointer<QComboBox>> combos;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            combos << c;
+        for (const QPointer<QComboBox> &combo : combos) {
+            if (!combo || !w || !w->isVisible() || !combo->isVisible() || !combo->isEnabled() || combo->count() == 0
+                || combo->itemText(combo->count() - 1) != QStringLiteral("-添加新项-") || !formOf(combo))
+                continue;
+            const QString key = QStringLiteral("%1/%2/添加新项").arg(placeOf(combo), combo->objectName());
+            if (m_pressed.contains(key))
+                continue;
+            m_pressed.insert(key);
+            trace(QStringLiteral("choose ") + key);
+            if (QApplication::activeWindow() != combo->window())
+                activate(combo->window());
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.subControls = QStyle::SC_All;
+            const QPoint arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center();
+            QTest::mouseClick(combo, Qt::LeftButton, {}, arrow);
+            QAbstractItemView *list = combo->view();
+            if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
+                finding(formOf(combo), QStringLiteral("reach"), QStringLiteral("a click on the arrow of %1 does not open its list").arg(nameOf(combo)));
+                continue;
+            }
+            // The list takes no click within a double click's time of opening.
+            settle();
+            const QModelIndex last = list->model()->index(combo->count() - 1, combo->modelColumn());
+            list->scrollTo(last);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).intersected(list->viewport()->rect()).center());
+            drainLaid();
         }
     }
 
@@ -883,6 +1037,13 @@ private:
                 stuckOn = nullptr;
                 continue;
             }
+            if (focused->property("wantReturns").toBool()) {
+                // A box a document is written in keeps Enter as its line break: the operator
+                // leaves it by Tab.
+                trace(QStringLiteral("walk: Tab out of ") + nameOf(focused));
+                QTest::keyClick(focused, Qt::Key_Tab);
+                continue;
+            }
             const int opened = m_opened;
             trace(QStringLiteral("walk: Enter on ") + nameOf(focused));
             QTest::keyClick(focused, Qt::Key_Return);
@@ -967,9 +1128,13 @@ private:
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
     }
 
+    //! How many windows deep the crawl goes: a module window, a query dialog, a chooser, a new
+    //! record's editor and the chooser of one of its fields.
+    static constexpr int kDeepest = 5;
     std::unique_ptr<TestModal::TStanding> m_standing;
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
+    QList<QPointer<TBaseForm>> m_free;
     QSet<QString> m_pressed;
     //! The list whose context menu the crawl opened, and whether it chose a command in it.
     QString m_menuOf;
@@ -1001,13 +1166,14 @@ private Q_SLOTS:
 
 private:
     //! One stored record for each list the crawl opens, so that 修改 and a double click open the
-    //! editor of an existing record: a department with an employee, a company with a contact, an item.
-    static void seedRecords();
+    //! editor of an existing record: a department with an employee, a company with a contact, an
+    //! item in its tree, query conditions of every chooser, a one-day menu, a hand-out of the patient.
+    static void seedRecords(int patientKey);
     //! The shell at its home window, the administrator logged in at the login window.
     static bool openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient);
 };
 
-void tst_wSweep::seedRecords()
+void tst_wSweep::seedRecords(int patientKey)
 {
     using namespace OrgFixture;
     using namespace CompanyFixture;
@@ -1026,13 +1192,50 @@ void tst_wSweep::seedRecords()
     item->SetShortName(QStringLiteral("大米"));
     item->SetGoodsName(QStringLiteral("大米"));
     item->Insert();
+    TItemTreeRows itemRows(engine->Connection());
+    const int grain = itemRows.InsertRow(0, QStringLiteral("粮食"), -1, inkCategory);
+    itemRows.InsertRow(grain, QStringLiteral("大米"), item->ID(), inkItem);
+
+    // The first report of the list asks for a record of each kind that has a chooser of its own,
+    // so that its query conditions lead to the choosers and, through them, to the editors.
+    auto reports = engine->NewObject<TReportManager>();
+    if (reports->LoadReports() && !reports->ReportList().empty()) {
+        TReport &report = *reports->ReportList().front();
+        QList<TReportConditionDef> conditions = ParseReportConditions(report.Condition());
+        const std::pair<const char16_t *, int> kinds[] = {{u"联系人", 5}, {u"往来单位", 7},  {u"客户", 8},    {u"供应商", 9},
+                                                          {u"仓库", 10},  {u"物料", 12},    {u"委外单位", 13}, {u"物料类别", 14}};
+        for (const auto &[caption, kind] : kinds) {
+            TReportConditionDef c;
+            c.caption = QString::fromUtf16(caption);
+            c.kind = kind;
+            conditions << c;
+        }
+        report.SetCondition(ComposeReportConditions(conditions));
+        report.Update();
+    }
+
+    // A stored one-day menu (its evaluation and the patient's choice of a menu start from one)
+    // and an article handed out to the patient.
+    auto menu = engine->NewObject<TBriefnessMenu>();
+    menu->Clear();
+    menu->SetBMCode(QStringLiteral("0901"));
+    menu->SetSpmc(QStringLiteral("低盐普食"));
+    menu->SetEdit_type(bmkGeneral);
+    menu->Insert();
+    auto article = engine->NewObject<TKnowledge>();
+    article->SetTitle(QStringLiteral("低盐饮食"));
+    article->SetContent(QStringLiteral("<p>每日食盐不超过5克</p>"));
+    article->SetCreatorID(employee);
+    article->SetOperatorID(employee);
+    article->Save();
+    engine->NewObject<TPatientKnowledgeManager>()->HandOut(patientKey, *article, employee);
 }
 
 bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient)
 {
     f = std::make_unique<TShellFixture>();
     patient = AddAssessedPatient();
-    seedRecords();
+    seedRecords(patient->ID());
     f->controller->toState(asStateStart);
     f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
     return QTest::qWaitFor([&f] { return f->ui()->HomeWindow() != nullptr; });
