@@ -73,6 +73,10 @@ struct TKnownFault
 const TKnownFault kKnownFaults[] = {
     // Found by the sweep, not mended yet.
     {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
+    // The evaluation wizard's 下一步 on the standard's page runs the evaluation, which writes its
+    // figures to TMenuAssessmentResult for the result page and its report, before 完成.
+    {"TfmNutritionalAssessmentWizard", "enter", "stored or deleted: TMenuAssessmentResult:",
+     "sweep: the evaluation wizard's 下一步 writes the evaluation's results before the finish; the walk counts it as a store"},
 };
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
@@ -280,16 +284,22 @@ QMap<QString, QString> formClassesInSource()
 QString reasonNotShown(const QString &cls, const QMap<QString, QString> &forms, const QSet<QString> &shown)
 {
     static const QHash<QString, QString> known{
-        {QStringLiteral("TfmDataServerSetup"), QStringLiteral("opened from the login window, before any login")},
+        {QStringLiteral("TfmDataServerSetup"), QStringLiteral("opened from the login window, before any login, and from 系统设置")},
         {QStringLiteral("TfmNotAvailable"), QStringLiteral("stands in for a function this build does not have")},
         {QStringLiteral("TfmUserPasswordChange"), QStringLiteral("the home window's user menu, not a module's")},
-        {QStringLiteral("TfmBaseUpdatePassword"), QStringLiteral("the home window's user menu, not a module's")},
+        {QStringLiteral("TfmBaseUpdatePassword"), QStringLiteral("the home window's user menu and 权限管理's 设置密码")},
+        {QStringLiteral("TfmRecipePrintSetup"),
+         QStringLiteral("asks the portions to print, opened only by the recipe editor's 打印 on its way to the printer: "
+                        "打印 is left alone")},
+        {QStringLiteral("TfmSelectPatient"), QStringLiteral("no command opens it: the window service's ShowSelectPatientForm has no caller")},
     };
     if (known.contains(cls))
         return known.value(cls);
-    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
-        if (it.value() == cls && shown.contains(it.key()))
-            return QStringLiteral("a base: the window of its derived class %1 stands for it").arg(it.key());
+    // A base, directly or through other bases, of a class whose window was shown.
+    for (const QString &window : shown)
+        for (QString base = forms.value(window); !base.isEmpty() && base != window && base != QLatin1String("TBaseForm"); base = forms.value(base))
+            if (base == cls)
+                return QStringLiteral("a base: the window of its derived class %1 stands for it").arg(window);
     return QStringLiteral("no command of the crawled modules opened it (no stored record led there, or a module not crawled)");
 }
 
@@ -555,6 +565,7 @@ private:
     void answerBox(QMessageBox *box)
     {
         m_lastBox = box->text();
+        trace(QStringLiteral("box \"%1\"").arg(box->text()));
         ++m_boxes;
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *b : box->buttons()) {
@@ -807,8 +818,21 @@ private:
             trace(QStringLiteral("press ") + key);
             if (QApplication::activeWindow() != b->window())
                 activate(b->window());
-            click(b);
-            drainLaid();
+            // A button that pops a menu is pressed again for each command of its menu.
+            for (int round = 0; round < 10 && b && b->isVisible() && b->isEnabled(); ++round) {
+                bool chose = false;
+                m_menuOf = key;
+                m_menuChose = &chose;
+                click(b);
+                // A menu shown by popup() is answered from the event loop, after the click returned.
+                if (QApplication::activePopupWidget())
+                    static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+                m_menuOf.clear();
+                m_menuChose = nullptr;
+                drainLaid();
+                if (!chose)
+                    break;
+            }
         }
         if (w && w->isVisible())
             pressMenus(w);
@@ -996,9 +1020,13 @@ private:
         first->setFocus(Qt::TabFocusReason);
 
         QHash<QWidget *, QString> values;
+        QSet<QWidget *> notShownYet;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (isInput(c))
+            if (isInput(c)) {
                 values.insert(c, valueOf(c));
+                if (!c->isVisible())
+                    notShownYet.insert(c);
+            }
         const auto before = databaseRows();
         bool reached = false;
         QPointer<QWidget> stuckOn;
@@ -1056,6 +1084,15 @@ private:
             if (!guard || !w->isVisible()) {
                 finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
                 break;
+            }
+            // A page shown for the first time (a wizard's next) shows what the program put there.
+            for (auto it = notShownYet.begin(); it != notShownYet.end();) {
+                if (w->findChildren<QWidget *>().contains(*it) && (*it)->isVisible()) {
+                    values[*it] = valueOf(*it);
+                    it = notShownYet.erase(it);
+                } else {
+                    ++it;
+                }
             }
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 if (w->findChildren<QWidget *>().contains(it.key()) && valueOf(it.key()) != it.value()) {
@@ -1214,13 +1251,24 @@ void tst_wSweep::seedRecords(int patientKey)
         report.Update();
     }
 
-    // A stored one-day menu (its evaluation and the patient's choice of a menu start from one)
-    // and an article handed out to the patient.
+    // A stored one-day menu with a line of a food (its evaluation and the patient's choice of a
+    // menu start from one) and an article handed out to the patient.
+    QSqlQuery sql(engine->Connection()->Database());
+    sql.exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('S0901', '粳米')"));
+    // A DRIs standard for the evaluation to measure the menu against.
+    sql.exec(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cPL, cPAL, cEncal, cEnJ, cPro, cFat, cCHO, cPCp, cPCf, cPCc) "
+                            "VALUES (1, 18, 49, '', '轻', 2100, 8.79, 60, 50, 352.5, 11.4286, 21.4286, 67.1429)"));
     auto menu = engine->NewObject<TBriefnessMenu>();
     menu->Clear();
     menu->SetBMCode(QStringLiteral("0901"));
     menu->SetSpmc(QStringLiteral("低盐普食"));
     menu->SetEdit_type(bmkGeneral);
+    TBriefnessMenuItem *line = menu->GetItem(menu->AddItem());
+    line->SetCb(QStringLiteral("早餐"));
+    line->SetCpmc(QStringLiteral("米饭"));
+    line->SetFoodCode(QStringLiteral("S0901"));
+    line->SetFoodName(QStringLiteral("粳米"));
+    line->SetSwzl(100);
     menu->Insert();
     auto article = engine->NewObject<TKnowledge>();
     article->SetTitle(QStringLiteral("低盐饮食"));
