@@ -69,13 +69,14 @@ struct TKnownFault
     const char *fault;
 };
 
-// A null window stands for every window.
+// A null window stands for every window; the text is matched whatever its case (PostgreSQL
+// names its tables in lower case).
 const TKnownFault kKnownFaults[] = {
     // Found by the sweep, not mended yet.
     {nullptr, "enter", "runs it and stays there", "sweep: a button that opens a window keeps the focus, so Enter alone never passes it"},
     // The evaluation wizard's 下一步 on the standard's page runs the evaluation, which writes its
     // figures to TMenuAssessmentResult for the result page and its report, before 完成.
-    {"TfmNutritionalAssessmentWizard", "enter", "stored or deleted: TMenuAssessmentResult:",
+    {"TfmNutritionalAssessmentWizard", "enter", "TMenuAssessmentResult: 0 rows gone",
      "sweep: the evaluation wizard's 下一步 writes the evaluation's results before the finish; the walk counts it as a store"},
 };
 
@@ -373,7 +374,7 @@ private:
         const QString line = QStringLiteral("%1 [%2]: %3").arg(cls, check, text);
         for (const TKnownFault &k : kKnownFaults) {
             if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
-                || !text.contains(QString::fromUtf8(k.text)))
+                || !text.contains(QString::fromUtf8(k.text), Qt::CaseInsensitive))
                 continue;
             seen().expected << QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
             return;
