@@ -33,6 +33,8 @@
 #include "uTReportManager.h"
 #include "wqrFuntionPanel.h"
 
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
@@ -50,10 +52,10 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QStyleOptionComboBox>
 #include <QTreeView>
 #include <QWindow>
 
@@ -519,29 +521,40 @@ private:
         for (const QPointer<QAbstractItemView> &view : views) {
             const int branches = view && view->model() && view->model()->rowCount() > 0 ? int(recordRows(view).size()) : 1;
             for (int branch = 0; branch < branches; ++branch) {
+                const QString of = QStringLiteral("%1/%2#%3").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view ? view->objectName() : QString()).arg(branch);
                 for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
-                bool chose = false;
-                m_menuOf = QStringLiteral("%1/%2#%3").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName()).arg(branch);
-                m_menuChose = &chose;
-                const QList<QModelIndex> rows = view->model() && view->model()->rowCount() > 0 ? recordRows(view) : QList<QModelIndex>();
-                const QModelIndex cell = rows.value(branch);
-                if (cell.isValid())
-                    view->scrollTo(cell);
-                const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
-                if (cell.isValid())
-                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-                rightClick(view->viewport(), at);
-                // A menu shown by popup() is answered from the event loop, after the click returned.
-                static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
-                m_menuOf.clear();
-                m_menuChose = nullptr;
-                drainLaid();
-                if (!chose)
-                    break;
+                    const bool chose = chooseInMenuOf(of, [&view, branch, this] {
+                        const QList<QModelIndex> rows = view->model() && view->model()->rowCount() > 0 ? recordRows(view) : QList<QModelIndex>();
+                        const QModelIndex cell = rows.value(branch);
+                        if (cell.isValid())
+                            view->scrollTo(cell);
+                        const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
+                        if (cell.isValid())
+                            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                        rightClick(view->viewport(), at);
+                    });
+                    if (!chose)
+                        break;
                 }
             }
         }
+    }
+
+    //! Opens a menu by the step given and chooses its first command not pressed yet (see
+    //! chooseInMenu); true when one was chosen. A menu shown by popup() is answered from the
+    //! event loop after the step returned: the crawl waits for it.
+    bool chooseInMenuOf(const QString &of, const std::function<void()> &open)
+    {
+        bool chose = false;
+        m_menuOf = of;
+        m_menuChose = &chose;
+        open();
+        if (QApplication::activePopupWidget())
+            static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
         m_menuOf.clear();
+        m_menuChose = nullptr;
+        drainLaid();
+        return chose;
     }
 
     //! The right mouse button on a point of a widget, delivered to its window as the window system
@@ -820,20 +833,9 @@ private:
             if (QApplication::activeWindow() != b->window())
                 activate(b->window());
             // A button that pops a menu is pressed again for each command of its menu.
-            for (int round = 0; round < 10 && b && b->isVisible() && b->isEnabled(); ++round) {
-                bool chose = false;
-                m_menuOf = key;
-                m_menuChose = &chose;
-                click(b);
-                // A menu shown by popup() is answered from the event loop, after the click returned.
-                if (QApplication::activePopupWidget())
-                    static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
-                m_menuOf.clear();
-                m_menuChose = nullptr;
-                drainLaid();
-                if (!chose)
+            for (int round = 0; round < 10 && b && b->isVisible() && b->isEnabled(); ++round)
+                if (!chooseInMenuOf(key, [&b] { click(b); }))
                     break;
-            }
         }
         if (w && w->isVisible())
             pressMenus(w);
