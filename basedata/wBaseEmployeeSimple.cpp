@@ -94,18 +94,20 @@ void TfmBaseEmployeeSimple::btnCloseClick()
 
 bool TfmBaseEmployeeSimple::FormCloseQuery()
 {
-    if (!m_employee)
+    if (!HasUnsavedInput())
         return true;
-    ReadControls();
-    return ConfirmCloseEmployee(m_employee, this);
+    return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
 }
 
 bool TfmBaseEmployeeSimple::HasUnsavedInput() const
 {
     if (!m_employee)
         return false;
+    // The form edits the person only: the department link of a new employee comes from the
+    // node it was made on, not from the operator, and closing the untouched form drops nothing.
     const_cast<TfmBaseEmployeeSimple *>(this)->ReadControls();
-    return m_employee->HasChanges();
+    const TBaseLinkMan *p = m_employee->Person();
+    return p->Modified() || p->HasPendingRecords();
 }
 
 void TfmBaseEmployeeSimple::reject()

@@ -368,7 +368,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)
         return nullptr;
     if (!m_employeeSelectView)
         m_employeeSelectView = new TfmEmployeeSelectView(engine->Connection());
-    TfmEmployeeSelectView *view = m_employeeSelectView;
+    // The department editor opened by the kept view's "新建部门" chooses its head in a view of its own.
+    std::unique_ptr<TfmEmployeeSelectView> own =
+        m_employeeSelectView->isVisible() ? std::make_unique<TfmEmployeeSelectView>(engine->Connection()) : nullptr;
+    TfmEmployeeSelectView *view = own ? own.get() : m_employeeSelectView.data();
     // Every selection reads the organisation again: employees made since the last one are there.
     view->Reload();
     if (view->exec() != QDialog::Accepted)
@@ -388,7 +391,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectItem(TDataObjectRoot *)
         return nullptr;
     if (!m_itemSelectView)
         m_itemSelectView = new TfmItemSelectView(engine->Connection());
-    TfmItemSelectView *view = m_itemSelectView;
+    // The item editor opened by the kept view's "新建物料" chooses its parts in a view of its own.
+    std::unique_ptr<TfmItemSelectView> own =
+        m_itemSelectView->isVisible() ? std::make_unique<TfmItemSelectView>(engine->Connection()) : nullptr;
+    TfmItemSelectView *view = own ? own.get() : m_itemSelectView.data();
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;

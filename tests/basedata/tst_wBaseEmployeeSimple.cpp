@@ -5,6 +5,9 @@
 #include "RecordingDialogs.h"
 #include "wBaseEmployeeSimple.h"
 
+#include "Hand.h"
+#include "TestModal.h"
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,6 +20,8 @@ class tst_wBaseEmployeeSimple : public QObject
 private Q_SLOTS:
     void save_data();
     void save();
+    void escapeAsksOnlyAboutInput_data();
+    void escapeAsksOnlyAboutInput();
 };
 
 void tst_wBaseEmployeeSimple::save_data()
@@ -66,6 +71,47 @@ void tst_wBaseEmployeeSimple::save()
                                   .arg(employee->Person()->ID())),
                  department);
     }
+}
+
+void tst_wBaseEmployeeSimple::escapeAsksOnlyAboutInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("untouched") << QString() << false;
+    QTest::newRow("a surname typed") << QStringLiteral("wang") << true;
+}
+
+// Would break if the department a new employee is made in (given by the node the employee
+// picker's 新建员工 was pressed on) counted as the operator's input: Esc on the untouched form
+// asked whether to drop changes nobody made.
+void tst_wBaseEmployeeSimple::escapeAsksOnlyAboutInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    TFormFixture fx;
+    const int department = AddDepartment(*fx.db, QStringLiteral("0001"), QStringLiteral("营养科"));
+    auto employee = fx.db->engine()->NewObject<TBaseEmployee>();
+    employee->DepartmentLinks().push_back(employee->NewDepartmentLink());
+    employee->DepartmentLinks().front()->SetDepartmentID(department);
+    TfmBaseEmployeeSimple form;
+    form.SetEmployee(employee.get());
+    // Asked, 否 keeps the form and 是 then closes it.
+    if (asked)
+        fx.messages.sink().answers = {TMessageSink::No, TMessageSink::Yes};
+    bool closedByEscape = false;
+    WhenModal<TfmBaseEmployeeSimple>([&](TfmBaseEmployeeSimple *shown) {
+        QWidget *surname = shown->findChild<QLineEdit *>(QStringLiteral("edtSurname"));
+        click(surname);
+        QTest::keyClicks(surname, typed);
+        QTest::keyClick(surname, Qt::Key_Escape);
+        closedByEscape = !shown->isVisible();
+        if (shown->isVisible())
+            QTest::keyClick(surname, Qt::Key_Escape);
+    });
+    QCOMPARE(form.exec(), int(QDialog::Rejected));
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(closedByEscape, !asked);
+    QCOMPARE(fx.messages.texts(), asked ? QStringList(2, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？")) : QStringList());
 }
 
 QTEST_MAIN(tst_wBaseEmployeeSimple)

@@ -2,6 +2,7 @@
 // administrator filed in a department, the kept employee select view, the account form's
 // "查找", and the organisation form carried into the module window of the next login.
 #include "ShellFixture.h"
+#include "Hand.h"
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseInfoTree.h"
@@ -9,11 +10,16 @@
 #include "wAuthorizeForms.h"
 #include "wBaseOrganization.h"
 #include "wBaseOrganizationTree.h"
+#include "wBaseDataDialogs.h"
+#include "wBaseItem.h"
 #include "wEmployeeSelectView.h"
+#include "wItemSelectView.h"
 #include "wModuleKvs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,6 +39,8 @@ private Q_SLOTS:
     void accountFormFindsAnEmployee();
     void aNewSelectionStartsWithTheWholeTree();
     void organizationFormSurvivesALogin();
+    void selectFromTheKeptViewGetsItsOwn_data();
+    void selectFromTheKeptViewGetsItsOwn();
 
 private:
     void exec(const QString &sql)
@@ -233,6 +241,56 @@ void tst_wSubBaseService::organizationFormSurvivesALogin()
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
     showInModule(2);
     QVERIFY(kept);
+}
+
+void tst_wSubBaseService::selectFromTheKeptViewGetsItsOwn_data()
+{
+    QTest::addColumn<bool>("items");       // the item select, else the employee select
+    QTest::addColumn<QString>("tree");     // the view's tree
+    QTest::addColumn<QString>("newButton"); // its command that opens an editor
+    QTest::addColumn<QString>("tab");      // the editor's page holding the chooser
+    QTest::addColumn<QString>("chooser");  // the "..." that selects again
+    QTest::newRow("a new item's part") << true << QStringLiteral("tvItem") << QStringLiteral("btnNewItem")
+                                       << QStringLiteral("附件和配件") << QStringLiteral("btnItemSelect");
+    QTest::newRow("a new department's head") << false << QStringLiteral("TvwInfor") << QStringLiteral("btnNewDepartment") << QString()
+                                             << QStringLiteral("btnFindLeader");
+}
+
+// Would break if a select made from a window the kept select view opened (a new item's part, a
+// new department's head, chosen with their "...") reused that view while it shows: its exec()
+// returned at once, so the "..." did nothing.
+void tst_wSubBaseService::selectFromTheKeptViewGetsItsOwn()
+{
+    QFETCH(bool, items);
+    QFETCH(QString, tree);
+    QFETCH(QString, newButton);
+    QFETCH(QString, tab);
+    QFETCH(QString, chooser);
+    QPointer<QWidget> outer;
+    bool ownView = false;
+    WhenModal<QDialog>([&](QDialog *view) {
+        outer = view;
+        auto *nodes = view->findChild<QTreeWidget *>(tree);
+        QTRY_VERIFY_WITH_TIMEOUT(nodes->topLevelItemCount() > 0, TestModal::kLaterMs);
+        clickNode(nodes, nodes->topLevelItem(0));
+        auto *command = view->findChild<QAbstractButton *>(newButton);
+        QTRY_VERIFY_WITH_TIMEOUT(command->isEnabled(), TestModal::kLaterMs);
+        WhenModal<QDialog>([&](QDialog *editor) {
+            if (!tab.isEmpty())
+                QVERIFY(clickTab(editor->findChild<QTabWidget *>(), tab));
+            WhenModal<QDialog>([&](QDialog *again) {
+                ownView = again != outer && outer && outer->isVisible() && again->metaObject() == outer->metaObject();
+                QTest::keyClick(again, Qt::Key_Escape);
+            });
+            click(editor->findChild<QAbstractButton *>(chooser));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        click(command);
+        QTest::keyClick(view, Qt::Key_Escape);
+    });
+    QVERIFY(!(items ? BaseDataDialogs()->SelectItem(nullptr) : BaseDataDialogs()->SelectEmployee(nullptr)));
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(ownView);
 }
 
 QTEST_MAIN(tst_wSubBaseService)

@@ -36,7 +36,14 @@
 #include "wNutritionalAssessmentManager.h"
 #include "wUIServicesObject.h"
 #include "uTBaseItem.h"
+#include "uTBriefnessMenu.h"
+#include "uTKnowledge.h"
+#include "uTPatientKnowledge.h"
+#include "uTReport.h"
+#include "uTReportManager.h"
 #include "wqrFuntionPanel.h"
+
+#include <functional>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -57,18 +64,21 @@
 #include <QSqlQuery>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
-#include <vector>
+#include <QWindow>
 
 #include <array>
+#include <vector>
 
 namespace {
 
-//! A fault the sweep finds that another change mends: the window's class, the check and a part of
-//! the finding's text name it.
+//! A finding the sweep expects: a fault another change mends, or what a window does by design
+//! that a check reads as a fault. The window's class, the check and a part of the finding's text
+//! name it; the last text says which and why.
 struct TKnownFault
 {
     const char *window;
@@ -77,8 +87,15 @@ struct TKnownFault
     const char *fault;
 };
 
-// A null window stands for every window. None is open now.
-const std::vector<TKnownFault> kKnownFaults = {};
+// A null window stands for every window; the text is matched whatever its case (PostgreSQL
+// names its tables in lower case).
+const std::vector<TKnownFault> kKnownFaults = {
+    // By design, not a fault: the evaluation wizard's 下一步 on the standard's page runs the
+    // evaluation, which writes the run's figures to TMenuAssessmentResult (under the run's own key)
+    // for the result page and its report, before 完成.
+    {"TfmNutritionalAssessmentWizard", "enter", "TMenuAssessmentResult: 0 rows gone",
+     "by design: the evaluation wizard's 下一步 writes the run's results for its result page and report; the walk counts it as a store"},
+};
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
 //! class and the button's object name.
@@ -385,16 +402,22 @@ QMap<QString, QString> formClassesInSource()
 QString reasonNotShown(const QString &cls, const QMap<QString, QString> &forms, const QSet<QString> &shown)
 {
     static const QHash<QString, QString> known{
-        {QStringLiteral("TfmDataServerSetup"), QStringLiteral("opened from the login window, before any login")},
+        {QStringLiteral("TfmDataServerSetup"), QStringLiteral("opened from the login window, before any login, and from 系统设置")},
         {QStringLiteral("TfmNotAvailable"), QStringLiteral("stands in for a function this build does not have")},
         {QStringLiteral("TfmUserPasswordChange"), QStringLiteral("the home window's user menu, not a module's")},
-        {QStringLiteral("TfmBaseUpdatePassword"), QStringLiteral("the home window's user menu, not a module's")},
+        {QStringLiteral("TfmBaseUpdatePassword"), QStringLiteral("the home window's user menu and 权限管理's 设置密码")},
+        {QStringLiteral("TfmRecipePrintSetup"),
+         QStringLiteral("asks the portions to print, opened only by the recipe editor's 打印 on its way to the printer: "
+                        "打印 is left alone")},
+        {QStringLiteral("TfmSelectPatient"), QStringLiteral("no command opens it: the window service's ShowSelectPatientForm has no caller")},
     };
     if (known.contains(cls))
         return known.value(cls);
-    for (auto it = forms.cbegin(); it != forms.cend(); ++it)
-        if (it.value() == cls && shown.contains(it.key()))
-            return QStringLiteral("a base: the window of its derived class %1 stands for it").arg(it.key());
+    // A base, directly or through other bases, of a class whose window was shown.
+    for (const QString &window : shown)
+        for (QString base = forms.value(window); !base.isEmpty() && base != window && base != QLatin1String("TBaseForm"); base = forms.value(base))
+            if (base == cls)
+                return QStringLiteral("a base: the window of its derived class %1 stands for it").arg(window);
     return QStringLiteral("no command of the crawled modules opened it (no stored record led there, or a module not crawled)");
 }
 
@@ -448,6 +471,8 @@ protected:
                 m_shownHere.insert(cls);
                 if (!form->isWindow())
                     m_laid << form;
+                else if (!form->isModal() && !qobject_cast<TfmModuleKvs *>(form))
+                    m_free << form;
             }
         }
         return false;
@@ -466,7 +491,7 @@ private:
         const QString line = QStringLiteral("%1 [%2]: %3").arg(cls, check, text);
         for (const TKnownFault &k : kKnownFaults) {
             if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
-                || !text.contains(QString::fromUtf8(k.text)))
+                || !text.contains(QString::fromUtf8(k.text), Qt::CaseInsensitive))
                 continue;
             const QString known = QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
             if (!seen().expected.contains(known))
@@ -504,8 +529,15 @@ private:
             QWidget *focused = w->focusWidget();
             QTest::keyClick(focused ? focused : w, Qt::Key_Escape);
             if (w->isVisible())
-                if (auto *d = qobject_cast<QDialog *>(w))
+                if (auto *d = qobject_cast<QDialog *>(w)) {
                     d->reject();
+                    // Its close asked and the question's Esc kept it: 是 drops what it holds.
+                    const TBoxAnswer was = m_boxAnswer;
+                    m_boxAnswer = TBoxAnswer::Yes;
+                    if (d->isVisible())
+                        d->reject();
+                    m_boxAnswer = was;
+                }
             return;
         }
         QPointer<QWidget> guard(w);
@@ -557,8 +589,16 @@ private:
             text.remove(QRegularExpression(QStringLiteral("\\([A-Za-z0-9]\\)")));
             text = text.trimmed();
             const QString key = of + QStringLiteral("/menu/") + text;
-            if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || a->menu() || text.isEmpty() || leftAlone(text) || m_pressed.contains(key))
+            if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || a->menu() || text.isEmpty() || leftAlone(text))
                 continue;
+            // The command run again for its save walk chooses the same command again.
+            if (!m_replayChoice.isEmpty() ? key != m_replayChoice : m_pressed.contains(key))
+                continue;
+            m_replayChoice.clear();
+            if (m_choiceOut) {
+                *m_choiceOut = key;
+                m_choiceOut = nullptr;
+            }
             m_pressed.insert(key);
             if (chose)
                 *chose = true;
@@ -572,18 +612,36 @@ private:
             menu->close();
     }
 
-    //! The row of a stored record: a list's first row, a tree's last (its root and folders
-    //! stand for no record; the nodes are opened as the operator opens them to get there).
-    static QModelIndex recordRow(QAbstractItemView *view)
+    //! The rows of stored records: a list's first row; in a tree, the last row of each top-level
+    //! branch (its roots and folders stand for no record; a tree of two kinds, groups and
+    //! operators, has a branch of each). The nodes are opened as the operator opens them.
+    static QList<QModelIndex> recordRows(QAbstractItemView *view)
     {
         QModelIndex cell = view->model()->index(0, 0);
         auto *tree = qobject_cast<QTreeView *>(view);
         if (!tree)
-            return cell;
+            return {cell};
         tree->expandAll();
-        for (QModelIndex below = tree->indexBelow(cell); below.isValid(); below = tree->indexBelow(below))
-            cell = below;
-        tree->scrollTo(cell);
+        QList<QModelIndex> rows;
+        const int branches = tree->model()->rowCount();
+        for (int b = 0; b < branches; ++b) {
+            const QModelIndex top = tree->model()->index(b, 0);
+            const QModelIndex next = b + 1 < branches ? tree->model()->index(b + 1, 0) : QModelIndex();
+            QModelIndex last = top;
+            for (QModelIndex below = tree->indexBelow(top); below.isValid() && below != next; below = tree->indexBelow(below))
+                last = below;
+            if (last != top || branches == 1)
+                rows << last;
+        }
+        return rows;
+    }
+
+    //! The row of a stored record the commands act on: the last of recordRows.
+    static QModelIndex recordRow(QAbstractItemView *view)
+    {
+        const QList<QModelIndex> rows = recordRows(view);
+        const QModelIndex cell = rows.isEmpty() ? view->model()->index(0, 0) : rows.last();
+        view->scrollTo(cell);
         return cell;
     }
 
@@ -596,24 +654,60 @@ private:
             if (v->contextMenuPolicy() != Qt::NoContextMenu)
                 views << v;
         for (const QPointer<QAbstractItemView> &view : views) {
-            for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
-                bool chose = false;
-                m_menuOf = QStringLiteral("%1/%2").arg(QString::fromLatin1(formOf(view)->metaObject()->className()), view->objectName());
-                m_menuChose = &chose;
-                const QModelIndex cell = view->model() && view->model()->rowCount() > 0 ? recordRow(view) : QModelIndex();
-                const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
-                if (cell.isValid())
-                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-                QContextMenuEvent open(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-                QApplication::sendEvent(view->viewport(), &open);
-                m_menuOf.clear();
-                m_menuChose = nullptr;
-                drainLaid();
-                if (!chose)
-                    break;
+            const int branches = view && view->model() && view->model()->rowCount() > 0 ? int(recordRows(view).size()) : 1;
+            for (int branch = 0; branch < branches; ++branch) {
+                const QString of = QStringLiteral("%1/%2#%3").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view ? view->objectName() : QString()).arg(branch);
+                for (int round = 0; round < 20 && view && w && view->isVisible() && formOf(view); ++round) {
+                    bool chose = false;
+                    run(of, [&] {
+                        if (!view || !w || !view->isVisible())
+                            return;
+                        chose = chooseInMenuOf(of, [&view, branch, this] {
+                        const QList<QModelIndex> rows = view->model() && view->model()->rowCount() > 0 ? recordRows(view) : QList<QModelIndex>();
+                        const QModelIndex cell = rows.value(branch);
+                        if (cell.isValid())
+                            view->scrollTo(cell);
+                        const QPoint at = cell.isValid() ? view->visualRect(cell).center() : QPoint(5, 5);
+                        if (cell.isValid())
+                            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                        rightClick(view->viewport(), at);
+                        });
+                    });
+                    if (!chose)
+                        break;
+                }
             }
         }
+    }
+
+    //! Opens a menu by the step given and chooses its first command not pressed yet (see
+    //! chooseInMenu); true when one was chosen. A menu shown by popup() is answered from the
+    //! event loop after the step returned: the crawl waits for it.
+    bool chooseInMenuOf(const QString &of, const std::function<void()> &open)
+    {
+        bool chose = false;
+        m_menuOf = of;
+        m_menuChose = &chose;
+        open();
+        if (QApplication::activePopupWidget())
+            static_cast<void>(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
         m_menuOf.clear();
+        m_menuChose = nullptr;
+        drainLaid();
+        return chose;
+    }
+
+    //! The right mouse button on a point of a widget, delivered to its window as the window system
+    //! delivers it: the window makes the context menu event of it, whatever the widget's menu policy.
+    static void rightClick(QWidget *w, QPoint at)
+    {
+        QWindow *window = w->window()->windowHandle();
+        if (!window)
+            return;
+        const QPoint inWindow = w->mapTo(w->window(), at);
+        QTest::mousePress(window, Qt::RightButton, {}, inWindow);
+        if (w->isVisible() && w->window()->windowHandle() == window)
+            QTest::mouseRelease(window, Qt::RightButton, {}, inWindow);
     }
 
     //! A window of this program, not one of Qt's standard dialogs (colour, font) it borrows.
@@ -625,6 +719,7 @@ private:
     void answerBox(QMessageBox *box)
     {
         m_lastBox = box->text();
+        trace(QStringLiteral("box \"%1\"").arg(box->text()));
         ++m_boxes;
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *b : box->buttons()) {
@@ -657,7 +752,11 @@ private:
     //! A window shown on its own: checked, then its commands pressed.
     void crawlWindow(QWidget *w)
     {
-        if (++m_depth > 4) {
+        if (++m_depth > kDeepest) {
+            // Deeper than the crawl goes: the window is checked where it shows, and its commands
+            // are pressed where it opens nearer the top (the same window, from another opener).
+            activate(w);
+            checkAll(w);
             --m_depth;
             return;
         }
@@ -674,6 +773,9 @@ private:
             if (!opensOn || opensOn->window() != w)
                 opensOn = w->focusWidget();
             checkAll(w);
+            // The forms laid in it (the conditions of a query dialog) are checked above and
+            // pressed with it: not again, from inside a window one of their commands opens.
+            m_laid.removeIf([w](const QPointer<TBaseForm> &form) { return !form || w->isAncestorOf(form); });
             pressCommands(w);
             if (w->isVisible())
                 walkAndEscape(w, opensOn && opensOn->window() == w && opensOn->isVisible() ? opensOn.data() : nullptr);
@@ -738,16 +840,30 @@ private:
         return shown;
     }
 
-    //! The forms laid into a window since the last look: checked where they show.
+    //! The forms laid into a window since the last look: checked where they show. A window that
+    //! a command opened free-standing (not modal) is crawled as a modal one, then closed.
     void drainLaid()
     {
+        while (!m_free.isEmpty()) {
+            QPointer<QWidget> w(m_free.takeFirst().data());
+            if (!w || !w->isVisible())
+                continue;
+            crawlWindow(w);
+            closeWindow(w);
+        }
         while (!m_laid.isEmpty()) {
             QPointer<TBaseForm> form = m_laid.takeFirst();
             if (form && form->isVisible()) {
                 check(form);
+                // A laid form shows again each time its tab comes to the front: its commands and
+                // tabs are crawled on its first showing only, or the tabs would crawl each other.
+                if (m_drained.contains(form.data()))
+                    continue;
+                m_drained.insert(form.data());
+                connect(form, &QObject::destroyed, this, [this, gone = static_cast<QObject *>(form.data())] { m_drained.remove(gone); });
                 // The commands of a form laid into its window (the clinic view in the register),
                 // each once, as deep as the windows go.
-                if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= 4) {
+                if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= kDeepest) {
                     ++m_depth;
                     pressCommands(form);
                     --m_depth;
@@ -842,32 +958,25 @@ private:
     {
         // A command can close and delete the window or page it was pressed in.
         QPointer<QWidget> w(window);
-        // A double click on the first row of each list: the existing record's editor.
         QList<QPointer<QAbstractItemView>> views;
         for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
             views << v;
+        if (!isChooser(w))
+            doubleClickRows(w, views);
+        // The commands act on the record the operator clicked first: a tree's record row (its
+        // double click may have been taken in an earlier opening of the same window).
         for (const QPointer<QAbstractItemView> &view : views) {
-            if (!view || !w)
+            auto *tree = qobject_cast<QTreeView *>(view.data());
+            if (!tree || !w || !tree->isVisible() || !tree->model() || tree->model()->rowCount() == 0 || !formOf(tree))
                 continue;
-            const QString key = QStringLiteral("%1/%2/dblclick").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName());
-            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
+            const QModelIndex cell = recordRow(tree);
+            if (tree->currentIndex() == cell || !cell.isValid())
                 continue;
-            m_pressed.insert(key);
-            const QModelIndex cell = recordRow(view);
-            const QPoint at = view->visualRect(cell).center();
-            if (at.x() < 0)
-                continue;
-            trace(QStringLiteral("double click ") + key);
-            run(key, [&view, at] {
-                // Press, release, press, double click, release, as a mouse does.
-                using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
-                const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
-                for (TStep step : steps)
-                    if (view && view->isVisible())
-                        step(view->viewport(), Qt::LeftButton, {}, at, -1);
-            });
-            drainLaid();
+            trace(QStringLiteral("click the record row of %1").arg(tree->objectName()));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
         }
+        if (w)
+            chooseAddNew(w);
         // A command can replace the window's controls: each is looked at only while it lives.
         QList<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
@@ -879,19 +988,24 @@ private:
             // A button with no caption, tip or name (a table's corner) is no command of the form.
             if (leftAlone(text) || text.isEmpty())
                 continue;
-            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(formOf(b) ? formOf(b)->metaObject()->className() : "?"), b->objectName(), text);
+            const QString key = QStringLiteral("%1/%2/%3").arg(placeOf(b), b->objectName(), text);
             if (m_pressed.contains(key))
                 continue;
             m_pressed.insert(key);
             trace(QStringLiteral("press ") + key);
-            run(key, [&b] {
-                if (!b || !b->isVisible() || !b->isEnabled())
-                    return;
-                if (QApplication::activeWindow() != b->window())
-                    activate(b->window());
-                click(b);
-            });
-            drainLaid();
+            // A button that pops a menu is pressed again for each command of its menu.
+            for (int round = 0; round < 10 && b && b->isVisible() && b->isEnabled(); ++round) {
+                bool chose = false;
+                run(key, [&b, &key, &chose, this] {
+                    if (!b || !b->isVisible() || !b->isEnabled())
+                        return;
+                    if (QApplication::activeWindow() != b->window())
+                        activate(b->window());
+                    chose = chooseInMenuOf(key, [&b] { click(b); });
+                });
+                if (!chose)
+                    break;
+            }
         }
         if (w && w->isVisible())
             pressMenus(w);
@@ -914,6 +1028,102 @@ private:
                 if (page && page->isVisible())
                     pressCommands(page);
             }
+        }
+        // In a chooser the double click is the choice, which closes it: there it comes last.
+        if (w && isChooser(w))
+            doubleClickRows(w, views);
+    }
+
+    //! A window whose double click on a row chooses it and closes: it has a 确定.
+    static bool isChooser(QWidget *w)
+    {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->isVisible() && QRegularExpression(QStringLiteral("^(确定|OK)")).match(caption(b)).hasMatch())
+                return true;
+        return false;
+    }
+
+    //! A double click on the record rows of each list: the existing record's editor.
+    void doubleClickRows(QPointer<QWidget> w, const QList<QPointer<QAbstractItemView>> &views)
+    {
+        for (const QPointer<QAbstractItemView> &view : views) {
+            for (int branch = 0; view && w && branch < 10; ++branch) {
+                const QString key = QStringLiteral("%1/%2/dblclick#%3").arg(QString::fromLatin1(formOf(view) ? formOf(view)->metaObject()->className() : "?"), view->objectName()).arg(branch);
+                if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 || m_pressed.contains(key) || !formOf(view))
+                    break;
+                const QList<QModelIndex> rows = recordRows(view);
+                if (branch >= rows.size())
+                    break;
+                m_pressed.insert(key);
+                const QModelIndex cell = rows[branch];
+                view->scrollTo(cell);
+                const QPoint at = view->visualRect(cell).center();
+                if (at.x() < 0)
+                    continue;
+                trace(QStringLiteral("double click ") + key);
+                run(key, [&view, at] {
+                    // Press, release, press, double click, release, as a mouse does.
+                    using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+                    const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+                    for (TStep step : steps)
+                        if (view && view->isVisible())
+                            step(view->viewport(), Qt::LeftButton, {}, at, -1);
+                });
+                drainLaid();
+            }
+        }
+    }
+
+    //! Where a control sits, for telling commands apart: its form's class and, where the form
+    //! builds its panels in code (one per query condition), the class of the panel around it.
+    static QString placeOf(QWidget *control)
+    {
+        TBaseForm *form = formOf(control);
+        QString place = QString::fromLatin1(form ? form->metaObject()->className() : "?");
+        for (QWidget *p = control->parentWidget(); p && p != form; p = p->parentWidget())
+            if (!QByteArray(p->metaObject()->className()).startsWith('Q')) {
+                place += u'/' + QString::fromLatin1(p->metaObject()->className());
+                break;
+            }
+        return place;
+    }
+
+    //! The "-添加新项-" of each list that has one, chosen as the operator chooses it: the list
+    //! opened by a click on the combo's arrow, the item clicked. It opens the editor of a new record.
+    void chooseAddNew(QWidget *window)
+    {
+        QPointer<QWidget> w(window);
+        QList<QPointer<QComboBox>> combos;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            combos << c;
+        for (const QPointer<QComboBox> &combo : combos) {
+            if (!combo || !w || !w->isVisible() || !combo->isVisible() || !combo->isEnabled() || combo->count() == 0
+                || combo->itemText(combo->count() - 1) != QStringLiteral("-添加新项-") || !formOf(combo))
+                continue;
+            const QString key = QStringLiteral("%1/%2/添加新项").arg(placeOf(combo), combo->objectName());
+            if (m_pressed.contains(key))
+                continue;
+            m_pressed.insert(key);
+            trace(QStringLiteral("choose ") + key);
+            if (QApplication::activeWindow() != combo->window())
+                activate(combo->window());
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.subControls = QStyle::SC_All;
+            const QPoint arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center();
+            QTest::mouseClick(combo, Qt::LeftButton, {}, arrow);
+            QAbstractItemView *list = combo->view();
+            if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
+                finding(formOf(combo), QStringLiteral("reach"), QStringLiteral("a click on the arrow of %1 does not open its list").arg(nameOf(combo)));
+                continue;
+            }
+            // The list takes no click within a double click's time of opening.
+            settle();
+            const QModelIndex last = list->model()->index(combo->count() - 1, combo->modelColumn());
+            list->scrollTo(last);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).intersected(list->viewport()->rect()).center());
+            drainLaid();
         }
     }
 
@@ -1004,8 +1214,12 @@ private:
             return false;
         }
         activate(w);
+        // Where the window shows no focus of its own yet, it takes it as a window coming to the
+        // front does, not where the commands pressed before left it.
         if (opensOn)
             opensOn->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            FocusIntoForm(w);
         QWidget *first = QApplication::focusWidget();
         if (!first || !w->isAncestorOf(first)) {
             finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
@@ -1020,9 +1234,13 @@ private:
         first->setFocus(Qt::TabFocusReason);
 
         QHash<QWidget *, QString> values;
+        QSet<QWidget *> notShownYet;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (isInput(c))
+            if (isInput(c)) {
                 values.insert(c, valueOf(c));
+                if (!c->isVisible())
+                    notShownYet.insert(c);
+            }
         const TSnapshot before = snapshot();
         bool reached = false;
         QPointer<QWidget> stuckOn;
@@ -1072,6 +1290,13 @@ private:
                 stuckOn = nullptr;
                 continue;
             }
+            if (focused->property("wantReturns").toBool()) {
+                // A box a document is written in keeps Enter as its line break: the operator
+                // leaves it by Tab.
+                trace(QStringLiteral("walk: Tab out of ") + nameOf(focused));
+                QTest::keyClick(focused, Qt::Key_Tab);
+                continue;
+            }
             const int opened = m_opened;
             trace(QStringLiteral("walk: Enter on ") + nameOf(focused));
             QTest::keyClick(focused, Qt::Key_Return);
@@ -1084,6 +1309,15 @@ private:
             if (!guard || !w->isVisible()) {
                 finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1 closed the window").arg(nameOf(focused)));
                 break;
+            }
+            // A page shown for the first time (a wizard's next) shows what the program put there.
+            for (auto it = notShownYet.begin(); it != notShownYet.end();) {
+                if (w->findChildren<QWidget *>().contains(*it) && (*it)->isVisible()) {
+                    values[*it] = valueOf(*it);
+                    it = notShownYet.erase(it);
+                } else {
+                    ++it;
+                }
             }
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 if (w->findChildren<QWidget *>().contains(it.key()) && valueOf(it.key()) != it.value()) {
@@ -1265,38 +1499,55 @@ private:
     void run(const QString &key, const std::function<void()> &command)
     {
         bool walkedToSave = false;
+        // A command chosen in the menu the step opens: the one the second opening chooses again.
+        QString choice;
         bool *const outerWant = std::exchange(m_wantSave, &walkedToSave);
+        QString *const outerChoice = std::exchange(m_choiceOut, &choice);
         const bool outerOnRecord = std::exchange(m_onRecord, opensRecord(key));
         command();
         m_wantSave = nullptr;
+        m_choiceOut = nullptr;
         if (walkedToSave) {
-            trace(QStringLiteral("again, to save: ") + key);
+            trace(QStringLiteral("again, to save: ") + (choice.isEmpty() ? key : choice));
+            m_onRecord = opensRecord(choice.isEmpty() ? key : choice);
+            m_replayChoice = choice;
             m_saveWalk = true;
             command();
             m_saveWalk = false;
+            m_replayChoice.clear();
         }
         m_wantSave = outerWant;
+        m_choiceOut = outerChoice;
         m_onRecord = outerOnRecord;
     }
 
     //! A command that opens a stored record: 修改 or 编辑, or a double click on its row.
     static bool opensRecord(const QString &key)
     {
-        static const QRegularExpression re(QStringLiteral("/(修改|编辑)[^/]*$|/dblclick$"));
+        static const QRegularExpression re(QStringLiteral("/(修改|编辑)[^/]*$|/dblclick(#\\d+)?$"));
         return re.match(key).hasMatch();
     }
 
+    //! How many windows deep the crawl goes: a module window, a query dialog, a chooser, a new
+    //! record's editor and the chooser of one of its fields.
+    static constexpr int kDeepest = 5;
     std::unique_ptr<TestModal::TStanding> m_standing;
     //! Set by run(): where the window a command opens tells that it walked to a save, and whether
     //! that command runs again for the save walk.
     bool *m_wantSave = nullptr;
     bool m_saveWalk = false;
+    //! Where run() learns the menu command its step chose, and the one its second opening chooses.
+    QString *m_choiceOut = nullptr;
+    QString m_replayChoice;
     //! The command running opens an existing record: its save adds no row outside the log tables.
     bool m_onRecord = false;
     //! The last window whose Enter walk started in a window with a save.
     const QWidget *m_walkedToSave = nullptr;
     QSet<QString> m_shownHere;
     QList<QPointer<TBaseForm>> m_laid;
+    //! The laid forms whose commands the crawl has pressed, while they live.
+    QSet<QObject *> m_drained;
+    QList<QPointer<TBaseForm>> m_free;
     QSet<QString> m_pressed;
     //! The windows, other editors and editors the Esc beside another editor's input was tried in.
     QSet<QString> m_escapedBeside;
@@ -1330,13 +1581,14 @@ private Q_SLOTS:
 
 private:
     //! One stored record for each list the crawl opens, so that 修改 and a double click open the
-    //! editor of an existing record: a department with an employee, a company with a contact, an item.
-    static void seedRecords();
+    //! editor of an existing record: a department with an employee, a company with a contact, an
+    //! item in its tree, query conditions of every chooser, a one-day menu, a hand-out of the patient.
+    static void seedRecords(int patientKey);
     //! The shell at its home window, the administrator logged in at the login window.
     static bool openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient);
 };
 
-void tst_wSweep::seedRecords()
+void tst_wSweep::seedRecords(int patientKey)
 {
     using namespace OrgFixture;
     using namespace CompanyFixture;
@@ -1355,13 +1607,61 @@ void tst_wSweep::seedRecords()
     item->SetShortName(QStringLiteral("大米"));
     item->SetGoodsName(QStringLiteral("大米"));
     item->Insert();
+    TItemTreeRows itemRows(engine->Connection());
+    const int grain = itemRows.InsertRow(0, QStringLiteral("粮食"), -1, inkCategory);
+    itemRows.InsertRow(grain, QStringLiteral("大米"), item->ID(), inkItem);
+
+    // The first report of the list asks for a record of each kind that has a chooser of its own,
+    // so that its query conditions lead to the choosers and, through them, to the editors.
+    auto reports = engine->NewObject<TReportManager>();
+    if (reports->LoadReports() && !reports->ReportList().empty()) {
+        TReport &report = *reports->ReportList().front();
+        QList<TReportConditionDef> conditions = ParseReportConditions(report.Condition());
+        const std::pair<const char16_t *, int> kinds[] = {{u"联系人", 5}, {u"往来单位", 7},  {u"客户", 8},    {u"供应商", 9},
+                                                          {u"仓库", 10},  {u"物料", 12},    {u"委外单位", 13}, {u"物料类别", 14}};
+        for (const auto &[caption, kind] : kinds) {
+            TReportConditionDef c;
+            c.caption = QString::fromUtf16(caption);
+            c.kind = kind;
+            conditions << c;
+        }
+        report.SetCondition(ComposeReportConditions(conditions));
+        report.Update();
+    }
+
+    // A stored one-day menu with a line of a food (its evaluation and the patient's choice of a
+    // menu start from one) and an article handed out to the patient.
+    QSqlQuery sql(engine->Connection()->Database());
+    sql.exec(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES ('S0901', '粳米')"));
+    // A DRIs standard for the evaluation to measure the menu against.
+    sql.exec(QStringLiteral("INSERT INTO TDRIs (cType, cAge_min, cAge_max, cPL, cPAL, cEncal, cEnJ, cPro, cFat, cCHO, cPCp, cPCf, cPCc) "
+                            "VALUES (1, 18, 49, '', '轻', 2100, 8.79, 60, 50, 352.5, 11.4286, 21.4286, 67.1429)"));
+    auto menu = engine->NewObject<TBriefnessMenu>();
+    menu->Clear();
+    menu->SetBMCode(QStringLiteral("0901"));
+    menu->SetSpmc(QStringLiteral("低盐普食"));
+    menu->SetEdit_type(bmkGeneral);
+    TBriefnessMenuItem *line = menu->GetItem(menu->AddItem());
+    line->SetCb(QStringLiteral("早餐"));
+    line->SetCpmc(QStringLiteral("米饭"));
+    line->SetFoodCode(QStringLiteral("S0901"));
+    line->SetFoodName(QStringLiteral("粳米"));
+    line->SetSwzl(100);
+    menu->Insert();
+    auto article = engine->NewObject<TKnowledge>();
+    article->SetTitle(QStringLiteral("低盐饮食"));
+    article->SetContent(QStringLiteral("<p>每日食盐不超过5克</p>"));
+    article->SetCreatorID(employee);
+    article->SetOperatorID(employee);
+    article->Save();
+    engine->NewObject<TPatientKnowledgeManager>()->HandOut(patientKey, *article, employee);
 }
 
 bool tst_wSweep::openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient)
 {
     f = std::make_unique<TShellFixture>();
     patient = AddAssessedPatient();
-    seedRecords();
+    seedRecords(patient->ID());
     f->controller->toState(asStateStart);
     f->logInAtWindow(QStringLiteral("admin"), QStringLiteral("pw-1"));
     return QTest::qWaitFor([&f] { return f->ui()->HomeWindow() != nullptr; });
@@ -1435,7 +1735,7 @@ void tst_wSweep::cleanupTestCase()
     for (const QString &line : seen().noKeyPath)
         lines << QStringLiteral("no key path: ") + line;
     for (const QString &line : seen().expected)
-        lines << QStringLiteral("expected fault: ") + line;
+        lines << QStringLiteral("expected: ") + line;
     for (const QString &line : lines)
         qInfo().noquote() << line;
 }
