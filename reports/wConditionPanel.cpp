@@ -170,7 +170,6 @@ TConditionPanel_SelectObject::TConditionPanel_SelectObject(const TConditionInfo 
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("btnChoose"));
     m_button->setText(QStringLiteral("..."));
-    m_button->setFocusPolicy(Qt::NoFocus);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtName"));
     m_name->setFrame(false);

@@ -1,6 +1,7 @@
 // Query-condition panels: the registry makes the panel class each kind is registered with, a
 // kind not installed gives a disabled panel and an unregistered one a message; each panel gives
 // its typed value (or refuses what is no value of its kind) and the text the report prints.
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTConditionPanelManager.h"
 #include "uTReportTemplate.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 class tst_wConditionPanel : public QObject
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void panelsGiveTheirValues();
     void conditionFormJoinsThePanels();
     void captionsShowWhole();
+    void chooserReachedByTab();
 
 private:
     TConditionPanelManager kinds;
@@ -215,6 +218,31 @@ void tst_wConditionPanel::captionsShowWhole()
             inputLeft = left;
         QCOMPARE(left, inputLeft);
     }
+}
+
+
+// Would break if a record condition's "..." took no focus: its picker opened by the mouse only,
+// and an operator at the keys could choose no employee, company or item to query by.
+void tst_wConditionPanel::chooserReachedByTab()
+{
+    TConditionPanelManager *previous = ConditionPanelManager;
+    ConditionPanelManager = &kinds;
+    const QString text = QStringLiteral("否<value>员工<value>E<value>and e=E<value><value><value>4<condition>"
+                                        "否<value>最大<value>HI<value>and a<=HI<value><value><value>2");
+    TfmConditionProcess form(nullptr, text);
+    ConditionPanelManager = previous;
+    form.show();
+    QVERIFY(activate(&form));
+    auto *code = form.Panels()[0]->findChild<QLineEdit *>(QStringLiteral("edtCode"));
+    auto *choose = form.Panels()[0]->findChild<QToolButton *>(QStringLiteral("btnChoose"));
+    QVERIFY(code && choose);
+    code->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(code, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), choose);
+    // Enter from the code passes over it to the next condition.
+    code->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), form.Panels()[1]->findChild<QLineEdit *>());
 }
 
 QTEST_MAIN(tst_wConditionPanel)
