@@ -2,6 +2,7 @@
 
 #include "uTControls.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -156,6 +157,8 @@ TqrCustomTagBox::TqrCustomTagBox(QWidget *parent) : QGroupBox(parent), m_addButt
     m_addButton->setIconSize(QSize(16, 16));
     m_addButton->resize(23, 22);
     connect(m_addButton, &QToolButton::clicked, this, Guarded(this, &TqrCustomTagBox::OnAddButtonClick));
+    // It opens the tag window: an Enter walk through the form passes over it.
+    MarkOpensWindow(m_addButton);
     LayoutTags();
 }
 

@@ -7,6 +7,7 @@
 #include "uTSession.h"
 #include "uTvxEngine.h"
 #include "wExchange.h"
+#include "wFormEntry.h"
 #include "wNutrientAnalysisPanel.h"
 #include "wSelectFood.h"
 #include "wTvxStringGrid.h"
@@ -171,6 +172,8 @@ void Tfm24hDietaryRecall::buildControls()
     auto *linesBar = new QHBoxLayout;
     btnAdd = toolButton(lines, "btnAdd", QStringLiteral("添加(&A)"));
     btnAdd->setToolTip(QStringLiteral("添加一行膳食明细（Insert）；双击或回车修改，Delete删除"));
+    // It opens the line's window: an Enter walk passes over it.
+    MarkOpensWindow(btnAdd);
     linesBar->addWidget(btnAdd);
     linesBar->addStretch();
     linesLayout->addLayout(linesBar);

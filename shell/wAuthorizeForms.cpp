@@ -47,6 +47,8 @@ TfmAuthorizeGroupProperty::TfmAuthorizeGroupProperty(QWidget *owner)
     // 添加 opens the picker of the operators to add.
     MarkOpensWindow(ui->btnAdd);
     connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnDeleteClick));
+    // Enter through the form never takes a member out of the group: Tab reaches 删除.
+    ui->btnDelete->setProperty("enterPassesOver", true);
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
