@@ -20,7 +20,7 @@ void TWizardForm::ShowWizardButtons(bool backEnabled, bool nextEnabled, bool las
     m_function->setText(last ? QStringLiteral("完成(&C)") : QStringLiteral("取消(&C)"));
     // 取消 ends the wizard with the pages' input dropped; 完成 is where the last page leads.
     m_function->setProperty("enterPassesOver", !last);
-    PlaceFocus(goOn ? goOn : m_next.data());
+    PlaceFocus(goOn ? goOn : last ? m_function.data() : m_next.data());
 }
 
 bool TWizardForm::FormKeyDown(QWidget *sender, QKeyEvent *key)

@@ -23,7 +23,8 @@ protected:
     //! Names the wizard's three buttons, once its controls exist.
     void SetWizardButtons(QAbstractButton *back, QAbstractButton *next, QAbstractButton *function);
     //! Shows a page's buttons and places the focus: 上一步 and 下一步 enabled as given, the function
-    //! button 完成(&C) on the last page and 取消(&C) before it, the focus on goOn (下一步 when null).
+    //! button 完成(&C) on the last page and 取消(&C) before it, the focus on goOn (when null, 下一步, or
+    //! 完成 on the last page).
     void ShowWizardButtons(bool backEnabled, bool nextEnabled, bool last, QWidget *goOn = nullptr);
     bool FormKeyDown(QWidget *sender, QKeyEvent *key) override;
 

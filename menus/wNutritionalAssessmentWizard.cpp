@@ -13,6 +13,7 @@
 #include "uTdb_BriefnessMenu.h"
 #include "uTqrInifile.h"
 #include "uTvxEngine.h"
+#include "wFormEntry.h"
 #include "wTvxCurEdit.h"
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
@@ -162,6 +163,7 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
     connect(ui->btnPre, &QPushButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentWizard::btnPreClick));
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentWizard::btnSaveClick));
     connect(ui->btnPrint, &QPushButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentWizard::btnPrintClick));
+    MarkOpensWindow(ui->btnPrint);
     connect(ui->btnQuery, &QPushButton::clicked, this, Guarded(this, &TfmNutritionalAssessmentWizard::btnQueryClick));
     connect(ui->btnFunction, &QPushButton::clicked, this, [this] {
         if (m_page == pgResult)
@@ -408,10 +410,10 @@ void TfmNutritionalAssessmentWizard::showPage(int page)
     ui->btnPrint->setEnabled(m_page == pgResult);
     if (m_page == pgResult)
         PageControl2Change();
-    // Enter leads through the wizard: 下一步 on the way, then the result's save (its print when it
-    // cannot be saved).
-    QWidget *result = ui->btnSave->isEnabled() ? ui->btnSave : ui->btnPrint;
-    ShowWizardButtons(m_page > pgWelcome, m_page < pgResult, m_page == pgResult, m_page == pgResult ? result : nullptr);
+    // Enter leads through the wizard: 下一步 on the way, then the result's save, or 完成 where it
+    // cannot be saved (the print opens a window of its own: Tab reaches it).
+    ShowWizardButtons(m_page > pgWelcome, m_page < pgResult, m_page == pgResult,
+                      m_page == pgResult && ui->btnSave->isEnabled() ? ui->btnSave : nullptr);
 }
 
 void TfmNutritionalAssessmentWizard::btnPreClick()

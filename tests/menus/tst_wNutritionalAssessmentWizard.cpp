@@ -484,6 +484,11 @@ void tst_wNutritionalAssessmentWizard::enterTakesTheChosenStandard()
     press(Qt::Key_Return);
     QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
     QVERIFY(wizard->isVisible());
+    // With no patient the result is not stored: Enter leads to 完成, which ends the wizard, not
+    // into the print's window (Tab reaches 打印).
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(wizard.get(), "btnFunction"));
+    press(Qt::Key_Return);
+    QVERIFY(!wizard->isVisible());
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentWizard)
