@@ -276,22 +276,15 @@ void TfmExamineItem::stepTo(bool forward)
 
 bool TfmExamineItem::rangeIsValid()
 {
-    auto refuse = [this](const QString &text) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), text);
-        return false;
-    };
     if (ui->edtMin->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("<测试值下限>不允许是空值！"));
+        return m_rangeEditor->Refuse(QStringLiteral("<测试值下限>不允许是空值！"), ui->edtMin);
     if (ui->edtMax->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("<测试值上限>不允许是空值！"));
+        return m_rangeEditor->Refuse(QStringLiteral("<测试值上限>不允许是空值！"), ui->edtMax);
     // Equal bounds are accepted: such a range simply never holds a value.
-    if (ui->edtMax->AsFloat() < ui->edtMin->AsFloat()) {
-        refuse(QStringLiteral("<测试值下限>大于<测试值上限>，请检查输入是否正确！"));
-        ui->edtMin->setFocus();
-        return false;
-    }
+    if (ui->edtMax->AsFloat() < ui->edtMin->AsFloat())
+        return m_rangeEditor->Refuse(QStringLiteral("<测试值下限>大于<测试值上限>，请检查输入是否正确！"), ui->edtMin);
     if (ui->edtResult->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("<评价结果>不允许是空值！！"));
+        return m_rangeEditor->Refuse(QStringLiteral("<评价结果>不允许是空值！！"), ui->edtResult);
     return true;
 }
 

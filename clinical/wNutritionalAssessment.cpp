@@ -714,14 +714,10 @@ void TfmNutritionalAssessment::gradeFreeItem()
 
 bool TfmNutritionalAssessment::freeItemIsValid()
 {
-    if (ui->cmbItem->currentText().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("<评价项目>不允许是空值！"));
-        return false;
-    }
-    if (ui->edtResult->text().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("<测量值>不允许是空值！！"));
-        return false;
-    }
+    if (ui->cmbItem->currentText().trimmed().isEmpty())
+        return m_freeItemEditor->Refuse(QStringLiteral("<评价项目>不允许是空值！"), ui->cmbItem);
+    if (ui->edtResult->text().trimmed().isEmpty())
+        return m_freeItemEditor->Refuse(QStringLiteral("<测量值>不允许是空值！！"), ui->edtResult);
     return true;
 }
 

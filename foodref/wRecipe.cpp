@@ -326,20 +326,17 @@ void TfmRecipe::ClearEntry()
 
 bool TfmRecipe::ValidateEntry()
 {
-    QString problem;
+    // Each rule with the field the operator mends it in: the food by its chooser.
     if (ui->edtYlmc->text().trimmed().isEmpty())
-        problem = QStringLiteral("<食谱编号>不允许是空值！");
-    else if (ui->edtYlzl->AsFloat() <= 0)
-        problem = QStringLiteral("<重量>不允许是空值！");
-    else if (servings() <= 0)
-        // Every line's grams per serving divide by the servings.
-        problem = QStringLiteral("<加工份数>必须大于0！");
-    else
-        problem = ProcessingLossProblem(ui->edtJgsh->AsFloat());
-    if (problem.isEmpty())
-        return true;
-    Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-    return false;
+        return m_lines->Refuse(QStringLiteral("<食谱编号>不允许是空值！"), ui->btnODProduct);
+    if (ui->edtYlzl->AsFloat() <= 0)
+        return m_lines->Refuse(QStringLiteral("<重量>不允许是空值！"), ui->edtYlzl);
+    // Every line's grams per serving divide by the servings.
+    if (servings() <= 0)
+        return m_lines->Refuse(QStringLiteral("<加工份数>必须大于0！"), ui->edtJgfs);
+    if (const QString problem = ProcessingLossProblem(ui->edtJgsh->AsFloat()); !problem.isEmpty())
+        return m_lines->Refuse(problem, ui->edtJgsh);
+    return true;
 }
 
 bool TfmRecipe::HasDetailRows() const

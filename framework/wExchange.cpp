@@ -221,6 +221,14 @@ void TInlineRowEditor::Save()
     Reset();
 }
 
+bool TInlineRowEditor::Refuse(const QString &problem, QWidget *field)
+{
+    Messages().Show(TMessageSink::Kind::Warning, CaptionOf(m_form), problem);
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 void TInlineRowEditor::ToggleEdit()
 {
     if (Editing()) {

@@ -159,7 +159,8 @@ public:
     TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
                      QAbstractButton *deleteButton);
 
-    //! Checks the editor before a row is written; false keeps the input (the check has said why).
+    //! Checks the editor before a row is written; false keeps the input (the check has said why,
+    //! through Refuse).
     std::function<bool()> Validate;
     //! Runs before the row being edited is overwritten, while it still holds its old values (a
     //! running total takes the old line out).
@@ -172,6 +173,11 @@ public:
     std::function<void(int row)> Removing;
     //! Empties the editor's controls.
     std::function<void()> Clear;
+
+    //! Says why the row cannot be written and leads to the field the operator mends it in (a
+    //! food by its chooser), as a record's refusals do: left on the line's 保存, the next keys went
+    //! on to the lines' own commands. Returns false, for Validate to hand on.
+    bool Refuse(const QString &problem, QWidget *field);
 
     bool Editing() const { return m_editRow > 0; }
     void Save();

@@ -497,12 +497,7 @@ bool TfmBriefnessMenu::ValidateLine()
         refuse(ProcessingLossProblem(ui->edtJgsh->AsFloat()), ui->edtJgsh);
     if (problem.isEmpty())
         return true;
-    Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-    // The refusal leads to the field it names, as the head's refusals do: left on the line's
-    // 保存, the next keys went on to the lines' own commands.
-    if (field)
-        field->setFocus(Qt::OtherFocusReason);
-    return false;
+    return m_lines->Refuse(problem, field);
 }
 
 void TfmBriefnessMenu::edtSwzlChange()

@@ -307,15 +307,11 @@ void TfmMenu::clearEntry()
 
 bool TfmMenu::validateEntry()
 {
-    QString problem;
     if (m_meal->Text().isEmpty())
-        problem = QStringLiteral("<餐别>不允许是空值！");
-    else if (ControlTag(ui->edtRecipeCode) <= 0)
-        problem = QStringLiteral("<标准食谱>不允许是空值！！");
-    if (problem.isEmpty())
-        return true;
-    Messages().Show(TMessageSink::Kind::Warning, windowTitle(), problem);
-    return false;
+        return m_lines->Refuse(QStringLiteral("<餐别>不允许是空值！"), ui->cmbCb);
+    if (ControlTag(ui->edtRecipeCode) <= 0)
+        return m_lines->Refuse(QStringLiteral("<标准食谱>不允许是空值！！"), ui->btnODProduct);
+    return true;
 }
 
 bool TfmMenu::hasDetailRows() const

@@ -1,5 +1,6 @@
 // The recipe editor: the line arithmetic, the running totals and the per-serving analysis, and
 // saving, copying, printing and the rights of the buttons that save first.
+#include "Hand.h"
 #include "TestModal.h"
 #include "TypeText.h"
 #include "WindowServiceFixture.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void buttonsThatSaveFirst_data();
     void buttonsThatSaveFirst();
     void lineWithoutItsFoodIsNamedAndNotSaved();
+    void lineRefusalLeadsToItsField_data();
+    void lineRefusalLeadsToItsField();
 
 private:
     void newForm(int row = -1);
@@ -359,6 +362,41 @@ void tst_wRecipe::lineWithoutItsFoodIsNamedAndNotSaved()
     QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose")), Qt::LeftButton);
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cSpmc FROM TRecipe")).toString(), QStringLiteral("蛋炒饭"));
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cEncal FROM TRecipe")).toDouble(), 2000.0); // 400 x 5
+}
+
+void tst_wRecipe::lineRefusalLeadsToItsField_data()
+{
+    QTest::addColumn<bool>("food"); // the line's food is chosen, its weight left at 0
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no food") << false << QStringLiteral("<食谱编号>不允许是空值！") << QStringLiteral("btnODProduct");
+    QTest::newRow("no weight") << true << QStringLiteral("<重量>不允许是空值！") << QStringLiteral("edtYlzl");
+}
+
+// Would break if a refused line left the focus on the line's 保存, where the next Enter pressed it
+// again and the next Tab went on to 修改 and 删除, instead of leading to the field the refusal
+// names: the food's chooser, the weight.
+void tst_wRecipe::lineRefusalLeadsToItsField()
+{
+    QFETCH(bool, food);
+    QFETCH(QString, refusal);
+    newForm();
+    form->show();
+    QVERIFY(activate(form.get()));
+    if (food) {
+        // The chooser fills these read-only boxes; the picker itself is walked in tst_wKeyboardRoads.
+        edit("edtYldm")->setText(QStringLiteral("011201"));
+        edit("edtYlmc")->setText(QStringLiteral("稻米"));
+    } else {
+        QVERIFY(tabTo(num("edtYlzl")));
+        QTest::keyClick(num("edtYlzl"), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(num("edtYlzl"), QStringLiteral("0.15"));
+    }
+    QVERIFY(tabTo(form->findChild<QPushButton *>(QStringLiteral("btnDetailSave"))));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList{refusal});
+    QTEST(QApplication::focusWidget()->objectName(), "field");
+    QVERIFY(form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"))->GetCellByKey(QStringLiteral("cYldm"), 1).isEmpty());
 }
 
 QTEST_MAIN(tst_wRecipe)

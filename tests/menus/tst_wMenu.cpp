@@ -1,6 +1,7 @@
 // The nutrition menu editor: the analysis that follows each line (portions x the recipe's values
 // per portion, by day and by meal), saving with a new code, removed lines, the delete refusal and
 // the list form around it.
+#include "Hand.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uTMenu.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void editAndRemoveLines();
     void saveGivesCodeAndDropsRemovedLine();
     void deleteRefusedKeepsEditor();
+    void lineRefusalLeadsToItsField_data();
+    void lineRefusalLeadsToItsField();
     void evaluationOpensWizardOnStoredMenu();
     void listFormFollowsEditor();
 
@@ -250,6 +254,36 @@ void tst_wMenu::listFormFollowsEditor()
     list.ApplyRights();
     QVERIFY(list.findChild<QToolButton *>(QStringLiteral("btnModifie"))->isEnabled());
     QVERIFY(!list.findChild<QToolButton *>(QStringLiteral("btnNew"))->isEnabled());
+}
+
+void tst_wMenu::lineRefusalLeadsToItsField_data()
+{
+    QTest::addColumn<bool>("meal"); // a meal chosen by Down in 餐别
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no meal") << false << QStringLiteral("<餐别>不允许是空值！") << QStringLiteral("cmbCb");
+    QTest::newRow("no recipe") << true << QStringLiteral("<标准食谱>不允许是空值！！") << QStringLiteral("btnODProduct");
+}
+
+// Would break if a refused line left the focus on the line's 保存 instead of leading to the field
+// the refusal names: 餐别, or the recipe's chooser.
+void tst_wMenu::lineRefusalLeadsToItsField()
+{
+    QFETCH(bool, meal);
+    QFETCH(QString, refusal);
+    newForm();
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *meals = form->findChild<QComboBox *>(QStringLiteral("cmbCb"));
+    if (meal) {
+        QVERIFY(tabTo(meals));
+        press(Qt::Key_Down);
+        QVERIFY(!meals->currentText().isEmpty());
+    }
+    QVERIFY(tabTo(form->findChild<QPushButton *>(QStringLiteral("btnDetailSave"))));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList{refusal});
+    QTEST(QApplication::focusWidget()->objectName(), "field");
 }
 
 QTEST_MAIN(tst_wMenu)
