@@ -309,8 +309,9 @@ void tst_wClinicByHandScenario::visitRecordByEnter()
         // Shift+Enter breaks the note's line; Enter moves on and adds nothing to it.
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), memo);
-        QCOMPARE(press(Qt::Key_Return), child<QAbstractButton>(visit, "btnCurrentDatetime"));
-        // 插入时间, then on round the record to its 保存.
+        // 插入时间 writes the time into the note: Enter's move-on passes over it (Tab reaches it),
+        // and goes on round the record to its 保存.
+        QVERIFY(press(Qt::Key_Return) != child<QAbstractButton>(visit, "btnCurrentDatetime"));
         auto *save = child<QAbstractButton>(visit, "btnSaveAndClose");
         for (int i = 0; i < 12 && QApplication::focusWidget() != save; ++i) {
             QWidget *now = press(Qt::Key_Return);
