@@ -870,6 +870,8 @@ private:
                 }
                 // Its commands can have put another tab in front of it.
                 if (form && TUIServicesObject::IsLaidEditor(form))
+                    walkLaid(form);
+                if (form && form->isVisible() && TUIServicesObject::IsLaidEditor(form))
                     escapeKeepsOtherEditors(form);
             }
         }
@@ -1213,7 +1215,7 @@ private:
             trace(QStringLiteral("walk: no input shown in %1 (opens on %2)").arg(cls, nameOf(opensOn)));
             return false;
         }
-        activate(w);
+        activate(w->window());
         // Where the window shows no focus of its own yet, it takes it as a window coming to the
         // front does, not where the commands pressed before left it.
         if (opensOn)
@@ -1225,7 +1227,7 @@ private:
             finding(w, QStringLiteral("enter"), QStringLiteral("opens with the focus on ") + nameOf(first));
             return false;
         }
-        if (hasSave(w))
+        if (w->isWindow() && hasSave(w))
             m_walkedToSave = w;
         // The Tab stops, round to the first.
         int stops = 1;
@@ -1248,9 +1250,9 @@ private:
         QPointer<QWidget> guard(w);
         for (int i = 0; i < 3 * stops && guard && w->isVisible(); ++i) {
             QWidget *focused = QApplication::focusWidget();
-            if (!focused || focused->window() != w) {
+            if (!focused || (focused != w && !w->isAncestorOf(focused))) {
                 // A window the walk opened and Esc closed hands the activation back to this one.
-                activate(w);
+                activate(w->window());
                 if (!QApplication::focusWidget() && w->focusWidget())
                     w->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
                 focused = QApplication::focusWidget();
@@ -1417,6 +1419,19 @@ private:
     //! another laid editor's first field (on its own tab where it has one), then the Esc check in
     //! this one, and the other editor is still there with the text. Once for each window, editor
     //! and other editor.
+    //! An editor laid in its host's panel (a visit record in the clinic view, an item beside its
+    //! list): the Enter walk up to its save, as in a window of its own; once for each class.
+    void walkLaid(TBaseForm *editor)
+    {
+        const QString cls = QString::fromLatin1(editor->metaObject()->className());
+        if (m_laidWalked.contains(cls))
+            return;
+        m_laidWalked.insert(cls);
+        bringToFront(editor);
+        trace(QStringLiteral("laid walk in ") + cls);
+        walk(editor, nullptr, false);
+    }
+
     void escapeKeepsOtherEditors(TBaseForm *editor)
     {
         QPointer<QWidget> window(editor->window());
@@ -1547,6 +1562,8 @@ private:
     QList<QPointer<TBaseForm>> m_laid;
     //! The laid forms whose commands the crawl has pressed, while they live.
     QSet<QObject *> m_drained;
+    //! The classes of laid editors walked by Enter.
+    QSet<QString> m_laidWalked;
     QList<QPointer<TBaseForm>> m_free;
     QSet<QString> m_pressed;
     //! The windows, other editors and editors the Esc beside another editor's input was tried in.
