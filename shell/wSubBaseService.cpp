@@ -40,6 +40,19 @@ std::unique_ptr<TBaseSystemDictionarysManager> dictionaryTypes()
     TvxEngine *engine = TvxEngine::Current();
     return engine ? engine->NewObject<TBaseSystemDictionarysManager>() : nullptr;
 }
+
+//! The select view a select shows: the kept one, made on first use, or, while the kept one shows
+//! already (a select made from a window it opened: a new record's "…"), one of its own, held in own
+//! for the length of the select.
+template <class TView, class TMake>
+TView *selectView(QPointer<TView> &kept, std::unique_ptr<TView> &own, TMake make)
+{
+    if (!kept)
+        kept = make().release();
+    if (kept->isVisible())
+        own = make();
+    return own ? own.get() : kept.data();
+}
 } // namespace
 
 void TvxBaseService::FillDictionaryCombo(QComboBox *combo, const QString &category, const QString &caption)
@@ -319,13 +332,9 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectCompany(int kind, TDataObje
     TvxEngine *engine = TvxEngine::Current();
     if (!engine || kind < 1 || kind > 4)
         return nullptr;
-    QPointer<TfmCompanySelectView> &kept = m_companySelectViews[kind - 1];
-    if (!kept)
-        kept = NewCompanySelectView(kind, engine->Connection()).release();
-    // The kept view may be showing already (a select made from a window it opened): that select
-    // gets a view of its own.
-    std::unique_ptr<TfmCompanySelectView> own = kept->isVisible() ? NewCompanySelectView(kind, engine->Connection()) : nullptr;
-    TfmCompanySelectView *view = own ? own.get() : kept.data();
+    std::unique_ptr<TfmCompanySelectView> own;
+    TfmCompanySelectView *view =
+        selectView(m_companySelectViews[kind - 1], own, [&] { return NewCompanySelectView(kind, engine->Connection()); });
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;
@@ -342,13 +351,11 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectLinkMan(TDataObjectRoot *)
     TvxEngine *engine = TvxEngine::Current();
     if (!engine)
         return nullptr;
-    if (!m_linkManSelectView)
-        m_linkManSelectView = new TfmLinkManSelectView(engine->Connection());
     // The contact editor opened by the kept view's "新建" chooses related persons in a view of
     // its own.
-    std::unique_ptr<TfmLinkManSelectView> own =
-        m_linkManSelectView->isVisible() ? std::make_unique<TfmLinkManSelectView>(engine->Connection()) : nullptr;
-    TfmLinkManSelectView *view = own ? own.get() : m_linkManSelectView.data();
+    std::unique_ptr<TfmLinkManSelectView> own;
+    TfmLinkManSelectView *view =
+        selectView(m_linkManSelectView, own, [engine] { return std::make_unique<TfmLinkManSelectView>(engine->Connection()); });
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;
@@ -366,12 +373,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectEmployee(TDataObjectRoot *)
     TvxEngine *engine = TvxEngine::Current();
     if (!engine)
         return nullptr;
-    if (!m_employeeSelectView)
-        m_employeeSelectView = new TfmEmployeeSelectView(engine->Connection());
     // The department editor opened by the kept view's "新建部门" chooses its head in a view of its own.
-    std::unique_ptr<TfmEmployeeSelectView> own =
-        m_employeeSelectView->isVisible() ? std::make_unique<TfmEmployeeSelectView>(engine->Connection()) : nullptr;
-    TfmEmployeeSelectView *view = own ? own.get() : m_employeeSelectView.data();
+    std::unique_ptr<TfmEmployeeSelectView> own;
+    TfmEmployeeSelectView *view =
+        selectView(m_employeeSelectView, own, [engine] { return std::make_unique<TfmEmployeeSelectView>(engine->Connection()); });
     // Every selection reads the organisation again: employees made since the last one are there.
     view->Reload();
     if (view->exec() != QDialog::Accepted)
@@ -389,12 +394,10 @@ std::unique_ptr<TDataObjectRoot> TBaseService::SelectItem(TDataObjectRoot *)
     TvxEngine *engine = TvxEngine::Current();
     if (!engine)
         return nullptr;
-    if (!m_itemSelectView)
-        m_itemSelectView = new TfmItemSelectView(engine->Connection());
     // The item editor opened by the kept view's "新建物料" chooses its parts in a view of its own.
-    std::unique_ptr<TfmItemSelectView> own =
-        m_itemSelectView->isVisible() ? std::make_unique<TfmItemSelectView>(engine->Connection()) : nullptr;
-    TfmItemSelectView *view = own ? own.get() : m_itemSelectView.data();
+    std::unique_ptr<TfmItemSelectView> own;
+    TfmItemSelectView *view =
+        selectView(m_itemSelectView, own, [engine] { return std::make_unique<TfmItemSelectView>(engine->Connection()); });
     view->EnsureLoaded();
     if (view->exec() != QDialog::Accepted)
         return nullptr;
