@@ -8,6 +8,7 @@
 #include "wNutrientAnalysisPanel.h"
 #include "wRecipe.h"
 #include "wRecipePrintSetup.h"
+#include "wSelectFood.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 
@@ -384,9 +385,22 @@ void tst_wRecipe::lineRefusalLeadsToItsField()
     form->show();
     QVERIFY(activate(form.get()));
     if (food) {
-        // The chooser fills these read-only boxes; the picker itself is walked in tst_wKeyboardRoads.
-        edit("edtYldm")->setText(QStringLiteral("011201"));
-        edit("edtYlmc")->setText(QStringLiteral("稻米"));
+        // The food chosen by keys: Tab to the "…", Space, its name typed, Tab to 确定, Enter.
+        WhenModal<TfmSelectFood>([](TfmSelectFood *picker) {
+            QVERIFY(activate(picker));
+            QVERIFY(tabTo(picker->findChild<QLineEdit *>(QStringLiteral("edtName"))));
+            typeKeys(QApplication::focusWidget(), QStringLiteral("稻米"));
+            auto *foods = picker->findChild<TvxStringGrid *>(QStringLiteral("GrdSelectBaseItem"));
+            QTRY_COMPARE_WITH_TIMEOUT(foods->GetCellByKey(QStringLiteral("cFD_name"), 1), QStringLiteral("稻米"), TestModal::kLaterMs);
+            QVERIFY(tabTo(foods));
+            QVERIFY(tabTo(picker->findChild<QPushButton *>(QStringLiteral("btnOK"))));
+            press(Qt::Key_Return);
+        });
+        QVERIFY(tabTo(form->findChild<QToolButton *>(QStringLiteral("btnODProduct"))));
+        press(Qt::Key_Space);
+        QVERIFY(VerifyModalsAnswered());
+        QVERIFY(activate(form.get()));
+        QCOMPARE(edit("edtYlmc")->text(), QStringLiteral("稻米"));
     } else {
         QVERIFY(tabTo(num("edtYlzl")));
         QTest::keyClick(num("edtYlzl"), Qt::Key_A, Qt::ControlModifier);

@@ -191,7 +191,6 @@ public:
     QLineEdit *note;
 };
 
-
 //! A field with a button beside it that opens a window of its own for it (a questionnaire, a
 //! picker), the field after it and the save: the button is a chooser's "…" or one its form marks.
 class TOpenerForm : public TBaseForm
