@@ -109,4 +109,6 @@ private:
     std::optional<QTextOption::WrapMode> m_ownerWrap;
     std::optional<QFont::StyleStrategy> m_ownerStrategy;
     qint64 m_picturePixels = 0;
+    //! Parsed only to be measured: no picture is decoded and nothing is read.
+    bool m_parseOnly = false;
 };
