@@ -114,6 +114,7 @@ private Q_SLOTS:
     void caps();
     void structures_data();
     void structures();
+    void qtsOwnMarkupPasses_data();
     void qtsOwnMarkupPasses();
     void pictureDecodedOnce();
     void programsOwnRichTextPasses();
@@ -558,16 +559,24 @@ void tst_uTSafeTextDocument::onlyCarriedPicturesLoad()
     QDir::setCurrent(cwd);
 }
 
+void tst_uTSafeTextDocument::qtsOwnMarkupPasses_data()
+{
+    QTest::addColumn<int>("sections");
+    QTest::newRow("101 pictures and tables") << 101;
+    QTest::newRow("300 pictures and tables") << 300;
+}
+
 // Would break if what Qt's own toHtml() writes from a document within the caps were refused when
 // read again: its style sheet marks check boxes with "\2610", which once counted as a float, so
 // that an article of more than 100 pictures and tables could not be saved.
 void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
 {
+    QFETCH(int, sections);
     QTextDocument doc;
     QTextCursor cursor(&doc);
     QTextImageFormat image;
     image.setName(plainPicture(40, 30));
-    for (int i = 0; i < 101; ++i) {
+    for (int i = 0; i < sections; ++i) {
         cursor.insertImage(image);
         QTextTable *table = cursor.insertTable(1, 2);
         table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("第%1行").arg(i));
