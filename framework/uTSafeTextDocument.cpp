@@ -1140,6 +1140,50 @@ QByteArray carriedData(const QUrl &name)
     return dataUrlBytes(name.toString(QUrl::FullyEncoded));
 }
 
+//! The bytes of the first `chars` characters of a data: URL's payload, from the source as an
+//! image format names it, the way loadResource has them from the URL Qt makes of that source:
+//! QUrl percent-encodes what it must and the decoding undoes it, except that one "%" that starts
+//! no escape makes QUrl take every "%" as written. Nothing for a source of another scheme.
+QByteArray sourceData(const QString &source, qsizetype chars = -1)
+{
+    const qsizetype colon = source.indexOf(QLatin1Char(':'));
+    if (colon < 0 || QUrl(source.left(colon + 1)).scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return QByteArray();
+    const qsizetype comma = source.indexOf(QLatin1Char(','), colon);
+    if (comma < 0)
+        return QByteArray();
+    const auto hex = [&](qsizetype i) { return i < source.size() && isxdigit(source.at(i).unicode()) && source.at(i).unicode() < 0x80; };
+    bool escapes = true;
+    for (qsizetype i = source.indexOf(QLatin1Char('%')); i >= 0 && escapes; i = source.indexOf(QLatin1Char('%'), i + 1))
+        escapes = hex(i + 1) && hex(i + 2);
+    QByteArray payload = QStringView(source).mid(comma + 1, chars).toUtf8();
+    if (escapes)
+        payload = QByteArray::fromPercentEncoding(payload);
+    return QStringView(source).left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload)
+                                                                                                 : payload;
+}
+
+//! The size a picture's header gives, read from the data its source carries as loadResource
+//! decodes it; invalid when the document does not load it. A header lies in the first bytes, so
+//! the source is decoded from its start, and whole only when a known format does not tell its
+//! size from that (a photograph behind its metadata): the data of a picture at the cap is 22 MB
+//! of text.
+QSize carriedSize(const QString &source)
+{
+    constexpr qsizetype kHeadChars = 256 * 1024;
+    if (source.size() > kHeadChars) {
+        QBuffer buffer;
+        buffer.setData(sourceData(source, kHeadChars));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (reader.format().isEmpty())
+            return QSize(); // no decoder reads it, whatever follows
+        if (const QSize size = reader.size(); size.isValid())
+            return size;
+    }
+    return headerSize(sourceData(source));
+}
+
 //! What Qt built from a text, measured without laying it out: the height it lays out at
 //! kEstimateWidthPx, each character at the font size, line height and letter and word spacing
 //! Qt carried down to it, in the width its block's and frames' margins, paddings, borders and
@@ -1249,7 +1293,7 @@ private:
             QString name = f.name();
             if (name.startsWith(QLatin1String(":/")))
                 name.prepend(QLatin1String("qrc"));
-            found = m_pictures.insert(f.name(), TPicture{headerSize(carriedData(m_doc.baseUrl().resolved(QUrl(name))))});
+            found = m_pictures.insert(f.name(), TPicture{carriedSize(name)});
         }
         const QSize size = found->size;
         if (size.isValid()) {

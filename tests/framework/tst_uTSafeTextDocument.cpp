@@ -208,6 +208,7 @@ void tst_uTSafeTextDocument::caps_data()
         {"a hexadecimal entity", QStringLiteral("<img src=\"&#x64;%1\">").arg(tallPicture().mid(1))},
         {"a blank after the comma", QStringLiteral("<img src=\"%1 %2\">").arg(header, base64)},
         {"a payload in lines", QStringLiteral("<img src=\"%1\r\n%2\">").arg(header, lines)},
+        {"a payload written in escapes", QStringLiteral("<img src=\"%1%2\">").arg(header, QString(base64).replace(QLatin1Char('i'), QLatin1String("%69")))},
         {"an upper-case attribute", QStringLiteral("<IMG SRC=\"%1\">").arg(tallPicture())},
         {"an attribute named through an entity", QStringLiteral("<img s&#114;c=\"%1\">").arg(tallPicture())},
     };
