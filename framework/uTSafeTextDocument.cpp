@@ -458,15 +458,17 @@ private:
     {
         QString word;
         if (at(QLatin1Char('"'))) {
+            // Taken a run at a time: a picture's data is megabytes of one attribute.
             ++m_pos;
             while (m_pos < m_size) {
-                const QChar c = m_text.at(m_pos++);
-                if (c == QLatin1Char('"'))
+                qsizetype end = m_pos;
+                while (end < m_size && m_text.at(end) != QLatin1Char('"') && m_text.at(end) != QLatin1Char('&'))
+                    ++end;
+                word += QStringView(m_text).mid(m_pos, end - m_pos);
+                m_pos = std::min(end + 1, m_size);
+                if (end >= m_size || m_text.at(end) == QLatin1Char('"'))
                     break;
-                if (c == QLatin1Char('&'))
-                    word += readEntity();
-                else
-                    word += c;
+                word += readEntity();
             }
         } else if (at(QLatin1Char('\''))) {
             // A quote after a backslash does not end the word; no entity is read.
