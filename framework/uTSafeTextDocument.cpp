@@ -164,6 +164,9 @@ QByteArray dataUrlBytes(QStringView url)
 //! A picture's size as its header gives it, nothing decoded; invalid when it cannot be read.
 QSize headerSize(const QByteArray &data)
 {
+    // Nothing to read: the reader would load every image format's plugin to say so.
+    if (data.isEmpty())
+        return QSize();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
