@@ -311,6 +311,9 @@ void qtAloneWrappingAnywhere(const QString &text)
 int measureOne(const QString &name, int side, const QString &file)
 {
     const bool anchor = side == 1;
+    // As in the running program, the fonts are known before any text is read: their first
+    // lookup (a few hundred milliseconds under load) is not the input's.
+    QTextDocument().setHtml(QStringLiteral("<p>x</p>"));
     double ms = 0;
     long before = 0;
     QString check;
