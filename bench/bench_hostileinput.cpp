@@ -24,8 +24,15 @@
 //                 allows (a line height of 1000%, a font of 96 pixels, margins of 2000 pixels
 //                 around paragraphs, a left margin of 300 pixels, pictures drawn 2000 pixels
 //                 square, a picture of 4000 x 4000 at the decoded budget, preformatted lines
-//                 of 10,000 characters, 200,000 kept tabs, in a paragraph and preformatted), the
-//                 same way; anchor: the same number of characters of plain text.
+//                 of 10,000 characters, 200,000 kept tabs, in a paragraph and preformatted; a
+//                 block's font, line height and margin carried to a <b> inside it; a table padded
+//                 and spaced 2000 pixels; a picture a million pixels tall shown through sources
+//                 spelled as Qt reads them; pictures' data at its cap; a paragraph of words at the
+//                 text cap), the same way; anchor: the same number of characters of plain text.
+//   past the cap  each structure and length case one step past its cap, given to the safe
+//                 document and refused.
+// For the structures, the lengths and the inputs past them, the check alone (the markup read,
+// then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N] [--cases name,name]
@@ -33,7 +40,7 @@
 // Each measurement runs in a process of its own (the peak of a process only grows), the input and
 // its anchor alternated:
 //
-//   bench_hostileinput --one <case> <anchor: 0 or 1> <the crafted report file>
+//   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap> <the crafted report file>
 #include "BenchSupport.h"
 #include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
@@ -117,56 +124,85 @@ QString pictureUrl(int width, int height)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-//! Markup at a cap of what Qt lays out, by case name.
-QString structureAtCap(const QString &name)
-{
-    if (name == QLatin1String("structure-nested-tables"))
-        return nestedTables(TSafeTextDocument::kMaxTableDepth);
-    if (name == QLatin1String("structure-nested-tables-text"))
-        return nestedTables(TSafeTextDocument::kMaxTableDepth) + QStringLiteral("words ").repeated(340);
-    if (name == QLatin1String("structure-cells"))
-        return tableOfRows(int(TSafeTextDocument::kMaxCells / 4));
-    if (name == QLatin1String("structure-nested-cells"))
-        return nestedTables(4) + tableOfRows(int(TSafeTextDocument::kMaxCells / 4 / 32) - 1);
-    if (name == QLatin1String("structure-list"))
-        return list(TSafeTextDocument::kMaxListItems);
-    if (name == QLatin1String("structure-lists"))
-        return list(2000) + list(2000) + list(1000);
-    if (name == QLatin1String("structure-paragraphs"))
-        return QStringLiteral("<p>a</p>").repeated(int(TSafeTextDocument::kMaxElements));
-    if (name == QLatin1String("structure-line-breaks"))
-        return QStringLiteral("a<br>").repeated(int(TSafeTextDocument::kMaxElements));
-    if (name == QLatin1String("structure-floats"))
-        return QStringLiteral("<img align=left width=20 height=20>%1").arg(QStringLiteral("word ").repeated(40)).repeated(int(TSafeTextDocument::kMaxFloats));
-    if (name == QLatin1String("structure-nested-lists"))
-        return QStringLiteral("<ul><li>x").repeated(TSafeTextDocument::kMaxDepth / 2);
-    // The lengths Qt lays out, each at its bound over as much text as the laid height allows.
-    if (name == QLatin1String("length-line-height"))
-        return QStringLiteral("<p style=\"line-height:%1%\">").arg(TSafeTextDocument::kMaxLineHeightPercent) + QStringLiteral("words ").repeated(36000);
-    if (name == QLatin1String("length-font-size"))
-        return QStringLiteral("<p style=\"font-size:%1px\">").arg(TSafeTextDocument::kMaxFontPx) + QStringLiteral("字").repeated(60000);
-    if (name == QLatin1String("length-margins"))
-        return QStringLiteral("<p style=\"margin:%1px\">%2</p>").arg(TSafeTextDocument::kMaxLengthPx).arg(QStringLiteral("words ").repeated(10)).repeated(350);
-    if (name == QLatin1String("length-margin-left"))
-        return QStringLiteral("<p style=\"margin-left:300px\">") + QStringLiteral("words ").repeated(50000);
-    if (name == QLatin1String("length-pictures"))
-        return QStringLiteral("<img width=%1 height=%1 src=\"%2\">").arg(TSafeTextDocument::kMaxLengthPx).arg(pictureUrl(1, 1)).repeated(990);
-    if (name == QLatin1String("length-picture-pixels"))
-        return QStringLiteral("<img src=\"%1\">").arg(pictureUrl(4000, 4000));
-    if (name == QLatin1String("length-unwrapped-lines"))
-        return QStringLiteral("<pre>") + (QString(TSafeTextDocument::kMaxUnwrappedChars, QLatin1Char('a')) + QLatin1Char('\n')).repeated(150);
-    if (name == QLatin1String("length-tabs"))
-        return QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(TSafeTextDocument::kMaxTabs, QLatin1Char('\t'));
-    if (name == QLatin1String("length-preformatted-tabs"))
-        return QStringLiteral("<pre>") + (QString(79, QLatin1Char('\t')) + QLatin1Char('\n')).repeated(int(TSafeTextDocument::kMaxTabs / 79));
-    return QString();
-}
-
 //! Plain text of words in lines of about eighty characters, length characters in all.
 QString plainOfLength(qsizetype length)
 {
     const QString line = QStringLiteral("plain words of an ordinary hand-out, laid out as the editor lays them out here\n");
     return line.repeated(length / line.size() + 1).left(length);
+}
+
+//! Markup at a cap of what Qt lays out, by case name; one step past it when past is set.
+QString structureAtCap(const QString &name, bool past = false)
+{
+    const int step = past ? 1 : 0;
+    if (name == QLatin1String("structure-nested-tables"))
+        return nestedTables(TSafeTextDocument::kMaxTableDepth + step);
+    if (name == QLatin1String("structure-nested-tables-text"))
+        return nestedTables(TSafeTextDocument::kMaxTableDepth) + QStringLiteral("words ").repeated(341 + step);
+    if (name == QLatin1String("structure-cells"))
+        return tableOfRows(int(TSafeTextDocument::kMaxCells / 4) + step);
+    if (name == QLatin1String("structure-nested-cells"))
+        return nestedTables(4) + tableOfRows(int(TSafeTextDocument::kMaxCells / 4 / 32) - 1 + step);
+    if (name == QLatin1String("structure-list"))
+        return list(TSafeTextDocument::kMaxListItems + step);
+    if (name == QLatin1String("structure-lists"))
+        return list(2000) + list(2000) + list(1000 + step);
+    if (name == QLatin1String("structure-paragraphs"))
+        return QStringLiteral("<p>a</p>").repeated(int(TSafeTextDocument::kMaxElements) + step);
+    if (name == QLatin1String("structure-line-breaks"))
+        return QStringLiteral("a<br>").repeated(int(TSafeTextDocument::kMaxElements) + step);
+    if (name == QLatin1String("structure-floats"))
+        return QStringLiteral("<img align=left width=20 height=20>%1").arg(QStringLiteral("word ").repeated(40)).repeated(int(TSafeTextDocument::kMaxFloats) + step);
+    if (name == QLatin1String("structure-nested-lists"))
+        return QStringLiteral("<ul><li>x").repeated(TSafeTextDocument::kMaxDepth / 2 + step);
+    // The lengths Qt lays out, each at its bound over as much text as the laid height allows.
+    if (name == QLatin1String("length-line-height"))
+        return QStringLiteral("<p style=\"line-height:%1%\">").arg(TSafeTextDocument::kMaxLineHeightPercent + step) + QStringLiteral("words ").repeated(36000);
+    if (name == QLatin1String("length-font-size"))
+        return QStringLiteral("<p style=\"font-size:%1px\">").arg(TSafeTextDocument::kMaxFontPx + step) + QStringLiteral("字").repeated(60000);
+    if (name == QLatin1String("length-margins"))
+        return QStringLiteral("<p style=\"margin:%1px\">%2</p>").arg(TSafeTextDocument::kMaxLengthPx + step).arg(QStringLiteral("words ").repeated(10)).repeated(350);
+    if (name == QLatin1String("length-margin-left"))
+        return QStringLiteral("<p style=\"margin-left:300px\">") + QStringLiteral("words ").repeated(past ? 56000 : 50000);
+    if (name == QLatin1String("length-pictures"))
+        return QStringLiteral("<img width=%1 height=%1 src=\"%2\">").arg(TSafeTextDocument::kMaxLengthPx + step).arg(pictureUrl(1, 1)).repeated(990);
+    if (name == QLatin1String("length-picture-pixels"))
+        return QStringLiteral("<img src=\"%1\">").arg(pictureUrl(4000, 4000 + step));
+    if (name == QLatin1String("length-unwrapped-lines"))
+        return QStringLiteral("<pre>") + (QString(TSafeTextDocument::kMaxUnwrappedChars + step, QLatin1Char('a')) + QLatin1Char('\n')).repeated(150);
+    if (name == QLatin1String("length-tabs"))
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">") + QString(TSafeTextDocument::kMaxTabs + step, QLatin1Char('\t'));
+    if (name == QLatin1String("length-preformatted-tabs"))
+        return QStringLiteral("<pre>") + (QString(79, QLatin1Char('\t')) + QLatin1Char('\n')).repeated(int(TSafeTextDocument::kMaxTabs / 79) + step);
+    // What Qt carries down, reads and adds up: a block's font, line height and margin around a
+    // <b>; a table's padding and spacing on every row; a picture's source spelled with a blank
+    // after "=", an entity for its "d" and a payload in lines, each a use of its own.
+    if (name == QLatin1String("length-styled-block"))
+        return QStringLiteral("<div style=\"font-size:%1px;line-height:%2%;margin-left:%3px\"><b>")
+                   .arg(TSafeTextDocument::kMaxFontPx)
+                   .arg(TSafeTextDocument::kMaxLineHeightPercent)
+                   .arg(TSafeTextDocument::kMaxLengthPx)
+            + QStringLiteral("字").repeated(past ? 1750 : 1700);
+    if (name == QLatin1String("length-padded-table"))
+        return QStringLiteral("<table cellpadding=%1 cellspacing=%1>").arg(TSafeTextDocument::kMaxLengthPx)
+            + QStringLiteral("<tr><td>x</td></tr>").repeated(past ? 340 : 330) + QStringLiteral("</table>");
+    if (name == QLatin1String("length-tall-pictures")) {
+        const QString url = pictureUrl(1, 999000);
+        const QString payload = url.section(QLatin1Char(','), 1);
+        QString lines;
+        for (qsizetype i = 0; i < payload.size(); i += 76)
+            lines += payload.mid(i, 76) + QLatin1Char('\n');
+        QString html = QStringLiteral("<img src= %1><img src=\"&#100;%2\">").arg(url, url.mid(1));
+        if (past)
+            html += QStringLiteral("<img src=\"data:image/png;base64,\n%1\">").arg(lines);
+        return html;
+    }
+    if (name == QLatin1String("length-text"))
+        return QStringLiteral("<p>%1</p>").arg(plainOfLength(TSafeTextDocument::kMaxTextChars - 7 + step));
+    if (name == QLatin1String("length-picture-bytes"))
+        return QStringLiteral("<img src=\"data:image/png;base64,%1\">")
+            .arg(QString(qsizetype(TSafeTextDocument::kMaxPictureBytes / 3 * 4) + (past ? 4 : 0), QLatin1Char('A')));
+    return QString();
 }
 
 int linesOf(QTextDocument &doc);
@@ -196,7 +232,16 @@ const QStringList kCases = {QStringLiteral("report-item"),          QStringLiter
                             QStringLiteral("length-margins"),       QStringLiteral("length-margin-left"),
                             QStringLiteral("length-pictures"),      QStringLiteral("length-picture-pixels"),
                             QStringLiteral("length-unwrapped-lines"), QStringLiteral("length-tabs"),
-                            QStringLiteral("length-preformatted-tabs"), QStringLiteral("plain-2mb")};
+                            QStringLiteral("length-preformatted-tabs"), QStringLiteral("length-styled-block"),
+                            QStringLiteral("length-padded-table"),  QStringLiteral("length-tall-pictures"),
+                            QStringLiteral("length-picture-bytes"), QStringLiteral("length-text"),
+                            QStringLiteral("plain-2mb")};
+
+//! Whether a case has an input one step past its cap.
+bool hasPast(const QString &name)
+{
+    return name.startsWith(QLatin1String("structure-")) || name.startsWith(QLatin1String("length-")) || name == QLatin1String("plain-2mb");
+}
 
 //! A prepared-report file of about a megabyte whose eight pictures of 8000 x 4190 pixels would
 //! take 1 GB decoded: one page with one text, as the program writes it.
@@ -261,11 +306,17 @@ void qtAloneWrappingAnywhere(const QString &text)
     linesOf(doc);
 }
 
-// One side of one case; prints "ms=... addedMb=...".
-int measureOne(const QString &name, bool anchor, const QString &file)
+// One side of one case; prints "ms=... addedMb=..." (and "checkMs=... checkMb=..." where the
+// check is timed apart).
+int measureOne(const QString &name, int side, const QString &file)
 {
+    const bool anchor = side == 1;
+    // As in the running program, the fonts are known before any text is read: their first
+    // lookup (a few hundred milliseconds under load) is not the input's.
+    QTextDocument().setHtml(QStringLiteral("<p>x</p>"));
     double ms = 0;
     long before = 0;
+    QString check;
     if (name == QLatin1String("report-item") || kLines.count(name)) {
         const bool wrapped = !kLines.count(name);
         const TLineCase c = wrapped ? TLineCase{400, int(Qt::AlignLeft | Qt::AlignTop)} : kLines.at(name);
@@ -324,11 +375,36 @@ int measureOne(const QString &name, bool anchor, const QString &file)
                 linesOf(doc);
             }
         });
-    } else if (name.startsWith(QLatin1String("structure-")) || name.startsWith(QLatin1String("length-"))
-               || name == QLatin1String("plain-2mb")) {
-        const QString html = structureAtCap(name);
-        const QString plain = plainOfLength(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size());
+    } else if (side == 2 && hasPast(name)) {
+        // One step past the cap: refused before anything is laid out.
+        const QString html = structureAtCap(name, true);
+        const QString plain = plainOfLength(TSafeTextDocument::kMaxTextChars + 1);
         before = peakKb();
+        if (!html.isEmpty()) {
+            const double checkMs = timed([&] {
+                if (TSafeTextDocument::Check(html).isEmpty())
+                    qFatal("%s past its cap was not refused", qPrintable(name));
+            });
+            check = QStringLiteral(" checkMs=%1 checkMb=%2").arg(checkMs).arg(double(peakKb() - before) / 1024.0);
+        }
+        ms = timed([&] {
+            TSafeTextDocument doc;
+            if (html.isEmpty() ? doc.SetSafePlainText(plain) : doc.SetSafeHtml(html))
+                qFatal("%s past its cap was laid out", qPrintable(name));
+            layOutAndPaint(doc);
+        });
+    } else if (hasPast(name)) {
+        const QString html = structureAtCap(name);
+        // The pictures' data is not text: the anchor holds as many characters as the text cap allows.
+        const QString plain = plainOfLength(std::min(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size(), TSafeTextDocument::kMaxTextChars));
+        before = peakKb();
+        if (!anchor && !html.isEmpty()) {
+            const double checkMs = timed([&] {
+                if (const QString problem = TSafeTextDocument::Check(html); !problem.isEmpty())
+                    qFatal("%s was refused: %s", qPrintable(name), qPrintable(problem));
+            });
+            check = QStringLiteral(" checkMs=%1 checkMb=%2").arg(checkMs).arg(double(peakKb() - before) / 1024.0);
+        }
         ms = timed([&] {
             TSafeTextDocument doc;
             if (anchor || html.isEmpty()) {
@@ -342,7 +418,7 @@ int measureOne(const QString &name, bool anchor, const QString &file)
     } else {
         return 2;
     }
-    QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
+    QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << check << Qt::endl;
     return 0;
 }
 
@@ -354,7 +430,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
-        return measureOne(args.value(2), args.value(3) == QLatin1String("1"), args.value(4));
+        return measureOne(args.value(2), args.value(3).toInt(), args.value(4));
 
     QTextStream out(stdout);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
@@ -371,14 +447,15 @@ int main(int argc, char **argv)
     std::map<QString, std::map<QString, TStats>> stats;
     for (int run = 0; run < runs; ++run) {
         for (const QString &name : cases) {
-            for (int k = 0; k < 2; ++k) {
-                const bool anchor = (run + k) % 2 == 1;
+            const int sides = hasPast(name) ? 3 : 2;
+            for (int k = 0; k < sides; ++k) {
+                const int which = (run + k) % sides;
                 QProcess p;
-                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, anchor ? QStringLiteral("1") : QStringLiteral("0"), pictureFile});
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, QString::number(which), pictureFile});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
                 const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-                const QString side = anchor ? QStringLiteral("anchor") : QStringLiteral("input");
+                const QString side = which == 1 ? QStringLiteral("anchor") : which == 2 ? QStringLiteral("past") : QStringLiteral("input");
                 for (const QString &pair : line.split(QLatin1Char(' '))) {
                     const QString key = pair.section(QLatin1Char('='), 0, 0);
                     stats[name][side + QLatin1Char(' ') + key].add(pair.section(QLatin1Char('='), 1).toDouble());
@@ -396,6 +473,17 @@ int main(int argc, char **argv)
             << "   goal < 200 MB" << Qt::endl;
         out << "  anchor, added memory:         " << s[QStringLiteral("anchor addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << Qt::endl;
+        if (!hasPast(name))
+            continue;
+        const auto mb = [&](const QString &key) { return s[key].text().replace(QLatin1String(" ms"), QLatin1String(" MB")); };
+        if (s.count(QStringLiteral("input checkMs")))
+            out << "  check alone at the cap:       " << s[QStringLiteral("input checkMs")].text() << ", " << mb(QStringLiteral("input checkMb"))
+                << Qt::endl;
+        out << "  past the cap, refused, time:  " << s[QStringLiteral("past ms")].text() << "   goal < 2000 ms" << Qt::endl;
+        out << "  past the cap, added memory:   " << mb(QStringLiteral("past addedMb")) << "   goal < 200 MB" << Qt::endl;
+        if (s.count(QStringLiteral("past checkMs")))
+            out << "  check alone past the cap:     " << s[QStringLiteral("past checkMs")].text() << ", " << mb(QStringLiteral("past checkMb"))
+                << Qt::endl;
     }
     return 0;
 }

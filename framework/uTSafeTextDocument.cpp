@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
@@ -162,6 +165,9 @@ QByteArray dataUrlBytes(QStringView url)
 //! A picture's size as its header gives it, nothing decoded; invalid when it cannot be read.
 QSize headerSize(const QByteArray &data)
 {
+    // Nothing to read: the reader would load every image format's plugin to say so.
+    if (data.isEmpty())
+        return QSize();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -363,9 +369,6 @@ class TMarkupReader
 public:
     explicit TMarkupReader(const QString &text) : m_text(text), m_size(text.size()) { m_open.append(TOpen{}); }
 
-    //! The height of the text laid out at kEstimateWidthPx, pictures without a height aside.
-    double Height() const { return m_height; }
-
     //! The first cap the text passes; empty when it passes none.
     QString Problem()
     {
@@ -396,15 +399,8 @@ private:
         bool preserve = false; // line feeds may start paragraphs ("pre", a style saying so)
         bool noWrap = false;   // lines break only where the text does ("pre", "nowrap")
         quint32 serial = 0;
-        // The lengths its text is laid out with, in pixels: font size, line height (a proportion
-        // of the font's, or fixed), letter and word spacing, and the width its blocks give up to
-        // margins, paddings and indents.
+        // The font size, in pixels, that its lengths in em are read against.
         double font = kNormalFontPx;
-        double linePercent = 100;
-        double linePx = 0;
-        double letter = 0;
-        double word = 0;
-        double inset = 0;
     };
     //! A table's grid as Qt counts it: rows, columns, and which columns a cell spanning rows
     //! still covers.
@@ -466,15 +462,17 @@ private:
     {
         QString word;
         if (at(QLatin1Char('"'))) {
+            // Taken a run at a time: a picture's data is megabytes of one attribute.
             ++m_pos;
             while (m_pos < m_size) {
-                const QChar c = m_text.at(m_pos++);
-                if (c == QLatin1Char('"'))
+                qsizetype end = m_pos;
+                while (end < m_size && m_text.at(end) != QLatin1Char('"') && m_text.at(end) != QLatin1Char('&'))
+                    ++end;
+                word += QStringView(m_text).mid(m_pos, end - m_pos);
+                m_pos = std::min(end + 1, m_size);
+                if (end >= m_size || m_text.at(end) == QLatin1Char('"'))
                     break;
-                if (c == QLatin1Char('&'))
-                    word += readEntity();
-                else
-                    word += c;
+                word += readEntity();
             }
         } else if (at(QLatin1Char('\''))) {
             // A quote after a backslash does not end the word; no entity is read.
@@ -515,8 +513,8 @@ private:
             readSheet(std::exchange(m_sheetText, QString()));
     }
 
-    //! A style sheet sets floats, preformatted text and lengths for what follows; its rules are
-    //! taken as applying to every element.
+    //! A style sheet sets floats and preformatted text for what follows, and its lengths are
+    //! held to their bounds; its rules are taken as applying to every element.
     void readSheet(const QString &sheet)
     {
         const TOpen base;
@@ -526,13 +524,7 @@ private:
             else if (d.property == QLatin1String("white-space"))
                 readWhiteSpace(d.value, m_sheetPre, m_sheetNoWrap);
             TOpen set = base;
-            m_sheetVertical = std::max(m_sheetVertical, layDeclaration(set, base, d));
-            m_sheet.font = std::max(m_sheet.font, set.font);
-            m_sheet.linePercent = std::max(m_sheet.linePercent, set.linePercent);
-            m_sheet.linePx = std::max(m_sheet.linePx, set.linePx);
-            m_sheet.letter = std::max(m_sheet.letter, set.letter);
-            m_sheet.word = std::max(m_sheet.word, set.word);
-            m_sheet.inset = std::max(m_sheet.inset, set.inset);
+            layDeclaration(set, base, d);
         }
     }
 
@@ -764,7 +756,7 @@ private:
         node.noWrap = up.noWrap || element.kind == TKind::Pre || noWrap || name == QLatin1String("nobr") || m_sheetNoWrap;
         node.serial = ++m_serial;
         const QList<TDeclaration> declarations = declarationsOf(style);
-        const double spacing = layLengths(node, up, name, element, fontSize, lengths, declarations);
+        layLengths(node, up, name, fontSize, lengths, declarations);
         bool floatStyle = m_sheetFloat;
         for (const TDeclaration &d : declarations) {
             if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
@@ -807,14 +799,6 @@ private:
             || ((element.kind == TKind::Img || element.kind == TKind::Table) && floatStyle);
         if (floats)
             count(m_floats, passes, TSafeTextDocument::kMaxFloats, QStringLiteral("浮动的图片和表格超过%1个"));
-        if (node.display != TDisplay::None) {
-            if (element.kind == TKind::Br)
-                addHeight(lineOf(node));
-            else if (element.kind == TKind::Img)
-                addHeight(spacing);
-            else if (node.display == TDisplay::Block)
-                addHeight(lineOf(node) + spacing + m_sheetVertical);
-        }
         if (node.display != TDisplay::Inline || element.kind == TKind::Br)
             m_lineChars = 0;
 
@@ -855,14 +839,15 @@ private:
 
     //! The lengths an element sets for itself and what it holds (font size, line height, letter
     //! spacing, margins, paddings, indents, borders, widths and heights), read as Qt reads them
-    //! and each held to its bound; the element's own vertical spacing is the answer. The lengths
-    //! a style sheet sets are taken as set for every element.
-    double layLengths(TOpen &node, const TOpen &up, const QString &name, const TElement &element, const QString &fontSize,
-                      const QList<std::pair<QString, QString>> &lengths, const QList<TDeclaration> &declarations)
+    //! and each held to its bound. The lengths a style sheet sets are taken as set for every
+    //! element. What they add up to once Qt has carried them down is measured on Qt's own parse.
+    void layLengths(TOpen &node, const TOpen &up, const QString &name, const QString &fontSize,
+                    const QList<std::pair<QString, QString>> &lengths, const QList<TDeclaration> &declarations)
     {
         // The sizes Qt gives headings, "big" and "font size=".
         static const QHash<QString, double> headings = {{QStringLiteral("h1"), 32}, {QStringLiteral("h2"), 24},
                                                         {QStringLiteral("h3"), 19}, {QStringLiteral("h4"), 16}};
+        node.font = up.font;
         if (headings.contains(name))
             node.font = headings.value(name);
         else if (name == QLatin1String("big"))
@@ -876,25 +861,17 @@ private:
             if (ok)
                 node.font = sizes[std::clamp(n, 1, 7) - 1];
         }
-        if (element.kind == TKind::List || name == QLatin1String("blockquote") || element.kind == TKind::Dd)
-            node.inset += kIndentPx;
-        double vertical = 0;
         for (const auto &[key, value] : lengths) {
-            const std::optional<double> px = lengthPx(value, node.font);
-            if (!px || !bounded(key, *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
-                continue;
-            if (key == QLatin1String("height"))
-                vertical += std::abs(*px);
-            else if (key == QLatin1String("cellpadding") || key == QLatin1String("cellspacing") || key == QLatin1String("border"))
-                node.inset += 2 * std::abs(*px);
+            if (const std::optional<double> px = lengthPx(value, node.font))
+                bounded(key, *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素"));
         }
         for (const TDeclaration &d : declarations)
-            vertical += layDeclaration(node, up, d);
-        return vertical;
+            layDeclaration(node, up, d);
     }
 
-    //! One declaration's lengths; the vertical spacing it adds.
-    double layDeclaration(TOpen &node, const TOpen &up, const TDeclaration &d)
+    //! One declaration's lengths, each held to its bound; a font size is kept for the lengths in
+    //! em that follow.
+    void layDeclaration(TOpen &node, const TOpen &up, const TDeclaration &d)
     {
         const QString &p = d.property;
         const QStringList tokens = d.value.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
@@ -916,112 +893,51 @@ private:
                     px = lengthPx(size, up.font);
                 if (px && *px > 0) {
                     if (!bounded(QStringLiteral("font-size"), *px, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
-                        return 0;
+                        return;
                     node.font = *px;
                 }
                 if (token.contains(QLatin1Char('/')))
                     layLineHeight(node, token.section(QLatin1Char('/'), 1));
             }
-            return 0;
+            return;
         }
         if (p == QLatin1String("line-height")) {
             if (!tokens.isEmpty())
                 layLineHeight(node, tokens.constFirst());
-            return 0;
+            return;
         }
         if (p == QLatin1String("-qt-block-indent") || p == QLatin1String("-qt-list-indent")) {
-            const double levels = tokens.value(0).toDouble();
-            if (bounded(p, levels * kIndentPx, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
-                node.inset += std::abs(levels) * kIndentPx;
-            return 0;
+            bounded(p, tokens.value(0).toDouble() * kIndentPx, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素"));
+            return;
         }
         if (p == QLatin1String("letter-spacing") && d.value.endsWith(QLatin1Char('%'))) {
             // A proportion of the letters' own spacing, 100% as written.
-            const double percent = d.value.chopped(1).toDouble();
-            if (bounded(p, percent, TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%")))
-                node.letter = std::max(0.0, node.font * (percent - 100) / 100);
-            return 0;
+            bounded(p, d.value.chopped(1).toDouble(), TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%"));
+            return;
         }
         static const QStringList spacings = {QStringLiteral("margin"), QStringLiteral("padding"), QStringLiteral("border"),
                                              QStringLiteral("text-indent"), QStringLiteral("width"), QStringLiteral("height"),
                                              QStringLiteral("letter-spacing"), QStringLiteral("word-spacing")};
         if (std::none_of(spacings.cbegin(), spacings.cend(), [&](const QString &s) { return p.startsWith(s) || p.endsWith(s); }))
-            return 0;
-        QList<double> px;
+            return;
         for (const QString &token : tokens) {
             const std::optional<double> length = lengthPx(token, node.font);
-            if (!length)
-                continue;
-            if (!bounded(p, *length, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
-                return 0;
-            px.append(std::abs(*length));
+            if (length && !bounded(p, *length, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                return;
         }
-        if (px.isEmpty())
-            return 0;
-        if (p == QLatin1String("letter-spacing")) {
-            node.letter = px.constFirst();
-            return 0;
-        }
-        if (p == QLatin1String("word-spacing")) {
-            node.word = px.constFirst();
-            return 0;
-        }
-        if (p == QLatin1String("margin") || p == QLatin1String("padding") || p == QLatin1String("border-width")
-            || p == QLatin1String("border")) {
-            // One to four sides: top, right, bottom, left, the missing ones as their opposite.
-            const double top = px.value(0);
-            const double right = px.value(1, top);
-            const double bottom = px.value(2, top);
-            const double left = px.value(3, right);
-            node.inset += left + right;
-            return top + bottom;
-        }
-        if (p.endsWith(QLatin1String("-top")) || p.endsWith(QLatin1String("-bottom")) || p == QLatin1String("height"))
-            return px.constFirst();
-        if (p.endsWith(QLatin1String("-left")) || p.endsWith(QLatin1String("-right")) || p == QLatin1String("text-indent"))
-            node.inset += px.constFirst();
-        return 0;
     }
 
-    //! A line height as Qt reads it: a bare number as that many times the font's line, a
-    //! percentage of it, or a length.
-    void layLineHeight(TOpen &node, const QString &value)
+    //! A line height as Qt reads it, held to its bound: a bare number as that many times the
+    //! font's line, a percentage of it, or a length.
+    void layLineHeight(const TOpen &node, const QString &value)
     {
         bool ok = false;
         const double n = value.toDouble(&ok);
-        double percent = ok ? n * 100 : value.endsWith(QLatin1Char('%')) ? value.chopped(1).toDouble() : -1;
-        if (percent >= 0) {
-            if (bounded(QStringLiteral("line-height"), percent, TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%"))) {
-                node.linePercent = percent;
-                node.linePx = 0;
-            }
-        } else if (const std::optional<double> px = lengthPx(value, node.font)) {
-            if (bounded(QStringLiteral("line-height"), *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
-                node.linePx = std::abs(*px);
-        }
-    }
-
-    //! The height of one line of the element's text, in pixels.
-    double lineOf(const TOpen &node) const
-    {
-        const double font = std::max(node.font, m_sheet.font);
-        return std::max({node.linePx, m_sheet.linePx, 1.2 * font * std::max(node.linePercent, m_sheet.linePercent) / 100});
-    }
-
-    //! The height one character adds: its share of a line of the width left by the insets.
-    double characterHeight(const TOpen &node, QChar c) const
-    {
-        const double word = c.isSpace() ? std::max(node.word, m_sheet.word) : 0;
-        const double width = std::max(node.font, m_sheet.font) + std::max(node.letter, m_sheet.letter) + word;
-        const double line = std::max(width, kEstimateWidthPx - node.inset - m_sheet.inset);
-        return lineOf(node) * width / line;
-    }
-
-    void addHeight(double px)
-    {
-        m_height += px;
-        if (m_height > TSafeTextDocument::kMaxLaidHeightPx)
-            fail(QStringLiteral("排版后的高度超过%1像素").arg(qint64(TSafeTextDocument::kMaxLaidHeightPx)));
+        const double percent = ok ? n * 100 : value.endsWith(QLatin1Char('%')) ? value.chopped(1).toDouble() : -1;
+        if (percent >= 0)
+            bounded(QStringLiteral("line-height"), percent, TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%"));
+        else if (const std::optional<double> px = lengthPx(value, node.font))
+            bounded(QStringLiteral("line-height"), *px, TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素"));
     }
 
     bool hasAncestor(TKind kind) const
@@ -1143,7 +1059,6 @@ private:
             if (top.kind == TKind::Style) {
                 m_sheetText += c;
             } else if (top.display != TDisplay::None) {
-                addHeight(characterHeight(top, c));
                 // Qt measures every tab it keeps against the tab stops as an item of its own.
                 if (c == QLatin1Char('\t') && top.preserve && ++m_tabs > TSafeTextDocument::kMaxTabs)
                     fail(QStringLiteral("制表符超过%1个").arg(TSafeTextDocument::kMaxTabs));
@@ -1209,14 +1124,6 @@ private:
     bool m_sheetFloat = false;
     bool m_sheetPre = false;
     bool m_sheetNoWrap = false;
-    TOpen m_sheet = [] {
-        TOpen none;
-        none.font = 0;
-        none.linePercent = 0;
-        return none;
-    }();
-    double m_sheetVertical = 0;
-    double m_height = 0;
     qint64 m_tabs = 0;
     qint64 m_lineChars = 0;
     // Qt's last node: the first (the root), one without a name, its text (none, one character
@@ -1229,6 +1136,259 @@ private:
     // Whether the node before Qt's last is a picture or a line break, and which.
     bool m_voidBefore = false;
     TVoid m_void;
+};
+//! The picture data a source names as the document's loadResource reads it: the bytes of a
+//! data: URL; nothing for any other source, which is never read.
+QByteArray carriedData(const QUrl &name)
+{
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return QByteArray();
+    return dataUrlBytes(name.toString(QUrl::FullyEncoded));
+}
+
+//! The bytes of the first `chars` characters of a data: URL's payload, from the source as an
+//! image format names it, the way loadResource has them from the URL Qt makes of that source:
+//! QUrl percent-encodes what it must and the decoding undoes it, except that one "%" that starts
+//! no escape makes QUrl take every "%" as written. Nothing for a source of another scheme.
+QByteArray sourceData(const QString &source, qsizetype chars = -1)
+{
+    const qsizetype colon = source.indexOf(QLatin1Char(':'));
+    if (colon < 0 || QUrl(source.left(colon + 1)).scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return QByteArray();
+    const qsizetype comma = source.indexOf(QLatin1Char(','), colon);
+    if (comma < 0)
+        return QByteArray();
+    const auto hex = [&](qsizetype i) { return i < source.size() && isxdigit(source.at(i).unicode()) && source.at(i).unicode() < 0x80; };
+    bool escapes = true;
+    for (qsizetype i = source.indexOf(QLatin1Char('%')); i >= 0 && escapes; i = source.indexOf(QLatin1Char('%'), i + 1))
+        escapes = hex(i + 1) && hex(i + 2);
+    QByteArray payload = QStringView(source).mid(comma + 1, chars).toUtf8();
+    if (escapes)
+        payload = QByteArray::fromPercentEncoding(payload);
+    return QStringView(source).left(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload)
+                                                                                                 : payload;
+}
+
+//! The size a picture's header gives, read from the data its source carries as loadResource
+//! decodes it; invalid when the document does not load it. A header lies in the first bytes, so
+//! the source is decoded from its start, and whole only when a known format does not tell its
+//! size from that (a photograph behind its metadata): the data of a picture at the cap is 22 MB
+//! of text.
+QSize carriedSize(const QString &source)
+{
+    constexpr qsizetype kHeadChars = 256 * 1024;
+    if (source.size() > kHeadChars) {
+        QBuffer buffer;
+        buffer.setData(sourceData(source, kHeadChars));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (reader.format().isEmpty())
+            return QSize(); // no decoder reads it, whatever follows
+        if (const QSize size = reader.size(); size.isValid())
+            return size;
+    }
+    return headerSize(sourceData(source));
+}
+
+//! What Qt built from a text, measured without laying it out: the height it lays out at
+//! kEstimateWidthPx, each character at the font size, line height and letter and word spacing
+//! Qt carried down to it, in the width its block's and frames' margins, paddings, borders and
+//! indents leave, with its blocks' spacing, its table rows' padding, spacing and borders, and its
+//! pictures at the size they show; and the pixels its pictures decode to, as often as they show
+//! (the document decodes a picture once, and Qt's resource cache serves its other uses).
+class TBuiltMeasure
+{
+public:
+    explicit TBuiltMeasure(QTextDocument &doc) : m_doc(doc) {}
+
+    //! The first cap what Qt built passes; empty when it passes none.
+    QString Problem()
+    {
+        content(m_doc.rootFrame()->begin(), 0);
+        return m_problem;
+    }
+
+private:
+    struct TPicture
+    {
+        QSize size; // as its header gives it; invalid when the document does not load it
+    };
+
+    void content(QTextFrame::iterator it, double inset)
+    {
+        for (; !it.atEnd() && m_problem.isEmpty(); ++it) {
+            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+                measureTable(table, inset);
+            } else if (QTextFrame *frame = it.currentFrame()) {
+                const QTextFrameFormat f = frame->frameFormat();
+                const double edges = std::abs(f.border()) + std::abs(f.padding());
+                const double fixed = f.height().type() == QTextLength::FixedLength ? std::abs(f.height().rawValue()) : 0;
+                addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + 2 * edges + fixed);
+                content(frame->begin(), inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + 2 * edges);
+            } else {
+                measureBlock(it.currentBlock(), inset);
+            }
+        }
+    }
+
+    //! A table: its frame's edges once, each row's padding, spacing and borders, and what each of
+    //! its cells holds in the width the cell leaves.
+    void measureTable(QTextTable *table, double inset)
+    {
+        const QTextTableFormat f = table->format();
+        const double border = std::abs(f.border());
+        const double spacing = std::abs(f.cellSpacing());
+        const double padding = std::abs(f.cellPadding());
+        const double edges = border + std::abs(f.padding());
+        addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + 2 * edges + spacing);
+        const double tableInset = inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + 2 * edges;
+        const auto side = [padding](const QTextTableCellFormat &cell, QTextFormat::Property property) {
+            return cell.hasProperty(property) ? std::abs(cell.doubleProperty(property)) : padding;
+        };
+        for (int row = 0; row < table->rows() && m_problem.isEmpty(); ++row) {
+            double rowPadding = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue; // covered by a cell spanning it
+                const QTextTableCellFormat c = cell.format().toTableCellFormat();
+                rowPadding = std::max(rowPadding, side(c, QTextFormat::TableCellTopPadding) + side(c, QTextFormat::TableCellBottomPadding));
+                content(cell.begin(), tableInset + side(c, QTextFormat::TableCellLeftPadding)
+                                          + side(c, QTextFormat::TableCellRightPadding) + spacing + 2 * border);
+            }
+            addHeight(rowPadding + spacing + 2 * border);
+        }
+    }
+
+    void measureBlock(const QTextBlock &block, double inset)
+    {
+        const QTextBlockFormat f = block.blockFormat();
+        double blockInset = inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + std::abs(f.textIndent())
+            + std::abs(f.indent()) * kIndentPx;
+        if (const QTextList *list = block.textList())
+            blockInset += std::abs(list->format().indent()) * kIndentPx;
+        const double width = kEstimateWidthPx - blockInset;
+        addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + lineOf(f, fontPx(block.charFormat())));
+        for (auto it = block.begin(); !it.atEnd() && m_problem.isEmpty(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat c = fragment.charFormat();
+            if (c.isImageFormat()) {
+                measurePicture(c.toImageFormat(), fragment.length());
+                continue;
+            }
+            const double font = fontPx(c);
+            if (!bounded(QStringLiteral("font-size"), font, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
+                return;
+            const double letter = c.fontLetterSpacingType() == QFont::AbsoluteSpacing
+                ? std::abs(c.fontLetterSpacing())
+                : c.hasProperty(QTextFormat::FontLetterSpacing) ? std::max(0.0, font * (c.fontLetterSpacing() - 100) / 100) : 0;
+            const double word = std::abs(c.fontWordSpacing());
+            const QString text = fragment.text();
+            const qsizetype blanks = std::count_if(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSpace(); });
+            // Each character's share of a line of the width left.
+            const auto share = [width](double glyph) { return glyph / std::max(glyph, width); };
+            addHeight(lineOf(f, font) * (double(text.size() - blanks) * share(font + letter) + double(blanks) * share(font + letter + word)));
+        }
+    }
+
+    void measurePicture(const QTextImageFormat &f, int uses)
+    {
+        auto found = m_pictures.constFind(f.name());
+        if (found == m_pictures.cend()) {
+            // As Qt's image handler names the resource it asks the document for.
+            QString name = f.name();
+            if (name.startsWith(QLatin1String(":/")))
+                name.prepend(QLatin1String("qrc"));
+            found = m_pictures.insert(f.name(), TPicture{carriedSize(name)});
+        }
+        const QSize size = found->size;
+        if (size.isValid()) {
+            m_pixels += qint64(size.width()) * size.height() * uses;
+            if (m_pixels > TSafeTextDocument::kMaxPicturePixels) {
+                fail(QStringLiteral("图片共超过%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000));
+                return;
+            }
+        }
+        // A picture the document does not load shows as a pixel; one given a width alone keeps
+        // its proportions.
+        const QSize shown = size.isValid() && !size.isEmpty() ? size : QSize(1, 1);
+        const double height = f.hasProperty(QTextFormat::ImageHeight) ? f.height()
+            : f.hasProperty(QTextFormat::ImageWidth)                   ? f.width() * shown.height() / shown.width()
+                                                                       : shown.height();
+        addHeight(std::abs(height) * uses);
+    }
+
+    //! A font size in pixels as Qt resolves it against a default font of kNormalFontPx: a size
+    //! step ("h1", "font size=", "x-large") scales the default, else the pixel or point size set.
+    static double fontPx(const QTextCharFormat &f)
+    {
+        if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+            static const double steps[7] = {0.7, 0.8, 1.0, 1.2, 1.5, 2, 2.4};
+            return steps[std::clamp(f.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6)] * kNormalFontPx;
+        }
+        if (f.hasProperty(QTextFormat::FontPixelSize))
+            return f.intProperty(QTextFormat::FontPixelSize);
+        if (f.hasProperty(QTextFormat::FontPointSize))
+            return f.doubleProperty(QTextFormat::FontPointSize) * 96 / 72;
+        return kNormalFontPx;
+    }
+
+    //! The height of a line of the block at this font size, held to the bounds of a line height;
+    //! a negative one lays the text out upwards, past the top of the document and out of reach.
+    double lineOf(const QTextBlockFormat &f, double font)
+    {
+        const double natural = 1.2 * font;
+        double line = natural;
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (f.lineHeight() >= 0
+                && !bounded(QStringLiteral("line-height"), f.lineHeight(), TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%")))
+                return 0;
+            line = natural * f.lineHeight() / 100;
+            break;
+        case QTextBlockFormat::FixedHeight:
+        case QTextBlockFormat::MinimumHeight:
+            if (!bounded(QStringLiteral("line-height"), f.lineHeight(), TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
+                return 0;
+            line = f.lineHeightType() == QTextBlockFormat::FixedHeight ? f.lineHeight() : std::max(natural, f.lineHeight());
+            break;
+        case QTextBlockFormat::LineDistanceHeight:
+            line = natural + f.lineHeight();
+            break;
+        default:
+            break;
+        }
+        if (line < 0)
+            fail(QStringLiteral("line-height小于0"));
+        return std::max(line, 0.0);
+    }
+
+    bool bounded(const QString &property, double value, double bound, const QString &unit)
+    {
+        if (std::abs(value) <= bound)
+            return true;
+        fail(QStringLiteral("%1超过%2%3").arg(property).arg(bound).arg(unit));
+        return false;
+    }
+
+    void addHeight(double px)
+    {
+        m_height += px;
+        if (m_height > TSafeTextDocument::kMaxLaidHeightPx)
+            fail(QStringLiteral("排版后的高度超过%1像素").arg(qint64(TSafeTextDocument::kMaxLaidHeightPx)));
+    }
+
+    void fail(const QString &problem)
+    {
+        if (m_problem.isEmpty())
+            m_problem = problem;
+    }
+
+    QTextDocument &m_doc;
+    QString m_problem;
+    double m_height = 0;
+    qint64 m_pixels = 0;
+    QHash<QString, TPicture> m_pictures;
 };
 } // namespace
 
@@ -1263,11 +1423,11 @@ QString TSafeTextDocument::Check(const QString &html)
     const QString structure = reader.Problem();
     if (!structure.isEmpty())
         return structure;
+    // The sizes Qt's parser is handed: the data of the pictures the text carries apart, counted
+    // as decoded, and the rest as text (a source spelled so that it is not found here counts as
+    // text, which keeps it within the text's cap).
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
-    // Each picture as often as it shows: what its decoding takes, and its height at its own size.
-    qint64 picturePixels = 0;
-    double height = reader.Height();
     const qsizetype n = html.size();
     for (qsizetype i = 1; i < n; ++i) {
         const QChar c = html.at(i);
@@ -1280,13 +1440,6 @@ QString TSafeTextDocument::Check(const QString &html)
                 const qsizetype length = dataUrlLength(html, i, decoded);
                 pictureChars += length;
                 pictureBytes += decoded;
-                if (pictureBytes <= kMaxPictureBytes) {
-                    const QSize size = headerSize(dataUrlBytes(QStringView(html).mid(i, length)));
-                    if (size.isValid()) {
-                        picturePixels += qint64(size.width()) * size.height();
-                        height += size.height();
-                    }
-                }
                 i += length - 1;
             }
         }
@@ -1295,11 +1448,12 @@ QString TSafeTextDocument::Check(const QString &html)
         return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
     if (pictureBytes > kMaxPictureBytes)
         return QStringLiteral("图片超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
-    if (picturePixels > kMaxPicturePixels)
-        return QStringLiteral("图片共超过%1万像素").arg(kMaxPicturePixels / 10000);
-    if (height > kMaxLaidHeightPx)
-        return QStringLiteral("排版后的高度超过%1像素").arg(qint64(kMaxLaidHeightPx));
-    return QString();
+    // The rest is read from what Qt's parser builds, as it carries styles down and reads picture
+    // sources, parsed without laying it out, decoding a picture or reading any file.
+    TSafeTextDocument built;
+    built.m_parseOnly = true;
+    built.setHtml(html);
+    return TBuiltMeasure(built).Problem();
 }
 
 QString TSafeTextDocument::RefusalText(const QString &problem)
@@ -1380,16 +1534,14 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     // Only data the text carries; the base class would read a file, a device or a URL's target.
     // A picture refused is answered with an empty one: Qt's image handler reads the named file
     // itself when the document gives it nothing.
-    if (type != QTextDocument::ImageResource)
+    if (type != QTextDocument::ImageResource || m_parseOnly)
         return QVariant();
     static const QImage nothing = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         return image;
     }();
-    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
-        return nothing;
-    const QByteArray data = dataUrlBytes(name.toString(QUrl::FullyEncoded));
+    const QByteArray data = carriedData(name);
     // The size is read from the header and held to what is left of the budget before anything
     // is decoded; a picture whose data decodes to another size is not shown.
     const QSize size = headerSize(data);
@@ -1447,7 +1599,7 @@ TPictureLoad PictureLoadOf(const QString &source)
         return {};
     TPictureLoad load;
     dataUrlLength(source, 0, load.bytes);
-    const QSize size = headerSize(dataUrlBytes(source));
+    const QSize size = carriedSize(source);
     if (size.isValid())
         load.pixels = qint64(size.width()) * size.height();
     return load;

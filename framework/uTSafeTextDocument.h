@@ -67,12 +67,15 @@ public:
     static constexpr double kMaxLengthPx = 2000;
     //! A font size: a letter an inch tall (72 points).
     static constexpr double kMaxFontPx = 96;
-    //! A line height (and letter spacing) as a proportion of the font's.
+    //! A line height (and letter spacing) as a proportion of the font's. A line height below
+    //! nothing lays the text out upwards, out of the scroll bar's reach, and is refused.
     static constexpr double kMaxLineHeightPercent = 1000;
-    //! The height of the text laid out half as wide as the editor, each character at its font
-    //! size, line height and the width its margins leave, with its blocks' spacing and its
-    //! pictures: Qt's layout stops making progress on a document of about 2^23 pixels. The text
-    //! cap's plain text is about 1,750,000 by this measure.
+    //! The height of the text laid out half as wide as the editor, each character at the font
+    //! size, line height and spacing Qt carried down to it and in the width its blocks' and
+    //! frames' margins, paddings, borders and indents leave, with its blocks' spacing, its table
+    //! rows' padding, spacing and borders, and its pictures as often as they show: Qt's layout
+    //! stops making progress on a document of about 2^23 pixels. The text cap's plain text is
+    //! about 1,750,000 by this measure.
     static constexpr double kMaxLaidHeightPx = 2'000'000;
     //! Tabs Qt keeps (preformatted text, plain text): each is an item of its own that Qt shapes
     //! and measures against the tab stops, several times a letter's work.
@@ -83,7 +86,9 @@ public:
 
     explicit TSafeTextDocument(QObject *parent = nullptr);
 
-    //! Which cap the rich text passes ("标记嵌套超过64层"); empty when it can be laid out.
+    //! Which cap the rich text passes ("标记嵌套超过64层"); empty when it can be laid out. The
+    //! caps that protect Qt's parser are read from the markup; the laid height and the pictures'
+    //! pixels from what Qt's parser builds of it, parsed without being laid out.
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages.
     static QString RefusalText(const QString &problem);
@@ -115,6 +120,8 @@ private:
     qint64 m_picturePixels = 0;
     //! The pictures kept decoded, with their pixels.
     QHash<QUrl, qint64> m_decoded;
+    //! Parsed only to be measured: no picture is decoded and nothing is read.
+    bool m_parseOnly = false;
 };
 
 //! What pictures take of a text's picture budgets: their data as stored and their pixels.

@@ -32,6 +32,18 @@ QString pngDataUrl(const QImage &image)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+//! A picture one pixel wide and 999,999 tall: 44 KB of data, a column a million pixels long
+//! wherever it shows.
+QString tallPicture()
+{
+    static const QString url = [] {
+        QImage image(1, 999999, QImage::Format_Mono);
+        image.fill(1);
+        return pngDataUrl(image);
+    }();
+    return url;
+}
+
 //! Elements open inside one another, each holding a letter.
 QString nested(int depth)
 {
@@ -102,6 +114,7 @@ private Q_SLOTS:
     void caps();
     void structures_data();
     void structures();
+    void qtsOwnMarkupPasses_data();
     void qtsOwnMarkupPasses();
     void pictureDecodedOnce();
     void programsOwnRichTextPasses();
@@ -162,6 +175,61 @@ void tst_uTSafeTextDocument::caps_data()
     QTest::newRow("picture of exactly the cap")
         << QStringLiteral("<img src=\"data:image/png;base64,%1==\">").arg(QString(exactChars - 2, QLatin1Char('A')))
         << QString();
+
+    // A block's lengths hold for every element inside it, as Qt carries them down.
+    const QString tall = QStringLiteral("排版后的高度超过2000000像素");
+    const QString styled = QStringLiteral("<div style=\"font-size:96px;line-height:1000%;margin-left:2000px\">");
+    for (const char *inner : {"b", "span", "i", "p", "div"}) {
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(inner));
+        const QString close = QStringLiteral("</%1>").arg(QLatin1String(inner));
+        for (int times = 1; times <= 2; ++times)
+            QTest::newRow(qPrintable(QStringLiteral("a styled block's text inside %1 x%2").arg(open).arg(times)))
+                << styled + open.repeated(times) + QStringLiteral("字").repeated(20000) + close.repeated(times) + QStringLiteral("</div>")
+                << tall;
+    }
+    QTest::newRow("a block's margin around a long text inside <i>")
+        << QStringLiteral("<div style=\"margin-left:2000px\"><i>") + QStringLiteral("字").repeated(1000000) << tall;
+    QTest::newRow("a block's font and line height around a long text inside <p>")
+        << QStringLiteral("<div style=\"font-size:96px;line-height:1000%\"><p>") + QStringLiteral("字").repeated(60000) << tall;
+    // A picture counts as Qt reads its source and as the document decodes it, at every use,
+    // however the source is written.
+    const QString base64 = tallPicture().section(QLatin1Char(','), 1);
+    QString lines;
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        lines += base64.mid(i, 76) + QLatin1String("\r\n");
+    const QString header = QStringLiteral("data:image/png;base64,");
+    const struct
+    {
+        const char *name;
+        QString img;
+    } sources[] = {
+        {"a blank after =", QStringLiteral("<img src= %1>").arg(tallPicture())},
+        {"a decimal entity", QStringLiteral("<img src=\"&#100;%1\">").arg(tallPicture().mid(1))},
+        {"a hexadecimal entity", QStringLiteral("<img src=\"&#x64;%1\">").arg(tallPicture().mid(1))},
+        {"a blank after the comma", QStringLiteral("<img src=\"%1 %2\">").arg(header, base64)},
+        {"a payload in lines", QStringLiteral("<img src=\"%1\r\n%2\">").arg(header, lines)},
+        {"a payload written in escapes", QStringLiteral("<img src=\"%1%2\">").arg(header, QString(base64).replace(QLatin1Char('i'), QLatin1String("%69")))},
+        {"an upper-case attribute", QStringLiteral("<IMG SRC=\"%1\">").arg(tallPicture())},
+        {"an attribute named through an entity", QStringLiteral("<img s&#114;c=\"%1\">").arg(tallPicture())},
+    };
+    for (const auto &source : sources)
+        QTest::newRow(qPrintable(QStringLiteral("a tall picture shown 16 times, %1").arg(QLatin1String(source.name))))
+            << source.img.repeated(16) << tall;
+    // Padding and spacing add to every row's height, not only to the width.
+    const QString padded = QStringLiteral("<table cellpadding=2000 cellspacing=2000>");
+    QTest::newRow("2,000 rows of a padded table") << padded + QStringLiteral("<tr><td>x</td></tr>").repeated(2000) + QStringLiteral("</table>")
+                                                  << tall;
+    QTest::newRow("6,000 rows of a padded table") << padded + QStringLiteral("<tr><td>x</td></tr>").repeated(6000) + QStringLiteral("</table>")
+                                                  << tall;
+    // A negative line height lays the text out upwards, out of the scroll bar's reach.
+    const QString negative = QStringLiteral("line-height小于0");
+    QTest::newRow("a negative proportional line height")
+        << QStringLiteral("<p style=\"line-height:-10000000%\">") + QStringLiteral("words ").repeated(300) << negative;
+    QTest::newRow("a negative line height inside <b>")
+        << QStringLiteral("<div style=\"line-height:-50%\"><b>") + QStringLiteral("words ").repeated(300) << negative;
+    QTest::newRow("a negative line distance")
+        << QStringLiteral("<p style=\"line-height:-100px; -qt-line-height-type:line-distance\">") + QStringLiteral("words ").repeated(300)
+        << negative;
 }
 
 // Would break if a text over a cap reached Qt's layout (a hang, or gigabytes), or if a text
@@ -307,6 +375,13 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("a picture at the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large) << QString() << "" << "";
     QTest::newRow("a picture shown twice past the decoded budget") << QStringLiteral("<img src=\"%1\">").arg(large).repeated(2)
                                                                    << QStringLiteral("图片共超过1600万像素") << "" << "";
+    QTest::newRow("a styled block's short text inside <b>")
+        << QStringLiteral("<div style=\"font-size:96px;line-height:1000%;margin-left:2000px\"><b>") + QStringLiteral("字").repeated(300)
+        << QString() << "" << "";
+    QTest::newRow("a tall picture shown once") << QStringLiteral("<img src= %1>").arg(tallPicture()) << QString() << "" << "";
+    QTest::newRow("100 rows of a padded table")
+        << QStringLiteral("<table cellpadding=2000 cellspacing=2000>") + QStringLiteral("<tr><td>x</td></tr>").repeated(100)
+        << QString() << "cells" << "100";
     QTest::newRow("pictures past the decoded budget")
         << QStringLiteral("<img src=\"%1\"><img src=\"%2\">").arg(large, plainPicture(1, 1)) << QStringLiteral("图片共超过1600万像素") << ""
         << "";
@@ -485,16 +560,24 @@ void tst_uTSafeTextDocument::onlyCarriedPicturesLoad()
     QDir::setCurrent(cwd);
 }
 
+void tst_uTSafeTextDocument::qtsOwnMarkupPasses_data()
+{
+    QTest::addColumn<int>("sections");
+    QTest::newRow("101 pictures and tables") << 101;
+    QTest::newRow("300 pictures and tables") << 300;
+}
+
 // Would break if what Qt's own toHtml() writes from a document within the caps were refused when
 // read again: its style sheet marks check boxes with "\2610", which once counted as a float, so
 // that an article of more than 100 pictures and tables could not be saved.
 void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
 {
+    QFETCH(int, sections);
     QTextDocument doc;
     QTextCursor cursor(&doc);
     QTextImageFormat image;
     image.setName(plainPicture(40, 30));
-    for (int i = 0; i < 101; ++i) {
+    for (int i = 0; i < sections; ++i) {
         cursor.insertImage(image);
         QTextTable *table = cursor.insertTable(1, 2);
         table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("第%1行").arg(i));
