@@ -1,6 +1,7 @@
 #include "wWarmUp.h"
 
 #include "wBaseForm.h"
+#include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
 
@@ -171,9 +172,14 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         l->addWidget(tree);
         l->addWidget(new QCheckBox(QStringLiteral("浏览"), d));
     });
-    // The function buttons' images, decoded once for every module window.
+    // The function buttons' images, decoded once for every module window, and the knowledge
+    // tree's.
     m_steps << [] {
         TfmModuleKvs::FunctionImages();
+        return true;
+    };
+    m_steps << [] {
+        KnowledgeTreeImages();
         return true;
     };
     // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
