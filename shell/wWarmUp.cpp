@@ -1,15 +1,18 @@
 #include "wWarmUp.h"
 
 #include "wBaseForm.h"
+#include "wKnowledge.h"
 #include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -143,6 +146,17 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         row->addWidget(edit);
         l->addWidget(bar);
     }});
+    // The font box of the article form on its own: its making reads every font family, and its
+    // list the font of its items.
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
+        auto *fonts = new QFontComboBox(d);
+        fonts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        l->addWidget(fonts);
+    }, [](QDialog *d, QVBoxLayout *) {
+        // Its list measures a row in a font half as large again as the box's.
+        auto *fonts = d->findChild<QFontComboBox *>();
+        fonts->view()->sizeHintForRow(0);
+    }});
     m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
         auto *combo = new QComboBox(d);
         combo->addItem(QStringLiteral("汉族"));
@@ -188,6 +202,22 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     };
     m_steps << [] {
         KnowledgeTreeImages();
+        return true;
+    };
+    // The picture of an article form's empty attachment area.
+    m_steps << [] {
+        QLabel label, image;
+        ShowAttachmentArea(&label, &image, QString(), QString(), true);
+        return true;
+    };
+    // The article form's italic button.
+    m_steps << [formFont] {
+        QFont italic = formFont;
+        italic.setItalic(true);
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(italic);
+        painter.drawText(QPointF(0, 12), QStringLiteral("I"));
         return true;
     };
     // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
