@@ -14,7 +14,6 @@
 #include <QDialog>
 #include <QFontComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -117,8 +117,9 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     setObjectName(QStringLiteral("warmUp"));
     const QFont formFont = TBaseForm().font();
     // The controls first: the fonts and styles every module window loads.
-    // The grid in three parts: the first header of the process, the grid, its columns and cells.
-    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) { l->addWidget(new QHeaderView(Qt::Horizontal, d)); },
+    // The grid in three parts: the first table view of the process (what its kind loads once), the
+    // grid, its columns and cells.
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) { l->addWidget(new QTableView(d)); },
                                        [](QDialog *d, QVBoxLayout *l) { l->addWidget(new TvxStringGrid(d)); },
                                        [](QDialog *d, QVBoxLayout *) {
         auto *grid = d->findChild<TvxStringGrid *>();
