@@ -260,7 +260,8 @@ int main(int argc, char **argv)
         if (painted.firstOpening)
             firstCpu = painted.cpu;
         if (t < 0 || int(CurrentState) != asStateHome) {
-            std::fprintf(stderr, "the module window of state %d did not open and close (state %d)\n", state, int(CurrentState));
+            std::fprintf(stderr, "the module window of state %d did not open and close at its %s opening (state %d, %.1f ms)\n", state,
+                         painted.firstOpening ? "first" : "second", int(CurrentState), t);
             return 1;
         }
         idle();
