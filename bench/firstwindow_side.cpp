@@ -74,7 +74,8 @@ protected:
         if (at >= 0 || event->type() != QEvent::UpdateRequest)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || !w->isWindow() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
+        // Visible: the home window's warm-up makes dialogs nobody sees while a click can come.
+        if (!w || !w->isWindow() || !w->isVisible() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
             return false;
         auto *module = qobject_cast<TfmModuleKvs *>(w);
         // A module window painted before its function's form is there (or under its dialog) is
