@@ -14,12 +14,19 @@
 // through the configuration in the fixture's own home folder.
 //
 //   bench_firstwindow [--sizes 1000,100000] [--foods N] [--recipes N] [--runs N] [--states 4,5,...] [--wrap PROGRAM]
+//                     [--callgrind 0|1] [--clicks 250,300,450,600]
 //
+// --clicks times, in place of the click the moment the home window shows, a click at each of
+// those instants after the home window shows (its warm-up starts at 200 ms), from the instant to
+// the content painted, against the same click after the warm-up: a click during the warm-up waits
+// for one step at most. It prints the processor time of the warm-up's longest step too.
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
 // line as its arguments. Under `valgrind --tool=callgrind --instr-atstart=no` the side counts the
 // instructions of its first opening alone, a figure the machine's load does not move. Printed per module and size: min / median / max of the first opening
 // beside its goal (after the home window's warm-up, and clicked the moment the home window shows,
-// the two sides alternated), and of the second opening, with the load average.
+// the two sides alternated), and of the second opening, with the load average; beside the first
+// opening after the warm-up, the processor time of the main thread and, where valgrind is installed
+// (--callgrind 0 leaves it out), the instructions callgrind counts in one more side of each module.
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "TestDatabase.h"
@@ -29,31 +36,65 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
-//! The times one side prints (ms).
+//! The times one side prints (ms): the first opening, the second, the warm-up, the first
+//! opening's processor time.
 struct TSideTimes
 {
-    double first = 0, again = 0, warmUp = 0;
+    double first = 0, again = 0, warmUp = 0, firstCpu = 0;
+    //! The processor time of the warm-up's longest step before the first opening, and its number.
+    double longestStep = 0;
+    int longestStepNo = -1;
 };
 
-//! Runs one side to its end; its three lines.
-TSideTimes runSide(const QString &wrap, const QStringList &arguments)
+//! Runs one side to its end (through the wrapping program and its options, if given); its lines.
+TSideTimes runSide(const QString &wrap, const QStringList &arguments, const QStringList &wrapOptions = {})
 {
     const QString side = QStringLiteral(KVS_FIRSTWINDOW_SIDE);
     QProcess p;
     p.setProgram(wrap.isEmpty() ? side : wrap);
-    p.setArguments(wrap.isEmpty() ? arguments : QStringList{side} + arguments);
+    p.setArguments(wrap.isEmpty() ? arguments : wrapOptions + QStringList{side} + arguments);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start();
     if (!p.waitForFinished(-1))
         qFatal("the side did not run: %s", qPrintable(p.errorString()));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || lines.size() < 3)
+    constexpr int kLines = 6;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || lines.size() < kLines)
         qFatal("the side failed: %s", p.readAllStandardError().constData());
-    return {lines.value(lines.size() - 3).toDouble(), lines.value(lines.size() - 2).toDouble(), lines.last().toDouble()};
+    const QStringList own = lines.mid(lines.size() - kLines);
+    return {own[0].toDouble(), own[1].toDouble(), own[2].toDouble(), own[3].toDouble(), own[4].toDouble(), own[5].toInt()};
+}
+
+//! The instructions of one side's first opening after the warm-up, in millions, as callgrind
+//! counts them (the side starts and stops the count); -1 without valgrind.
+double countInstructions(const QStringList &arguments)
+{
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    QTemporaryDir dir;
+    if (valgrind.isEmpty() || !dir.isValid())
+        return -1;
+    const QString out = dir.filePath(QStringLiteral("callgrind.out"));
+    runSide(valgrind, arguments,
+            {QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=") + out});
+    // The dump the side asks for at the first paint is the first numbered one.
+    QFile dump(out + QStringLiteral(".1"));
+    if (!dump.open(QIODevice::ReadOnly))
+        return -1;
+    // The file's last line, "totals:", counts what the collection saw ("summary:" near its top may
+    // not).
+    double count = -1;
+    while (!dump.atEnd()) {
+        const QByteArray line = dump.readLine();
+        if (line.startsWith("totals:"))
+            count = line.mid(7).trimmed().toDouble() / 1e6;
+    }
+    return count;
 }
 
 const QMap<int, const char *> kModules = {
@@ -72,6 +113,10 @@ int main(int argc, char **argv)
     const int foods = argValue(args, QStringLiteral("--foods"), QStringLiteral("50000")).toInt();
     const int recipes = argValue(args, QStringLiteral("--recipes"), QStringLiteral("10000")).toInt();
     const QString wrap = argValue(args, QStringLiteral("--wrap"));
+    const bool callgrind = argValue(args, QStringLiteral("--callgrind"), QStringLiteral("1")) != QLatin1String("0");
+    QList<int> clicks;
+    for (const QString &ms : argValue(args, QStringLiteral("--clicks")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        clicks << ms.toInt();
     const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,100000")).split(QLatin1Char(','));
     QList<int> states = kModules.keys();
     if (const QString only = argValue(args, QStringLiteral("--states")); !only.isEmpty()) {
@@ -100,33 +145,63 @@ int main(int argc, char **argv)
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("engine: %s; %d patients, %d foods a composition table, %d recipes; load average %s\n",
                     qPrintable(TTestDatabase::engineName()), patients, foods, recipes, qPrintable(loadAverage()));
-        QMap<int, TStats> first, atOnce, again;
-        TStats warmUp;
+        QMap<int, TStats> first, firstCpu, atOnce, again;
+        QMap<int, double> instructions;
+        QMap<int, QMap<int, TStats>> clicked;
+        TStats warmUp, longestStep;
+        QMap<int, int> longestStepNo;
         for (int run = 0; run < runs; ++run)
             for (int i = 0; i < states.size(); ++i) {
                 // Each run starts at another module, so that none always follows the same one,
                 // and the two sides of a module alternate which goes first.
                 const int state = states.at((i + run) % states.size());
                 const QStringList side{db.home(), account, password, QString::number(state)};
-                for (int turn = 0; turn < 2; ++turn) {
-                    if ((turn + run) % 2 == 0) {
+                // The side after the warm-up, then the click as the home window shows or at each
+                // instant asked for, starting one further each run.
+                const int sides = clicks.isEmpty() ? 2 : 1 + int(clicks.size());
+                for (int turn = 0; turn < sides; ++turn) {
+                    const int which = (turn + run) % sides;
+                    if (which == 0) {
                         const TSideTimes t = runSide(wrap, side);
                         first[state].add(t.first);
+                        firstCpu[state].add(t.firstCpu);
                         again[state].add(t.again);
                         warmUp.add(t.warmUp);
+                        longestStep.add(t.longestStep);
+                        ++longestStepNo[t.longestStepNo];
+                    } else if (!clicks.isEmpty()) {
+                        const int at = clicks.at(which - 1);
+                        clicked[state][at].add(runSide(wrap, side + QStringList{QStringLiteral("click-at=%1").arg(at)}).first);
                     } else {
                         atOnce[state].add(runSide(wrap, side + QStringList{QStringLiteral("at-once")}).first);
                     }
                 }
             }
+        if (callgrind)
+            for (int state : states)
+                instructions[state] = countInstructions({db.home(), account, password, QString::number(state)});
         for (int state : states) {
             std::printf("  %-28s first opening after login %-40s goal: under 50 ms\n", kModules.value(state, "?"),
                         qPrintable(first[state].text()));
-            std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
-                        qPrintable(atOnce[state].text()));
+            std::printf("  %-28s   its main thread's processor time %s\n", "", qPrintable(firstCpu[state].text()));
+            if (instructions.value(state, -1) >= 0)
+                std::printf("  %-28s   its instructions (callgrind) %.1f M%s\n", "", instructions[state],
+                            state == asStateKnowledge && instructions.value(asStateBaseInfo, -1) >= 0
+                                ? qPrintable(QStringLiteral("   goal: at most 基础信息's %1 M").arg(instructions[asStateBaseInfo], 0, 'f', 1))
+                                : "");
+            if (clicks.isEmpty())
+                std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
+                            qPrintable(atOnce[state].text()));
+            for (int at : clicks)
+                std::printf("  %-28s   clicked %3d ms after the home window shows %-31s goal: within one step (15 ms) of the "
+                            "first opening after login\n",
+                            "", at, qPrintable(clicked[state][at].text()));
             std::printf("  %-28s   anchor: opened again      %s\n", "", qPrintable(again[state].text()));
         }
         std::printf("  the home window shown to its warm-up done  %s (while the operator looks at it)\n", qPrintable(warmUp.text()));
+        const auto mostOften = std::max_element(longestStepNo.cbegin(), longestStepNo.cend());
+        std::printf("  the warm-up's longest step, processor time %s (most often step %d)   goal: under 15 ms\n",
+                    qPrintable(longestStep.text()), mostOften == longestStepNo.cend() ? -1 : mostOften.key());
         std::printf("  load average after: %s\n", qPrintable(loadAverage()));
         std::fflush(stdout);
     }

@@ -11,10 +11,16 @@
 // again the same way, timed to its first paint (it shows the form it kept), as the anchor of the
 // same process.
 //
-//   bench_firstwindow_side <home folder> <account> <password> <state> [at-once]
+//   bench_firstwindow_side <home folder> <account> <password> <state> [at-once | click-at=MS]
+//
+// With click-at=MS the module is entered MS milliseconds after the home window shows, whatever
+// the warm-up is doing then, and its first opening is timed from that instant.
 //
 // Prints the milliseconds of the first opening, then of the second, then from the login to the
-// home window's warm-up done.
+// home window's warm-up done, then the processor time the first opening took on the main thread,
+// then the processor time of the warm-up's longest step until the first opening (its end, when
+// waited for) and that step's number.
+#include "BenchSupport.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -53,8 +59,12 @@ namespace {
 class TFirstPaint : public QObject
 {
 public:
+    //! The clock, and the instant on it the opening is timed from (ms).
     QElapsedTimer clock;
+    double origin = 0;
     double at = -1;
+    //! The thread's processor time at the start and at the paint (ms).
+    double cpuFrom = 0, cpu = -1;
     QWidget *window = nullptr;
     bool firstOpening = true;
 
@@ -64,7 +74,8 @@ protected:
         if (at >= 0 || event->type() != QEvent::UpdateRequest)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || !w->isWindow() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
+        // Visible: the home window's warm-up makes dialogs nobody sees while a click can come.
+        if (!w || !w->isWindow() || !w->isVisible() || qobject_cast<TdwHome *>(w) || qobject_cast<TdwLogin *>(w) || !qobject_cast<QDialog *>(w))
             return false;
         auto *module = qobject_cast<TfmModuleKvs *>(w);
         // A module window painted before its function's form is there (or under its dialog) is
@@ -74,7 +85,8 @@ protected:
             return false;
         // The window paints itself and every child in this one request.
         watched->event(event);
-        at = clock.nsecsElapsed() / 1e6;
+        at = clock.nsecsElapsed() / 1e6 - origin;
+        cpu = threadCpuMs() - cpuFrom;
         // Under callgrind (--instr-atstart=no), the instructions of the first opening alone: a
         // figure the load of the machine does not move.
         if (firstOpening) {
@@ -103,6 +115,45 @@ private:
     }
 };
 
+//! The processor time of the home window's warm-up's longest step, and which step it was: from
+//! the step's turn of the event loop to the end of its timer's signal.
+class TStepWatch : public QObject
+{
+public:
+    explicit TStepWatch(TWarmUp *warmUp) : m_warmUp(warmUp)
+    {
+        m_turn = warmUp->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        qApp->installEventFilter(this);
+        // Connected after the warm-up's own slot, so called after the step.
+        if (m_turn)
+            connect(m_turn, &QTimer::timeout, this, [this] {
+                const double ms = threadCpuMs() - m_from;
+                if (ms > longest) {
+                    longest = ms;
+                    step = m_step;
+                }
+            });
+    }
+    double longest = 0;
+    int step = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_turn && event->type() == QEvent::Timer) {
+            m_from = threadCpuMs();
+            m_step = m_warmUp->StepsDone();
+        }
+        return false;
+    }
+
+private:
+    TWarmUp *m_warmUp;
+    QTimer *m_turn = nullptr;
+    double m_from = 0;
+    int m_step = -1;
+};
+
 //! Lets the event loop run until nothing is left to do for a moment.
 void idle()
 {
@@ -123,13 +174,15 @@ int main(int argc, char **argv)
     ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5 && !(args.size() == 6 && args[5] == QLatin1String("at-once"))) {
-        std::fprintf(stderr, "usage: bench_firstwindow_side <home folder> <account> <password> <state> [at-once]\n");
+    const QString mode = args.value(5);
+    const int clickAt = mode.startsWith(QLatin1String("click-at=")) ? mode.mid(9).toInt() : -1;
+    if (args.size() < 5 || args.size() > 6 || !(mode.isEmpty() || mode == QLatin1String("at-once") || clickAt >= 0)) {
+        std::fprintf(stderr, "usage: bench_firstwindow_side <home folder> <account> <password> <state> [at-once | click-at=MS]\n");
         return 2;
     }
     const QString home = args[1];
     const int state = args[4].toInt();
-    const bool atOnce = args.size() == 6;
+    const bool atOnce = !mode.isEmpty();
     qputenv("KVS_HOME", QFile::encodeName(home));
     // As the program sets itself up at its start.
     QTranslator qtTexts;
@@ -169,6 +222,7 @@ int main(int argc, char **argv)
     }
     // The operator looks at the home window while what the module windows need is made ready.
     TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
+    std::unique_ptr<TStepWatch> steps(warmUp ? new TStepWatch(warmUp) : nullptr);
     if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 120000))) {
         std::fprintf(stderr, "the home window's warm-up did not finish\n");
         return 1;
@@ -179,23 +233,43 @@ int main(int argc, char **argv)
 
     TFirstPaint painted;
     app.installEventFilter(&painted);
-    double times[2] = {-1, -1};
+    double times[2] = {-1, -1}, firstCpu = -1;
     for (double &t : times) {
         painted.firstOpening = &t == &times[0];
         painted.at = -1;
         painted.clock.start();
-        if (painted.firstOpening)
-            CALLGRIND_START_INSTRUMENTATION;
-        controller.toState(quint8(state));
+        painted.origin = 0;
+        painted.cpuFrom = threadCpuMs();
+        if (painted.firstOpening && clickAt >= 0) {
+            // The click comes at its instant as input does, served between the warm-up's steps.
+            painted.clock = homeShown;
+            painted.origin = clickAt;
+            bool back = false;
+            QTimer::singleShot(std::max<qint64>(0, clickAt - homeShown.elapsed()), Qt::PreciseTimer, [&] {
+                painted.cpuFrom = threadCpuMs();
+                CALLGRIND_START_INSTRUMENTATION;
+                controller.toState(quint8(state));
+                back = true;
+            });
+            QTest::qWaitFor([&] { return back; }, 600000);
+        } else {
+            if (painted.firstOpening)
+                CALLGRIND_START_INSTRUMENTATION;
+            controller.toState(quint8(state));
+        }
         t = painted.at;
+        if (painted.firstOpening)
+            firstCpu = painted.cpu;
         if (t < 0 || int(CurrentState) != asStateHome) {
-            std::fprintf(stderr, "the module window of state %d did not open and close (state %d)\n", state, int(CurrentState));
+            std::fprintf(stderr, "the module window of state %d did not open and close at its %s opening (state %d, %.1f ms)\n", state,
+                         painted.firstOpening ? "first" : "second", int(CurrentState), t);
             return 1;
         }
         idle();
     }
     app.removeEventFilter(&painted);
     QTextStream(stdout) << QString::number(times[0], 'f', 1) << '\n' << QString::number(times[1], 'f', 1) << '\n'
-                        << QString::number(warmedUp, 'f', 1) << Qt::endl;
+                        << QString::number(warmedUp, 'f', 1) << '\n' << QString::number(firstCpu, 'f', 1) << '\n'
+                        << QString::number(steps ? steps->longest : -1, 'f', 1) << '\n' << (steps ? steps->step : -1) << Qt::endl;
     std::_Exit(0);
 }

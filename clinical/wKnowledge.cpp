@@ -23,6 +23,7 @@
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStatusBar>
@@ -41,7 +42,13 @@ constexpr int kBodyMargin = 6; // pixels left and right of the body's text
 //! and of the attachment area without a file.
 QPixmap documentGlyph(const QString &label, const QColor &color)
 {
-    QPixmap pixmap(32, 32);
+    // Kept in the pixmap cache: the first drawing of its small bold label loads a font of its own,
+    // a fair part of the article form's first showing (the home window's warm-up draws it).
+    const QString key = QStringLiteral("kvsDocumentGlyph/%1/%2").arg(color.name(), label);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -64,6 +71,8 @@ QPixmap documentGlyph(const QString &label, const QColor &color)
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(3, 15, 24, 11), Qt::AlignCenter, label);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

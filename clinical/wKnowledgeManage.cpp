@@ -21,16 +21,27 @@ namespace {
 
 const QString kEntity = QStringLiteral("营养知识信息");
 
-QList<QIcon> knowledgeTreeImages()
-{
-    QStyle *style = QApplication::style();
-    // Root; categories (kind 1) closed and selected; articles (kind 2) plain and selected.
-    return {style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirClosedIcon),
-            style->standardIcon(QStyle::SP_DirOpenIcon), style->standardIcon(QStyle::SP_FileIcon),
-            style->standardIcon(QStyle::SP_FileIcon)};
-}
-
 } // namespace
+
+QList<QIcon> KnowledgeTreeImages()
+{
+    // Made once for the process: the style reads every size of each picture from its PNG files at
+    // each call, a fair part of the window's first opening. They go at the application's end,
+    // while the pixmaps' platform is still there.
+    static QList<QIcon> *images = nullptr;
+    if (!images) {
+        QStyle *style = QApplication::style();
+        // Root; categories (kind 1) closed and selected; articles (kind 2) plain and selected.
+        images = new QList<QIcon>{style->standardIcon(QStyle::SP_DirHomeIcon), style->standardIcon(QStyle::SP_DirClosedIcon),
+                                  style->standardIcon(QStyle::SP_DirOpenIcon), style->standardIcon(QStyle::SP_FileIcon),
+                                  style->standardIcon(QStyle::SP_FileIcon)};
+        qAddPostRoutine([] {
+            delete images;
+            images = nullptr;
+        });
+    }
+    return *images;
+}
 
 std::unique_ptr<TTreeUtils> LoadKnowledgeTree(QTreeWidget *view)
 {
@@ -40,7 +51,7 @@ std::unique_ptr<TTreeUtils> LoadKnowledgeTree(QTreeWidget *view)
     TBaseInfoTreeRows rows(engine->Connection(), uTKnowledge::kTreeType);
     rows.OpenRows();
     if (TreeImages(view).isEmpty())
-        SetTreeImages(view, knowledgeTreeImages());
+        SetTreeImages(view, KnowledgeTreeImages());
     auto tree = std::make_unique<TTreeUtils>(view, engine->Connection(), uTKnowledge::kTreeType, uTKnowledge::TreeRootCaption(),
                                              QStringLiteral("cID"), QStringLiteral("cParentID"), QStringLiteral("cInfoName"),
                                              QStringLiteral("cInfoID"), QStringLiteral("cCombinedTypeID"));

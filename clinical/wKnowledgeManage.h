@@ -2,6 +2,8 @@
 
 #include "wBaseForm.h"
 
+#include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <memory>
 
@@ -18,6 +20,8 @@ class TfmKnowledge;
 //! Binds the view to the knowledge category tree and fills it in the background: categories and
 //! articles under the root "营养知识库". Raises EDataError when the rows cannot be read.
 std::unique_ptr<TTreeUtils> LoadKnowledgeTree(QTreeWidget *view);
+//! The pictures of the knowledge tree's nodes, made once for the process.
+QList<QIcon> KnowledgeTreeImages();
 //! The article key of a node of the knowledge tree; -1 for the root and the categories.
 int KnowledgeNodeArticle(QTreeWidgetItem *node);
 

@@ -1,15 +1,18 @@
 #include "wWarmUp.h"
 
 #include "wBaseForm.h"
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,13 +55,15 @@ constexpr int kSlice = 50;
 
 //! One kind of control of the module windows, made in a dialog in the forms' font, laid out and
 //! drawn into an image nobody sees, then dropped: what its first paint on screen would load and
-//! cache. Each step does one part of it: the making, the laying out, then the drawing of one
-//! widget of the dialog (without its children), since the first paint of a control (a grid's
-//! cells, its header) loads fonts and style on its own. A step answers whether it is done. The
+//! cache. Each step does one part of it: the making (in the parts given, when the first making of
+//! a kind would make a long step), the laying out, then the drawing of one widget of the dialog
+//! (without its children), since the first paint of a control (a grid's cells, its header) loads
+//! fonts and style on its own. A step answers whether it is done. The
 //! dialog is a plain one, not a form: it lives over several passes, and a form would hear every
 //! key of the application meanwhile.
-template <typename TMake>
-QList<TWarmUp::TStep> controlSteps(const QFont &formFont, TMake make)
+using TMakePart = std::function<void(QDialog *, QVBoxLayout *)>;
+
+QList<TWarmUp::TStep> controlSteps(const QFont &formFont, const QList<TMakePart> &parts)
 {
     struct TSample
     {
@@ -66,13 +72,17 @@ QList<TWarmUp::TStep> controlSteps(const QFont &formFont, TMake make)
     };
     auto sample = std::make_shared<TSample>();
     QList<TWarmUp::TStep> steps;
-    steps << [sample, make, formFont] {
+    steps << [sample, formFont] {
         sample->dialog = std::make_unique<QDialog>();
         sample->dialog->setFont(formFont);
-        auto *layout = new QVBoxLayout(sample->dialog.get());
-        make(sample->dialog.get(), layout);
+        new QVBoxLayout(sample->dialog.get());
         return true;
     };
+    for (const TMakePart &part : parts)
+        steps << [sample, part] {
+            part(sample->dialog.get(), static_cast<QVBoxLayout *>(sample->dialog->layout()));
+            return true;
+        };
     steps << [sample] {
         QWidget *dialog = sample->dialog.get();
         dialog->resize(900, 600);
@@ -107,8 +117,12 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     setObjectName(QStringLiteral("warmUp"));
     const QFont formFont = TBaseForm().font();
     // The controls first: the fonts and styles every module window loads.
-    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
-        auto *grid = new TvxStringGrid(d);
+    // The grid in three parts: the first table view of the process (what its kind loads once), the
+    // grid, its columns and cells.
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) { l->addWidget(new QTableView(d)); },
+                                       [](QDialog *d, QVBoxLayout *l) { l->addWidget(new TvxStringGrid(d)); },
+                                       [](QDialog *d, QVBoxLayout *) {
+        auto *grid = d->findChild<TvxStringGrid *>();
         grid->SetColCount(4);
         grid->SetColumnSpecs({QStringLiteral("编号=cCode,80"), QStringLiteral("姓名=cName,90"),
                               QStringLiteral("能量(千卡)=#cEnergy,70"), QStringLiteral("ID=@cID,40")});
@@ -116,9 +130,8 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         grid->SetCells(1, 1, QStringLiteral("0000000001"));
         grid->SetCells(2, 1, QStringLiteral("王小明"));
         grid->SetCells(3, 1, QStringLiteral("1234.5"));
-        l->addWidget(grid);
-    });
-    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
+    }});
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
         auto *bar = new QWidget(d);
         auto *row = new QHBoxLayout(bar);
         auto *tool = new QToolButton(bar);
@@ -133,8 +146,19 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         edit->setText(QStringLiteral("张三"));
         row->addWidget(edit);
         l->addWidget(bar);
-    });
-    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
+    }});
+    // The font box of the article form on its own: its making reads every font family, and its
+    // list the font of its items.
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
+        auto *fonts = new QFontComboBox(d);
+        fonts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        l->addWidget(fonts);
+    }, [](QDialog *d, QVBoxLayout *) {
+        // Its list measures a row in a font half as large again as the box's.
+        auto *fonts = d->findChild<QFontComboBox *>();
+        fonts->view()->sizeHintForRow(0);
+    }});
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
         auto *combo = new QComboBox(d);
         combo->addItem(QStringLiteral("汉族"));
         l->addWidget(combo);
@@ -143,8 +167,8 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         l->addWidget(date);
         auto *group = new QGroupBox(QStringLiteral("基本信息"), d);
         l->addWidget(group);
-    });
-    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
+    }});
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
         auto *splitter = new QSplitter(d);
         auto *tree = new QTreeWidget(splitter);
         tree->setHeaderLabel(QStringLiteral("分类"));
@@ -152,10 +176,10 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         auto *tabs = new QTabWidget(splitter);
         tabs->addTab(new QWidget(tabs), QStringLiteral("营养素"));
         l->addWidget(splitter);
-    });
+    }});
     // The privilege manager, the system module's first function, is a dialog with a menu bar over
     // trees long enough to scroll: its bar, menus and scroll bars load fonts and style of their own.
-    m_steps << controlSteps(formFont, [](QDialog *d, QVBoxLayout *l) {
+    m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) {
         auto *bar = new QMenuBar(d);
         QMenu *operate = bar->addMenu(QStringLiteral("操作"));
         operate->addAction(QStringLiteral("新增操作员"));
@@ -170,10 +194,31 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
         root->setExpanded(true);
         l->addWidget(tree);
         l->addWidget(new QCheckBox(QStringLiteral("浏览"), d));
-    });
-    // The function buttons' images, decoded once for every module window.
+    }});
+    // The function buttons' images, decoded once for every module window, and the knowledge
+    // tree's.
     m_steps << [] {
         TfmModuleKvs::FunctionImages();
+        return true;
+    };
+    m_steps << [] {
+        KnowledgeTreeImages();
+        return true;
+    };
+    // The picture of an article form's empty attachment area.
+    m_steps << [] {
+        QLabel label, image;
+        ShowAttachmentArea(&label, &image, QString(), QString(), true);
+        return true;
+    };
+    // The article form's italic button.
+    m_steps << [formFont] {
+        QFont italic = formFont;
+        italic.setItalic(true);
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(italic);
+        painter.drawText(QPointF(0, 12), QStringLiteral("I"));
         return true;
     };
     // Then the glyphs of the common characters, a slice a step, in the forms' font, plain and
@@ -225,11 +270,10 @@ void TWarmUp::pass()
         return;
     }
     m_timer.setInterval(0);
-    const QDeadlineTimer deadline(kPassMs);
-    while (!Done() && !deadline.hasExpired()) {
-        if (m_steps.at(m_next)())
-            ++m_next;
-    }
+    // One step a turn: the event loop serves what came during it (a click on a tile, a key) before
+    // the timer runs the next step, so the operator never waits for more than one step.
+    if (m_steps.at(m_next)())
+        ++m_next;
     if (Done())
         m_timer.stop();
 }

@@ -12,15 +12,14 @@ class QWidget;
 //! window of the process would otherwise make while the operator waits for it: the fonts of
 //! Chinese text with their fallback fonts, the glyphs of the common characters in the window
 //! font, plain and bold, and the style's drawing of the controls the module windows are made of.
-//! It works in short steps between the events of the event loop, each drawn in an image nobody
-//! sees, and waits while a window is open over the home window or the home window is hidden.
+//! It works in short steps, one a turn of the event loop, each drawn in an image nobody sees, so
+//! that a key or click that came during a step is served before the next one; it waits while a
+//! window is open over the home window or the home window is hidden.
 class TWarmUp : public QObject
 {
 public:
-    //! The time the steps of one pass may take (ms): a click on the home window waits at most
-    //! that long, and the longest single step.
-    static constexpr int kPassMs = 8;
-    //! One step, small enough for a pass; it answers whether it is done, or is run again.
+    //! One step, small enough that a click waits for it unnoticed; it answers whether it is done,
+    //! or is run again at the next turn.
     using TStep = std::function<bool()>;
 
     //! Starts the steps over the home window (a warm-up begun already goes on).
@@ -36,7 +35,8 @@ private:
     void pass();
 
     QPointer<QWidget> m_home;
-    QTimer m_timer;
+    //! A child, so that what watches the event loop can tell a step's turn from the rest.
+    QTimer m_timer{this};
     QList<TStep> m_steps;
     int m_next = 0;
 };

@@ -38,14 +38,19 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -80,6 +85,7 @@ private Q_SLOTS:
     void cleanup();
     void loginModuleAndLogout();
     void homeWindowWarmsUpBetweenWindows();
+    void warmUpServesInputBetweenSteps();
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
@@ -156,6 +162,73 @@ void tst_wLocalUIService::homeWindowWarmsUpBetweenWindows()
     const qsizetype windows = QApplication::topLevelWidgets().size();
     QTRY_VERIFY_WITH_TIMEOUT(warmUp->Done(), 60000);
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+// Would break if the warm-up ran a second step before a key that came during a step was served:
+// the operator's click on a tile would wait for several steps instead of one. At each turn of the
+// warm-up's timer a helper thread posts a key, as the window system queues a key while the step
+// runs; at the key's delivery the warm-up may have done that one step, no more.
+void tst_wLocalUIService::warmUpServesInputBetweenSteps()
+{
+    logIn(QStringLiteral("pw-1"));
+    TWarmUp *warmUp = TWarmUp::Of(f->ui()->HomeWindow());
+    QVERIFY(warmUp && !warmUp->Done());
+    auto *turn = warmUp->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(turn);
+
+    QWidget receiver;
+    QSemaphore toPost, posted;
+    std::atomic_bool stop = false;
+    std::unique_ptr<QThread> typist(QThread::create([&] {
+        for (;;) {
+            toPost.acquire();
+            if (stop)
+                return;
+            QCoreApplication::postEvent(&receiver, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+            posted.release();
+        }
+    }));
+    typist->start();
+    auto joinTypist = qScopeGuard([&] {
+        stop = true;
+        toPost.release();
+        typist->wait();
+    });
+
+    //! Posts a key at each step's turn (one key waiting at a time) and, at its delivery, keeps how
+    //! many steps were done since.
+    struct TWatch : QObject
+    {
+        QTimer *turn = nullptr;
+        TWarmUp *warmUp = nullptr;
+        QWidget *receiver = nullptr;
+        QSemaphore *toPost = nullptr, *posted = nullptr;
+        int before = -1, keys = 0, mostSteps = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == turn && event->type() == QEvent::Timer && before < 0) {
+                before = warmUp->StepsDone();
+                toPost->release();
+                posted->acquire();
+            } else if (watched == receiver && event->type() == QEvent::KeyPress && before >= 0) {
+                mostSteps = std::max(mostSteps, warmUp->StepsDone() - before);
+                before = -1;
+                ++keys;
+            }
+            return false;
+        }
+    } watch;
+    watch.turn = turn;
+    watch.warmUp = warmUp;
+    watch.receiver = &receiver;
+    watch.toPost = &toPost;
+    watch.posted = &posted;
+    qApp->installEventFilter(&watch);
+    auto removeWatch = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+    QTRY_VERIFY_WITH_TIMEOUT(warmUp->Done(), 60000);
+    QCOMPARE(watch.mostSteps, 1);
+    // A key at least for every other step: the keys saw the whole warm-up.
+    QVERIFY2(watch.keys * 2 >= warmUp->StepsDone(), qPrintable(QString::number(watch.keys)));
 }
 
 // Would break if a refused login moved on, a good one did not reach the home window, a module
