@@ -346,6 +346,7 @@ private Q_SLOTS:
     void laidFormsKeepToTheirWindow();
     void escapeInTheVisitRecordKeepsTheSheet();
     void escapeInThePatientFormCancelsTheEdit();
+    void enterWalkSavesAnEditedPatient();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -976,6 +977,43 @@ void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
     f->ui()->ShowMedicalPatientForm(patients.get());
     QVERIFY(checked);
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TPatientInfo WHERE cName = 'Changed'")), 0);
+}
+
+// Would break if Enter's walk through a patient being edited met 删除 before 完成, so that Enter
+// alone could not store the change (and the next Enter asked to delete the patient).
+void tst_wKeyboardWalk::enterWalkSavesAnEditedPatient()
+{
+    QStringList walked;
+    WhenModal<TfmMedicalPatient>([this, &walked](TfmMedicalPatient *window) {
+        window->resize(1366, 768);
+        QVERIFY(activate(window));
+        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
+        clickRow(patients, 1);
+        click(child<QToolButton>(window, "btnModifie"));
+        TfmMedicalPatientInfo *form = window->InfoForm();
+        QVERIFY(form && form->EditMode());
+        typeOver(child<QLineEdit>(form, "edtName"), QStringLiteral("Walked"));
+        auto *finish = child<QPushButton>(form, "btnSave1");
+        auto *remove = child<QPushButton>(form, "btn1");
+        auto *age = child<QLineEdit>(form, "edtAge");
+        for (int i = 0; i < 40 && QApplication::focusWidget() != finish; ++i) {
+            QWidget *now = press(Qt::Key_Return);
+            walked << nameOf(now);
+            QVERIFY2(now && now != remove, qPrintable(QStringLiteral("the walk reached 删除 before 完成: ") + walked.join(u',')));
+            if (now == age) // the register's patient was stored without one
+                typeKeys(age, QStringLiteral("45"));
+        }
+        QCOMPARE(QApplication::focusWidget(), finish);
+        press(Qt::Key_Return);
+        QVERIFY2(!form->EditMode(), qPrintable(walked.join(u',') + QStringLiteral(" | ") + f->messages->texts().join(u'|')));
+        window->reject();
+    });
+    auto patients = Engine->NewObject<TPatientInfoManager>();
+    f->ui()->ShowMedicalPatientForm(patients.get());
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY2(!walked.isEmpty(), "the register did not open");
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TPatientInfo WHERE cName = 'Walked'")), 1);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)
