@@ -248,8 +248,9 @@ TBaseForm *shownForm(QWidget *panel)
 }
 
 //! The clinic view of the register's first patient, at the page of that caption; 新建 there by
-//! Alt+N, and the step runs on the new record's editor.
-void inClinic(TShellFixture &f, const QString &page, const char *panel, const TStep &step)
+//! Alt+N (or by Tab to the page's add button and Space), and the step runs on the new record's
+//! editor.
+void inClinic(TShellFixture &f, const QString &page, const char *panel, const TStep &step, const char *addButton = nullptr)
 {
     TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1600; };
     WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
@@ -262,7 +263,12 @@ void inClinic(TShellFixture &f, const QString &page, const char *panel, const TS
         auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
         QVERIFY(clinic && clinic->isVisible());
         QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), page));
-        press(Qt::Key_N, Qt::AltModifier);
+        if (addButton) {
+            QVERIFY(tabTo(child<QAbstractButton>(clinic, addButton)));
+            press(Qt::Key_Space);
+        } else {
+            press(Qt::Key_N, Qt::AltModifier);
+        }
         // A key that one button carries clicks it a moment later, as the button shows its press.
         TBaseForm *editor = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT(editor = shownForm(child<QWidget>(clinic, panel)), "新建 showed no editor", TestModal::kLaterMs);
@@ -321,8 +327,13 @@ void walkLaid(TBaseForm *form, bool own)
     }
     QVERIFY2(window->isVisible(), "Esc in the editor closed its window");
     QTRY_VERIFY2_WITH_TIMEOUT(!laid, "Esc left the editor in its panel", TestModal::kLaterMs);
+    // The focus is in what is left of the host, where the next key works on it: never on its
+    // 返回, where one more Enter closed it.
     QWidget *now = QApplication::focusWidget();
-    QVERIFY2(now && now->window() == window, qPrintable(QStringLiteral("Esc left the focus on ") + nameOf(now)));
+    QVERIFY2(now && now->window() == window && now->objectName() != QLatin1String("btnClose"),
+             qPrintable(QStringLiteral("Esc left the focus on ") + nameOf(now)));
+    press(Qt::Key_Return);
+    QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("Enter after Esc closed the window, from ") + nameOf(now)));
 }
 
 } // namespace
@@ -849,6 +860,9 @@ void tst_wKeyboardWalk::laidFormsKeepToTheirWindow_data()
     }) << true;
     QTest::newRow("assessment sheet") << TOpenLaid([](TShellFixture &f, const TStep &step) {
         inClinic(f, QStringLiteral("生理评价"), "pnlNA", step);
+    }) << true;
+    QTest::newRow("24-hour recall, the first") << TOpenLaid([](TShellFixture &f, const TStep &step) {
+        inClinic(f, QStringLiteral("24h膳食回顾"), "pnlSSHG", step, "btnDietaryRecallAdd");
     }) << true;
     QTest::newRow("evaluation item") << TOpenLaid([](TShellFixture &, const TStep &step) {
         TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);

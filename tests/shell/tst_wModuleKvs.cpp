@@ -292,7 +292,8 @@ void tst_wModuleKvs::escapeFollowsThePanel_data()
 }
 
 // Would break if Esc in the list on top of the panel left the window named after that list, with
-// its function pressed, while the panel shows the list below it or the module's front page.
+// its function pressed, while the panel shows the list below it or the module's front page, or
+// left the focus on 返回.
 void tst_wModuleKvs::escapeFollowsThePanel()
 {
     QFETCH(bool, second);
@@ -324,6 +325,13 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     QCOMPARE(window.windowTitle(), title);
     TqrFuntionSpeedButton *checked = panel->CheckedButton();
     QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
+    QVERIFY(window.isVisible());
+    // The focus goes to the list below, or to the functions where none is left; never to 返回,
+    // where one more Enter left the window.
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY(now);
+    QCOMPARE(now, second ? child<QWidget>(foods, "GrdFoodElementManager") : static_cast<QWidget *>(panel->GetButton(0)));
+    press(Qt::Key_Return);
     QVERIFY(window.isVisible());
 }
 
