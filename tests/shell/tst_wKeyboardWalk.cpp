@@ -247,6 +247,20 @@ TBaseForm *shownForm(QWidget *panel)
     return nullptr;
 }
 
+//! The register at the screen's size and active, its first patient chosen by a click; false when
+//! it does not show one.
+bool chooseFirstPatient(TfmMedicalPatient *window)
+{
+    window->resize(1366, 768);
+    if (!activate(window))
+        return false;
+    auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+    if (!QTest::qWaitFor([patients] { return !patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(); }, TestModal::kLaterMs))
+        return false;
+    clickRow(patients, 1);
+    return true;
+}
+
 //! The clinic view of the register's first patient, at the page of that caption; 新建 there by
 //! Alt+N (or by Tab to the page's add button and Space), and the step runs on the new record's
 //! editor.
@@ -254,11 +268,7 @@ void inClinic(TShellFixture &f, const QString &page, const char *panel, const TS
 {
     TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1600; };
     WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
-        window->resize(1366, 768);
-        QVERIFY(activate(window));
-        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
-        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
-        clickRow(patients, 1);
+        QVERIFY(chooseFirstPatient(window));
         click(child<QToolButton>(window, "btnNA"));
         auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
         QVERIFY(clinic && clinic->isVisible());
@@ -965,11 +975,7 @@ void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
 {
     bool checked = false;
     WhenModal<TfmMedicalPatient>([&checked](TfmMedicalPatient *window) {
-        window->resize(1366, 768);
-        QVERIFY(activate(window));
-        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
-        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
-        clickRow(patients, 1);
+        QVERIFY(chooseFirstPatient(window));
         auto *edit = child<QToolButton>(window, "btnModifie");
         click(edit);
         TfmMedicalPatientInfo *form = window->InfoForm();
@@ -999,11 +1005,7 @@ void tst_wKeyboardWalk::enterWalkSavesAnEditedPatient()
 {
     QStringList walked;
     WhenModal<TfmMedicalPatient>([this, &walked](TfmMedicalPatient *window) {
-        window->resize(1366, 768);
-        QVERIFY(activate(window));
-        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
-        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
-        clickRow(patients, 1);
+        QVERIFY(chooseFirstPatient(window));
         click(child<QToolButton>(window, "btnModifie"));
         TfmMedicalPatientInfo *form = window->InfoForm();
         QVERIFY(form && form->EditMode());
