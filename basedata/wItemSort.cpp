@@ -192,7 +192,9 @@ void TfmItemSort::btnMoveLeftClick()
         QTreeWidgetItem *parent = m_tree->ParentForNewItem(node);
         QTreeWidgetItem *added = m_tree->Utils()->AddChildNode(ItemNodeCaption(*item), parent, key, inkItem);
         parent->setExpanded(true);
-        ui->tvBaseInfoTree->setCurrentItem(added);
+        // The node the operator chose stays chosen, so that the next item goes under it too;
+        // made current, the new item node was what the ">>" beside "<<" took out again.
+        ui->tvBaseInfoTree->scrollToItem(added);
         LoadItemGrid();
     } catch (const std::exception &) {
         Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("物料分类失败,请重试。"));

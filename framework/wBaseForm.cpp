@@ -737,6 +737,35 @@ void TBaseForm::moveOnAfterEnter()
         w->setFocusPolicy(policy);
 }
 
+namespace {
+
+//! After an editor laid in the host or a page over it closed, the focus goes to what is left of
+//! the host in sight: its list, where the arrows go on choosing, else its first entry, else its
+//! first other stop. Never to its close (返回), which Qt's own move from a hidden control could
+//! reach, and where one more Enter left the host.
+void focusHostAfterClose(QWidget *host)
+{
+    QWidget *window = host->window();
+    QWidget *entry = nullptr;
+    QWidget *other = nullptr;
+    for (QWidget *w = host->nextInFocusChain(); w && w != host; w = w->nextInFocusChain()) {
+        if (!host->isAncestorOf(w) || !isTabStop(w, window) || IsCovered(w))
+            continue;
+        if (qobject_cast<QAbstractItemView *>(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!entry && IsFormEntry(w))
+            entry = w;
+        if (!other && w->objectName() != QLatin1String("btnClose"))
+            other = w;
+    }
+    if (QWidget *to = entry ? entry : other)
+        to->setFocus(Qt::TabFocusReason);
+}
+
+} // namespace
+
 void TBaseForm::keyPressEvent(QKeyEvent *event)
 {
     if (isEnter(event)) {
@@ -761,7 +790,8 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
         QWidget *focus = QApplication::focusWidget();
         // The page a window shows over its own controls closes as its 返回 does; the window stays.
         if (QWidget *page = PageOnTop(); page && page->isAncestorOf(focus)) {
-            page->close();
+            if (page->close())
+                focusHostAfterClose(this);
             return;
         }
         if (QAbstractButton *cancel = CancelOnEscape(focus); cancel && cancel->isVisible() && cancel->isEnabled()) {
@@ -788,16 +818,8 @@ void TBaseForm::closeLaidEditor()
     // Closed, the editor goes: the panel shows what it shows with no editor open, and no hidden
     // editor is left to be shown again with stale values or named at the logout as unsaved.
     deleteLater();
-    if (!back)
-        return;
-    QWidget *list = nullptr;
-    for (QWidget *w = back->nextInFocusChain(); w && w != back && !list; w = w->nextInFocusChain())
-        if (back->isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, back->window()) && !IsCovered(w))
-            list = w;
-    if (list)
-        list->setFocus(Qt::OtherFocusReason);
-    else
-        FocusIntoForm(back);
+    if (back)
+        focusHostAfterClose(back);
 }
 
 void TBaseForm::showEvent(QShowEvent *event)

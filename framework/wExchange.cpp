@@ -2,10 +2,12 @@
 
 #include "uTCurrency.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -173,6 +175,29 @@ void TGridFormExchange::GridToForm(int row)
         m_bindings.FromRow([this](const QString &key) { return m_grid->ColumnByKey(key); }, row);
 }
 
+namespace {
+
+//! FocusLineStart; with chooserStarts, a chooser's "…" counts as an input of the line: a new line
+//! whose food is chosen there begins on it.
+void focusLineStart(QAbstractButton *command, bool chooserStarts)
+{
+    if (!command->hasFocus())
+        return;
+    // The line's inputs share the panel of its buttons; the first of them in Tab order (the
+    // panel's list is no input of the line).
+    QWidget *area = command->parentWidget();
+    QWidget *window = command->window();
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (area->isAncestorOf(w) && (!qobject_cast<QAbstractButton *>(w) || (chooserStarts && IsChooserButton(w))) &&
+            !qobject_cast<QAbstractItemView *>(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+} // namespace
+
 TInlineRowEditor::TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
                                    QAbstractButton *deleteButton)
     : m_form(form), m_grid(grid), m_key(keyColumn), m_edit(editButton), m_delete(deleteButton)
@@ -219,6 +244,12 @@ void TInlineRowEditor::Save()
     if (WriteExtra)
         WriteExtra(row);
     Reset();
+    // The line is written and the editor empty: the next line begins at its first input (the
+    // food's chooser where the line starts there), not on 修改 beside 保存, where the next Enter
+    // asked for a row.
+    if (auto *command = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        command && m_edit && command->parentWidget() == m_edit->parentWidget())
+        focusLineStart(command, true);
 }
 
 bool TInlineRowEditor::Refuse(const QString &problem, QWidget *field)
@@ -250,18 +281,7 @@ void TInlineRowEditor::ToggleEdit()
 
 void FocusLineStart(QAbstractButton *command)
 {
-    if (!command->hasFocus())
-        return;
-    // The line's inputs share the panel of its buttons; the first of them in Tab order (the
-    // panel's list is no input of the line).
-    QWidget *area = command->parentWidget();
-    QWidget *window = command->window();
-    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (area->isAncestorOf(w) && !qobject_cast<QAbstractButton *>(w) && !qobject_cast<QAbstractItemView *>(w) &&
-            w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    focusLineStart(command, false);
 }
 
 void TInlineRowEditor::Delete()

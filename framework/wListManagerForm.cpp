@@ -71,6 +71,12 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")
                                                   .arg(m_controls.toolBar->objectName()));
+    // The tool bar's commands are reached by Tab; Enter's move-on from the list passes over them, as
+    // over the window's functions, so that Enter, Enter from a row never imports, deletes or opens
+    // a record. Enter or Space on one runs it.
+    if (m_controls.toolBar)
+        for (QAbstractButton *command : m_controls.toolBar->findChildren<QAbstractButton *>())
+            command->setProperty("enterPassesOver", true);
     if (m_controls.pnlQuery)
         m_controls.pnlQuery->hide();
     if (m_controls.btnQueryState) {

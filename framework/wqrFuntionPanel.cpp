@@ -19,6 +19,10 @@ TqrFuntionSpeedButton::TqrFuntionSpeedButton(TqrFuntionPanel *panel, const QStri
     setText(caption);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFocusPolicy(Qt::TabFocus);
+    // A function opens its form afresh (a list back at its first row): Enter's move-on from the
+    // form it opened passes over the functions, or the next Enter would run one again. Tab still
+    // reaches them, and Enter or Space there runs one.
+    setProperty("enterPassesOver", true);
     m_bevel->setObjectName(QStringLiteral("FuntionBevel"));
     m_bevel->setFrameShape(QFrame::HLine);
     m_bevel->setFrameShadow(QFrame::Sunken);

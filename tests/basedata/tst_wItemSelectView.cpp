@@ -2,6 +2,7 @@
 // new item filed beside or under the chosen node with its count in one transaction, and the
 // counts kept in step when categories and items are filed, taken out and deleted.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "uTBaseItem.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void newItemFiledAtTheChosenNode();
     void failedFilingUndoesTheNewItem();
     void sortWindowKeepsCounts();
+    void enterTwiceOnFilingFilesOnce();
 
 private:
     int addItem(const QString &code, const QString &name)
@@ -199,6 +201,34 @@ void tst_wItemSelectView::sortWindowKeepsCounts()
     tree->setCurrentItem(tree->topLevelItem(0));
     sort.btnDelNodeClick();
     QVERIFY(fx->messages.texts().contains(QStringLiteral("禁止删除根节点！")));
+}
+
+// Would break if filing made the new item node the chosen one: Enter's move-on goes from "<<" to
+// ">>", and the second Enter took the item out again, its node deleted and its count back at 0.
+void tst_wItemSelectView::enterTwiceOnFilingFilesOnce()
+{
+    const int pork = addItem(QStringLiteral("0003"), QStringLiteral("猪肉"));
+    TfmItemSort sort(fx->db->connection());
+    sort.show();
+    QVERIFY(activate(&sort));
+    auto *tree = child<QTreeWidget>(&sort, "tvBaseInfoTree");
+    auto *fileIt = child<QPushButton>(&sort, "btnMoveLeft");
+    QTRY_VERIFY(nodeNamed(tree, QStringLiteral("鸭肉")) && fileIt->isEnabled());
+    auto *grid = child<TvxStringGrid>(&sort, "GrdBaseItem");
+    QCOMPARE(grid->Cells(2, 1), QStringLiteral("猪肉"));
+    clickRow(grid, 1);
+    clickNode(tree, nodeNamed(tree, QStringLiteral("禽类")));
+    QVERIFY(tabTo(fileIt));
+    QCOMPARE(press(Qt::Key_Return), child<QPushButton>(&sort, "btnMoveRight"));
+    press(Qt::Key_Return);
+    QCOMPARE(count(pork), 1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseInfoTree n JOIN BaseInfoTree p ON p.cID = n.cParentID "
+                                          "WHERE n.cTypeID = 1 AND n.cInfoID = %1 AND p.cInfoName = '禽类'")
+                               .arg(pork)),
+             1);
+    // The second Enter met the category, which holds no item to take out.
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("未选定物料信息,请选择物料信息。")});
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("禽类"));
 }
 
 QTEST_MAIN(tst_wItemSelectView)

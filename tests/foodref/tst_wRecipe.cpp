@@ -39,6 +39,7 @@ private Q_SLOTS:
     void lineWithoutItsFoodIsNamedAndNotSaved();
     void lineRefusalLeadsToItsField_data();
     void lineRefusalLeadsToItsField();
+    void enterAfterASavedLineBeginsTheNext();
 
 private:
     void newForm(int row = -1);
@@ -47,6 +48,9 @@ private:
     double analysis(const char *name) { return form->findChild<TNutrientAnalysisPanel *>()->Value(QString::fromLatin1(name)); }
     void addLine(const QString &code, const QString &name, double kg, double cookingLoss = 0, double unitPrice = 0);
     void save();
+    //! Chooses the food as a hand on the keys does: Tab to the line's "…", Space, its name typed,
+    //! Tab to 确定, Enter.
+    void chooseFoodByKeys(const QString &name);
 
     std::unique_ptr<TWindowServiceFixture> fx;
     std::unique_ptr<TRecipeManager> manager;
@@ -89,6 +93,25 @@ void tst_wRecipe::save()
 {
     QString message;
     QCOMPARE(form->SaveRecord(message), 0);
+}
+
+void tst_wRecipe::chooseFoodByKeys(const QString &name)
+{
+    WhenModal<TfmSelectFood>([name](TfmSelectFood *picker) {
+        QVERIFY(activate(picker));
+        QVERIFY(tabTo(picker->findChild<QLineEdit *>(QStringLiteral("edtName"))));
+        typeKeys(QApplication::focusWidget(), name);
+        auto *foods = picker->findChild<TvxStringGrid *>(QStringLiteral("GrdSelectBaseItem"));
+        QTRY_COMPARE_WITH_TIMEOUT(foods->GetCellByKey(QStringLiteral("cFD_name"), 1), name, TestModal::kLaterMs);
+        QVERIFY(tabTo(foods));
+        QVERIFY(tabTo(picker->findChild<QPushButton *>(QStringLiteral("btnOK"))));
+        press(Qt::Key_Return);
+    });
+    QVERIFY(tabTo(form->findChild<QToolButton *>(QStringLiteral("btnODProduct"))));
+    press(Qt::Key_Space);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(form.get()));
+    QCOMPARE(edit("edtYlmc")->text(), name);
 }
 
 void tst_wRecipe::lineArithmetic_data()
@@ -385,22 +408,7 @@ void tst_wRecipe::lineRefusalLeadsToItsField()
     form->show();
     QVERIFY(activate(form.get()));
     if (food) {
-        // The food chosen by keys: Tab to the "…", Space, its name typed, Tab to 确定, Enter.
-        WhenModal<TfmSelectFood>([](TfmSelectFood *picker) {
-            QVERIFY(activate(picker));
-            QVERIFY(tabTo(picker->findChild<QLineEdit *>(QStringLiteral("edtName"))));
-            typeKeys(QApplication::focusWidget(), QStringLiteral("稻米"));
-            auto *foods = picker->findChild<TvxStringGrid *>(QStringLiteral("GrdSelectBaseItem"));
-            QTRY_COMPARE_WITH_TIMEOUT(foods->GetCellByKey(QStringLiteral("cFD_name"), 1), QStringLiteral("稻米"), TestModal::kLaterMs);
-            QVERIFY(tabTo(foods));
-            QVERIFY(tabTo(picker->findChild<QPushButton *>(QStringLiteral("btnOK"))));
-            press(Qt::Key_Return);
-        });
-        QVERIFY(tabTo(form->findChild<QToolButton *>(QStringLiteral("btnODProduct"))));
-        press(Qt::Key_Space);
-        QVERIFY(VerifyModalsAnswered());
-        QVERIFY(activate(form.get()));
-        QCOMPARE(edit("edtYlmc")->text(), QStringLiteral("稻米"));
+        chooseFoodByKeys(QStringLiteral("稻米"));
     } else {
         QVERIFY(tabTo(num("edtYlzl")));
         QTest::keyClick(num("edtYlzl"), Qt::Key_A, Qt::ControlModifier);
@@ -411,6 +419,36 @@ void tst_wRecipe::lineRefusalLeadsToItsField()
     QCOMPARE(fx->messages.texts(), QStringList{refusal});
     QTEST(QApplication::focusWidget()->objectName(), "field");
     QVERIFY(form->findChild<TvxStringGrid *>(QStringLiteral("grdODetail"))->GetCellByKey(QStringLiteral("cYldm"), 1).isEmpty());
+}
+
+// Would break if a line saved by Enter on 保存 left the focus on 修改 beside it, where the next
+// Enter said "请选择一行，再重试！": the next line begins at its food's "…", where Enter opens the
+// picker, and a picker cancelled adds nothing to the line saved.
+void tst_wRecipe::enterAfterASavedLineBeginsTheNext()
+{
+    newForm();
+    form->show();
+    QVERIFY(activate(form.get()));
+    typeInto(edit("edtSpmc"), QStringLiteral("米饭"));
+    chooseFoodByKeys(QStringLiteral("稻米"));
+    QCOMPARE(QApplication::focusWidget(), num("edtYlzl"));
+    typeKeys(num("edtYlzl"), QStringLiteral("0.15"));
+    QVERIFY(tabTo(form->findChild<QPushButton *>(QStringLiteral("btnDetailSave"))));
+    press(Qt::Key_Return);
+    auto *chooser = form->findChild<QToolButton *>(QStringLiteral("btnODProduct"));
+    QCOMPARE(QApplication::focusWidget(), chooser);
+    WhenModal<TfmSelectFood>([](TfmSelectFood *picker) {
+        QVERIFY(activate(picker));
+        press(Qt::Key_Escape);
+    });
+    press(Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(form.get()));
+    QCOMPARE(QApplication::focusWidget(), chooser);
+    QVERIFY(fx->messages.texts().isEmpty());
+    save();
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems")), 1);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems WHERE cYldm = '011201'")), 1);
 }
 
 QTEST_MAIN(tst_wRecipe)

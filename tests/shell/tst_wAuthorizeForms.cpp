@@ -2,11 +2,13 @@
 // once and never twice, the last member kept, the checks before an account is saved, and a
 // failed save that reports without the password's digest.
 #include "AdminFixture.h"
+#include "Hand.h"
 #include "TestSupport.h"
 #include "uTSystemLog.h"
 #include "wAuthorizeForms.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_wAuthorizeForms : public QObject
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void pickerListsLiveAccounts();
     void newAccountChecks_data();
     void newAccountChecks();
+    void refusalLeadsToItsField_data();
+    void refusalLeadsToItsField();
     void existingAccount();
     void failedSaveLeavesNoDigestBehind();
 
@@ -147,6 +151,53 @@ void tst_wAuthorizeForms::newAccountChecks()
         QCOMPARE(login->Role(), int(rlDietitian));
         QCOMPARE(login->EmployeeName(), QStringLiteral("王营养"));
     }
+}
+
+void tst_wAuthorizeForms::refusalLeadsToItsField_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password2");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("passwords differ") << "0009" << "abd" << "密码不一致，请确认密码！" << "edtPasswordFirst";
+    QTest::newRow("no employee") << "9999" << "abc" << "没有选择一位员工，请选择一位员工后重试！" << "edtEmployeeCode";
+}
+
+// Would break if a refusal of the account form left the focus on 保存, where the next Enter only
+// refused again, instead of in the field it names; what is typed there next replaces its text.
+void tst_wAuthorizeForms::refusalLeadsToItsField()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password2);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    AddPerson(*db, QStringLiteral("0009"), QStringLiteral("王营养"));
+    auto user = db->engine()->NewObject<TUser>();
+    user->SetID(-1);
+    TfmBaseAuthorize form;
+    // Closed before it goes, as its window closes in use: the code field's leaving reads it.
+    const auto closeFirst = qScopeGuard([&form] { form.reject(); });
+    form.SetUser(user.get());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *employee = child<QLineEdit>(&form, "edtEmployeeCode");
+    typeInto(employee, code);
+    QVERIFY(tabTo(child<QLineEdit>(&form, "edtAccount")));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("wang"));
+    QVERIFY(tabTo(child<QLineEdit>(&form, "edtPasswordFirst")));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("abc"));
+    QVERIFY(tabTo(child<QLineEdit>(&form, "edtPasswordSecond")));
+    typeKeys(QApplication::focusWidget(), password2);
+    QVERIFY(tabTo(child<QPushButton>(&form, "btnSave")));
+    press(Qt::Key_Return);
+    QCOMPARE(messages->texts(), QStringList{message});
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM BaseAuthorization WHERE cAccount = 'wang'")).toInt(), 0);
+    // Typed over: the code of the employee, or the first password again.
+    typeKeys(QApplication::focusWidget(), field == QLatin1String("edtEmployeeCode") ? QStringLiteral("0009") : password2);
+    QCOMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(),
+             field == QLatin1String("edtEmployeeCode") ? QStringLiteral("0009") : password2);
 }
 
 void tst_wAuthorizeForms::existingAccount()

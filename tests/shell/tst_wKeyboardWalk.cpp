@@ -247,22 +247,38 @@ TBaseForm *shownForm(QWidget *panel)
     return nullptr;
 }
 
+//! The register at the screen's size and active, its first patient chosen by a click; false when
+//! it does not show one.
+bool chooseFirstPatient(TfmMedicalPatient *window)
+{
+    window->resize(1366, 768);
+    if (!activate(window))
+        return false;
+    auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
+    if (!QTest::qWaitFor([patients] { return !patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(); }, TestModal::kLaterMs))
+        return false;
+    clickRow(patients, 1);
+    return true;
+}
+
 //! The clinic view of the register's first patient, at the page of that caption; 新建 there by
-//! Alt+N, and the step runs on the new record's editor.
-void inClinic(TShellFixture &f, const QString &page, const char *panel, const TStep &step)
+//! Alt+N (or by Tab to the page's add button and Space), and the step runs on the new record's
+//! editor.
+void inClinic(TShellFixture &f, const QString &page, const char *panel, const TStep &step, const char *addButton = nullptr)
 {
     TfmNutritionalAssessmentManager::ScreenWidthHook = [] { return 1600; };
     WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
-        window->resize(1366, 768);
-        QVERIFY(activate(window));
-        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
-        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
-        clickRow(patients, 1);
+        QVERIFY(chooseFirstPatient(window));
         click(child<QToolButton>(window, "btnNA"));
         auto *clinic = window->findChild<TfmNutritionalAssessmentManager *>();
         QVERIFY(clinic && clinic->isVisible());
         QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), page));
-        press(Qt::Key_N, Qt::AltModifier);
+        if (addButton) {
+            QVERIFY(tabTo(child<QAbstractButton>(clinic, addButton)));
+            press(Qt::Key_Space);
+        } else {
+            press(Qt::Key_N, Qt::AltModifier);
+        }
         // A key that one button carries clicks it a moment later, as the button shows its press.
         TBaseForm *editor = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT(editor = shownForm(child<QWidget>(clinic, panel)), "新建 showed no editor", TestModal::kLaterMs);
@@ -321,8 +337,13 @@ void walkLaid(TBaseForm *form, bool own)
     }
     QVERIFY2(window->isVisible(), "Esc in the editor closed its window");
     QTRY_VERIFY2_WITH_TIMEOUT(!laid, "Esc left the editor in its panel", TestModal::kLaterMs);
+    // The focus is in what is left of the host, where the next key works on it: never on its
+    // 返回, where one more Enter closed it.
     QWidget *now = QApplication::focusWidget();
-    QVERIFY2(now && now->window() == window, qPrintable(QStringLiteral("Esc left the focus on ") + nameOf(now)));
+    QVERIFY2(now && now->window() == window && now->objectName() != QLatin1String("btnClose"),
+             qPrintable(QStringLiteral("Esc left the focus on ") + nameOf(now)));
+    press(Qt::Key_Return);
+    QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("Enter after Esc closed the window, from ") + nameOf(now)));
 }
 
 } // namespace
@@ -346,6 +367,7 @@ private Q_SLOTS:
     void laidFormsKeepToTheirWindow();
     void escapeInTheVisitRecordKeepsTheSheet();
     void escapeInThePatientFormCancelsTheEdit();
+    void enterWalkSavesAnEditedPatient();
 
 private:
     std::unique_ptr<TShellFixture> f;
@@ -849,6 +871,9 @@ void tst_wKeyboardWalk::laidFormsKeepToTheirWindow_data()
     QTest::newRow("assessment sheet") << TOpenLaid([](TShellFixture &f, const TStep &step) {
         inClinic(f, QStringLiteral("生理评价"), "pnlNA", step);
     }) << true;
+    QTest::newRow("24-hour recall, the first") << TOpenLaid([](TShellFixture &f, const TStep &step) {
+        inClinic(f, QStringLiteral("24h膳食回顾"), "pnlSSHG", step, "btnDietaryRecallAdd");
+    }) << true;
     QTest::newRow("evaluation item") << TOpenLaid([](TShellFixture &, const TStep &step) {
         TfmModuleKvs window(nullptr, TfmModuleKvs::kBaseInfo);
         TfmExamineItemManager *list = openEvaluationItems(window);
@@ -950,11 +975,7 @@ void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
 {
     bool checked = false;
     WhenModal<TfmMedicalPatient>([&checked](TfmMedicalPatient *window) {
-        window->resize(1366, 768);
-        QVERIFY(activate(window));
-        auto *patients = child<TvxStringGrid>(window, "GrdPatientManager");
-        QTRY_VERIFY_WITH_TIMEOUT(!patients->GetCellByKey(QStringLiteral("cName"), 1).isEmpty(), TestModal::kLaterMs);
-        clickRow(patients, 1);
+        QVERIFY(chooseFirstPatient(window));
         auto *edit = child<QToolButton>(window, "btnModifie");
         click(edit);
         TfmMedicalPatientInfo *form = window->InfoForm();
@@ -976,6 +997,39 @@ void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
     f->ui()->ShowMedicalPatientForm(patients.get());
     QVERIFY(checked);
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TPatientInfo WHERE cName = 'Changed'")), 0);
+}
+
+// Would break if Enter's walk through a patient being edited met 删除 before 完成, so that Enter
+// alone could not store the change (and the next Enter asked to delete the patient).
+void tst_wKeyboardWalk::enterWalkSavesAnEditedPatient()
+{
+    QStringList walked;
+    WhenModal<TfmMedicalPatient>([this, &walked](TfmMedicalPatient *window) {
+        QVERIFY(chooseFirstPatient(window));
+        click(child<QToolButton>(window, "btnModifie"));
+        TfmMedicalPatientInfo *form = window->InfoForm();
+        QVERIFY(form && form->EditMode());
+        typeOver(child<QLineEdit>(form, "edtName"), QStringLiteral("Walked"));
+        auto *finish = child<QPushButton>(form, "btnSave1");
+        auto *remove = child<QPushButton>(form, "btn1");
+        auto *age = child<QLineEdit>(form, "edtAge");
+        for (int i = 0; i < 40 && QApplication::focusWidget() != finish; ++i) {
+            QWidget *now = press(Qt::Key_Return);
+            walked << nameOf(now);
+            QVERIFY2(now && now != remove, qPrintable(QStringLiteral("the walk reached 删除 before 完成: ") + walked.join(u',')));
+            if (now == age) // the register's patient was stored without one
+                typeKeys(age, QStringLiteral("45"));
+        }
+        QCOMPARE(QApplication::focusWidget(), finish);
+        press(Qt::Key_Return);
+        QVERIFY2(!form->EditMode(), qPrintable(walked.join(u',') + QStringLiteral(" | ") + f->messages->texts().join(u'|')));
+        window->reject();
+    });
+    auto patients = Engine->NewObject<TPatientInfoManager>();
+    f->ui()->ShowMedicalPatientForm(patients.get());
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY2(!walked.isEmpty(), "the register did not open");
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM TPatientInfo WHERE cName = 'Walked'")), 1);
 }
 
 QTEST_MAIN(tst_wKeyboardWalk)

@@ -292,7 +292,8 @@ void tst_wModuleKvs::escapeFollowsThePanel_data()
 }
 
 // Would break if Esc in the list on top of the panel left the window named after that list, with
-// its function pressed, while the panel shows the list below it or the module's front page.
+// its function pressed, while the panel shows the list below it or the module's front page, or
+// left the focus on 返回.
 void tst_wModuleKvs::escapeFollowsThePanel()
 {
     QFETCH(bool, second);
@@ -325,26 +326,54 @@ void tst_wModuleKvs::escapeFollowsThePanel()
     TqrFuntionSpeedButton *checked = panel->CheckedButton();
     QCOMPARE(checked ? checked->text().trimmed() : QString(), pressed);
     QVERIFY(window.isVisible());
+    // The focus goes to the list below, or to the functions where none is left; never to 返回,
+    // where one more Enter left the window.
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY(now);
+    QCOMPARE(now, second ? child<QWidget>(foods, "GrdFoodElementManager") : static_cast<QWidget *>(panel->GetButton(0)));
+    press(Qt::Key_Return);
+    QVERIFY(window.isVisible());
 }
 
-// Would break if Enter's move-on from a list's rows stopped on the list's 返回 or the window's 关闭,
-// which come next in Tab order, so that Enter, Enter from a row closed the list or the window.
+// Would break if Enter's move-on from a list's rows stopped on the list's 返回, the window's 关闭,
+// a function button or a command of the list's tool bar, which come next in Tab order: Enter,
+// Enter from a row closed the list or the window, ran the function again and the list opened
+// afresh at its first row, or opened the import's file dialog.
 void tst_wModuleKvs::enterInAListKeepsItOpen()
 {
+    TClientDataSet foods(Engine->Connection());
+    foods.SetCommandText(QStringLiteral("INSERT INTO TFoodElement (cFoodCode, cFD_name) VALUES (:code, :name)"));
+    for (int i = 1; i <= 40; ++i) {
+        foods.SetParam(QStringLiteral("code"), QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0')));
+        foods.SetParam(QStringLiteral("name"), QStringLiteral("食物%1").arg(i, 2, 10, QLatin1Char('0')));
+        foods.Execute();
+    }
     auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    TfmCompositionManager *foods = nutrientList(window);
-    QVERIFY(foods);
-    auto *grid = child<QWidget>(foods, "GrdFoodElementManager");
+    TfmCompositionManager *list = nutrientList(window);
+    QVERIFY(list);
+    auto *grid = child<TvxStringGrid>(list, "GrdFoodElementManager");
+    QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() >= 40, TestModal::kLaterMs);
     QVERIFY(tabTo(grid));
-    auto *close = child<QToolButton>(foods, "btnClose");
+    press(Qt::Key_End, Qt::ControlModifier);
+    const int last = grid->currentIndex().row();
+    QVERIFY(last >= 39);
+    auto *close = child<QToolButton>(list, "btnClose");
+    TqrFuntionPanel *panel = window.FunctionPanel();
     for (int i = 0; i < 2; ++i) {
         QWidget *now = press(Qt::Key_Return);
-        QVERIFY2(now != close && now != moduleClose(&window), qPrintable(QStringLiteral("Enter from the list moved on to ") + now->objectName()));
+        QVERIFY2(now != close && now != moduleClose(&window) && !panel->isAncestorOf(now),
+                 qPrintable(QStringLiteral("Enter from the list moved on to ") + now->objectName()));
     }
-    QVERIFY(foods->isVisible());
+    QVERIFY(list->isVisible());
     QVERIFY(window.isVisible());
+    QCOMPARE(grid->currentIndex().row(), last);
+    // Tab still reaches the functions, and Enter there runs one.
+    TqrFuntionSpeedButton *amino = functionButton(&window, QStringLiteral("食物成分标准表-氨基酸"));
+    QVERIFY(arrowTo(&window, amino));
+    press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(window.windowTitle().contains(QStringLiteral("氨基酸")), TestModal::kLaterMs);
 }
 
 // Would break if Alt+N, which the 新建(&N) of both lists of the recipe window carry, made a new
