@@ -25,15 +25,17 @@
 //                 around paragraphs, a left margin of 300 pixels, pictures drawn 2000 pixels
 //                 square, a picture of 4000 x 4000 at the decoded budget, preformatted lines
 //                 of 10,000 characters, 200,000 kept tabs, in a paragraph and preformatted), the
-//                 same way; anchor: the same number of characters of plain text.
+//                 same way; anchor: the same number of characters of plain text, and for the
+//                 pictures also Qt's own document given the same markup (the same data-URL
+//                 picture), laid out and painted the same way.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N] [--cases name,name]
 //
 // Each measurement runs in a process of its own (the peak of a process only grows), the input and
-// its anchor alternated:
+// its anchors alternated:
 //
-//   bench_hostileinput --one <case> <anchor: 0 or 1> <the crafted report file>
+//   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 Qt's document> <the crafted report file>
 #include "BenchSupport.h"
 #include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
@@ -47,6 +49,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -162,6 +165,13 @@ QString structureAtCap(const QString &name)
     return QString();
 }
 
+//! The cases that draw pictures from data URLs: Qt's own document given the same markup is their
+//! second anchor.
+bool drawsPictures(const QString &name)
+{
+    return name == QLatin1String("length-pictures") || name == QLatin1String("length-picture-pixels");
+}
+
 //! Plain text of words in lines of about eighty characters, length characters in all.
 QString plainOfLength(qsizetype length)
 {
@@ -261,9 +271,13 @@ void qtAloneWrappingAnywhere(const QString &text)
     linesOf(doc);
 }
 
+//! The sides of a case: the crafted input, its anchor, and Qt's own document given the markup.
+enum TSide { kInput, kAnchor, kQtDocument };
+
 // One side of one case; prints "ms=... addedMb=...".
-int measureOne(const QString &name, bool anchor, const QString &file)
+int measureOne(const QString &name, TSide side, const QString &file)
 {
+    const bool anchor = side == kAnchor;
     double ms = 0;
     long before = 0;
     if (name == QLatin1String("report-item") || kLines.count(name)) {
@@ -329,6 +343,21 @@ int measureOne(const QString &name, bool anchor, const QString &file)
         const QString html = structureAtCap(name);
         const QString plain = plainOfLength(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size());
         before = peakKb();
+        if (side == kQtDocument) {
+            if (!drawsPictures(name))
+                return 2;
+            const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).match(html);
+            ms = timed([&] {
+                QTextDocument doc;
+                doc.setHtml(html);
+                layOutAndPaint(doc);
+                // An anchor that drew a missing picture's stand-in would time less than the work.
+                if (doc.resource(QTextDocument::ImageResource, QUrl(source.captured(1))).isNull())
+                    qFatal("Qt's document did not load the picture of %s", qPrintable(name));
+            });
+            QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
+            return 0;
+        }
         ms = timed([&] {
             TSafeTextDocument doc;
             if (anchor || html.isEmpty()) {
@@ -354,7 +383,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
-        return measureOne(args.value(2), args.value(3) == QLatin1String("1"), args.value(4));
+        return measureOne(args.value(2), TSide(std::clamp(args.value(3).toInt(), 0, 2)), args.value(4));
 
     QTextStream out(stdout);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
@@ -371,14 +400,16 @@ int main(int argc, char **argv)
     std::map<QString, std::map<QString, TStats>> stats;
     for (int run = 0; run < runs; ++run) {
         for (const QString &name : cases) {
-            for (int k = 0; k < 2; ++k) {
-                const bool anchor = (run + k) % 2 == 1;
+            // The sides take turns at going first.
+            const int sides = drawsPictures(name) ? 3 : 2;
+            for (int k = 0; k < sides; ++k) {
+                const int turn = (run + k) % sides;
                 QProcess p;
-                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, anchor ? QStringLiteral("1") : QStringLiteral("0"), pictureFile});
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, QString::number(turn), pictureFile});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
                 const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-                const QString side = anchor ? QStringLiteral("anchor") : QStringLiteral("input");
+                const QString side = turn == kAnchor ? QStringLiteral("anchor") : turn == kQtDocument ? QStringLiteral("qt") : QStringLiteral("input");
                 for (const QString &pair : line.split(QLatin1Char(' '))) {
                     const QString key = pair.section(QLatin1Char('='), 0, 0);
                     stats[name][side + QLatin1Char(' ') + key].add(pair.section(QLatin1Char('='), 1).toDouble());
@@ -396,6 +427,13 @@ int main(int argc, char **argv)
             << "   goal < 200 MB" << Qt::endl;
         out << "  anchor, added memory:         " << s[QStringLiteral("anchor addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << Qt::endl;
+        if (drawsPictures(name)) {
+            const double ratio = s[QStringLiteral("input ms")].median() / s[QStringLiteral("qt ms")].median();
+            out << "  anchor, Qt's document given the same markup, time: " << s[QStringLiteral("qt ms")].text() << " (the input "
+                << QString::number(ratio, 'f', 2) << "x of it)" << Qt::endl;
+            out << "  anchor, Qt's document given the same markup, added memory: "
+                << s[QStringLiteral("qt addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB")) << Qt::endl;
+        }
     }
     return 0;
 }
