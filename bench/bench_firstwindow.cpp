@@ -6,7 +6,8 @@
 // under 50 ms after the home window's warm-up and under 100 ms when clicked the moment the home
 // window shows, flat from 1,000 to 100,000 patients. The same process then closes the window and
 // opens it again: that second opening, which finds what a window of its kind loads once already
-// loaded, is the anchor of the same run. Each side waits, as an operator looking at the home
+// loaded, is the anchor of the same run (the statistics window, which closes its reports with
+// itself, with its first function taken again by a click). Each side waits, as an operator looking at the home
 // window, until the home window has made ready what the module windows need; the time that took
 // is printed too. The modules take turns, so that each one's runs are spread over the whole
 // bench; the database holds the patients, in each food composition table the foods (--foods,
@@ -196,7 +197,10 @@ int main(int argc, char **argv)
                 std::printf("  %-28s   clicked %3d ms after the home window shows %-31s goal: within one step (15 ms) of the "
                             "first opening after login\n",
                             "", at, qPrintable(clicked[state][at].text()));
-            std::printf("  %-28s   anchor: opened again      %s\n", "", qPrintable(again[state].text()));
+            // The statistics window opens again on its front page: its anchor takes the first
+            // function again, so that it too shows content.
+            std::printf("  %-28s   anchor: opened again%s      %s\n", "", state == asStateReport ? ", its report list taken again" : "",
+                        qPrintable(again[state].text()));
         }
         std::printf("  the home window shown to its warm-up done  %s (while the operator looks at it)\n", qPrintable(warmUp.text()));
         const auto mostOften = std::max_element(longestStepNo.cbegin(), longestStepNo.cend());

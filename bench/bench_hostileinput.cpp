@@ -28,7 +28,9 @@
 //                 block's font, line height and margin carried to a <b> inside it; a table padded
 //                 and spaced 2000 pixels; a picture a million pixels tall shown through sources
 //                 spelled as Qt reads them; pictures' data at its cap; a paragraph of words at the
-//                 text cap), the same way; anchor: the same number of characters of plain text.
+//                 text cap), the same way; anchor: the same number of characters of plain text, and for the
+//                 pictures also Qt's own document given the same markup (the same data-URL
+//                 picture), laid out and painted the same way.
 //   past the cap  each structure and length case one step past its cap, given to the safe
 //                 document and refused.
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
@@ -38,9 +40,9 @@
 //   bench_hostileinput [--runs N] [--cases name,name]
 //
 // Each measurement runs in a process of its own (the peak of a process only grows), the input and
-// its anchor alternated:
+// its anchors alternated:
 //
-//   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap> <the crafted report file>
+//   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap, 3 Qt's document> <the crafted report file>
 #include "BenchSupport.h"
 #include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
@@ -54,6 +56,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -122,6 +125,13 @@ QString pictureUrl(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+//! The cases that draw pictures from data URLs: Qt's own document given the same markup is their
+//! second anchor.
+bool drawsPictures(const QString &name)
+{
+    return name == QLatin1String("length-pictures") || name == QLatin1String("length-picture-pixels");
 }
 
 //! Plain text of words in lines of about eighty characters, length characters in all.
@@ -398,6 +408,21 @@ int measureOne(const QString &name, int side, const QString &file)
         // The pictures' data is not text: the anchor holds as many characters as the text cap allows.
         const QString plain = plainOfLength(std::min(html.isEmpty() ? TSafeTextDocument::kMaxTextChars : html.size(), TSafeTextDocument::kMaxTextChars));
         before = peakKb();
+        if (side == 3) {
+            if (!drawsPictures(name))
+                return 2;
+            const QRegularExpressionMatch source = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).match(html);
+            ms = timed([&] {
+                QTextDocument doc;
+                doc.setHtml(html);
+                layOutAndPaint(doc);
+                // An anchor that drew a missing picture's stand-in would time less than the work.
+                if (doc.resource(QTextDocument::ImageResource, QUrl(source.captured(1))).isNull())
+                    qFatal("Qt's document did not load the picture of %s", qPrintable(name));
+            });
+            QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
+            return 0;
+        }
         if (!anchor && !html.isEmpty()) {
             const double checkMs = timed([&] {
                 if (const QString problem = TSafeTextDocument::Check(html); !problem.isEmpty())
@@ -447,15 +472,22 @@ int main(int argc, char **argv)
     std::map<QString, std::map<QString, TStats>> stats;
     for (int run = 0; run < runs; ++run) {
         for (const QString &name : cases) {
-            const int sides = hasPast(name) ? 3 : 2;
-            for (int k = 0; k < sides; ++k) {
-                const int which = (run + k) % sides;
+            // The sides take turns at going first: the input, its anchor, one step past the cap,
+            // Qt's own document given the same markup.
+            QList<int> sides{0, 1};
+            if (hasPast(name))
+                sides << 2;
+            if (drawsPictures(name))
+                sides << 3;
+            for (int k = 0; k < sides.size(); ++k) {
+                const int which = sides.at((run + k) % sides.size());
                 QProcess p;
                 p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, QString::number(which), pictureFile});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
                 const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-                const QString side = which == 1 ? QStringLiteral("anchor") : which == 2 ? QStringLiteral("past") : QStringLiteral("input");
+                const QString side = which == 1 ? QStringLiteral("anchor") : which == 2 ? QStringLiteral("past")
+                                   : which == 3 ? QStringLiteral("qt") : QStringLiteral("input");
                 for (const QString &pair : line.split(QLatin1Char(' '))) {
                     const QString key = pair.section(QLatin1Char('='), 0, 0);
                     stats[name][side + QLatin1Char(' ') + key].add(pair.section(QLatin1Char('='), 1).toDouble());
@@ -473,6 +505,13 @@ int main(int argc, char **argv)
             << "   goal < 200 MB" << Qt::endl;
         out << "  anchor, added memory:         " << s[QStringLiteral("anchor addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << Qt::endl;
+        if (drawsPictures(name)) {
+            const double ratio = s[QStringLiteral("input ms")].median() / s[QStringLiteral("qt ms")].median();
+            out << "  anchor, Qt's document given the same markup, time: " << s[QStringLiteral("qt ms")].text() << " (the input "
+                << QString::number(ratio, 'f', 2) << "x of it)" << Qt::endl;
+            out << "  anchor, Qt's document given the same markup, added memory: "
+                << s[QStringLiteral("qt addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB")) << Qt::endl;
+        }
         if (!hasPast(name))
             continue;
         const auto mb = [&](const QString &key) { return s[key].text().replace(QLatin1String(" ms"), QLatin1String(" MB")); };

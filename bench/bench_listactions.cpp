@@ -13,14 +13,29 @@
 // complete and painted (goal: under 50 ms), beside the most processor time one pass took (which a
 // busy machine does not lengthen), and the time to that result, against the anchor of the same
 // run: title click and border double click within 2x, 最合适列宽 within 4x. The rest of the list
-// still being read is no result of its own: Ctrl+End is done once the grid's last row is current.
-// Anchor, alternated with the runs: the bare read of the whole table through a dataset and its
-// sort by the same column in memory, the least a sorted whole list costs, in one pass. The load
-// average is printed.
+// still being read is no result of its own; Ctrl+End is done once the last row of the whole list
+// is current, and a key that has not got there within 15 s is counted as a miss, with the row it
+// stayed on.
+// Each list is timed twice over: at its first opening in a process after the login and the home
+// window's warm-up, a process of its own per run (the window's forms made and what it loads once
+// loaded within the action's passes), and opened again in the bench's own process. Anchor: the bare
+// read of the whole table through a dataset and its sort by the same column in memory, the least a
+// sorted whole list costs, in one pass; in the same process, before the list in half of the runs
+// and after it in the other half (the side that runs second finds the table's pages read), the
+// ratios printed for each order. The load average is printed.
 //
-//   bench_listactions [--foods N] [--patients N] [--runs N]
+//   bench_listactions [--foods N] [--patients N] [--runs N] [--wrap PROGRAM]
+//
+// The first openings run as
+//
+//   bench_listactions --side <home folder> <list: foods or register> <action> <anchor first: 0 or 1>
+//
+// and --wrap starts them through PROGRAM (a profiler's command), given that command line as its
+// arguments: under `valgrind --tool=callgrind --instr-atstart=no` a side dumps the instructions of
+// the action ("action") and of the anchor ("anchor"), figures the machine's load does not move.
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "ProgramSide.h"
 #include "ShellFixture.h"
 #include "uTFoodElement.h"
 #include "uTHeap.h"
@@ -31,10 +46,14 @@
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
 
+#include <valgrind/callgrind.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMap>
+#include <QProcess>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -53,6 +72,10 @@ struct TListUnderTest
     std::function<QCheckBox *()> fitAll; // 最合适列宽, when the form has it
     bool titleSorts = true;
 };
+
+//! The lists under test, opened through the program's state changes.
+TListUnderTest foodList(TAppController *controller);
+TListUnderTest patientRegister(TAppController *controller);
 
 QPoint titlePoint(TvxStringGrid *grid, const QString &key, bool border)
 {
@@ -76,39 +99,32 @@ struct TLongest
     }
 };
 
-//! Runs the event loop until the action's result is complete, each pass measured, and paints it.
-void untilDone(const TListUnderTest &list, const std::function<bool()> &done, TLongest &longest)
+struct TAction
 {
-    QDeadlineTimer hangGuard(60000);
-    while (!done() && !hangGuard.hasExpired())
-        longest.pass([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    if (hangGuard.hasExpired())
-        qFatal("%s: the action was not done within a minute", list.caption);
-    longest.pass([&] { list.grid()->viewport()->repaint(); });
-}
+    const char *name;
+    std::function<void()> input;
+    std::function<bool()> done;
+    double goal;       // times the anchor; 0: none
+    int boundMs = 60000; // a result not there by then is a miss
+};
 
-void benchList(const TListUnderTest &list, int runs)
+//! The actions the list offers, in the order they are reported. rows: the rows of the whole list.
+QList<TAction> actionsOf(const TListUnderTest &list, int rows)
 {
-    struct TAction
-    {
-        const char *name;
-        std::function<void()> input;
-        std::function<bool()> done;
-        double goal; // times the anchor; 0: none
-    };
-    const auto nothingWaits = [&] { return !list.workPending(); };
+    const auto nothingWaits = [&list] { return !list.workPending(); };
     QList<TAction> actions;
     if (list.titleSorts)
         actions.append({"title click",
-                        [&] { QTest::mouseClick(list.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, titlePoint(list.grid(), list.sortKey, false)); },
-                        [&] { return nothingWaits() && list.grid()->SortedColumn() == list.grid()->IndexOfKey(list.sortKey); }, 2});
+                        [&list] { QTest::mouseClick(list.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, titlePoint(list.grid(), list.sortKey, false)); },
+                        [&list, nothingWaits] { return nothingWaits() && list.grid()->SortedColumn() == list.grid()->IndexOfKey(list.sortKey); }, 2});
     actions.append({"double click on a title border",
-                    [&] { QTest::mouseDClick(list.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, titlePoint(list.grid(), list.sortKey, true)); },
+                    [&list] { QTest::mouseDClick(list.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, titlePoint(list.grid(), list.sortKey, true)); },
                     nothingWaits, 2});
-    actions.append({"Ctrl+End", [&] { QTest::keyClick(list.grid(), Qt::Key_End, Qt::ControlModifier); },
-                    [&] { return list.grid()->Row() == list.grid()->RowCount() - 2; }, 0});
+    // The last row of the whole list, not of the part read so far.
+    actions.append({"Ctrl+End", [&list] { QTest::keyClick(list.grid(), Qt::Key_End, Qt::ControlModifier); },
+                    [&list, rows] { return list.grid()->RowCount() - 2 == rows && list.grid()->Row() == rows; }, 0, 15000});
     if (list.fitAll)
-        actions.append({"最合适列宽 ticked", [&] {
+        actions.append({"最合适列宽 ticked", [&list] {
                             QCheckBox *fitAll = list.fitAll();
                             fitAll->setChecked(false);
                             QStyleOptionButton option;
@@ -116,55 +132,259 @@ void benchList(const TListUnderTest &list, int runs)
                             const QRect box = fitAll->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, fitAll);
                             QTest::mouseClick(fitAll, Qt::LeftButton, {}, box.center());
                         }, nothingWaits, 4});
+    return actions;
+}
+
+//! One run of an action.
+struct TSample
+{
+    double wall = 0, cpu = 0, result = 0;
+    bool reached = true;
+    int row = 0; // the current row at the end
+};
+
+//! Opens the list, waits for its first screen and does the action, each pass of the event loop
+//! measured until the result is complete and painted, or its bound has passed.
+TSample runAction(const TListUnderTest &list, const TAction &action)
+{
+    TSample sample;
+    list.inWindow([&] {
+        list.grid()->setFocus();
+        QElapsedTimer since;
+        since.start();
+        TLongest longest;
+        CALLGRIND_START_INSTRUMENTATION;
+        longest.pass(action.input);
+        const QDeadlineTimer bound(action.boundMs);
+        while (!action.done() && !bound.hasExpired())
+            longest.pass([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        sample.reached = action.done();
+        longest.pass([&] { list.grid()->viewport()->repaint(); });
+        CALLGRIND_STOP_INSTRUMENTATION;
+        CALLGRIND_DUMP_STATS_AT("action");
+        sample.result = since.nsecsElapsed() / 1e6;
+        sample.wall = longest.wall;
+        sample.cpu = longest.cpu;
+        sample.row = list.grid()->Row();
+    });
+    if (!sample.reached && action.boundMs >= 60000)
+        qFatal("%s: %s was not done within a minute", list.caption, action.name);
+    return sample;
+}
+
+//! The anchor: the whole table read through a dataset and sorted by the column in memory, in one
+//! pass. Answers its time and that of the sort alone (ms).
+std::pair<double, double> anchorRun(const TListUnderTest &list)
+{
+    double sort = 0;
+    CALLGRIND_START_INSTRUMENTATION;
+    const double whole = timed([&] {
+        TClientDataSet rows(Engine->Connection());
+        rows.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY cID").arg(list.table));
+        rows.Open();
+        sort = timed([&] { rows.SetIndexFieldNames(list.sortKey); });
+    });
+    CALLGRIND_STOP_INSTRUMENTATION;
+    CALLGRIND_DUMP_STATS_AT("anchor");
+    return {whole, sort};
+}
+
+int rowsOf(const QString &table)
+{
+    TClientDataSet count(Engine->Connection());
+    count.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    count.Open();
+    return count.Value(0, 0).toInt();
+}
+
+//! The results of one action over the runs.
+struct TResults
+{
+    TStats pass, passCpu, result;
+    QList<int> missedRows; // the current row of each run that missed its result
+    QMap<bool, TStats> resultByOrder, anchorByOrder; // by anchor first
+
+    void add(const TSample &s)
+    {
+        pass.add(s.wall);
+        passCpu.add(s.cpu);
+        if (s.reached)
+            result.add(s.result);
+        else
+            missedRows << s.row;
+    }
+};
+
+void printResults(const TAction &action, const TResults &r, double anchorMedian, int runs, int rows)
+{
+    std::printf("  %-34s longest pass %s (goal < 50 ms)\n", action.name, qPrintable(r.pass.text()));
+    std::printf("  %-34s its processor time %s (robust under load)\n", "", qPrintable(r.passCpu.text()));
+    const QString goal = action.goal > 0 ? QStringLiteral("goal within %1x").arg(action.goal) : QStringLiteral("no goal");
+    if (!r.result.ms.isEmpty())
+        std::printf("  %-34s to the complete result %s, median %.2fx the anchor (%s)\n", "", qPrintable(r.result.text()),
+                    r.result.median() / anchorMedian, qPrintable(goal));
+    for (bool anchorFirst : {true, false})
+        if (!r.resultByOrder.value(anchorFirst).ms.isEmpty())
+            std::printf("  %-34s   %s: median %.2fx its anchor\n", "", anchorFirst ? "anchor first" : "list first  ",
+                        r.resultByOrder.value(anchorFirst).median() / r.anchorByOrder.value(anchorFirst).median());
+    if (!r.missedRows.isEmpty()) {
+        QStringList shown;
+        for (int row : r.missedRows)
+            shown << QString::number(row);
+        std::printf("  %-34s MISSED in %d of %d runs: not on row %d within %d s, stayed on row %s\n", "",
+                    int(r.missedRows.size()), runs, rows, action.boundMs / 1000, qPrintable(shown.join(QLatin1String(", "))));
+    }
+}
+
+//! The list opened again in this process: its first opening is not one of the runs.
+void benchOpenedAgain(const TListUnderTest &list, int runs)
+{
+    const int rows = rowsOf(list.table);
+    const QList<TAction> actions = actionsOf(list, rows);
     TStats anchor, sortAlone;
     const auto anchorSide = [&] {
-        anchor.add(timed([&] {
-            TClientDataSet rows(Engine->Connection());
-            rows.SetCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY cID").arg(list.table));
-            rows.Open();
-            sortAlone.add(timed([&] { rows.SetIndexFieldNames(list.sortKey); }));
-        }));
+        const auto [whole, sort] = anchorRun(list);
+        anchor.add(whole);
+        sortAlone.add(sort);
     };
-    struct TResult
-    {
-        TStats pass, passCpu, result;
-    };
-    QList<TResult> results(actions.size());
-    // The window's first opening in the process makes its forms: not one of the runs.
+    QList<TResults> results(actions.size());
     list.inWindow([] {});
     for (int i = 0; i < runs; ++i) {
         for (int a = 0; a < actions.size(); ++a) {
-            const TAction &action = actions.at(a);
             if ((i + a) % 2)
                 anchorSide();
-            list.inWindow([&] {
-                list.grid()->setFocus();
-                QElapsedTimer since;
-                since.start();
-                TLongest longest;
-                longest.pass(action.input);
-                untilDone(list, action.done, longest);
-                results[a].pass.add(longest.wall);
-                results[a].passCpu.add(longest.cpu);
-                results[a].result.add(since.nsecsElapsed() / 1e6);
-            });
+            results[a].add(runAction(list, actions.at(a)));
             if ((i + a) % 2 == 0)
                 anchorSide();
         }
     }
-    const double anchorMedian = anchor.median();
-    for (int a = 0; a < actions.size(); ++a) {
-        const TAction &action = actions.at(a);
-        const TResult &r = results.at(a);
-        std::printf("  %-34s longest pass %s (goal < 50 ms)\n", action.name, qPrintable(r.pass.text()));
-        std::printf("  %-34s its processor time %s (robust under load)\n", "", qPrintable(r.passCpu.text()));
-        const QString goal = action.goal > 0 ? QStringLiteral("goal within %1x").arg(action.goal) : QStringLiteral("no goal");
-        std::printf("  %-34s to the complete result %s, median %.2fx the anchor (%s)\n", "", qPrintable(r.result.text()),
-                    r.result.median() / anchorMedian, qPrintable(goal));
-    }
+    std::printf(" opened again in the same process:\n");
+    for (int a = 0; a < actions.size(); ++a)
+        printResults(actions.at(a), results.at(a), anchor.median(), runs, rows);
     std::printf("  anchor: the whole table read and sorted in one pass %s\n", qPrintable(anchor.text()));
     std::printf("          of which the sort in memory %s\n", qPrintable(sortAlone.text()));
     std::fflush(stdout);
+}
+
+//! The list's first opening after the login, a process of its own per run and action, with the
+//! anchor first in half of the runs and the list first in the other half.
+void benchFirstOpening(const QString &home, const QString &which, const TListUnderTest &list, int runs, const QString &wrap)
+{
+    const int rows = rowsOf(list.table);
+    const QList<TAction> actions = actionsOf(list, rows);
+    QList<TResults> results(actions.size());
+    TStats anchor;
+    for (int i = 0; i < runs; ++i)
+        for (int a = 0; a < actions.size(); ++a) {
+            const bool anchorFirst = (i + a) % 2 == 0;
+            const QStringList side{QStringLiteral("--side"), home, which, QString::number(a), QString::number(int(anchorFirst))};
+            QProcess p;
+            p.setProgram(wrap.isEmpty() ? QCoreApplication::applicationFilePath() : wrap);
+            p.setArguments(wrap.isEmpty() ? side : QStringList{QCoreApplication::applicationFilePath()} + side);
+            p.start();
+            if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                qFatal("the side failed: %s", p.readAllStandardError().constData());
+            QMap<QString, double> v;
+            for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last().split(QLatin1Char(' ')))
+                v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
+            const TSample s{v.value(QStringLiteral("wall")), v.value(QStringLiteral("cpu")), v.value(QStringLiteral("result")),
+                            v.value(QStringLiteral("reached")) > 0, int(v.value(QStringLiteral("row")))};
+            results[a].add(s);
+            if (s.reached)
+                results[a].resultByOrder[anchorFirst].add(s.result);
+            results[a].anchorByOrder[anchorFirst].add(v.value(QStringLiteral("anchor")));
+            anchor.add(v.value(QStringLiteral("anchor")));
+        }
+    std::printf(" first opening after the login and the warm-up, a process a run (load average now %s):\n", qPrintable(loadAverage()));
+    for (int a = 0; a < actions.size(); ++a)
+        printResults(actions.at(a), results.at(a), anchor.median(), runs, rows);
+    std::printf("  anchor: the whole table read and sorted in one pass, in the same process %s\n", qPrintable(anchor.text()));
+    std::fflush(stdout);
+}
+
+//! A side: logs in as the program does, then does the anchor and one action at the list's first
+//! opening, in the order asked; prints the figures on one line.
+int runSide(const QStringList &args)
+{
+    const QString which = args.value(3);
+    const int a = args.value(4).toInt();
+    const bool anchorFirst = args.value(5) == QLatin1String("1");
+    TProgramSide side(args.value(2));
+    side.LogIn(QStringLiteral("admin"), QStringLiteral("pw-1"));
+    const TListUnderTest list = which == QLatin1String("foods") ? foodList(side.controller.get()) : patientRegister(side.controller.get());
+    const QList<TAction> actions = actionsOf(list, rowsOf(list.table));
+    if (a < 0 || a >= actions.size())
+        return 2;
+    double anchor = 0;
+    if (anchorFirst)
+        anchor = anchorRun(list).first;
+    const TSample s = runAction(list, actions.at(a));
+    if (!anchorFirst)
+        anchor = anchorRun(list).first;
+    std::printf("wall=%.3f cpu=%.3f result=%.3f reached=%d row=%d anchor=%.3f\n", s.wall, s.cpu, s.result, int(s.reached), s.row, anchor);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+//! The window is left to the home window after each run, as the operator closes it.
+void closedToHome(const char *caption)
+{
+    if (!QTest::qWaitFor([] { return int(CurrentState) == asStateHome; }, 20000))
+        qFatal("%s did not close back to the home window", caption);
+}
+
+TListUnderTest foodList(TAppController *controller)
+{
+    auto form = std::make_shared<TfmFoodElementManager *>(nullptr);
+    TListUnderTest list;
+    list.caption = "基础信息";
+    list.grid = [form] { return (*form)->findChild<TvxStringGrid *>(); };
+    list.inWindow = [controller, form, grid = list.grid](const std::function<void()> &step) {
+        WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
+            module->resize(1366, 768);
+            if (!QTest::qWaitForWindowExposed(module))
+                qFatal("the module window did not show");
+            *form = moduleForm<TfmFoodElementManager>(module);
+            if (!*form)
+                qFatal("基础信息 showed no food list");
+            grid()->viewport()->repaint(); // the first screen painted
+            step();
+            QTest::mouseClick(moduleClose(module), Qt::LeftButton);
+        });
+        controller->toState(asStateBaseInfo);
+        closedToHome("基础信息");
+    };
+    list.workPending = [form] { return (*form)->WholeListWorkPending(); };
+    list.table = QStringLiteral("TFoodElement");
+    list.sortKey = QStringLiteral("cFD_name");
+    list.fitAll = [form] { return (*form)->findChild<QCheckBox *>(QStringLiteral("chkOptimalGridCellWidth")); };
+    return list;
+}
+
+TListUnderTest patientRegister(TAppController *controller)
+{
+    auto window = std::make_shared<TfmMedicalPatient *>(nullptr);
+    TListUnderTest list;
+    list.caption = "the register";
+    list.grid = [window] { return (*window)->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager")); };
+    list.inWindow = [controller, window, grid = list.grid](const std::function<void()> &step) {
+        WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *shown) {
+            *window = shown;
+            shown->resize(1366, 768);
+            if (!QTest::qWaitForWindowExposed(shown))
+                qFatal("the register did not show");
+            grid()->viewport()->repaint(); // the first screen painted
+            step();
+            shown->close();
+        });
+        controller->toState(asStatePatient);
+        closedToHome("the register");
+    };
+    list.workPending = [window] { return (*window)->WholeListWorkPending(); };
+    list.table = QStringLiteral("TPatientInfo");
+    list.sortKey = QStringLiteral("cName");
+    list.titleSorts = false; // the register's titles do not sort
+    return list;
 }
 
 } // namespace
@@ -178,9 +398,12 @@ int main(int argc, char **argv)
     ConfigureLocalTime();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--side"))
+        return runSide(args);
     const int foods = argValue(args, QStringLiteral("--foods"), QStringLiteral("50000")).toInt();
     const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const QString wrap = argValue(args, QStringLiteral("--wrap"));
 
     TShellFixture f;
     f.controller->toState(asStateStart);
@@ -191,62 +414,12 @@ int main(int argc, char **argv)
     FillPatients(Engine->Connection(), patients);
     std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
 
-    // The window is left to the home window after each run, as the operator closes it.
-    const auto closedToHome = [&](const char *caption) {
-        if (!QTest::qWaitFor([] { return int(CurrentState) == asStateHome; }, 20000))
-            qFatal("%s did not close back to the home window", caption);
-    };
-    {
-        TfmFoodElementManager *form = nullptr;
-        TListUnderTest list;
-        list.caption = "基础信息";
-        list.inWindow = [&](const std::function<void()> &step) {
-            WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
-                module->resize(1366, 768);
-                if (!QTest::qWaitForWindowExposed(module))
-                    qFatal("the module window did not show");
-                form = moduleForm<TfmFoodElementManager>(module);
-                if (!form)
-                    qFatal("基础信息 showed no food list");
-                list.grid()->viewport()->repaint(); // the first screen painted
-                step();
-                QTest::mouseClick(moduleClose(module), Qt::LeftButton);
-            });
-            f.controller->toState(asStateBaseInfo);
-            closedToHome(list.caption);
-        };
-        list.grid = [&] { return form->findChild<TvxStringGrid *>(); };
-        list.workPending = [&] { return form->WholeListWorkPending(); };
-        list.table = QStringLiteral("TFoodElement");
-        list.sortKey = QStringLiteral("cFD_name");
-        list.fitAll = [&] { return form->findChild<QCheckBox *>(QStringLiteral("chkOptimalGridCellWidth")); };
-        std::printf("基础信息, %d foods, through its module window\n", foods);
-        benchList(list, runs);
-    }
-    {
-        TfmMedicalPatient *window = nullptr;
-        TListUnderTest list;
-        list.caption = "the register";
-        list.inWindow = [&](const std::function<void()> &step) {
-            WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *shown) {
-                window = shown;
-                window->resize(1366, 768);
-                if (!QTest::qWaitForWindowExposed(window))
-                    qFatal("the register did not show");
-                list.grid()->viewport()->repaint(); // the first screen painted
-                step();
-                window->close();
-            });
-            f.controller->toState(asStatePatient);
-            closedToHome(list.caption);
-        };
-        list.grid = [&] { return window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager")); };
-        list.workPending = [&] { return window->WholeListWorkPending(); };
-        list.table = QStringLiteral("TPatientInfo");
-        list.sortKey = QStringLiteral("cName");
-        list.titleSorts = false; // the register's titles do not sort
-        std::printf("the register, %d patients, through its window\n", patients);
-        benchList(list, runs);
-    }
+    std::printf("基础信息, %d foods, through its module window\n", foods);
+    benchFirstOpening(f.home.path(), QStringLiteral("foods"), foodList(f.controller.get()), runs, wrap);
+    benchOpenedAgain(foodList(f.controller.get()), runs);
+    std::printf("the register, %d patients, through its window\n", patients);
+    benchFirstOpening(f.home.path(), QStringLiteral("register"), patientRegister(f.controller.get()), runs, wrap);
+    benchOpenedAgain(patientRegister(f.controller.get()), runs);
+    std::printf("load average at the end %s\n", qPrintable(loadAverage()));
     return 0;
 }

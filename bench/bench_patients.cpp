@@ -21,16 +21,24 @@
 //     repainted form and grid (goal: under 20 ms);
 //   - the next patient number (goal: flat in the number of patients).
 //   - the register as the program opens it: the state change to the patient state and the window
-//     service's modal window, to the grid's first paint, at the first opening after a login and
-//     again (goal: under 30 ms, flat from 1,000 to 100,000), beside the window alone made and
-//     painted in the same run; here too the process's first window is timed on a line of its
-//     own when the window's measures have not shown one before.
+//     service's modal window, to the grid's first paint, as a new register window after an earlier
+//     one and again (goal: under 30 ms, flat from 1,000 to 100,000), beside the window alone made
+//     and painted in the same run; here too the process's first window is timed on a line of its
+//     own when the window's measures have not shown one before;
+//   - the first register window of a process after the login at the login window and the home
+//     window's warm-up, as the operator meets it after starting the program: a process of its own
+//     per run, which opens the register again as the anchor of the same run.
 // Sides alternate over the runs; min / median / max are printed beside the goal.
 //
 //   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
+//
+// The first register window of a process runs as
+//
+//   bench_patients --first-register <home folder>
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "FormFixture.h"
+#include "ProgramSide.h"
 #include "ShellFixture.h"
 #include "uTHeap.h"
 #include "uTLocalTime.h"
@@ -45,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QToolButton>
@@ -282,6 +291,34 @@ protected:
     }
 };
 
+//! A side: the first register window of the process after the login at the login window and the
+//! home window's warm-up, to the grid's first paint, then the register opened again; prints both
+//! times (ms).
+int firstRegisterOfProcess(const QString &home)
+{
+    TProgramSide side(home);
+    side.LogIn(QStringLiteral("admin"), QStringLiteral("pw-1"));
+    TFirstGridPaint painted;
+    qApp->installEventFilter(&painted);
+    double times[2] = {-1, -1};
+    for (double &t : times) {
+        WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+            (void)QTest::qWaitFor([&] { return painted.at >= 0; }, 20000);
+            window->close();
+        });
+        painted.start();
+        side.controller->toState(asStatePatient);
+        if (painted.at < 0 || int(CurrentState) != asStateHome)
+            qFatal("the register did not open and close through the state change");
+        t = painted.at;
+        TProgramSide::Idle();
+    }
+    qApp->removeEventFilter(&painted);
+    std::printf("%.3f %.3f\n", times[0], times[1]);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 //! The register as the operator opens it: the program's state change to the patient state and
 //! the window service's modal window, to the first screen of patients painted; beside the window
 //! alone (made, given a new manager, shown and painted) in the same run.
@@ -306,6 +343,18 @@ void runThroughState(int patients, int runs)
                    painted.at < 0 ? "never" : "once", int(CurrentState));
         return painted.at;
     };
+    // The first register window of a process, after the login and the warm-up; the process
+    // opens it again as its anchor.
+    TStats firstOfProcess, againInProcess;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-register"), f.home.path()});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qFatal("the side failed: %s", p.readAllStandardError().constData());
+        const QStringList times = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        firstOfProcess.add(times.value(0).toDouble());
+        againInProcess.add(times.value(1).toDouble());
+    }
     TStats first, again, alone, firstOpen;
     // As in the window's measures: the process's first window, which loads what the program
     // has loaded at login, on a line of its own.
@@ -339,7 +388,9 @@ void runThroughState(int patients, int runs)
     qApp->removeEventFilter(&painted);
     if (!firstOpen.ms.isEmpty())
         line("first window of the process (loads Qt's fonts)", firstOpen, "(at login in the program)");
-    line("the register's first opening after login", first, "goal: under 30 ms, flat");
+    line("the process's first register window, after login", firstOfProcess, "goal: under 30 ms, flat");
+    line("  and warm-up; anchor: opened again in it", againInProcess, "");
+    line("a new register window after an earlier one", first, "goal: under 30 ms, flat");
     line("the register opened again", again, "goal: under 30 ms, flat");
     line("  anchor: the window alone, to its first paint", alone, "");
     std::fflush(stdout);
@@ -357,6 +408,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
+    if (args.value(1) == QLatin1String("--first-register"))
+        return firstRegisterOfProcess(args.value(2));
     const QStringList parts = argValue(args, QStringLiteral("--parts"), QStringLiteral("window,state")).split(QLatin1Char(','));
     const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(','));
     if (parts.contains(QLatin1String("window")))

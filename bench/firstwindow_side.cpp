@@ -9,7 +9,8 @@
 // its dialog, for the system module): the first opening of that window in the process, which
 // pays what a window of its kind pays once. The window is closed (the dialog first) and opened
 // again the same way, timed to its first paint (it shows the form it kept), as the anchor of the
-// same process.
+// same process; the statistics window, which closes its reports with itself, to the paint of its
+// first function's form taken again by a click.
 //
 //   bench_firstwindow_side <home folder> <account> <password> <state> [at-once | click-at=MS]
 //
@@ -34,6 +35,7 @@
 #include "wLocalUIService.h"
 #include "wProgramSetup.h"
 #include "wWarmUp.h"
+#include "wqrFuntionPanel.h"
 
 #include <valgrind/callgrind.h>
 
@@ -67,6 +69,7 @@ public:
     double cpuFrom = 0, cpu = -1;
     QWidget *window = nullptr;
     bool firstOpening = true;
+    bool functionTaken = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -83,6 +86,18 @@ protected:
         // and opens no dialog.
         if (module && firstOpening && (module->ModuleKind() == TfmModuleKvs::kSystem || !showsForm(module)))
             return false;
+        // The statistics window closes its reports with itself and opens again on its front page:
+        // the operator takes the first function again, and the window is timed to that form.
+        if (module && !firstOpening && module->ModuleKind() == TfmModuleKvs::kReport && !showsForm(module)) {
+            if (!functionTaken) {
+                functionTaken = true;
+                QTimer::singleShot(0, module, [module] {
+                    QWidget *first = module->FunctionPanel()->GetButton(0);
+                    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+                });
+            }
+            return false;
+        }
         // The window paints itself and every child in this one request.
         watched->event(event);
         at = clock.nsecsElapsed() / 1e6 - origin;
@@ -237,6 +252,7 @@ int main(int argc, char **argv)
     for (double &t : times) {
         painted.firstOpening = &t == &times[0];
         painted.at = -1;
+        painted.functionTaken = false;
         painted.clock.start();
         painted.origin = 0;
         painted.cpuFrom = threadCpuMs();

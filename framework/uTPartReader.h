@@ -28,8 +28,11 @@ public:
     //! The time one part may take (ms).
     static constexpr int kBudgetMs = 10;
     //! The time one part may take while the operator waits for the whole list (ms): fewer parts,
-    //! each still far from a pass the operator would notice.
-    static constexpr int kHurriedBudgetMs = 15;
+    //! each still far from a pass the operator would notice. A part is sized by the pace of the
+    //! last one, and in a process that opens its first list the pace varies: the heap grows a
+    //! page at a time and the view's row store now and then moves, so a part can take two or
+    //! three times its budget.
+    static constexpr int kHurriedBudgetMs = 12;
     //! The rows of the first part, before any pace is known.
     static constexpr int kStartRows = 200;
     //! However slow the rows, a part reads at least this many, so that the list still comes.
@@ -42,8 +45,9 @@ public:
     //! How long a later part waits for the paint of the last one when none comes (ms).
     static constexpr int kUnpaintedWait = 16;
     //! The time a pass of the event loop gives work over every row (ms), leaving room in the pass
-    //! for the paint of what it changed.
-    static constexpr int kWholeListStepMs = 20;
+    //! for the paint of what it changed: a fitted column repaints the whole grid in the same
+    //! pass, which a busy machine stretches to as long as the step itself.
+    static constexpr int kWholeListStepMs = 12;
 
     //! complete answers whether the list holds every row; without it the list is taken as whole.
     TPartReader(QObject *parent, TStep step, std::function<bool()> complete = {});
