@@ -2,7 +2,8 @@
 // first function opened at once, the report designer key of the system window, the focus
 // shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
 // the list an Alt key shared by two lists acts on, the keys kept off a list another form covers, and
-// Esc in the report manager, which closes the report editor or the manager by their own closes.
+// Esc in the report manager, which closes the report editor or the manager by their own closes, and
+// a second Ctrl+F8, which replaces the report manager only by its own close.
 #include "RealMessageBoxes.h"
 #include "PaintWatch.h"
 #include "ShellFixture.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void coveredListTakesNoKeys();
     void escapeInTheReportManager_data();
     void escapeInTheReportManager();
+    void unsavedReportOutlivesTheKeys_data();
+    void unsavedReportOutlivesTheKeys();
 
 private:
     //! The module window of the kind, the administrator logged in, at the screen's size and
@@ -471,6 +475,69 @@ void tst_wModuleKvs::escapeInTheReportManager()
         QCOMPARE(QApplication::focusWidget(), list);
     }
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM SystemReports WHERE cReportName = 'Changed'")), 0);
+}
+
+void tst_wModuleKvs::unsavedReportOutlivesTheKeys_data()
+{
+    QTest::addColumn<bool>("designerKey"); // a second Ctrl+F8, else Esc in the editor
+    QTest::addColumn<bool>("yes");         // 是 reached by Tab, else Enter on the box's own choice
+    QTest::addRow("Ctrl+F8, Enter") << true << false;
+    QTest::addRow("Ctrl+F8, 是") << true << true;
+    QTest::addRow("Esc, Enter") << false << false;
+}
+
+// Would break if a second Ctrl+F8 dropped the report manager with a report whose changes are not
+// saved without asking, if it replaced the manager when the operator kept the changes, or if
+// Enter on the question, after Ctrl+F8 or Esc, answered 是 and lost what was typed.
+void tst_wModuleKvs::unsavedReportOutlivesTheKeys()
+{
+    QFETCH(bool, designerKey);
+    QFETCH(bool, yes);
+    TRealMessageBoxes boxes;
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
+    QVERIFY(activate(&window));
+    QVERIFY(tabTo(moduleClose(&window)));
+    press(Qt::Key_F8, Qt::ControlModifier);
+    const QPointer<QWidget> manager = window.ReportService() ? window.ReportService()->ReportDesignerForm() : nullptr;
+    QVERIFY(manager && manager->isVisible());
+    press(Qt::Key_Down); // the first report, shown in the editor
+    const QPointer<TfmReportManageForm> editor = qobject_cast<TfmReportManager *>(manager.data())->ReportForm();
+    QVERIFY(editor && editor->isVisible());
+    const QPointer<QPlainTextEdit> description = child<QPlainTextEdit>(editor, "edtReportDesc");
+    const QString stored = description->toPlainText();
+    click(description);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("XG"));
+    QCOMPARE(description->toPlainText(), stored + QStringLiteral("XG"));
+
+    QString asked;
+    if (yes)
+        answerNextBox(QMessageBox::Yes, &asked);
+    else
+        EnterOnNextBox(nullptr, &asked);
+    // The key reaches the window as the keyboard sends it; pressed in the description, its last
+    // release would go to the control the key has just taken away.
+    if (designerKey)
+        QTest::keyClick(&window, Qt::Key_F8, Qt::ControlModifier);
+    else
+        press(Qt::Key_Escape);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(asked, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"));
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    if (yes) {
+        QTRY_VERIFY_WITH_TIMEOUT(!manager && !editor, TestModal::kLaterMs);
+        QWidget *fresh = window.ReportService()->ReportDesignerForm();
+        QVERIFY(fresh && fresh->isVisible());
+    } else {
+        QCOMPARE(window.ReportService()->ReportDesignerForm(), manager.data());
+        QVERIFY(manager->isVisible() && editor && editor->isVisible());
+        QCOMPARE(description->toPlainText(), stored + QStringLiteral("XG"));
+        QCOMPARE(QApplication::focusWidget(), description.data());
+    }
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM SystemReports WHERE cReportDesc LIKE '%XG'")), 0);
 }
 
 QTEST_MAIN(tst_wModuleKvs)
