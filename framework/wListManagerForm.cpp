@@ -7,6 +7,7 @@
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
+#include "wFocusMark.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QToolButton>
 
 #include <limits>
 
@@ -71,6 +73,9 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")
                                                   .arg(m_controls.toolBar->objectName()));
+    if (m_controls.toolBar)
+        for (QToolButton *button : m_controls.toolBar->findChildren<QToolButton *>())
+            button->setProperty(FocusMark::kDrawsOwnFocus, true);
     if (m_controls.pnlQuery)
         m_controls.pnlQuery->hide();
     if (m_controls.btnQueryState) {

@@ -1,6 +1,7 @@
 #include "wqrFuntionPanel.h"
 
 #include "uTMessages.h"
+#include "wFocusMark.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -19,6 +20,8 @@ TqrFuntionSpeedButton::TqrFuntionSpeedButton(TqrFuntionPanel *panel, const QStri
     setText(caption);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFocusPolicy(Qt::TabFocus);
+    // The module window's style sheet gives the focused function its own frame and fill.
+    setProperty(FocusMark::kDrawsOwnFocus, true);
     m_bevel->setObjectName(QStringLiteral("FuntionBevel"));
     m_bevel->setFrameShape(QFrame::HLine);
     m_bevel->setFrameShadow(QFrame::Sunken);

@@ -1,9 +1,11 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
-// shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
-// the list an Alt key shared by two lists acts on, the keys kept off a list another form covers, and
-// Esc in the report manager, which closes the report editor or the manager by their own closes, and
-// a second Ctrl+F8, which replaces the report manager only by its own close.
+// shown on the controls Tab stops on (the report manager's too), the caption and pressed function
+// after Esc closes a list, the list an Alt key shared by two lists acts on, the keys kept off a
+// list another form covers, Esc in the report manager, which closes the report editor or the
+// manager by their own closes, and a second Ctrl+F8, which replaces the report manager only by its
+// own close.
+#include "FocusPicture.h"
 #include "RealMessageBoxes.h"
 #include "PaintWatch.h"
 #include "ShellFixture.h"
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void designerKey();
     void designerTakesTheKeys();
     void focusShows();
+    void focusShowsInTheReportManager();
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
@@ -257,9 +260,9 @@ void tst_wModuleKvs::designerTakesTheKeys()
     QCOMPARE(focused->objectName(), QStringLiteral("grdReports"));
 }
 
-// Would break if a button of the module window that Tab stops on (返回, a function of the bar, a
-// command of the list's tool bar) looked the same with and without the focus: the operator who
-// works by keyboard would not see where Enter goes.
+// Would break if a control of the module window that Tab stops on (返回, a function of the bar, a
+// command of the list's tool bar, the list) showed its focus faintly or not at all: the operator
+// who works by keyboard would not see where Enter goes.
 void tst_wModuleKvs::focusShows()
 {
     auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
@@ -270,7 +273,9 @@ void tst_wModuleKvs::focusShows()
     TqrFuntionPanel *panel = window.FunctionPanel();
     QWidget *back = moduleClose(&window);
     QWidget *import = child<QToolButton>(list, "btnImport");
-    for (QWidget *button : {back, static_cast<QWidget *>(panel->GetButton(1)), import}) {
+    QWidget *grid = list->findChild<TvxStringGrid *>();
+    QVERIFY(grid);
+    for (QWidget *button : {back, static_cast<QWidget *>(panel->GetButton(1)), import, grid}) {
         QWidget *stop = button == panel->GetButton(1) ? panel->GetButton(0) : button;
         QVERIFY(tabTo(stop));
         if (stop != button) // the bar is one stop: the arrows move along it
@@ -281,7 +286,31 @@ void tst_wModuleKvs::focusShows()
         const QImage focused = window.grab(area).toImage();
         QTest::keyClick(button, Qt::Key_Tab);
         QVERIFY(!button->hasFocus());
-        QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
+        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(button->objectName() + QStringLiteral(" shows no plain focus mark")));
+    }
+}
+
+// Would break if a command of the report manager's tool bar (flat buttons) or its list of reports
+// showed its focus faintly or not at all, in the system window Ctrl+F8 opens it in.
+void tst_wModuleKvs::focusShowsInTheReportManager()
+{
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
+    QVERIFY(activate(&window));
+    QVERIFY(tabTo(moduleClose(&window)));
+    press(Qt::Key_F8, Qt::ControlModifier);
+    QWidget *manager = window.ReportService() ? window.ReportService()->ReportDesignerForm() : nullptr;
+    QVERIFY(manager && manager->isVisible());
+    for (const char *name : {"btnNew", "btnView", "btnImport", "btnExport", "btnRefresh", "btnReportPanel", "grdReports"}) {
+        QWidget *control = child<QWidget>(manager, name);
+        QVERIFY(tabTo(control));
+        const QRect area(control->mapTo(&window, QPoint(0, 0)), control->size());
+        const QImage focused = window.grab(area).toImage();
+        press(Qt::Key_Tab);
+        QVERIFY(!control->hasFocus());
+        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(QLatin1String(name) + QStringLiteral(" shows no plain focus mark")));
     }
 }
 
