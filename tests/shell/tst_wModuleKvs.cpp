@@ -63,6 +63,9 @@ private:
     std::unique_ptr<TfmModuleKvs> adminWindow(int kind);
     //! Tab to the function bar, then Down along it to the function; false when it is not reached.
     static bool arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *function);
+    //! The report manager that Ctrl+F8, pressed on 返回 of the system window once its first
+    //! function is done, shows; null (the test failed) when it does not show.
+    TfmReportManager *designerByKey(TfmModuleKvs &window);
     //! The nutrient list the base information window opens with, once it shows; null when it does not.
     static TfmCompositionManager *nutrientList(TfmModuleKvs &window);
     //! Answers the next message box with the button, reached by Tab from the one it gives the
@@ -100,6 +103,16 @@ bool tst_wModuleKvs::arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *functi
     while (QApplication::focusWidget() != function && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     return QApplication::focusWidget() == function;
+}
+
+TfmReportManager *tst_wModuleKvs::designerByKey(TfmModuleKvs &window)
+{
+    if (!QTest::qWaitFor([&] { return window.Activated() && !f->closedManagers.isEmpty(); }, TestModal::kLaterMs)
+        || !activate(&window) || !tabTo(moduleClose(&window)))
+        return nullptr;
+    press(Qt::Key_F8, Qt::ControlModifier);
+    auto *manager = window.ReportService() ? qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm()) : nullptr;
+    return manager && manager->isVisible() ? manager : nullptr;
 }
 
 TfmCompositionManager *tst_wModuleKvs::nutrientList(TfmModuleKvs &window)
@@ -297,12 +310,8 @@ void tst_wModuleKvs::focusShowsInTheReportManager()
     auto shown = adminWindow(TfmModuleKvs::kSystem);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
-    QVERIFY(activate(&window));
-    QVERIFY(tabTo(moduleClose(&window)));
-    press(Qt::Key_F8, Qt::ControlModifier);
-    QWidget *manager = window.ReportService() ? window.ReportService()->ReportDesignerForm() : nullptr;
-    QVERIFY(manager && manager->isVisible());
+    QWidget *manager = designerByKey(window);
+    QVERIFY(manager);
     for (const char *name : {"btnNew", "btnView", "btnImport", "btnExport", "btnRefresh", "btnReportPanel", "grdReports"}) {
         QWidget *control = child<QWidget>(manager, name);
         QVERIFY(tabTo(control));
@@ -452,12 +461,8 @@ void tst_wModuleKvs::escapeInTheReportManager()
     auto shown = adminWindow(TfmModuleKvs::kSystem);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
-    QVERIFY(activate(&window));
-    QVERIFY(tabTo(moduleClose(&window)));
-    press(Qt::Key_F8, Qt::ControlModifier);
-    auto *manager = window.ReportService() ? qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm()) : nullptr;
-    QVERIFY(manager && manager->isVisible());
+    TfmReportManager *manager = designerByKey(window);
+    QVERIFY(manager);
     QWidget *list = child<QWidget>(manager, "grdReports");
     QCOMPARE(QApplication::focusWidget(), list);
     // The arrows show the report of the row they reach, as a click does.
@@ -526,14 +531,10 @@ void tst_wModuleKvs::unsavedReportOutlivesTheKeys()
     auto shown = adminWindow(TfmModuleKvs::kSystem);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
-    QVERIFY(activate(&window));
-    QVERIFY(tabTo(moduleClose(&window)));
-    press(Qt::Key_F8, Qt::ControlModifier);
-    const QPointer<QWidget> manager = window.ReportService() ? window.ReportService()->ReportDesignerForm() : nullptr;
-    QVERIFY(manager && manager->isVisible());
+    const QPointer<TfmReportManager> manager = designerByKey(window);
+    QVERIFY(manager);
     press(Qt::Key_Down); // the first report, shown in the editor
-    const QPointer<TfmReportManageForm> editor = qobject_cast<TfmReportManager *>(manager.data())->ReportForm();
+    const QPointer<TfmReportManageForm> editor = manager->ReportForm();
     QVERIFY(editor && editor->isVisible());
     const QPointer<QPlainTextEdit> description = child<QPlainTextEdit>(editor, "edtReportDesc");
     const QString stored = description->toPlainText();
@@ -561,7 +562,7 @@ void tst_wModuleKvs::unsavedReportOutlivesTheKeys()
         QWidget *fresh = window.ReportService()->ReportDesignerForm();
         QVERIFY(fresh && fresh->isVisible());
     } else {
-        QCOMPARE(window.ReportService()->ReportDesignerForm(), manager.data());
+        QCOMPARE(window.ReportService()->ReportDesignerForm(), static_cast<QWidget *>(manager.data()));
         QVERIFY(manager->isVisible() && editor && editor->isVisible());
         QCOMPARE(description->toPlainText(), stored + QStringLiteral("XG"));
         QCOMPARE(QApplication::focusWidget(), description.data());
