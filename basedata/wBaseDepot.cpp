@@ -448,7 +448,7 @@ bool TfmBaseDepot::FormCloseQuery()
 {
     if (!unsavedChanges())
         return true;
-    return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
+    return AskToCloseUnsaved(windowTitle(), true);
 }
 
 void TfmBaseDepot::reject()

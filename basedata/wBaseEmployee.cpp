@@ -82,7 +82,7 @@ bool ConfirmCloseEmployee(TBaseEmployee *employee, QWidget *form)
 {
     if (!employee || !employee->HasChanges())
         return true;
-    return Messages().Ask(CaptionOf(form), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
+    return AskToCloseUnsaved(CaptionOf(form), true);
 }
 
 // ---------------------------------------------------------------- TfmBaseEmployee

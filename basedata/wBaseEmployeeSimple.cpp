@@ -96,7 +96,7 @@ bool TfmBaseEmployeeSimple::FormCloseQuery()
 {
     if (!HasUnsavedInput())
         return true;
-    return Messages().Ask(windowTitle(), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), true) == TMessageSink::Yes;
+    return AskToCloseUnsaved(windowTitle(), true);
 }
 
 bool TfmBaseEmployeeSimple::HasUnsavedInput() const

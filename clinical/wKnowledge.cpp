@@ -484,7 +484,7 @@ bool TfmKnowledge::discardCheck()
 {
     if (!HasUnsavedChanges())
         return true;
-    return Messages().Ask(windowTitle(), QStringLiteral("当前内容已修改还没有保存，要继续么？"), true) == TMessageSink::Yes;
+    return AskToDropInput(windowTitle(), QStringLiteral("当前内容已修改还没有保存，要继续么？"), true);
 }
 
 bool TfmKnowledge::saveAllowed() const

@@ -48,6 +48,16 @@ bool AskToDelete(const QString &caption, const QString &text, bool withCancel)
     return Messages().Ask(caption, text, withCancel, TMessageSink::No) == TMessageSink::Yes;
 }
 
+bool AskToDropInput(const QString &caption, const QString &text, bool withCancel)
+{
+    return Messages().Ask(caption, text, withCancel, TMessageSink::No) == TMessageSink::Yes;
+}
+
+bool AskToCloseUnsaved(const QString &caption, bool withCancel)
+{
+    return AskToDropInput(caption, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), withCancel);
+}
+
 TMessageSink &Messages()
 {
     return *sink();

@@ -38,6 +38,13 @@ std::unique_ptr<TMessageSink> InstallMessageSink(std::unique_ptr<TMessageSink> s
 //! once, so that a reflexive Alt+X, Enter keeps the record. True on Yes.
 bool AskToDelete(const QString &caption, const QString &text, bool withCancel = false);
 
+//! A question whose Yes drops what the operator typed and did not save (a close, a move to
+//! another record): No is the answer Enter gives at once, so that an arrow or Esc followed by a
+//! reflexive Enter keeps the work. True on Yes.
+bool AskToDropInput(const QString &caption, const QString &text, bool withCancel = false);
+//! AskToDropInput with the question an editor asks before it closes over unsaved changes.
+bool AskToCloseUnsaved(const QString &caption, bool withCancel = false);
+
 //! The application title "%s V%s(%s)", the caption of most message boxes.
 QString AppTitle();
 void SetAppTitle(const QString &title);

@@ -6,6 +6,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTvxBaseObject.h"
+#include "wFocusMark.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
 #include "wUIServicesObject.h"
@@ -201,6 +202,8 @@ void TBaseForm::setUp()
     // The form sees every key before the focused control does.
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TBaseForm::focusChanged);
+    // Every control Tab stops on shows that it has the focus, those the style leaves plain too.
+    FocusMark::Install();
 }
 
 void TBaseForm::FormCreate()

@@ -7,6 +7,7 @@
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
+#include "wFocusMark.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QToolButton>
 
 #include <limits>
 
@@ -73,10 +75,13 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
                                                   .arg(m_controls.toolBar->objectName()));
     // The tool bar's commands are reached by Tab; Enter's move-on from the list passes over them, as
     // over the window's functions, so that Enter, Enter from a row never imports, deletes or opens
-    // a record. Enter or Space on one runs it.
-    if (m_controls.toolBar)
+    // a record. Enter or Space on one runs it. Their style sheet draws their focus.
+    if (m_controls.toolBar) {
         for (QAbstractButton *command : m_controls.toolBar->findChildren<QAbstractButton *>())
             command->setProperty("enterPassesOver", true);
+        for (QToolButton *button : m_controls.toolBar->findChildren<QToolButton *>())
+            button->setProperty(FocusMark::kDrawsOwnFocus, true);
+    }
     if (m_controls.pnlQuery)
         m_controls.pnlQuery->hide();
     if (m_controls.btnQueryState) {

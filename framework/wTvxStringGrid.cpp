@@ -11,6 +11,7 @@
 #include <cmath>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <numeric>
@@ -1317,6 +1318,30 @@ void TvxStringGrid::titlesChanged()
 {
     if (!m_titlesHeld)
         m_header->UpdateLayout();
+}
+
+void TvxStringGrid::keyPressEvent(QKeyEvent *event)
+{
+    QTableView::keyPressEvent(event);
+    const bool toTheEnd = event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier);
+    if (!toTheEnd || m_endAgain || !OnWholeListNeeded)
+        return;
+    QPointer<TvxStringGrid> grid(this);
+    const QPersistentModelIndex reached = currentIndex();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    OnWholeListNeeded([grid, reached, modifiers](const QDeadlineTimer &) {
+        if (!grid || reached != grid->currentIndex() || reached == grid->moveCursor(MoveEnd, modifiers))
+            return true;
+        // The key itself, not a bare move of the current cell: what a form does on the keys that
+        // move its list (showing the row reached) follows.
+        QScopedValueRollback<bool> again(grid->m_endAgain, true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, modifiers);
+        QCoreApplication::sendEvent(grid, &press);
+        if (grid)
+            QCoreApplication::sendEvent(grid, &release);
+        return true;
+    });
 }
 
 void TvxStringGrid::mousePressEvent(QMouseEvent *event)

@@ -366,6 +366,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    //! Ctrl+End in a list still being read in parts reaches the last row read so far at once, and
+    //! is carried out again once the list is whole (OnWholeListNeeded), so that it ends on the
+    //! list's last row; not when a key or a click moved the current cell meanwhile.
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
@@ -403,6 +407,8 @@ private:
     TControlBindings m_bindings;
     TGridOptionExs m_options = TGridOptionExs(goTitle3D) | goFixed3D | goDblClickOptimizeColWidth;
     bool m_editing = false;
+    //! Ctrl+End is being carried out again for the whole list: it waits for nothing more.
+    bool m_endAgain = false;
     bool m_flat = true;
     bool m_useMultiTitle = false;
     int m_titleHeight = 17;

@@ -1,6 +1,7 @@
 #include "wqrFuntionPanel.h"
 
 #include "uTMessages.h"
+#include "wFocusMark.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -23,6 +24,8 @@ TqrFuntionSpeedButton::TqrFuntionSpeedButton(TqrFuntionPanel *panel, const QStri
     // form it opened passes over the functions, or the next Enter would run one again. Tab still
     // reaches them, and Enter or Space there runs one.
     setProperty("enterPassesOver", true);
+    // The module window's style sheet gives the focused function its own frame and fill.
+    setProperty(FocusMark::kDrawsOwnFocus, true);
     m_bevel->setObjectName(QStringLiteral("FuntionBevel"));
     m_bevel->setFrameShape(QFrame::HLine);
     m_bevel->setFrameShadow(QFrame::Sunken);

@@ -264,7 +264,7 @@ bool TfmReportManageForm::mayLeave()
 {
     if (!HasUnsavedInput())
         return true;
-    return Messages().Ask(CaptionOf(this), QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"), false) == TMessageSink::Yes;
+    return AskToCloseUnsaved(CaptionOf(this));
 }
 
 // ---------------------------------------------------------------- grid columns

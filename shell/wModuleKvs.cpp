@@ -19,6 +19,7 @@
 #include "uTUser.h"
 #include "ui_wModuleKvs.h"
 #include "wAuthorizeService.h"
+#include "wFocusMark.h"
 #include "wFormEntry.h"
 #include "wLocalUIService.h"
 #include "wReportService.h"
@@ -112,6 +113,8 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     // As the list's 返回 before it: Enter's move-on from the list must not stop on the window's
     // close, or the next Enter closes the window.
     ui->btnClose->setProperty("enterPassesOver", true);
+    // The window's style sheet draws 返回's focus frame.
+    ui->btnClose->setProperty(FocusMark::kDrawsOwnFocus, true);
     connect(this, &QDialog::finished, this, Guarded(this, &TfmModuleKvs::FormClose));
     ui->pnlRight->installEventFilter(this);
     FormCreate();

@@ -26,7 +26,17 @@ QWidget *TReportService::createReportForm(Mode mode, TDataObjectRoot *reportMana
 QString TReportService::show(QPointer<QWidget> &field, std::unique_ptr<TDataObjectRoot> &manager, Mode mode,
                              std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel)
 {
-    delete field.data();
+    if (QPointer<QWidget> previous = field) {
+        // The window shown before goes by its own close, which asks about a report whose changes
+        // are not saved; kept (否), it stays where it is, with what was typed, and no new window
+        // takes its place.
+        if (!previous->close() && previous) {
+            previous->raise();
+            previous->show();
+            return previous->windowTitle();
+        }
+        delete previous.data();
+    }
     // The form works on the manager while it lives; the previous form went with its manager.
     manager = std::move(reportManager);
     field = TLocalUIService::EmbedNewForm(createReportForm(mode, manager.get()), moduleWindow, panel);

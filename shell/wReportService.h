@@ -19,7 +19,9 @@ public:
     ~TReportService();
 
     //! Replaces the list form embedded before with a new one working on the report manager;
-    //! returns its caption.
+    //! returns its caption. The form before goes by its own close (its question about unsaved
+    //! changes); when it stays open, it stays shown, the manager is not used and its caption
+    //! is returned.
     QString ShowReportManager(std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel);
     //! The same with the designer.
     QString ShowReportDesigner(std::unique_ptr<TDataObjectRoot> reportManager, QWidget *moduleWindow, QWidget *panel);

@@ -3,6 +3,7 @@
 // and the rights on every action.
 #include "FormFixture.h"
 #include "Hand.h"
+#include "RealMessageBoxes.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
 #include "TypeText.h"
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void newArticleNodeAndRename();
     void discardQuestion();
     void arrowsAskOnceAboutUnsavedChanges();
+    void enterOnTheQuestionKeepsTheText();
     void creatorShownAfterSave_data();
     void creatorShownAfterSave();
     void attachment();
@@ -176,6 +178,11 @@ private:
     //! The knowledge window embedded in a host, its tree filled.
     TfmKnowledgeManage *openManage();
     int addCategory(const QString &name);
+    //! Articles of the titles (each its title as its body) under the category; their keys.
+    QList<int> addArticles(int category, const QStringList &titles);
+    //! The editor showing the category's first article, reached as a hand does: a click on the
+    //! category, Right opens it, Down; null when a step did not take.
+    TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category);
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
     //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
     //! Null when a step did not take.
@@ -247,6 +254,32 @@ int tst_wKnowledge::addCategory(const QString &name)
     fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
                                 "VALUES (0, '%1', -1, 1, 7)").arg(name));
     return fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+}
+
+QList<int> tst_wKnowledge::addArticles(int category, const QStringList &titles)
+{
+    QList<int> keys;
+    for (const QString &title : titles) {
+        fx->db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('%1', '<p>%1</p>')").arg(title));
+        keys << fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
+        fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                    "VALUES (%1, '%2', %3, 2, 7)").arg(category).arg(title).arg(keys.last()));
+    }
+    return keys;
+}
+
+TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category)
+{
+    if (!manage || !activate(host.get()))
+        return nullptr;
+    QTreeWidget *tree = manage->Tree();
+    QTreeWidgetItem *node = nodeNamed(tree, category);
+    if (!node)
+        return nullptr;
+    clickNode(tree, node);
+    QTest::keyClick(tree, Qt::Key_Right); // opens the category
+    QTest::keyClick(tree, Qt::Key_Down);
+    return manage->Editor();
 }
 
 int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
@@ -427,21 +460,12 @@ void tst_wKnowledge::discardQuestion()
 // loaded another article over the kept changes.
 void tst_wKnowledge::arrowsAskOnceAboutUnsavedChanges()
 {
-    const int category = addCategory(QStringLiteral("饮食指导"));
-    QList<int> articles;
-    for (const QString &title : {QStringLiteral("低盐饮食"), QStringLiteral("低脂饮食"), QStringLiteral("高纤维饮食")}) {
-        fx->db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('%1', '<p>%1</p>')").arg(title));
-        articles << fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
-        fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
-                                    "VALUES (%1, '%2', %3, 2, 7)").arg(category).arg(title).arg(articles.last()));
-    }
+    const QList<int> articles = addArticles(addCategory(QStringLiteral("饮食指导")),
+                                            {QStringLiteral("低盐饮食"), QStringLiteral("低脂饮食"), QStringLiteral("高纤维饮食")});
     TfmKnowledgeManage *manage = openManage();
-    TfmKnowledge *editor = manage->Editor();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("饮食指导"));
+    QVERIFY(editor);
     QTreeWidget *tree = manage->Tree();
-    QVERIFY(activate(host.get()));
-    clickNode(tree, nodeNamed(tree, QStringLiteral("饮食指导")));
-    QTest::keyClick(tree, Qt::Key_Right); // opens the category
-    QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(editor->Knowledge()->ID(), articles[0]);
     QCOMPARE(in<QLineEdit>(editor, "edtTitle")->text(), QStringLiteral("低盐饮食"));
 
@@ -466,6 +490,32 @@ void tst_wKnowledge::arrowsAskOnceAboutUnsavedChanges()
     QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(editor->Knowledge()->ID(), articles[2]);
     QCOMPARE(fx->messages.texts().count(QStringLiteral("当前内容已修改还没有保存，要继续么？")), 2);
+}
+
+// Would break if Enter on the question that an arrow in the tree asks over unsaved text answered
+// 是: the article the arrow reached took the place of what the operator had typed.
+void tst_wKnowledge::enterOnTheQuestionKeepsTheText()
+{
+    const QList<int> articles = addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食"), QStringLiteral("低脂饮食")});
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("饮食指导"));
+    QVERIFY(editor);
+    QCOMPARE(editor->Knowledge()->ID(), articles[0]);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClicks(body, QStringLiteral(" less salt"));
+    QTreeWidget *tree = manage->Tree();
+    QVERIFY(tabTo(tree));
+
+    TRealMessageBoxes boxes;
+    QString asked;
+    EnterOnNextBox(nullptr, &asked);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(asked, QStringLiteral("当前内容已修改还没有保存，要继续么？"));
+    QCOMPARE(editor->Knowledge()->ID(), articles[0]);
+    QCOMPARE(in<QLineEdit>(editor, "edtTitle")->text(), QStringLiteral("低盐饮食"));
+    QVERIFY2(body->toPlainText().contains(QStringLiteral(" less salt")), qPrintable(body->toPlainText()));
 }
 
 // Breaks when a file can be attached to an unsaved article, when an attachment is not stored

@@ -545,9 +545,10 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
 }
 
 // The keys show the patient they reach while the rest of the register is still being read, and
-// once it is in, the row the grid then holds. Breaks when a key reads the whole rest at once to
-// show a row (Ctrl+End then held the window up for the whole register), or when the patient
-// beside the list is not the one on the grid's current row.
+// once it is in, the row the grid then holds: Ctrl+End's, the register's last. Breaks when a key
+// reads the whole rest at once to show a row (Ctrl+End then held the window up for the whole
+// register), when Ctrl+End stays on the last patient read when it was pressed, or when the
+// patient beside the list is not the one on the grid's current row.
 void tst_wMedicalPatient::keysBeforeTheRestIsRead()
 {
     addPatients(30000);
@@ -560,7 +561,9 @@ void tst_wMedicalPatient::keysBeforeTheRestIsRead()
     QVERIFY(!window->ListComplete());
     QCOMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
     press(Qt::Key_End, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QVERIFY(!window->ListComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
+    QCOMPARE(grid->Row(), grid->RowCount() - 2);
     QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
 }
 

@@ -102,11 +102,15 @@ private Q_SLOTS:
     void queryPanelAndFitting();
     void wholeTableThroughTheGrid_data();
     void wholeTableThroughTheGrid();
+    void ctrlEndBeforeTheRestIsRead_data();
+    void ctrlEndBeforeTheRestIsRead();
     void hiddenFormLetsGoOfItsRows();
     void importReadsNoMoreOfTheOldList();
 
 private:
     void addFoods(const QString &table, const QStringList &codesAndNames);
+    //! Many foods in one transaction, each a code and a name.
+    void addFoodRows(const QString &table, const QList<QVariantList> &rows);
     std::unique_ptr<TFormFixture> fx;
 };
 
@@ -132,6 +136,15 @@ void tst_wFoodElementManager::addFoods(const QString &table, const QStringList &
         ds.SetParam(QStringLiteral("n"), codesAndNames[i + 1]);
         ds.Execute();
     }
+}
+
+void tst_wFoodElementManager::addFoodRows(const QString &table, const QList<QVariantList> &rows)
+{
+    TClientDataSet insert(fx->db->connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO %1 (cFoodCode, cFD_name) VALUES (:c, :n)").arg(table));
+    QVERIFY(fx->db->connection()->BeginTrans());
+    insert.ExecuteRows(rows);
+    QVERIFY(fx->db->connection()->CommitTrans());
 }
 
 void tst_wFoodElementManager::importThroughTheForm_data()
@@ -416,11 +429,7 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
         for (int i = 0; i < foods - 1; ++i)
             rows.append({codeOf(i), QStringLiteral("食物%1").arg(i)});
         rows.append({QStringLiteral("000001"), longName}); // read last, sorted first
-        TClientDataSet insert(fx->db->connection());
-        insert.SetCommandText(QStringLiteral("INSERT INTO %1 (cFoodCode, cFD_name) VALUES (:c, :n)").arg(tableOf(kind)));
-        QVERIFY(fx->db->connection()->BeginTrans());
-        insert.ExecuteRows(rows);
-        QVERIFY(fx->db->connection()->CommitTrans());
+        addFoodRows(tableOf(kind), rows);
     }
     auto form = openForm(kind, fx->db->engine());
     form->resize(900, 500);
@@ -504,6 +513,49 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     QCOMPARE(cellOf(grid, "cFoodCode", grid->Row()), codeOf(4));
     QCOMPARE(grid->RowCount() - 2, foods);
     QCOMPARE(cellOf(grid, "cFoodCode", foods), QStringLiteral("000001"));
+}
+
+void tst_wFoodElementManager::ctrlEndBeforeTheRestIsRead_data()
+{
+    QTest::addColumn<bool>("thenUp"); // Up pressed after Ctrl+End, before the rest is in
+    QTest::newRow("Ctrl+End") << false;
+    QTest::newRow("Ctrl+End, then Up") << true;
+}
+
+// Would break if Ctrl+End pressed right after the list showed stopped on the last row read so far
+// and stayed there once the rest was in, or if, carried out for the whole list, it undid a move
+// the operator made after it.
+void tst_wFoodElementManager::ctrlEndBeforeTheRestIsRead()
+{
+    QFETCH(bool, thenUp);
+    const int foods = 2500; // a first screen and several parts
+    QList<QVariantList> rows;
+    for (int i = 1; i <= foods; ++i)
+        rows.append({QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("食物%1").arg(i)});
+    addFoodRows(tableOf(Kind::Nutrients), rows);
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(activate(form.get()));
+    TvxStringGrid *grid = gridOf(form.get());
+    QTRY_VERIFY(form->ListComplete());
+    // The query runs again: the first screen shows at once, the rest not read yet.
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    click(control<QToolButton>(form.get(), "btnQuery"));
+    QVERIFY(!form->ListComplete());
+    clickRow(grid, 2);
+    press(Qt::Key_End, Qt::ControlModifier);
+    const int reached = grid->Row();
+    QVERIFY(!form->ListComplete());
+    QVERIFY2(reached > 2 && reached < foods, qPrintable(QString::number(reached)));
+    if (thenUp)
+        press(Qt::Key_Up);
+    QTRY_VERIFY(form->ListComplete() && !form->WholeListWorkPending());
+    QCOMPARE(grid->RowCount() - 2, foods);
+    const int expected = thenUp ? reached - 1 : foods;
+    QCOMPARE(grid->Row(), expected);
+    QCOMPARE(cellOf(grid, "cFoodCode", expected), rows[expected - 1][0].toString());
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()).center()));
 }
 
 // Would break if a form out of sight kept its rows, or came back with an empty grid, with the

@@ -64,19 +64,22 @@ void tst_wDialogMessages::captionFitsTheTitleBar()
 
 void tst_wDialogMessages::enterGivesTheDefaultAnswer_data()
 {
-    QTest::addColumn<bool>("deletes");
+    QTest::addColumn<int>("kind"); // 0: a plain question, 1: a delete question, 2: one that drops typed input
     QTest::addColumn<bool>("withCancel");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("a question") << false << false << true;
-    QTest::newRow("a delete question") << true << false << false;
-    QTest::newRow("a delete question with 取消") << true << true << false;
+    QTest::newRow("a question") << 0 << false << true;
+    QTest::newRow("a delete question") << 1 << false << false;
+    QTest::newRow("a delete question with 取消") << 1 << true << false;
+    QTest::newRow("a question that drops typed input") << 2 << false << false;
+    QTest::newRow("a question that drops typed input, with 取消") << 2 << true << false;
 }
 
-// Would break if a question whose Yes deletes gave Yes to Enter: a reflexive Alt+X, Enter in a
-// list deleted its record.
+// Would break if a question whose Yes deletes, or drops what the operator typed, gave Yes to
+// Enter: a reflexive Alt+X, Enter in a list deleted its record, and Esc, Enter in an editor lost
+// its input.
 void tst_wDialogMessages::enterGivesTheDefaultAnswer()
 {
-    QFETCH(bool, deletes);
+    QFETCH(int, kind);
     QFETCH(bool, withCancel);
     std::unique_ptr<TMessageSink> previous = InstallMessageSink(std::make_unique<TDialogMessageSink>());
     WhenModal<QMessageBox>([](QMessageBox *box) {
@@ -84,9 +87,15 @@ void tst_wDialogMessages::enterGivesTheDefaultAnswer()
         QWidget *focused = QApplication::focusWidget();
         QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Return);
     });
+    const QString caption = QStringLiteral("食物成分");
     const QString text = QStringLiteral("确定删除当前食物吗？");
-    const bool answeredYes = deletes ? AskToDelete(QStringLiteral("食物成分"), text, withCancel)
-                                     : Messages().Ask(QStringLiteral("食物成分"), text, withCancel) == TMessageSink::Yes;
+    bool answeredYes = false;
+    if (kind == 1)
+        answeredYes = AskToDelete(caption, text, withCancel);
+    else if (kind == 2)
+        answeredYes = AskToCloseUnsaved(caption, withCancel);
+    else
+        answeredYes = Messages().Ask(caption, text, withCancel) == TMessageSink::Yes;
     InstallMessageSink(std::move(previous));
     QVERIFY(VerifyModalsAnswered());
     QTEST(answeredYes, "yes");

@@ -1,8 +1,11 @@
 // Module windows: the function buttons an operator's privileges allow, their captions, the
 // first function opened at once, the report designer key of the system window, the focus
-// shown on the buttons Tab stops on, the caption and pressed function after Esc closes a list, and
-// the list an Alt key shared by two lists acts on, the keys kept off a list another form covers, and
-// Esc in the report manager, which closes the report editor or the manager by their own closes.
+// shown on the controls Tab stops on (the report manager's too), the caption and pressed function
+// after Esc closes a list, the list an Alt key shared by two lists acts on, the keys kept off a
+// list another form covers, Esc in the report manager, which closes the report editor or the
+// manager by their own closes, and a second Ctrl+F8, which replaces the report manager only by its
+// own close.
+#include "FocusPicture.h"
 #include "RealMessageBoxes.h"
 #include "PaintWatch.h"
 #include "ShellFixture.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -42,6 +46,7 @@ private Q_SLOTS:
     void designerKey();
     void designerTakesTheKeys();
     void focusShows();
+    void focusShowsInTheReportManager();
     void escapeFollowsThePanel_data();
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void coveredListTakesNoKeys();
     void escapeInTheReportManager_data();
     void escapeInTheReportManager();
+    void unsavedReportOutlivesTheKeys_data();
+    void unsavedReportOutlivesTheKeys();
 
 private:
     //! The module window of the kind, the administrator logged in, at the screen's size and
@@ -56,6 +63,9 @@ private:
     std::unique_ptr<TfmModuleKvs> adminWindow(int kind);
     //! Tab to the function bar, then Down along it to the function; false when it is not reached.
     static bool arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *function);
+    //! The report manager that Ctrl+F8, pressed on 返回 of the system window once its first
+    //! function is done, shows; null (the test failed) when it does not show.
+    TfmReportManager *designerByKey(TfmModuleKvs &window);
     //! The nutrient list the base information window opens with, once it shows; null when it does not.
     static TfmCompositionManager *nutrientList(TfmModuleKvs &window);
     //! Answers the next message box with the button, reached by Tab from the one it gives the
@@ -93,6 +103,16 @@ bool tst_wModuleKvs::arrowTo(TfmModuleKvs *window, TqrFuntionSpeedButton *functi
     while (QApplication::focusWidget() != function && QApplication::focusWidget() != panel->GetButton(panel->GetButtonCount() - 1))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     return QApplication::focusWidget() == function;
+}
+
+TfmReportManager *tst_wModuleKvs::designerByKey(TfmModuleKvs &window)
+{
+    if (!QTest::qWaitFor([&] { return window.Activated() && !f->closedManagers.isEmpty(); }, TestModal::kLaterMs)
+        || !activate(&window) || !tabTo(moduleClose(&window)))
+        return nullptr;
+    press(Qt::Key_F8, Qt::ControlModifier);
+    auto *manager = window.ReportService() ? qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm()) : nullptr;
+    return manager && manager->isVisible() ? manager : nullptr;
 }
 
 TfmCompositionManager *tst_wModuleKvs::nutrientList(TfmModuleKvs &window)
@@ -253,9 +273,9 @@ void tst_wModuleKvs::designerTakesTheKeys()
     QCOMPARE(focused->objectName(), QStringLiteral("grdReports"));
 }
 
-// Would break if a button of the module window that Tab stops on (返回, a function of the bar, a
-// command of the list's tool bar) looked the same with and without the focus: the operator who
-// works by keyboard would not see where Enter goes.
+// Would break if a control of the module window that Tab stops on (返回, a function of the bar, a
+// command of the list's tool bar, the list) showed its focus faintly or not at all: the operator
+// who works by keyboard would not see where Enter goes.
 void tst_wModuleKvs::focusShows()
 {
     auto shown = adminWindow(TfmModuleKvs::kBaseInfo);
@@ -266,7 +286,9 @@ void tst_wModuleKvs::focusShows()
     TqrFuntionPanel *panel = window.FunctionPanel();
     QWidget *back = moduleClose(&window);
     QWidget *import = child<QToolButton>(list, "btnImport");
-    for (QWidget *button : {back, static_cast<QWidget *>(panel->GetButton(1)), import}) {
+    QWidget *grid = list->findChild<TvxStringGrid *>();
+    QVERIFY(grid);
+    for (QWidget *button : {back, static_cast<QWidget *>(panel->GetButton(1)), import, grid}) {
         QWidget *stop = button == panel->GetButton(1) ? panel->GetButton(0) : button;
         QVERIFY(tabTo(stop));
         if (stop != button) // the bar is one stop: the arrows move along it
@@ -277,7 +299,27 @@ void tst_wModuleKvs::focusShows()
         const QImage focused = window.grab(area).toImage();
         QTest::keyClick(button, Qt::Key_Tab);
         QVERIFY(!button->hasFocus());
-        QVERIFY2(window.grab(area).toImage() != focused, qPrintable(static_cast<QAbstractButton *>(button)->text() + QStringLiteral(" shows no focus")));
+        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(button->objectName() + QStringLiteral(" shows no plain focus mark")));
+    }
+}
+
+// Would break if a command of the report manager's tool bar (flat buttons) or its list of reports
+// showed its focus faintly or not at all, in the system window Ctrl+F8 opens it in.
+void tst_wModuleKvs::focusShowsInTheReportManager()
+{
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    QWidget *manager = designerByKey(window);
+    QVERIFY(manager);
+    for (const char *name : {"btnNew", "btnView", "btnImport", "btnExport", "btnRefresh", "btnReportPanel", "grdReports"}) {
+        QWidget *control = child<QWidget>(manager, name);
+        QVERIFY(tabTo(control));
+        const QRect area(control->mapTo(&window, QPoint(0, 0)), control->size());
+        const QImage focused = window.grab(area).toImage();
+        press(Qt::Key_Tab);
+        QVERIFY(!control->hasFocus());
+        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(QLatin1String(name) + QStringLiteral(" shows no plain focus mark")));
     }
 }
 
@@ -448,12 +490,8 @@ void tst_wModuleKvs::escapeInTheReportManager()
     auto shown = adminWindow(TfmModuleKvs::kSystem);
     QVERIFY(shown);
     TfmModuleKvs &window = *shown;
-    QTRY_VERIFY_WITH_TIMEOUT(window.Activated() && !f->closedManagers.isEmpty(), TestModal::kLaterMs);
-    QVERIFY(activate(&window));
-    QVERIFY(tabTo(moduleClose(&window)));
-    press(Qt::Key_F8, Qt::ControlModifier);
-    auto *manager = window.ReportService() ? qobject_cast<TfmReportManager *>(window.ReportService()->ReportDesignerForm()) : nullptr;
-    QVERIFY(manager && manager->isVisible());
+    TfmReportManager *manager = designerByKey(window);
+    QVERIFY(manager);
     QWidget *list = child<QWidget>(manager, "grdReports");
     QCOMPARE(QApplication::focusWidget(), list);
     // The arrows show the report of the row they reach, as a click does.
@@ -500,6 +538,65 @@ void tst_wModuleKvs::escapeInTheReportManager()
         QCOMPARE(QApplication::focusWidget(), list);
     }
     QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM SystemReports WHERE cReportName = 'Changed'")), 0);
+}
+
+void tst_wModuleKvs::unsavedReportOutlivesTheKeys_data()
+{
+    QTest::addColumn<bool>("designerKey"); // a second Ctrl+F8, else Esc in the editor
+    QTest::addColumn<bool>("yes");         // 是 reached by Tab, else Enter on the box's own choice
+    QTest::addRow("Ctrl+F8, Enter") << true << false;
+    QTest::addRow("Ctrl+F8, 是") << true << true;
+    QTest::addRow("Esc, Enter") << false << false;
+}
+
+// Would break if a second Ctrl+F8 dropped the report manager with a report whose changes are not
+// saved without asking, if it replaced the manager when the operator kept the changes, or if
+// Enter on the question, after Ctrl+F8 or Esc, answered 是 and lost what was typed.
+void tst_wModuleKvs::unsavedReportOutlivesTheKeys()
+{
+    QFETCH(bool, designerKey);
+    QFETCH(bool, yes);
+    TRealMessageBoxes boxes;
+    auto shown = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(shown);
+    TfmModuleKvs &window = *shown;
+    const QPointer<TfmReportManager> manager = designerByKey(window);
+    QVERIFY(manager);
+    press(Qt::Key_Down); // the first report, shown in the editor
+    const QPointer<TfmReportManageForm> editor = manager->ReportForm();
+    QVERIFY(editor && editor->isVisible());
+    const QPointer<QPlainTextEdit> description = child<QPlainTextEdit>(editor, "edtReportDesc");
+    const QString stored = description->toPlainText();
+    click(description);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("XG"));
+    QCOMPARE(description->toPlainText(), stored + QStringLiteral("XG"));
+
+    QString asked;
+    if (yes)
+        answerNextBox(QMessageBox::Yes, &asked);
+    else
+        EnterOnNextBox(nullptr, &asked);
+    // The key reaches the window as the keyboard sends it; pressed in the description, its last
+    // release would go to the control the key has just taken away.
+    if (designerKey)
+        QTest::keyClick(&window, Qt::Key_F8, Qt::ControlModifier);
+    else
+        press(Qt::Key_Escape);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(asked, QStringLiteral("数据已更改但还没有保存，确认要关闭吗？"));
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    if (yes) {
+        QTRY_VERIFY_WITH_TIMEOUT(!manager && !editor, TestModal::kLaterMs);
+        QWidget *fresh = window.ReportService()->ReportDesignerForm();
+        QVERIFY(fresh && fresh->isVisible());
+    } else {
+        QCOMPARE(window.ReportService()->ReportDesignerForm(), static_cast<QWidget *>(manager.data()));
+        QVERIFY(manager->isVisible() && editor && editor->isVisible());
+        QCOMPARE(description->toPlainText(), stored + QStringLiteral("XG"));
+        QCOMPARE(QApplication::focusWidget(), description.data());
+    }
+    QCOMPARE(TShellFixture::scalar(QStringLiteral("SELECT count(*) FROM SystemReports WHERE cReportDesc LIKE '%XG'")), 0);
 }
 
 QTEST_MAIN(tst_wModuleKvs)

@@ -1,0 +1,117 @@
+#include "wFocusMark.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+//! The colour of the program's own focus frames (the module window's function bar).
+const QColor kRingColour(0x1f, 0x6f, 0xb2);
+constexpr int kRingWidth = 2;
+
+//! The ring: a child laid over the whole control, painting only its edge, above the control's
+//! own children (a list's rows, its scroll bars), so that it shows in every paint of the control
+//! and in its grab. It takes no mouse and no focus.
+class TFocusRing : public QWidget
+{
+public:
+    explicit TFocusRing(QWidget *control) : QWidget(control), m_control(control)
+    {
+        setObjectName(QStringLiteral("kvsFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        if (auto *bar = qobject_cast<QTabBar *>(control))
+            connect(bar, &QTabBar::currentChanged, this, qOverload<>(&QWidget::update));
+        control->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+            follow();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QRect ring = rect();
+        if (auto *bar = qobject_cast<QTabBar *>(m_control.data()); bar && bar->currentIndex() >= 0)
+            ring = bar->tabRect(bar->currentIndex()) & rect();
+        QPainter p(this);
+        QPen pen(kRingColour, kRingWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawRect(QRectF(ring).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
+    }
+
+private:
+    //! Covers the control and stays above the children it gains.
+    void follow()
+    {
+        if (!m_control)
+            return;
+        setGeometry(m_control->rect());
+        raise();
+    }
+
+    QPointer<QWidget> m_control;
+};
+
+//! Whether the control gets the ring while it holds the focus.
+bool marks(const QWidget *control)
+{
+    if (!control || control->property(FocusMark::kDrawsOwnFocus).toBool())
+        return false;
+    // A list that drops down from a combo box is the combo's, which shows its own choice.
+    if (control->window()->windowType() == Qt::Popup)
+        return false;
+    if (qobject_cast<const QAbstractItemView *>(control) || qobject_cast<const QTabBar *>(control))
+        return true;
+    const auto *button = qobject_cast<const QToolButton *>(control);
+    return button && button->autoRaise();
+}
+
+//! Puts the ring on the control that takes the focus, and takes it off the one that loses it.
+class TFocusMarks : public QObject
+{
+public:
+    explicit TFocusMarks(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("kvsFocusMarks"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { moveTo(now); });
+    }
+
+private:
+    void moveTo(QWidget *control)
+    {
+        if (m_ring && m_ring->parentWidget() == control)
+            return;
+        delete m_ring.data();
+        if (marks(control)) {
+            m_ring = new TFocusRing(control);
+            m_ring->show();
+        }
+    }
+
+    QPointer<TFocusRing> m_ring;
+};
+
+} // namespace
+
+namespace FocusMark {
+
+void Install()
+{
+    if (!qApp || qApp->findChild<QObject *>(QStringLiteral("kvsFocusMarks"), Qt::FindDirectChildrenOnly))
+        return;
+    new TFocusMarks(qApp);
+}
+} // namespace FocusMark

@@ -1,0 +1,93 @@
+// Every control Tab stops on shows that it has the focus: grids, trees, tab bars and flat tool
+// buttons, which the style leaves plain or marks only faintly, show the program's mark, in a
+// plain form and under a window's style sheet (as in a module window).
+#include "FocusPicture.h"
+#include "Hand.h"
+#include "TestModal.h"
+#include "wBaseForm.h"
+#include "wTvxStringGrid.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+class tst_wFocusMark : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { VerifyModalsAnswered(); }
+    void focusShows_data();
+    void focusShows();
+};
+
+void tst_wFocusMark::focusShows_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("styleSheet"); // the window has one, as a module window does
+    for (const bool sheet : {false, true}) {
+        const char *under = sheet ? ", under a style sheet" : "";
+        for (const char *control : {"grid", "empty grid", "tree", "tab bar", "flat tool button"})
+            QTest::addRow("%s%s", control, under) << QString::fromLatin1(control) << sheet;
+    }
+}
+
+// Would break if a control that Tab stops on showed its focus faintly or not at all: the operator
+// who works by keyboard would not see where the next key or the typed text goes.
+void tst_wFocusMark::focusShows()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, styleSheet);
+    TBaseForm form;
+    if (styleSheet)
+        form.setStyleSheet(QStringLiteral("#edtFirst { color: #1d3d5c; } QToolButton:hover { background: #cfe3f4; }"));
+    auto *layout = new QVBoxLayout(&form);
+    auto *first = new QLineEdit(&form);
+    first->setObjectName(QStringLiteral("edtFirst"));
+    layout->addWidget(first);
+    QWidget *target = nullptr;
+    if (control.endsWith(QLatin1String("grid"))) {
+        auto *grid = new TvxStringGrid(&form);
+        SetupGridColumns({QStringLiteral("名称=cName,80"), QStringLiteral("数量=#cCount,60")}, grid);
+        grid->ResizeRows(6); // titles, four rows and the key row
+        if (control == QLatin1String("grid"))
+            for (int r = 1; r <= 4; ++r)
+                grid->SetCells(1, r, QStringLiteral("食物%1").arg(r));
+        target = grid;
+    } else if (control == QLatin1String("tree")) {
+        auto *tree = new QTreeWidget(&form);
+        new QTreeWidgetItem(tree, {QStringLiteral("报表")});
+        new QTreeWidgetItem(tree, {QStringLiteral("数据")});
+        target = tree;
+    } else if (control == QLatin1String("tab bar")) {
+        auto *pages = new QTabWidget(&form);
+        pages->addTab(new QWidget, QStringLiteral("营养分析"));
+        pages->addTab(new QWidget, QStringLiteral("生产步骤"));
+        layout->addWidget(pages);
+        target = pages->tabBar();
+    } else {
+        auto *button = new QToolButton(&form);
+        button->setText(QStringLiteral("新建"));
+        button->setAutoRaise(true);
+        target = button;
+    }
+    if (!target->parentWidget() || target->parentWidget() == &form)
+        layout->addWidget(target);
+    layout->addWidget(new QLineEdit(&form));
+    form.resize(400, 300);
+    form.show();
+    QVERIFY(activate(&form));
+    first->setFocus(Qt::TabFocusReason);
+    QVERIFY(tabTo(target));
+    const QImage focused = target->grab().toImage();
+    press(Qt::Key_Tab);
+    QVERIFY(!target->hasFocus());
+    QVERIFY2(ShowsFocusPlainly(focused, target->grab().toImage()), qPrintable(control + QStringLiteral(" shows no plain focus mark")));
+}
+
+QTEST_MAIN(tst_wFocusMark)
+#include "tst_wFocusMark.moc"
