@@ -115,6 +115,8 @@ const std::vector<TKnownFault> kKnownFaults = {
     // for the result page and its report, before 完成.
     {"TfmNutritionalAssessmentWizard", "enter", "TMenuAssessmentResult: 0 rows gone",
      "by design: the evaluation wizard's 下一步 writes the run's results for its result page and report; the walk counts it as a store"},
+    {"TfmNutritionalAssessmentWizard", "enter", "SystemOperateLog",
+     "by design: the audit lines of the evaluation wizard's results follow their write (read where the log tables share the database)"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
@@ -524,9 +526,12 @@ private:
     void findingOfRows(const QString &cls, const QString &check, const QString &lead, const QStringList &tables)
     {
         QStringList left;
-        for (const QString &table : tables)
-            if (!known(cls, check, lead + table, table, true))
+        for (const QString &table : tables) {
+            // The table without its schema (PostgreSQL keeps the log tables in a schema of their own).
+            const int dot = table.lastIndexOf(u'.', table.indexOf(u':'));
+            if (!known(cls, check, lead + table, table.mid(dot + 1), true))
                 left << table;
+        }
         if (!left.isEmpty())
             add(QStringLiteral("%1 [%2]: %3").arg(cls, check, lead + left.join(QStringLiteral("; "))));
     }
@@ -593,6 +598,15 @@ private:
             return;
         }
         QPointer<QWidget> guard(w);
+        if (m_moduleOpening && m_share != 0) {
+            // The first function's window, opened with its module: crawled in the first function's share.
+            activate(w);
+            checkAll(w);
+            const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+            closeWindow(guard);
+            m_boxAnswer = was;
+            return;
+        }
         // The command that opened the window asks for it again, for its save walk, when the
         // window walked to a save; the windows its commands open answer to their own commands.
         bool *const walkedToSave = std::exchange(m_wantSave, nullptr);
@@ -817,8 +831,13 @@ private:
             --m_depth;
             return;
         }
-        if (qobject_cast<TfmModuleKvs *>(w))
+        if (qobject_cast<TfmModuleKvs *>(w)) {
             w->resize(1366, 768);
+            // A first function that opens a window does so from the event loop, as early as the
+            // activation's wait.
+            m_moduleOpening = true;
+            m_openedWithModule = m_opened;
+        }
         activate(w);
         trace(QStringLiteral("window %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
         if (auto *module = qobject_cast<TfmModuleKvs *>(w)) {
@@ -850,8 +869,10 @@ private:
     void crawlModule(TfmModuleKvs *module)
     {
         check(module);
-        // The first function's form comes from the event loop; the buttons are pressed either way.
-        static_cast<void>(QTest::qWaitFor([module] { return topForm(module) != nullptr; }, 10000));
+        // The first function's form comes from the event loop (or its window, which the wait
+        // answers); the buttons are pressed either way.
+        static_cast<void>(QTest::qWaitFor([module, this] { return topForm(module) != nullptr || m_opened != m_openedWithModule; }, 10000));
+        m_moduleOpening = false;
         TqrFuntionPanel *panel = module->FunctionPanel();
         for (int i = 0; i < panel->GetButtonCount(); ++i) {
             if (!module->isVisible())
@@ -2058,6 +2079,9 @@ private:
     QString m_menuOf;
     bool *m_menuChose = nullptr;
     bool m_walking = false;
+    //! The module window is opening: the window shown now is its first function's.
+    bool m_moduleOpening = false;
+    int m_openedWithModule = 0;
     int m_depth = 0;
     TBoxAnswer m_boxAnswer = TBoxAnswer::Escape;
     int m_boxes = 0;
