@@ -41,6 +41,7 @@
 // kKnownFaults, which name the fault being mended; a finding about stored rows is matched table by
 // table, so that one expected difference cannot hide another.
 #include "../basedata/CompanyFixture.h"
+#include "../basedata/ItemFixture.h"
 #include "../basedata/OrgFixture.h"
 #include "RealMessageBoxes.h"
 #include "ShellWithPatient.h"
@@ -2130,22 +2131,11 @@ void tst_wSweep::seedRecords(int patientKey)
     const int contact = AddContact(engine, QStringLiteral("0912"), QStringLiteral("李经理"));
     const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
     AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
-    auto item = engine->NewObject<TBaseItem>();
-    item->Clear();
-    item->SetItemCode(QStringLiteral("0901"));
-    item->SetShortName(QStringLiteral("大米"));
-    item->SetGoodsName(QStringLiteral("大米"));
-    item->Insert();
     TItemTreeRows itemRows(engine->Connection());
     const int grain = itemRows.InsertRow(0, QStringLiteral("粮食"), -1, inkCategory);
-    itemRows.InsertRow(grain, QStringLiteral("大米"), item->ID(), inkItem);
+    itemRows.InsertRow(grain, QStringLiteral("大米"), ItemFixture::AddItem(engine, QStringLiteral("0901"), QStringLiteral("大米")), inkItem);
     // An item filed under no category yet, for the item sorting's "<<" to file.
-    auto loose = engine->NewObject<TBaseItem>();
-    loose->Clear();
-    loose->SetItemCode(QStringLiteral("0902"));
-    loose->SetShortName(QStringLiteral("小米"));
-    loose->SetGoodsName(QStringLiteral("小米"));
-    loose->Insert();
+    ItemFixture::AddItem(engine, QStringLiteral("0902"), QStringLiteral("小米"));
 
     // The first report of the list asks for a record of each kind that has a chooser of its own,
     // so that its query conditions lead to the choosers and, through them, to the editors.
