@@ -1532,7 +1532,9 @@ private:
             QTest::keyClick(now, Qt::Key_Tab);
             if (!now || with.isNull() || QApplication::focusWidget() == now)
                 continue;
-            if (with == now->grab().toImage())
+            const bool same = with == now->grab().toImage();
+            trace(QStringLiteral("focus mark of %1: %2").arg(nameOf(now), same ? QStringLiteral("none") : QStringLiteral("shown")));
+            if (same)
                 finding(formOf(now) ? QString::fromLatin1(formOf(now)->metaObject()->className()) : cls, QStringLiteral("focus mark"),
                         QStringLiteral("%1, reached by Tab, looks as it does without the focus").arg(nameOf(now)));
         }
