@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QThread>
 #include <QUrl>
@@ -1310,6 +1312,7 @@ bool TSafeTextDocument::SetSafeHtml(const QString &html)
     // The pictures of the text shown before go with it.
     clear();
     m_picturePixels = 0;
+    m_decoded.clear();
     m_problem = Check(html);
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
@@ -1357,6 +1360,7 @@ bool TSafeTextDocument::SetSafePlainText(const QString &content)
 {
     clear();
     m_picturePixels = 0;
+    m_decoded.clear();
     m_problem.clear();
     if (content.size() > kMaxTextChars)
         m_problem = QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
@@ -1390,7 +1394,7 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     // is decoded; a picture whose data decodes to another size is not shown.
     const QSize size = headerSize(data);
     const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    if (pixels <= 0 || m_picturePixels + pixels > kMaxPicturePixels) {
+    if (pixels <= 0 || !roomForPicture(pixels)) {
         qCWarning(lcRichText) << "picture over the budget or of no readable size not loaded";
         return nothing;
     }
@@ -1398,6 +1402,7 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     if (image.isNull() || image.size() != size)
         return nothing;
     m_picturePixels += pixels;
+    m_decoded.insert(name, pixels);
     // Kept decoded as the document is, so that Qt decodes it once and not again at every size
     // query and paint: a pixmap where Qt's image handler draws pixmaps (the program's own
     // thread), a picture elsewhere.
@@ -1406,4 +1411,44 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     const QVariant decoded = guiThread ? QVariant(QPixmap::fromImage(image)) : QVariant(image);
     addResource(type, name, decoded);
     return decoded;
+}
+
+bool TSafeTextDocument::roomForPicture(qint64 pixels)
+{
+    if (m_picturePixels + pixels <= kMaxPicturePixels)
+        return true;
+    // Pictures deleted in an editor stay decoded in the document, and would hold their share of
+    // the budget until the next whole text: let go of those the text no longer names. One that
+    // comes back (by undo) is decoded again, within the budget, when it is next shown.
+    QSet<QUrl> shown;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                shown.insert(baseUrl().resolved(QUrl(format.toImageFormat().name())));
+        }
+    }
+    for (auto it = m_decoded.begin(); it != m_decoded.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // An empty resource is no resource: the next use asks loadResource again.
+        addResource(QTextDocument::ImageResource, it.key(), QVariant());
+        m_picturePixels -= it.value();
+        it = m_decoded.erase(it);
+    }
+    return m_picturePixels + pixels <= kMaxPicturePixels;
+}
+
+TPictureLoad PictureLoadOf(const QString &source)
+{
+    if (!source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    TPictureLoad load;
+    dataUrlLength(source, 0, load.bytes);
+    const QSize size = headerSize(dataUrlBytes(source));
+    if (size.isValid())
+        load.pixels = qint64(size.width()) * size.height();
+    return load;
 }

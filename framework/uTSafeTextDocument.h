@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QUrl>
 #include <optional>
 
 //! A tool tip that shows the text as it stands: Qt reads a tip that looks like markup as rich
@@ -104,9 +105,25 @@ private:
     //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
     //! as before.
     void boundLayout();
+    //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
+    //! after letting go of those the text no longer shows.
+    bool roomForPicture(qint64 pixels);
 
     QString m_problem;
     std::optional<QTextOption::WrapMode> m_ownerWrap;
     std::optional<QFont::StyleStrategy> m_ownerStrategy;
     qint64 m_picturePixels = 0;
+    //! The pictures kept decoded, with their pixels.
+    QHash<QUrl, qint64> m_decoded;
 };
+
+//! What pictures take of a text's picture budgets: their data as stored and their pixels.
+struct TPictureLoad
+{
+    qint64 bytes = 0;
+    qint64 pixels = 0;
+};
+
+//! The load of one picture a text names by its source, as Check counts it against
+//! kMaxPictureBytes and kMaxPicturePixels: nothing for a source that is not data the text carries.
+TPictureLoad PictureLoadOf(const QString &source);

@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,6 +55,138 @@ QSize shownSize(const QSize &size)
                  std::max(1, int(std::lround(double(size.height()) * TvxRichEdit::kShownWidth / size.width()))));
 }
 
+//! The "<img>" of the PNG data of a picture of the size, at the size it shows at.
+QString imgHtml(const QByteArray &png, const QSize &size)
+{
+    const QSize shown = shownSize(size);
+    return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />").arg(dataUri(png)).arg(shown.width()).arg(shown.height());
+}
+
+//! The narrowest picture the editor stores.
+constexpr int kMinPictureWidth = 16;
+
+qint64 area(const QSize &size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+//! The picture as PNG data at most kMaxPictureWidth wide, of at most maxPixels pixels and
+//! maxBytes of data and no narrower than minWidth; empty when it cannot be made so. size, when
+//! given, takes the size of the picture the data holds.
+QByteArray pngWithin(const QImage &image, qint64 maxPixels, qint64 maxBytes, int minWidth, QSize *size = nullptr)
+{
+    if (image.isNull() || image.width() < minWidth)
+        return QByteArray();
+    const auto heightAt = [&image](int width) {
+        return std::max<qint64>(1, std::llround(double(image.height()) * width / image.width()));
+    };
+    int width = std::min(image.width(), TvxRichEdit::kMaxPictureWidth);
+    if (width * heightAt(width) > maxPixels) {
+        width = int(image.width() * std::sqrt(double(std::max<qint64>(0, maxPixels)) / double(area(image.size()))));
+        while (width > minWidth && width * heightAt(width) > maxPixels)
+            --width;
+    }
+    if (width < minWidth)
+        return QByteArray();
+    QImage picture = width == image.width() ? image : image.scaledToWidth(width, Qt::SmoothTransformation);
+    // Qt may round the height another way than heightAt.
+    while (area(picture.size()) > maxPixels && picture.width() > minWidth)
+        picture = image.scaledToWidth(picture.width() - 1, Qt::SmoothTransformation);
+    if (area(picture.size()) > maxPixels)
+        return QByteArray();
+    for (int attempt = 0; attempt < 12 && picture.height() >= 1; ++attempt) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "PNG"))
+            return QByteArray();
+        if (png.size() <= maxBytes) {
+            if (size)
+                *size = picture.size();
+            return png;
+        }
+        if (picture.width() <= minWidth)
+            break;
+        // PNG data grows about with the area: shrink both sides by the root of the excess.
+        const double factor = std::sqrt(double(maxBytes) / double(png.size())) * 0.95;
+        picture = picture.scaledToWidth(std::max(minWidth, int(picture.width() * factor)), Qt::SmoothTransformation);
+    }
+    return QByteArray();
+}
+
+//! How a picture goes into an article.
+enum class TFit { Whole, Scaled, Unreadable, NoRoom };
+
+struct TFitted
+{
+    QByteArray png; // empty: left out
+    QSize size;
+    TFit fit = TFit::Unreadable;
+    bool byPixels = false; // the budget that scaled or refused it: the pixels, else the data
+};
+
+//! The picture as the article can take it beside the pictures it keeps: whole within the editor's
+//! limits, or scaled down to what the article's budgets leave, which its save holds it to. Never
+//! below the width it shows at in the text (shownWidth): it would show coarser than the others
+//! and than the operator saw it, and the next picture would find the same lack of room. uses: how
+//! often the text shows it.
+TFitted fitted(const QImage &image, int shownWidth, const TPictureLoad &kept, int uses = 1)
+{
+    TFitted f;
+    f.png = pngWithin(image, std::numeric_limits<qint64>::max(), TvxRichEdit::kMaxPictureBytes, kMinPictureWidth, &f.size);
+    if (f.png.isEmpty())
+        return f;
+    const qint64 leftPixels = (TSafeTextDocument::kMaxPicturePixels - kept.pixels) / uses;
+    const qint64 leftBytes = (TSafeTextDocument::kMaxPictureBytes - kept.bytes) / uses;
+    f.byPixels = area(f.size) > leftPixels;
+    if (!f.byPixels && f.png.size() <= leftBytes) {
+        f.fit = TFit::Whole;
+        return f;
+    }
+    const int floor = std::min(f.size.width(), shownWidth);
+    const qint64 floorPixels = qint64(floor) * std::max<qint64>(1, std::llround(double(f.size.height()) * floor / f.size.width()));
+    f.png = pngWithin(image, leftPixels, std::min(TvxRichEdit::kMaxPictureBytes, leftBytes), floor, &f.size);
+    f.fit = f.png.isEmpty() ? TFit::NoRoom : TFit::Scaled;
+    if (f.png.isEmpty())
+        f.byPixels = floorPixels > leftPixels;
+    return f;
+}
+
+//! What the pictures of the document take, each as often as it shows, those from from up to to
+//! aside.
+TPictureLoad loadOf(const QTextDocument &document, int from = 0, int to = 0)
+{
+    QHash<QString, TPictureLoad> known;
+    TPictureLoad load;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            // Each character of the fragment shows the picture once.
+            const int start = f.position();
+            const int end = start + f.length();
+            const int uses = f.length() - std::max(0, std::min(end, to) - std::max(start, from));
+            if (uses <= 0)
+                continue;
+            const QString name = f.charFormat().toImageFormat().name();
+            auto one = known.constFind(name);
+            if (one == known.constEnd())
+                one = known.insert(name, PictureLoadOf(name));
+            load.bytes += one->bytes * uses;
+            load.pixels += one->pixels * uses;
+        }
+    }
+    return load;
+}
+
+//! The budget of an article's pictures, as its save names it.
+QString budgetText(bool pixels)
+{
+    return pixels ? QStringLiteral("文章的图片共不能超过%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000)
+                  : QStringLiteral("文章的图片不能超过%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
+}
+
 } // namespace
 
 TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
@@ -90,24 +223,7 @@ bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind
 
 QByteArray TvxRichEdit::PicturePng(const QImage &image)
 {
-    if (image.isNull())
-        return QByteArray();
-    QImage picture = image;
-    if (picture.width() > kMaxPictureWidth)
-        picture = picture.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation);
-    for (int attempt = 0; attempt < 12 && picture.width() >= 16 && picture.height() >= 1; ++attempt) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.save(&buffer, "PNG"))
-            return QByteArray();
-        if (png.size() <= kMaxPictureBytes)
-            return png;
-        // PNG data grows about with the area: shrink both sides by the root of the excess.
-        const double factor = std::sqrt(double(kMaxPictureBytes) / double(png.size())) * 0.95;
-        picture = picture.scaledToWidth(std::max(1, int(picture.width() * factor)), Qt::SmoothTransformation);
-    }
-    return QByteArray();
+    return pngWithin(image, std::numeric_limits<qint64>::max(), kMaxPictureBytes, kMinPictureWidth);
 }
 
 QString TvxRichEdit::PictureHtml(const QImage &image)
@@ -115,36 +231,51 @@ QString TvxRichEdit::PictureHtml(const QImage &image)
     const QByteArray png = PicturePng(image);
     if (png.isEmpty())
         return QString();
-    const QSize shown = shownSize(QImage::fromData(png).size());
-    return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />").arg(dataUri(png)).arg(shown.width()).arg(shown.height());
+    return imgHtml(png, QImage::fromData(png).size());
 }
 
-void TvxRichEdit::refusePicture(const QString &what)
+void TvxRichEdit::refusePicture(const QString &what, const QString &why, int scaled)
 {
-    Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()),
-                    QStringLiteral("无法插入图片%1：图片无法读取，或缩小后仍超过%2MB。").arg(what).arg(kMaxPictureBytes / (1024 * 1024)));
+    QString text = QStringLiteral("无法插入图片%1：%2。")
+                       .arg(what, why.isEmpty() ? QStringLiteral("图片无法读取，或缩小后仍超过%1MB").arg(kMaxPictureBytes / (1024 * 1024))
+                                                : why + QStringLiteral("，余下的容量不够"));
+    if (scaled > 0)
+        text += QStringLiteral("另有%1张图片已缩小后插入。").arg(scaled);
+    Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()), text);
+}
+
+TPictureLoad TvxRichEdit::picturesKept() const
+{
+    const QTextCursor cursor = textCursor();
+    return loadOf(*document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+bool TvxRichEdit::insertPicture(const QImage &image, const QString &what)
+{
+    const TFitted picture = fitted(image, kShownWidth, picturesKept());
+    if (picture.png.isEmpty()) {
+        refusePicture(what, picture.fit == TFit::NoRoom ? budgetText(picture.byPixels) : QString());
+        return false;
+    }
+    textCursor().insertHtml(imgHtml(picture.png, picture.size));
+    if (picture.fit == TFit::Scaled)
+        Messages().Show(TMessageSink::Kind::Information, CaptionOf(window()),
+                        QStringLiteral("图片%1已缩小为%2×%3像素后插入：%4。")
+                            .arg(what)
+                            .arg(picture.size.width())
+                            .arg(picture.size.height())
+                            .arg(budgetText(picture.byPixels)));
+    return true;
 }
 
 bool TvxRichEdit::InsertPicture(const QImage &image)
 {
-    const QString html = PictureHtml(image);
-    if (html.isEmpty()) {
-        refusePicture(QString());
-        return false;
-    }
-    textCursor().insertHtml(html);
-    return true;
+    return insertPicture(image, QString());
 }
 
 bool TvxRichEdit::InsertPictureFile(const QString &path)
 {
-    const QString html = PictureHtml(QImage(path));
-    if (html.isEmpty()) {
-        refusePicture(QStringLiteral("“%1”").arg(QFileInfo(path).fileName()));
-        return false;
-    }
-    textCursor().insertHtml(html);
-    return true;
+    return insertPicture(QImage(path), QStringLiteral("“%1”").arg(QFileInfo(path).fileName()));
 }
 
 bool TvxRichEdit::canInsertFromMimeData(const QMimeData *source) const
@@ -154,8 +285,18 @@ bool TvxRichEdit::canInsertFromMimeData(const QMimeData *source) const
 
 void TvxRichEdit::insertFromMimeData(const QMimeData *source)
 {
-    // Text copied inside the program already holds its pictures as data.
+    // Text copied inside the program already holds its pictures as data; each copy of a picture
+    // counts again against the article's budgets.
     if (source->hasFormat(kFragmentMime)) {
+        TSafeTextDocument copied;
+        QTextCursor(&copied).insertFragment(QTextDocumentFragment::fromHtml(QString::fromUtf8(source->data(kFragmentMime)), &copied));
+        const TPictureLoad adds = loadOf(copied);
+        const TPictureLoad kept = picturesKept();
+        const bool overPixels = kept.pixels + adds.pixels > TSafeTextDocument::kMaxPicturePixels;
+        if (overPixels || kept.bytes + adds.bytes > TSafeTextDocument::kMaxPictureBytes) {
+            refusePicture(QString(), budgetText(overPixels));
+            return;
+        }
         QTextEdit::insertFromMimeData(source);
         return;
     }
@@ -203,21 +344,32 @@ void TvxRichEdit::insertHtmlWithPictures(const QString &html)
         QSize shown;
     };
     QList<Change> changes;
+    TPictureLoad kept = picturesKept();
+    int scaled = 0;
+    int refused = 0;
+    bool byPixels = false;
     for (QTextBlock b = pasted.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (!f.charFormat().isImageFormat())
                 continue;
             const QTextImageFormat format = f.charFormat().toImageFormat();
-            const QByteArray png = PicturePng(pictureOf(format.name()));
+            const int width = format.width() > 0 ? std::min(int(format.width()), kShownWidth) : kShownWidth;
+            const TFitted picture = fitted(pictureOf(format.name()), width, kept, f.length());
             Change c{f.position(), f.length(), QString(), QSize()};
-            if (!png.isEmpty()) {
-                c.source = dataUri(png);
-                const QSize natural = QImage::fromData(png).size();
+            if (!picture.png.isEmpty()) {
+                c.source = dataUri(picture.png);
+                const QSize natural = picture.size;
                 const QSize given = format.width() > 0
                     ? QSize(int(format.width()), std::max(1, int(format.width() * natural.height() / natural.width())))
                     : natural;
                 c.shown = shownSize(given);
+                kept.bytes += picture.png.size() * f.length();
+                kept.pixels += qint64(natural.width()) * natural.height() * f.length();
+            }
+            if (picture.fit == TFit::Scaled || picture.fit == TFit::NoRoom) {
+                ++(picture.fit == TFit::Scaled ? scaled : refused);
+                byPixels = byPixels || picture.byPixels;
             }
             changes << c;
         }
@@ -238,4 +390,9 @@ void TvxRichEdit::insertHtmlWithPictures(const QString &html)
         cursor.setCharFormat(format);
     }
     textCursor().insertFragment(QTextDocumentFragment(&pasted));
+    if (refused > 0)
+        refusePicture(QStringLiteral("（%1张）").arg(refused), budgetText(byPixels), scaled);
+    else if (scaled > 0)
+        Messages().Show(TMessageSink::Kind::Information, CaptionOf(window()),
+                        QStringLiteral("粘贴的图片有%1张已缩小后插入：%2。").arg(scaled).arg(budgetText(byPixels)));
 }

@@ -4,12 +4,15 @@
 #include <QTextEdit>
 
 class QImage;
+struct TPictureLoad;
 
 //! A rich-text editor whose text is kept as Qt HTML with its pictures inside it: a picture that is
 //! pasted, dropped or inserted from a file goes into the HTML as PNG data, so it is saved,
 //! reloaded and printed with the text (a picture the editor merely holds as a resource would be
 //! lost on saving). Pictures are scaled down to kMaxPictureWidth pixels and until their data is
-//! at most kMaxPictureBytes; pasted HTML keeps only pictures it can embed.
+//! at most kMaxPictureBytes; pasted HTML keeps only pictures it can embed. A picture is inserted
+//! only within what the article's pictures leave of the budgets its save holds them to, scaled
+//! down to fit when it can still show at its size, refused otherwise, the operator told either way.
 class TvxRichEdit : public QTextEdit
 {
     Q_OBJECT
@@ -33,9 +36,11 @@ public:
     static QByteArray PicturePng(const QImage &image);
     //! The "<img>" of a picture, PNG data inside; empty when the picture cannot be embedded.
     static QString PictureHtml(const QImage &image);
-    //! Inserts the picture at the caret; false (the operator told) when it cannot be embedded.
+    //! Inserts the picture at the caret; false (the operator told) when it cannot be embedded or
+    //! the article has no room left for it.
     bool InsertPicture(const QImage &image);
-    //! Inserts the picture file at the caret; false (the operator told) when it is no picture.
+    //! Inserts the picture file at the caret; false (the operator told) when it is no picture or
+    //! the article has no room left for it.
     bool InsertPictureFile(const QString &path);
 
 Q_SIGNALS:
@@ -48,5 +53,11 @@ protected:
 
 private:
     void insertHtmlWithPictures(const QString &html);
-    void refusePicture(const QString &what);
+    bool insertPicture(const QImage &image, const QString &what);
+    //! What the pictures of the article take now, those of the selection an insertion replaces
+    //! aside.
+    TPictureLoad picturesKept() const;
+    //! Tells the operator that a picture was left out and why: the picture itself, or the budget
+    //! that has no room left; and how many others of the same insertion were scaled down to fit.
+    void refusePicture(const QString &what, const QString &why = QString(), int scaled = 0);
 };

@@ -19,20 +19,25 @@
 #include "wTreeUtils.h"
 #include "wTvxRichEdit.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -71,6 +76,66 @@ int pictureCount(const QString &html, int *widest = nullptr)
     return n;
 }
 
+//! A camera's photograph: a soft gradient under grain of the strength given (0 to 255), which sets
+//! how much data it keeps once stored, and a mark of its own, so that no two are one picture.
+QImage cameraPhoto(const QSize &size, int grain, int mark)
+{
+    static QHash<QString, QImage> made;
+    const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(grain);
+    if (!made.contains(key)) {
+        QImage image(size, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(size.width() + grain));
+        const int w = size.width();
+        const int h = size.height();
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const quint32 r = random.generate();
+                const auto channel = [&](int shift, int base) { return std::min(255, base + int((r >> shift) & 0xff) * grain / 256); };
+                line[x] = qRgb(channel(0, 40 + 150 * x / w), channel(8, 60 + 120 * y / h), channel(16, 170 - 90 * x / w));
+            }
+        }
+        made.insert(key, image);
+    }
+    QImage photo = made.value(key);
+    QPainter(&photo).fillRect(QRect(0, 0, size.width() / 10, size.height() / 10), QColor::fromHsv(mark * 37 % 360, 200, 220));
+    return photo;
+}
+
+//! The pictures a document shows, in order: their source and their size as their data has it.
+QList<QPair<QString, QSize>> picturesOf(const QTextDocument *document)
+{
+    QList<QPair<QString, QSize>> out;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            QByteArray data = QByteArray::fromBase64(name.mid(name.indexOf(QLatin1Char(',')) + 1).toLatin1());
+            QBuffer buffer(&data);
+            const QSize size = QImageReader(&buffer).size();
+            for (int i = 0; i < it.fragment().length(); ++i)
+                out.append({name, size});
+        }
+    }
+    return out;
+}
+
+//! The pictures of the document that show blank: the document, asked for them as its painting
+//! asks, gives something other than the picture its data holds.
+QStringList blankPictures(QTextDocument *document)
+{
+    QStringList blank;
+    const auto pictures = picturesOf(document);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QVariant shown = document->resource(QTextDocument::ImageResource, QUrl(pictures.at(i).first));
+        if (qvariant_cast<QPixmap>(shown).size() != pictures.at(i).second)
+            blank << QString::number(i + 1);
+    }
+    return blank;
+}
+
 } // namespace
 
 class tst_wKnowledge : public QObject
@@ -98,6 +163,9 @@ private Q_SLOTS:
     void toolBarFitsANarrowPanel();
     void articleWrittenByHand();
     void bodyGrownByPastesIsNotSaved();
+    void picturesKeepWithinTheArticle_data();
+    void picturesKeepWithinTheArticle();
+    void deletedPicturesLeaveTheirRoom();
 
 private:
     template <typename T>
@@ -717,6 +785,125 @@ void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
     QCOMPARE(fx->db->scalar(contentSql).toString(), saved);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), 1);
     QVERIFY(body->document()->isModified());
+}
+
+void tst_wKnowledge::picturesKeepWithinTheArticle_data()
+{
+    QTest::addColumn<QString>("way"); // 粘贴 a picture, 粘贴 markup naming two picture files, 插入图片
+    QTest::addColumn<QSize>("camera");
+    QTest::addColumn<int>("grain");
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<int>("whole"); // the photos that go in as the editor makes any picture
+    QTest::addColumn<QString>("bound"); // the budget that scales or refuses the rest
+    const QString pixels = QStringLiteral("%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000);
+    const QString data = QStringLiteral("%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
+    QTest::newRow("landscape photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 6 << 10 << 8 << pixels;
+    QTest::newRow("portrait photos by 插入图片") << QStringLiteral("file") << QSize(3000, 4000) << 2 << 6 << 4 << pixels;
+    QTest::newRow("landscape pictures in pasted markup") << QStringLiteral("markup") << QSize(2000, 1500) << 4 << 10 << 8 << pixels;
+    QTest::newRow("grainy photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 255 << 12 << 10 << data;
+}
+
+// Breaks when the editor takes a picture beyond what the article's picture budgets leave (it shows
+// blank, and 保存 then refuses the whole article), when it scales or refuses one without saying
+// so and naming the budget, or when it refuses one that fits.
+void tst_wKnowledge::picturesKeepWithinTheArticle()
+{
+    QFETCH(QString, way);
+    QFETCH(QSize, camera);
+    QFETCH(int, grain);
+    QFETCH(int, photos);
+    QFETCH(int, whole);
+    QFETCH(QString, bound);
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("住院病人的一日三餐"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(body->hasFocus());
+    const auto photoFile = [&](int i) {
+        const QString path = disk.filePath(QStringLiteral("照片%1.jpg").arg(i));
+        if (!cameraPhoto(camera, grain, i).save(path, "JPEG", 92))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    };
+    const int perStep = way == QLatin1String("markup") ? 2 : 1;
+    int refusals = 0;
+    for (int offered = 0; offered < photos; offered += perStep) {
+        const qsizetype said = fx->messages.texts().size();
+        const qsizetype held = picturesOf(body->document()).size();
+        if (way == QLatin1String("file")) {
+            ChooseFileInNextDialog(photoFile(offered));
+            QTest::mouseClick(in<QToolButton>(editor, "btnInsertPicture"), Qt::LeftButton);
+        } else {
+            auto *clipboard = new QMimeData;
+            if (way == QLatin1String("picture"))
+                clipboard->setImageData(cameraPhoto(camera, grain, offered));
+            else
+                clipboard->setHtml(QStringLiteral("<p>早餐</p><img src=\"%1\"><p>午餐</p><img src=\"%2\">")
+                                       .arg(QUrl::fromLocalFile(photoFile(offered)).toString(),
+                                            QUrl::fromLocalFile(photoFile(offered + 1)).toString()));
+            QGuiApplication::clipboard()->setMimeData(clipboard);
+            QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+        }
+        const QString message = fx->messages.texts().mid(said).join(QLatin1Char('\n'));
+        const qsizetype added = picturesOf(body->document()).size() - held;
+        if (offered + perStep <= whole) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+            QCOMPARE(added, perStep);
+        } else {
+            // Each picture past the budget is scaled to fit or left out, and the operator told why.
+            QVERIFY2(message.contains(bound), qPrintable(QStringLiteral("%1: %2").arg(offered + 1).arg(message)));
+            QVERIFY2(added == perStep || message.contains(QStringLiteral("无法插入")), qPrintable(message));
+            QVERIFY2(added == 0 || message.contains(QStringLiteral("缩小")), qPrintable(message));
+            refusals += added < perStep;
+        }
+        const QStringList blank = blankPictures(body->document());
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("blank: ") + blank.join(QLatin1Char(' '))));
+    }
+    QVERIFY(refusals > 0);
+
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    const int key = editor->Knowledge()->ID();
+    QVERIFY(key > 0);
+    const QString stored = fx->db->scalar(QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(key)).toString();
+    QCOMPARE(pictureCount(stored), int(picturesOf(body->document()).size()));
+}
+
+// Breaks when pictures deleted from the text keep their share of the picture budget (a picture
+// inserted afterwards shows blank, though the article holds nothing else), or when the room they
+// leave is not given back to them when an undo brings them back.
+void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
+{
+    TfmKnowledge *editor = newArticleByHand(QStringLiteral("病房膳食照片"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    const QSize camera(4000, 3000);
+    const int full = int(TSafeTextDocument::kMaxPicturePixels / (qint64(TvxRichEdit::kMaxPictureWidth) * 1200));
+    const auto paste = [&](int mark) {
+        QGuiApplication::clipboard()->setImage(cameraPhoto(camera, 6, mark));
+        QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+    };
+    for (int i = 0; i < full; ++i)
+        paste(i);
+    QCOMPARE(picturesOf(body->document()).size(), full);
+    QVERIFY(blankPictures(body->document()).isEmpty());
+    QTest::keyClick(body, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(body, Qt::Key_Delete);
+    QCOMPARE(picturesOf(body->document()).size(), 0);
+
+    paste(full);
+    QCOMPARE(picturesOf(body->document()).size(), 1);
+    QStringList blank = blankPictures(body->document());
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
+    QVERIFY2(fx->messages.texts().isEmpty(), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+
+    // The deleted pictures brought back show again, in the room the new one leaves.
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(picturesOf(body->document()).size(), full);
+    blank = blankPictures(body->document());
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(tst_wKnowledge)
