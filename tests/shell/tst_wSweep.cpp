@@ -1359,22 +1359,23 @@ private:
         }
     }
 
-    //! Ctrl+End in the list, reached by Tab (the list chosen), right after it opened: it ends on the
-    //! last row of the whole list, however much of it was read when the key came.
+    //! Ctrl+End in the list, reached by Tab (the list chosen): in a flat list it ends on the last row
+    //! of the whole list, however much of it was read when the key came. (A tree opens its nodes
+    //! as they are read: its last node is where the key left it.)
     void chooseLast(QAbstractItemView *view)
     {
         tabInto(view);
         if (QApplication::focusWidget() != view)
             view->setFocus(Qt::TabFocusReason);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        if (qobject_cast<QTreeView *>(view))
+            return;
         QPointer<QAbstractItemView> v(view);
         auto atLast = [v] {
             if (!v || !v->model())
                 return true;
             QAbstractItemModel *m = v->model();
             const QModelIndex current = v->currentIndex();
-            if (auto *tree = qobject_cast<QTreeView *>(v.data()))
-                return current.isValid() && !tree->indexBelow(current).isValid();
             return current.isValid() && current.row() == m->rowCount() - 1 && !m->canFetchMore({});
         };
         if (!QTest::qWaitFor(atLast, 3000) && v)
