@@ -3,6 +3,7 @@
 // counts kept in step when categories and items are filed, taken out and deleted.
 #include "FormFixture.h"
 #include "Hand.h"
+#include "ItemFixture.h"
 #include "OrgFixture.h"
 #include "RecordingDialogs.h"
 #include "uTBaseItem.h"
@@ -34,16 +35,7 @@ private Q_SLOTS:
     void enterTwiceOnFilingFilesOnce();
 
 private:
-    int addItem(const QString &code, const QString &name)
-    {
-        auto item = fx->db->engine()->NewObject<TBaseItem>();
-        item->Clear();
-        item->SetItemCode(code);
-        item->SetShortName(name);
-        item->SetGoodsName(name);
-        item->Insert();
-        return item->ID();
-    }
+    int addItem(const QString &code, const QString &name) { return ItemFixture::AddItem(fx->db->engine(), code, name); }
     int count(int item) { return fx->scalarInt(QStringLiteral("SELECT cAscriptionCount FROM BaseItems WHERE cID = %1").arg(item)); }
     QTreeWidgetItem *nodeNamed(QTreeWidget *view, const QString &caption)
     {

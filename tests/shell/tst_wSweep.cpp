@@ -7,7 +7,7 @@
 //   Home, End, PageUp, PageDown and typed text, and the arrows of its group never land on it;
 // - Enter alone, in a window that holds input, from its first focus up to three times its Tab stops,
 //   until its save, finish or confirm button: the window stays open, nothing typed, chosen or checked
-//   is reset, and nothing is stored or deleted on the way; in a list, Enter stores and deletes nothing;
+//   is reset, nothing is stored or deleted on the way, and no 删除 comes before the save; in a list, Enter stores and deletes nothing;
 // - the save by Enter, on a second opening of a window that has one (the first is left unsaved for
 //   the Esc check): the command that opened it runs again and Enter walks on through the save; then
 //   a stored row may change only in its stamps (last operator and time), none may go, and the save
@@ -19,12 +19,29 @@
 //   shown, the text in it;
 // - a key path for every command a click runs (a Tab stop, a mnemonic, a shortcut, the arrows of
 //   its group): those without one are listed, and each fails the row unless kNoKeyPathNeeded
-//   gives the reason it needs none.
+//   gives the reason it needs none;
+// - Enter in sequence, from the states the operator works in (nothing chosen, the first row or
+//   node of each list and tree chosen by a click, the last by Ctrl+End): Enter where no command is
+//   (a list, an input) changes nothing the window shows and stores nothing, and its move-on never
+//   lands on a module window's function; a command run by Enter is followed by a second Enter,
+//   after which the database and what the window shows (the row or node chosen, the page and tab,
+//   the inputs' texts) are as the first Enter left them (a refusal's message may show);
+// - after a save's message one more Enter stores nothing outside the log tables and the stamps,
+//   and a refused save leaves the focus on a field, not on the save;
+// - after Esc closes a laid editor or a module window's page, the focus is in a list or an input
+//   of what stays, never on a button (返回); a question asked on the way defaults to 否 where its
+//   是 drops what was typed;
+// - a second Ctrl+F8 in the system window keeps, or asks about, what was typed in the first one's
+//   report;
+// - every Tab stop shows its focus: reached by Tab, the control looks other than without the focus.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
-// never showed are printed with the reason. A fault found fails the row unless it is one of the
-// known faults in kKnownFaults, which name the fault being mended.
+// never showed are printed with the reason, and the listing names every window shown and every
+// state and sequence walked. A fault found fails the row unless it is one of the known faults in
+// kKnownFaults, which name the fault being mended; a finding about stored rows is matched table by
+// table, so that one expected difference cannot hide another.
 #include "../basedata/CompanyFixture.h"
+#include "../basedata/ItemFixture.h"
 #include "../basedata/OrgFixture.h"
 #include "RealMessageBoxes.h"
 #include "ShellWithPatient.h"
@@ -58,8 +75,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlIndex>
@@ -72,13 +91,15 @@
 #include <QWindow>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
 
 //! A finding the sweep expects: a fault another change mends, or what a window does by design
 //! that a check reads as a fault. The window's class, the check and a part of the finding's text
-//! name it; the last text says which and why.
+//! name it (for a finding about stored rows, the start of one table's difference: each table's is
+//! matched on its own); the last text says which and why.
 struct TKnownFault
 {
     const char *window;
@@ -95,6 +116,8 @@ const std::vector<TKnownFault> kKnownFaults = {
     // for the result page and its report, before 完成.
     {"TfmNutritionalAssessmentWizard", "enter", "TMenuAssessmentResult: 0 rows gone",
      "by design: the evaluation wizard's 下一步 writes the run's results for its result page and report; the walk counts it as a store"},
+    {"TfmNutritionalAssessmentWizard", "enter", "SystemOperateLog",
+     "by design: the audit lines of the evaluation wizard's results follow their write (read where the log tables share the database)"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
@@ -428,6 +451,8 @@ struct TSeen
     QSet<QString> checked;
     QStringList noKeyPath;
     QStringList expected;
+    //! The states and Enter sequences walked: the window, the state, the keys.
+    QStringList sequences;
 };
 
 TSeen &seen()
@@ -440,7 +465,12 @@ TSeen &seen()
 class TCrawl : public QObject
 {
 public:
-    TCrawl()
+    //! The crawl of a module window's functions i with i % shares == share (a long module's crawl
+    //! is shared among rows); its own shortcut counts as the function after the last, and the Esc
+    //! of its page goes with the last function.
+    explicit TCrawl(int share = 0, int shares = 1)
+        : m_share(share)
+        , m_shares(shares)
     {
         qApp->installEventFilter(this);
         m_standing = WhenEveryModal<QWidget>([this](QWidget *w) { answer(w); });
@@ -488,16 +518,44 @@ private:
 
     void finding(const QString &cls, const QString &check, const QString &text)
     {
-        const QString line = QStringLiteral("%1 [%2]: %3").arg(cls, check, text);
-        for (const TKnownFault &k : kKnownFaults) {
-            if (!k.check || (k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
-                || !text.contains(QString::fromUtf8(k.text), Qt::CaseInsensitive))
-                continue;
-            const QString known = QStringLiteral("%1 -- known: %2").arg(line, QString::fromUtf8(k.fault));
-            if (!seen().expected.contains(known))
-                seen().expected << known;
-            return;
+        if (!known(cls, check, text, text, false))
+            add(QStringLiteral("%1 [%2]: %3").arg(cls, check, text));
+    }
+
+    //! A finding about stored rows: what is said first, then each table's difference, matched
+    //! against the expected findings on its own; those left make the finding.
+    void findingOfRows(const QString &cls, const QString &check, const QString &lead, const QStringList &tables)
+    {
+        QStringList left;
+        for (const QString &table : tables) {
+            // The table without its schema (PostgreSQL keeps the log tables in a schema of their own).
+            const int dot = table.lastIndexOf(u'.', table.indexOf(u':'));
+            if (!known(cls, check, lead + table, table.mid(dot + 1), true))
+                left << table;
         }
+        if (!left.isEmpty())
+            add(QStringLiteral("%1 [%2]: %3").arg(cls, check, lead + left.join(QStringLiteral("; "))));
+    }
+
+    //! True, with the finding listed as expected, when kKnownFaults names it: its text found in
+    //! the finding's, or at the start of the one table's difference.
+    bool known(const QString &cls, const QString &check, const QString &text, const QString &matched, bool atStart)
+    {
+        for (const TKnownFault &k : kKnownFaults) {
+            const QString expected = QString::fromUtf8(k.text);
+            if ((k.window && cls != QLatin1String(k.window)) || check != QLatin1String(k.check)
+                || !(atStart ? matched.startsWith(expected, Qt::CaseInsensitive) : matched.contains(expected, Qt::CaseInsensitive)))
+                continue;
+            const QString line = QStringLiteral("%1 [%2]: %3 -- known: %4").arg(cls, check, text, QString::fromUtf8(k.fault));
+            if (!seen().expected.contains(line))
+                seen().expected << line;
+            return true;
+        }
+        return false;
+    }
+
+    void add(const QString &line)
+    {
         if (!findings.contains(line))
             findings << line;
     }
@@ -541,6 +599,15 @@ private:
             return;
         }
         QPointer<QWidget> guard(w);
+        if (m_moduleOpening && m_share != 0) {
+            // The first function's window, opened with its module: crawled in the first function's share.
+            activate(w);
+            checkAll(w);
+            const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+            closeWindow(guard);
+            m_boxAnswer = was;
+            return;
+        }
         // The command that opened the window asks for it again, for its save walk, when the
         // window walked to a save; the windows its commands open answer to their own commands.
         bool *const walkedToSave = std::exchange(m_wantSave, nullptr);
@@ -719,6 +786,11 @@ private:
     void answerBox(QMessageBox *box)
     {
         m_lastBox = box->text();
+        // The button Enter presses: the push button with the focus, else the box's default.
+        auto *enter = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!enter || !box->isAncestorOf(enter))
+            enter = box->defaultButton();
+        m_lastBoxEnterYes = enter && (box->standardButton(enter) == QMessageBox::Yes || caption(enter).startsWith(QStringLiteral("是")));
         trace(QStringLiteral("box \"%1\"").arg(box->text()));
         ++m_boxes;
         QAbstractButton *chosen = nullptr;
@@ -760,8 +832,13 @@ private:
             --m_depth;
             return;
         }
-        if (qobject_cast<TfmModuleKvs *>(w))
+        if (qobject_cast<TfmModuleKvs *>(w)) {
             w->resize(1366, 768);
+            // A first function that opens a window does so from the event loop, as early as the
+            // activation's wait.
+            m_moduleOpening = true;
+            m_openedWithModule = m_opened;
+        }
         activate(w);
         trace(QStringLiteral("window %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle()));
         if (auto *module = qobject_cast<TfmModuleKvs *>(w)) {
@@ -773,11 +850,17 @@ private:
             if (!opensOn || opensOn->window() != w)
                 opensOn = w->focusWidget();
             checkAll(w);
+            QPointer<QWidget> guard(w);
+            checkFocusMarks(w);
             // The forms laid in it (the conditions of a query dialog) are checked above and
             // pressed with it: not again, from inside a window one of their commands opens.
             m_laid.removeIf([w](const QPointer<TBaseForm> &form) { return !form || w->isAncestorOf(form); });
             pressCommands(w);
-            if (w->isVisible())
+            if (guard && w->isVisible())
+                saveOneLine(w);
+            if (guard && w->isVisible())
+                walkStates(w);
+            if (guard && w->isVisible())
                 walkAndEscape(w, opensOn && opensOn->window() == w && opensOn->isVisible() ? opensOn.data() : nullptr);
         }
         --m_depth;
@@ -787,12 +870,16 @@ private:
     void crawlModule(TfmModuleKvs *module)
     {
         check(module);
-        // The first function's form comes from the event loop; the buttons are pressed either way.
-        static_cast<void>(QTest::qWaitFor([module] { return topForm(module) != nullptr; }, 10000));
+        // The first function's form comes from the event loop (or its window, which the wait
+        // answers); the buttons are pressed either way.
+        static_cast<void>(QTest::qWaitFor([module, this] { return topForm(module) != nullptr || m_opened != m_openedWithModule; }, 10000));
+        m_moduleOpening = false;
         TqrFuntionPanel *panel = module->FunctionPanel();
         for (int i = 0; i < panel->GetButtonCount(); ++i) {
             if (!module->isVisible())
                 return;
+            if (i % m_shares != m_share)
+                continue;
             TqrFuntionSpeedButton *button = panel->GetButton(i);
             if (!button->isVisible() || !button->isEnabled())
                 continue;
@@ -803,7 +890,10 @@ private:
             if (QPointer<QWidget> form = topForm(module)) {
                 trace(QStringLiteral("form ") + QString::fromLatin1(form->metaObject()->className()));
                 checkAll(form);
+                checkFocusMarks(form);
                 listEnter(form);
+                if (form)
+                    walkStates(form);
                 // Enter on the function button runs it again, which can lay a new form in the old one's place.
                 if (!form && module->isVisible())
                     form = topForm(module);
@@ -812,8 +902,10 @@ private:
             }
             drainLaid();
         }
+        if ((panel->GetButtonCount() - 1) % m_shares == m_share)
+            escapePage(module);
         // The window's own shortcut command (the report designer, Ctrl+F8, in the system window).
-        if (module->isVisible()) {
+        if (module->isVisible() && panel->GetButtonCount() % m_shares == m_share) {
             activate(module);
             trace(QStringLiteral("Ctrl+F8"));
             if (QWidget *focused = QApplication::focusWidget())
@@ -821,10 +913,84 @@ private:
             settle();
             if (QWidget *form = module->isVisible() ? topForm(module) : nullptr) {
                 checkAll(form);
-                pressCommands(form);
+                checkFocusMarks(form);
+                secondShortcut(module);
             }
+            if (QWidget *form = module->isVisible() ? topForm(module) : nullptr)
+                pressCommands(form);
             drainLaid();
         }
+    }
+
+    //! Esc in the page the module window shows: where it closes the page, the focus goes to a list
+    //! or input of what stays, so that the next Enter does not leave the window.
+    void escapePage(TfmModuleKvs *module)
+    {
+        QPointer<QWidget> page(module->isVisible() ? topForm(module) : nullptr);
+        if (!page)
+            return;
+        const QString cls = QString::fromLatin1(page->metaObject()->className());
+        activate(module);
+        if (!QApplication::focusWidget() || !page->isAncestorOf(QApplication::focusWidget()))
+            FocusIntoForm(page);
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !page->isAncestorOf(focused))
+            return;
+        trace(QStringLiteral("Esc in the page ") + cls);
+        m_walking = true;
+        QTest::keyClick(focused, Qt::Key_Escape);
+        m_walking = false;
+        if (!module->isVisible() || (page && page->isVisible()))
+            return;
+        afterClose(cls, module, QStringLiteral("Esc closed the page"));
+    }
+
+    //! After a close: the focus is in a list or an input of the window that stays.
+    void afterClose(const QString &cls, QWidget *window, const QString &what)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window->window() || !isInput(focused))
+            finding(cls, QStringLiteral("after a close"), QStringLiteral("%1; the focus is on %2, not in a list or input of %3").arg(what, nameOf(focused), nameOf(window->window())));
+    }
+
+    //! The shortcut pressed again with something typed in the page it opened: the page asks before
+    //! it goes, or stays with the text. The keys go to the module window, as the page that had the
+    //! focus can be gone before the key is released.
+    void secondShortcut(TfmModuleKvs *module)
+    {
+        QPointer<QWidget> page(topForm(module));
+        if (!page)
+            return;
+        // The first record of its list opened in its editor, by a double click.
+        for (QAbstractItemView *v : page->findChildren<QAbstractItemView *>())
+            if (v->isVisible() && v->model() && v->model()->rowCount() > 0 && !qobject_cast<QHeaderView *>(v)) {
+                const QModelIndex cell = v->model()->index(0, 0);
+                v->scrollTo(cell);
+                doubleClick(v, v->visualRect(cell).center());
+                break;
+            }
+        QPointer<QLineEdit> edit;
+        for (TBaseForm *form : page ? page->findChildren<TBaseForm *>() : QList<TBaseForm *>())
+            if (!edit && form->isVisible())
+                edit = firstTextField(form);
+        if (!edit && page)
+            edit = firstTextField(page);
+        if (!edit || !page)
+            return;
+        const QString cls = QString::fromLatin1(page->metaObject()->className());
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("XG"));
+        const QString typed = edit->text();
+        trace(QStringLiteral("Ctrl+F8 again, with %1 typed in %2").arg(typed, nameOf(edit)));
+        m_boxes = 0;
+        QTest::keyPress(module, Qt::Key_F8, Qt::ControlModifier);
+        QTest::keyRelease(module, Qt::Key_F8, Qt::ControlModifier);
+        settle();
+        if (m_boxes == 0 && (!edit || edit->text() != typed))
+            finding(cls, QStringLiteral("sequence"), QStringLiteral("a second Ctrl+F8 dropped \"%1\" typed in the report without a question").arg(typed));
+        const QString line = QStringLiteral("%1 with \"%2\" typed: Ctrl+F8, Ctrl+F8").arg(cls, typed);
+        if (!seen().sequences.contains(line))
+            seen().sequences << line;
     }
 
     static QWidget *topForm(TfmModuleKvs *module)
@@ -861,6 +1027,9 @@ private:
                     continue;
                 m_drained.insert(form.data());
                 connect(form, &QObject::destroyed, this, [this, gone = static_cast<QObject *>(form.data())] { m_drained.remove(gone); });
+                checkFocusMarks(form);
+                if (form)
+                    saveOneLine(form);
                 // The commands of a form laid into its window (the clinic view in the register),
                 // each once, as deep as the windows go.
                 if (!qobject_cast<TfmModuleKvs *>(form->window()) && m_depth <= kDeepest) {
@@ -1063,17 +1232,20 @@ private:
                 if (at.x() < 0)
                     continue;
                 trace(QStringLiteral("double click ") + key);
-                run(key, [&view, at] {
-                    // Press, release, press, double click, release, as a mouse does.
-                    using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
-                    const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
-                    for (TStep step : steps)
-                        if (view && view->isVisible())
-                            step(view->viewport(), Qt::LeftButton, {}, at, -1);
-                });
+                run(key, [&view, at] { doubleClick(view, at); });
                 drainLaid();
             }
         }
+    }
+
+    //! Press, release, press, double click, release on the point of the list, as a mouse does.
+    static void doubleClick(QPointer<QAbstractItemView> view, QPoint at)
+    {
+        using TStep = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+        const TStep steps[] = {QTest::mousePress, QTest::mouseRelease, QTest::mousePress, QTest::mouseDClick, QTest::mouseRelease};
+        for (TStep step : steps)
+            if (view && view->isVisible())
+                step(view->viewport(), Qt::LeftButton, {}, at, -1);
     }
 
     //! Where a control sits, for telling commands apart: its form's class and, where the form
@@ -1137,6 +1309,295 @@ private:
         return false;
     }
 
+    //! The states the sequences start from, in a window or page that shows a list or tree with
+    //! rows: its first row or node chosen by a click, then its last by Ctrl+End; each followed by
+    //! the Enter sequences from there. The lists are chosen last to first, so that the first keeps
+    //! the focus, as after the operator's own click.
+    void walkStates(QWidget *w)
+    {
+        QPointer<QWidget> guard(w);
+        for (const bool last : {false, true}) {
+            if (!guard || !w->isVisible())
+                return;
+            // A click on one list can replace another (the details of the row chosen).
+            QList<QPointer<QAbstractItemView>> views;
+            for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+                if (v->isVisible() && v->isEnabled() && (v->focusPolicy() & Qt::TabFocus) && v->model() && v->model()->rowCount() > 0
+                    && !qobject_cast<QHeaderView *>(v) && formOf(v) && (formOf(v) == w || w->isAncestorOf(formOf(v))))
+                    views.prepend(v);
+            if (views.isEmpty())
+                return;
+            activate(w->window());
+            QPointer<QAbstractItemView> from;
+            for (const QPointer<QAbstractItemView> &v : views) {
+                if (!v || !v->isVisible() || !v->model() || v->model()->rowCount() == 0)
+                    continue;
+                from = v;
+                if (last)
+                    chooseLast(v);
+                else
+                    chooseFirst(v);
+                if (!guard || !w->isVisible() || !from)
+                    return;
+            }
+            if (from && from->isVisible() && guard && w->isVisible())
+                sequenceWalk(w, from, QStringLiteral("%1 of %2 chosen").arg(last ? QStringLiteral("the last row") : QStringLiteral("the first row"), nameOf(from)));
+        }
+    }
+
+    //! A click on the first row or node of the list, in its first shown column.
+    static void chooseFirst(QAbstractItemView *view)
+    {
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QModelIndex cell = view->model()->index(0, column);
+            view->scrollTo(cell);
+            const QRect at = view->visualRect(cell).intersected(view->viewport()->rect());
+            if (at.isEmpty())
+                continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+            return;
+        }
+    }
+
+    //! Ctrl+End in the list, reached by Tab (the list chosen): in a flat list it ends on the last row
+    //! of the whole list, however much of it was read when the key came. (A tree opens its nodes
+    //! as they are read: its last node is where the key left it.)
+    void chooseLast(QAbstractItemView *view)
+    {
+        tabInto(view);
+        if (QApplication::focusWidget() != view)
+            view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        if (qobject_cast<QTreeView *>(view))
+            return;
+        QPointer<QAbstractItemView> v(view);
+        auto atLast = [v] {
+            if (!v || !v->model())
+                return true;
+            QAbstractItemModel *m = v->model();
+            const QModelIndex current = v->currentIndex();
+            return current.isValid() && current.row() == m->rowCount() - 1 && !m->canFetchMore({});
+        };
+        if (!QTest::qWaitFor(atLast, 3000) && v)
+            finding(formOf(v), QStringLiteral("state"),
+                    QStringLiteral("Ctrl+End in %1 stopped on row %2 of %3").arg(nameOf(v)).arg(v->currentIndex().row() + 1).arg(v->model()->rowCount()));
+    }
+
+    //! What the operator sees of a window or page: the row or node chosen in each list and tree,
+    //! the page and tab shown, and what each input holds.
+    static QStringList stateOf(QWidget *w)
+    {
+        QStringList out;
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (!c->isVisible())
+                continue;
+            if (auto *v = qobject_cast<QAbstractItemView *>(c); v && !qobject_cast<QHeaderView *>(v) && v->model()) {
+                QStringList path;
+                for (QModelIndex i = v->currentIndex(); i.isValid(); i = i.parent())
+                    path.prepend(QStringLiteral("%1 \"%2\"").arg(i.row() + 1).arg(i.siblingAtColumn(0).data().toString()));
+                out << QStringLiteral("%1 on row %2").arg(nameOf(v), path.isEmpty() ? QStringLiteral("none") : path.join(u'/'));
+            } else if (auto *t = qobject_cast<QTabWidget *>(c)) {
+                out << QStringLiteral("%1 on tab %2").arg(nameOf(t), t->tabText(t->currentIndex()));
+            } else if (auto *s = qobject_cast<QStackedWidget *>(c)) {
+                out << QStringLiteral("%1 on page %2").arg(nameOf(s)).arg(s->currentIndex());
+            } else if (isInput(c) && !qobject_cast<QAbstractItemView *>(c)) {
+                out << QStringLiteral("%1 = \"%2\"").arg(nameOf(c), valueOf(c));
+            }
+        }
+        return out;
+    }
+
+    //! The lines of one state not in the other, for the finding.
+    static QString stateChange(const QStringList &before, const QStringList &after)
+    {
+        QStringList out;
+        for (const QString &line : before)
+            if (!after.contains(line))
+                out << QStringLiteral("was ") + line;
+        for (const QString &line : after)
+            if (!before.contains(line))
+                out << QStringLiteral("now ") + line;
+        return out.join(QStringLiteral("; "));
+    }
+
+    //! Enter alone from the control the state left the focus on: an Enter where no command is (a
+    //! list, an input) changes nothing shown and stores nothing, and its move-on never lands on a
+    //! module window's function; a command run by Enter is followed by a second Enter, after which
+    //! the database and what the window shows are as the first left them (a refusal may show its
+    //! message). The walk ends at a save or close, at the first finding, or when the window closes.
+    void sequenceWalk(QWidget *w, QWidget *from, const QString &state)
+    {
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        QPointer<QWidget> guard(w);
+        activate(w->window());
+        if (QApplication::focusWidget() != from)
+            from->setFocus(Qt::TabFocusReason);
+        trace(QStringLiteral("sequence in %1 from %2").arg(cls, state));
+        // Taken before the first Enter: a walk that meets a save or close at once reads nothing.
+        std::optional<TSnapshot> start;
+        QStringList shown = stateOf(w);
+        TSnapshot afterCommand;
+        QString command;
+        QStringList walked;
+        bool commandRan = false;
+        int pairs = 0;
+        m_walking = true;
+        for (int i = 0; i < kSequenceEnters && guard && w->isVisible(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != w->window())
+                break;
+            if (qobject_cast<TqrFuntionSpeedButton *>(focused)) {
+                finding(cls, QStringLiteral("sequence"),
+                        QStringLiteral("with %1, Enter's move-on lands on the function %2, and the next Enter runs it again").arg(state, nameOf(focused)));
+                break;
+            }
+            auto *button = qobject_cast<QAbstractButton *>(focused);
+            // A wizard's 下一步 steps on at every Enter by design: its walk is the Enter walk's.
+            if (button && (saveCaption().match(caption(button)).hasMatch() || closeCaption().match(caption(button)).hasMatch()
+                           || caption(button).startsWith(QStringLiteral("下一步"))))
+                break;
+            if (focused->property("wantReturns").toBool()) {
+                QTest::keyClick(focused, Qt::Key_Tab);
+                continue;
+            }
+            const bool isCommand = button && !button->isCheckable();
+            const QString on = nameOf(focused);
+            const bool second = !command.isEmpty();
+            walked << (isCommand ? caption(button) : QStringLiteral("Enter"));
+            if (!start)
+                start = snapshot();
+            QTest::keyClick(focused, Qt::Key_Return);
+            if (!guard || !w->isVisible()) {
+                finding(cls, QStringLiteral("sequence"), QStringLiteral("with %1, Enter on %2 closed the window or page").arg(state, on));
+                break;
+            }
+            const QStringList now = stateOf(w);
+            if (second) {
+                const QString lead = QStringLiteral("with %1, the Enter on %2 after %3 ").arg(state, on, command);
+                const QStringList stored = differences(afterCommand, snapshot());
+                findingOfRows(cls, QStringLiteral("sequence"), lead + QStringLiteral("stored or deleted: "), stored);
+                if (now != shown)
+                    finding(cls, QStringLiteral("sequence"), lead + QStringLiteral("changed what the window shows: ") + stateChange(shown, now));
+                // Two commands and the Enters after them tell enough of a window.
+                if (!stored.isEmpty() || now != shown || ++pairs == 2)
+                    break;
+                command.clear();
+            } else if (!isCommand && now != shown) {
+                finding(cls, QStringLiteral("sequence"),
+                        QStringLiteral("with %1, Enter on %2 changed what the window shows: %3").arg(state, on, stateChange(shown, now)));
+                break;
+            }
+            if (isCommand) {
+                commandRan = true;
+                command = on;
+                afterCommand = snapshot();
+            }
+            shown = now;
+        }
+        m_walking = false;
+        if (!commandRan && start)
+            findingOfRows(cls, QStringLiteral("sequence"), QStringLiteral("with %1, Enter where no command is stored or deleted: ").arg(state),
+                          differences(*start, snapshot()));
+        const QString line = QStringLiteral("%1 with %2: %3").arg(cls, state, walked.join(QStringLiteral(", ")));
+        if (!seen().sequences.contains(line))
+            seen().sequences << line;
+    }
+
+    //! Every Tab stop of the window or page shows that it has the focus: reached by Tab, the
+    //! control's image differs from its image without the focus. Once for each class.
+    void checkFocusMarks(QWidget *w)
+    {
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        if (m_marksChecked.contains(cls) || !w->isVisible())
+            return;
+        m_marksChecked.insert(cls);
+        activate(w->window());
+        QWidget *start = QApplication::focusWidget();
+        if (!start || !w->isAncestorOf(start)) {
+            FocusIntoForm(w);
+            start = QApplication::focusWidget();
+        }
+        if (!start || !w->isAncestorOf(start))
+            return;
+        // Each stop is looked at as Tab brings the focus to it and again as the next Tab takes it
+        // on, once round.
+        QSet<QWidget *> reached;
+        QPointer<QWidget> guard(w);
+        QTest::keyClick(start, Qt::Key_Tab);
+        for (int i = 0; i < 200 && guard && w->isVisible(); ++i) {
+            QPointer<QWidget> now = QApplication::focusWidget();
+            if (!now || reached.contains(now))
+                break;
+            reached.insert(now);
+            const QImage with = w->isAncestorOf(now) ? now->grab().toImage() : QImage();
+            QTest::keyClick(now, Qt::Key_Tab);
+            if (!now || with.isNull() || QApplication::focusWidget() == now)
+                continue;
+            const bool same = with == now->grab().toImage();
+            trace(QStringLiteral("focus mark of %1: %2").arg(nameOf(now), same ? QStringLiteral("none") : QStringLiteral("shown")));
+            if (same)
+                finding(formOf(now) ? QString::fromLatin1(formOf(now)->metaObject()->className()) : cls, QStringLiteral("focus mark"),
+                        QStringLiteral("%1, reached by Tab, looks as it does without the focus").arg(nameOf(now)));
+        }
+    }
+
+    //! A line saved by Enter where the window edits its lines in place (修改 beside the line's
+    //! 保存): the first line chosen by a click, 修改 by Enter takes it into the editor, Enter on the
+    //! line's 保存 writes it back; then the focus is on an entry, where the next line is typed, not
+    //! on a button whose Enter refuses. Once for each class, where a line was there to take.
+    void saveOneLine(QWidget *w)
+    {
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        if (m_linesSaved.contains(cls))
+            return;
+        for (QAbstractButton *edit : w->findChildren<QAbstractButton *>()) {
+            if (!edit->isVisible() || !edit->isEnabled() || caption(edit) != QStringLiteral("修改") || formOf(edit) != w)
+                continue;
+            QAbstractButton *save = nullptr;
+            for (QAbstractButton *b : edit->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+                if (b->isVisible() && b->isEnabled() && caption(b).startsWith(QStringLiteral("保存")))
+                    save = b;
+            QAbstractItemView *lines = nullptr;
+            for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+                if (!lines && v->isVisible() && v->isEnabled() && formOf(v) == w && v->model() && v->model()->rowCount() > 0 && !qobject_cast<QHeaderView *>(v))
+                    lines = v;
+            if (!save || !lines)
+                continue;
+            QPointer<QWidget> guard(w);
+            QPointer<QAbstractButton> editGuard(edit);
+            activate(w->window());
+            chooseFirst(lines);
+            m_walking = true;
+            tabInto(edit);
+            if (QApplication::focusWidget() == edit)
+                QTest::keyClick(edit, Qt::Key_Return);
+            const bool taken = guard && editGuard && caption(edit) != QStringLiteral("修改");
+            if (taken && save->isVisible() && save->isEnabled()) {
+                tabInto(save);
+                if (QApplication::focusWidget() == save) {
+                    trace(QStringLiteral("line: Enter on %1 in %2").arg(nameOf(save), cls));
+                    const int opened = m_opened;
+                    QTest::keyClick(save, Qt::Key_Return);
+                    if (guard && m_opened == opened && caption(edit) == QStringLiteral("修改")) {
+                        m_linesSaved.insert(cls);
+                        QWidget *focused = QApplication::focusWidget();
+                        if (!focused || !w->isAncestorOf(focused) || !IsFormEntry(focused))
+                            finding(cls, QStringLiteral("state"),
+                                    QStringLiteral("after a line's save by Enter on %1 the focus is on %2, not on an entry of the next line").arg(nameOf(save), nameOf(focused)));
+                        const QString line = QStringLiteral("%1 with its first line: 修改, 保存 by Enter").arg(cls);
+                        if (!seen().sequences.contains(line))
+                            seen().sequences << line;
+                    }
+                }
+            }
+            m_walking = false;
+            // Left in the editor (the save refused): its 取消 leaves the line as it was.
+            if (guard && editGuard && caption(edit) != QStringLiteral("修改"))
+                click(edit);
+            return;
+        }
+    }
+
     //! Enter in a list or module page: it stores and deletes nothing.
     void listEnter(QWidget *form)
     {
@@ -1168,9 +1629,7 @@ private:
             }
         }
         m_walking = false;
-        const QStringList changed = differences(before, snapshot());
-        if (!changed.isEmpty())
-            finding(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: ") + changed.join(QStringLiteral("; ")));
+        findingOfRows(cls, QStringLiteral("enter"), QStringLiteral("Enter in the list stored or deleted: "), differences(before, snapshot()));
     }
 
     //! The Enter walk, then the Esc check, in a window that holds input.
@@ -1246,6 +1705,8 @@ private:
         const TSnapshot before = snapshot();
         bool reached = false;
         QPointer<QWidget> stuckOn;
+        // The messages the save showed.
+        int saveBoxes = 0;
         m_walking = true;
         QPointer<QWidget> guard(w);
         for (int i = 0; i < 3 * stops && guard && w->isVisible(); ++i) {
@@ -1269,6 +1730,7 @@ private:
                     QTest::keyClick(b, Qt::Key_Return);
                     if (m_boxes)
                         trace(QStringLiteral("save: answered \"%1\"").arg(m_lastBox));
+                    saveBoxes = m_boxes;
                     m_boxes += boxes;
                     m_boxAnswer = was;
                 }
@@ -1279,6 +1741,12 @@ private:
                 // valid entry) ends at its close: a cancel there drops nothing.
                 if (hasSave(w))
                     finding(w, QStringLiteral("enter"), QStringLiteral("Enter's walk reaches %1 before the save").arg(nameOf(b)));
+                reached = true;
+                break;
+            }
+            if (auto *b = qobject_cast<QAbstractButton *>(focused); b && !b->isCheckable() && caption(b).startsWith(QStringLiteral("删除")) && hasSave(w)) {
+                // The record's delete before its save: Enter alone never saves an edited record.
+                finding(w, QStringLiteral("enter"), QStringLiteral("Enter's walk reaches %1 before the save").arg(nameOf(b)));
                 reached = true;
                 break;
             }
@@ -1339,17 +1807,42 @@ private:
             const TSnapshot after = snapshot();
             trace(QStringLiteral("save: stored %1").arg(differences(before, after).join(QStringLiteral("; "))));
             for (const QString &line : beyondTheSave(before, after, m_onRecord))
-                finding(cls, QStringLiteral("save"), QStringLiteral("the save by Enter changed ") + line);
+                findingOfRows(cls, QStringLiteral("save"), QStringLiteral("the save by Enter changed "), {line});
+            if (guard && w->isVisible() && saveBoxes)
+                afterSave(w, differences(before, after).isEmpty());
             return !guard.isNull();
         }
         if (!guard)
             return false;
         if (!reached && w->isVisible())
             finding(w, QStringLiteral("enter"), QStringLiteral("Enter never reached a save, finish or confirm (left on %1)").arg(nameOf(QApplication::focusWidget())));
-        const QStringList changed = differences(before, snapshot());
-        if (!changed.isEmpty())
-            finding(w, QStringLiteral("enter"), QStringLiteral("the Enter walk stored or deleted: ") + changed.join(QStringLiteral("; ")));
+        findingOfRows(cls, QStringLiteral("enter"), QStringLiteral("the Enter walk stored or deleted: "), differences(before, snapshot()));
         return true;
+    }
+
+    //! After the save's message, in the window that stays: a refusal (nothing stored) has led to
+    //! the field it names, and one more Enter stores nothing outside the log tables and the stamps.
+    void afterSave(QWidget *w, bool refused)
+    {
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        const QString message = m_lastBox;
+        activate(w->window());
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !w->isAncestorOf(focused))
+            return;
+        if (refused && !IsFormEntry(focused) && !IsChooserButton(focused))
+            finding(cls, QStringLiteral("save"), QStringLiteral("the refusal \"%1\" leaves the focus on %2, not on the field it names").arg(message, nameOf(focused)));
+        const TSnapshot before = snapshot();
+        const QString on = nameOf(focused);
+        QPointer<QWidget> guard(w);
+        m_walking = true;
+        QTest::keyClick(focused, Qt::Key_Return);
+        m_walking = false;
+        for (const QString &line : beyondTheSave(before, snapshot(), true))
+            findingOfRows(cls, QStringLiteral("save"), QStringLiteral("the Enter on %1 after \"%2\" changed ").arg(on, message), {line});
+        const QString line = QStringLiteral("%1 after \"%2\": Enter on %3").arg(cls, message, on);
+        if (!seen().sequences.contains(line))
+            seen().sequences << line;
     }
 
     static bool hasSave(QWidget *w)
@@ -1372,14 +1865,22 @@ private:
         QTest::keyClicks(edit, QStringLiteral("7"));
         const QString typed = edit->text();
         QPointer<QWidget> guard(w);
+        // An editor laid in a window: the part that stays when it closes.
+        QPointer<QWidget> host(w->isWindow() ? nullptr : w->window());
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
         m_boxes = 0;
         m_boxAnswer = TBoxAnswer::No;
         QTest::keyClick(edit, Qt::Key_Escape);
         m_boxAnswer = TBoxAnswer::Escape;
+        // The question's 是 drops what was typed: Enter, pressed on it by habit, answers 否.
+        if (m_boxes && m_lastBoxEnterYes)
+            finding(cls, QStringLiteral("esc"), QStringLiteral("Enter on \"%1\", asked by Esc after typing in %2, answers 是 and drops it").arg(m_lastBox, nameOf(edit)));
         trace(QStringLiteral("esc: %1 after typing in %2, %3").arg(m_boxes ? QStringLiteral("asked \"%1\"").arg(m_lastBox) : QStringLiteral("no question"), nameOf(edit), guard && w->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")));
         if (m_boxes == 0) {
             if (guard && w->isVisible())
                 finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
+            else if (host && host->isVisible())
+                afterClose(cls, host, QStringLiteral("Esc closed the laid editor"));
             return true;
         }
         if (!guard || !w->isVisible()) {
@@ -1395,6 +1896,8 @@ private:
         m_boxAnswer = TBoxAnswer::Escape;
         if (guard && w->isVisible())
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
+        else if (host && host->isVisible())
+            afterClose(cls, host, QStringLiteral("是 to \"%1\" closed the laid editor").arg(m_lastBox));
         return true;
     }
 
@@ -1546,6 +2049,10 @@ private:
     //! How many windows deep the crawl goes: a module window, a query dialog, a chooser, a new
     //! record's editor and the chooser of one of its fields.
     static constexpr int kDeepest = 5;
+    //! The Enters of one sequence walk, at most: past a list, a few inputs and two commands.
+    static constexpr int kSequenceEnters = 12;
+    const int m_share;
+    const int m_shares;
     std::unique_ptr<TestModal::TStanding> m_standing;
     //! Set by run(): where the window a command opens tells that it walked to a save, and whether
     //! that command runs again for the save walk.
@@ -1564,6 +2071,10 @@ private:
     QSet<QObject *> m_drained;
     //! The classes of laid editors walked by Enter.
     QSet<QString> m_laidWalked;
+    //! The classes whose Tab stops were checked for their focus mark.
+    QSet<QString> m_marksChecked;
+    //! The classes in which a line was saved by Enter.
+    QSet<QString> m_linesSaved;
     QList<QPointer<TBaseForm>> m_free;
     QSet<QString> m_pressed;
     //! The windows, other editors and editors the Esc beside another editor's input was tried in.
@@ -1572,12 +2083,17 @@ private:
     QString m_menuOf;
     bool *m_menuChose = nullptr;
     bool m_walking = false;
+    //! The module window is opening: the window shown now is its first function's.
+    bool m_moduleOpening = false;
+    int m_openedWithModule = 0;
     int m_depth = 0;
     TBoxAnswer m_boxAnswer = TBoxAnswer::Escape;
     int m_boxes = 0;
     //! The windows opened so far.
     int m_opened = 0;
     QString m_lastBox;
+    //! Enter on the last box shown answers 是.
+    bool m_lastBoxEnterYes = false;
 };
 
 QAbstractButton *tileButton(QWidget *tile)
@@ -1599,7 +2115,7 @@ private Q_SLOTS:
 private:
     //! One stored record for each list the crawl opens, so that 修改 and a double click open the
     //! editor of an existing record: a department with an employee, a company with a contact, an
-    //! item in its tree, query conditions of every chooser, a one-day menu, a hand-out of the patient.
+    //! item in its tree and one not filed yet, query conditions of every chooser, a one-day menu, a hand-out of the patient.
     static void seedRecords(int patientKey);
     //! The shell at its home window, the administrator logged in at the login window.
     static bool openHome(std::unique_ptr<TShellFixture> &f, std::unique_ptr<TPatientInfo> &patient);
@@ -1618,15 +2134,11 @@ void tst_wSweep::seedRecords(int patientKey)
     const int contact = AddContact(engine, QStringLiteral("0912"), QStringLiteral("李经理"));
     const int companyRow = AddCompanyNode(engine, 0, QStringLiteral("康源"), company, cnkCompany);
     AddCompanyNode(engine, companyRow, QStringLiteral("李经理"), contact, cnkContact);
-    auto item = engine->NewObject<TBaseItem>();
-    item->Clear();
-    item->SetItemCode(QStringLiteral("0901"));
-    item->SetShortName(QStringLiteral("大米"));
-    item->SetGoodsName(QStringLiteral("大米"));
-    item->Insert();
     TItemTreeRows itemRows(engine->Connection());
     const int grain = itemRows.InsertRow(0, QStringLiteral("粮食"), -1, inkCategory);
-    itemRows.InsertRow(grain, QStringLiteral("大米"), item->ID(), inkItem);
+    itemRows.InsertRow(grain, QStringLiteral("大米"), ItemFixture::AddItem(engine, QStringLiteral("0901"), QStringLiteral("大米")), inkItem);
+    // An item filed under no category yet, for the item sorting's "<<" to file.
+    ItemFixture::AddItem(engine, QStringLiteral("0902"), QStringLiteral("小米"));
 
     // The first report of the list asks for a record of each kind that has a chooser of its own,
     // so that its query conditions lead to the choosers and, through them, to the editors.
@@ -1691,6 +2203,11 @@ void tst_wSweep::crawl_data()
     // it opens the assessment sheet as a window of its own instead of laying it beside the visit
     // record (the one window that lays itself out by the screen).
     QTest::addColumn<int>("screenWidth");
+    // A module whose crawl is long is shared among rows, each crawling every n-th of its functions,
+    // so that no row holds a parallel run's last minute alone.
+    QTest::addColumn<int>("share");
+    QTest::addColumn<int>("shares");
+    static const QHash<QString, int> sharesOf{{QStringLiteral("基础信息"), 2}, {QStringLiteral("系统管理"), 3}};
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     if (!openHome(f, patient))
@@ -1698,9 +2215,15 @@ void tst_wSweep::crawl_data()
     const QList<QWidget *> tiles = f->ui()->HomeWindow()->Tiles();
     for (int i = 0; i < tiles.size(); ++i) {
         const QString title = tileButton(tiles[i]) ? f->ui()->HomeWindow()->AppList().Get(i).Title : QString::number(i);
-        QTest::newRow(qPrintable(title)) << i << 1366;
+        const int shares = sharesOf.value(title, 1);
+        for (int share = 0; share < shares; ++share) {
+            if (shares == 1)
+                QTest::newRow(qPrintable(title)) << i << 1366 << 0 << 1;
+            else
+                QTest::addRow("%s, functions %d of %d", qPrintable(title), share + 1, shares) << i << 1366 << share << shares;
+        }
         if (title == QStringLiteral("营养门诊"))
-            QTest::addRow("%s, narrow screen", qPrintable(title)) << i << TfmNutritionalAssessmentManager::kNarrowScreen;
+            QTest::addRow("%s, narrow screen", qPrintable(title)) << i << TfmNutritionalAssessmentManager::kNarrowScreen << 0 << 1;
     }
     patient.reset();
     f.reset();
@@ -1710,6 +2233,8 @@ void tst_wSweep::crawl()
 {
     QFETCH(int, tile);
     QFETCH(int, screenWidth);
+    QFETCH(int, share);
+    QFETCH(int, shares);
     TfmNutritionalAssessmentManager::ScreenWidthHook = [screenWidth] { return screenWidth; };
     const auto wide = qScopeGuard([] { TfmNutritionalAssessmentManager::ScreenWidthHook = {}; });
     std::unique_ptr<TShellFixture> f;
@@ -1721,7 +2246,7 @@ void tst_wSweep::crawl()
     QStringList findings;
     QStringList unchecked;
     {
-        TCrawl crawl;
+        TCrawl crawl(share, shares);
         QWidget *home = f->ui()->HomeWindow();
         QAbstractButton *button = tileButton(f->ui()->HomeWindow()->Tiles().value(tile));
         QVERIFY(button);
@@ -1751,6 +2276,11 @@ void tst_wSweep::cleanupTestCase()
         lines << QStringLiteral("not pressed: %1 -- %2").arg(QString::fromUtf8(l.pattern), QString::fromUtf8(l.reason));
     for (const QString &line : seen().noKeyPath)
         lines << QStringLiteral("no key path: ") + line;
+    QStringList shown(seen().shown.cbegin(), seen().shown.cend());
+    shown.sort();
+    lines << QStringLiteral("windows shown: ") + shown.join(u' ');
+    for (const QString &line : seen().sequences)
+        lines << QStringLiteral("walked: ") + line;
     for (const QString &line : seen().expected)
         lines << QStringLiteral("expected: ") + line;
     for (const QString &line : lines)
