@@ -29,14 +29,14 @@ public:
         if (auto *bar = qobject_cast<QTabBar *>(control))
             connect(bar, &QTabBar::currentChanged, this, qOverload<>(&QWidget::update));
         control->installEventFilter(this);
-        follow();
+        Follow();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_control && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
-            follow();
+            Follow();
         return false;
     }
 
@@ -52,9 +52,9 @@ protected:
         p.drawRect(QRectF(ring).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
     }
 
-private:
+public:
     //! Covers the control and stays above the children it gains.
-    void follow()
+    void Follow()
     {
         if (!m_control)
             return;
@@ -62,6 +62,7 @@ private:
         raise();
     }
 
+private:
     QPointer<QWidget> m_control;
 };
 
@@ -90,15 +91,23 @@ public:
     }
 
 private:
+    //! A control keeps its ring, hidden while it lacks the focus, for as long as it lives: code
+    //! that walks a window's children while the focus moves never meets a deleted one.
     void moveTo(QWidget *control)
     {
         if (m_ring && m_ring->parentWidget() == control)
             return;
-        delete m_ring.data();
-        if (marks(control)) {
+        if (m_ring)
+            m_ring->hide();
+        m_ring = nullptr;
+        if (!marks(control))
+            return;
+        m_ring = control->findChild<TFocusRing *>(QStringLiteral("kvsFocusRing"), Qt::FindDirectChildrenOnly);
+        if (!m_ring)
             m_ring = new TFocusRing(control);
-            m_ring->show();
-        }
+        else
+            m_ring->Follow();
+        m_ring->show();
     }
 
     QPointer<TFocusRing> m_ring;
