@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -75,6 +79,18 @@ bool marks(const QWidget *control)
     if (control->window()->windowType() == Qt::Popup)
         return false;
     if (qobject_cast<const QAbstractItemView *>(control) || qobject_cast<const QTabBar *>(control))
+        return true;
+    // A push button's own focus look is not drawn by every style, nor in every state of a
+    // dialog's default button.
+    if (qobject_cast<const QPushButton *>(control))
+        return true;
+    // A text that is only read (a wizard's welcome, an article shown) has no caret to show the
+    // focus, and neither has a scroll area.
+    if (const auto *edit = qobject_cast<const QTextEdit *>(control))
+        return edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(control))
+        return edit->isReadOnly();
+    if (qobject_cast<const QScrollArea *>(control))
         return true;
     const auto *button = qobject_cast<const QToolButton *>(control);
     return button && button->autoRaise();

@@ -1,5 +1,6 @@
-// Every control Tab stops on shows that it has the focus: grids, trees, tab bars and flat tool
-// buttons, which the style leaves plain or marks only faintly, show the program's mark, in a
+// Every control Tab stops on shows that it has the focus: grids, trees, tab bars, push buttons,
+// flat tool buttons, texts that are only read and scroll areas, which the style leaves plain or
+// marks only faintly, show the program's mark, in a
 // plain form and under a window's style sheet (as in a module window).
 #include "FocusPicture.h"
 #include "Hand.h"
@@ -9,8 +10,12 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,7 +36,8 @@ void tst_wFocusMark::focusShows_data()
     QTest::addColumn<bool>("styleSheet"); // the window has one, as a module window does
     for (const bool sheet : {false, true}) {
         const char *under = sheet ? ", under a style sheet" : "";
-        for (const char *control : {"grid", "empty grid", "tree", "tab bar", "flat tool button"})
+        for (const char *control :
+             {"grid", "empty grid", "tree", "tab bar", "flat tool button", "push button", "read-only text", "text browser", "scroll area"})
             QTest::addRow("%s%s", control, under) << QString::fromLatin1(control) << sheet;
     }
 }
@@ -69,6 +75,19 @@ void tst_wFocusMark::focusShows()
         pages->addTab(new QWidget, QStringLiteral("生产步骤"));
         layout->addWidget(pages);
         target = pages->tabBar();
+    } else if (control == QLatin1String("push button")) {
+        target = new QPushButton(QStringLiteral("检查"), &form);
+    } else if (control == QLatin1String("read-only text")) {
+        auto *welcome = new QPlainTextEdit(QStringLiteral("欢迎使用导出向导。"), &form);
+        welcome->setReadOnly(true);
+        target = welcome;
+    } else if (control == QLatin1String("text browser")) {
+        target = new QTextBrowser(&form);
+    } else if (control == QLatin1String("scroll area")) {
+        auto *area = new QScrollArea(&form);
+        area->setWidget(new QWidget);
+        area->setFocusPolicy(Qt::TabFocus);
+        target = area;
     } else {
         auto *button = new QToolButton(&form);
         button->setText(QStringLiteral("新建"));
