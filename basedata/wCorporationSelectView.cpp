@@ -107,11 +107,11 @@ void TfmCompanySelectView::btnOkClick()
 {
     QTreeWidgetItem *node = ui->TvwInfor->currentItem();
     if (!node) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), NothingSelectedText());
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), NothingSelectedText());
         return;
     }
     if (TCompanyTree::Kind(node) != cnkCompany) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), NotCompanyText());
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), NotCompanyText());
         return;
     }
     m_selectedID = TCompanyTree::InfoID(node);
@@ -224,11 +224,11 @@ void TfmLinkManSelectView::btnEditWClick()
 {
     QTreeWidgetItem *node = ui->TvwInfor->currentItem();
     if (!node) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择联系人信息信息。"));
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择联系人信息信息。"));
         return;
     }
     if (TCompanyTree::Kind(node) != cnkContact) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该节点不是联系人，请选择联系人信息。"));
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该节点不是联系人，请选择联系人信息。"));
         return;
     }
     m_selectedID = TCompanyTree::InfoID(node);

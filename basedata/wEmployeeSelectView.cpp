@@ -71,11 +71,11 @@ void TfmEmployeeSelectView::btnEditWClick()
 {
     QTreeWidgetItem *node = ui->TvwInfor->currentItem();
     if (!node) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择员工信息。"));
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择员工信息。"));
         return;
     }
     if (TOrganizationTree::Kind(node) != onkEmployee) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该节点不是员工，请选择员工信息。"));
+        RefuseAt(ui->TvwInfor, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("该节点不是员工，请选择员工信息。"));
         return;
     }
     m_selectedID = TOrganizationTree::InfoID(node);

@@ -195,7 +195,7 @@ void TfmItemSelectView::btnOKClick()
     // Decided by the node selected now, however it was selected.
     QTreeWidgetItem *node = m_view->currentItem();
     if (TItemTree::Kind(node) != inkItem || TItemTree::InfoID(node) <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择物料信息。"));
+        RefuseAt(m_view, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择物料信息。"));
         return;
     }
     m_resultInfoID = TItemTree::InfoID(node);

@@ -379,13 +379,13 @@ int TPG_SGAScore::Summary(PG_SGA::TKind kind) const
     return worst;
 }
 
-bool TPG_SGAScore::IsComplete() const
+int TPG_SGAScore::FirstUnscored() const
 {
     for (int item = 1; item <= 7; ++item) {
         if (!m_record.IsAnswered(ItemKey(item)))
-            return false;
+            return item;
     }
-    return true;
+    return 0;
 }
 
 void TPG_SGAScore::Recompute()

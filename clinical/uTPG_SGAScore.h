@@ -96,7 +96,9 @@ public:
     int Summary(PG_SGA::TKind kind) const;
 
     //! Every item has a score.
-    bool IsComplete() const;
+    bool IsComplete() const { return FirstUnscored() == 0; }
+    //! The first item, 1 to 7, without a score; 0 when every item has one.
+    int FirstUnscored() const;
 
 private:
     void CheckQ1();

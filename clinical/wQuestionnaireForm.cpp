@@ -108,7 +108,12 @@ void TQuestionnaireForm::btnOKClick()
         accept();
         return;
     }
-    Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"), m_incompleteMessage);
+    RefuseAt(FirstUnanswered(), TMessageSink::Kind::Information, QStringLiteral("提示"), m_incompleteMessage);
+}
+
+QWidget *TQuestionnaireForm::FirstChoice(const QButtonGroup *group)
+{
+    return group && !group->buttons().isEmpty() ? group->buttons().constFirst() : nullptr;
 }
 
 QLabel *TQuestionnaireForm::AddHeading(QBoxLayout *into, const QString &text)

@@ -50,6 +50,11 @@ public Q_SLOTS:
 
 protected:
     virtual bool IsComplete() const = 0;
+    //! The control of the first question still without an answer, where OK's refusal leads;
+    //! null when the form names none.
+    virtual QWidget *FirstUnanswered() const { return nullptr; }
+    //! The first choice of a group, where the focus goes to answer it.
+    static QWidget *FirstChoice(const QButtonGroup *group);
     //! The answers shown on the form once it is on screen; runs once, when it is first shown.
     void FillControls() override {}
 

@@ -81,6 +81,15 @@ void TfmMNA_SF::ItemClick(MNA_SF::TItem item, int index)
     ShowScores();
 }
 
+QWidget *TfmMNA_SF::FirstUnanswered() const
+{
+    for (const MNA_SF::TItem item :
+         {MNA_SF::ItemA, MNA_SF::ItemB, MNA_SF::ItemC, MNA_SF::ItemD, MNA_SF::ItemE, m_score.BodyItem()})
+        if (m_score.Selected(item) < 0)
+            return FirstChoice(m_blocks[item].group);
+    return nullptr;
+}
+
 void TfmMNA_SF::ShowScores()
 {
     for (int item = 0; item < MNA_SF::ItemCount; ++item)
@@ -185,6 +194,21 @@ void TfmMNA::InitForm()
 QString TfmMNA::Conclusion() const
 {
     return lblConclusion->text().trimmed();
+}
+
+QWidget *TfmMNA::FirstUnanswered() const
+{
+    for (int item = MNA::ItemA; item <= MNA::ItemF; ++item)
+        if (m_score.Selected(MNA::TItem(item)) < 0)
+            return FirstChoice(m_blocks[item].group);
+    // The assessment counts only once the screening calls for it; its protein item has no
+    // unanswered state (nothing ticked scores too).
+    if (!m_score.AssessmentShown())
+        return nullptr;
+    for (int item = MNA::ItemG; item <= MNA::ItemR; ++item)
+        if (item != MNA::ItemK && m_score.Selected(MNA::TItem(item)) < 0)
+            return FirstChoice(m_blocks[item].group);
+    return nullptr;
 }
 
 void TfmMNA::CheckSelectItem()

@@ -26,6 +26,7 @@ public:
 
 protected:
     bool IsComplete() const override { return m_score.IsComplete(); }
+    QWidget *FirstUnanswered() const override;
 
 private:
     void ItemClick(MNA_SF::TItem item, int index);
@@ -63,6 +64,7 @@ public Q_SLOTS:
 
 protected:
     bool IsComplete() const override { return m_score.IsComplete(); }
+    QWidget *FirstUnanswered() const override;
 
 private:
     TMNAScore m_score;

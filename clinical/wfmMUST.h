@@ -29,6 +29,8 @@ public Q_SLOTS:
 
 protected:
     bool IsComplete() const override { return m_score.IsComplete(); }
+    //! Only the acute disease item is left to the operator; the others follow from the weights.
+    QWidget *FirstUnanswered() const override { return FirstChoice(rg3.group); }
 
 private:
     void ShowScores();

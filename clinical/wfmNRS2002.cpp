@@ -200,6 +200,15 @@ void TfmNRS2002::check_section2()
     ShowSection2();
 }
 
+QWidget *TfmNRS2002::FirstUnanswered() const
+{
+    if (m_score.Period() < 0)
+        return FirstChoice(rg2_2.group);
+    if (m_score.FoodIntake() < 0)
+        return FirstChoice(rg2_3.group);
+    return nullptr;
+}
+
 void TfmNRS2002::ShowSection1()
 {
     for (int i = 0; i < m_diagnoses.size(); ++i) {

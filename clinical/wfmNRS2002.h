@@ -33,6 +33,7 @@ public Q_SLOTS:
 
 protected:
     bool IsComplete() const override { return m_score.IsComplete(); }
+    QWidget *FirstUnanswered() const override;
 
 private:
     void ShowSection1();

@@ -330,6 +330,29 @@ void TfmPG_SGA::check_q7()
     ShowScores();
 }
 
+QWidget *TfmPG_SGA::FirstUnanswered() const
+{
+    switch (m_score.FirstUnscored()) {
+    case 1:
+        // The weight loss is scored from a previous weight; the recent change alone scores nothing.
+        return udWeight_1m;
+    case 2:
+        return FirstChoice(rgQ2_1.group);
+    case 3:
+        return m_symptoms.value(0);
+    case 4:
+        return FirstChoice(rgQ4.group);
+    case 5:
+        return FirstChoice(rgQ5_fq.group);
+    case 6:
+        return m_stressEdits[0];
+    case 7:
+        return FirstChoice(m_grading[0]);
+    default:
+        return nullptr;
+    }
+}
+
 void TfmPG_SGA::ShowScores()
 {
     for (int s = 0; s < PG_SGA::StressCount; ++s)

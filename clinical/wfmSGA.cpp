@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QLabel *BoldLabel(const QString &text)
 {
@@ -158,7 +160,11 @@ void TfmSGA::btnOKClick()
         accept();
         return;
     }
-    Messages().Show(TMessageSink::Kind::Information, QStringLiteral("提示"), QStringLiteral("SGA评价还没有完成。"));
+    // The refusal leads to the first item still without a grade.
+    const auto open = std::find_if(m_groups.cbegin(), m_groups.cend(),
+                                   [](const QButtonGroup *group) { return !group->checkedButton(); });
+    QWidget *first = open != m_groups.cend() && !(*open)->buttons().isEmpty() ? (*open)->buttons().constFirst() : nullptr;
+    RefuseAt(first, TMessageSink::Kind::Information, QStringLiteral("提示"), QStringLiteral("SGA评价还没有完成。"));
 }
 
 void TfmSGA::btnStandardClick()

@@ -245,7 +245,7 @@ void TfmSelectFood::btnOKClick()
         m_food->Clear();
     const QString code = row > 0 ? grid->Cells(1, row).trimmed() : QString();
     if (code.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择物料信息。"));
+        RefuseAt(grid, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择物料信息。"));
         return;
     }
     if (m_food) {

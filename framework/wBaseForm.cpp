@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcutEvent>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
@@ -283,6 +284,31 @@ void TBaseForm::PlaceFocus(QWidget *control)
     if (m_deliveringEnter)
         m_focusPlacedDuringEnter = true;
     control->setFocus(Qt::OtherFocusReason);
+}
+
+void TBaseForm::RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
+{
+    Messages().Show(kind, caption, text);
+    // A form not on screen has no focus to lead.
+    if (!control || !isVisible())
+        return;
+    for (QWidget *page = control; page && page != this; page = page->parentWidget()) {
+        // A tab page sits in the tab widget's stack.
+        QWidget *stack = page->parentWidget();
+        auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr);
+        if (tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    PlaceFocus(control);
+    for (QWidget *w = control->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            scroll->ensureWidgetVisible(control);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        spin->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
 }
 
 bool FocusFirstEntry(QWidget *form)

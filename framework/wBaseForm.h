@@ -195,6 +195,11 @@ protected:
     //! a wizard's 下一步 on its next page): the Enter that led here leaves it there, and a window
     //! that opens on it keeps it, button or not.
     void PlaceFocus(QWidget *control);
+    //! A refusal that names what the operator has still to fill in or choose: the message (of
+    //! the kind and caption the form says it in), then the focus on that control, its tab page
+    //! brought forward, scrolled into view and its text selected. Left on the button that
+    //! refused, the next Enter only refused again.
+    void RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text);
 
 private:
     void setUp();

@@ -534,7 +534,7 @@ void Tfm24hDietaryRecall::SaveWithMessage()
     QString message;
     const int result = SaveRecord(message);
     if (result == 1)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+        RefuseAt(btnAdd, TMessageSink::Kind::Warning, windowTitle(), message);
     else if (result != 0)
         ShowResult(result, kEntity + QStringLiteral("保存失败！") + message);
     else
@@ -562,6 +562,11 @@ int Tfm24hDietaryRecall::PrintRecord(QString &message)
 
 void Tfm24hDietaryRecall::btnPrintClick()
 {
+    // A recall without lines leads to where a line is added, as the save's refusal does.
+    if (btnPrint->isEnabled() && !hasLines()) {
+        RefuseAt(btnAdd, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("无明细数据，不能保存！"));
+        return;
+    }
     PrintWithMessage(btnPrint);
 }
 

@@ -242,21 +242,6 @@ void TfmOperatorAddGroup::Collect(AdminForms::TMembershipList &chosen) const
 
 // ---------------------------------------------------------------- account
 
-namespace {
-
-//! A refusal leads to the field it names, on its page, with its text chosen to be typed over:
-//! left on 保存, the next Enter only refused again.
-void leadTo(QTabWidget *pages, QLineEdit *field)
-{
-    for (QWidget *w = field->parentWidget(); w; w = w->parentWidget())
-        if (pages->indexOf(w) >= 0)
-            pages->setCurrentWidget(w);
-    field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
-}
-
-} // namespace
-
 TfmBaseAuthorize::TfmBaseAuthorize(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseAuthorize>())
 {
     ui->setupUi(this);
@@ -396,16 +381,14 @@ int TfmBaseAuthorize::SaveRecord(QString &message)
         const QString first = ui->edtPasswordFirst->text().trimmed();
         if (first != ui->edtPasswordSecond->text().trimmed()) {
             message = QStringLiteral("密码不一致，请确认密码！");
-            Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-            leadTo(ui->pcAccount, ui->edtPasswordFirst);
+            RefuseAt(ui->edtPasswordFirst, TMessageSink::Kind::Warning, windowTitle(), message);
             return -1;
         }
         m_user->SetPassword(first);
     }
     if (ui->edtEmployeeCode->property("tag").toInt() == 0) {
         message = QStringLiteral("没有选择一位员工，请选择一位员工后重试！");
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
-        leadTo(ui->pcAccount, ui->edtEmployeeCode);
+        RefuseAt(ui->edtEmployeeCode, TMessageSink::Kind::Warning, windowTitle(), message);
         return -1;
     }
     int role = 0;

@@ -20,7 +20,7 @@ TfmUserPasswordChange::~TfmUserPasswordChange() = default;
 void TfmUserPasswordChange::btnOKClick()
 {
     if (!m_allowEmpty && ui->edNewPassword1->text().trimmed().isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
+        RefuseAt(ui->edNewPassword1, TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
         return;
     }
     if (ui->edNewPassword1->text() != ui->edNewPassword2->text()) {
@@ -83,7 +83,7 @@ void TfmBaseUpdatePassword::btnSaveClick()
         return;
     }
     if (first.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
+        RefuseAt(ui->edtPasswordFirst, TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码不能为空，请重新输入！"));
         return;
     }
     try {

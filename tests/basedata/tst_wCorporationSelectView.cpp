@@ -4,6 +4,7 @@
 #include "CompanyFixture.h"
 #include "FormFixture.h"
 #include "Hand.h"
+#include "RealMessageBoxes.h"
 #include "RecordingDialogs.h"
 #include "wCompanyTree.h"
 #include "wCorporationSelectView.h"
@@ -155,22 +156,37 @@ void tst_wCorporationSelectView::okOnlyOnTheNodeItPicks()
     if (kind == 0) {
         auto view = std::make_unique<TfmLinkManSelectView>(fx->db->connection());
         load(*view);
-        treeOf(view.get())->setCurrentItem(selected.isEmpty() ? nullptr : node(view.get(), selected));
-        view->btnEditWClick();
-        if (message.isEmpty())
-            QCOMPARE(view->SelectedLinkManID(), fx->scalarInt(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0101'")));
         form = std::move(view);
     } else {
         auto view = NewCompanySelectView(kind, fx->db->connection());
         load(*view);
-        treeOf(view.get())->setCurrentItem(selected.isEmpty() ? nullptr : node(view.get(), selected));
-        view->btnOkClick();
-        if (message.isEmpty())
-            QCOMPARE(view->SelectedID(), kangyuan);
         form = std::move(view);
     }
-    QCOMPARE(fx->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(form->result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
+    TRealMessageBoxes boxes;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    activate(form.get());
+    QTreeWidget *tree = treeOf(form.get());
+    if (selected.isEmpty())
+        tree->setCurrentItem(nullptr);
+    else
+        clickNode(tree, node(form.get(), selected));
+    auto *ok = form->findChild<QAbstractButton *>(kind == 0 ? QStringLiteral("btnEditW") : QStringLiteral("btnOk"));
+    if (message.isEmpty()) {
+        tabInto(ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        if (auto *contacts = qobject_cast<TfmLinkManSelectView *>(form.get()))
+            QCOMPARE(contacts->SelectedLinkManID(), fx->scalarInt(QStringLiteral("SELECT cID FROM BaseLinkMan WHERE cCode = '0101'")));
+        else
+            QCOMPARE(static_cast<TfmCompanySelectView *>(form.get())->SelectedID(), kangyuan);
+        return;
+    }
+    // Refused, the view stays open with the focus in the tree, where the next keys choose.
+    QCOMPARE(enterAnsweringBox(ok), message);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->result(), 0);
+    QCOMPARE(QApplication::focusWidget(), tree);
 }
 
 void tst_wCorporationSelectView::findWalksForward_data()

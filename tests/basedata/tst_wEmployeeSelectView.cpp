@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "OrgFixture.h"
+#include "RealMessageBoxes.h"
 #include "RecordingDialogs.h"
 #include "TestModal.h"
 #include "wBaseOrganizationTree.h"
@@ -101,12 +102,27 @@ void tst_wEmployeeSelectView::okOnlyOnAnEmployee()
 {
     QFETCH(QString, selected);
     QFETCH(QString, message);
-    tree()->setCurrentItem(selected.isEmpty() ? nullptr : node(selected));
-    view->btnEditWClick();
-    QCOMPARE(fx->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(view->result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
-    if (message.isEmpty())
+    TRealMessageBoxes boxes;
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    activate(view.get());
+    if (selected.isEmpty())
+        tree()->setCurrentItem(nullptr);
+    else
+        clickNode(tree(), node(selected));
+    auto *ok = view->findChild<QAbstractButton *>(QStringLiteral("btnEditW"));
+    if (message.isEmpty()) {
+        tabInto(ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(view->result(), int(QDialog::Accepted));
         QCOMPARE(view->SelectedID(), wangwei);
+        return;
+    }
+    // Refused, the view stays open with the focus in the tree, where the next keys choose.
+    QCOMPARE(enterAnsweringBox(ok), message);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->result(), 0);
+    QCOMPARE(QApplication::focusWidget(), tree());
 }
 
 void tst_wEmployeeSelectView::findWalksForward_data()

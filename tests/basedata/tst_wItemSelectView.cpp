@@ -5,6 +5,7 @@
 #include "Hand.h"
 #include "ItemFixture.h"
 #include "OrgFixture.h"
+#include "RealMessageBoxes.h"
 #include "RecordingDialogs.h"
 #include "uTBaseItem.h"
 #include "wItemSelectView.h"
@@ -93,16 +94,27 @@ void tst_wItemSelectView::okNeedsAnItemNode()
     QFETCH(QString, node);
     QFETCH(bool, clickedBefore);
     QFETCH(bool, accepted);
+    TRealMessageBoxes boxes;
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    activate(view.get());
     QTreeWidget *tree = view->TreeView();
     if (clickedBefore)
         tree->setCurrentItem(nodeNamed(tree, QStringLiteral("鸡胸肉")));
     tree->setCurrentItem(nodeNamed(tree, node));
-    view->btnOKClick();
-    QCOMPARE(view->result() == QDialog::Accepted, accepted);
-    if (accepted)
+    auto *ok = view->findChild<QAbstractButton *>(QStringLiteral("btnOK"));
+    if (accepted) {
+        tabInto(ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(view->result(), int(QDialog::Accepted));
         QCOMPARE(view->ResultInfoID(), duck);
-    else
-        QCOMPARE(fx->messages.texts().value(0), QStringLiteral("请选择物料信息。"));
+        return;
+    }
+    // Refused, the view stays open with the focus in the tree, where the next keys choose.
+    QCOMPARE(enterAnsweringBox(ok), QStringLiteral("请选择物料信息。"));
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->result(), 0);
+    QCOMPARE(QApplication::focusWidget(), tree);
 }
 
 void tst_wItemSelectView::newItemFiledAtTheChosenNode_data()

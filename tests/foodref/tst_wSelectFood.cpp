@@ -1,6 +1,7 @@
 // The food picker: the code, name and pinyin filters, the category click, what OK and Cancel
 // give the caller, and a picker kept open across an import showing the imported foods.
 #include "FormFixture.h"
+#include "RealMessageBoxes.h"
 #include "uTFoodElement.h"
 #include "wSelectFood.h"
 #include "wTvxStringGrid.h"
@@ -90,6 +91,7 @@ void tst_wSelectFood::categoryClick()
 void tst_wSelectFood::okAndCancel()
 {
     TfmSelectFood picker;
+    ShownByTheTest(&picker);
     TFoodElement food;
     picker.SetFoodElement(&food);
     auto *grid = picker.findChild<TvxStringGrid *>(QStringLiteral("GrdSelectBaseItem"));
@@ -104,10 +106,16 @@ void tst_wSelectFood::okAndCancel()
     QCOMPARE(food.cEncal(), 0.0);
 
     picker.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    activate(&picker);
     grid->SetCurrentCell(1, 3); // an empty row
-    picker.btnOKClick();
+    {
+        // Refused, the picker stays open with the focus in the list, where the next keys choose.
+        TRealMessageBoxes boxes;
+        QCOMPARE(enterAnsweringBox(picker.findChild<QPushButton *>(QStringLiteral("btnOK"))), QStringLiteral("请选择物料信息。"));
+    }
     QVERIFY(picker.isVisible());
-    QCOMPARE(fx->messages.texts().last(), QStringLiteral("请选择物料信息。"));
+    QCOMPARE(QApplication::focusWidget(), grid);
     picker.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     QVERIFY(!picker.isVisible());
     QVERIFY(food.cFoodCode().isEmpty());

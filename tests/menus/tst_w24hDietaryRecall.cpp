@@ -1,6 +1,7 @@
 // The 24-hour recall editor and its line editor: the default day, the line arithmetic, the day's
 // analysis from the lines (and from the stored totals when a saved recall opens), a removed line
 // gone at the next save, one recall a day, and the rights of the buttons.
+#include "RealMessageBoxes.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uT24hDietaryRecall.h"
@@ -29,6 +30,7 @@ class tst_w24hDietaryRecall : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void newRecallIsYesterdayAndNeedsLines_data();
     void newRecallIsYesterdayAndNeedsLines();
     void dayAnalysis_data();
     void dayAnalysis();
@@ -107,14 +109,27 @@ void tst_w24hDietaryRecall::addLine(const QString &meal, const QString &code, do
     form->LineSaved(line.get(), row);
 }
 
-// Would break if a new recall were dated today, or an empty grid were saved or said more than
-// the one warning.
+void tst_w24hDietaryRecall::newRecallIsYesterdayAndNeedsLines_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("save") << "btnSaveAndClose";
+    QTest::newRow("print") << "btnPrint";
+}
+
+// Would break if a new recall were dated today, or an empty grid were saved or said more than the
+// one warning, or the warning left the focus on its button, where the next Enter refused again
+// instead of adding the first line.
 void tst_w24hDietaryRecall::newRecallIsYesterdayAndNeedsLines()
 {
+    QFETCH(QString, button);
     newForm();
     QCOMPARE(form->findChild<QDateEdit *>(QStringLiteral("dtpDate"))->date(), QDate::currentDate().addDays(-1));
-    form->SaveWithMessage();
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("无明细数据，不能保存！")});
+    TRealMessageBoxes boxes;
+    form->show();
+    QVERIFY(activate(form.get()));
+    QCOMPARE(enterAnsweringBox(form->findChild<QToolButton *>(button)), QStringLiteral("无明细数据，不能保存！"));
+    QVERIFY(form->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form->findChild<QToolButton *>(QStringLiteral("btnAdd")));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM T24hDietaryRecall")), 0);
     QVERIFY(rowsCalledBack.isEmpty());
 }

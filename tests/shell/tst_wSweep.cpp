@@ -27,7 +27,7 @@
 //   after which the database and what the window shows (the row or node chosen, the page and tab,
 //   the inputs' texts) are as the first Enter left them (a refusal's message may show);
 // - after a save's message one more Enter stores nothing outside the log tables and the stamps,
-//   and a refused save leaves the focus on a field, not on the save;
+//   and a refused save leaves the focus on a field (a picker's on its list), not on the save;
 // - after Esc closes a laid editor or a module window's page, the focus is in a list or an input
 //   of what stays, never on a button (返回); a question asked on the way defaults to 否 where its
 //   是 drops what was typed;
@@ -1830,7 +1830,9 @@ private:
         QWidget *focused = QApplication::focusWidget();
         if (!focused || !w->isAncestorOf(focused))
             return;
-        if (refused && !IsFormEntry(focused) && !IsChooserButton(focused))
+        // A picker's refusal ("请选择…") names the list or tree the choice is made in.
+        if (refused && !IsFormEntry(focused) && !IsChooserButton(focused)
+            && !qobject_cast<QAbstractItemView *>(focused))
             finding(cls, QStringLiteral("save"), QStringLiteral("the refusal \"%1\" leaves the focus on %2, not on the field it names").arg(message, nameOf(focused)));
         const TSnapshot before = snapshot();
         const QString on = nameOf(focused);

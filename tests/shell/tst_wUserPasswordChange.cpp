@@ -2,6 +2,7 @@
 // setting: the dialog's refusals and the new password working at the next login.
 #include "AdminFixture.h"
 #include "Hand.h"
+#include "RealMessageBoxes.h"
 #include "TestSupport.h"
 #include "uTSystemLog.h"
 #include "wUserPasswordChange.h"
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void changeThroughTheForm();
     void administratorSetsPassword_data();
     void administratorSetsPassword();
+    void emptyPasswordLeadsBackToIt_data();
+    void emptyPasswordLeadsBackToIt();
 
 private:
     bool canLogIn(const QString &password);
@@ -202,6 +205,50 @@ void tst_wUserPasswordChange::administratorSetsPassword()
     QCOMPARE(edit2->text().isEmpty(), accountGone || second.isEmpty());
     if (!loginWith.isEmpty())
         QVERIFY(canLogIn(loginWith));
+}
+
+void tst_wUserPasswordChange::emptyPasswordLeadsBackToIt_data()
+{
+    QTest::addColumn<bool>("reset"); // the administrator's dialog, else the operator's own
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("own, blanks") << false << "   ";
+    QTest::newRow("own, nothing") << false << "";
+    QTest::newRow("administrator's, blanks") << true << "  ";
+}
+
+// The refusal leads to the new password, its blanks chosen to be typed over: left on the button,
+// the next Enter only refused again.
+void tst_wUserPasswordChange::emptyPasswordLeadsBackToIt()
+{
+    QFETCH(bool, reset);
+    QFETCH(QString, typed);
+    auto user = db->engine()->NewObject<TUser>();
+    QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
+    std::unique_ptr<TBaseForm> dialog;
+    if (reset) {
+        auto form = std::make_unique<TfmBaseUpdatePassword>();
+        form->SetUser(user.get());
+        dialog = std::move(form);
+    } else {
+        dialog = std::make_unique<TfmUserPasswordChange>(nullptr, false);
+    }
+    TRealMessageBoxes boxes;
+    dialog->show();
+    QVERIFY(activate(dialog.get()));
+    auto *first = Child<QLineEdit>(dialog.get(), reset ? "edtPasswordFirst" : "edNewPassword1");
+    auto *second = Child<QLineEdit>(dialog.get(), reset ? "edtPasswordSecond" : "edNewPassword2");
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTest::keyClicks(first, typed);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QTest::keyClicks(second, typed);
+
+    QCOMPARE(enterAnsweringBox(Child<QPushButton>(dialog.get(), reset ? "btnSave" : "btnOK")),
+             QStringLiteral("新密码不能为空，请重新输入！"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(first->selectedText(), first->text());
+    QVERIFY(canLogIn(QStringLiteral("old pw")));
 }
 
 QTEST_MAIN(tst_wUserPasswordChange)

@@ -8,6 +8,7 @@
 #include "wDialogMessages.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <memory>
 
 //! Installs the dialog sink for the life of the object; the recording sink comes back after it.
@@ -38,4 +39,25 @@ inline void EnterOnNextBox(QString *caption, QString *text, const std::source_lo
             QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key_Return);
         },
         where);
+}
+
+//! Reaches the button by Tab and presses Enter on it, as the operator does, and answers the
+//! message box that shows with Enter; answers the box's text, with the window active again. A
+//! button Tab does not reach, or a press that shows no box, fails the test.
+inline QString enterAnsweringBox(QWidget *button, const std::source_location &where = std::source_location::current())
+{
+    tabInto(button);
+    if (QApplication::focusWidget() != button) {
+        QTest::qFail("Tab did not reach the button", where.file_name(), int(where.line()));
+        return {};
+    }
+    QString text;
+    EnterOnNextBox(nullptr, &text, where);
+    QPointer<QWidget> window = button->window();
+    QTest::keyClick(button, Qt::Key_Return);
+    VerifyModalsAnswered(where);
+    // The window manager gives the focus back to the window under the box once it closes.
+    if (window && window->isVisible())
+        activate(window);
+    return text;
 }

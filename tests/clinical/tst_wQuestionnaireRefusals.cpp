@@ -1,0 +1,126 @@
+// OK on a questionnaire that is not complete yet: the program's own box says so, and once it is
+// answered by Enter the focus is on the first question still open, so that the next keys answer it
+// instead of pressing OK again.
+#include "QuestionnaireDriver.h"
+#include "RealMessageBoxes.h"
+#include "TestSupport.h"
+#include "wfmMNA_SF.h"
+#include "wfmMUST.h"
+#include "wfmNRS2002.h"
+#include "wfmPG_SGA.h"
+#include "wfmSGA.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace Driver;
+
+class TestQuestionnaireRefusals : public QObject
+{
+    Q_OBJECT
+
+private:
+    //! A form on its record, which lives as long as the form.
+    struct TOpened
+    {
+        std::shared_ptr<void> record;
+        std::unique_ptr<QDialog> form;
+    };
+
+    //! The form of that name on a patient of 60 kg and BMI 22, aged 70.
+    static TOpened open(const QString &form)
+    {
+        if (form.startsWith(QLatin1String("MNA-SF"))) {
+            auto record = std::make_shared<TMNA_SF>();
+            record->BMI = form.endsWith(QLatin1String("without BMI")) ? -1 : 22;
+            return {record, std::make_unique<TfmMNA_SF>(nullptr, *record)};
+        }
+        if (form == QLatin1String("MNA"))
+            return {nullptr, std::make_unique<TfmMNA>(nullptr, 22, 0)};
+        if (form == QLatin1String("MUST")) {
+            auto record = std::make_shared<TMUST>();
+            record->BMI = 22;
+            record->Weight = 60;
+            return {record, std::make_unique<TfmMUST>(nullptr, *record)};
+        }
+        if (form == QLatin1String("NRS2002")) {
+            auto record = std::make_shared<TNRS2002>();
+            record->Height = 165;
+            record->Weight = 60;
+            record->BMI = 22;
+            record->Age = 70;
+            return {record, std::make_unique<TfmNRS2002>(nullptr, *record)};
+        }
+        if (form == QLatin1String("PG-SGA")) {
+            auto record = std::make_shared<TPG_SGA>();
+            record->Height = 170;
+            record->Weight = 60;
+            record->Age = 70;
+            return {record, std::make_unique<TfmPG_SGA>(nullptr, *record)};
+        }
+        return {nullptr, std::make_unique<TfmSGA>(nullptr)};
+    }
+
+private Q_SLOTS:
+    void cleanup() { VerifyModalsAnswered(); }
+
+    void okOnAnUnfinishedFormLeadsToTheFirstOpenQuestion_data()
+    {
+        QTest::addColumn<QString>("form");
+        // "group:choice" clicks a choice, "spinner=value" types a value over the spinner's.
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("openQuestion"); // the control the focus is led to, or its box
+        QTest::newRow("MNA-SF, C open") << "MNA-SF" << QStringList{"rgA:1", "rgB:1"}
+                                        << "微型营养评价简表(MNA-SF)还没有完成。" << "rgC";
+        QTest::newRow("MNA-SF, the calf open") << "MNA-SF without BMI"
+                                               << QStringList{"rgA:1", "rgB:1", "rgC:1", "rgD:1", "rgE:1"}
+                                               << "微型营养评价简表(MNA-SF)还没有完成。" << "rgF2";
+        QTest::newRow("MNA, screening open") << "MNA" << QStringList{"rgItemA:1"} << "MNA评价还没有完成。" << "rgItemB";
+        QTest::newRow("MNA, assessment open") << "MNA"
+                                              << QStringList{"rgItemA:1", "rgItemB:1", "rgItemC:1", "rgItemD:1", "rgItemE:1"}
+                                              << "MNA评价还没有完成。" << "rgItemG";
+        QTest::newRow("MUST") << "MUST" << QStringList{} << "营养不良通用筛查工具（MUST）还没有完成。" << "rg3";
+        QTest::newRow("NRS 2002, period open") << "NRS2002" << QStringList{}
+                                               << "营养风险筛查2002（NRS 2002）还没有完成。" << "rg2_2";
+        QTest::newRow("NRS 2002, intake open") << "NRS2002" << QStringList{"rg2_2:1"}
+                                               << "营养风险筛查2002（NRS 2002）还没有完成。" << "rg2_3";
+        QTest::newRow("PG-SGA, weight open") << "PG-SGA" << QStringList{} << "PG-SGA调查表还没有完成。" << "udWeight_1m";
+        QTest::newRow("PG-SGA, intake open") << "PG-SGA" << QStringList{"udWeight_1m=62"} << "PG-SGA调查表还没有完成。"
+                                             << "rgQ2_1";
+        QTest::newRow("SGA, third item open") << "SGA" << QStringList{"RadioGroup1:0", "RadioGroup2:1"}
+                                              << "SGA评价还没有完成。" << "RadioGroup3_0";
+    }
+    void okOnAnUnfinishedFormLeadsToTheFirstOpenQuestion()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, message);
+        QFETCH(QString, openQuestion);
+        TRealMessageBoxes boxes;
+        const TOpened opened = open(form);
+        QDialog *dialog = opened.form.get();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        activate(dialog);
+        for (const QString &answer : answers) {
+            if (const int at = answer.indexOf(QLatin1Char('=')); at > 0) {
+                typeOver(Control(dialog, answer.left(at)), answer.mid(at + 1));
+                continue;
+            }
+            const QStringList parts = answer.split(QLatin1Char(':'));
+            Choose(dialog, parts.at(0), parts.at(1).toInt());
+        }
+
+        QCOMPARE(enterAnsweringBox(Control(dialog, QStringLiteral("btnOK"))), message);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QWidget *led = Control(dialog, openQuestion);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused && (focused == led || led->isAncestorOf(focused)),
+                 qPrintable(QStringLiteral("the focus is on %1").arg(focused ? focused->objectName() : QStringLiteral("nothing"))));
+    }
+};
+
+QTEST_MAIN(TestQuestionnaireRefusals)
+#include "tst_wQuestionnaireRefusals.moc"
