@@ -68,6 +68,7 @@ struct TListUnderTest
     std::function<void(const std::function<void()> &step)> inWindow;
     std::function<TvxStringGrid *()> grid;
     std::function<bool()> workPending; // an action over every row waits or is being done
+    bool listsWholeTable = true;       // the list shows every row of its table
     QString table, sortKey;            // the anchor's table, and the column the title click sorts
     std::function<QCheckBox *()> fitAll; // 最合适列宽, when the form has it
     bool titleSorts = true;
@@ -120,9 +121,15 @@ QList<TAction> actionsOf(const TListUnderTest &list, int rows)
     actions.append({"double click on a title border",
                     [&list] { QTest::mouseDClick(list.grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, titlePoint(list.grid(), list.sortKey, true)); },
                     nothingWaits, 2});
-    // The last row of the whole list, not of the part read so far.
+    // The last row of the whole list, not of the part read so far: the key's work over the whole
+    // list done, and the list holding at least the rows of the table the window lists every row of
+    // (the register lists fewer than its table holds).
     actions.append({"Ctrl+End", [&list] { QTest::keyClick(list.grid(), Qt::Key_End, Qt::ControlModifier); },
-                    [&list, rows] { return list.grid()->RowCount() - 2 == rows && list.grid()->Row() == rows; }, 0, 15000});
+                    [&list, rows, nothingWaits] {
+                        const int shown = list.grid()->RowCount() - 2;
+                        return nothingWaits() && (shown == rows || !list.listsWholeTable) && list.grid()->Row() == shown;
+                    },
+                    0, 15000});
     if (list.fitAll)
         actions.append({"最合适列宽 ticked", [&list] {
                             QCheckBox *fitAll = list.fitAll();
@@ -231,7 +238,7 @@ void printResults(const TAction &action, const TResults &r, double anchorMedian,
         QStringList shown;
         for (int row : r.missedRows)
             shown << QString::number(row);
-        std::printf("  %-34s MISSED in %d of %d runs: not on row %d within %d s, stayed on row %s\n", "",
+        std::printf("  %-34s MISSED in %d of %d runs: not on the last row (%d in the table) within %d s, stayed on row %s\n", "",
                     int(r.missedRows.size()), runs, rows, action.boundMs / 1000, qPrintable(shown.join(QLatin1String(", "))));
     }
 }
@@ -381,6 +388,7 @@ TListUnderTest patientRegister(TAppController *controller)
         closedToHome("the register");
     };
     list.workPending = [window] { return (*window)->WholeListWorkPending(); };
+    list.listsWholeTable = false;
     list.table = QStringLiteral("TPatientInfo");
     list.sortKey = QStringLiteral("cName");
     list.titleSorts = false; // the register's titles do not sort
