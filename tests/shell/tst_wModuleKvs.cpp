@@ -273,6 +273,17 @@ void tst_wModuleKvs::designerTakesTheKeys()
     QCOMPARE(focused->objectName(), QStringLiteral("grdReports"));
 }
 
+// Whether the control that holds the focus shows it plainly: its place in the window (on the
+// window's own backgrounds, as the screen shows it) grabbed with the focus, then after Tab has
+// taken the focus away.
+static bool focusShownAsTabLeaves(TfmModuleKvs &window, QWidget *control)
+{
+    const QRect area(control->mapTo(&window, QPoint(0, 0)), control->size());
+    const QImage focused = window.grab(area).toImage();
+    QTest::keyClick(control, Qt::Key_Tab);
+    return !control->hasFocus() && ShowsFocusPlainly(focused, window.grab(area).toImage());
+}
+
 // Would break if a control of the module window that Tab stops on (返回, a function of the bar, a
 // command of the list's tool bar, the list) showed its focus faintly or not at all: the operator
 // who works by keyboard would not see where Enter goes.
@@ -294,12 +305,7 @@ void tst_wModuleKvs::focusShows()
         if (stop != button) // the bar is one stop: the arrows move along it
             QTest::keyClick(stop, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), button);
-        // As the screen shows it: on the window's own backgrounds.
-        const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
-        const QImage focused = window.grab(area).toImage();
-        QTest::keyClick(button, Qt::Key_Tab);
-        QVERIFY(!button->hasFocus());
-        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(button->objectName() + QStringLiteral(" shows no plain focus mark")));
+        QVERIFY2(focusShownAsTabLeaves(window, button), qPrintable(button->objectName() + QStringLiteral(" shows no plain focus mark")));
     }
 }
 
@@ -315,11 +321,7 @@ void tst_wModuleKvs::focusShowsInTheReportManager()
     for (const char *name : {"btnNew", "btnView", "btnImport", "btnExport", "btnRefresh", "btnReportPanel", "grdReports"}) {
         QWidget *control = child<QWidget>(manager, name);
         QVERIFY(tabTo(control));
-        const QRect area(control->mapTo(&window, QPoint(0, 0)), control->size());
-        const QImage focused = window.grab(area).toImage();
-        press(Qt::Key_Tab);
-        QVERIFY(!control->hasFocus());
-        QVERIFY2(ShowsFocusPlainly(focused, window.grab(area).toImage()), qPrintable(QLatin1String(name) + QStringLiteral(" shows no plain focus mark")));
+        QVERIFY2(focusShownAsTabLeaves(window, control), qPrintable(QLatin1String(name) + QStringLiteral(" shows no plain focus mark")));
     }
 }
 
