@@ -17,10 +17,12 @@
 //   bench_firstwindow [--sizes 1000,100000] [--foods N] [--recipes N] [--runs N] [--states 4,5,...] [--wrap PROGRAM]
 //                     [--callgrind 0|1] [--clicks 250,300,450,600]
 //
-// --clicks times, in place of the click the moment the home window shows, a click at each of
-// those instants after the home window shows (its warm-up starts at 200 ms), from the instant to
-// the content painted, against the same click after the warm-up: a click during the warm-up waits
-// for one step at most. It prints the processor time of the warm-up's longest step too.
+// --clicks times also a click at each of those instants after the home window shows (its warm-up
+// starts at 200 ms), from the instant to the content painted. Its two ends are the anchors of the
+// same run: the click the moment the home window shows (nothing made ready yet) and the opening
+// after the warm-up (everything made ready). A click during the warm-up does what is not made
+// ready yet itself and waits for one step at most: goal, at most one step (15 ms) over the
+// slower end. It prints the processor time of the warm-up's longest step too.
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
 // line as its arguments. Under `valgrind --tool=callgrind --instr-atstart=no` the side counts the
 // instructions of its first opening alone, a figure the machine's load does not move. Printed per module and size: min / median / max of the first opening
@@ -157,9 +159,9 @@ int main(int argc, char **argv)
                 // and the two sides of a module alternate which goes first.
                 const int state = states.at((i + run) % states.size());
                 const QStringList side{db.home(), account, password, QString::number(state)};
-                // The side after the warm-up, then the click as the home window shows or at each
+                // The side after the warm-up, the click as the home window shows and at each
                 // instant asked for, starting one further each run.
-                const int sides = clicks.isEmpty() ? 2 : 1 + int(clicks.size());
+                const int sides = 2 + int(clicks.size());
                 for (int turn = 0; turn < sides; ++turn) {
                     const int which = (turn + run) % sides;
                     if (which == 0) {
@@ -170,8 +172,8 @@ int main(int argc, char **argv)
                         warmUp.add(t.warmUp);
                         longestStep.add(t.longestStep);
                         ++longestStepNo[t.longestStepNo];
-                    } else if (!clicks.isEmpty()) {
-                        const int at = clicks.at(which - 1);
+                    } else if (which >= 2) {
+                        const int at = clicks.at(which - 2);
                         clicked[state][at].add(runSide(wrap, side + QStringList{QStringLiteral("click-at=%1").arg(at)}).first);
                     } else {
                         atOnce[state].add(runSide(wrap, side + QStringList{QStringLiteral("at-once")}).first);
@@ -190,13 +192,14 @@ int main(int argc, char **argv)
                             state == asStateKnowledge && instructions.value(asStateBaseInfo, -1) >= 0
                                 ? qPrintable(QStringLiteral("   goal: at most 基础信息's %1 M").arg(instructions[asStateBaseInfo], 0, 'f', 1))
                                 : "");
-            if (clicks.isEmpty())
-                std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
-                            qPrintable(atOnce[state].text()));
+            std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
+                        qPrintable(atOnce[state].text()));
+            // A click during the warm-up: at most one step over the slower of its two ends.
+            const double slowerEnd = std::max(atOnce[state].median(), first[state].median());
             for (int at : clicks)
-                std::printf("  %-28s   clicked %3d ms after the home window shows %-31s goal: within one step (15 ms) of the "
-                            "first opening after login\n",
-                            "", at, qPrintable(clicked[state][at].text()));
+                std::printf("  %-28s   clicked %3d ms after the home window shows %-31s median %+.1f ms over the slower end "
+                            "(goal: at most one step, 15 ms)\n",
+                            "", at, qPrintable(clicked[state][at].text()), clicked[state][at].median() - slowerEnd);
             // The statistics window opens again on its front page: its anchor takes the first
             // function again, so that it too shows content.
             std::printf("  %-28s   anchor: opened again%s      %s\n", "", state == asStateReport ? ", its report list taken again" : "",

@@ -24,7 +24,7 @@
 // and after it in the other half (the side that runs second finds the table's pages read), the
 // ratios printed for each order. The load average is printed.
 //
-//   bench_listactions [--foods N] [--patients N] [--runs N] [--wrap PROGRAM]
+//   bench_listactions [--foods N] [--patients N] [--runs N] [--only foods|register] [--wrap PROGRAM]
 //
 // The first openings run as
 //
@@ -145,7 +145,7 @@ QList<TAction> actionsOf(const TListUnderTest &list, int rows)
 //! One run of an action.
 struct TSample
 {
-    double wall = 0, cpu = 0, result = 0;
+    double wall = 0, cpu = 0, result = 0, resultCpu = 0;
     bool reached = true;
     int row = 0; // the current row at the end
 };
@@ -159,6 +159,7 @@ TSample runAction(const TListUnderTest &list, const TAction &action)
         list.grid()->setFocus();
         QElapsedTimer since;
         since.start();
+        const double cpuAtInput = threadCpuMs();
         TLongest longest;
         CALLGRIND_START_INSTRUMENTATION;
         longest.pass(action.input);
@@ -170,6 +171,7 @@ TSample runAction(const TListUnderTest &list, const TAction &action)
         CALLGRIND_STOP_INSTRUMENTATION;
         CALLGRIND_DUMP_STATS_AT("action");
         sample.result = since.nsecsElapsed() / 1e6;
+        sample.resultCpu = threadCpuMs() - cpuAtInput;
         sample.wall = longest.wall;
         sample.cpu = longest.cpu;
         sample.row = list.grid()->Row();
@@ -180,10 +182,16 @@ TSample runAction(const TListUnderTest &list, const TAction &action)
 }
 
 //! The anchor: the whole table read through a dataset and sorted by the column in memory, in one
-//! pass. Answers its time and that of the sort alone (ms).
-std::pair<double, double> anchorRun(const TListUnderTest &list)
+//! pass. Its time, that of the sort alone, and its processor time (ms).
+struct TAnchorRun
+{
+    double whole = 0, sort = 0, cpu = 0;
+};
+
+TAnchorRun anchorRun(const TListUnderTest &list)
 {
     double sort = 0;
+    const double cpuBefore = threadCpuMs();
     CALLGRIND_START_INSTRUMENTATION;
     const double whole = timed([&] {
         TClientDataSet rows(Engine->Connection());
@@ -193,7 +201,7 @@ std::pair<double, double> anchorRun(const TListUnderTest &list)
     });
     CALLGRIND_STOP_INSTRUMENTATION;
     CALLGRIND_DUMP_STATS_AT("anchor");
-    return {whole, sort};
+    return {whole, sort, threadCpuMs() - cpuBefore};
 }
 
 int rowsOf(const QString &table)
@@ -207,7 +215,7 @@ int rowsOf(const QString &table)
 //! The results of one action over the runs.
 struct TResults
 {
-    TStats pass, passCpu, result;
+    TStats pass, passCpu, result, resultCpu, anchorCpu;
     QList<int> missedRows; // the current row of each run that missed its result
     QMap<bool, TStats> resultByOrder, anchorByOrder; // by anchor first
 
@@ -215,9 +223,10 @@ struct TResults
     {
         pass.add(s.wall);
         passCpu.add(s.cpu);
-        if (s.reached)
+        if (s.reached) {
             result.add(s.result);
-        else
+            resultCpu.add(s.resultCpu);
+        } else
             missedRows << s.row;
     }
 };
@@ -227,9 +236,13 @@ void printResults(const TAction &action, const TResults &r, double anchorMedian,
     std::printf("  %-34s longest pass %s (goal < 50 ms)\n", action.name, qPrintable(r.pass.text()));
     std::printf("  %-34s its processor time %s (robust under load)\n", "", qPrintable(r.passCpu.text()));
     const QString goal = action.goal > 0 ? QStringLiteral("goal within %1x").arg(action.goal) : QStringLiteral("no goal");
-    if (!r.result.ms.isEmpty())
+    if (!r.result.ms.isEmpty()) {
         std::printf("  %-34s to the complete result %s, median %.2fx the anchor (%s)\n", "", qPrintable(r.result.text()),
                     r.result.median() / anchorMedian, qPrintable(goal));
+        if (!r.anchorCpu.ms.isEmpty())
+            std::printf("  %-34s its processor time %s, median %.2fx the anchor's %s\n", "", qPrintable(r.resultCpu.text()),
+                        r.resultCpu.median() / r.anchorCpu.median(), qPrintable(r.anchorCpu.text()));
+    }
     for (bool anchorFirst : {true, false})
         if (!r.resultByOrder.value(anchorFirst).ms.isEmpty())
             std::printf("  %-34s   %s: median %.2fx its anchor\n", "", anchorFirst ? "anchor first" : "list first  ",
@@ -249,10 +262,12 @@ void benchOpenedAgain(const TListUnderTest &list, int runs)
     const int rows = rowsOf(list.table);
     const QList<TAction> actions = actionsOf(list, rows);
     TStats anchor, sortAlone;
+    TStats anchorCpu;
     const auto anchorSide = [&] {
-        const auto [whole, sort] = anchorRun(list);
-        anchor.add(whole);
-        sortAlone.add(sort);
+        const TAnchorRun run = anchorRun(list);
+        anchor.add(run.whole);
+        sortAlone.add(run.sort);
+        anchorCpu.add(run.cpu);
     };
     QList<TResults> results(actions.size());
     list.inWindow([] {});
@@ -266,6 +281,8 @@ void benchOpenedAgain(const TListUnderTest &list, int runs)
         }
     }
     std::printf(" opened again in the same process:\n");
+    for (TResults &r : results)
+        r.anchorCpu = anchorCpu;
     for (int a = 0; a < actions.size(); ++a)
         printResults(actions.at(a), results.at(a), anchor.median(), runs, rows);
     std::printf("  anchor: the whole table read and sorted in one pass %s\n", qPrintable(anchor.text()));
@@ -295,8 +312,9 @@ void benchFirstOpening(const QString &home, const QString &which, const TListUnd
             for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last().split(QLatin1Char(' ')))
                 v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
             const TSample s{v.value(QStringLiteral("wall")), v.value(QStringLiteral("cpu")), v.value(QStringLiteral("result")),
-                            v.value(QStringLiteral("reached")) > 0, int(v.value(QStringLiteral("row")))};
+                            v.value(QStringLiteral("resultcpu")), v.value(QStringLiteral("reached")) > 0, int(v.value(QStringLiteral("row")))};
             results[a].add(s);
+            results[a].anchorCpu.add(v.value(QStringLiteral("anchorcpu")));
             if (s.reached)
                 results[a].resultByOrder[anchorFirst].add(s.result);
             results[a].anchorByOrder[anchorFirst].add(v.value(QStringLiteral("anchor")));
@@ -322,13 +340,14 @@ int runSide(const QStringList &args)
     const QList<TAction> actions = actionsOf(list, rowsOf(list.table));
     if (a < 0 || a >= actions.size())
         return 2;
-    double anchor = 0;
+    TAnchorRun anchor;
     if (anchorFirst)
-        anchor = anchorRun(list).first;
+        anchor = anchorRun(list);
     const TSample s = runAction(list, actions.at(a));
     if (!anchorFirst)
-        anchor = anchorRun(list).first;
-    std::printf("wall=%.3f cpu=%.3f result=%.3f reached=%d row=%d anchor=%.3f\n", s.wall, s.cpu, s.result, int(s.reached), s.row, anchor);
+        anchor = anchorRun(list);
+    std::printf("wall=%.3f cpu=%.3f result=%.3f resultcpu=%.3f reached=%d row=%d anchor=%.3f anchorcpu=%.3f\n", s.wall, s.cpu, s.result,
+                s.resultCpu, int(s.reached), s.row, anchor.whole, anchor.cpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -412,6 +431,7 @@ int main(int argc, char **argv)
     const int patients = argValue(args, QStringLiteral("--patients"), QStringLiteral("100000")).toInt();
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     const QString wrap = argValue(args, QStringLiteral("--wrap"));
+    const QString only = argValue(args, QStringLiteral("--only"));
 
     TShellFixture f;
     f.controller->toState(asStateStart);
@@ -422,12 +442,16 @@ int main(int argc, char **argv)
     FillPatients(Engine->Connection(), patients);
     std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
 
-    std::printf("基础信息, %d foods, through its module window\n", foods);
-    benchFirstOpening(f.home.path(), QStringLiteral("foods"), foodList(f.controller.get()), runs, wrap);
-    benchOpenedAgain(foodList(f.controller.get()), runs);
-    std::printf("the register, %d patients, through its window\n", patients);
-    benchFirstOpening(f.home.path(), QStringLiteral("register"), patientRegister(f.controller.get()), runs, wrap);
-    benchOpenedAgain(patientRegister(f.controller.get()), runs);
+    if (only != QLatin1String("register")) {
+        std::printf("基础信息, %d foods, through its module window\n", foods);
+        benchFirstOpening(f.home.path(), QStringLiteral("foods"), foodList(f.controller.get()), runs, wrap);
+        benchOpenedAgain(foodList(f.controller.get()), runs);
+    }
+    if (only != QLatin1String("foods")) {
+        std::printf("the register, %d patients, through its window\n", patients);
+        benchFirstOpening(f.home.path(), QStringLiteral("register"), patientRegister(f.controller.get()), runs, wrap);
+        benchOpenedAgain(patientRegister(f.controller.get()), runs);
+    }
     std::printf("load average at the end %s\n", qPrintable(loadAverage()));
     return 0;
 }
