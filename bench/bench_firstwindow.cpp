@@ -153,6 +153,8 @@ int main(int argc, char **argv)
         QMap<int, QMap<int, TStats>> clicked;
         TStats warmUp, longestStep;
         QMap<int, int> longestStepNo;
+        double longestOfAll = -1;
+        int longestOfAllNo = -1;
         for (int run = 0; run < runs; ++run)
             for (int i = 0; i < states.size(); ++i) {
                 // Each run starts at another module, so that none always follows the same one,
@@ -172,6 +174,10 @@ int main(int argc, char **argv)
                         warmUp.add(t.warmUp);
                         longestStep.add(t.longestStep);
                         ++longestStepNo[t.longestStepNo];
+                        if (t.longestStep > longestOfAll) {
+                            longestOfAll = t.longestStep;
+                            longestOfAllNo = t.longestStepNo;
+                        }
                     } else if (which >= 2) {
                         const int at = clicks.at(which - 2);
                         clicked[state][at].add(runSide(wrap, side + QStringList{QStringLiteral("click-at=%1").arg(at)}).first);
@@ -207,8 +213,9 @@ int main(int argc, char **argv)
         }
         std::printf("  the home window shown to its warm-up done  %s (while the operator looks at it)\n", qPrintable(warmUp.text()));
         const auto mostOften = std::max_element(longestStepNo.cbegin(), longestStepNo.cend());
-        std::printf("  the warm-up's longest step, processor time %s (most often step %d)   goal: under 15 ms\n",
-                    qPrintable(longestStep.text()), mostOften == longestStepNo.cend() ? -1 : mostOften.key());
+        std::printf("  the warm-up's longest step, processor time %s (most often step %d; the longest of all, step %d)   "
+                    "goal: under 15 ms\n",
+                    qPrintable(longestStep.text()), mostOften == longestStepNo.cend() ? -1 : mostOften.key(), longestOfAllNo);
         std::printf("  load average after: %s\n", qPrintable(loadAverage()));
         std::fflush(stdout);
     }

@@ -1,6 +1,7 @@
 #include "uTDataService.h"
 
 #include "uTCommitSteps.h"
+#include "uTDateText.h"
 
 #include "uTAppPaths.h"
 #include "uTqrInifile.h"
@@ -502,7 +503,7 @@ QString TField::AsString() const
     case QMetaType::QString:
         return *static_cast<const QString *>(v.constData());
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return DateTimeText(v.toDateTime());
     case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate);
     case QMetaType::Double:

@@ -101,9 +101,33 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date)
     return text;
 }
 
+QString DateTimeText(const QDateTime &time)
+{
+    const QDate date = time.date();
+    const int year = date.year();
+    if (!time.isValid() || year < 0 || year > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime clock = time.time();
+    const int fields[] = {year, date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+    QString text(19, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d, value /= 10)
+            out[d] = QChar(u'0' + value % 10);
+        out += digits;
+    };
+    put(fields[0], 4);
+    const char16_t separators[] = {u'-', u'-', u' ', u':', u':'};
+    for (int i = 1; i < 6; ++i) {
+        *out++ = QChar(separators[i - 1]);
+        put(fields[i], 2);
+    }
+    return text;
+}
+
 QString StampText(const QString &name, const QDateTime &time)
 {
-    return name + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return name + QLatin1Char(' ') + DateTimeText(time);
 }
 
 QDateTime NowToSecond()

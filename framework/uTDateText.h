@@ -29,5 +29,9 @@ QString FormatDateWithWeekday(bool withLunarDate, const QDate &date);
 //! The current local time to the second, as the database keeps it, so that a record holds the
 //! same time as its stored row and a reload finds nothing changed.
 QDateTime NowToSecond();
+//! The date and time as the lists and the database show them, "2024-05-18 09:30:00": the text of
+//! QDateTime::toString("yyyy-MM-dd HH:mm:ss"), without reading the format anew for every value
+//! (a list of a hundred thousand rows shows as many).
+QString DateTimeText(const QDateTime &time);
 //! Who stamped a record and when, as the editors show it: "王营养师 2024-05-18 09:30:00".
 QString StampText(const QString &name, const QDateTime &time);

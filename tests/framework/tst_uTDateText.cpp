@@ -1,4 +1,5 @@
-// The date line of the home window: date, weekday and the Chinese lunar date, in Chinese.
+// The date line of the home window: date, weekday and the Chinese lunar date, in Chinese; the
+// date and time as lists show them.
 #include "uTDateText.h"
 
 #include <QTest>
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void lunarDate();
     void dateWithWeekday_data();
     void dateWithWeekday();
+    void dateTimeText_data();
+    void dateTimeText();
 };
 
 void tst_uTDateText::lunarDate_data()
@@ -54,6 +57,32 @@ void tst_uTDateText::dateWithWeekday()
     QFETCH(QString, text);
     // The same Chinese text under any desktop language (the test runs under the C locale too).
     QCOMPARE(FormatDateWithWeekday(withLunar, date), text);
+}
+
+void tst_uTDateText::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+    const QTime clock(9, 5, 7, 891);
+    QTest::newRow("local time, milliseconds dropped") << QDateTime(QDate(2024, 5, 18), clock) << "2024-05-18 09:05:07";
+    QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << "2026-01-01 00:00:00";
+    QTest::newRow("last second of 9999") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)) << "9999-12-31 23:59:59";
+    QTest::newRow("year 1, padded") << QDateTime(QDate(1, 2, 3), clock) << "0001-02-03 09:05:07";
+    QTest::newRow("year 999, padded") << QDateTime(QDate(999, 12, 9), clock) << "0999-12-09 09:05:07";
+    QTest::newRow("UTC") << QDateTime(QDate(2024, 5, 18), clock, Qt::UTC) << "2024-05-18 09:05:07";
+    QTest::newRow("year 10000, as Qt writes it") << QDateTime(QDate(10000, 1, 1), clock)
+                                                 << QDateTime(QDate(10000, 1, 1), clock).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QTest::newRow("before year 1, as Qt writes it") << QDateTime(QDate(-44, 3, 15), clock)
+                                                    << QDateTime(QDate(-44, 3, 15), clock).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QTest::newRow("invalid: empty") << QDateTime() << "";
+}
+
+void tst_uTDateText::dateTimeText()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(DateTimeText(time), text);
+    QCOMPARE(DateTimeText(time), time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 QTEST_GUILESS_MAIN(tst_uTDateText)
