@@ -1,5 +1,7 @@
 #include "uTSqlDialect.h"
 
+#include "uTDateText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -125,7 +127,7 @@ QVariant TSqlDialect::ToDb(const QVariant &value) const
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid())
             return QVariant(QMetaType(QMetaType::QString));
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return DateTimeText(dt);
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();

@@ -1,5 +1,6 @@
 #include "wListManagerForm.h"
 
+#include "uTDateText.h"
 #include "uTMessages.h"
 #include "uTPartReader.h"
 #include "uTSession.h"
@@ -379,8 +380,7 @@ int TListManagerForm::WriteSavedRow(const TTdbRecord *record, int &rowIndex)
     grid->ColumnByKey(QStringLiteral("cOperator"))[row] = CurrentOperator(record->Connection()).name;
     const int operated = record->Def().IndexOf(QStringLiteral("cOperatorDatetime"));
     if (operated >= 0)
-        grid->ColumnByKey(QStringLiteral("cOperatorDatetime"))[row] =
-            record->AsDateTime(operated).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        grid->ColumnByKey(QStringLiteral("cOperatorDatetime"))[row] = DateTimeText(record->AsDateTime(operated));
     grid->ColumnByKey(KeyColumn())[row] = QString::number(record->ID());
     return row;
 }

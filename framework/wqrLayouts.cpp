@@ -1,6 +1,7 @@
 #include "wqrLayouts.h"
 
 #include "uTCurrency.h"
+#include "uTDateText.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -102,7 +103,7 @@ void TqrLayoutItemText_ObjectProperty::GetValueText(QString &text)
         text = value.toDate().isValid() ? value.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
         break;
     case 2049:
-        text = value.toDateTime().isValid() ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+        text = DateTimeText(value.toDateTime());
         break;
     default:
         text = value.toString();
