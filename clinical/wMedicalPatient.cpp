@@ -144,7 +144,7 @@ bool TfmMedicalPatient::OpenList()
         return false;
     }
     m_filter->Load(list->DataSet());
-    m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
+    m_reserved = 0;
     m_shown.clear();
     if (!list->Complete())
         m_pager->Start();
@@ -169,8 +169,8 @@ bool TfmMedicalPatient::ReadPage(int rows)
     try {
         const TPatientListChanges changes = list->ReadMore(rows);
         // Room for the whole register once its size is known, as the list makes for its rows.
-        if (const int expected = list->ExpectedRows(); expected > m_rowTexts.capacity()) {
-            m_rowTexts.reserve(expected);
+        if (const int expected = list->ExpectedRows(); expected > m_reserved) {
+            m_reserved = expected;
             m_filter->Reserve(expected);
         }
         FollowChanges(changes, true);
@@ -230,7 +230,6 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
     m_pager->DropWholeListWork();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
-    m_rowTexts.clear();
     m_shown.clear();
     m_filter->Load(list->DataSet());
     ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), std::move(error));
@@ -242,21 +241,16 @@ void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool s
         return;
     TPatientInfos *list = m_manager->PatientInfos();
     const TClientDataSet *ds = list->DataSet();
+    const int before = m_filter->RowCount();
     m_filter->Apply(ds, changes);
     if (changes.reloaded) {
-        m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
         ApplyFilter();
         return;
     }
+    // The grid's rows not written out yet follow the list's rows as they move up.
     for (const int r : changes.removed)
-        m_rowTexts.removeAt(r);
-    const QList<QVector<QString>> changed =
-        ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false, &changes.changed);
-    for (int i = 0; i < changes.changed.size(); ++i)
-        m_rowTexts[changes.changed[i]] = changed[i];
-    m_rowTexts += ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false, &changes.added);
-    if (m_rowTexts.size() != ds->RecordCount()) { // out of step: made anew
-        m_rowTexts = ui->GrdPatientManager->Model()->RowsFromDataSet(list->DataSet(), true, false);
+        ui->GrdPatientManager->Model()->DataSetRowRemoved(ds, r);
+    if (before - changes.removed.size() + changes.added.size() != ds->RecordCount()) { // out of step: shown anew
         m_filter->Load(ds);
         ApplyFilter();
         return;
@@ -268,7 +262,8 @@ void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool s
 void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
-    const QVector<QString> &texts = m_rowTexts.at(listRow);
+    const QList<int> row{listRow};
+    const QVector<QString> texts = grid->Model()->RowsFromDataSet(m_manager->PatientInfos()->DataSet(), true, false, &row).value(0);
     for (int c = 1; c < grid->ColCount() && c < texts.size(); ++c) {
         if (grid->Cells(c, gridRow) != texts[c])
             grid->SetCells(c, gridRow, texts[c]);
@@ -314,7 +309,7 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
             joining.append(r);
     }
     if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
-        grid->Model()->InsertRows(int(m_shown.size()) + 1, m_rowTexts, &joining);
+        grid->Model()->InsertDataSetRows(int(m_shown.size()) + 1, list->DataSet(), joining);
         m_shown += joining;
     }
 }
@@ -345,7 +340,7 @@ void TfmMedicalPatient::ApplyFilter()
         }
     }
     m_shown = m_filter->Match(key, frozenToo);
-    grid->LoadRows(m_rowTexts, m_shown);
+    grid->ShowDataSetRows(list->DataSet(), m_shown, true);
     if (!unreadRows.isEmpty()) {
         grid->Model()->InsertRows(int(m_shown.size()) + 1, unreadRows, nullptr);
         m_shown += QList<int>(unreadRows.size(), -1);
@@ -608,10 +603,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     list->DataSet()->Close();
     m_shown = {};
     m_filter->Load(list->DataSet());
-    // The grid shares its texts with the rows made from the list: the grid lets go of its
-    // share, and the texts themselves are freed in parts after the window has gone.
     grid->LoadRows({}, {});
-    DropInParts(this, std::exchange(m_rowTexts, {}));
     m_released = true;
 }
 

@@ -123,8 +123,8 @@ private:
     std::unique_ptr<TPatientInfo> m_clinicPatient;
     std::unique_ptr<TNutritionalAssessmentManager> m_clinicManager;
     std::unique_ptr<TPatientListFilter> m_filter;
-    //! The grid's texts of every list row, made once and kept in step with the list.
-    QList<QVector<QString>> m_rowTexts;
+    //! The rows the filter has room for: the register's size once known.
+    int m_reserved = 0;
     //! The list row of each grid data row (grid row r shows m_shown[r - 1]); -1 for a row written
     //! before the list held its patient.
     QList<int> m_shown;

@@ -155,7 +155,7 @@ QString TvxStringGridModel::Cell(int column, int row) const
     if (!m_pending.pending.isEmpty() && m_pending.pending.testBit(row - 1)) {
         const TClientDataSet *ds = m_pending.dataSet;
         const int record = m_pending.records.at(row - 1);
-        if (!ds->Active() || record >= ds->RecordCount() || ds->FieldMapSerial() != m_pending.fieldMap)
+        if (record < 0 || !ds->Active() || record >= ds->RecordCount() || ds->FieldMapSerial() != m_pending.fieldMap)
             return QString();
         for (const TFieldSource &s : m_pending.sources)
             if (s.column == column)
@@ -171,7 +171,7 @@ QVector<QString> &TvxStringGridModel::dataRow(int row) const
         QVector<QString> texts(ColCount());
         const int record = m_pending.records.at(row);
         const TClientDataSet *ds = m_pending.dataSet;
-        if (ds->Active() && record < ds->RecordCount() && ds->FieldMapSerial() == m_pending.fieldMap) {
+        if (record >= 0 && ds->Active() && record < ds->RecordCount() && ds->FieldMapSerial() == m_pending.fieldMap) {
             for (const TFieldSource &s : m_pending.sources)
                 texts[s.column] = cellText(ds, record, s, m_pending.blankZeroNumbers, m_pending.blankZeroMoney);
         }
@@ -188,6 +188,70 @@ void TvxStringGridModel::makePendingRows()
     for (int r = 0; r < m_rows.size(); ++r)
         dataRow(r);
     m_pending = TPendingRows();
+}
+
+void TvxStringGridModel::padPending()
+{
+    if (m_pending.pending.isEmpty())
+        return;
+    const qsizetype n = m_rows.size();
+    if (m_pending.records.size() < n)
+        m_pending.records.resize(n, -1);
+    if (m_pending.pending.size() < n)
+        m_pending.pending.resize(n);
+}
+
+bool TvxStringGridModel::pendingFrom(const TClientDataSet *dataSet)
+{
+    if (!dataSet || dataSet != m_shownDataSet.dataSet || !dataSet->Active())
+        return false;
+    if (m_pending.pending.isEmpty() || m_pending.dataSet != dataSet || m_pending.fieldMap != dataSet->FieldMapSerial()) {
+        const QList<TFieldSource> sources = fieldSources(dataSet);
+        makePendingRows();
+        TPendingRows pending;
+        pending.sources = sources;
+        pending.dataSet = dataSet;
+        pending.fieldMap = dataSet->FieldMapSerial();
+        pending.records = QList<int>(m_rows.size(), -1);
+        pending.blankZeroNumbers = m_shownDataSet.blankZeroNumbers;
+        pending.blankZeroMoney = m_shownDataSet.blankZeroMoney;
+        pending.pending.resize(m_rows.size());
+        m_pending = std::move(pending);
+    }
+    padPending();
+    return true;
+}
+
+void TvxStringGridModel::insertDataRows(int at, const QList<int> *records, QList<QVector<QString>> texts)
+{
+    const int n = records ? int(records->size()) : int(texts.size());
+    if (n <= 0)
+        return;
+    const int old = int(m_rows.size());
+    // Rows after them keep their pending marks and records, moved down.
+    QBitArray bits;
+    if (!m_pending.pending.isEmpty() || records) {
+        padPending();
+        bits.resize(old + n);
+        for (int r = 0; r < old && r < m_pending.pending.size(); ++r)
+            if (m_pending.pending.testBit(r))
+                bits.setBit(r < at ? r : r + n);
+        if (records)
+            bits.fill(true, at, at + n);
+    }
+    beginInsertRows(QModelIndex(), at, at + n - 1);
+    m_rows.insert(at, n, QVector<QString>());
+    if (!records)
+        std::move(texts.begin(), texts.end(), m_rows.begin() + at);
+    if (!bits.isEmpty()) {
+        m_pending.records.resize(old, -1);
+        m_pending.records.insert(at, n, -1);
+        if (records)
+            std::copy(records->begin(), records->end(), m_pending.records.begin() + at);
+        m_pending.pending = std::move(bits);
+    }
+    endInsertRows();
+    numbersMoved(at, at + n);
 }
 
 QString TvxStringGridModel::rowNumberText(int row) const
@@ -374,10 +438,21 @@ void TvxStringGridModel::DeleteRow(int testColumn, int row, int firstColumn)
     if (testColumn < 0 || testColumn >= ColCount() || row < 0 || row > RowCount() - 2)
         return;
     firstColumn = qMax(0, firstColumn);
-    makePendingRows();
+    // Rows moved whole (every data column) take their pending state along, so that a long list
+    // shown from a dataset loses a row without every row written out.
+    const bool wholeRows = firstColumn <= 1;
+    if (!wholeRows)
+        makePendingRows();
+    padPending();
+    const bool pending = !m_pending.pending.isEmpty();
+    const auto blank = [&](int r) {
+        m_rows[r - 1] = QVector<QString>();
+        m_pending.pending.setBit(r - 1);
+        m_pending.records[r - 1] = -1;
+    };
     // The row numbers move with the rows when the first column is among those moved.
     const auto empty = [&](int r) {
-        return testColumn == 0 ? rowNumberText(r - 1).isEmpty() : m_rows[r - 1][testColumn].isEmpty();
+        return testColumn == 0 ? rowNumberText(r - 1).isEmpty() : Cell(testColumn, r).isEmpty();
     };
     int start = row;
     if (row == 0) {
@@ -385,8 +460,11 @@ void TvxStringGridModel::DeleteRow(int testColumn, int row, int firstColumn)
     } else {
         if (firstColumn == 0)
             m_writtenNumbers.insert(row - 1, QString());
-        for (int c = qMax(1, firstColumn); c < ColCount(); ++c)
-            m_rows[row - 1][c].clear();
+        if (pending)
+            blank(row);
+        else
+            for (int c = qMax(1, firstColumn); c < ColCount(); ++c)
+                m_rows[row - 1][c].clear();
     }
     const int last = RowCount() - 2;
     for (int r = start; r <= last; ++r) {
@@ -400,6 +478,13 @@ void TvxStringGridModel::DeleteRow(int testColumn, int row, int firstColumn)
         if (firstColumn == 0) {
             m_writtenNumbers.insert(r - 1, rowNumberText(s - 1));
             m_writtenNumbers.insert(s - 1, QString());
+        }
+        if (pending) {
+            m_rows[r - 1] = std::move(m_rows[s - 1]);
+            m_pending.pending.setBit(r - 1, m_pending.pending.testBit(s - 1));
+            m_pending.records[r - 1] = m_pending.records[s - 1];
+            blank(s);
+            continue;
         }
         for (int c = qMax(1, firstColumn); c < ColCount(); ++c) {
             m_rows[r - 1][c] = std::move(m_rows[s - 1][c]);
@@ -419,7 +504,12 @@ void TvxStringGridModel::resizeDataRows(int count)
     const int old = int(m_rows.size());
     if (count == old)
         return;
-    makePendingRows();
+    // Rows added or dropped at the end leave the pending rows before them pending.
+    padPending();
+    if (!m_pending.pending.isEmpty()) {
+        m_pending.pending.resize(count);
+        m_pending.records.resize(count, -1);
+    }
     if (count > old) {
         beginInsertRows(QModelIndex(), old, count - 1);
         m_rows.reserve(count);
@@ -549,7 +639,7 @@ QString TvxStringGridModel::cellText(const TClientDataSet *dataSet, int record, 
     }
 }
 
-QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+QList<QVector<QString>> TvxStringGridModel::RowsFromDataSet(const TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
                                                             const QList<int> *onlyRows) const
 {
     // Resolve every column's field first, so that a wrong key leaves the grid as it was.
@@ -628,36 +718,38 @@ void TvxStringGridModel::AppendDataSetRows(const TClientDataSet *dataSet, int fi
     const int n = dataSet->RecordCount() - firstRow;
     if (n <= 0)
         return;
-    const int old = int(m_rows.size());
     // An empty list showed one blank row; the kept blank rows stay after the list.
     const bool wasEmpty = m_pending.pending.isEmpty() && firstRow == 0;
-    const int at = wasEmpty ? 0 : qMax(0, old - m_keepBlankRow);
-    if (m_pending.dataSet != dataSet || m_pending.fieldMap != dataSet->FieldMapSerial()) {
-        makePendingRows();
-        TPendingRows pending;
-        pending.sources = fieldSources(dataSet);
-        pending.dataSet = dataSet;
-        pending.fieldMap = dataSet->FieldMapSerial();
-        pending.records = QList<int>(old, -1);
-        pending.blankZeroNumbers = m_shownDataSet.blankZeroNumbers;
-        pending.blankZeroMoney = m_shownDataSet.blankZeroMoney;
-        pending.pending.resize(old);
-        m_pending = std::move(pending);
-    }
-    QBitArray bits(old + n);
-    for (int r = 0; r < old; ++r)
-        if (m_pending.pending.testBit(r))
-            bits.setBit(r < at ? r : r + n);
-    bits.fill(true, at, at + n);
+    const int at = wasEmpty ? 0 : qMax(0, int(m_rows.size()) - m_keepBlankRow);
     QList<int> records(n);
     std::iota(records.begin(), records.end(), firstRow);
-    beginInsertRows(QModelIndex(), at, at + n - 1);
-    m_rows.insert(at, n, QVector<QString>());
-    m_pending.records.insert(at, n, -1);
-    std::copy(records.begin(), records.end(), m_pending.records.begin() + at);
-    m_pending.pending = std::move(bits);
-    endInsertRows();
-    numbersMoved(at, at + n);
+    pendingFrom(dataSet);
+    insertDataRows(at, &records, {});
+}
+
+void TvxStringGridModel::InsertDataSetRows(int row, const TClientDataSet *dataSet, const QList<int> &records)
+{
+    if (records.isEmpty() || row < 1 || row > RowCount() - 1 || !dataSet)
+        return;
+    if (pendingFrom(dataSet))
+        insertDataRows(row - 1, &records, {});
+    else
+        insertDataRows(row - 1, nullptr, RowsFromDataSet(dataSet, m_shownDataSet.blankZeroNumbers, m_shownDataSet.blankZeroMoney, &records));
+}
+
+void TvxStringGridModel::DataSetRowRemoved(const TClientDataSet *dataSet, int record)
+{
+    if (m_pending.pending.isEmpty() || m_pending.dataSet != dataSet)
+        return;
+    for (qsizetype r = 0; r < m_pending.pending.size() && r < m_pending.records.size(); ++r) {
+        if (!m_pending.pending.testBit(r))
+            continue;
+        int &shown = m_pending.records[r];
+        if (shown == record)
+            shown = -1;
+        else if (shown > record)
+            --shown;
+    }
 }
 
 void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows, const QList<int> *only)
@@ -665,20 +757,14 @@ void TvxStringGridModel::InsertRows(int row, const QList<QVector<QString>> &rows
     const int n = only ? int(only->size()) : int(rows.size());
     if (n <= 0 || row < 1 || row > RowCount() - 1)
         return;
-    makePendingRows();
     const int cols = ColCount();
-    const int at = row - 1;
     QList<QVector<QString>> inserted;
     inserted.reserve(n);
     for (int r = 0; r < n; ++r) {
         const QVector<QString> &texts = rows.at(only ? only->at(r) : r);
         inserted.append(texts.size() == cols ? texts : QVector<QString>(cols));
     }
-    beginInsertRows(QModelIndex(), at, at + n - 1);
-    m_rows.insert(at, n, QVector<QString>());
-    std::move(inserted.begin(), inserted.end(), m_rows.begin() + at);
-    endInsertRows();
-    numbersMoved(at, at + n);
+    insertDataRows(row - 1, nullptr, std::move(inserted));
 }
 
 QString TvxStringGridModel::DisplayText(int column, int row) const

@@ -153,7 +153,7 @@ public:
                          const QList<int> *onlyRows = nullptr);
     //! The rows LoadFromDataSet shows, as texts: a form that shows many subsets of one list (a
     //! picker's filter at each keystroke) makes them once and hands subsets to LoadRows.
-    QList<QVector<QString>> RowsFromDataSet(TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
+    QList<QVector<QString>> RowsFromDataSet(const TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
                                             const QList<int> *onlyRows = nullptr) const;
     //! Shows rows made by RowsFromDataSet for the current columns: all, or only those listed,
     //! in that order.
@@ -170,6 +170,14 @@ public:
     //! rows inserted rather than a reset: a view keeps its place, current cell and selection
     //! while a list read in parts comes in. Nothing when the grid does not show that dataset.
     void AppendDataSetRows(const TClientDataSet *dataSet, int firstRow);
+    //! Inserts the dataset's listed rows (0-based, in that order) before the grid row
+    //! (1 .. RowCount() - 1) as rows inserted, the rows after them numbered anew: rows of a list
+    //! read in parts that join a filtered view of it. Each is written out when first read when
+    //! the grid shows rows of that dataset (ShowDataSetRows), otherwise at once.
+    void InsertDataSetRows(int row, const TClientDataSet *dataSet, const QList<int> &records);
+    //! The dataset's row was removed and the rows after it moved up: the rows shown from it that
+    //! are not written out yet follow their rows, and the removed row's shows blank.
+    void DataSetRowRemoved(const TClientDataSet *dataSet, int record);
     //! Inserts rows made by RowsFromDataSet (all, or only those listed, in that order) before the
     //! grid row (1 .. RowCount() - 1), as rows inserted rather than a reset, so that a view keeps
     //! its position and current cell while a long list arrives in parts; the rows after them are
@@ -217,7 +225,8 @@ private:
         int field;
         TvxColumnKind kind;
     };
-    //! Rows shown by ShowDataSetRows whose texts are not made yet.
+    //! Rows shown by ShowDataSetRows whose texts are not made yet: a pending row's record is its
+    //! dataset row, or -1 for a blank row.
     struct TPendingRows
     {
         const TClientDataSet *dataSet = nullptr;
@@ -236,6 +245,14 @@ private:
     QVector<QString> &dataRow(int row) const;
     //! Makes every pending row: before a change that moves rows or columns.
     void makePendingRows();
+    //! The pending marks and records cover every data row (the rows without a mark hold texts).
+    void padPending();
+    //! Rows of the dataset can be shown pending: the grid shows rows of it (ShowDataSetRows);
+    //! the pending state is then the dataset's, padded.
+    bool pendingFrom(const TClientDataSet *dataSet);
+    //! Inserts rows at the data row (0-based): pending ones from the records when given,
+    //! otherwise the texts (rows of the column count). The views are told.
+    void insertDataRows(int at, const QList<int> *records, QList<QVector<QString>> texts);
     QString &cellRef(int column, int row);
     //! The row-number cell of a data row (0-based): its number, or the text written there since
     //! the rows were last numbered.

@@ -5,6 +5,7 @@
 #include "uTvxStringGridModel.h"
 
 #include <QTest>
+#include <functional>
 #include <numeric>
 
 class tst_uTvxStringGridModel : public QObject
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void loadFromDataSet();
     void rowNumbersFollowTheRows();
     void rowsWrittenOutWhenRead();
+    void unwrittenRowsFollowChanges_data();
+    void unwrittenRowsFollowChanges();
     void unknownFieldLeavesGridAlone();
     void findBlankRowGrowsAndKeepsKeyRow();
     void deleteRowCompacts();
@@ -242,6 +245,80 @@ void tst_uTvxStringGridModel::rowsWrittenOutWhenRead()
     ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT WHERE cID > 0 ORDER BY cID DESC"));
     ds.Open();
     QVERIFY(m.Cell(2, 1).isEmpty());
+}
+
+// Rows shown from a dataset read as the same rows written out at once through every change that
+// moves whole rows, and stay unwritten meanwhile: a row the dataset changes later shows its new
+// texts. A row the dataset removes is followed by the rows after it.
+void tst_uTvxStringGridModel::unwrittenRowsFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"dataset rows inserted", "texts inserted", "row deleted", "row deleted with its number",
+                               "gap closed", "rows added", "rows dropped", "dataset row removed"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void tst_uTvxStringGridModel::unwrittenRowsFollowChanges()
+{
+    QFETCH(QString, change);
+    TClientDataSet ds(m_db->connection());
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cLow, cAmount FROM GridT ORDER BY cID"));
+    ds.Open();
+    const QList<int> shown{3, 4, 0, 2};
+    TvxStringGridModel lazy, written;
+    setUp(lazy);
+    setUp(written);
+    lazy.SetKeepBlankRow(1);
+    written.SetKeepBlankRow(1);
+    lazy.ShowDataSetRows(&ds, shown, true, false);
+    written.LoadRows(written.RowsFromDataSet(&ds, true, false), &shown);
+    QCOMPARE(written.RowCount(), lazy.RowCount());
+    lazy.Cell(2, 2); // read, not written
+    lazy.SetCell(3, 3, QStringLiteral("7")); // written by hand
+
+    const auto both = [&](const std::function<void(TvxStringGridModel &)> &apply) {
+        apply(lazy);
+        apply(written);
+    };
+    written.SetCell(3, 3, QStringLiteral("7"));
+    if (change == QLatin1String("dataset rows inserted")) {
+        lazy.InsertDataSetRows(3, &ds, {1, 4});
+        const QList<int> inserted{1, 4};
+        written.InsertRows(3, written.RowsFromDataSet(&ds, true, false), &inserted);
+    } else if (change == QLatin1String("texts inserted")) {
+        const QList<QVector<QString>> texts{QVector<QString>{QString(), QStringLiteral("99"), QStringLiteral("新"), QString(), QString()}};
+        both([&](TvxStringGridModel &m) { m.InsertRows(2, texts, nullptr); });
+    } else if (change == QLatin1String("row deleted")) {
+        both([](TvxStringGridModel &m) { m.DeleteRow(2, 2, 1); });
+    } else if (change == QLatin1String("row deleted with its number")) {
+        both([](TvxStringGridModel &m) { m.DeleteRow(2, 3, 0); });
+    } else if (change == QLatin1String("gap closed")) {
+        both([](TvxStringGridModel &m) {
+            m.SetCell(2, 2, QString());
+            m.DeleteRow(2, 0, 1);
+        });
+    } else if (change == QLatin1String("rows added")) {
+        both([](TvxStringGridModel &m) { m.ResizeRows(m.RowCount() + 3); });
+    } else if (change == QLatin1String("rows dropped")) {
+        both([](TvxStringGridModel &m) { m.ResizeRows(m.RowCount() - 2); });
+    } else if (change == QLatin1String("dataset row removed")) {
+        // Record 0 (grid row 3) goes: the rows showing records 2, 3 and 4 follow them up.
+        ds.RemoveRow(0);
+        lazy.DataSetRowRemoved(&ds, 0);
+        both([](TvxStringGridModel &m) { m.DeleteRow(1, 3, 1); });
+    }
+    QCOMPARE(lazy.RowCount(), written.RowCount());
+    for (int r = 0; r < lazy.RowCount(); ++r)
+        for (int c = 0; c < lazy.ColCount(); ++c)
+            QVERIFY2(lazy.Cell(c, r) == written.Cell(c, r),
+                     qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(c).arg(r).arg(lazy.Cell(c, r), written.Cell(c, r))));
+
+    // The first row (record 3, untouched by every change) still reads from the dataset.
+    const int record = change == QLatin1String("dataset row removed") ? 2 : 3;
+    QVariantList values = ds.Row(record);
+    values[1] = QStringLiteral("改");
+    ds.SetRow(record, values);
+    QCOMPARE(lazy.Cell(2, 1), QStringLiteral("改"));
 }
 
 void tst_uTvxStringGridModel::unknownFieldLeavesGridAlone()
