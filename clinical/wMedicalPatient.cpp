@@ -231,6 +231,7 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_shown.clear();
+    m_joiningLater.clear();
     m_filter->Load(list->DataSet());
     ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), std::move(error));
 }
@@ -303,10 +304,17 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
     // search shows it: after the rows shown, as rows inserted, so that the grid keeps its place.
     const QString key = ui->edtQueryKey->text();
     const bool frozenToo = ui->cbInUse->isChecked();
-    QList<int> joining;
+    QList<int> joining = std::exchange(m_joiningLater, {});
     for (const int r : changes.added) {
         if (!written.contains(r) && m_filter->RowMatches(r, key, frozenToo))
             joining.append(r);
+    }
+    // While the operator waits for the whole register (a column fitted, Ctrl+End), the rows the
+    // parts read join together with the last part's: the parts meanwhile insert and paint nothing.
+    if (m_pager->WholeListWorkPending() && !list->Complete() && changes.removed.isEmpty() && changes.changed.isEmpty()) {
+        m_joiningLater = std::move(joining);
+        m_pager->NothingShown();
+        return;
     }
     if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
         grid->Model()->InsertDataSetRows(int(m_shown.size()) + 1, list->DataSet(), joining);
@@ -339,6 +347,7 @@ void TfmMedicalPatient::ApplyFilter()
             return;
         }
     }
+    m_joiningLater.clear();
     m_shown = m_filter->Match(key, frozenToo);
     grid->ShowDataSetRows(list->DataSet(), m_shown, true);
     if (!unreadRows.isEmpty()) {
@@ -602,6 +611,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_shown = {};
+    m_joiningLater = {};
     m_filter->Load(list->DataSet());
     grid->LoadRows({}, {});
     m_released = true;

@@ -128,6 +128,9 @@ private:
     //! The list row of each grid data row (grid row r shows m_shown[r - 1]); -1 for a row written
     //! before the list held its patient.
     QList<int> m_shown;
+    //! List rows read while the operator waits for the whole register that join the grid with
+    //! the last part.
+    QList<int> m_joiningLater;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     TPartReader *m_pager = nullptr; // the pages of the register read while the window is idle
     //! The view shown over the whole window (the clinic): the register's own controls are

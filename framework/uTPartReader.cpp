@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -100,7 +101,9 @@ void TPartReader::readPart()
     part.start();
     const int rows = m_rows;
     const int started = m_started;
+    m_nothingShown = false;
     const bool more = m_step(rows);
+    const bool nothingShown = std::exchange(m_nothingShown, false);
     RestRead();
     // A step may have stopped the reader or started it anew (a list loaded again).
     if (started != m_started || m_timer.isActive() || m_waitingForPaint || m_posted)
@@ -108,6 +111,11 @@ void TPartReader::readPart()
     m_rows = NextRows(rows, part.nsecsElapsed(), m_budgetMs);
     if (!more)
         return;
+    if (nothingShown) {
+        m_posted = true;
+        QCoreApplication::postEvent(this, new QEvent(kPartEvent));
+        return;
+    }
     m_waitingForPaint = true;
     m_timer.start(kUnpaintedWait);
 }

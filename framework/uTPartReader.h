@@ -68,6 +68,10 @@ public:
     //! The view is on screen and its paint will come: the first part waits for it alone, however
     //! long the first paint takes on a busy machine.
     void WaitForPaint();
+    //! Said by a step: the part it reads changes nothing on screen (its rows wait for the whole
+    //! list), so no paint will come for it and the next part follows at the event loop's next
+    //! turn, after the input waiting meanwhile.
+    void NothingShown() { m_nothingShown = true; }
     //! The rows of the part after one of that many rows that took that long: as many as the
     //! budget holds at the same pace, at most twice as many, within kMinRows and kMaxRows.
     static int NextRows(int rows, qint64 elapsedNs, int budgetMs = kBudgetMs);
@@ -106,6 +110,7 @@ private:
     bool m_waitingForPaint = false;
     bool m_posted = false; // a part posted for the event loop's next turn
     bool m_firstPart = false;
+    bool m_nothingShown = false; // the part being read shows nothing
     int m_started = 0; // Start calls, so that a step that starts the reader anew is told apart
 };
 

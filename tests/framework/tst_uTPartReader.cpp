@@ -16,6 +16,8 @@ private Q_SLOTS:
     void partSizeFollowsThePace();
     void partsWaitForThePaint();
     void partComesAfterThePassOfItsPaint();
+    void partThatShowsNothingWaitsForNoPaint_data();
+    void partThatShowsNothingWaitsForNoPaint();
     void wholeListWorkWaitsForTheLastPart();
     void droppedListFreedInParts_data();
     void droppedListFreedInParts();
@@ -132,6 +134,41 @@ void tst_uTPartReader::partComesAfterThePassOfItsPaint()
     QCoreApplication::processEvents();
     QCOMPARE(parts, 1);
     QVERIFY(!reader.Reading());
+}
+
+void tst_uTPartReader::partThatShowsNothingWaitsForNoPaint_data()
+{
+    QTest::addColumn<bool>("nothingShown");
+    QTest::addColumn<int>("partsAfterFiveTurns");
+    QTest::newRow("rows shown: the next part waits for their paint") << false << 1;
+    QTest::newRow("nothing shown: a part at each turn") << true << 5;
+}
+
+// Would break if a part whose rows wait for the whole list waited for a paint that never comes
+// (each part then idle for the wait), or if its next part came in the same turn of the event
+// loop (input queued meanwhile would wait for all the parts).
+void tst_uTPartReader::partThatShowsNothingWaitsForNoPaint()
+{
+    QFETCH(bool, nothingShown);
+    QFETCH(int, partsAfterFiveTurns);
+    QObject owner;
+    int parts = 0;
+    TPartReader *reader = nullptr;
+    TPartReader parted(&owner, [&](int) {
+        ++parts;
+        if (nothingShown)
+            reader->NothingShown();
+        return true;
+    });
+    reader = &parted;
+    parted.Start();
+    parted.WaitForPaint();
+    parted.Painted();
+    // One turn of the posted events at a time: what a turn posts comes at the next.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::sendPostedEvents(&parted, 0);
+    QCOMPARE(parts, partsAfterFiveTurns);
+    QVERIFY(parted.Reading());
 }
 
 // Work over every row (a sort, fitting columns) asked while the list is still read in parts is
