@@ -113,34 +113,3 @@ private:
     bool m_nothingShown = false; // the part being read shows nothing
     int m_started = 0; // Start calls, so that a step that starts the reader anew is told apart
 };
-
-//! The time one pass of the event loop gives to freeing a list let go by DropInParts (ms).
-constexpr int kDropPartMs = 5;
-//! The rows DropInParts frees between looks at the clock; a list no longer is freed at once.
-constexpr qsizetype kDropSliceRows = 512;
-
-//! Frees a list that is let go, a part at a time from its end while the event loop runs, instead
-//! of all at once: the texts of a hundred thousand rows take a pass the operator would feel to
-//! free. What is left when the context goes is freed with it.
-template <typename T>
-void DropInParts(QObject *context, QList<T> rows)
-{
-    if (rows.size() <= kDropSliceRows || !context)
-        return; // freed here, at once
-    auto held = std::make_shared<QList<T>>(std::move(rows));
-    auto *timer = new QTimer(context);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, held] {
-        QElapsedTimer clock;
-        clock.start();
-        while (!held->isEmpty() && clock.elapsed() < kDropPartMs) {
-            const qsizetype n = std::min(kDropSliceRows, held->size());
-            held->remove(held->size() - n, n);
-        }
-        if (held->isEmpty()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}

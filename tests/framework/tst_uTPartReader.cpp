@@ -1,6 +1,6 @@
 // The reader of a list's rest in parts: each part sized by the time the last one took, each
-// waiting for the paint of the one before; the work over every row waiting for the last part;
-// and a long list let go, freed in parts.
+// waiting for the paint of the one before, or for none when it shows nothing; and the work over
+// every row waiting for the last part.
 #include "uTPartReader.h"
 
 #include <QCoreApplication>
@@ -19,24 +19,7 @@ private Q_SLOTS:
     void partThatShowsNothingWaitsForNoPaint_data();
     void partThatShowsNothingWaitsForNoPaint();
     void wholeListWorkWaitsForTheLastPart();
-    void droppedListFreedInParts_data();
-    void droppedListFreedInParts();
 };
-
-namespace {
-
-//! Counts the rows freed.
-struct TCounted
-{
-    std::shared_ptr<int> freed;
-    ~TCounted()
-    {
-        if (freed)
-            ++*freed;
-    }
-};
-
-} // namespace
 
 void tst_uTPartReader::partSizeFollowsThePace_data()
 {
@@ -226,42 +209,6 @@ void tst_uTPartReader::wholeListWorkWaitsForTheLastPart()
     reader.RestRead();
     QTRY_COMPARE(done.last(), QStringLiteral("after the rest read at once"));
     QVERIFY(!done.join(QLatin1Char(',')).contains(QStringLiteral("before the list was whole")));
-}
-
-void tst_uTPartReader::droppedListFreedInParts_data()
-{
-    QTest::addColumn<bool>("contextGoes");
-    QTest::addRow("freed by the event loop") << false;
-    QTest::addRow("the rest freed with its context") << true;
-}
-
-// Would break if a long list let go were freed in the call that lets go of it (the pass the
-// operator waits on, closing the register), if a row were freed twice or never, or if the rest
-// outlived the object it was handed to.
-void tst_uTPartReader::droppedListFreedInParts()
-{
-    QFETCH(bool, contextGoes);
-    constexpr int kRows = 200000;
-    auto freed = std::make_shared<int>(0);
-    QList<TCounted> rows(kRows);
-    for (TCounted &r : rows)
-        r.freed = freed;
-    auto context = std::make_unique<QObject>();
-    DropInParts(context.get(), std::move(rows));
-    QCOMPARE(*freed, 0);
-    if (contextGoes) {
-        context.reset();
-        QCOMPARE(*freed, kRows);
-        return;
-    }
-    QTRY_COMPARE(*freed, kRows);
-    QTRY_VERIFY(context->children().isEmpty()); // its timer gone
-    // A short list is freed at once.
-    QList<TCounted> few(3);
-    for (TCounted &r : few)
-        r.freed = freed;
-    DropInParts(context.get(), std::move(few));
-    QCOMPARE(*freed, kRows + 3);
 }
 
 int main(int argc, char *argv[])
