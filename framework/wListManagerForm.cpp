@@ -241,15 +241,24 @@ bool TListManagerForm::readRows(int rows)
     if (!list || !grid || list->AllRowsRead())
         return true;
     TClientDataSet *ds = list->DataSet();
-    const int held = ds->RecordCount();
+    const int from = m_unshownFrom >= 0 ? m_unshownFrom : ds->RecordCount();
     std::exception_ptr failure;
     try {
         list->ReadMoreRows(rows);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
+    // While the operator waits for the whole list (a title sort, a fitted column, Ctrl+End), the
+    // rows the parts read join the grid with the last part's: the parts meanwhile insert and
+    // paint nothing.
+    if (!failure && grid->DataSet() == ds && m_parts->WholeListWorkPending() && !list->AllRowsRead()) {
+        m_unshownFrom = from;
+        m_parts->NothingShown();
+        return true;
+    }
+    m_unshownFrom = -1;
     if (grid->DataSet() == ds)
-        grid->AppendDataSetRows(held);
+        grid->AppendDataSetRows(from);
     if (failure) {
         // What was read stays shown; the operator reads why the rest did not come, and what
         // waited for the whole list is not done.
@@ -276,6 +285,7 @@ void TListManagerForm::hideEvent(QHideEvent *event)
         return;
     m_parts->Stop();
     m_parts->DropWholeListWork();
+    m_unshownFrom = -1;
     grid->SetDataSet(nullptr);
     grid->LoadRows({}, {});
     // A list others share stays open for them; the grid no longer holds its rows either way.
@@ -298,6 +308,7 @@ void TListManagerForm::showOpenFailure()
 
 void TListManagerForm::showList()
 {
+    m_unshownFrom = -1;
     TvxStringGrid *grid = Grid();
     TClientDataSet *rows = List()->DataSet();
     if (BindGrid()) {
@@ -320,6 +331,7 @@ void TListManagerForm::ReloadKeepingPlace()
     const int row = grid->Row();
     const int column = grid->Col();
     m_parts->Stop();
+    m_unshownFrom = -1; // the list read again is shown whole
     list->SetFilter(m_condition);
     if (list->Open() != 0) {
         showOpenFailure();
@@ -424,6 +436,7 @@ void TListManagerForm::btnModifieClick()
     // parts is whole now. The editor gets the row the record has in the list as shown.
     TClientDataSet *ds = list->DataSet();
     m_parts->Stop();
+    m_unshownFrom = -1; // the list read again is shown whole
     if (list->Open() != 0)
         return;
     int shownRow = row;

@@ -205,6 +205,9 @@ private:
     bool m_released = false;
     //! The rest of a list opened in part, and the actions over every row that wait for it.
     TPartReader *m_parts = nullptr;
+    //! The first row read while the operator waited for the whole list and not in the grid yet;
+    //! -1 when the grid shows every row read.
+    int m_unshownFrom = -1;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };
