@@ -311,7 +311,7 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
     }
     // While the operator waits for the whole register (a column fitted, Ctrl+End), the rows the
     // parts read join together with the last part's: the parts meanwhile insert and paint nothing.
-    if (m_pager->WholeListWorkPending() && !list->Complete() && changes.removed.isEmpty() && changes.changed.isEmpty()) {
+    if (m_pager->RowsMayWait() && changes.removed.isEmpty() && changes.changed.isEmpty()) {
         m_joiningLater = std::move(joining);
         m_pager->NothingShown();
         return;

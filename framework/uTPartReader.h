@@ -72,6 +72,9 @@ public:
     //! list), so no paint will come for it and the next part follows at the event loop's next
     //! turn, after the input waiting meanwhile.
     void NothingShown() { m_nothingShown = true; }
+    //! The rows a part reads now may wait for the last part before they are shown: work over the
+    //! whole list waits for it, and the list is not whole yet.
+    bool RowsMayWait() const { return !m_wholeListWork.isEmpty() && !listComplete(); }
     //! The rows of the part after one of that many rows that took that long: as many as the
     //! budget holds at the same pace, at most twice as many, within kMinRows and kMaxRows.
     static int NextRows(int rows, qint64 elapsedNs, int budgetMs = kBudgetMs);

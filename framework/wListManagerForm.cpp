@@ -251,7 +251,7 @@ bool TListManagerForm::readRows(int rows)
     // While the operator waits for the whole list (a title sort, a fitted column, Ctrl+End), the
     // rows the parts read join the grid with the last part's: the parts meanwhile insert and
     // paint nothing.
-    if (!failure && grid->DataSet() == ds && m_parts->WholeListWorkPending() && !list->AllRowsRead()) {
+    if (!failure && grid->DataSet() == ds && m_parts->RowsMayWait()) {
         m_unshownFrom = from;
         m_parts->NothingShown();
         return true;
