@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void picturesKeepWithinTheArticle_data();
     void picturesKeepWithinTheArticle();
     void deletedPicturesLeaveTheirRoom();
+    void refusedBodyIsKeptBySaves_data();
+    void refusedBodyIsKeptBySaves();
 
 private:
     template <typename T>
@@ -954,6 +957,111 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QCOMPARE(picturesOf(body->document()).size(), full);
     blank = blankPictures(body->document());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
+}
+
+void tst_wKnowledge::refusedBodyIsKeptBySaves_data()
+{
+    QTest::addColumn<bool>("dropped"); // the body replaced by a dropped file, else by 打开
+    QTest::newRow("replaced by 打开") << false;
+    QTest::newRow("replaced by a dropped file") << true;
+}
+
+// Would break if a body the editor refused to show were written back: 保存 with the title edited,
+// 打印's save or the attachment's saves storing the refusal's sentence (or anything) over the
+// stored article; if the withheld body took typing; or if 打开 or a dropped file could no longer
+// replace it.
+void tst_wKnowledge::refusedBodyIsKeptBySaves()
+{
+    QFETCH(bool, dropped);
+    // Stored by an earlier version: nested past the depth the editor shows.
+    const QString refused = QStringLiteral("<div>").repeated(TSafeTextDocument::kMaxDepth + 1) + QStringLiteral("早餐前测血糖");
+    QVERIFY(!TSafeTextDocument::Check(refused).isEmpty());
+    const int key = addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食")}).first();
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(refused).arg(key));
+    const auto stored = [&](const char *column) {
+        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(key)).toString();
+    };
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("饮食指导"));
+    QVERIFY(editor);
+    QCOMPARE(editor->Knowledge()->ID(), key);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *refusal = in<QLabel>(editor, "lblBodyRefused");
+    QVERIFY(refusal->isVisible());
+    QVERIFY2(refusal->text().startsWith(QStringLiteral("内容超出可显示的上限，未予显示：")), qPrintable(refusal->text()));
+    QCOMPARE(body->toPlainText(), QString());
+
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QTest::keyClick(body, Qt::Key_Return);
+    QCOMPARE(body->toPlainText(), QString());
+    QVERIFY(!body->document()->isModified());
+
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    CommitText(title, QStringLiteral("（修订）"));
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(stored("cTitle"), QStringLiteral("低盐饮食（修订）"));
+    QCOMPARE(stored("cContent"), refused);
+
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnPrint"), Qt::LeftButton);
+    QVERIFY(fx->messages.texts().mid(said).contains(QStringLiteral("营养知识信息保存成功！")));
+    QCOMPARE(output->previews.size(), size_t(1));
+    QCOMPARE(stored("cContent"), refused);
+
+    ChooseFileInNextDialog(diskFile(QStringLiteral("食物交换份.pdf")));
+    QTest::mouseClick(in<QLabel>(editor, "lblFile"), Qt::LeftButton);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key)) > 0);
+    QCOMPARE(stored("cContent"), refused);
+    {
+        TRealMessageBoxes boxes;
+        WhenModal<QMessageBox>([](QMessageBox *box) {
+            QVERIFY(activate(box));
+            for (int i = 0; i < 4 && QApplication::focusWidget() != box->button(QMessageBox::Yes); ++i)
+                press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::Yes));
+            press(Qt::Key_Return);
+        });
+        QString saved;
+        EnterOnNextBox(nullptr, &saved);
+        QTest::mouseClick(in<QToolButton>(editor, "btnFileDelete"), Qt::LeftButton);
+        QVERIFY(VerifyModalsAnswered());
+        QCOMPARE(saved, QStringLiteral("营养知识信息保存成功！"));
+    }
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key)), -1);
+    QCOMPARE(stored("cContent"), refused);
+    QVERIFY(refusal->isVisible());
+
+    // A file replaces the withheld body; the next save stores it.
+    const QString page = disk.filePath(QStringLiteral("低盐饮食.html"));
+    {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<p>每日食盐不超过5克</p>").toUtf8());
+    }
+    if (dropped) {
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(page)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &drop);
+    } else {
+        ChooseFileInNextDialog(page);
+        QTest::mouseClick(in<QToolButton>(editor, "btnFileOpen"), Qt::LeftButton);
+        QVERIFY(VerifyModalsAnswered());
+    }
+    QCOMPARE(body->toPlainText(), QStringLiteral("每日食盐不超过5克"));
+    QVERIFY(!refusal->isVisible());
+    QVERIFY(!body->isReadOnly());
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY(stored("cContent").contains(QStringLiteral("每日食盐不超过5克")));
+    QCOMPARE(TSafeTextDocument::Check(stored("cContent")), QString());
 }
 
 QTEST_MAIN(tst_wKnowledge)
