@@ -136,8 +136,9 @@ TFitted fitted(const QImage &image, int shownWidth, const TPictureLoad &kept, in
     f.png = pngWithin(image, std::numeric_limits<qint64>::max(), TvxRichEdit::kMaxPictureBytes, kMinPictureWidth, &f.size);
     if (f.png.isEmpty())
         return f;
-    const qint64 leftPixels = (TSafeTextDocument::kMaxPicturePixels - kept.pixels) / uses;
-    const qint64 leftBytes = (TSafeTextDocument::kMaxPictureBytes - kept.bytes) / uses;
+    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+    const qint64 leftPixels = (budget.pixels - kept.pixels) / uses;
+    const qint64 leftBytes = (budget.bytes - kept.bytes) / uses;
     f.byPixels = area(f.size) > leftPixels;
     if (!f.byPixels && f.png.size() <= leftBytes) {
         f.fit = TFit::Whole;
@@ -183,8 +184,9 @@ TPictureLoad loadOf(const QTextDocument &document, int from = 0, int to = 0)
 //! The budget of an article's pictures, as its save names it.
 QString budgetText(bool pixels)
 {
-    return pixels ? QStringLiteral("文章的图片共不能超过%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000)
-                  : QStringLiteral("文章的图片不能超过%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
+    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+    return pixels ? QStringLiteral("文章的图片共不能超过%1万像素").arg(budget.pixels / 10000)
+                  : QStringLiteral("文章的图片不能超过%1MB").arg(budget.bytes / (1024 * 1024));
 }
 
 } // namespace
@@ -292,8 +294,9 @@ void TvxRichEdit::insertFromMimeData(const QMimeData *source)
         QTextCursor(&copied).insertFragment(QTextDocumentFragment::fromHtml(QString::fromUtf8(source->data(kFragmentMime)), &copied));
         const TPictureLoad adds = loadOf(copied);
         const TPictureLoad kept = picturesKept();
-        const bool overPixels = kept.pixels + adds.pixels > TSafeTextDocument::kMaxPicturePixels;
-        if (overPixels || kept.bytes + adds.bytes > TSafeTextDocument::kMaxPictureBytes) {
+        const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+        const bool overPixels = kept.pixels + adds.pixels > budget.pixels;
+        if (overPixels || kept.bytes + adds.bytes > budget.bytes) {
             refusePicture(QString(), budgetText(overPixels));
             return;
         }

@@ -21,20 +21,18 @@
 #include "wTvxRichEdit.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -66,42 +64,50 @@ public:
     std::vector<TPreparedReport> previews;
 };
 
+//! The size of the PNG picture whose base64 data starts the text: read from its header, the
+//! first 24 bytes, without decoding the rest.
+QSize pngSize(QStringView base64)
+{
+    const QByteArray head = QByteArray::fromBase64(base64.left(32).toLatin1());
+    if (head.size() < 24 || !head.startsWith("\x89PNG"))
+        return QSize();
+    return QSize(int(qFromBigEndian<quint32>(head.constData() + 16)), int(qFromBigEndian<quint32>(head.constData() + 20)));
+}
+
 int pictureCount(const QString &html, int *widest = nullptr)
 {
-    static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"data:image/png;base64,([^\"]+)\""));
+    static const QLatin1String source("src=\"data:image/png;base64,");
     int n = 0;
-    for (auto it = img.globalMatch(html); it.hasNext(); ++n) {
-        const QImage picture = QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()));
+    for (qsizetype at = html.indexOf(source); at >= 0; at = html.indexOf(source, at + source.size()), ++n) {
         if (widest)
-            *widest = std::max(*widest, picture.width());
+            *widest = std::max(*widest, pngSize(QStringView(html).mid(at + source.size())).width());
     }
     return n;
 }
 
 //! A camera's photograph: a soft gradient under grain of the strength given (0 to 255), which sets
-//! how much data it keeps once stored, and a mark of its own, so that no two are one picture.
+//! how much data it keeps once stored, and a mark of its own in a corner, so that no two are one
+//! picture. Drawn in one pass: nothing of a photograph is copied.
 QImage cameraPhoto(const QSize &size, int grain, int mark)
 {
-    static QHash<QString, QImage> made;
-    const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(grain);
-    if (!made.contains(key)) {
-        QImage image(size, QImage::Format_RGB32);
-        QRandomGenerator random(quint32(size.width() + grain));
-        const int w = size.width();
-        const int h = size.height();
-        for (int y = 0; y < h; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const quint32 r = random.generate();
-                const auto channel = [&](int shift, int base) { return std::min(255, base + int((r >> shift) & 0xff) * grain / 256); };
-                line[x] = qRgb(channel(0, 40 + 150 * x / w), channel(8, 60 + 120 * y / h), channel(16, 170 - 90 * x / w));
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(size.width() + grain));
+    const QRgb colour = QColor::fromHsv(mark * 37 % 360, 200, 220).rgb();
+    const int w = size.width();
+    const int h = size.height();
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (x < w / 10 && y < h / 10) {
+                line[x] = colour;
+                continue;
             }
+            const quint32 r = grain > 0 ? random.generate() : 0;
+            const auto channel = [&](int shift, int base) { return std::min(255, base + int((r >> shift) & 0xff) * grain / 256); };
+            line[x] = qRgb(channel(0, 40 + 150 * x / w), channel(8, 60 + 120 * y / h), channel(16, 170 - 90 * x / w));
         }
-        made.insert(key, image);
     }
-    QImage photo = made.value(key);
-    QPainter(&photo).fillRect(QRect(0, 0, size.width() / 10, size.height() / 10), QColor::fromHsv(mark * 37 % 360, 200, 220));
-    return photo;
+    return image;
 }
 
 //! The pictures a document shows, in order: their source and their size as their data has it.
@@ -114,9 +120,7 @@ QList<QPair<QString, QSize>> picturesOf(const QTextDocument *document)
             if (!format.isImageFormat())
                 continue;
             const QString name = format.toImageFormat().name();
-            QByteArray data = QByteArray::fromBase64(name.mid(name.indexOf(QLatin1Char(',')) + 1).toLatin1());
-            QBuffer buffer(&data);
-            const QSize size = QImageReader(&buffer).size();
+            const QSize size = pngSize(QStringView(name).mid(name.indexOf(QLatin1Char(',')) + 1));
             for (int i = 0; i < it.fragment().length(); ++i)
                 out.append({name, size});
         }
@@ -198,11 +202,14 @@ private:
     TRecordingOutput *output = nullptr;
     std::unique_ptr<TReportOutput> previousOutput;
     QTemporaryDir disk;
+    //! Small, so that the photographs at the budget are small and quick.
+    std::unique_ptr<TPictureBudgetScope> pictureBudget;
 };
 
 void tst_wKnowledge::init()
 {
     fx = std::make_unique<TFormFixture>();
+    pictureBudget = std::make_unique<TPictureBudgetScope>(TPictureLoad{4 * 1024 * 1024, 4'200'000});
     service = std::make_unique<TRecordingWindows>();
     // The service installs the account's rights; the tests set their own.
     Rights::SetProvider([this](int module) { return fx->rights.value(module, 0); });
@@ -234,6 +241,7 @@ void tst_wKnowledge::cleanup()
     service.reset();
     InstallReportOutput(std::move(previousOutput));
     fx.reset();
+    pictureBudget.reset();
 }
 
 TfmKnowledgeManage *tst_wKnowledge::openManage()
@@ -843,17 +851,21 @@ void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
 void tst_wKnowledge::picturesKeepWithinTheArticle_data()
 {
     QTest::addColumn<QString>("way"); // 粘贴 a picture, 粘贴 markup naming two picture files, 插入图片
-    QTest::addColumn<QSize>("camera");
+    QTest::addColumn<QSize>("first"); // the first photo's size
+    QTest::addColumn<QSize>("camera"); // the others'
     QTest::addColumn<int>("grain");
     QTest::addColumn<int>("photos");
     QTest::addColumn<int>("whole"); // the photos that go in as the editor makes any picture
     QTest::addColumn<QString>("bound"); // the budget that scales or refuses the rest
-    const QString pixels = QStringLiteral("%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000);
-    const QString data = QStringLiteral("%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
-    QTest::newRow("landscape photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 6 << 10 << 8 << pixels;
-    QTest::newRow("portrait photos by 插入图片") << QStringLiteral("file") << QSize(3000, 4000) << 2 << 6 << 4 << pixels;
-    QTest::newRow("landscape pictures in pasted markup") << QStringLiteral("markup") << QSize(2000, 1500) << 4 << 10 << 8 << pixels;
-    QTest::newRow("grainy photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 255 << 12 << 10 << data;
+    // The budget the test sets (420万像素, 4MB): photographs of a fraction of a camera's size fill
+    // it, as camera-sized ones fill the program's.
+    const QString pixels = QStringLiteral("420万像素");
+    const QString data = QStringLiteral("4MB");
+    // The first is a camera's, which the editor scales to its widest picture (1600 x 1200).
+    QTest::newRow("landscape photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << QSize(800, 600) << 0 << 7 << 5 << pixels;
+    QTest::newRow("portrait photos by 插入图片") << QStringLiteral("file") << QSize(900, 1200) << QSize(900, 1200) << 0 << 5 << 3 << pixels;
+    QTest::newRow("landscape pictures in pasted markup") << QStringLiteral("markup") << QSize(1000, 750) << QSize(1000, 750) << 0 << 8 << 4 << pixels;
+    QTest::newRow("grainy photos pasted") << QStringLiteral("picture") << QSize(720, 540) << QSize(720, 540) << 32 << 7 << 5 << data;
 }
 
 // Breaks when the editor takes a picture beyond what the article's picture budgets leave (it shows
@@ -862,6 +874,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle_data()
 void tst_wKnowledge::picturesKeepWithinTheArticle()
 {
     QFETCH(QString, way);
+    QFETCH(QSize, first);
     QFETCH(QSize, camera);
     QFETCH(int, grain);
     QFETCH(int, photos);
@@ -874,7 +887,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle()
     QVERIFY(body->hasFocus());
     const auto photoFile = [&](int i) {
         const QString path = disk.filePath(QStringLiteral("照片%1.jpg").arg(i));
-        if (!cameraPhoto(camera, grain, i).save(path, "JPEG", 92))
+        if (!cameraPhoto(i == 0 ? first : camera, grain, i).save(path, "JPEG", 92))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     };
@@ -889,7 +902,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle()
         } else {
             auto *clipboard = new QMimeData;
             if (way == QLatin1String("picture"))
-                clipboard->setImageData(cameraPhoto(camera, grain, offered));
+                clipboard->setImageData(cameraPhoto(offered == 0 ? first : camera, grain, offered));
             else
                 clipboard->setHtml(QStringLiteral("<p>早餐</p><img src=\"%1\"><p>午餐</p><img src=\"%2\">")
                                        .arg(QUrl::fromLocalFile(photoFile(offered)).toString(),
@@ -931,10 +944,10 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QVERIFY(editor);
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    const QSize camera(4000, 3000);
-    const int full = int(TSafeTextDocument::kMaxPicturePixels / (qint64(TvxRichEdit::kMaxPictureWidth) * 1200));
+    const QSize camera(800, 600);
+    const int full = int(TSafeTextDocument::PictureBudget().pixels / (camera.width() * camera.height()));
     const auto paste = [&](int mark) {
-        QGuiApplication::clipboard()->setImage(cameraPhoto(camera, 6, mark));
+        QGuiApplication::clipboard()->setImage(cameraPhoto(camera, 0, mark));
         QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
     };
     for (int i = 0; i < full; ++i)
