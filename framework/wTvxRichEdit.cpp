@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUuid>
 #include <cmath>
 #include <limits>
 
@@ -189,6 +191,53 @@ QString budgetText(bool pixels)
                   : QStringLiteral("文章的图片不能超过%1MB").arg(budget.bytes / (1024 * 1024));
 }
 
+//! Pasted markup with the data of its pictures set apart: each "<img>" source given as a data URL
+//! is replaced by a short name of the paste's own, under which its data is kept. The markup is
+//! then checked without them, and each picture is scaled or refused as a picture pasted alone is,
+//! not the whole paste refused for pictures that do not fit together.
+struct TPastedMarkup
+{
+    QString html;
+    QHash<QString, QString> pictures; // short name -> data URL
+    qint64 dataChars = 0;             // characters of picture data set apart
+};
+
+TPastedMarkup withPicturesApart(const QString &html)
+{
+    static const QRegularExpression source(QStringLiteral("\\bsrc\\s*=\\s*([\"']?)data:"), QRegularExpression::CaseInsensitiveOption);
+    TPastedMarkup out;
+    const QString prefix = QStringLiteral("kvs-pasted-%1-").arg(QUuid::createUuid().toString(QUuid::Id128));
+    qsizetype copied = 0;
+    for (auto it = source.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype start = m.capturedEnd() - 5;
+        if (start < copied)
+            continue;
+        const QString quote = m.captured(1);
+        qsizetype end = start;
+        if (quote.isEmpty()) {
+            while (end < html.size() && !html.at(end).isSpace() && html.at(end) != QLatin1Char('>'))
+                ++end;
+        } else {
+            end = html.indexOf(quote.at(0), start);
+        }
+        if (end < 0)
+            break;
+        const QStringView url = QStringView(html).mid(start, end - start);
+        // A source spelled with entities is left to the markup's own check, which counts it.
+        if (url.contains(QLatin1Char('&')))
+            continue;
+        const QString name = prefix + QString::number(out.pictures.size());
+        out.html += QStringView(html).mid(copied, start - copied);
+        out.html += name;
+        out.pictures.insert(name, url.toString());
+        out.dataChars += url.size();
+        copied = end;
+    }
+    out.html += QStringView(html).mid(copied);
+    return out;
+}
+
 } // namespace
 
 TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
@@ -332,10 +381,21 @@ void TvxRichEdit::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(source);
 }
 
+qint64 TvxRichEdit::MaxPastedPictureChars()
+{
+    return TSafeTextDocument::PictureBudget().bytes * 4;
+}
+
 void TvxRichEdit::insertHtmlWithPictures(const QString &html)
 {
+    const TPastedMarkup markup = withPicturesApart(html);
+    if (markup.dataChars > MaxPastedPictureChars()) {
+        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()),
+                        QStringLiteral("无法粘贴：其中的图片数据超过%1MB。").arg(MaxPastedPictureChars() / (1024 * 1024)));
+        return;
+    }
     TSafeTextDocument pasted;
-    if (!pasted.SetSafeHtml(html)) {
+    if (!pasted.SetSafeHtml(markup.html)) {
         Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()), TSafeTextDocument::RefusalText(pasted.Problem()));
         return;
     }
@@ -358,7 +418,8 @@ void TvxRichEdit::insertHtmlWithPictures(const QString &html)
                 continue;
             const QTextImageFormat format = f.charFormat().toImageFormat();
             const int width = format.width() > 0 ? std::min(int(format.width()), kShownWidth) : kShownWidth;
-            const TFitted picture = fitted(pictureOf(format.name()), width, kept, f.length());
+            const QString source = markup.pictures.value(format.name(), format.name());
+            const TFitted picture = fitted(pictureOf(source), width, kept, f.length());
             Change c{f.position(), f.length(), QString(), QSize()};
             if (!picture.png.isEmpty()) {
                 c.source = dataUri(picture.png);
