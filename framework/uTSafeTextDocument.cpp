@@ -1642,14 +1642,15 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
         image.fill(Qt::transparent);
         return image;
     }();
-    const auto alias = m_aliases.constFind(name.toString());
-    if (alias != m_aliases.cend() && !carriedSize(*alias).isValid()) {
-        // Measured, a picture of no readable size is answered once: decoding its data again at
-        // each of Qt's questions would be counted against the text's deadline.
-        addResource(type, name, nothing);
-        return nothing;
+    if (const auto alias = m_aliases.constFind(name.toString()); alias != m_aliases.cend()) {
+        // Laid out to be measured, a picture takes only its size, read from its header: decoding
+        // the pictures of an article at the budget would take much of the text's deadline.
+        const QSize size = carriedSize(*alias);
+        const QVariant shown = size.isValid() && !size.isEmpty() ? QVariant(QImage(size, QImage::Format_Mono)) : QVariant(nothing);
+        addResource(type, name, shown);
+        return shown;
     }
-    const QByteArray data = alias == m_aliases.cend() ? carriedData(name) : sourceData(*alias);
+    const QByteArray data = carriedData(name);
     // The size is read from the header and held to what is left of the budget before anything
     // is decoded; a picture whose data decodes to another size is not shown.
     const QSize size = headerSize(data);
