@@ -1644,9 +1644,11 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     }();
     if (const auto alias = m_aliases.constFind(name.toString()); alias != m_aliases.cend()) {
         // Laid out to be measured, a picture takes only its size, read from its header: decoding
-        // the pictures of an article at the budget would take much of the text's deadline.
+        // the pictures of an article at the budget would take much of the text's deadline. The
+        // stand-in is a pixmap, which Qt's image handler takes as it is (an image it converts
+        // at every size query).
         const QSize size = carriedSize(*alias);
-        const QVariant shown = size.isValid() && !size.isEmpty() ? QVariant(QImage(size, QImage::Format_Mono)) : QVariant(nothing);
+        const QVariant shown = size.isValid() && !size.isEmpty() ? QVariant(QPixmap(size)) : QVariant(nothing);
         addResource(type, name, shown);
         return shown;
     }

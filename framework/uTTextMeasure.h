@@ -41,7 +41,7 @@ public:
     //! Processor time of one check, start-up apart: an ordinary article of 1.9 MB is laid out
     //! at the narrowest view in about 1.4 s, and a text refused by time takes less than 3 s of
     //! the program's and the helper's time together.
-    static constexpr int kDeadlineMs = 2400;
+    static constexpr int kDeadlineMs = 2200;
     //! The helper's data (heap and private writable mappings; the font files it maps are not
     //! counted, so that it lays out in the fonts the program shows).
     static constexpr qint64 kMaxDataBytes = 2048LL * 1024 * 1024;
