@@ -39,6 +39,13 @@
 //                 picture (2 MB; "key-picture-editor"); anchors: the editor holding a picture of
 //                 one colour of the same size, and Qt's own editor given the same markup. Goal:
 //                 50 ms a key.
+//   measured      (--measured) the check that lays the text out in the layout helper: the
+//                 helper's start-up; an ordinary article of 1 MB and of 1.9 MB and 2 MB of plain
+//                 text opened (checked, laid out at 700 pixels, first page painted) the first time
+//                 and once their acceptance is kept, beside Qt alone opening them; the same
+//                 1 MB article measured for print; and each shape that froze the layout, refused
+//                 (the processor time of the program and of its helper). Built on the code
+//                 before the helper, the same cases give today's times.
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
@@ -50,7 +57,12 @@
 //
 //   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap, 3 Qt's document> <the crafted report file>
 #include "BenchSupport.h"
+#include "uTReportPages.h"
 #include "uTSafeTextDocument.h"
+#if __has_include("uTTextMeasure.h")
+#include "uTTextMeasure.h"
+#define KVS_HAS_LAYOUT_HELPER 1
+#endif
 #include "wReportPreview.h"
 #include "wTvxRichEdit.h"
 
@@ -73,6 +85,8 @@
 #include <QTextStream>
 #include <cmath>
 #include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -529,6 +543,149 @@ int measureOne(const QString &name, int side, const QString &file)
     return 0;
 }
 
+//! An ordinary article: sections of a heading and a paragraph under the editor's style sheet.
+QString ordinaryArticle(int sections, int chars)
+{
+    static const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ");
+    const QString paragraph = sentence.repeated(chars / sentence.size() + 1).left(chars);
+    QString html = QStringLiteral("<html><head><style type=\"text/css\">p, li { white-space: pre-wrap; }</style></head><body>");
+    for (int i = 0; i < sections; ++i)
+        html += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i + 1).arg(paragraph);
+    return html + QStringLiteral("</body></html>");
+}
+
+QString ordinaryPlain()
+{
+    const QString line = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ").repeated(5) + QLatin1Char('\n');
+    return line.repeated(int(TSafeTextDocument::kMaxTextChars / line.size()));
+}
+
+//! The shapes that froze the layout, as text and whether plain.
+QString frozenShape(const QString &name, bool &plain)
+{
+    plain = false;
+    const QString letters = QStringLiteral("字").repeated(20000);
+    QString rules = QStringLiteral("<style>");
+    for (int i = 0; i < (name == QLatin1String("rules-10000") ? 10000 : 3000); ++i)
+        rules += QStringLiteral(".c%1 { color: red }").arg(i);
+    rules += QStringLiteral("</style>");
+    if (name == QLatin1String("table-1px-tall-line"))
+        return QStringLiteral("<table width=\"1\"><tr><td><p style=\"font-size:48px;line-height:1000%\">") + letters;
+    if (name == QLatin1String("table-1px-30k"))
+        return QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000);
+    if (name.startsWith(QLatin1String("rules-")))
+        return rules + QStringLiteral("<p>段落</p>").repeated(19000);
+    if (name == QLatin1String("separators-1mb"))
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">") + QStringLiteral("a\u2028").repeated(500000);
+    if (name == QLatin1String("separators-2mb"))
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">") + QStringLiteral("a\u2028").repeated(1000000);
+    if (name == QLatin1String("breaks-tall-line"))
+        return QStringLiteral("<p style=\"line-height:1000%\">") + QStringLiteral("a<br>").repeated(19900);
+    plain = true;
+    return QStringLiteral("a\u2028").repeated(1000000);
+}
+
+const QStringList kFrozen = {QStringLiteral("table-1px-tall-line"), QStringLiteral("table-1px-30k"), QStringLiteral("rules-3000"),
+                             QStringLiteral("rules-10000"),         QStringLiteral("separators-1mb"), QStringLiteral("separators-2mb"),
+                             QStringLiteral("breaks-tall-line"),    QStringLiteral("plain-separators-2mb")};
+const QStringList kOpened = {QStringLiteral("article-1mb"), QStringLiteral("article-1.9mb"), QStringLiteral("plain-2mb"),
+                             QStringLiteral("print-article-1mb"), QStringLiteral("print-table-1px-30k")};
+
+double selfCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+//! The processor time of the helpers: the one running now and those ended.
+double helperCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    double ms = (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+#ifdef KVS_HAS_LAYOUT_HELPER
+    if (const qint64 pid = TTextMeasure::WorkerPid()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            ms += double(f.value(11).toLongLong() + f.value(12).toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+        }
+    }
+#endif
+    return ms;
+}
+
+//! One run of a measured case in this process: "key=value" pairs.
+QString measuredOne(const QString &name)
+{
+    QString out;
+    const auto add = [&](const QString &key, double value) { out += QStringLiteral("%1=%2 ").arg(key).arg(value); };
+#ifdef KVS_HAS_LAYOUT_HELPER
+    if (name == QLatin1String("helper")) {
+        TTextLayout l;
+        l.widthPx = 350;
+        l.maxHeightPx = 1e9;
+        const qint64 pixels = TSafeTextDocument::kMaxPicturePixels;
+        add(QStringLiteral("startMs"), timed([&] { TTextMeasure::Measure(QStringLiteral("<p>x</p>"), false, {l}, pixels); }));
+        add(QStringLiteral("keptMs"), timed([&] { TTextMeasure::Measure(QStringLiteral("<p>y</p>"), false, {l}, pixels); }));
+        return out;
+    }
+#endif
+    if (kFrozen.contains(name)) {
+        bool plain = false;
+        const QString text = frozenShape(name, plain);
+        const double self = selfCpuMs();
+        const double helper = helperCpuMs();
+        QString problem;
+        add(QStringLiteral("ms"), timed([&] {
+                TSafeTextDocument doc;
+                if (plain ? doc.SetSafePlainText(text) : doc.SetSafeHtml(text))
+                    qFatal("%s was not refused", qPrintable(name));
+                problem = doc.Problem();
+            }));
+        add(QStringLiteral("cpuMs"), selfCpuMs() - self + helperCpuMs() - helper);
+        QTextStream(stderr) << name << ": " << problem << Qt::endl;
+        return out;
+    }
+    if (name.startsWith(QLatin1String("print-"))) {
+        const QString html = name == QLatin1String("print-article-1mb") ? ordinaryArticle(4300, 220)
+                                                                         : QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000);
+        TItemStyle style;
+        for (const char *key : {"firstMs", "keptMs"})
+            add(QLatin1String(key), timed([&] { RichTextHeight(html, style, 180); }));
+        add(QStringLiteral("heightMm"), RichTextHeight(html, style, 180));
+        return out;
+    }
+    const bool plain = name == QLatin1String("plain-2mb");
+    const QString text = plain ? ordinaryPlain() : ordinaryArticle(name == QLatin1String("article-1mb") ? 4300 : 8000, name == QLatin1String("article-1mb") ? 220 : 200);
+    add(QStringLiteral("chars"), double(text.size()));
+    add(QStringLiteral("qtMs"), timed([&] {
+            QTextDocument doc;
+            plain ? doc.setPlainText(text) : doc.setHtml(text);
+            layOutAndPaint(doc);
+        }));
+    for (const char *key : {"firstMs", "keptMs"}) {
+        const double self = selfCpuMs();
+        const double helper = helperCpuMs();
+        add(QLatin1String(key), timed([&] {
+                TSafeTextDocument doc;
+                if (!(plain ? doc.SetSafePlainText(text) : doc.SetSafeHtml(text)))
+                    QTextStream(stderr) << name << " refused: " << doc.Problem() << Qt::endl;
+                layOutAndPaint(doc);
+            }));
+        add(QLatin1String(key) + QStringLiteral("Cpu"), selfCpuMs() - self + helperCpuMs() - helper);
+    }
+    const double before = selfCpuMs();
+    add(QStringLiteral("checkMs"), timed([&] {
+            if (!plain)
+                TSafeTextDocument::Check(text + QStringLiteral(" "));
+        }));
+    add(QStringLiteral("checkCpu"), selfCpuMs() - before);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -538,6 +695,38 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
         return measureOne(args.value(2), args.value(3).toInt(), args.value(4));
+    if (args.value(1) == QLatin1String("--measured-one")) {
+        QTextStream(stdout) << measuredOne(args.value(2)) << Qt::endl;
+        return 0;
+    }
+    if (args.contains(QLatin1String("--measured"))) {
+        QTextStream out(stdout);
+        const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+        QStringList cases = QStringList{QStringLiteral("helper")} + kOpened + kFrozen;
+        if (const QString only = argValue(args, QStringLiteral("--cases")); !only.isEmpty())
+            cases = only.split(QLatin1Char(','));
+        out << "load average at the start " << loadAverage() << "; " << runs << " runs of each case, each in a process" << Qt::endl;
+        std::map<QString, std::map<QString, TStats>> stats;
+        for (int run = 0; run < runs; ++run) {
+            for (const QString &name : cases) {
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measured-one"), name});
+                if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                    qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
+                if (run == 0)
+                    QTextStream(stderr) << p.readAllStandardError();
+                for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' ')))
+                    stats[name][pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+            }
+        }
+        out << "min / median / max (ms of wall-clock time; Cpu: ms of processor time, the helper's included); load average at the end "
+            << loadAverage() << Qt::endl;
+        for (const QString &name : cases)
+            for (auto &[key, s] : stats[name])
+                if (!key.isEmpty())
+                    out << name << " " << key << ": " << s.text() << Qt::endl;
+        return 0;
+    }
 
     QTextStream out(stdout);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());

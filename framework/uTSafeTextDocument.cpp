@@ -1,13 +1,19 @@
 #include "uTSafeTextDocument.h"
+#include "uTTextMeasure.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -17,6 +23,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
+
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
@@ -92,11 +100,9 @@ QString unescapedCss(QStringView css)
     return out;
 }
 
-//! The font size, in pixels, a text is read with where nothing sets one; the width a line is
-//! estimated to have (half the editor's: a report's text object or a narrow window lays it out
-//! narrower); the indent of one level of a list or a block.
+//! The font size, in pixels, a text is read with where nothing sets one; the indent of one level
+//! of a list or a block.
 constexpr double kNormalFontPx = 16;
-constexpr double kEstimateWidthPx = 350;
 constexpr double kIndentPx = 40;
 
 //! A declaration: its property, lower-cased, and its value.
@@ -124,6 +130,35 @@ QList<TDeclaration> declarationsOf(QStringView css)
         all.append({part.left(colon).trimmed().toString().toLower(), part.mid(colon + 1).trimmed().toString().toLower()});
     }
     return all;
+}
+
+//! The selectors of a style sheet's rules: each comma-separated selector before a "{" (an
+//! at-rule's prelude counted as one).
+qint64 selectorsOf(QStringView css)
+{
+    const QString text = unescapedCss(css);
+    qint64 selectors = 0;
+    qint64 commas = 0;
+    bool any = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('{')) {
+            if (any)
+                selectors += commas + 1;
+            commas = 0;
+            any = false;
+        } else if (c == QLatin1Char('}')) {
+            commas = 0;
+            any = false;
+        } else if (c == QLatin1Char(';')) {
+            commas = 0;
+            any = false;
+        } else if (c == QLatin1Char(',')) {
+            ++commas;
+        } else if (!c.isSpace()) {
+            any = true;
+        }
+    }
+    return selectors;
 }
 
 //! A length as Qt's style reading takes it, in pixels: a number with px, pt, pc, in, cm, mm, em
@@ -381,6 +416,11 @@ public:
             else
                 addText(QStringView(&c, 1));
         }
+        if (!m_sheetText.isEmpty())
+            readSheet(std::exchange(m_sheetText, QString()));
+        // Qt's parser matches every selector of the style sheets against every element.
+        if (m_problem.isEmpty() && m_selectors * std::max<qint64>(m_elements, 1) > TSafeTextDocument::kMaxStyleMatches)
+            fail(QStringLiteral("样式规则与元素的匹配超过%1次").arg(TSafeTextDocument::kMaxStyleMatches));
         return m_problem;
     }
 
@@ -517,6 +557,7 @@ private:
     //! held to their bounds; its rules are taken as applying to every element.
     void readSheet(const QString &sheet)
     {
+        m_selectors += selectorsOf(sheet);
         const TOpen base;
         for (const TDeclaration &d : declarationsOf(sheet)) {
             if (d.property == QLatin1String("float") && d.value != QLatin1String("none"))
@@ -1124,6 +1165,7 @@ private:
     bool m_sheetFloat = false;
     bool m_sheetPre = false;
     bool m_sheetNoWrap = false;
+    qint64 m_selectors = 0;
     qint64 m_tabs = 0;
     qint64 m_lineChars = 0;
     // Qt's last node: the first (the root), one without a name, its text (none, one character
@@ -1190,85 +1232,33 @@ QSize carriedSize(const QString &source)
     return headerSize(sourceData(source));
 }
 
-//! What Qt built from a text, measured without laying it out: the height it lays out at
-//! kEstimateWidthPx, each character at the font size, line height and letter and word spacing
-//! Qt carried down to it, in the width its block's and frames' margins, paddings, borders and
-//! indents leave, with its blocks' spacing, its table rows' padding, spacing and borders, and its
-//! pictures at the size they show; and the pixels its pictures decode to, as often as they show
-//! (the document decodes a picture once, and Qt's resource cache serves its other uses).
+//! What Qt built from a text that its layout does not bound: the pixels its pictures decode to,
+//! as often as they show (the document decodes a picture once, and Qt's resource cache serves
+//! its other uses), read from their headers before any is decoded; a font size and a line
+//! height past their bounds however Qt carried them down (a size step, a block's style); and a
+//! line height below nothing, which lays the text out upwards, past the top of the document and
+//! out of the scroll bar's reach.
 class TBuiltMeasure
 {
 public:
-    explicit TBuiltMeasure(QTextDocument &doc) : m_doc(doc) {}
+    TBuiltMeasure(QTextDocument &doc, const QHash<QString, QString> &aliases, qint64 maxPicturePixels)
+        : m_doc(doc), m_aliases(aliases), m_maxPixels(maxPicturePixels)
+    {
+    }
 
-    //! The first cap what Qt built passes; empty when it passes none.
+    //! The first bound what Qt built passes; empty when it passes none.
     QString Problem()
     {
-        content(m_doc.rootFrame()->begin(), 0);
+        for (QTextBlock block = m_doc.begin(); block.isValid() && m_problem.isEmpty(); block = block.next())
+            measureBlock(block);
         return m_problem;
     }
 
 private:
-    struct TPicture
-    {
-        QSize size; // as its header gives it; invalid when the document does not load it
-    };
-
-    void content(QTextFrame::iterator it, double inset)
-    {
-        for (; !it.atEnd() && m_problem.isEmpty(); ++it) {
-            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
-                measureTable(table, inset);
-            } else if (QTextFrame *frame = it.currentFrame()) {
-                const QTextFrameFormat f = frame->frameFormat();
-                const double edges = std::abs(f.border()) + std::abs(f.padding());
-                const double fixed = f.height().type() == QTextLength::FixedLength ? std::abs(f.height().rawValue()) : 0;
-                addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + 2 * edges + fixed);
-                content(frame->begin(), inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + 2 * edges);
-            } else {
-                measureBlock(it.currentBlock(), inset);
-            }
-        }
-    }
-
-    //! A table: its frame's edges once, each row's padding, spacing and borders, and what each of
-    //! its cells holds in the width the cell leaves.
-    void measureTable(QTextTable *table, double inset)
-    {
-        const QTextTableFormat f = table->format();
-        const double border = std::abs(f.border());
-        const double spacing = std::abs(f.cellSpacing());
-        const double padding = std::abs(f.cellPadding());
-        const double edges = border + std::abs(f.padding());
-        addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + 2 * edges + spacing);
-        const double tableInset = inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + 2 * edges;
-        const auto side = [padding](const QTextTableCellFormat &cell, QTextFormat::Property property) {
-            return cell.hasProperty(property) ? std::abs(cell.doubleProperty(property)) : padding;
-        };
-        for (int row = 0; row < table->rows() && m_problem.isEmpty(); ++row) {
-            double rowPadding = 0;
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
-                    continue; // covered by a cell spanning it
-                const QTextTableCellFormat c = cell.format().toTableCellFormat();
-                rowPadding = std::max(rowPadding, side(c, QTextFormat::TableCellTopPadding) + side(c, QTextFormat::TableCellBottomPadding));
-                content(cell.begin(), tableInset + side(c, QTextFormat::TableCellLeftPadding)
-                                          + side(c, QTextFormat::TableCellRightPadding) + spacing + 2 * border);
-            }
-            addHeight(rowPadding + spacing + 2 * border);
-        }
-    }
-
-    void measureBlock(const QTextBlock &block, double inset)
+    void measureBlock(const QTextBlock &block)
     {
         const QTextBlockFormat f = block.blockFormat();
-        double blockInset = inset + std::abs(f.leftMargin()) + std::abs(f.rightMargin()) + std::abs(f.textIndent())
-            + std::abs(f.indent()) * kIndentPx;
-        if (const QTextList *list = block.textList())
-            blockInset += std::abs(list->format().indent()) * kIndentPx;
-        const double width = kEstimateWidthPx - blockInset;
-        addHeight(std::abs(f.topMargin()) + std::abs(f.bottomMargin()) + lineOf(f, fontPx(block.charFormat())));
+        lineOf(f, fontPx(block.charFormat()));
         for (auto it = block.begin(); !it.atEnd() && m_problem.isEmpty(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat c = fragment.charFormat();
@@ -1277,17 +1267,8 @@ private:
                 continue;
             }
             const double font = fontPx(c);
-            if (!bounded(QStringLiteral("font-size"), font, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
-                return;
-            const double letter = c.fontLetterSpacingType() == QFont::AbsoluteSpacing
-                ? std::abs(c.fontLetterSpacing())
-                : c.hasProperty(QTextFormat::FontLetterSpacing) ? std::max(0.0, font * (c.fontLetterSpacing() - 100) / 100) : 0;
-            const double word = std::abs(c.fontWordSpacing());
-            const QString text = fragment.text();
-            const qsizetype blanks = std::count_if(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSpace(); });
-            // Each character's share of a line of the width left.
-            const auto share = [width](double glyph) { return glyph / std::max(glyph, width); };
-            addHeight(lineOf(f, font) * (double(text.size() - blanks) * share(font + letter) + double(blanks) * share(font + letter + word)));
+            if (bounded(QStringLiteral("font-size"), font, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
+                lineOf(f, font);
         }
     }
 
@@ -1296,26 +1277,16 @@ private:
         auto found = m_pictures.constFind(f.name());
         if (found == m_pictures.cend()) {
             // As Qt's image handler names the resource it asks the document for.
-            QString name = f.name();
+            QString name = m_aliases.value(f.name(), f.name());
             if (name.startsWith(QLatin1String(":/")))
                 name.prepend(QLatin1String("qrc"));
-            found = m_pictures.insert(f.name(), TPicture{carriedSize(name)});
+            found = m_pictures.insert(f.name(), carriedSize(name));
         }
-        const QSize size = found->size;
-        if (size.isValid()) {
-            m_pixels += qint64(size.width()) * size.height() * uses;
-            if (const qint64 budget = TSafeTextDocument::PictureBudget().pixels; m_pixels > budget) {
-                fail(QStringLiteral("图片共超过%1万像素").arg(budget / 10000));
-                return;
-            }
-        }
-        // A picture the document does not load shows as a pixel; one given a width alone keeps
-        // its proportions.
-        const QSize shown = size.isValid() && !size.isEmpty() ? size : QSize(1, 1);
-        const double height = f.hasProperty(QTextFormat::ImageHeight) ? f.height()
-            : f.hasProperty(QTextFormat::ImageWidth)                   ? f.width() * shown.height() / shown.width()
-                                                                       : shown.height();
-        addHeight(std::abs(height) * uses);
+        if (!found->isValid())
+            return;
+        m_pixels += qint64(found->width()) * found->height() * uses;
+        if (m_pixels > m_maxPixels)
+            fail(QStringLiteral("图片共超过%1万像素").arg(m_maxPixels / 10000));
     }
 
     //! A font size in pixels as Qt resolves it against a default font of kNormalFontPx: a size
@@ -1333,9 +1304,8 @@ private:
         return kNormalFontPx;
     }
 
-    //! The height of a line of the block at this font size, held to the bounds of a line height;
-    //! a negative one lays the text out upwards, past the top of the document and out of reach.
-    double lineOf(const QTextBlockFormat &f, double font)
+    //! Holds the block's line height at this font size to its bounds.
+    void lineOf(const QTextBlockFormat &f, double font)
     {
         const double natural = 1.2 * font;
         double line = natural;
@@ -1343,13 +1313,13 @@ private:
         case QTextBlockFormat::ProportionalHeight:
             if (f.lineHeight() >= 0
                 && !bounded(QStringLiteral("line-height"), f.lineHeight(), TSafeTextDocument::kMaxLineHeightPercent, QStringLiteral("%")))
-                return 0;
+                return;
             line = natural * f.lineHeight() / 100;
             break;
         case QTextBlockFormat::FixedHeight:
         case QTextBlockFormat::MinimumHeight:
             if (!bounded(QStringLiteral("line-height"), f.lineHeight(), TSafeTextDocument::kMaxLengthPx, QStringLiteral("像素")))
-                return 0;
+                return;
             line = f.lineHeightType() == QTextBlockFormat::FixedHeight ? f.lineHeight() : std::max(natural, f.lineHeight());
             break;
         case QTextBlockFormat::LineDistanceHeight:
@@ -1360,7 +1330,6 @@ private:
         }
         if (line < 0)
             fail(QStringLiteral("line-height小于0"));
-        return std::max(line, 0.0);
     }
 
     bool bounded(const QString &property, double value, double bound, const QString &unit)
@@ -1371,13 +1340,6 @@ private:
         return false;
     }
 
-    void addHeight(double px)
-    {
-        m_height += px;
-        if (m_height > TSafeTextDocument::kMaxLaidHeightPx)
-            fail(QStringLiteral("排版后的高度超过%1像素").arg(qint64(TSafeTextDocument::kMaxLaidHeightPx)));
-    }
-
     void fail(const QString &problem)
     {
         if (m_problem.isEmpty())
@@ -1385,11 +1347,174 @@ private:
     }
 
     QTextDocument &m_doc;
+    const QHash<QString, QString> &m_aliases;
     QString m_problem;
-    double m_height = 0;
+    const qint64 m_maxPixels;
     qint64 m_pixels = 0;
-    QHash<QString, TPicture> m_pictures;
+    QHash<QString, QSize> m_pictures;
 };
+
+//! The texts laid out within every bound, by a digest of the text, the layouts it was laid out
+//! at and the picture budget it was checked against: a text is measured once in the program's life, not at every showing (an arrow key in
+//! the knowledge tree, every page of a report it prints on). A refusal is never kept: one by
+//! time may not hold on a machine less loaded.
+class TAccepted
+{
+public:
+    static QByteArray Key(const QString &text, bool plain, const QList<TTextLayout> &layouts, const TPictureLoad &budget)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray head;
+        QDataStream s(&head, QIODevice::WriteOnly);
+        s << plain << budget.bytes << budget.pixels << quint32(layouts.size());
+        for (const TTextLayout &l : layouts)
+            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx;
+        hash.addData(head);
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+        return hash.result();
+    }
+    static bool Contains(const QByteArray &key)
+    {
+        const QMutexLocker lock(&mutex());
+        return keys().contains(key);
+    }
+    static void Insert(const QByteArray &key)
+    {
+        const QMutexLocker lock(&mutex());
+        keys().insert(key);
+    }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QSet<QByteArray> &keys()
+    {
+        static QSet<QByteArray> k;
+        return k;
+    }
+};
+
+//! The layout of the narrowest view of an article on the program's screen, in the program's
+//! default font or the document's.
+TTextLayout screenLayout(const QFont *font, double margin)
+{
+    TTextLayout l;
+    l.widthPx = TSafeTextDocument::kNarrowestViewPx;
+    l.marginPx = margin;
+    l.maxHeightPx = TSafeTextDocument::kMaxLaidHeightPx;
+    l.what = QStringLiteral("排版后的高度");
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            l.dpi = qRound(screen->logicalDotsPerInchY());
+        l.font = font ? font->toString() : QGuiApplication::font().toString();
+    }
+    return l;
+}
+
+//! Refused when the text passes a bound laid out at each layout; accepted texts are kept.
+QString measured(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+                 const QByteArray &key)
+{
+    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels);
+    if (m.problem.isEmpty())
+        TAccepted::Insert(key);
+    return m.problem;
+}
+//! Calls found(start, length, decoded bytes) for each data: URL the text carries as an
+//! attribute's or a style's value.
+void forEachCarriedPicture(const QString &html, const std::function<void(qsizetype, qsizetype, qint64)> &found)
+{
+    const qsizetype n = html.size();
+    for (qsizetype i = 1; i < n; ++i) {
+        const QChar c = html.at(i);
+        if ((c == QLatin1Char('d') || c == QLatin1Char('D'))
+            && QStringView(html).mid(i, 5).compare(QLatin1String("data:"), Qt::CaseInsensitive) == 0) {
+            const QChar before = html.at(i - 1);
+            if (before == QLatin1Char('"') || before == QLatin1Char('\'') || before == QLatin1Char('(')
+                || before == QLatin1Char('=')) {
+                qint64 decoded = 0;
+                const qsizetype length = dataUrlLength(html, i, decoded);
+                found(i, length, decoded);
+                i += length - 1;
+            }
+        }
+    }
+}
+
+//! The text with each picture's data: URL named by a short name, the names mapped to the
+//! sources: Qt reads a picture's name as a URL at every size query it makes, and 22 MB of data
+//! take seconds each time. Laid out so, the pictures keep their sizes.
+QString withShortPictureNames(const QString &html, QHash<QString, QString> &aliases)
+{
+    QString out;
+    qsizetype done = 0;
+    forEachCarriedPicture(html, [&](qsizetype start, qsizetype length, qint64) {
+        // Only a source read whole: a quoted one may go on past a blank, as Qt reads it.
+        const QChar open = html.at(start - 1);
+        const QChar close = start + length < html.size() ? html.at(start + length) : QChar();
+        const QChar closing = open == QLatin1Char('(') ? QLatin1Char(')') : open;
+        if (open != QLatin1Char('=') && close != closing)
+            return;
+        const QString name = QStringLiteral("kvs-picture:%1").arg(aliases.size());
+        aliases.insert(name, html.mid(start, length));
+        out.append(QStringView(html).mid(done, start - done));
+        out += name;
+        done = start + length;
+    });
+    if (aliases.isEmpty())
+        return html;
+    return out.append(QStringView(html).mid(done));
+}
+
+//! The caps read from the markup, before Qt's parser sees it: those that protect the parser
+//! (nesting, counts, the style sheets' matches) and the sizes it is handed.
+QString markupProblem(const QString &html)
+{
+    TMarkupReader reader(html);
+    const QString structure = reader.Problem();
+    if (!structure.isEmpty())
+        return structure;
+    // The data of the pictures the text carries apart, counted as decoded, and the rest as text
+    // (a source spelled so that it is not found here counts as text, which keeps it within the
+    // text's cap).
+    qsizetype pictureChars = 0;
+    qint64 pictureBytes = 0;
+    forEachCarriedPicture(html, [&](qsizetype, qsizetype length, qint64 decoded) {
+        pictureChars += length;
+        pictureBytes += decoded;
+    });
+    if (html.size() - pictureChars > TSafeTextDocument::kMaxTextChars)
+        return QStringLiteral("文字和标记超过%1MB").arg(TSafeTextDocument::kMaxTextChars / (1024 * 1024));
+    if (const qint64 budget = TSafeTextDocument::PictureBudget().bytes; pictureBytes > budget)
+        return QStringLiteral("图片超过%1MB").arg(budget / (1024 * 1024));
+    return QString();
+}
+
+QString plainProblem(const QString &text)
+{
+    if (text.size() > TSafeTextDocument::kMaxTextChars)
+        return QStringLiteral("文字和标记超过%1MB").arg(TSafeTextDocument::kMaxTextChars / (1024 * 1024));
+    if (text.count(QLatin1Char('\t')) > TSafeTextDocument::kMaxTabs)
+        return QStringLiteral("制表符超过%1个").arg(TSafeTextDocument::kMaxTabs);
+    return QString();
+}
+
+//! The first cap or bound the text passes: a text accepted before passes at once; else its
+//! caps are read from the text, then it is laid out for real at each layout.
+QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
+{
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+    const QByteArray key = TAccepted::Key(text, plain, layouts, budget);
+    if (TAccepted::Contains(key))
+        return QString();
+    if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
+        return problem;
+    return measured(text, plain, layouts, budget.pixels, key);
+}
 } // namespace
 
 bool HasLongUnbrokenRun(QStringView text)
@@ -1419,41 +1544,7 @@ TSafeTextDocument::TSafeTextDocument(QObject *parent) : QTextDocument(parent)
 
 QString TSafeTextDocument::Check(const QString &html)
 {
-    TMarkupReader reader(html);
-    const QString structure = reader.Problem();
-    if (!structure.isEmpty())
-        return structure;
-    // The sizes Qt's parser is handed: the data of the pictures the text carries apart, counted
-    // as decoded, and the rest as text (a source spelled so that it is not found here counts as
-    // text, which keeps it within the text's cap).
-    qsizetype pictureChars = 0;
-    qint64 pictureBytes = 0;
-    const qsizetype n = html.size();
-    for (qsizetype i = 1; i < n; ++i) {
-        const QChar c = html.at(i);
-        if ((c == QLatin1Char('d') || c == QLatin1Char('D'))
-            && QStringView(html).mid(i, 5).compare(QLatin1String("data:"), Qt::CaseInsensitive) == 0) {
-            const QChar before = html.at(i - 1);
-            if (before == QLatin1Char('"') || before == QLatin1Char('\'') || before == QLatin1Char('(')
-                || before == QLatin1Char('=')) {
-                qint64 decoded = 0;
-                const qsizetype length = dataUrlLength(html, i, decoded);
-                pictureChars += length;
-                pictureBytes += decoded;
-                i += length - 1;
-            }
-        }
-    }
-    if (n - pictureChars > kMaxTextChars)
-        return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
-    if (const qint64 budget = PictureBudget().bytes; pictureBytes > budget)
-        return QStringLiteral("图片超过%1MB").arg(budget / (1024 * 1024));
-    // The rest is read from what Qt's parser builds, as it carries styles down and reads picture
-    // sources, parsed without laying it out, decoding a picture or reading any file.
-    TSafeTextDocument built;
-    built.m_parseOnly = true;
-    built.setHtml(html);
-    return TBuiltMeasure(built).Problem();
+    return checked(html, false, {screenLayout(nullptr, QTextDocument().documentMargin())});
 }
 
 namespace {
@@ -1477,19 +1568,50 @@ QString TSafeTextDocument::RefusalText(const QString &problem)
 
 bool TSafeTextDocument::SetSafeHtml(const QString &html)
 {
+    return load(html, false);
+}
+
+bool TSafeTextDocument::load(const QString &text, bool plain)
+{
     // The pictures of the text shown before go with it.
     clear();
     m_picturePixels = 0;
     m_decoded.clear();
-    m_problem = Check(html);
+    m_problem = checked(text, plain, shownAt());
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
         setPlainText(RefusalText(m_problem));
         return false;
     }
-    setHtml(html);
-    boundLayout();
+    layOut(text, plain);
     return true;
+}
+
+QList<TTextLayout> TSafeTextDocument::shownAt() const
+{
+    // A document given a device and a width is laid out there (a report's text object, at the
+    // resolution it prints at); any other is shown on the screen, as narrow as its views go.
+    if (const QPaintDevice *device = documentLayout()->paintDevice(); device && textWidth() > 0) {
+        TTextLayout l;
+        l.widthPx = textWidth();
+        l.dpi = device->logicalDpiY();
+        l.font = defaultFont().toString();
+        l.marginPx = documentMargin();
+        l.maxHeightPx = kMaxPrintHeightPx;
+        l.what = QStringLiteral("打印排版后的高度");
+        return {l};
+    }
+    const QFont font = defaultFont();
+    return {screenLayout(&font, documentMargin())};
+}
+
+void TSafeTextDocument::layOut(const QString &text, bool plain)
+{
+    if (plain)
+        setPlainText(text);
+    else
+        setHtml(text);
+    boundLayout();
 }
 
 void TSafeTextDocument::boundLayout()
@@ -1526,21 +1648,7 @@ bool TSafeTextDocument::SetContent(const QString &content)
 
 bool TSafeTextDocument::SetSafePlainText(const QString &content)
 {
-    clear();
-    m_picturePixels = 0;
-    m_decoded.clear();
-    m_problem.clear();
-    if (content.size() > kMaxTextChars)
-        m_problem = QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
-    else if (content.count(QLatin1Char('\t')) > kMaxTabs)
-        m_problem = QStringLiteral("制表符超过%1个").arg(kMaxTabs);
-    if (!m_problem.isEmpty()) {
-        setPlainText(RefusalText(m_problem));
-        return false;
-    }
-    setPlainText(content);
-    boundLayout();
-    return true;
+    return load(content, true);
 }
 
 QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
@@ -1548,13 +1656,23 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
     // Only data the text carries; the base class would read a file, a device or a URL's target.
     // A picture refused is answered with an empty one: Qt's image handler reads the named file
     // itself when the document gives it nothing.
-    if (type != QTextDocument::ImageResource || m_parseOnly)
+    if (type != QTextDocument::ImageResource)
         return QVariant();
     static const QImage nothing = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         return image;
     }();
+    if (const auto alias = m_aliases.constFind(name.toString()); alias != m_aliases.cend()) {
+        // Laid out to be measured, a picture takes only its size, read from its header: decoding
+        // the pictures of an article at the budget would take much of the text's deadline. The
+        // stand-in is a pixmap, which Qt's image handler takes as it is (an image it converts
+        // at every size query).
+        const QSize size = carriedSize(*alias);
+        const QVariant shown = size.isValid() && !size.isEmpty() ? QVariant(QPixmap(size)) : QVariant(nothing);
+        addResource(type, name, shown);
+        return shown;
+    }
     const QByteArray data = carriedData(name);
     // The size is read from the header and held to what is left of the budget before anything
     // is decoded; a picture whose data decodes to another size is not shown.
@@ -1618,4 +1736,48 @@ TPictureLoad PictureLoadOf(const QString &source)
     if (size.isValid())
         load.pixels = qint64(size.width()) * size.height();
     return load;
+}
+
+TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
+{
+    TTextMeasurement answer;
+    QHash<QString, QString> aliases;
+    const QString laid = plain ? text : withShortPictureNames(text, aliases);
+    bool walked = plain;
+    for (const TTextLayout &l : layouts) {
+        // Parsed before the document has a layout: one laid out as it parses, at no width, lays
+        // every paragraph out in one line first.
+        TSafeTextDocument doc;
+        doc.m_aliases = aliases;
+        QFont font;
+        if (!l.font.isEmpty())
+            font.fromString(l.font);
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(l.marginPx);
+        doc.layOut(laid, plain);
+        if (!std::exchange(walked, true)) {
+            answer.problem = TBuiltMeasure(doc, aliases, maxPicturePixels).Problem();
+            if (!answer.problem.isEmpty())
+                return answer;
+        }
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(l.dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(l.dpi / 0.0254));
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setTextWidth(l.widthPx);
+        const double height = doc.size().height();
+        // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to
+        // heights below nothing, and further round to small ones.
+        bool wrapped = !(height >= 0);
+        for (QTextBlock block = doc.begin(); block.isValid() && !wrapped; block = block.next()) {
+            const QRectF r = doc.documentLayout()->blockBoundingRect(block);
+            wrapped = r.top() < 0 || r.height() < 0 || r.bottom() > height + 1;
+        }
+        if (wrapped || height > l.maxHeightPx) {
+            answer.problem = QStringLiteral("%1超过%2像素").arg(l.what).arg(qint64(l.maxHeightPx));
+            return answer;
+        }
+        answer.heights.append(height);
+    }
+    return answer;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTTextMeasure.h"
+
 #include <QFont>
 #include <QString>
 #include <QTextDocument>
@@ -24,9 +26,11 @@ bool HasLongUnbrokenRun(QStringView text);
 //! names, a device such as /dev/zero included, and follows nesting as deep as the markup goes;
 //! this one loads only the pictures the text carries as data (data: URLs, and pictures its owner
 //! adds with addResource once the text is set), never a path, a device or a network address, and
-//! refuses a text over one of its caps before laying it out. The caps bound the work of laying
-//! out the structure Qt builds from the text (its nesting, tables, lists, floats, lengths), not
-//! only its length. A picture is decoded once and kept with the document until its next text.
+//! refuses a text over one of its caps before laying it out. The caps read from the text bound
+//! the work of Qt's parser (its nesting, tables, lists, floats, lengths, style sheets), not only
+//! its length; what the layout takes is measured by laying the text out in a helper process
+//! that is ended past its deadline. A picture is decoded once and kept with the document until
+//! its next text.
 struct TPictureLoad;
 
 class TSafeTextDocument : public QTextDocument
@@ -64,8 +68,9 @@ public:
     //! what the picture cap holds of the photographs the editor stores is about ten megapixels.
     //! PictureBudget's, unless set.
     static constexpr qint64 kMaxPicturePixels = 16'000'000;
-    //! The budget of a text's pictures (bytes and pixels) that the check, the pictures kept
-    //! decoded, the editor and their messages read: the two caps above unless set otherwise.
+    //! The budget of a text's pictures (bytes and pixels) that the check (its layout helper given
+    //! the pixels with each text), the pictures kept decoded, the editor and their messages read:
+    //! the two caps above unless set otherwise.
     static TPictureLoad PictureBudget();
     //! Sets the budget for the whole program (a test sets it small, to stay quick).
     static void SetPictureBudget(const TPictureLoad &budget);
@@ -78,13 +83,22 @@ public:
     //! A line height (and letter spacing) as a proportion of the font's. A line height below
     //! nothing lays the text out upwards, out of the scroll bar's reach, and is refused.
     static constexpr double kMaxLineHeightPercent = 1000;
-    //! The height of the text laid out half as wide as the editor, each character at the font
-    //! size, line height and spacing Qt carried down to it and in the width its blocks' and
-    //! frames' margins, paddings, borders and indents leave, with its blocks' spacing, its table
-    //! rows' padding, spacing and borders, and its pictures as often as they show: Qt's layout
-    //! stops making progress on a document of about 2^23 pixels. The text cap's plain text is
-    //! about 1,750,000 by this measure.
+    //! The height a text may lay out at on the screen, in its narrowest view (kNarrowestViewPx),
+    //! in the screen's pixels: Qt's layout stops making progress on a document of about 2^23
+    //! pixels, and a scroll bar of 2,000,000 pixels is already a thousand screens. The text is
+    //! laid out for real, in a helper process that a deadline ends (TTextMeasure).
     static constexpr double kMaxLaidHeightPx = 2'000'000;
+    //! The height a report's text object may lay out at, in the pixels of the resolution it
+    //! prints at (a 1 MB article is about 2,200,000 at 720 dpi), short of 2^23.
+    static constexpr double kMaxPrintHeightPx = 8'000'000;
+    //! The width, in the screen's pixels, of the narrowest view an article is read in: the width
+    //! a text is laid out at to be measured for the screen (a narrower one lays it out taller).
+    static constexpr double kNarrowestViewPx = 350;
+    //! Selectors of the style sheets times elements: Qt's parser matches every selector against
+    //! every element and applies those that match (3,000 rules over 19,000 paragraphs took a
+    //! minute and a half; a rule matching each element costs about a microsecond). The editor's
+    //! own sheet has three selectors.
+    static constexpr qint64 kMaxStyleMatches = 400'000;
     //! Tabs Qt keeps (preformatted text, plain text): each is an item of its own that Qt shapes
     //! and measures against the tab stops, several times a letter's work.
     static constexpr qint64 kMaxTabs = 200'000;
@@ -95,18 +109,22 @@ public:
     explicit TSafeTextDocument(QObject *parent = nullptr);
 
     //! Which cap the rich text passes ("标记嵌套超过64层"); empty when it can be laid out. The
-    //! caps that protect Qt's parser are read from the markup; the laid height and the pictures'
-    //! pixels from what Qt's parser builds of it, parsed without being laid out.
+    //! caps that protect Qt's parser are read from the markup; the rest (the laid height, the
+    //! pictures' pixels, and the time and memory the layout takes) from Qt's parser and layout
+    //! run for real in a helper process, at the narrowest view on the screen. A text accepted
+    //! once is accepted at once after.
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages.
     static QString RefusalText(const QString &problem);
 
-    //! Lays out the rich text when it keeps within the caps; otherwise the document holds the
-    //! refusal as plain text, Problem() says why and the answer is false.
+    //! Lays out the rich text when it keeps within the caps, measured as this document shows it
+    //! (given a paint device and a width, as it lays out there; else on the screen, as Check);
+    //! otherwise the document holds the refusal as plain text, Problem() says why and the answer
+    //! is false.
     bool SetSafeHtml(const QString &html);
     //! Stored content: rich text when it looks like markup, else plain text (older articles).
     bool SetContent(const QString &content);
-    //! Plain text, within the text cap.
+    //! Plain text, within the text cap and the laid height, as SetSafeHtml.
     bool SetSafePlainText(const QString &content);
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
@@ -115,6 +133,14 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    friend TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts,
+                                        qint64 maxPicturePixels);
+
+    bool load(const QString &text, bool plain);
+    //! The layouts the text is measured at before this document shows it.
+    QList<TTextLayout> shownAt() const;
+    //! The text as Qt parses it, with the layout bounded as boundLayout says.
+    void layOut(const QString &text, bool plain);
     //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
     //! as before.
     void boundLayout();
@@ -128,8 +154,9 @@ private:
     qint64 m_picturePixels = 0;
     //! The pictures kept decoded, with their pixels.
     QHash<QUrl, qint64> m_decoded;
-    //! Parsed only to be measured: no picture is decoded and nothing is read.
-    bool m_parseOnly = false;
+    //! Short names Qt is given for the pictures of a text laid out to be measured, with the
+    //! sources they stand for.
+    QHash<QString, QString> m_aliases;
 };
 
 //! What pictures take of a text's picture budgets: their data as stored and their pixels.
@@ -139,6 +166,6 @@ struct TPictureLoad
     qint64 pixels = 0;
 };
 
-//! The load of one picture a text names by its source, as Check counts it against
-//! kMaxPictureBytes and kMaxPicturePixels: nothing for a source that is not data the text carries.
+//! The load of one picture a text names by its source, as Check counts it against the
+//! PictureBudget: nothing for a source that is not data the text carries.
 TPictureLoad PictureLoadOf(const QString &source);

@@ -162,9 +162,10 @@ QTextDocument *richDocument(TSafeTextDocument &doc, const QString &html, const T
     doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice *>(device));
     doc.setDefaultFont(ReportFont(style.font, pxPerMm, device));
     doc.setDocumentMargin(0);
+    // Device, font and width first: the text is measured as it is laid out here.
+    doc.setTextWidth(widthPx);
     doc.SetSafeHtml(html);
     fitPicturesToWidth(doc, widthPx, device);
-    doc.setTextWidth(widthPx);
     return &doc;
 }
 

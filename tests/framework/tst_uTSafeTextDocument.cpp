@@ -2,6 +2,7 @@
 // their text carries and refuse a text over a cap; the forms' labels show data as plain text.
 #include "TestSupport.h"
 #include "uTSafeTextDocument.h"
+#include "uTTextMeasure.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -19,7 +21,10 @@
 #include <QTextTable>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <csignal>
 #include <sys/stat.h>
+#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +108,48 @@ QString built(const QString &measure, const QString &html)
     return QString::number(n);
 }
 
+//! The refusal of a text laid out taller than the screen's bound.
+const QString &tallRefusal()
+{
+    static const QString tall = QStringLiteral("排版后的高度超过2000000像素");
+    return tall;
+}
+
+//! Whether a text was refused as expected: one laid out taller than a bound may be stopped by
+//! the deadline first, on a slower machine, before its layout ends.
+bool refusedAs(const QString &problem, const QString &expected)
+{
+    if (problem == expected)
+        return true;
+    static const QString late = QStringLiteral("排版超过%1秒处理器时间").arg(TTextMeasure::kDeadlineMs / 1000.0);
+    return (expected.startsWith(u"排版后的高度") || expected.startsWith(u"打印排版后的高度")) && problem == late;
+}
+
+//! An article as the editor writes it: sections of a heading and a paragraph of ordinary text,
+//! each paragraph of `chars` characters, with a line break (Shift+Enter) every `line`.
+QString article(int sections, int chars, int line = 0)
+{
+    static const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ");
+    QString paragraph = sentence.repeated(chars / sentence.size() + 1).left(chars);
+    if (line > 0)
+        for (qsizetype at = line; at < paragraph.size(); at += line + 1)
+            paragraph.insert(at, QChar::LineSeparator);
+    QString html = QStringLiteral("<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">p, li { white-space: "
+                                  "pre-wrap; }</style></head><body>");
+    for (int i = 0; i < sections; ++i)
+        html += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i + 1).arg(paragraph);
+    return html + QStringLiteral("</body></html>");
+}
+
+//! A style sheet of `rules` rules of a class each.
+QString styleRules(int rules)
+{
+    QString sheet = QStringLiteral("<style>");
+    for (int i = 0; i < rules; ++i)
+        sheet += QStringLiteral(".c%1 { color: #%2 }").arg(i).arg(i % 0x1000, 3, 16, QLatin1Char('0'));
+    return sheet + QStringLiteral("</style>");
+}
+
 } // namespace
 
 class tst_uTSafeTextDocument : public QObject
@@ -116,6 +163,8 @@ private Q_SLOTS:
     void structures();
     void qtsOwnMarkupPasses_data();
     void qtsOwnMarkupPasses();
+    void pictureBudgetSetBoundsTheCheck_data();
+    void pictureBudgetSetBoundsTheCheck();
     void pictureDecodedOnce();
     void programsOwnRichTextPasses();
     void plainTextTabs();
@@ -125,6 +174,12 @@ private Q_SLOTS:
     void onlyCarriedPicturesLoad();
     void formLabelsShowPlainText();
     void toolTipsShowPlainText();
+    void measuredShapes_data();
+    void measuredShapes();
+    void helperFailuresRefuse_data();
+    void helperFailuresRefuse();
+    void laidOutAsShown_data();
+    void laidOutAsShown();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -133,7 +188,8 @@ void tst_uTSafeTextDocument::caps_data()
     QTest::addColumn<QString>("problem"); // empty: laid out
     const qsizetype text = TSafeTextDocument::kMaxTextChars;
     const QString shell = QStringLiteral("<p></p>");
-    QTest::newRow("text at the cap") << shell.left(3) + QString(text - shell.size(), QLatin1Char('a')) + shell.mid(3) << QString();
+    QTest::newRow("text at the cap") << shell.left(3) + QStringLiteral("words ").repeated(text / 6).left(text - shell.size()) + shell.mid(3)
+                                     << QString();
     QTest::newRow("text over the cap") << shell.left(3) + QString(text - shell.size() + 1, QLatin1Char('a')) + shell.mid(3)
                                        << QStringLiteral("文字和标记超过2MB");
     QTest::newRow("depth at the cap") << nested(TSafeTextDocument::kMaxDepth) << QString();
@@ -177,7 +233,7 @@ void tst_uTSafeTextDocument::caps_data()
         << QString();
 
     // A block's lengths hold for every element inside it, as Qt carries them down.
-    const QString tall = QStringLiteral("排版后的高度超过2000000像素");
+    const QString tall = tallRefusal();
     const QString styled = QStringLiteral("<div style=\"font-size:96px;line-height:1000%;margin-left:2000px\">");
     for (const char *inner : {"b", "span", "i", "p", "div"}) {
         const QString open = QStringLiteral("<%1>").arg(QLatin1String(inner));
@@ -192,7 +248,7 @@ void tst_uTSafeTextDocument::caps_data()
     QTest::newRow("a block's font and line height around a long text inside <p>")
         << QStringLiteral("<div style=\"font-size:96px;line-height:1000%\"><p>") + QStringLiteral("字").repeated(60000) << tall;
     // A picture counts as Qt reads its source and as the document decodes it, at every use,
-    // however the source is written.
+    // however the source is written: sixteen a million pixels tall, one above the other.
     const QString base64 = tallPicture().section(QLatin1Char(','), 1);
     QString lines;
     for (qsizetype i = 0; i < base64.size(); i += 76)
@@ -214,7 +270,7 @@ void tst_uTSafeTextDocument::caps_data()
     };
     for (const auto &source : sources)
         QTest::newRow(qPrintable(QStringLiteral("a tall picture shown 16 times, %1").arg(QLatin1String(source.name))))
-            << source.img.repeated(16) << tall;
+            << (source.img + QStringLiteral("<br>")).repeated(16) << tall;
     // Padding and spacing add to every row's height, not only to the width.
     const QString padded = QStringLiteral("<table cellpadding=2000 cellspacing=2000>");
     QTest::newRow("2,000 rows of a padded table") << padded + QStringLiteral("<tr><td>x</td></tr>").repeated(2000) + QStringLiteral("</table>")
@@ -238,12 +294,13 @@ void tst_uTSafeTextDocument::caps()
 {
     QFETCH(QString, html);
     QFETCH(QString, problem);
-    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    const QString checked = TSafeTextDocument::Check(html);
+    QVERIFY2(refusedAs(checked, problem), qPrintable(checked));
     TSafeTextDocument doc;
     QCOMPARE(doc.SetSafeHtml(html), problem.isEmpty());
-    QCOMPARE(doc.Problem(), problem);
+    QVERIFY2(refusedAs(doc.Problem(), problem), qPrintable(doc.Problem()));
     if (!problem.isEmpty())
-        QCOMPARE(doc.toPlainText(), TSafeTextDocument::RefusalText(problem));
+        QCOMPARE(doc.toPlainText(), TSafeTextDocument::RefusalText(doc.Problem()));
 }
 
 void tst_uTSafeTextDocument::structures_data()
@@ -341,14 +398,13 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("font shorthand past the bound") << QStringLiteral("<p style=\"font: bold 5000px/1 serif\">") + words
                                                    << QStringLiteral("font-size超过96像素") << "" << "";
     QTest::newRow("the largest font over a long text")
-        << QStringLiteral("<span style=\"font-size:96px\">") + QStringLiteral("字").repeated(70000)
-        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+        << QStringLiteral("<span style=\"font-size:96px\">") + QStringLiteral("字").repeated(70000) << tallRefusal() << "" << "";
     QTest::newRow("margin at the bound") << QStringLiteral("<p style=\"margin:2000px\">") + words << QString() << "" << "";
     QTest::newRow("margin past the bound") << QStringLiteral("<p style=\"margin:100000px\">") + words
                                            << QStringLiteral("margin超过2000像素") << "" << "";
-    QTest::newRow("a margin squeezing a long text into a letter a line")
-        << QStringLiteral("<p style=\"margin-left:1500px\">") + QStringLiteral("words ").repeated(100000)
-        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+    // Qt lays a text its margins leave no width for out as wide as its words.
+    QTest::newRow("a margin wider than the view around a long text")
+        << QStringLiteral("<p style=\"margin-left:1500px\">") + QStringLiteral("words ").repeated(100000) << QString() << "" << "";
     QTest::newRow("indent past the bound") << QStringLiteral("<p style=\"-qt-block-indent:51\">") + words
                                            << QStringLiteral("-qt-block-indent超过2000像素") << "" << "";
     QTest::newRow("text indent in em past the bound") << QStringLiteral("<p style=\"text-indent:200em\">") + words
@@ -356,13 +412,12 @@ void tst_uTSafeTextDocument::structures_data()
     QTest::newRow("cell padding past the bound") << QStringLiteral("<table cellpadding=\"2001\"><tr><td>") + words
                                                  << QStringLiteral("cellpadding超过2000像素") << "" << "";
     QTest::newRow("word spacing squeezing a long text into a word a line")
-        << QStringLiteral("<p style=\"word-spacing:2000px\">") + QStringLiteral("words ").repeated(300000)
-        << QStringLiteral("排版后的高度超过2000000像素") << "" << "";
+        << QStringLiteral("<p style=\"word-spacing:2000px\">") + QStringLiteral("words ").repeated(300000) << tallRefusal() << ""
+        << "";
     QTest::newRow("letter spacing past the bound") << QStringLiteral("<p style=\"letter-spacing:100000px\">") + words
                                                    << QStringLiteral("letter-spacing超过2000像素") << "" << "";
     QTest::newRow("tall paragraphs past the laid height")
-        << QStringLiteral("<p style=\"margin-top:2000px\">a</p>").repeated(1000) << QStringLiteral("排版后的高度超过2000000像素") << ""
-        << "";
+        << QStringLiteral("<p style=\"margin-top:2000px\">a</p>").repeated(1000) << tallRefusal() << "" << "";
     const QString pixel = plainPicture(1, 1);
     QTest::newRow("pictures drawn at the bound")
         << QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pixel).repeated(100) << QString() << "" << "";
@@ -416,7 +471,8 @@ void tst_uTSafeTextDocument::structures()
     QFETCH(QString, problem);
     QFETCH(QString, measure);
     QFETCH(QString, qtBuilds);
-    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    const QString checked = TSafeTextDocument::Check(html);
+    QVERIFY2(refusedAs(checked, problem), qPrintable(checked));
     const QString answer = RunInLimitedChild(1024LL * 1024 * 1024, 120, [&] {
         TSafeTextDocument doc;
         if (!doc.SetSafeHtml(html))
@@ -429,7 +485,7 @@ void tst_uTSafeTextDocument::structures()
         doc.drawContents(&painter, QRectF(0, 0, 700, 1000));
         return doc.size().height() > 0 ? QString() : QStringLiteral("nothing laid out");
     });
-    QCOMPARE(answer, problem);
+    QVERIFY2(refusedAs(answer, problem), qPrintable(answer));
     if (!measure.isEmpty())
         QCOMPARE(built(measure, html), qtBuilds);
 }
@@ -484,9 +540,11 @@ void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
 {
     QTest::addColumn<QString>("content");
     QTest::addColumn<int>("fewestLines");
-    const QString unbroken(TSafeTextDocument::kMaxTextChars - 16, QLatin1Char('a'));
-    QTest::newRow("plain text at the cap") << unbroken << 10000;
-    QTest::newRow("rich text at the cap") << QStringLiteral("<p>%1</p>").arg(unbroken) << 10000;
+    // Half the text cap: Qt takes two seconds for the whole of it at the narrowest view, and the
+    // check may refuse it by time.
+    const QString unbroken(TSafeTextDocument::kMaxTextChars / 2, QLatin1Char('a'));
+    QTest::newRow("plain text of 1 MB") << unbroken << 5000;
+    QTest::newRow("rich text of 1 MB") << QStringLiteral("<p>%1</p>").arg(unbroken) << 5000;
     QTest::newRow("a long code among words") << QStringLiteral("编号 %1 已登记").arg(QString(5000, QLatin1Char('7'))) << 20;
 }
 
@@ -591,6 +649,41 @@ void tst_uTSafeTextDocument::qtsOwnMarkupPasses()
     QCOMPARE(TSafeTextDocument::Check(reopened.toHtml()), QString());
 }
 
+// Would break if the helper that lays a text out held its pictures to its own default budget
+// rather than the one the program set, or if a text accepted under a larger budget were taken as
+// accepted under a smaller one: the text passes, is refused while the budget is small, and passes
+// again once the budget is back.
+void tst_uTSafeTextDocument::pictureBudgetSetBoundsTheCheck_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("pixels");
+    QTest::addColumn<QString>("problem");
+    const qint64 bytes = TSafeTextDocument::kMaxPictureBytes;
+    const qint64 pixels = TSafeTextDocument::kMaxPicturePixels;
+    QTest::newRow("pixels, held by the helper") << QStringLiteral("<img src=\"%1\">").arg(plainPicture(1100, 1000)) << bytes
+                                                << qint64(1'000'000) << QStringLiteral("图片共超过100万像素");
+    const QString data = QString::fromLatin1(QByteArray(1100 * 1024, 'x').toBase64());
+    QTest::newRow("bytes") << QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(data) << qint64(1024 * 1024) << pixels
+                           << QStringLiteral("图片超过1MB");
+}
+
+void tst_uTSafeTextDocument::pictureBudgetSetBoundsTheCheck()
+{
+    QFETCH(QString, html);
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, pixels);
+    QFETCH(QString, problem);
+    QCOMPARE(TSafeTextDocument::Check(html), QString());
+    {
+        const TPictureBudgetScope small({bytes, pixels});
+        QCOMPARE(TSafeTextDocument::Check(html), problem);
+        TSafeTextDocument shown;
+        QVERIFY(!shown.SetSafeHtml(html));
+    }
+    QCOMPARE(TSafeTextDocument::Check(html), QString());
+}
+
 // Would break if Qt were handed a picture's bytes to decode again at every size query and paint
 // (a 4000 x 4000 picture took 17 s to lay out and 7 s to paint): the document decodes it once
 // and keeps the pixmap.
@@ -684,5 +777,173 @@ void tst_uTSafeTextDocument::toolTipsShowPlainText()
     QCOMPARE(PlainToolTip(QString()), QString());
 }
 
-QTEST_MAIN(tst_uTSafeTextDocument)
+void tst_uTSafeTextDocument::measuredShapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("problem"); // empty: laid out
+    const QString letters = QStringLiteral("字").repeated(20000);
+    // A table's own width: the text inside is laid out a letter a line.
+    QTest::newRow("a tall line's letters in a table one pixel wide")
+        << QStringLiteral("<table width=\"1\"><tr><td><p style=\"font-size:48px;line-height:1000%\">") + letters << false << tallRefusal();
+    QTest::newRow("letters in a cell one pixel wide")
+        << QStringLiteral("<table><tr><td width=\"1\"><p style=\"line-height:1000%\">") + letters << false << tallRefusal();
+    QTest::newRow("an ordinary table of as many letters")
+        << QStringLiteral("<table width=\"100%\" border=\"1\"><tr><td><p>") + letters << false << QString();
+    // Qt matches every selector of a style sheet against every element while it parses.
+    const QString paragraphs = QStringLiteral("<p>段落</p>").repeated(19000);
+    const QString matches = QStringLiteral("样式规则与元素的匹配超过%1次").arg(TSafeTextDocument::kMaxStyleMatches);
+    QTest::newRow("3,000 rules over 19,000 paragraphs") << styleRules(3000) + paragraphs << false << matches;
+    QTest::newRow("10,000 rules over 19,000 paragraphs") << styleRules(10000) + paragraphs << false << matches;
+    QTest::newRow("rules of many selectors after the paragraphs")
+        << paragraphs + QStringLiteral("<style>") + QStringLiteral("p.a, p.b, p.c, p.d { color: red }").repeated(10) + QStringLiteral("</style>")
+        << false << matches;
+    QTest::newRow("the editor's style sheet over 19,000 paragraphs") << article(9500, 20) << false << QString();
+    // Line separators and line breaks are whole lines.
+    QTest::newRow("1 MB of line separators kept by pre-wrap")
+        << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QStringLiteral("a\u2028").repeated(500000) << false << tallRefusal();
+    QTest::newRow("line breaks under a tall line height")
+        << QStringLiteral("<p style=\"line-height:1000%\">") + QStringLiteral("a<br>").repeated(19900) << false << tallRefusal();
+    QTest::newRow("1 MB of plain line separators") << QStringLiteral("a\u2028").repeated(500000) << true << tallRefusal();
+    QTest::newRow("1 MB of plain lines") << QStringLiteral("a\n").repeated(500000) << true << tallRefusal();
+    QTest::newRow("an ordinary 1 MB article broken into lines") << article(1000, 1000, 100) << false << QString();
+    // An ordinary long article within every cap.
+    QTest::newRow("8,000 sections of a heading and a paragraph") << article(8000, 200) << false << QString();
+    const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ");
+    QTest::newRow("2 MB of ordinary plain text")
+        << (sentence.repeated(5) + QLatin1Char('\n')).repeated(int(TSafeTextDocument::kMaxTextChars / (sentence.size() * 5 + 1)))
+        << true << QString();
+}
+
+// Would break if a text whose layout freezes the program (a table's own width, a style sheet's
+// rules times the elements, line separators and line breaks) were accepted, or an ordinary
+// article of the same size refused: the text is laid out for real, the heights are Qt's own.
+void tst_uTSafeTextDocument::measuredShapes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(QString, problem);
+    TSafeTextDocument doc;
+    QCOMPARE(plain ? doc.SetSafePlainText(text) : doc.SetSafeHtml(text), problem.isEmpty());
+    QVERIFY2(refusedAs(doc.Problem(), problem), qPrintable(doc.Problem()));
+    if (!plain) {
+        const QString checked = TSafeTextDocument::Check(text);
+        QVERIFY2(refusedAs(checked, problem), qPrintable(checked));
+    }
+}
+
+void tst_uTSafeTextDocument::helperFailuresRefuse_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("does not answer") << "silent" << QStringLiteral("排版程序1秒未应答");
+    QTest::newRow("crashes") << "crash" << QStringLiteral("排版程序异常结束");
+    QTest::newRow("past its processor time") << "spin" << QStringLiteral("排版超过1秒处理器时间");
+    QTest::newRow("past its data limit") << "hog" << QStringLiteral("排版所需内存超过256MB");
+}
+
+// Would break if a helper that stops answering, crashes or passes a limit hung or crashed the
+// program, stayed running, or had its refusal remembered for a text a working helper lays out.
+void tst_uTSafeTextDocument::helperFailuresRefuse()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, problem);
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto restore = qScopeGuard([&] {
+        TTextMeasure::SetWorker(self, {QStringLiteral("--layout-helper")});
+        TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, TTextMeasure::kMaxDataBytes, TTextMeasure::kSilenceMs);
+    });
+    TTextMeasure::SetWorker(self, {QStringLiteral("--layout-helper"), mode});
+    TTextMeasure::SetLimits(1000, 256LL * 1024 * 1024, 1000);
+    // The stand-in answers its first text, and is kept for the next.
+    QCOMPARE(TSafeTextDocument::Check(QStringLiteral("<p>first, %1</p>").arg(mode)), QString());
+    const qint64 pid = TTextMeasure::WorkerPid();
+    QVERIFY(pid > 0);
+    const QString text = QStringLiteral("<p>second, %1</p>").arg(mode);
+    TSafeTextDocument doc;
+    QVERIFY(!doc.SetSafeHtml(text));
+    QCOMPARE(doc.Problem(), problem);
+    QCOMPARE(doc.toPlainText(), TSafeTextDocument::RefusalText(problem));
+    QCOMPARE(::kill(pid_t(pid), 0), -1);
+    // A refusal is not remembered: a helper that answers lays the same text out.
+    TTextMeasure::SetWorker(self, {QStringLiteral("--layout-helper")});
+    TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, TTextMeasure::kMaxDataBytes, TTextMeasure::kSilenceMs);
+    QCOMPARE(TSafeTextDocument::Check(text), QString());
+}
+
+void tst_uTSafeTextDocument::laidOutAsShown_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("dpi");
+    const QString words = QStringLiteral("Eat less salt, and more vegetables. 少盐多菜。").repeated(200);
+    QTest::newRow("the program's font on the screen") << QStringLiteral("<p>%1</p>").arg(words) << 96;
+    QTest::newRow("a substituted family on the screen") << QStringLiteral("<p style=\"font-family:KvsTestFamily\">%1</p>").arg(words) << 96;
+    QTest::newRow("a substituted family at 720 dpi") << QStringLiteral("<p style=\"font-family:KvsTestFamily\">%1</p>").arg(words) << 720;
+}
+
+// Would break if the helper laid a text out otherwise than the program shows it (another
+// resolution, another default font, a family without the program's substitutions, fonts it could
+// not map): its heights would say nothing of the program's.
+void tst_uTSafeTextDocument::laidOutAsShown()
+{
+    QFETCH(QString, html);
+    QFETCH(int, dpi);
+    QFont::insertSubstitution(QStringLiteral("KvsTestFamily"), QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(11);
+    TTextLayout layout;
+    layout.widthPx = 300 * dpi / 96.0;
+    layout.dpi = dpi;
+    layout.font = font.toString();
+    layout.maxHeightPx = 1e9;
+    const TTextMeasurement measured = TTextMeasure::Measure(html, false, {layout}, TSafeTextDocument::kMaxPicturePixels);
+    QCOMPARE(measured.problem, QString());
+    QCOMPARE(measured.heights.size(), 1);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QTextDocument here;
+    here.documentLayout()->setPaintDevice(&device);
+    here.setDefaultFont(font);
+    here.setTextWidth(layout.widthPx);
+    here.setHtml(html);
+    QCOMPARE(measured.heights.first(), here.size().height());
+    QVERIFY(here.size().height() > 20 * dpi / 96.0 * 10);
+}
+
+int main(int argc, char *argv[])
+{
+    // The test binary is also the layout helper, and the stand-ins of one that misbehaves from
+    // its second text on.
+    if (argc >= 2 && qstrcmp(argv[1], "--layout-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : QByteArray();
+        return TTextMeasure::RunWorker([mode](int request) {
+            if (request == 0)
+                return;
+            if (mode == "silent")
+                for (;;)
+                    pause();
+            if (mode == "crash")
+                abort();
+            if (mode == "spin") {
+                volatile quint64 spins = 0;
+                for (;;)
+                    spins = spins + 1;
+            }
+            if (mode == "hog") {
+                // The limit counts what is mapped for data, touched or not.
+                static std::vector<char *> held;
+                for (;;)
+                    held.push_back(new char[64 * 1024 * 1024]);
+            }
+        });
+    }
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--layout-helper")});
+    tst_uTSafeTextDocument test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_uTSafeTextDocument.moc"

@@ -4,6 +4,7 @@
 // report keeps read back from their stored form as they were laid out.
 #include "TestSupport.h"
 #include "uTReportExport.h"
+#include "uTReportPages.h"
 
 #include <QTest>
 #include <climits>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void longUnbrokenTextPaintsWithinItsBox_data();
     void longUnbrokenTextPaintsWithinItsBox();
     void storedPagesReadBackAsLaidOut();
+    void richTextMeasuredAsItPrints_data();
+    void richTextMeasuredAsItPrints();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -274,6 +277,38 @@ void tst_uTReportPages::storedPagesReadBackAsLaidOut()
         QCOMPARE(got.continuation, want.continuation);
         QCOMPARE(got.repeated, want.repeated);
     }
+}
+
+void tst_uTReportPages::richTextMeasuredAsItPrints_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<double>("widthMm");
+    QTest::addColumn<bool>("prints");
+    const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ");
+    QString article = QStringLiteral("<html><head><style type=\"text/css\">p, li { white-space: pre-wrap; }</style></head><body>");
+    for (int i = 0; i < 4300; ++i)
+        article += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i + 1).arg(sentence.repeated(4).left(240));
+    // More pixels at the printing resolution than the screen's bound, fewer than the print's.
+    QTest::newRow("an ordinary 1 MB article") << article << 180.0 << true;
+    QTest::newRow("the same article in a narrow text object") << article << 15.0 << false;
+    QTest::newRow("letters in a table one pixel wide")
+        << QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000) << 180.0
+        << false;
+}
+
+// Would break if a report's rich text were measured on the screen and not as it prints (at the
+// printing resolution, the object's width and font), so that an ordinary article refused to print
+// or a text that freezes the printing passed.
+void tst_uTReportPages::richTextMeasuredAsItPrints()
+{
+    QFETCH(QString, html);
+    QFETCH(double, widthMm);
+    QFETCH(bool, prints);
+    TItemStyle style;
+    style.wordWrap = true;
+    const double height = RichTextHeight(html, style, widthMm);
+    // The refusal is a sentence of a few lines; the article is metres long.
+    QVERIFY2(prints ? height > 10000 : height < 200, qPrintable(QString::number(height)));
 }
 
 QTEST_MAIN(tst_uTReportPages)

@@ -1,0 +1,403 @@
+#include "uTTextMeasure.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QtEndian>
+
+#include <memory>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
+
+namespace {
+
+constexpr quint32 kProtocol = 2;
+//! The helper's exit code when an allocation failed under its data limit.
+constexpr int kExitMemory = 3;
+//! The processor time of the helper's whole life, a backstop: a helper kept running is
+//! replaced before it uses half of it, so that no check meets it.
+constexpr rlim_t kLifeCpuSeconds = 3600;
+//! How long the helper is given to start and say it is ready, in its processor time.
+constexpr int kStartCpuMs = 5000;
+
+struct TSettings
+{
+    QString program;
+    QStringList arguments;
+    int deadlineMs = TTextMeasure::kDeadlineMs;
+    qint64 maxDataBytes = TTextMeasure::kMaxDataBytes;
+    int silenceMs = TTextMeasure::kSilenceMs;
+};
+
+TSettings &settings()
+{
+    static TSettings s;
+    return s;
+}
+
+//! The helper kept running by this thread (a QProcess belongs to the thread that made it).
+struct TWorker
+{
+    std::unique_ptr<QProcess> process;
+    QByteArray buffer;
+    pid_t owner = 0;
+
+    ~TWorker() { stop(); }
+
+    void stop()
+    {
+        if (!process)
+            return;
+        process->kill();
+        process->waitForFinished(2000);
+        process.reset();
+        buffer.clear();
+    }
+};
+
+TWorker &worker()
+{
+    thread_local TWorker w;
+    // A process forked from the program does not share its helper: the helper is the program's
+    // child, and answers on its pipes.
+    if (w.process && w.owner != getpid()) {
+        (void)w.process.release();
+        w.buffer.clear();
+    }
+    return w;
+}
+
+//! The processor time, user and system, a process has used so far; negative when it is gone.
+double cpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name, in parentheses, may hold blanks: the fields follow its last ")".
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * tick;
+}
+
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian(quint32(payload.size()), out.data());
+    return out + payload;
+}
+
+//! A whole frame from the front of the buffer, taken off it; nothing while it is incomplete.
+std::optional<QByteArray> takeFrame(QByteArray &buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (quint64(buffer.size()) < 4 + quint64(length))
+        return std::nullopt;
+    QByteArray payload = buffer.mid(4, length);
+    buffer.remove(0, 4 + qsizetype(length));
+    return payload;
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 3);
+}
+
+enum class TWait { Answered, Time, Ended, Silent };
+
+//! Waits for the helper's next frame while it keeps within the processor time, counted from
+//! the call, and does not fall silent.
+TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+{
+    const qint64 pid = w.process->processId();
+    const double base = cpuMs(pid);
+    double last = base;
+    QElapsedTimer silence;
+    silence.start();
+    for (;;) {
+        if (auto answer = takeFrame(w.buffer)) {
+            payload = *answer;
+            return TWait::Answered;
+        }
+        if (w.process->state() != QProcess::Running)
+            return TWait::Ended;
+        w.process->waitForReadyRead(20);
+        w.buffer += w.process->readAllStandardOutput();
+        const double used = cpuMs(pid);
+        if (used < 0) {
+            w.process->waitForFinished(1000);
+            w.buffer += w.process->readAllStandardOutput();
+            continue;
+        }
+        if (used - base > cpuLimitMs)
+            return TWait::Time;
+        if (used > last) {
+            last = used;
+            silence.restart();
+        } else if (silence.elapsed() > settings().silenceMs) {
+            return TWait::Silent;
+        }
+    }
+}
+
+//! Why the helper's end refuses the text.
+QString endedProblem(QProcess &process)
+{
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kExitMemory)
+        return QStringLiteral("排版所需内存超过%1MB").arg(settings().maxDataBytes / (1024 * 1024));
+    return QStringLiteral("排版程序异常结束");
+}
+
+QString start(TWorker &w)
+{
+    const TSettings &s = settings();
+    QString program = s.program;
+    if (program.isEmpty()) {
+        const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        program = dir + QLatin1Char('/') + TTextMeasure::WorkerName();
+        if (!QFileInfo(program).isExecutable())
+            program = dir + QStringLiteral("/../libexec/kvs/") + TTextMeasure::WorkerName();
+    }
+    if (!QFileInfo(program).isExecutable()) {
+        qCWarning(lcTextMeasure) << "layout helper not found";
+        return QStringLiteral("排版程序无法启动");
+    }
+    w.process = std::make_unique<QProcess>();
+    w.owner = getpid();
+    w.process->setProgram(program);
+    w.process->setArguments(s.arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    w.process->setProcessEnvironment(env);
+    w.process->setProcessChannelMode(QProcess::SeparateChannels);
+    w.process->setStandardErrorFile(QProcess::nullDevice());
+    const rlim_t data = rlim_t(s.maxDataBytes);
+    // A data limit, not an address-space one: the helper maps the font files, and with those
+    // refused it would lay out in another font without a word.
+    w.process->setChildProcessModifier([data] {
+        const rlimit dataLimit{data, data};
+        setrlimit(RLIMIT_DATA, &dataLimit);
+        const rlimit cpuLimit{kLifeCpuSeconds, kLifeCpuSeconds + 10};
+        setrlimit(RLIMIT_CPU, &cpuLimit);
+    });
+    // The helper of the program's own thread ends with the application, before the statics go.
+    static const bool cleanup = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { worker().stop(); });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
+    w.process->start(QIODevice::ReadWrite);
+    if (!w.process->waitForStarted(10000)) {
+        qCWarning(lcTextMeasure) << "layout helper did not start:" << w.process->errorString();
+        w.stop();
+        return QStringLiteral("排版程序无法启动");
+    }
+    QByteArray ready;
+    const TWait waited = waitForFrame(w, kStartCpuMs, ready);
+    if (waited == TWait::Answered)
+        return QString();
+    const QString problem = waited == TWait::Ended ? endedProblem(*w.process) : QStringLiteral("排版程序无法启动");
+    w.stop();
+    return problem;
+}
+
+QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kProtocol << text << plain << maxPicturePixels << quint32(layouts.size());
+    for (const TTextLayout &l : layouts)
+        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what;
+    // The program's font substitutions (the Windows fonts report templates name), so that the
+    // helper picks the fonts the program draws with.
+    QList<QPair<QString, QStringList>> substitutions;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (const QString &family : QFont::substitutions())
+            substitutions.append({family, QFont::substitutes(family)});
+    }
+    s << substitutions;
+    return frame(payload);
+}
+
+//! Writes all of data to a descriptor; false when it is closed.
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool readAll(int fd, char *to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, to + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+QString TTextMeasure::WorkerName()
+{
+    return QStringLiteral("kvs-textmeasure");
+}
+
+TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
+                                       qint64 maxPicturePixels)
+{
+    TWorker &w = worker();
+    // A helper near its life's backstop is replaced before it meets it inside a check.
+    if (w.process && cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2)
+        w.stop();
+    if (!w.process) {
+        if (const QString problem = start(w); !problem.isEmpty())
+            return {problem, {}};
+    }
+    w.process->write(request(text, plain, layouts, maxPicturePixels));
+    QByteArray payload;
+    const int deadline = settings().deadlineMs;
+    switch (waitForFrame(w, deadline, payload)) {
+    case TWait::Answered:
+        break;
+    case TWait::Time:
+        qCWarning(lcTextMeasure) << "layout past the deadline; helper ended";
+        w.stop();
+        return {QStringLiteral("排版超过%1秒处理器时间").arg(seconds(deadline)), {}};
+    case TWait::Silent:
+        qCWarning(lcTextMeasure) << "layout helper silent; ended";
+        w.stop();
+        return {QStringLiteral("排版程序%1秒未应答").arg(seconds(settings().silenceMs)), {}};
+    case TWait::Ended: {
+        const QString problem = endedProblem(*w.process);
+        qCWarning(lcTextMeasure) << "layout helper ended:" << w.process->exitStatus() << w.process->exitCode();
+        w.stop();
+        return {problem, {}};
+    }
+    }
+    TTextMeasurement answer;
+    QDataStream s(payload);
+    s.setVersion(QDataStream::Qt_6_0);
+    s >> answer.problem >> answer.heights;
+    if (s.status() != QDataStream::Ok || (answer.problem.isEmpty() && answer.heights.size() != layouts.size())) {
+        w.stop();
+        return {QStringLiteral("排版程序异常结束"), {}};
+    }
+    return answer;
+}
+
+void TTextMeasure::SetWorker(const QString &program, const QStringList &arguments)
+{
+    worker().stop();
+    settings().program = program;
+    settings().arguments = arguments;
+}
+
+void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
+{
+    worker().stop();
+    TSettings &s = settings();
+    if (deadlineMs >= 0)
+        s.deadlineMs = deadlineMs;
+    if (maxDataBytes >= 0)
+        s.maxDataBytes = maxDataBytes;
+    if (silenceMs >= 0)
+        s.silenceMs = silenceMs;
+}
+
+void TTextMeasure::StopWorker()
+{
+    worker().stop();
+}
+
+qint64 TTextMeasure::WorkerPid()
+{
+    const TWorker &w = worker();
+    return w.process ? w.process->processId() : 0;
+}
+
+int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
+{
+    // An allocation refused under the data limit ends the helper with a code that says so; Qt's
+    // own code is not made to go on after one.
+    std::set_new_handler([] { _exit(kExitMemory); });
+    std::set_terminate([] { _exit(kExitMemory); });
+    if (!writeAll(STDOUT_FILENO, frame(QByteArray())))
+        return 0;
+    for (int request = 0;; ++request) {
+        char head[4];
+        if (!readAll(STDIN_FILENO, head, sizeof head))
+            return 0;
+        QByteArray payload(qsizetype(qFromBigEndian<quint32>(head)), Qt::Uninitialized);
+        if (!readAll(STDIN_FILENO, payload.data(), size_t(payload.size())))
+            return 0;
+        QDataStream in(payload);
+        in.setVersion(QDataStream::Qt_6_0);
+        quint32 protocol = 0;
+        QString text;
+        bool plain = false;
+        qint64 maxPicturePixels = 0;
+        quint32 count = 0;
+        in >> protocol >> text >> plain >> maxPicturePixels >> count;
+        if (protocol != kProtocol)
+            return 1;
+        QList<TTextLayout> layouts;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            TTextLayout l;
+            qint32 dpi = 96;
+            in >> l.widthPx >> dpi >> l.font >> l.marginPx >> l.maxHeightPx >> l.what;
+            l.dpi = dpi;
+            layouts.append(l);
+        }
+        QList<QPair<QString, QStringList>> substitutions;
+        in >> substitutions;
+        if (in.status() != QDataStream::Ok)
+            return 1;
+        for (const auto &[family, substitutes] : std::as_const(substitutions)) {
+            QFont::removeSubstitutions(family);
+            QFont::insertSubstitutions(family, substitutes);
+        }
+        if (beforeEach)
+            beforeEach(request);
+        TTextMeasurement answer;
+        try {
+            answer = MeasureHere(text, plain, layouts, maxPicturePixels);
+        } catch (const std::bad_alloc &) {
+            _exit(kExitMemory);
+        }
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << answer.problem << answer.heights;
+        if (!writeAll(STDOUT_FILENO, frame(out)))
+            return 0;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+//! One layout a text is measured at: a width on a device of a resolution, with the default font
+//! and margin the document it is shown in gives it, and the height it may lay out at there (in
+//! that device's pixels).
+struct TTextLayout
+{
+    double widthPx = 0;
+    int dpi = 96;
+    QString font; //!< QFont::toString(); empty: the worker's default font
+    double marginPx = 4;
+    double maxHeightPx = 0;
+    //! The name of the bound in the refusal ("排版后的高度", "打印排版后的高度").
+    QString what;
+};
+
+//! What laying a text out for real answered: the first bound it passed (empty when none), and
+//! the height at each layout asked for.
+struct TTextMeasurement
+{
+    QString problem;
+    QList<double> heights;
+};
+
+//! Lays texts out with Qt's own parser and layout in a helper process kept running between
+//! checks, so that a text whose layout would take minutes or gigabytes is stopped, not waited
+//! for: Qt's layout cannot be interrupted inside the program, and a thread cannot be stopped.
+//! The helper runs under a data limit; each check has a deadline in the helper's processor time
+//! (so that a loaded machine refuses nothing more than an idle one); past either, or when the
+//! helper ends or stops answering, it is ended and the text refused with the bound named, and
+//! the next check starts a new one.
+class TTextMeasure
+{
+public:
+    //! Processor time of one check, start-up apart: an ordinary article of 1.9 MB is laid out
+    //! at the narrowest view in about 1.4 s, and a text refused by time takes less than 3 s of
+    //! the program's and the helper's time together.
+    static constexpr int kDeadlineMs = 2200;
+    //! The helper's data (heap and private writable mappings; the font files it maps are not
+    //! counted, so that it lays out in the fonts the program shows).
+    static constexpr qint64 kMaxDataBytes = 2048LL * 1024 * 1024;
+    //! Wall-clock time a helper that uses no processor time is waited for (it is stuck).
+    static constexpr int kSilenceMs = 20000;
+    //! The helper program's name, looked for beside the executable, then in the install's
+    //! libexec folder.
+    static QString WorkerName();
+
+    //! Lays the text out at each layout; a refusal when a height passes its bound, the pictures
+    //! pass maxPicturePixels, the helper passes a limit, ends or cannot be started. Plain text is
+    //! laid out as plain text.
+    static TTextMeasurement Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
+                                    qint64 maxPicturePixels);
+
+    //! The program started as the helper, with its arguments (tests run their own binary, or a
+    //! stand-in that misbehaves); an empty program returns to the one found beside the executable.
+    static void SetWorker(const QString &program, const QStringList &arguments = {});
+    //! The limits of the checks that follow (tests lower them); a negative value keeps a limit.
+    static void SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs);
+    //! Ends the helper kept running (the next check starts one).
+    static void StopWorker();
+    //! The helper's process id, 0 when none runs.
+    static qint64 WorkerPid();
+
+    //! The helper's side: answers requests on standard input until it closes; the exit code.
+    //! Run with a QGuiApplication constructed. beforeEach is called with each request's number
+    //! before it is laid out (a test's stand-in that misbehaves).
+    static int RunWorker(const std::function<void(int)> &beforeEach = {});
+};
+
+//! The worker's answer to one request, laid out in this process (defined with the document).
+TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels);
