@@ -34,11 +34,11 @@
 //   past the cap  each structure and length case one step past its cap, given to the safe
 //                 document and refused.
 //   editor key    a key typed at the end of the article editor's text and the editor repainted, the
-//                 text holding one picture at the cap on pictures' data (16 MB of PNG, 22 MB of
-//                 text as a data URL; "key-picture-bytes"), or at the most the editor stores of one
-//                 picture (2 MB; "key-picture-editor"); anchors: the editor holding a picture of
-//                 one colour of the same size, and Qt's own editor given the same markup. Goal:
-//                 50 ms a key.
+//                 text holding pictures at the cap on pictures' data, each at the cap on one
+//                 picture's (eight of 2 MB of PNG, 22 MB of text as data URLs; "key-picture-bytes"),
+//                 or one at the most the editor stores of one picture (2 MB; "key-picture-editor");
+//                 anchors: the editor holding pictures of one colour of the same sizes, and Qt's
+//                 own editor given the same markup. Goal: 50 ms a key.
 //   measured      (--measured) the check that lays the text out in the layout helper: the
 //                 helper's start-up; an ordinary article of 1 MB and of 1.9 MB and 2 MB of plain
 //                 text opened (checked, laid out at 700 pixels, first page painted) the first time
@@ -174,6 +174,12 @@ QString pictureOfData(qint64 bytes, bool past = false)
     }
 }
 
+//! Pictures at the cap on one picture's data that the cap on pictures' data holds.
+int mostPictures()
+{
+    return int(TSafeTextDocument::kMaxPictureBytes / TSafeTextDocument::kMaxOnePictureBytes);
+}
+
 //! The cases that draw pictures from data URLs: Qt's own document given the same markup is their
 //! second anchor.
 bool drawsPictures(const QString &name)
@@ -257,8 +263,12 @@ QString structureAtCap(const QString &name, bool past = false)
     }
     if (name == QLatin1String("length-text"))
         return QStringLiteral("<p>%1</p>").arg(plainOfLength(TSafeTextDocument::kMaxTextChars - 7 + step));
-    if (name == QLatin1String("length-picture-bytes"))
-        return QStringLiteral("<img src=\"%1\">").arg(pictureOfData(TSafeTextDocument::kMaxPictureBytes, past));
+    if (name == QLatin1String("length-picture-bytes")) {
+        // Past the cap, one picture of more than the pictures' data.
+        if (past)
+            return QStringLiteral("<img src=\"%1\">").arg(pictureOfData(TSafeTextDocument::kMaxPictureBytes, past));
+        return QStringLiteral("<img src=\"%1\">").arg(pictureOfData(TSafeTextDocument::kMaxOnePictureBytes)).repeated(mostPictures());
+    }
     return QString();
 }
 
@@ -462,12 +472,14 @@ int measureOne(const QString &name, int side, const QString &file)
             }
         });
     } else if (name.startsWith(QLatin1String("key-picture-"))) {
-        // A key typed in the editor holding one picture at the data cap; anchor: the editor
-        // holding a picture of one colour of the same size (a few kilobytes of data); and Qt's own
-        // editor given the same markup.
-        const QString picture = pictureOfData(name == QLatin1String("key-picture-bytes") ? TSafeTextDocument::kMaxPictureBytes : TvxRichEdit::kMaxPictureBytes);
+        // A key typed in the editor holding pictures at the data cap, or one at the editor's
+        // most; anchor: the editor holding pictures of one colour of the same size (a few
+        // kilobytes of data); and Qt's own editor given the same markup.
+        const bool cap = name == QLatin1String("key-picture-bytes");
+        const QString picture = pictureOfData(cap ? TSafeTextDocument::kMaxOnePictureBytes : TvxRichEdit::kMaxPictureBytes);
         const QImage shown = QImage::fromData(QByteArray::fromBase64(picture.section(QLatin1Char(','), 1).toLatin1()));
-        const QString html = QStringLiteral("<p>早餐前测血糖</p><img src=\"%1\"><p>午餐</p>").arg(anchor ? pictureUrl(shown.width(), shown.height()) : picture);
+        const QString img = QStringLiteral("<img src=\"%1\">").arg(anchor ? pictureUrl(shown.width(), shown.height()) : picture);
+        const QString html = QStringLiteral("<p>早餐前测血糖</p>%1<p>午餐</p>").arg(img.repeated(cap ? mostPictures() : 1));
         double cpuMs = 0;
         before = peakKb();
         if (side == 3) {
@@ -477,7 +489,7 @@ int measureOne(const QString &name, int side, const QString &file)
         } else {
             TvxRichEdit edit;
             if (!TvxRichEdit::LoadContent(&edit, html))
-                qFatal("the picture at the data cap was refused");
+                qFatal("the pictures at the data cap were refused");
             timeKeys(edit, ms, cpuMs);
         }
         check = QStringLiteral(" cpuMs=%1").arg(cpuMs);
@@ -771,7 +783,7 @@ int main(int argc, char **argv)
         auto &s = stats[name];
         out << name << ":" << Qt::endl;
         if (name.startsWith(QLatin1String("key-picture-"))) {
-            out << "  a key and its repaint, the picture's data at " << (name == QLatin1String("key-picture-bytes") ? "the cap:   " : "the editor's most: ") << s[QStringLiteral("input ms")].text() << ", processor "
+            out << "  a key and its repaint, " << (name == QLatin1String("key-picture-bytes") ? "pictures at the data cap: " : "a picture at the editor's most: ") << s[QStringLiteral("input ms")].text() << ", processor "
                 << s[QStringLiteral("input cpuMs")].text() << "   goal < 50 ms" << Qt::endl;
             out << "  anchor, a picture of one colour of the same size:    " << s[QStringLiteral("anchor ms")].text() << ", processor "
                 << s[QStringLiteral("anchor cpuMs")].text() << Qt::endl;

@@ -1482,14 +1482,18 @@ QString markupProblem(const QString &html)
     // text's cap).
     qsizetype pictureChars = 0;
     qint64 pictureBytes = 0;
+    qint64 largest = 0;
     forEachCarriedPicture(html, [&](qsizetype, qsizetype length, qint64 decoded) {
         pictureChars += length;
         pictureBytes += decoded;
+        largest = std::max(largest, decoded);
     });
     if (html.size() - pictureChars > TSafeTextDocument::kMaxTextChars)
         return QStringLiteral("文字和标记超过%1MB").arg(TSafeTextDocument::kMaxTextChars / (1024 * 1024));
     if (const qint64 budget = TSafeTextDocument::PictureBudget().bytes; pictureBytes > budget)
         return QStringLiteral("图片超过%1MB").arg(budget / (1024 * 1024));
+    if (largest > TSafeTextDocument::kMaxOnePictureBytes)
+        return QStringLiteral("一张图片超过%1MB").arg(TSafeTextDocument::kMaxOnePictureBytes / (1024 * 1024));
     return QString();
 }
 

@@ -62,6 +62,10 @@ public:
     static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
     //! Bytes of all pictures the text carries, as decoded (PictureBudget's, unless set).
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
+    //! Bytes of one picture's data, as decoded: Qt reads a picture's source as a URL at every size
+    //! query and paint, and an editor holding a picture of 16 MB (22 MB of text) takes more than a
+    //! second a key, one of 2 MB about 40 ms. The editor stores no picture of more.
+    static constexpr qint64 kMaxOnePictureBytes = 2LL * 1024 * 1024;
     //! Pixels of all pictures as often as they show, read from their headers before anything is
     //! decoded: a picture's data says little of what decoding it takes (a 4000 x 4000 picture of
     //! one colour is 2 KB). A camera's photograph of 12 megapixels fits, or eight of 1600 x 1200;

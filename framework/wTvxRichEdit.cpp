@@ -18,6 +18,9 @@
 #include <cmath>
 #include <limits>
 
+// What the editor stores of one picture, the check takes.
+static_assert(TvxRichEdit::kMaxPictureBytes <= TSafeTextDocument::kMaxOnePictureBytes);
+
 namespace {
 
 const QString kFragmentMime = QStringLiteral("application/vnd.qt.richtext.fragment");

@@ -219,18 +219,25 @@ void tst_uTSafeTextDocument::caps_data()
     QTest::newRow("blank before a closing name") << QStringLiteral("< b>x< /b>").repeated(500) << QString();
     QTest::newRow("comments and declarations") << QStringLiteral("<!-- <div> --><!DOCTYPE html>< !-- <b> -->").repeated(500) << QString();
     // Base64 holds three bytes in four characters: the picture's data does not count as text.
-    const qsizetype pictureChars = TSafeTextDocument::kMaxPictureBytes / 3 * 4;
-    QTest::newRow("pictures at the cap") << QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(pictureChars, QLatin1Char('A')))
-                                         << QString();
+    const qsizetype pictureChars = TSafeTextDocument::kMaxOnePictureBytes / 3 * 4;
+    const QString largest = QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString(pictureChars, QLatin1Char('A')));
+    const int most = int(TSafeTextDocument::kMaxPictureBytes / TSafeTextDocument::kMaxOnePictureBytes);
+    QTest::newRow("pictures at the cap") << largest.repeated(most) << QString();
+    // One more picture of what they leave of the cap and a byte.
+    const qint64 over = TSafeTextDocument::kMaxPictureBytes - most * (pictureChars / 4 * 3) + 1;
     QTest::newRow("pictures over the cap")
-        << QStringLiteral("<img src=\"data:image/png;base64,%1\"><img src=\"data:image/png;base64,AAAA\">")
-               .arg(QString(pictureChars, QLatin1Char('A')))
+        << largest.repeated(most) + QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString((over + 2) / 3 * 4, QLatin1Char('A')))
         << QStringLiteral("图片超过16MB");
     // Base64 pads the last group with "="; a picture of exactly the cap is within it.
-    const qsizetype exactChars = (TSafeTextDocument::kMaxPictureBytes + 2) / 3 * 4;
+    const qsizetype exactChars = (TSafeTextDocument::kMaxOnePictureBytes + 2) / 3 * 4;
+    const int padding = int(2 - (TSafeTextDocument::kMaxOnePictureBytes + 2) % 3);
     QTest::newRow("picture of exactly the cap")
-        << QStringLiteral("<img src=\"data:image/png;base64,%1==\">").arg(QString(exactChars - 2, QLatin1Char('A')))
+        << QStringLiteral("<img src=\"data:image/png;base64,%1%2\">")
+               .arg(QString(exactChars - padding, QLatin1Char('A')), QString(padding, QLatin1Char('=')))
         << QString();
+    QTest::newRow("one picture past the cap, the pictures within theirs")
+        << QStringLiteral("<img src=\"data:image/png;base64,%1AAAA\">").arg(QString(pictureChars, QLatin1Char('A')))
+        << QStringLiteral("一张图片超过2MB");
 
     // A block's lengths hold for every element inside it, as Qt carries them down.
     const QString tall = tallRefusal();
