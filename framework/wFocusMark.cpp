@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
@@ -91,6 +94,13 @@ bool marks(const QWidget *control)
     if (const auto *edit = qobject_cast<const QPlainTextEdit *>(control))
         return edit->isReadOnly();
     if (qobject_cast<const QScrollArea *>(control))
+        return true;
+    // A drop-down list and a choice (check or radio box) get only a faint dotted frame from the
+    // style, and only once Tab has been pressed in the window: led there by an Alt letter, a
+    // refusal or as the window's first focus, they showed nothing.
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return !combo->isEditable();
+    if (qobject_cast<const QCheckBox *>(control) || qobject_cast<const QRadioButton *>(control))
         return true;
     const auto *button = qobject_cast<const QToolButton *>(control);
     return button && button->autoRaise();
