@@ -86,7 +86,7 @@ QTreeWidgetItem *TfmItemSort::chosenNode()
     // The selected node, whether chosen by mouse or keyboard.
     QTreeWidgetItem *node = ui->tvBaseInfoTree->currentItem();
     if (!node)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
+        RefuseAt(ui->tvBaseInfoTree, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
     return node;
 }
 
@@ -181,7 +181,7 @@ void TfmItemSort::btnMoveLeftClick()
     const int row = grid->Row();
     const int key = row > 0 ? grid->Cells(kKeyColumn, row).toInt() : 0;
     if (key <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
+        RefuseAt(grid, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
         return;
     }
     try {
@@ -205,7 +205,8 @@ void TfmItemSort::btnMoveRightClick()
 {
     QTreeWidgetItem *node = ui->tvBaseInfoTree->currentItem();
     if (TItemTree::Kind(node) != inkItem) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
+        // The item to take out is chosen in the tree.
+        RefuseAt(ui->tvBaseInfoTree, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
         return;
     }
     try {
