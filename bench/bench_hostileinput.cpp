@@ -33,6 +33,12 @@
 //                 picture), laid out and painted the same way.
 //   past the cap  each structure and length case one step past its cap, given to the safe
 //                 document and refused.
+//   editor key    a key typed at the end of the article editor's text and the editor repainted, the
+//                 text holding one picture at the cap on pictures' data (16 MB of PNG, 22 MB of
+//                 text as a data URL; "key-picture-bytes"), or at the most the editor stores of one
+//                 picture (2 MB; "key-picture-editor"); anchors: the editor holding a picture of
+//                 one colour of the same size, and Qt's own editor given the same markup. Goal:
+//                 50 ms a key.
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
@@ -46,6 +52,7 @@
 #include "BenchSupport.h"
 #include "uTSafeTextDocument.h"
 #include "wReportPreview.h"
+#include "wTvxRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -56,12 +63,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -127,11 +137,35 @@ QString pictureUrl(int width, int height)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+//! A photograph's worth of noise whose PNG data is just within the bytes given (past them when
+//! past is set), as a data URL: at the cap on pictures' data, 22 MB of text.
+QString pictureOfData(qint64 bytes, bool past = false)
+{
+    int side = int(std::sqrt(double(bytes) / 3)) + (past ? 50 : 0);
+    for (;;) {
+        QImage image(side, side, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < side; ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < side; ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        if (past ? png.size() > bytes : png.size() <= bytes)
+            return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        side += past ? 50 : -std::max(2, side / 100);
+    }
+}
+
 //! The cases that draw pictures from data URLs: Qt's own document given the same markup is their
 //! second anchor.
 bool drawsPictures(const QString &name)
 {
-    return name == QLatin1String("length-pictures") || name == QLatin1String("length-picture-pixels");
+    return name == QLatin1String("length-pictures") || name == QLatin1String("length-picture-pixels")
+        || name == QLatin1String("length-picture-bytes") || name.startsWith(QLatin1String("key-picture-"));
 }
 
 //! Plain text of words in lines of about eighty characters, length characters in all.
@@ -210,12 +244,39 @@ QString structureAtCap(const QString &name, bool past = false)
     if (name == QLatin1String("length-text"))
         return QStringLiteral("<p>%1</p>").arg(plainOfLength(TSafeTextDocument::kMaxTextChars - 7 + step));
     if (name == QLatin1String("length-picture-bytes"))
-        return QStringLiteral("<img src=\"data:image/png;base64,%1\">")
-            .arg(QString(qsizetype(TSafeTextDocument::kMaxPictureBytes / 3 * 4) + (past ? 4 : 0), QLatin1Char('A')));
+        return QStringLiteral("<img src=\"%1\">").arg(pictureOfData(TSafeTextDocument::kMaxPictureBytes, past));
     return QString();
 }
 
 int linesOf(QTextDocument &doc);
+
+//! A key typed at the end of the text the editor shows, and the editor's repaint: the wall and
+//! processor time of the median of several keys.
+void timeKeys(QTextEdit &edit, double &ms, double &cpuMs)
+{
+    edit.resize(900, 600);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        qFatal("the editor did not show");
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::End);
+    edit.viewport()->repaint();
+    TStats wall;
+    TStats cpu;
+    for (int i = 0; i < 6; ++i) {
+        const double cpuBefore = threadCpuMs();
+        const double took = timed([&] {
+            typeCharacter(&edit, QLatin1Char('a'));
+            edit.viewport()->repaint();
+        });
+        if (i == 0)
+            continue; // the first key sets up the caret's line
+        wall.add(took);
+        cpu.add(threadCpuMs() - cpuBefore);
+    }
+    ms = wall.median();
+    cpuMs = cpu.median();
+}
 
 void layOutAndPaint(QTextDocument &doc)
 {
@@ -245,7 +306,8 @@ const QStringList kCases = {QStringLiteral("report-item"),          QStringLiter
                             QStringLiteral("length-preformatted-tabs"), QStringLiteral("length-styled-block"),
                             QStringLiteral("length-padded-table"),  QStringLiteral("length-tall-pictures"),
                             QStringLiteral("length-picture-bytes"), QStringLiteral("length-text"),
-                            QStringLiteral("plain-2mb")};
+                            QStringLiteral("plain-2mb"),            QStringLiteral("key-picture-bytes"),
+                            QStringLiteral("key-picture-editor")};
 
 //! Whether a case has an input one step past its cap.
 bool hasPast(const QString &name)
@@ -385,6 +447,26 @@ int measureOne(const QString &name, int side, const QString &file)
                 linesOf(doc);
             }
         });
+    } else if (name.startsWith(QLatin1String("key-picture-"))) {
+        // A key typed in the editor holding one picture at the data cap; anchor: the editor
+        // holding a picture of one colour of the same size (a few kilobytes of data); and Qt's own
+        // editor given the same markup.
+        const QString picture = pictureOfData(name == QLatin1String("key-picture-bytes") ? TSafeTextDocument::kMaxPictureBytes : TvxRichEdit::kMaxPictureBytes);
+        const QImage shown = QImage::fromData(QByteArray::fromBase64(picture.section(QLatin1Char(','), 1).toLatin1()));
+        const QString html = QStringLiteral("<p>早餐前测血糖</p><img src=\"%1\"><p>午餐</p>").arg(anchor ? pictureUrl(shown.width(), shown.height()) : picture);
+        double cpuMs = 0;
+        before = peakKb();
+        if (side == 3) {
+            QTextEdit edit;
+            edit.setHtml(html);
+            timeKeys(edit, ms, cpuMs);
+        } else {
+            TvxRichEdit edit;
+            if (!TvxRichEdit::LoadContent(&edit, html))
+                qFatal("the picture at the data cap was refused");
+            timeKeys(edit, ms, cpuMs);
+        }
+        check = QStringLiteral(" cpuMs=%1").arg(cpuMs);
     } else if (side == 2 && hasPast(name)) {
         // One step past the cap: refused before anything is laid out.
         const QString html = structureAtCap(name, true);
@@ -499,6 +581,15 @@ int main(int argc, char **argv)
     for (const QString &name : cases) {
         auto &s = stats[name];
         out << name << ":" << Qt::endl;
+        if (name.startsWith(QLatin1String("key-picture-"))) {
+            out << "  a key and its repaint, the picture's data at " << (name == QLatin1String("key-picture-bytes") ? "the cap:   " : "the editor's most: ") << s[QStringLiteral("input ms")].text() << ", processor "
+                << s[QStringLiteral("input cpuMs")].text() << "   goal < 50 ms" << Qt::endl;
+            out << "  anchor, a picture of one colour of the same size:    " << s[QStringLiteral("anchor ms")].text() << ", processor "
+                << s[QStringLiteral("anchor cpuMs")].text() << Qt::endl;
+            out << "  anchor, Qt's editor given the same markup:           " << s[QStringLiteral("qt ms")].text() << ", processor "
+                << s[QStringLiteral("qt cpuMs")].text() << Qt::endl;
+            continue;
+        }
         out << "  crafted input, time:          " << s[QStringLiteral("input ms")].text() << "   goal < 2000 ms" << Qt::endl;
         out << "  anchor, time:                 " << s[QStringLiteral("anchor ms")].text() << Qt::endl;
         out << "  crafted input, added memory:  " << s[QStringLiteral("input addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))

@@ -195,6 +195,12 @@ TKnowledge::TKnowledge()
 
 TKnowledge::~TKnowledge() = default;
 
+void TKnowledge::Clear()
+{
+    Tdb_Knowledge::Clear();
+    m_contentKept = false;
+}
+
 void TKnowledge::Load()
 {
     LoadFirst(kKnowledgeSelect + QStringLiteral("WHERE TKnowledge.cID = :id"), {{QStringLiteral("id"), ID()}});
@@ -211,7 +217,7 @@ void TKnowledge::saveWith(F &&writes)
     // A body the article could not be shown with is not stored: the editor checks each paste,
     // but pastes and typing together can grow a body past a cap, which every later opening
     // would then refuse.
-    if (const QString problem = TSafeTextDocument::Check(cContent()); !problem.isEmpty())
+    if (const QString problem = m_contentKept ? QString() : TSafeTextDocument::Check(cContent()); !problem.isEmpty())
         throw EAppError(QStringLiteral("营养知识内容超出可显示的上限，未保存：%1。").arg(problem));
     // A retry after a rollback must insert again: the key a rolled-back insert gave names no row.
     const TState before = SaveState();
@@ -237,6 +243,9 @@ void TKnowledge::Save()
             Insert();
             if (ID() <= 0)
                 throw EDataError(EDataError::Category::Other, QStringLiteral("营养知识信息没有得到新的编号。"));
+        } else if (m_contentKept) {
+            if (Modified())
+                WriteRow({int(Col::cContent)});
         } else {
             Update();
         }

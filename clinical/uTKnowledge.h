@@ -68,6 +68,12 @@ public:
     //! The article no longer points at its file (cFileID -1) and is saved; the file row stays.
     void RemoveFile();
 
+    //! Whether saves leave the stored body as it is, neither checked nor written: the editor
+    //! could not show it, so what the editor holds is not the article. Cleared by Clear.
+    bool ContentKept() const { return m_contentKept; }
+    void SetContentKept(bool kept) { m_contentKept = kept; }
+    void Clear() override;
+
     //! True when cFileID names a stored file (keys start at 1).
     bool HasFile() const { return cFileID() > 0; }
     //! The attachment object, owned by the article: made on first use, then loaded again whenever
@@ -80,6 +86,7 @@ private:
     void saveWith(F &&writes);
 
     std::unique_ptr<TFile> m_file;
+    bool m_contentKept = false;
 };
 
 //! The attachment object of a record that points at a file by key: made on first use and loaded

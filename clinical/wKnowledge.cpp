@@ -4,6 +4,7 @@
 #include "uTDateText.h"
 #include "uTKnowledge.h"
 #include "uTMessages.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "uTStringUtils.h"
 #include "uTvxEngine.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QColorDialog>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -408,13 +411,41 @@ void TfmKnowledge::InitForm()
 
 void TfmKnowledge::FillControls()
 {
-    TvxRichEdit::LoadContent(ui->mmoContent, m_knowledge->cContent());
-    ui->mmoContent->document()->setModified(false);
+    showBodyLoad(TvxRichEdit::LoadContent(ui->mmoContent, m_knowledge->cContent()));
     fillAttachmentArea();
     ui->edtCreator->setText(StampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
     ui->edtOperator->setText(StampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     ui->edtTitle->setText(m_knowledge->cTitle());
     richEditChange();
+}
+
+void TfmKnowledge::showBodyLoad(bool shown)
+{
+    // A body the editor refused to show is not in the editor: what it would hold in its place is
+    // no article, and a save must not write it over the stored one. The refusal stands beside
+    // the body, and the saves keep the stored body until 打开 or a dropped file replaces it.
+    m_knowledge->SetContentKept(!shown);
+    if (shown) {
+        ui->lblBodyRefused->clear();
+    } else {
+        const auto *doc = qobject_cast<const TSafeTextDocument *>(ui->mmoContent->document());
+        ui->lblBodyRefused->setText(TSafeTextDocument::RefusalText(doc ? doc->Problem() : QString()));
+        ui->mmoContent->clear();
+    }
+    ui->lblBodyRefused->setVisible(!shown);
+    ui->mmoContent->document()->setModified(false);
+    ApplyRights();
+}
+
+QString TfmKnowledge::droppedBodyFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && QImageReader::imageFormat(url.toLocalFile()).isEmpty())
+            return url.toLocalFile();
+    }
+    return QString();
 }
 
 void TfmKnowledge::fillAttachmentArea()
@@ -428,8 +459,10 @@ void TfmKnowledge::fillAttachmentArea()
 
 void TfmKnowledge::ReadControls()
 {
-    // The body is stored as it stands: Qt's HTML carries its own line breaks.
-    m_knowledge->SetContent(ui->mmoContent->toHtml());
+    // The body is stored as it stands: Qt's HTML carries its own line breaks. A body withheld is
+    // not the editor's to write.
+    if (!m_knowledge->ContentKept())
+        m_knowledge->SetContent(ui->mmoContent->toHtml());
     const TCurrentOperator op = CurrentOperator(m_knowledge->Connection());
     m_knowledge->SetOperatorID(op.personKey);
     // An article typed into the empty editor (an operator without "新建内容" has only that one)
@@ -571,13 +604,18 @@ void TfmKnowledge::ApplyRights()
     const bool save = saveAllowed();
     ui->btnSave->setEnabled(save);
     ui->btnPrint->setEnabled(Rights::Has(smKnowledge, pvPrint));
-    // What cannot be saved is not offered for editing.
+    // What cannot be saved is not offered for editing, nor a body withheld, which only 打开
+    // replaces.
+    const bool editable = save && !m_knowledge->ContentKept();
     ui->edtTitle->setReadOnly(!save);
-    ui->mmoContent->setReadOnly(!save);
+    ui->mmoContent->setReadOnly(!editable);
     const bool modify = m_knowledge->Stored() && Rights::Has(smKnowledge, pvModify);
     ui->btnFileUpdate->setEnabled(modify);
     ui->btnFileDelete->setEnabled(modify);
     ui->ToolBar->setEnabled(save);
+    for (QWidget *tool : ui->ToolBar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        tool->setEnabled(tool == ui->btnFileOpen || editable);
+    ui->Ruler->setEnabled(editable);
     actionListUpdate();
 }
 
@@ -595,6 +633,20 @@ bool TfmKnowledge::eventFilter(QObject *watched, QEvent *event)
         return TBaseForm::eventFilter(watched, event);
     if (watched == ui->mmoContent->viewport() && event->type() == QEvent::Resize)
         layoutRuler();
+    // A withheld body takes no typing, but a file dropped on it replaces it as 打开 does.
+    if (watched == ui->mmoContent->viewport() && m_knowledge->ContentKept() && saveAllowed()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = droppedBodyFile(drop->mimeData());
+        if (path.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            RunGuarded(this, [this, &path] { LoadBodyFile(path); });
+        return true;
+    }
     if (event->type() == QEvent::StatusTip && (watched == this || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
         ui->StatusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
         return false;
@@ -685,7 +737,7 @@ void TfmKnowledge::btnFileDeleteClick()
 
 void TfmKnowledge::LoadBodyFile(const QString &path)
 {
-    if (ui->mmoContent->isReadOnly() || !discardCheck())
+    if (!saveAllowed() || !discardCheck())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -695,14 +747,13 @@ void TfmKnowledge::LoadBodyFile(const QString &path)
     const QString text = DecodeTextFile(file.readAll());
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool html = suffix == QLatin1String("html") || suffix == QLatin1String("htm");
-    TvxRichEdit::LoadContent(ui->mmoContent, text, html ? TvxRichEdit::Kind::Html : TvxRichEdit::Kind::Plain);
-    ui->mmoContent->document()->setModified(false);
+    showBodyLoad(TvxRichEdit::LoadContent(ui->mmoContent, text, html ? TvxRichEdit::Kind::Html : TvxRichEdit::Kind::Plain));
     richEditChange();
 }
 
 void TfmKnowledge::fileOpen()
 {
-    if (ui->mmoContent->isReadOnly())
+    if (!saveAllowed())
         return;
     TFileDialog dialog(this, QStringLiteral("打开文件"), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -12,6 +12,7 @@ namespace Ui {
 class TfmKnowledge;
 }
 class QLabel;
+class QMimeData;
 class TFile;
 class TKnowledge;
 
@@ -136,6 +137,12 @@ private:
     //! The discard question; true when the operation may go on.
     bool discardCheck();
     void fillAttachmentArea();
+    //! Shows the body as loaded, or, when the editor refused to show it (shown false), says so
+    //! beside the empty body, which then takes no edit and is kept as stored by every save until
+    //! a file replaces it.
+    void showBodyLoad(bool shown);
+    //! The file a drop onto a withheld body loads: the first local file that is no picture.
+    static QString droppedBodyFile(const QMimeData *data);
     //! Saves the article with a change made inside the save's transaction (an attachment stored
     //! or dropped); on failure the article is as it was before.
     int saveArticle(QString &message, const std::function<void()> &change);

@@ -1304,8 +1304,8 @@ private:
         const QSize size = found->size;
         if (size.isValid()) {
             m_pixels += qint64(size.width()) * size.height() * uses;
-            if (m_pixels > TSafeTextDocument::kMaxPicturePixels) {
-                fail(QStringLiteral("图片共超过%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000));
+            if (const qint64 budget = TSafeTextDocument::PictureBudget().pixels; m_pixels > budget) {
+                fail(QStringLiteral("图片共超过%1万像素").arg(budget / 10000));
                 return;
             }
         }
@@ -1446,14 +1446,28 @@ QString TSafeTextDocument::Check(const QString &html)
     }
     if (n - pictureChars > kMaxTextChars)
         return QStringLiteral("文字和标记超过%1MB").arg(kMaxTextChars / (1024 * 1024));
-    if (pictureBytes > kMaxPictureBytes)
-        return QStringLiteral("图片超过%1MB").arg(kMaxPictureBytes / (1024 * 1024));
+    if (const qint64 budget = PictureBudget().bytes; pictureBytes > budget)
+        return QStringLiteral("图片超过%1MB").arg(budget / (1024 * 1024));
     // The rest is read from what Qt's parser builds, as it carries styles down and reads picture
     // sources, parsed without laying it out, decoding a picture or reading any file.
     TSafeTextDocument built;
     built.m_parseOnly = true;
     built.setHtml(html);
     return TBuiltMeasure(built).Problem();
+}
+
+namespace {
+TPictureLoad g_pictureBudget{TSafeTextDocument::kMaxPictureBytes, TSafeTextDocument::kMaxPicturePixels};
+} // namespace
+
+TPictureLoad TSafeTextDocument::PictureBudget()
+{
+    return g_pictureBudget;
+}
+
+void TSafeTextDocument::SetPictureBudget(const TPictureLoad &budget)
+{
+    g_pictureBudget = budget;
 }
 
 QString TSafeTextDocument::RefusalText(const QString &problem)
@@ -1567,7 +1581,8 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
 
 bool TSafeTextDocument::roomForPicture(qint64 pixels)
 {
-    if (m_picturePixels + pixels <= kMaxPicturePixels)
+    const qint64 budget = PictureBudget().pixels;
+    if (m_picturePixels + pixels <= budget)
         return true;
     // Pictures deleted in an editor stay decoded in the document, and would hold their share of
     // the budget until the next whole text: let go of those the text no longer names. One that
@@ -1590,7 +1605,7 @@ bool TSafeTextDocument::roomForPicture(qint64 pixels)
         m_picturePixels -= it.value();
         it = m_decoded.erase(it);
     }
-    return m_picturePixels + pixels <= kMaxPicturePixels;
+    return m_picturePixels + pixels <= budget;
 }
 
 TPictureLoad PictureLoadOf(const QString &source)

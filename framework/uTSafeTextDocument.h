@@ -27,6 +27,8 @@ bool HasLongUnbrokenRun(QStringView text);
 //! refuses a text over one of its caps before laying it out. The caps bound the work of laying
 //! out the structure Qt builds from the text (its nesting, tables, lists, floats, lengths), not
 //! only its length. A picture is decoded once and kept with the document until its next text.
+struct TPictureLoad;
+
 class TSafeTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -54,13 +56,19 @@ public:
     //! quarter of the text cap, so that the deepest nesting allowed lays out well inside the time
     //! of the text cap's plain text.
     static constexpr qint64 kMaxNestedText = kMaxTextChars / 4;
-    //! Bytes of all pictures the text carries, as decoded.
+    //! Bytes of all pictures the text carries, as decoded (PictureBudget's, unless set).
     static constexpr qint64 kMaxPictureBytes = 16LL * 1024 * 1024;
     //! Pixels of all pictures as often as they show, read from their headers before anything is
     //! decoded: a picture's data says little of what decoding it takes (a 4000 x 4000 picture of
     //! one colour is 2 KB). A camera's photograph of 12 megapixels fits, or eight of 1600 x 1200;
     //! what the picture cap holds of the photographs the editor stores is about ten megapixels.
+    //! PictureBudget's, unless set.
     static constexpr qint64 kMaxPicturePixels = 16'000'000;
+    //! The budget of a text's pictures (bytes and pixels) that the check, the pictures kept
+    //! decoded, the editor and their messages read: the two caps above unless set otherwise.
+    static TPictureLoad PictureBudget();
+    //! Sets the budget for the whole program (a test sets it small, to stay quick).
+    static void SetPictureBudget(const TPictureLoad &budget);
     //! The lengths Qt lays out: a margin, padding, indent, border, width or height (a picture's
     //! among them), or a fixed line height, longer than a page is wide or tall shows nothing more
     //! and lays a long text out in lines of a letter each.

@@ -127,6 +127,18 @@ TTdbTableDef::TTdbTableDef(const QString &table, const QList<TTdbColumn> &column
     m_loadSql = m_selectHead + m_rowConditionSql;
 }
 
+QString TTdbTableDef::UpdateSqlHead(const QList<int> &kept) const
+{
+    if (kept.isEmpty())
+        return m_updateHead;
+    QStringList assignments;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (IsStored(i) && i != m_identity && !m_insertOnly[i] && !kept.contains(i))
+            assignments << m_columns[i].name + QLatin1Char('=') + m_params[i];
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_table, assignments.join(QLatin1Char(',')));
+}
+
 int TTdbTableDef::IndexOf(const QString &column) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -416,7 +428,7 @@ void TTdbRecordOf<G>::UpdateRow()
 }
 
 template <typename G>
-int TTdbRecordOf<G>::WriteRow()
+int TTdbRecordOf<G>::WriteRow(const QList<int> &kept)
 {
     requireWritable("修改");
     PrepareWrite();
@@ -425,9 +437,9 @@ int TTdbRecordOf<G>::WriteRow()
     TClientDataSet *ds = this->DataSet();
     const bool byIdentity = addressedByIdentity();
     ds->Close();
-    ds->SetCommandText(m_def.UpdateSqlHead() + m_def.RowConditionSql(byIdentity));
+    ds->SetCommandText(m_def.UpdateSqlHead(kept) + m_def.RowConditionSql(byIdentity));
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
-        if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity && !m_def.IsInsertOnly(i))
+        if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity && !m_def.IsInsertOnly(i) && !kept.contains(i))
             ds->SetParam(m_def.ValueParam(i), m_def.IsStampedOnUpdate(i) ? QVariant(now) : boundValue(i));
     }
     bindRowCondition(ds, byIdentity);

@@ -105,8 +105,8 @@ public:
 
     //! "INSERT INTO T (a,b) VALUES (:c1,:c2)": every stored column but the identity.
     QString InsertSql() const { return m_insertSql; }
-    //! "UPDATE T SET a=:c1,... WHERE " without its condition.
-    QString UpdateSqlHead() const { return m_updateHead; }
+    //! "UPDATE T SET a=:c1,... WHERE " without its condition; the columns in kept are left out.
+    QString UpdateSqlHead(const QList<int> &kept = {}) const;
     //! "SELECT <every stored column> FROM T WHERE " without its condition.
     QString SelectSqlHead() const { return m_selectHead; }
     //! The condition that addresses one row ("(cID = :k0)", "(a = :k0) AND (b = :k1)"), by the
@@ -204,8 +204,8 @@ protected:
     //! Writes the row when Modified (see WriteRow).
     void UpdateRow();
     //! Writes the row (insert-only columns excepted, the change time as now) whether Modified
-    //! or not; answers the number of rows written.
-    int WriteRow();
+    //! or not; answers the number of rows written. The columns in kept are left as stored.
+    int WriteRow(const QList<int> &kept = {});
     //! Writes only the given columns of the row, values as given (the fields stay as they are);
     //! answers the number of rows written.
     int WriteColumns(const QList<std::pair<int, QVariant>> &values);

@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUuid>
 #include <cmath>
 #include <limits>
 
@@ -136,8 +138,9 @@ TFitted fitted(const QImage &image, int shownWidth, const TPictureLoad &kept, in
     f.png = pngWithin(image, std::numeric_limits<qint64>::max(), TvxRichEdit::kMaxPictureBytes, kMinPictureWidth, &f.size);
     if (f.png.isEmpty())
         return f;
-    const qint64 leftPixels = (TSafeTextDocument::kMaxPicturePixels - kept.pixels) / uses;
-    const qint64 leftBytes = (TSafeTextDocument::kMaxPictureBytes - kept.bytes) / uses;
+    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+    const qint64 leftPixels = (budget.pixels - kept.pixels) / uses;
+    const qint64 leftBytes = (budget.bytes - kept.bytes) / uses;
     f.byPixels = area(f.size) > leftPixels;
     if (!f.byPixels && f.png.size() <= leftBytes) {
         f.fit = TFit::Whole;
@@ -183,8 +186,56 @@ TPictureLoad loadOf(const QTextDocument &document, int from = 0, int to = 0)
 //! The budget of an article's pictures, as its save names it.
 QString budgetText(bool pixels)
 {
-    return pixels ? QStringLiteral("文章的图片共不能超过%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000)
-                  : QStringLiteral("文章的图片不能超过%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
+    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+    return pixels ? QStringLiteral("文章的图片共不能超过%1万像素").arg(budget.pixels / 10000)
+                  : QStringLiteral("文章的图片不能超过%1MB").arg(budget.bytes / (1024 * 1024));
+}
+
+//! Pasted markup with the data of its pictures set apart: each "<img>" source given as a data URL
+//! is replaced by a short name of the paste's own, under which its data is kept. The markup is
+//! then checked without them, and each picture is scaled or refused as a picture pasted alone is,
+//! not the whole paste refused for pictures that do not fit together.
+struct TPastedMarkup
+{
+    QString html;
+    QHash<QString, QString> pictures; // short name -> data URL
+    qint64 dataChars = 0;             // characters of picture data set apart
+};
+
+TPastedMarkup withPicturesApart(const QString &html)
+{
+    static const QRegularExpression source(QStringLiteral("\\bsrc\\s*=\\s*([\"']?)data:"), QRegularExpression::CaseInsensitiveOption);
+    TPastedMarkup out;
+    const QString prefix = QStringLiteral("kvs-pasted-%1-").arg(QUuid::createUuid().toString(QUuid::Id128));
+    qsizetype copied = 0;
+    for (auto it = source.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype start = m.capturedEnd() - 5;
+        if (start < copied)
+            continue;
+        const QString quote = m.captured(1);
+        qsizetype end = start;
+        if (quote.isEmpty()) {
+            while (end < html.size() && !html.at(end).isSpace() && html.at(end) != QLatin1Char('>'))
+                ++end;
+        } else {
+            end = html.indexOf(quote.at(0), start);
+        }
+        if (end < 0)
+            break;
+        const QStringView url = QStringView(html).mid(start, end - start);
+        // A source spelled with entities is left to the markup's own check, which counts it.
+        if (url.contains(QLatin1Char('&')))
+            continue;
+        const QString name = prefix + QString::number(out.pictures.size());
+        out.html += QStringView(html).mid(copied, start - copied);
+        out.html += name;
+        out.pictures.insert(name, url.toString());
+        out.dataChars += url.size();
+        copied = end;
+    }
+    out.html += QStringView(html).mid(copied);
+    return out;
 }
 
 } // namespace
@@ -292,8 +343,9 @@ void TvxRichEdit::insertFromMimeData(const QMimeData *source)
         QTextCursor(&copied).insertFragment(QTextDocumentFragment::fromHtml(QString::fromUtf8(source->data(kFragmentMime)), &copied));
         const TPictureLoad adds = loadOf(copied);
         const TPictureLoad kept = picturesKept();
-        const bool overPixels = kept.pixels + adds.pixels > TSafeTextDocument::kMaxPicturePixels;
-        if (overPixels || kept.bytes + adds.bytes > TSafeTextDocument::kMaxPictureBytes) {
+        const TPictureLoad budget = TSafeTextDocument::PictureBudget();
+        const bool overPixels = kept.pixels + adds.pixels > budget.pixels;
+        if (overPixels || kept.bytes + adds.bytes > budget.bytes) {
             refusePicture(QString(), budgetText(overPixels));
             return;
         }
@@ -329,10 +381,21 @@ void TvxRichEdit::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(source);
 }
 
+qint64 TvxRichEdit::MaxPastedPictureChars()
+{
+    return TSafeTextDocument::PictureBudget().bytes * 4;
+}
+
 void TvxRichEdit::insertHtmlWithPictures(const QString &html)
 {
+    const TPastedMarkup markup = withPicturesApart(html);
+    if (markup.dataChars > MaxPastedPictureChars()) {
+        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()),
+                        QStringLiteral("无法粘贴：其中的图片数据超过%1MB。").arg(MaxPastedPictureChars() / (1024 * 1024)));
+        return;
+    }
     TSafeTextDocument pasted;
-    if (!pasted.SetSafeHtml(html)) {
+    if (!pasted.SetSafeHtml(markup.html)) {
         Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()), TSafeTextDocument::RefusalText(pasted.Problem()));
         return;
     }
@@ -355,7 +418,8 @@ void TvxRichEdit::insertHtmlWithPictures(const QString &html)
                 continue;
             const QTextImageFormat format = f.charFormat().toImageFormat();
             const int width = format.width() > 0 ? std::min(int(format.width()), kShownWidth) : kShownWidth;
-            const TFitted picture = fitted(pictureOf(format.name()), width, kept, f.length());
+            const QString source = markup.pictures.value(format.name(), format.name());
+            const TFitted picture = fitted(pictureOf(source), width, kept, f.length());
             Change c{f.position(), f.length(), QString(), QSize()};
             if (!picture.png.isEmpty()) {
                 c.source = dataUri(picture.png);

@@ -36,6 +36,9 @@ public:
     static QByteArray PicturePng(const QImage &image);
     //! The "<img>" of a picture, PNG data inside; empty when the picture cannot be embedded.
     static QString PictureHtml(const QImage &image);
+    //! Characters of picture data one paste of markup reads at most: its pictures are decoded
+    //! one by one to be scaled or refused, and a paste with more is refused whole.
+    static qint64 MaxPastedPictureChars();
     //! Inserts the picture at the caret; false (the operator told) when it cannot be embedded or
     //! the article has no room left for it.
     bool InsertPicture(const QImage &image);

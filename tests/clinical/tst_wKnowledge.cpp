@@ -21,19 +21,18 @@
 #include "wTvxRichEdit.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -65,42 +64,50 @@ public:
     std::vector<TPreparedReport> previews;
 };
 
+//! The size of the PNG picture whose base64 data starts the text: read from its header, the
+//! first 24 bytes, without decoding the rest.
+QSize pngSize(QStringView base64)
+{
+    const QByteArray head = QByteArray::fromBase64(base64.left(32).toLatin1());
+    if (head.size() < 24 || !head.startsWith("\x89PNG"))
+        return QSize();
+    return QSize(int(qFromBigEndian<quint32>(head.constData() + 16)), int(qFromBigEndian<quint32>(head.constData() + 20)));
+}
+
 int pictureCount(const QString &html, int *widest = nullptr)
 {
-    static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"data:image/png;base64,([^\"]+)\""));
+    static const QLatin1String source("src=\"data:image/png;base64,");
     int n = 0;
-    for (auto it = img.globalMatch(html); it.hasNext(); ++n) {
-        const QImage picture = QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()));
+    for (qsizetype at = html.indexOf(source); at >= 0; at = html.indexOf(source, at + source.size()), ++n) {
         if (widest)
-            *widest = std::max(*widest, picture.width());
+            *widest = std::max(*widest, pngSize(QStringView(html).mid(at + source.size())).width());
     }
     return n;
 }
 
 //! A camera's photograph: a soft gradient under grain of the strength given (0 to 255), which sets
-//! how much data it keeps once stored, and a mark of its own, so that no two are one picture.
+//! how much data it keeps once stored, and a mark of its own in a corner, so that no two are one
+//! picture. Drawn in one pass: nothing of a photograph is copied.
 QImage cameraPhoto(const QSize &size, int grain, int mark)
 {
-    static QHash<QString, QImage> made;
-    const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(grain);
-    if (!made.contains(key)) {
-        QImage image(size, QImage::Format_RGB32);
-        QRandomGenerator random(quint32(size.width() + grain));
-        const int w = size.width();
-        const int h = size.height();
-        for (int y = 0; y < h; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const quint32 r = random.generate();
-                const auto channel = [&](int shift, int base) { return std::min(255, base + int((r >> shift) & 0xff) * grain / 256); };
-                line[x] = qRgb(channel(0, 40 + 150 * x / w), channel(8, 60 + 120 * y / h), channel(16, 170 - 90 * x / w));
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(size.width() + grain));
+    const QRgb colour = QColor::fromHsv(mark * 37 % 360, 200, 220).rgb();
+    const int w = size.width();
+    const int h = size.height();
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (x < w / 10 && y < h / 10) {
+                line[x] = colour;
+                continue;
             }
+            const quint32 r = grain > 0 ? random.generate() : 0;
+            const auto channel = [&](int shift, int base) { return std::min(255, base + int((r >> shift) & 0xff) * grain / 256); };
+            line[x] = qRgb(channel(0, 40 + 150 * x / w), channel(8, 60 + 120 * y / h), channel(16, 170 - 90 * x / w));
         }
-        made.insert(key, image);
     }
-    QImage photo = made.value(key);
-    QPainter(&photo).fillRect(QRect(0, 0, size.width() / 10, size.height() / 10), QColor::fromHsv(mark * 37 % 360, 200, 220));
-    return photo;
+    return image;
 }
 
 //! The pictures a document shows, in order: their source and their size as their data has it.
@@ -113,9 +120,7 @@ QList<QPair<QString, QSize>> picturesOf(const QTextDocument *document)
             if (!format.isImageFormat())
                 continue;
             const QString name = format.toImageFormat().name();
-            QByteArray data = QByteArray::fromBase64(name.mid(name.indexOf(QLatin1Char(',')) + 1).toLatin1());
-            QBuffer buffer(&data);
-            const QSize size = QImageReader(&buffer).size();
+            const QSize size = pngSize(QStringView(name).mid(name.indexOf(QLatin1Char(',')) + 1));
             for (int i = 0; i < it.fragment().length(); ++i)
                 out.append({name, size});
         }
@@ -168,6 +173,8 @@ private Q_SLOTS:
     void picturesKeepWithinTheArticle_data();
     void picturesKeepWithinTheArticle();
     void deletedPicturesLeaveTheirRoom();
+    void refusedBodyIsKeptBySaves_data();
+    void refusedBodyIsKeptBySaves();
 
 private:
     template <typename T>
@@ -195,11 +202,14 @@ private:
     TRecordingOutput *output = nullptr;
     std::unique_ptr<TReportOutput> previousOutput;
     QTemporaryDir disk;
+    //! Small, so that the photographs at the budget are small and quick.
+    std::unique_ptr<TPictureBudgetScope> pictureBudget;
 };
 
 void tst_wKnowledge::init()
 {
     fx = std::make_unique<TFormFixture>();
+    pictureBudget = std::make_unique<TPictureBudgetScope>(TPictureLoad{4 * 1024 * 1024, 4'200'000});
     service = std::make_unique<TRecordingWindows>();
     // The service installs the account's rights; the tests set their own.
     Rights::SetProvider([this](int module) { return fx->rights.value(module, 0); });
@@ -231,6 +241,7 @@ void tst_wKnowledge::cleanup()
     service.reset();
     InstallReportOutput(std::move(previousOutput));
     fx.reset();
+    pictureBudget.reset();
 }
 
 TfmKnowledgeManage *tst_wKnowledge::openManage()
@@ -840,17 +851,21 @@ void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
 void tst_wKnowledge::picturesKeepWithinTheArticle_data()
 {
     QTest::addColumn<QString>("way"); // 粘贴 a picture, 粘贴 markup naming two picture files, 插入图片
-    QTest::addColumn<QSize>("camera");
+    QTest::addColumn<QSize>("first"); // the first photo's size
+    QTest::addColumn<QSize>("camera"); // the others'
     QTest::addColumn<int>("grain");
     QTest::addColumn<int>("photos");
     QTest::addColumn<int>("whole"); // the photos that go in as the editor makes any picture
     QTest::addColumn<QString>("bound"); // the budget that scales or refuses the rest
-    const QString pixels = QStringLiteral("%1万像素").arg(TSafeTextDocument::kMaxPicturePixels / 10000);
-    const QString data = QStringLiteral("%1MB").arg(TSafeTextDocument::kMaxPictureBytes / (1024 * 1024));
-    QTest::newRow("landscape photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 6 << 10 << 8 << pixels;
-    QTest::newRow("portrait photos by 插入图片") << QStringLiteral("file") << QSize(3000, 4000) << 2 << 6 << 4 << pixels;
-    QTest::newRow("landscape pictures in pasted markup") << QStringLiteral("markup") << QSize(2000, 1500) << 4 << 10 << 8 << pixels;
-    QTest::newRow("grainy photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << 255 << 12 << 10 << data;
+    // The budget the test sets (420万像素, 4MB): photographs of a fraction of a camera's size fill
+    // it, as camera-sized ones fill the program's.
+    const QString pixels = QStringLiteral("420万像素");
+    const QString data = QStringLiteral("4MB");
+    // The first is a camera's, which the editor scales to its widest picture (1600 x 1200).
+    QTest::newRow("landscape photos pasted") << QStringLiteral("picture") << QSize(4000, 3000) << QSize(800, 600) << 0 << 7 << 5 << pixels;
+    QTest::newRow("portrait photos by 插入图片") << QStringLiteral("file") << QSize(900, 1200) << QSize(900, 1200) << 0 << 5 << 3 << pixels;
+    QTest::newRow("landscape pictures in pasted markup") << QStringLiteral("markup") << QSize(1000, 750) << QSize(1000, 750) << 0 << 8 << 4 << pixels;
+    QTest::newRow("grainy photos pasted") << QStringLiteral("picture") << QSize(720, 540) << QSize(720, 540) << 32 << 7 << 5 << data;
 }
 
 // Breaks when the editor takes a picture beyond what the article's picture budgets leave (it shows
@@ -859,6 +874,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle_data()
 void tst_wKnowledge::picturesKeepWithinTheArticle()
 {
     QFETCH(QString, way);
+    QFETCH(QSize, first);
     QFETCH(QSize, camera);
     QFETCH(int, grain);
     QFETCH(int, photos);
@@ -871,7 +887,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle()
     QVERIFY(body->hasFocus());
     const auto photoFile = [&](int i) {
         const QString path = disk.filePath(QStringLiteral("照片%1.jpg").arg(i));
-        if (!cameraPhoto(camera, grain, i).save(path, "JPEG", 92))
+        if (!cameraPhoto(i == 0 ? first : camera, grain, i).save(path, "JPEG", 92))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     };
@@ -886,7 +902,7 @@ void tst_wKnowledge::picturesKeepWithinTheArticle()
         } else {
             auto *clipboard = new QMimeData;
             if (way == QLatin1String("picture"))
-                clipboard->setImageData(cameraPhoto(camera, grain, offered));
+                clipboard->setImageData(cameraPhoto(offered == 0 ? first : camera, grain, offered));
             else
                 clipboard->setHtml(QStringLiteral("<p>早餐</p><img src=\"%1\"><p>午餐</p><img src=\"%2\">")
                                        .arg(QUrl::fromLocalFile(photoFile(offered)).toString(),
@@ -928,10 +944,10 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QVERIFY(editor);
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    const QSize camera(4000, 3000);
-    const int full = int(TSafeTextDocument::kMaxPicturePixels / (qint64(TvxRichEdit::kMaxPictureWidth) * 1200));
+    const QSize camera(800, 600);
+    const int full = int(TSafeTextDocument::PictureBudget().pixels / (camera.width() * camera.height()));
     const auto paste = [&](int mark) {
-        QGuiApplication::clipboard()->setImage(cameraPhoto(camera, 6, mark));
+        QGuiApplication::clipboard()->setImage(cameraPhoto(camera, 0, mark));
         QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
     };
     for (int i = 0; i < full; ++i)
@@ -954,6 +970,111 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QCOMPARE(picturesOf(body->document()).size(), full);
     blank = blankPictures(body->document());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
+}
+
+void tst_wKnowledge::refusedBodyIsKeptBySaves_data()
+{
+    QTest::addColumn<bool>("dropped"); // the body replaced by a dropped file, else by 打开
+    QTest::newRow("replaced by 打开") << false;
+    QTest::newRow("replaced by a dropped file") << true;
+}
+
+// Would break if a body the editor refused to show were written back: 保存 with the title edited,
+// 打印's save or the attachment's saves storing the refusal's sentence (or anything) over the
+// stored article; if the withheld body took typing; or if 打开 or a dropped file could no longer
+// replace it.
+void tst_wKnowledge::refusedBodyIsKeptBySaves()
+{
+    QFETCH(bool, dropped);
+    // Stored by an earlier version: nested past the depth the editor shows.
+    const QString refused = QStringLiteral("<div>").repeated(TSafeTextDocument::kMaxDepth + 1) + QStringLiteral("早餐前测血糖");
+    QVERIFY(!TSafeTextDocument::Check(refused).isEmpty());
+    const int key = addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食")}).first();
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(refused).arg(key));
+    const auto stored = [&](const char *column) {
+        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(key)).toString();
+    };
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("饮食指导"));
+    QVERIFY(editor);
+    QCOMPARE(editor->Knowledge()->ID(), key);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *refusal = in<QLabel>(editor, "lblBodyRefused");
+    QVERIFY(refusal->isVisible());
+    QVERIFY2(refusal->text().startsWith(QStringLiteral("内容超出可显示的上限，未予显示：")), qPrintable(refusal->text()));
+    QCOMPARE(body->toPlainText(), QString());
+
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QTest::keyClick(body, Qt::Key_Return);
+    QCOMPARE(body->toPlainText(), QString());
+    QVERIFY(!body->document()->isModified());
+
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    CommitText(title, QStringLiteral("（修订）"));
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(stored("cTitle"), QStringLiteral("低盐饮食（修订）"));
+    QCOMPARE(stored("cContent"), refused);
+
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnPrint"), Qt::LeftButton);
+    QVERIFY(fx->messages.texts().mid(said).contains(QStringLiteral("营养知识信息保存成功！")));
+    QCOMPARE(output->previews.size(), size_t(1));
+    QCOMPARE(stored("cContent"), refused);
+
+    ChooseFileInNextDialog(diskFile(QStringLiteral("食物交换份.pdf")));
+    QTest::mouseClick(in<QLabel>(editor, "lblFile"), Qt::LeftButton);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key)) > 0);
+    QCOMPARE(stored("cContent"), refused);
+    {
+        TRealMessageBoxes boxes;
+        WhenModal<QMessageBox>([](QMessageBox *box) {
+            QVERIFY(activate(box));
+            for (int i = 0; i < 4 && QApplication::focusWidget() != box->button(QMessageBox::Yes); ++i)
+                press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::Yes));
+            press(Qt::Key_Return);
+        });
+        QString saved;
+        EnterOnNextBox(nullptr, &saved);
+        QTest::mouseClick(in<QToolButton>(editor, "btnFileDelete"), Qt::LeftButton);
+        QVERIFY(VerifyModalsAnswered());
+        QCOMPARE(saved, QStringLiteral("营养知识信息保存成功！"));
+    }
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cFileID FROM TKnowledge WHERE cID = %1").arg(key)), -1);
+    QCOMPARE(stored("cContent"), refused);
+    QVERIFY(refusal->isVisible());
+
+    // A file replaces the withheld body; the next save stores it.
+    const QString page = disk.filePath(QStringLiteral("低盐饮食.html"));
+    {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<p>每日食盐不超过5克</p>").toUtf8());
+    }
+    if (dropped) {
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(page)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &drop);
+    } else {
+        ChooseFileInNextDialog(page);
+        QTest::mouseClick(in<QToolButton>(editor, "btnFileOpen"), Qt::LeftButton);
+        QVERIFY(VerifyModalsAnswered());
+    }
+    QCOMPARE(body->toPlainText(), QStringLiteral("每日食盐不超过5克"));
+    QVERIFY(!refusal->isVisible());
+    QVERIFY(!body->isReadOnly());
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY(stored("cContent").contains(QStringLiteral("每日食盐不超过5克")));
+    QCOMPARE(TSafeTextDocument::Check(stored("cContent")), QString());
 }
 
 QTEST_MAIN(tst_wKnowledge)

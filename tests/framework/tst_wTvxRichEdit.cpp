@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 #include "wTvxRichEdit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void pastedPictureIsEmbedded();
     void pastedHtmlKeepsOnlyEmbeddablePictures();
     void droppedFiles();
+    void pastedMarkupPicturesFitAsAlone();
+    void pastedMarkupPictureDataIsBounded();
 };
 
 void tst_wTvxRichEdit::pastedPictureIsEmbedded_data()
@@ -137,6 +142,80 @@ void tst_wTvxRichEdit::droppedFiles()
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.first().first().toStringList(), QStringList{document});
     QVERIFY(!edit.toPlainText().contains(QLatin1String("原则")));
+}
+
+namespace {
+void pasteByKey(TvxRichEdit &edit, QMimeData *data)
+{
+    QGuiApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+QList<QSize> pictureSizes(const QString &html)
+{
+    QList<QSize> sizes;
+    for (const QImage &picture : embeddedPictures(html))
+        sizes << picture.size();
+    return sizes;
+}
+} // namespace
+
+// Would break if markup pasted with pictures that pass the article's picture budget together
+// were refused whole, while the same pictures pasted one by one go in: each picture of the
+// markup is scaled or refused as it is alone, and the operator is told which.
+void tst_wTvxRichEdit::pastedMarkupPicturesFitAsAlone()
+{
+    TPictureBudgetScope small({1024 * 1024, 1'200'000});
+    QList<QImage> photos;
+    for (const QColor &colour : {QColor(200, 60, 40), QColor(40, 160, 60), QColor(40, 60, 200)}) {
+        QImage photo(1000, 750, QImage::Format_RGB32);
+        photo.fill(colour);
+        photos << photo;
+    }
+    TMessageRecorder messages;
+    TvxRichEdit alone;
+    alone.show();
+    for (const QImage &photo : photos) {
+        auto *data = new QMimeData;
+        data->setImageData(photo);
+        pasteByKey(alone, data);
+    }
+    const QList<QSize> aloneSizes = pictureSizes(alone.toHtml());
+    QCOMPARE(aloneSizes.size(), 2);
+    QCOMPARE(aloneSizes.first(), QSize(1000, 750));
+    QVERIFY(aloneSizes.last().width() < 1000);
+
+    const qsizetype said = messages.texts().size();
+    TvxRichEdit together;
+    together.show();
+    QString html;
+    for (const QImage &photo : photos)
+        html += QStringLiteral("<p>早餐</p>") + TvxRichEdit::PictureHtml(photo);
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    pasteByKey(together, data);
+    QCOMPARE(pictureSizes(together.toHtml()), aloneSizes);
+    const QString told = messages.texts().mid(said).join(QLatin1Char('\n'));
+    QVERIFY2(told.contains(QStringLiteral("无法插入图片（1张）：文章的图片共不能超过120万像素")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("另有1张图片已缩小后插入")), qPrintable(told));
+    QCOMPARE(together.toPlainText().count(QStringLiteral("早餐")), 3);
+}
+
+// Would break if a paste of markup decoded picture data without a bound of its own: the
+// pictures are read one by one to be scaled, so the budget of the article no longer bounds them.
+void tst_wTvxRichEdit::pastedMarkupPictureDataIsBounded()
+{
+    TPictureBudgetScope small({1024 * 1024, 1'200'000});
+    TMessageRecorder messages;
+    TvxRichEdit edit;
+    edit.show();
+    const QString data(TvxRichEdit::MaxPastedPictureChars() / 2, QLatin1Char('A'));
+    auto *clipboard = new QMimeData;
+    clipboard->setHtml(QStringLiteral("<p>午餐</p><img src=\"data:image/png;base64,%1\"><img src='data:image/png;base64,%1A'>").arg(data));
+    pasteByKey(edit, clipboard);
+    QCOMPARE(edit.toPlainText(), QString());
+    const QString told = messages.texts().join(QLatin1Char('\n'));
+    QVERIFY2(told.contains(QStringLiteral("无法粘贴：其中的图片数据超过4MB。")), qPrintable(told));
 }
 
 QTEST_MAIN(tst_wTvxRichEdit)

@@ -2,6 +2,7 @@
 
 #include "TestDatabase.h"
 #include "uTMessages.h"
+#include "uTSafeTextDocument.h"
 
 #include <QStringList>
 #include <functional>
@@ -60,6 +61,23 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+//! The picture budget of texts set for the life of the object, the one before back after it: a
+//! test of pictures at the budget sets it small, so that its pictures are small and quick.
+class TPictureBudgetScope
+{
+public:
+    explicit TPictureBudgetScope(const TPictureLoad &budget) : m_before(TSafeTextDocument::PictureBudget())
+    {
+        TSafeTextDocument::SetPictureBudget(budget);
+    }
+    ~TPictureBudgetScope() { TSafeTextDocument::SetPictureBudget(m_before); }
+    TPictureBudgetScope(const TPictureBudgetScope &) = delete;
+    TPictureBudgetScope &operator=(const TPictureBudgetScope &) = delete;
+
+private:
+    TPictureLoad m_before;
 };
 
 //! Installs a recording sink for the life of the object and gives access to it.
