@@ -50,6 +50,7 @@ private Q_SLOTS:
     void rights();
     void listFollowsTheEditor();
     void rangeChangedByKeyboard();
+    void rangeTakenUpByMouse();
     void enterWalkKeepsTheNote();
 
 private:
@@ -435,6 +436,42 @@ void tst_wExamineItem::rangeChangedByKeyboard()
     QVERIFY(tabTo(child<QToolButton>(form.get(), "btnSaveAndClose")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("营养评价信息保存成功！")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
+                       .arg(form->Item()->ID())),
+             1);
+}
+
+// Breaks when 修改 clicked by the mouse (a tool button that takes no focus) disables the grid that
+// holds the focus and leaves Qt to hand it on to whatever comes next in the window (返回 in
+// 基础信息, where the next Enter closed it), instead of the range's first input.
+void tst_wExamineItem::rangeTakenUpByMouse()
+{
+    openEditor(QStringLiteral("BMI"));
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    int row = 1;
+    while (row < grid->RowCount() - 1 && grid->GetCellByKey(QStringLiteral("cResult"), row) != QStringLiteral("超重"))
+        ++row;
+    clickRow(grid, row);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
+    click(edit);
+    QCOMPARE(edit->text(), QStringLiteral("取消"));
+    QVERIFY(!grid->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(form.get(), "edtReferTo"));
+    // On by Enter to the range's 保存, which writes it; the record saved by its 保存.
+    QVERIFY(tabTo(child<QLineEdit>(form.get(), "edtResult")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    CommitText(QApplication::focusWidget(), QStringLiteral("超重Ⅰ度"));
+    auto *save = child<QToolButton>(form.get(), "btnDetailSave");
+    for (int i = 0; i < 6 && QApplication::focusWidget() != save; ++i)
+        press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), save);
+    press(Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("修改"));
+    QVERIFY(form->isVisible());
+    click(child<QToolButton>(form.get(), "btnSaveAndClose"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
                        .arg(form->Item()->ID())),
              1);
