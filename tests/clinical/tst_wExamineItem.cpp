@@ -65,6 +65,8 @@ private:
     //! An editor on the item of the given keyword (its row in the opened list), or a new one.
     void openEditor(const QString &keyword = QString());
     void addRange(const QString &min, const QString &max, const QString &result, const QString &referTo = QString());
+    //! The BMI item's editor shown and active; the grid row of its range 超重 (-1 when not there).
+    int showOverweightRange();
     QStringList gridRow(int row) const;
     int count(const QString &sql) { return fx->scalarInt(sql); }
 
@@ -117,6 +119,19 @@ void tst_wExamineItem::addRange(const QString &min, const QString &max, const QS
     child<TvxCurEdit>(form.get(), "edtMax")->setText(max);
     child<QLineEdit>(form.get(), "edtResult")->setText(result);
     child<QToolButton>(form.get(), "btnDetailSave")->click();
+}
+
+int tst_wExamineItem::showOverweightRange()
+{
+    openEditor(QStringLiteral("BMI"));
+    form->show();
+    if (!activate(form.get()))
+        return -1;
+    auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    for (int row = 1; row < grid->RowCount() - 1; ++row)
+        if (grid->GetCellByKey(QStringLiteral("cResult"), row) == QStringLiteral("超重"))
+            return row;
+    return -1;
 }
 
 QStringList tst_wExamineItem::gridRow(int row) const
@@ -412,14 +427,9 @@ void tst_wExamineItem::listFollowsTheEditor()
 // the window that holds the editor) instead of into the range taken for editing.
 void tst_wExamineItem::rangeChangedByKeyboard()
 {
-    openEditor(QStringLiteral("BMI"));
-    form->show();
-    QVERIFY(activate(form.get()));
+    const int row = showOverweightRange();
+    QVERIFY(row > 0);
     auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
-    int row = 1;
-    while (row < grid->RowCount() - 1 && grid->GetCellByKey(QStringLiteral("cResult"), row) != QStringLiteral("超重"))
-        ++row;
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cResult"), row), QStringLiteral("超重"));
     clickRow(grid, row);
     auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
     QVERIFY(tabTo(edit));
@@ -446,13 +456,9 @@ void tst_wExamineItem::rangeChangedByKeyboard()
 // 基础信息, where the next Enter closed it), instead of the range's first input.
 void tst_wExamineItem::rangeTakenUpByMouse()
 {
-    openEditor(QStringLiteral("BMI"));
-    form->show();
-    QVERIFY(activate(form.get()));
+    const int row = showOverweightRange();
+    QVERIFY(row > 0);
     auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
-    int row = 1;
-    while (row < grid->RowCount() - 1 && grid->GetCellByKey(QStringLiteral("cResult"), row) != QStringLiteral("超重"))
-        ++row;
     clickRow(grid, row);
     QCOMPARE(QApplication::focusWidget(), grid);
     auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
