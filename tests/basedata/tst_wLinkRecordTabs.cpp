@@ -237,12 +237,10 @@ void tst_wLinkRecordTabs::enterStormKeepsTheSavedLine()
                 .replace(QStringLiteral("{keeper}"), QString::number(keeper))
                 .replace(QStringLiteral("{part}"), QString::number(part)));
     const int line = db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table)).toInt();
-    const QString lineLive = table == QLatin1String("AssemblyAndDisassembly")
-                                 ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, key).arg(line)
-                                 : QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3 AND cDeleteFlag = 0").arg(table, key).arg(line);
-    const QString linesOfOwner = table == QLatin1String("AssemblyAndDisassembly")
-                                     ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, owner).arg(ownerKey)
-                                     : QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3 AND cDeleteFlag = 0").arg(table, owner).arg(ownerKey);
+    // An assembly line is deleted with its row; the others are marked.
+    const QString live = table == QLatin1String("AssemblyAndDisassembly") ? QString() : QStringLiteral(" AND cDeleteFlag = 0");
+    const QString lineLive = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, key).arg(line) + live;
+    const QString linesOfOwner = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, owner).arg(ownerKey) + live;
 
     TBaseForm *window = open(Editor(editor), ownerKey);
     ShownByTheTest(window);
