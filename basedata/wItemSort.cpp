@@ -46,11 +46,9 @@ TfmItemSort::TfmItemSort(TClientConnection *connection, QWidget *owner)
     connect(ui->btnNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnNodeClick));
     connect(ui->btnChildNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnChildNodeClick));
     connect(ui->btnDelNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnDelNodeClick));
-    // The new node's name is asked in a window of its own; Enter through the form passes over
-    // these, and never deletes a node.
+    // The new node's name is asked in a window of its own.
     MarkOpensWindow(ui->btnNode);
     MarkOpensWindow(ui->btnChildNode);
-    ui->btnDelNode->setProperty("enterPassesOver", true);
     connect(ui->btnMoveLeft, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnMoveLeftClick));
     connect(ui->btnMoveRight, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnMoveRightClick));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);

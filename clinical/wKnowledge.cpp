@@ -10,6 +10,7 @@
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
 #include "wUIServicesObject.h"
+#include "wFormEntry.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -294,6 +295,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmKnowledge>()), m_saved(std::move(saved))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     ui->FontSize->SetCaption(QStringLiteral("字号"));
     m_ready = true;
     TvxEngine *engine = TvxEngine::Current();

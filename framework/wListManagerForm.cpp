@@ -9,6 +9,7 @@
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
 #include "wFocusMark.h"
+#include "wFormEntry.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
@@ -74,12 +75,8 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")
                                                   .arg(m_controls.toolBar->objectName()));
-    // The tool bar's commands are reached by Tab; Enter's move-on from the list passes over them, as
-    // over the window's functions, so that Enter, Enter from a row never imports, deletes or opens
-    // a record. Enter or Space on one runs it. Their style sheet draws their focus.
+    // The tool bar's commands are reached by Tab, and their style sheet draws their focus.
     if (m_controls.toolBar) {
-        for (QAbstractButton *command : m_controls.toolBar->findChildren<QAbstractButton *>())
-            command->setProperty("enterPassesOver", true);
         for (QToolButton *button : m_controls.toolBar->findChildren<QToolButton *>())
             button->setProperty(FocusMark::kDrawsOwnFocus, true);
     }
@@ -90,18 +87,16 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
         m_controls.btnQueryState->setChecked(false);
         connect(m_controls.btnQueryState, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryStateClick));
     }
-    if (m_controls.btnQuery)
+    if (m_controls.btnQuery) {
         connect(m_controls.btnQuery, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryClick));
+        // The query's conditions lead to it.
+        MarkEnterStep(m_controls.btnQuery);
+    }
     if (m_controls.chkOptimalGridCellWidth)
         connect(m_controls.chkOptimalGridCellWidth, &QCheckBox::clicked, this,
                 Guarded(this, &TListManagerForm::chkOptimalGridCellWidthClick));
-    if (m_controls.btnClose) {
+    if (m_controls.btnClose)
         connect(m_controls.btnClose, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnCloseClick));
-        // The list's close comes next after the list in Tab order: Enter's move-on from a row must
-        // not stop there, or the next Enter closes the list the operator works in. Tab still
-        // reaches it, and Enter or Space there closes.
-        m_controls.btnClose->setProperty("enterPassesOver", true);
-    }
     if (m_controls.btnNew)
         connect(m_controls.btnNew, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnNewClick));
     if (m_controls.btnModifie) {

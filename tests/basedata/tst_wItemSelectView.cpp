@@ -209,8 +209,8 @@ void tst_wItemSelectView::sortWindowKeepsCounts()
     QVERIFY(fx->messages.texts().contains(QStringLiteral("禁止删除根节点！")));
 }
 
-// Would break if filing made the new item node the chosen one: Enter's move-on goes from "<<" to
-// ">>", and the second Enter took the item out again, its node deleted and its count back at 0.
+// Would break if Enter's move-on went from "<<" on to ">>", or filing made the new item node the
+// chosen one: the second Enter took the item out again, its node deleted and its count back at 0.
 void tst_wItemSelectView::enterTwiceOnFilingFilesOnce()
 {
     const int pork = addItem(QStringLiteral("0003"), QStringLiteral("猪肉"));
@@ -225,15 +225,14 @@ void tst_wItemSelectView::enterTwiceOnFilingFilesOnce()
     clickRow(grid, 1);
     clickNode(tree, nodeNamed(tree, QStringLiteral("禽类")));
     QVERIFY(tabTo(fileIt));
-    QCOMPARE(press(Qt::Key_Return), child<QPushButton>(&sort, "btnMoveRight"));
+    QVERIFY(press(Qt::Key_Return) != child<QPushButton>(&sort, "btnMoveRight"));
     press(Qt::Key_Return);
     QCOMPARE(count(pork), 1);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseInfoTree n JOIN BaseInfoTree p ON p.cID = n.cParentID "
                                           "WHERE n.cTypeID = 1 AND n.cInfoID = %1 AND p.cInfoName = '禽类'")
                                .arg(pork)),
              1);
-    // The second Enter met the category, which holds no item to take out.
-    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("未选定物料信息,请选择物料信息。")});
+    QCOMPARE(fx->messages.texts(), QStringList());
     QCOMPARE(tree->currentItem()->text(0), QStringLiteral("禽类"));
 }
 
