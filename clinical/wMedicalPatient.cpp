@@ -570,9 +570,17 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
     if (patient) {
         key = patient->ID();
         const bool added = rowIndex < 0;
-        if (added)
+        if (added) {
             rowIndex = GetFreeGridRow(grid, grid->IndexOfKey(kID));
-        if (rowIndex > 0) {
+        } else if (rowIndex >= grid->RowCount() - 1 || grid->GetCellByKey(kID, rowIndex).trimmed().toInt() != key) {
+            // The rows shown changed while the patient was edited (a search typed meanwhile):
+            // its row is looked up, and another patient's row is never written over.
+            const int listRow = m_manager->PatientInfos()->RowOfKey(key);
+            const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1;
+            if (p >= 0)
+                rowIndex = int(p) + 1;
+        }
+        if (rowIndex > 0 && (added || grid->GetCellByKey(kID, rowIndex).trimmed().toInt() == key)) {
             const QList<std::pair<QString, QString>> cells = {
                 {kPatientCode, patient->pPatientCode()},
                 {kName, patient->pName()},

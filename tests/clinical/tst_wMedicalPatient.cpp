@@ -49,6 +49,7 @@ private Q_SLOTS:
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
     void editByEnterTypesIntoTheForm();
+    void searchTypedWhileEditingKeepsOtherRows();
     void patientAddedBeforeTheRestIsRead();
     void keysBeforeTheRestIsRead();
     void borderDoubleClickFitsTheWholeRegister();
@@ -688,6 +689,34 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
     press(Qt::Key_End);
     typeKeys(name, QStringLiteral("丰"));
     QCOMPARE(name->text(), QStringLiteral("张三丰"));
+}
+
+// A search typed while a patient is edited changes the rows under the form; the save then writes
+// the patient's own row, if shown. Breaks when the save writes over the row that now stands where
+// the patient's stood (another patient then vanishes from the grid, and the edited one shows
+// under a search that does not find it).
+void tst_wMedicalPatient::searchTypedWhileEditingKeepsOtherRows()
+{
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("李四"), 0);
+    addPatient(QStringLiteral("0000000003"), QStringLiteral("赵六"), 0);
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cGender = '男', cBirth = '1970-01-01'"));
+    QVERIFY(openActiveWindow());
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QTRY_COMPARE(shownNames(), (QStringList{"张三", "李四", "赵六"}));
+    ::clickRow(grid, 2);
+    click(child<QToolButton>(window.get(), "btnModifie"));
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info && info->EditMode());
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("z"));
+    QCOMPARE(shownNames(), (QStringList{"张三", "赵六"}));
+    typeOver(child<QLineEdit>(info, "edtCaseNo"), QStringLiteral("ZY9"));
+    click(child<QPushButton>(info, "btnSave1"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cCaseNo = 'ZY9' AND cName = '李四'")), 1);
+    QCOMPARE(shownNames(), (QStringList{"张三", "赵六"}));
+    click(child<QToolButton>(window.get(), "btnClearCode"));
+    QCOMPARE(shownNames(), (QStringList{"张三", "李四", "赵六"}));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cCaseNo"), 2), QStringLiteral("ZY9"));
 }
 
 // A patient added before the pages have read the whole register. Breaks when the rows the pages
