@@ -10,8 +10,9 @@
 //     lengthen;
 //   - a search typed at once after opening, before any page is read: a surname, a Latin letter
 //     (a rare initial) and the last key of the newest patient's number, each to the repainted
-//     grid (goal: under 50 ms), with the processor time beside; once the register is in, the
-//     number's search shows that patient alone;
+//     grid (goal: under 50 ms), with the processor time beside; then the time until the pages
+//     bring the newest patient in, and once the register is in, the number's search shows that
+//     patient alone;
 //   - one keystroke in the search box with a patient shown beside the list (which follows the
 //     first match), a real key event (or an input method's commit of a Chinese character)
 //     followed by the event loop's turn that repaints the grid (goal: under 30 ms), with the
@@ -97,7 +98,7 @@ void run(int patients, int runs)
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
     TStats open, openAnchor, rest, page, pageCpu, openPaints{{}, 0}, firstOpen;
-    TStats earlySearch, earlySearchCpu, earlyLatin, earlyLatinCpu, earlyNarrow, earlyNarrowCpu;
+    TStats earlySearch, earlySearchCpu, earlyLatin, earlyLatinCpu, earlyNarrow, earlyNarrowCpu, earlyLast{{}, 0};
     int earlyWrong = 0;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
@@ -163,8 +164,10 @@ void run(int patients, int runs)
             if (window->ListComplete())
                 std::printf("the register was read whole before the searches typed at once\n");
             // The pages bring the newest patient in.
-            while (!window->ListComplete())
-                QApplication::processEvents();
+            earlyLast.add(timed([&] {
+                while (!window->ListComplete())
+                    QApplication::processEvents();
+            }));
             QStringList found;
             for (int r = 1; r < shownGrid->RowCount() - 1; ++r) {
                 if (!shownGrid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
@@ -277,6 +280,7 @@ void run(int patients, int runs)
     line("  processor time", earlyLatinCpu, "");
     line("a number's last key typed at once after opening", earlyNarrow, "goal: under 50 ms");
     line("  processor time", earlyNarrowCpu, "");
+    line("  then until the pages bring that patient in", earlyLast, "");
     std::printf("  %-46s %d of %d (goal: 0)\n", "number's search wrong once the register is in", earlyWrong,
                 int(earlyNarrow.ms.size()));
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");

@@ -349,6 +349,9 @@ void TfmMedicalPatient::SearchChanged()
 {
     m_restoreKey = 0;
     ApplyFilter();
+    // The operator waits for the matches the pages still bring.
+    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete())
+        m_pager->Hurry();
 }
 
 void TfmMedicalPatient::ApplyFilter()
