@@ -107,8 +107,10 @@ private:
 
     TStep m_step;
     std::function<bool()> m_complete;
+    void postWholeListWork();
+
     QList<TWholeListStep> m_wholeListWork;
-    QTimer m_wholeListTimer;
+    bool m_wholeListPosted = false; // the next step of the waiting work posted for the loop's next turn
     bool m_runningWholeListWork = false;
     QTimer m_timer;
     int m_rows = kStartRows;
