@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -47,7 +48,7 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
         this,
         [this](int rows) {
             bool more = false;
-            RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
+            RunGuarded(this, [&] { more = readRows(rows, true) && !ListComplete(); });
             return more;
         },
         [this] { return ListComplete(); });
@@ -229,12 +230,18 @@ bool TListManagerForm::WholeListWorkPending() const
     return m_parts->WholeListWorkPending();
 }
 
-bool TListManagerForm::readRows(int rows)
+bool TListManagerForm::readRows(int rows, bool byPart)
 {
     TvxContainerObject *list = List();
     TvxStringGrid *grid = Grid();
-    if (!list || !grid || list->AllRowsRead())
+    if (!list || !grid)
         return true;
+    if (list->AllRowsRead()) {
+        // Asked for the whole list now: the rows that waited for the last part are in it.
+        if (!byPart)
+            joinUnshown();
+        return true;
+    }
     TClientDataSet *ds = list->DataSet();
     const int from = m_unshownFrom >= 0 ? m_unshownFrom : ds->RecordCount();
     std::exception_ptr failure;
@@ -251,6 +258,18 @@ bool TListManagerForm::readRows(int rows)
         m_parts->NothingShown();
         return true;
     }
+    // The part that completes the list only reads: the rows that waited for it join the grid in
+    // the next pass, ahead of the work that waited for them, since inserting every one of them
+    // in the grid in the same pass as the reading would make one long pass.
+    if (!failure && byPart && m_unshownFrom >= 0 && grid->DataSet() == ds && m_parts->WholeListWorkPending()) {
+        m_parts->WhenWholeFirst([this](const QDeadlineTimer &) {
+            joinUnshown();
+            return true;
+        });
+        m_parts->NothingShown();
+        m_parts->RestRead();
+        return true;
+    }
     m_unshownFrom = -1;
     if (grid->DataSet() == ds)
         grid->AppendDataSetRows(from);
@@ -264,6 +283,15 @@ bool TListManagerForm::readRows(int rows)
     }
     m_parts->RestRead();
     return true;
+}
+
+void TListManagerForm::joinUnshown()
+{
+    const int from = std::exchange(m_unshownFrom, -1);
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    if (from >= 0 && list && grid && grid->DataSet() == list->DataSet())
+        grid->AppendDataSetRows(from);
 }
 
 bool TListManagerForm::ReadRestOfList()
