@@ -130,6 +130,12 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: the evaluation wizard's 下一步 writes the run's results for its result page and report; the walk counts it as a store"},
     {"TfmNutritionalAssessmentWizard", "enter", "SystemOperateLog",
      "by design: the audit lines of the evaluation wizard's results follow their write (read where the log tables share the database)"},
+    // By design, not a fault: in the item sorting, Enter on << files the item chosen in the list of
+    // items not filed yet under the category chosen in the tree (the second Enter is refused).
+    {"TfmItemSort", "storm", "Enter on QPushButton btnMoveLeft",
+     "by design: << files the chosen item under the chosen category, which takes it out of the list of items not filed yet"},
+    {"TfmItemSort", "storm", "cAscriptionCount",
+     "by design: an item filed by << is counted in its own row"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
@@ -362,7 +368,13 @@ TSnapshot snapshot()
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
             continue;
-        const QSqlIndex primary = db.primaryIndex(table);
+        // The keys are read from the catalogue once for each database and table (PostgreSQL
+        // answers each with a query of its own).
+        static QHash<QString, QSqlIndex> primaries;
+        const QString of = db.databaseName() + u'/' + table;
+        if (!primaries.contains(of))
+            primaries.insert(of, db.primaryIndex(table));
+        const QSqlIndex primary = primaries.value(of);
         TTableRows &rows = tables[table];
         while (q.next()) {
             const QSqlRecord r = q.record();
@@ -1692,8 +1704,9 @@ private:
             const bool onQuery = onCommand && narrows.match(caption(button)).hasMatch();
             walked << (onCommand ? caption(button) : QString::fromLatin1(focused->metaObject()->className()));
             const QStringList places = onCommand ? QStringList() : placesOf(w);
+            // Read around a save or step only: what another command stores is read at the end.
             std::optional<TSnapshot> beforeCommand;
-            if (onCommand)
+            if (onEnd || IsEnterStep(focused))
                 beforeCommand = snapshot();
             QList<QPair<QPointer<QAbstractItemView>, int>> rows;
             for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
@@ -1989,6 +2002,7 @@ private:
         QPointer<QWidget> guard(w);
         if (walk(w, opensOn, false) && guard && w->isVisible())
             escape(w);
+        stormAfterEscape();
     }
 
     //! The second opening of a window that has a save: Enter alone from where it opens, on through
@@ -2237,7 +2251,7 @@ private:
                 finding(w, QStringLiteral("esc"), QStringLiteral("Esc in %1 neither asked nor closed the window").arg(nameOf(edit)));
             else if (host && host->isVisible()) {
                 afterClose(cls, host, QStringLiteral("Esc closed the laid editor"));
-                stormHost(host, cls);
+                m_closedEditor = {host, cls, QApplication::focusWidget()};
             }
             return true;
         }
@@ -2256,23 +2270,25 @@ private:
             finding(w, QStringLiteral("esc"), QStringLiteral("是 to \"%1\" did not close the window").arg(m_lastBox));
         else if (host && host->isVisible()) {
             afterClose(cls, host, QStringLiteral("是 to \"%1\" closed the laid editor").arg(m_lastBox));
-            stormHost(host, cls);
+            m_closedEditor = {host, cls, QApplication::focusWidget()};
         }
         return true;
     }
 
-    //! An Enter storm in what stays of a window after Esc closed an editor laid in it: from the
-    //! focus the close left, in the form that held the editor.
-    void stormHost(QWidget *window, const QString &editor)
+    //! An Enter storm in what stays of a window after Esc closed an editor laid in it (the last
+    //! escape() that did, once its own checks are done): from the focus the close left, in the
+    //! form that held the editor.
+    void stormAfterEscape()
     {
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused || focused->window() != window->window())
+        const TClosedEditor closed = std::exchange(m_closedEditor, {});
+        QWidget *focused = closed.focus;
+        if (!closed.window || !closed.window->isVisible() || !focused || !focused->isVisible() || focused->window() != closed.window->window())
             return;
         TBaseForm *host = formOf(focused);
         if (qobject_cast<TfmModuleKvs *>(host) || !host)
-            host = qobject_cast<TBaseForm *>(window->window());
+            host = qobject_cast<TBaseForm *>(closed.window->window());
         if (host)
-            storm(host, focused, QStringLiteral("Esc closed the laid editor %1").arg(editor));
+            storm(host, focused, QStringLiteral("Esc closed the laid editor %1").arg(closed.editor));
     }
 
     //! The first field of the window or editor that takes typed text, reached by Tab from its first
@@ -2368,6 +2384,7 @@ private:
                 edit->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(edit, Qt::Key_Backspace);
             }
+            stormAfterEscape();
             return;
         }
     }
@@ -2453,6 +2470,15 @@ private:
     QSet<QString> m_stormed;
     //! An Enter storm runs: the windows it opens are closed unchecked.
     bool m_storming = false;
+    //! The window whose laid editor the last escape() closed, the editor's class and the control
+    //! the close left the focus on.
+    struct TClosedEditor
+    {
+        QPointer<QWidget> window;
+        QString editor;
+        QPointer<QWidget> focus;
+    };
+    TClosedEditor m_closedEditor;
     QList<QPointer<TBaseForm>> m_free;
     QSet<QString> m_pressed;
     //! The windows, other editors and editors the Esc beside another editor's input was tried in.
@@ -2590,7 +2616,7 @@ void tst_wSweep::crawl_data()
     // so that no row holds a parallel run's last minute alone.
     QTest::addColumn<int>("share");
     QTest::addColumn<int>("shares");
-    static const QHash<QString, int> sharesOf{{QStringLiteral("基础信息"), 2}, {QStringLiteral("系统管理"), 3}};
+    static const QHash<QString, int> sharesOf{{QStringLiteral("基础信息"), 3}, {QStringLiteral("系统管理"), 4}, {QStringLiteral("统计报表"), 2}};
     std::unique_ptr<TShellFixture> f;
     std::unique_ptr<TPatientInfo> patient;
     if (!openHome(f, patient))
