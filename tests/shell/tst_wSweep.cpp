@@ -1166,6 +1166,10 @@ private:
                     continue;
                 m_drained.insert(form.data());
                 connect(form, &QObject::destroyed, this, [this, gone = static_cast<QObject *>(form.data())] { m_drained.remove(gone); });
+                QPointer<QWidget> opensOn = QApplication::focusWidget();
+                if (opensOn && form->isAncestorOf(opensOn) && isCommandButton(opensOn)
+                    && closeCaption().match(caption(static_cast<QAbstractButton *>(opensOn.data()))).hasMatch())
+                    finding(form, QStringLiteral("storm"), QStringLiteral("opens with the focus on %1").arg(nameOf(opensOn)));
                 checkFocusMarks(form);
                 if (form)
                     saveLines(form);
@@ -1176,6 +1180,10 @@ private:
                     pressCommands(form);
                     --m_depth;
                 }
+                // A view laid into its window (the clinic view in the register): the storms from
+                // its lists, with text typed into the editors laid in it.
+                if (form && form->isVisible() && !TUIServicesObject::IsLaidEditor(form) && !qobject_cast<TfmModuleKvs *>(form->window()))
+                    walkStates(form);
                 // Its commands can have put another tab in front of it.
                 if (form && TUIServicesObject::IsLaidEditor(form))
                     walkLaid(form);
