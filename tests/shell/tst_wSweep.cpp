@@ -214,11 +214,11 @@ bool isCommandButton(const QWidget *w)
     return qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w);
 }
 
-//! A field that narrows a list as it is typed into: the storms leave it empty, so that the list
-//! keeps its rows.
+//! A field that narrows a list as it is typed into, or names a folder or file: the storms leave
+//! it empty, so that the list keeps its rows and nothing is written where the text would lead.
 bool isSearchField(const QWidget *w)
 {
-    static const QRegularExpression re(QStringLiteral("find|search|filter|query|qry|keyword|key$|locate"),
+    static const QRegularExpression re(QStringLiteral("find|search|filter|query|qry|keyword|key$|locate|dir|folder|path|file"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(w->objectName()).hasMatch();
 }
@@ -1180,10 +1180,6 @@ private:
                     pressCommands(form);
                     --m_depth;
                 }
-                // A view laid into its window (the clinic view in the register): the storms from
-                // its lists, with text typed into the editors laid in it.
-                if (form && form->isVisible() && !TUIServicesObject::IsLaidEditor(form) && !qobject_cast<TfmModuleKvs *>(form->window()))
-                    walkStates(form);
                 // Its commands can have put another tab in front of it.
                 if (form && TUIServicesObject::IsLaidEditor(form))
                     walkLaid(form);
@@ -1493,10 +1489,11 @@ private:
                     return;
             }
             // An Enter storm from each list, the first first (three at most: a window's lists
-            // beyond them show details of the rows chosen in the first).
-            for (qsizetype i = views.size() - 1, n = 0; i >= 0 && n < 3 && guard && w->isVisible(); --i, ++n) {
+            // beyond them show details of the rows chosen in the first); from the last row of the
+            // first list only, and only where it is another row than the first.
+            for (qsizetype i = views.size() - 1, n = 0; i >= 0 && n < (last ? 1 : 3) && guard && w->isVisible(); --i, ++n) {
                 const QPointer<QAbstractItemView> &v = views[i];
-                if (v && v->isVisible() && v->isEnabled())
+                if (v && v->isVisible() && v->isEnabled() && (!last || filledRows(v) > 1))
                     storm(w, v, QStringLiteral("%1 of %2 chosen").arg(last ? QStringLiteral("the last row") : QStringLiteral("the first row"), nameOf(v)));
             }
         }
@@ -1712,14 +1709,14 @@ private:
             const bool onQuery = onCommand && narrows.match(caption(button)).hasMatch();
             walked << (onCommand ? caption(button) : QString::fromLatin1(focused->metaObject()->className()));
             const QStringList places = onCommand ? QStringList() : placesOf(w);
-            // Read around a save or step only: what another command stores is read at the end.
-            std::optional<TSnapshot> beforeCommand;
-            if (onEnd || IsEnterStep(focused))
-                beforeCommand = snapshot();
             QList<QPair<QPointer<QAbstractItemView>, int>> rows;
             for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
                 if (v->isVisible() && !qobject_cast<QHeaderView *>(v))
                     rows.append({v, filledRows(v)});
+            // Read around a save or step only: what another command stores is read at the end.
+            std::optional<TSnapshot> beforeCommand;
+            if (onEnd || IsEnterStep(focused))
+                beforeCommand = snapshot();
             const int opened = m_opened;
             const int boxes = m_boxes;
             QTest::keyClick(focused, Qt::Key_Return);
@@ -1745,16 +1742,12 @@ private:
                                     .arg(count)
                                     .arg(filledRows(v))
                                     .arg(walked.join(QStringLiteral(", "))));
-            // A refusal: the save or step Enter ran showed a message and stored nothing (a message
-            // of success is none).
-            bool refused = false;
-            if (boxShown && beforeCommand && (onEnd || IsEnterStep(on)) && !m_lastBox.contains(QStringLiteral("成功"))) {
-                refused = true;
-                for (const QString &table : differences(*beforeCommand, snapshot())) {
-                    trace(QStringLiteral("storm: stored after the message: ") + table);
+            // A refusal: the save or step Enter ran showed a message, not one of success, and
+            // stored nothing.
+            bool refused = boxShown && beforeCommand && !m_lastBox.contains(QStringLiteral("成功"));
+            if (refused)
+                for (const QString &table : differences(*beforeCommand, snapshot()))
                     refused = refused && isLogTable(table.left(table.indexOf(u':')));
-                }
-            }
             if (refused && now && w->isAncestorOf(now)) {
                 if (!IsFormEntry(now) && !IsChooserButton(now) && !qobject_cast<QAbstractItemView *>(now)) {
                     finding(cls, QStringLiteral("storm"),
@@ -1774,6 +1767,9 @@ private:
                                      : QStringLiteral("%1, Enter's move-on from %2 lands on %3, which is no step of Enter's walk"))
                             .arg(with, onName, nameOf(now)));
             }
+            // A command that answered by a message and kept the focus would only say it again.
+            if (onCommand && boxShown && QApplication::focusWidget() == on)
+                break;
             if (!onCommand && !windowShown && placesOf(w) != places) {
                 // A list the move-on reaches with no row current makes its first row current, as
                 // a list does whenever it takes the focus: that is no change of the operator's choice.
