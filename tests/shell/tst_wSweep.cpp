@@ -199,14 +199,6 @@ QString nameOf(const QWidget *w)
     return text;
 }
 
-//! True for a button its form declares a step of Enter's walk (a save, 确定 or 完成, a line's 保存,
-//! a wizard's 下一步, a picker's 添加 and 确定, a query's 查询): the one kind of button where
-//! Enter's move-on may stop. Read from the mark the form sets on the button.
-bool IsEnterStep(const QWidget *control)
-{
-    return control && control->property("enterStep").toBool();
-}
-
 //! A push or tool button: a command that Enter runs where it has the focus (check boxes, radio
 //! buttons and tab bars are entries, not commands).
 bool isCommandButton(const QWidget *w)
