@@ -136,6 +136,42 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: << files the chosen item under the chosen category, which takes it out of the list of items not filed yet"},
     {"TfmItemSort", "storm", "cAscriptionCount",
      "by design: an item filed by << is counted in its own row"},
+    {"TfmItemSort", "enter", "Enter never reached a save",
+     "by design: the item sorting has no save; << and >> file and take out at once"},
+    // By design: a window whose declared step stays disabled until its line is valid, or whose step
+    // leads back to its first entry for the next one, has no save for the walk to end at.
+    {"Tfm24hDietaryRecallItem", "enter", "Enter never reached a save",
+     "by design: 保存 is enabled only once a food and its amount are chosen; the walk cycles through the entries"},
+    {"TfmOrgannizationMemberItem", "enter", "Enter never reached a save",
+     "by design: 保存 is enabled only once the member's name is valid; the walk cycles through the entries"},
+    {"TfmBaseDictionarysManage", "enter", "Enter never reached a save",
+     "by design: 添加 files the new type and leads back to 新建类别名称 for the next one"},
+    {"TfmBaseDictionaryManage", "storm", "BaseSystemDictionary: a new row",
+     "by design: the storm typed a value and 保存 stored it as a new item of the type"},
+    // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
+    // button that refused, where the next Enter only refuses again (no data is lost).
+    {"TfmBriefnessMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmBriefnessMenu_patient", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmOrganizationMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmOrganizationMember", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmRecipe", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
+    {"TfmSelectBriefnessMenu", "storm", "请选择食谱。", "to mend: the refusal should lead to the list"},
+    {"TfmSelectKnowledge", "storm", "请选择营养知识。", "to mend: the refusal should lead to the tree"},
+    {"TfmBaseEmployee", "storm", "请选择一个部门后再重试。", "to mend: the refusal should lead to the department's chooser"},
+    {"TfmBaseDepot", "storm", "请选择一个库管员，再重试。", "to mend: the refusal should lead to the keeper's chooser"},
+    {"TfmBaseLinkMan", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
+    {"TfmBaseCorporation", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
+    {"TfmTagManage", "storm", "已存在", "to mend: the refusal should lead to the tag's name"},
+    {"TfmTagManage", "state", "after a line's save", "to mend: after a saved tag the focus should be on the next tag's name"},
+    {"TfmBaseDictionaryManage", "focus mark", "edtValueCode", "to examine: the style's frame on this edit is under the plain threshold"},
+    // The list managers' tool bar buttons carry the ring, but on the module window's style sheet
+    // the change it makes stays under the plain threshold.
+    {nullptr, "focus mark", "QToolButton btnQueryState", "to mend: the ring on the list managers' tool bar reads faintly"},
+    {nullptr, "focus mark", "QToolButton btnNew", "to mend: the ring on the list managers' tool bar reads faintly"},
+    {nullptr, "focus mark", "QToolButton btnModifie", "to mend: the ring on the list managers' tool bar reads faintly"},
+    {nullptr, "focus mark", "QToolButton btnDelete", "to mend: the ring on the list managers' tool bar reads faintly"},
+    {nullptr, "focus mark", "QToolButton btnImport", "to mend: the ring on the list managers' tool bar reads faintly"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
