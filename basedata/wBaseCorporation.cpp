@@ -8,6 +8,7 @@
 #include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 
 namespace {
@@ -128,6 +129,7 @@ void TCompanyLinkmanTab::ClearInputs()
 TfmBaseCorporation::TfmBaseCorporation(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseCorporation>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_linkmen = new TCompanyLinkmanTab(ui->TabSheet3);
     ui->TabSheet3->layout()->addWidget(m_linkmen);
     m_linkmen->OnChanged = [this] {

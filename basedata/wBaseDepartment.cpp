@@ -8,6 +8,7 @@
 #include "uTSession.h"
 #include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
+#include "wFormEntry.h"
 
 namespace {
 constexpr int kAbstractLength = 128;
@@ -16,6 +17,7 @@ constexpr int kAbstractLength = 128;
 TfmBaseDepartment::TfmBaseDepartment(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseDepartment>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = windowTitle();
     m_leader = new TvxGroup_Employee(ui->edtLeaderCode, ui->edtLeaderName, ui->btnFindLeader);
     connect(ui->btnSaveAndClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseDepartment::btnSaveAndCloseClick));

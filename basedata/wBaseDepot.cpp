@@ -11,6 +11,7 @@
 #include "wBaseEditorSupport.h"
 #include "wBasePickers.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -212,6 +213,7 @@ void TDepotPartTab::ClearInputs()
 TfmBaseDepot::TfmBaseDepot(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseDepot>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = QStringLiteral("仓库属性");
     m_keepers = new TDepotKeeperTab(ui->TabSheet4);
     ui->layTab4->addWidget(m_keepers);

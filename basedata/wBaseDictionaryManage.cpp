@@ -4,6 +4,7 @@
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
 #include "wTvxInputs.h"
+#include "wFormEntry.h"
 
 #include <QHeaderView>
 #include <QLoggingCategory>
@@ -20,6 +21,7 @@ TfmBaseDictionaryManage::TfmBaseDictionaryManage(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseDictionaryManage>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     setFixedSize(size());
     connect(ui->btnSave, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnSaveClick));
     connect(ui->btnEdit, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnEditClick));

@@ -15,6 +15,7 @@ TfmBaseDictionarysManage::TfmBaseDictionarysManage(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseDictionarysManage>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->Button1);
     setFixedSize(size());
     ui->lvDicTypeNames->setColumnWidth(0, 180);
     OnShowItems = [this](TBaseSystemDictionaryManager *type) { TfmBaseDictionaryManage::ShowDictionaryManageForm(type, this); };
@@ -84,6 +85,8 @@ void TfmBaseDictionarysManage::Button1Click()
     if (auto type = m_manager->GetDictionaryManager(code, name, false))
         addRow(std::move(type));
     ui->edtNewDicType->clear();
+    // The next type is typed where this one was.
+    PlaceFocus(ui->edtNewDicType);
 }
 
 void TfmBaseDictionarysManage::lvDicTypeNamesChange()

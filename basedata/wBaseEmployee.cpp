@@ -8,6 +8,7 @@
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
+#include "wFormEntry.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool ConfirmCloseEmployee(TBaseEmployee *employee, QWidget *form)
 TfmBaseEmployee::TfmBaseEmployee(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseEmployee>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = windowTitle();
     m_education = new TLinkEducationTab(ui->TabSheet4);
     m_work = new TLinkWorkTab(ui->TabSheet2);

@@ -5,11 +5,13 @@
 #include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "wBaseEmployee.h"
+#include "wFormEntry.h"
 
 TfmBaseEmployeeSimple::TfmBaseEmployeeSimple(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseEmployeeSimple>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = windowTitle();
     connect(ui->btnSaveAndClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseEmployeeSimple::btnSaveAndCloseClick));
     connect(ui->btnClose, &QPushButton::clicked, this, Guarded(this, &TfmBaseEmployeeSimple::btnCloseClick));

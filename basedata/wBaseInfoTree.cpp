@@ -2,10 +2,12 @@
 
 #include "ui_wBaseInfoTree.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 TfmBaseInfoTree::TfmBaseInfoTree(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseInfoTree>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     setFixedSize(size());
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmBaseInfoTree::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmBaseInfoTree::btnCancelClick));

@@ -13,6 +13,7 @@
 #include "wTvxInputs.h"
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -236,6 +237,7 @@ void TItemAssemblyTab::ClearInputs()
 TfmBaseItem::TfmBaseItem(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseItem>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = QStringLiteral("物料属性");
     m_parts = new TItemPartTab(ui->tsParts);
     ui->layTab4->addWidget(m_parts);

@@ -11,11 +11,13 @@
 #include "wBasePickers.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxInputs.h"
+#include "wFormEntry.h"
 
 
 TfmBaseLinkMan::TfmBaseLinkMan(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseLinkMan>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_baseCaption = windowTitle();
     m_education = new TLinkEducationTab(ui->TabSheet4);
     m_work = new TLinkWorkTab(ui->TabSheet2);

@@ -3,6 +3,7 @@
 #include "ui_wBaseSystemDictionary.h"
 #include "uTBaseSystemDictionary.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 #include <QLoggingCategory>
 
@@ -12,6 +13,7 @@ TfmBaseSystemDictionary::TfmBaseSystemDictionary(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseSystemDictionary>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     setFixedSize(size());
     ui->edtCode->clear();
     ui->edtName->clear();

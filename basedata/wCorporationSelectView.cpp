@@ -57,15 +57,13 @@ TfmCompanySelectView::TfmCompanySelectView(TClientConnection *connection, int ki
     m_tree = new TCompanyTree(ui->TvwInfor, connection, kind);
     connect(m_tree, &TCompanyTree::Filled, this, [this] { setTreeActions(true); });
     connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnOkClick));
+    MarkEnterStep(ui->btnOk);
     connect(ui->TvwInfor, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnOkClick(); }));
     connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnCancelClick));
     connect(ui->btnNewCorporation, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnNewCorporationClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnRefreshClick));
-    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
-    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmCompanySelectView::btnNodeFindClick));
-    // 定位 moves the chosen row to the next name found; 新建 opens the new company's editor.
-    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    // 新建 opens the new company's editor.
     MarkOpensWindow(ui->btnNewCorporation);
     FormCreate();
 }
@@ -184,15 +182,13 @@ TfmLinkManSelectView::TfmLinkManSelectView(TClientConnection *connection, QWidge
     m_tree = new TCompanyTree(ui->TvwInfor, connection, 0);
     connect(m_tree, &TCompanyTree::Filled, this, [this] { setTreeActions(true); });
     connect(ui->btnEditW, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnEditWClick));
+    MarkEnterStep(ui->btnEditW);
     connect(ui->TvwInfor, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnEditWClick(); }));
     connect(ui->btnDelW, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnDelWClick));
     connect(ui->btnNewEmployee, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnNewEmployeeClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnRefreshClick));
-    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
-    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmLinkManSelectView::btnNodeFindClick));
-    // 定位 moves the chosen row to the next name found; 新建 opens the new contact's editor.
-    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    // 新建 opens the new contact's editor.
     MarkOpensWindow(ui->btnNewEmployee);
     FormCreate();
 }

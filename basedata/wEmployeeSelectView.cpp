@@ -14,6 +14,7 @@ TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWid
     m_tree = new TOrganizationTree(ui->TvwInfor, connection);
     connect(m_tree, &TOrganizationTree::Filled, this, [this] { setTreeActions(true); });
     connect(ui->btnEditW, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnEditWClick));
+    MarkEnterStep(ui->btnEditW);
     connect(ui->TvwInfor, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnEditWClick(); }));
     connect(ui->TvwInfor, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem *current) {
         if (current)
@@ -23,12 +24,8 @@ TfmEmployeeSelectView::TfmEmployeeSelectView(TClientConnection *connection, QWid
     connect(ui->btnNewEmployee, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewEmployeeClick));
     connect(ui->btnNewDepartment, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNewDepartmentClick));
     connect(ui->btnRefresh, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnRefreshClick));
-    // 刷新 reloads the tree and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
-    ui->btnRefresh->setProperty("enterPassesOver", true);
     connect(ui->btnNodeFind, &QPushButton::clicked, this, Guarded(this, &TfmEmployeeSelectView::btnNodeFindClick));
-    // 定位 moves the chosen row to the next name found; the new employee and department open
-    // their editors.
-    ui->btnNodeFind->setProperty("enterPassesOver", true);
+    // The new employee and department open their editors.
     MarkOpensWindow(ui->btnNewEmployee);
     MarkOpensWindow(ui->btnNewDepartment);
     connect(ui->edtNodeFindName, &QLineEdit::textEdited, this, Guarded(this, &TfmEmployeeSelectView::edtNodeFindNameChange));

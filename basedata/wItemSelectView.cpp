@@ -153,16 +153,14 @@ TfmItemSelectView::TfmItemSelectView(TClientConnection *connection, QWidget *own
     m_tree = new TItemTree(m_view, connection);
     connect(m_tree, &TItemTree::Filled, this, [this] { setTreeActions(true); });
     connect(ok, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnOKClick));
+    MarkEnterStep(ok);
     connect(m_view, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] { btnOKClick(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(refresh, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnRefreshClick));
-    // 刷新 reloads the list and loses the chosen row: Enter's move-on passes over it (Tab reaches it).
-    refresh->setProperty("enterPassesOver", true);
     connect(find, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnNodeFindClick));
     connect(newItem, &QPushButton::clicked, this, Guarded(this, [this] { btnNewItemClick(); }));
     connect(manage, &QPushButton::clicked, this, Guarded(this, &TfmItemSelectView::btnTreeManageClick));
-    // 定位 moves the chosen row to the next name found; 新建物料 and 分级 open windows of their own.
-    find->setProperty("enterPassesOver", true);
+    // 新建物料 and 分级 open windows of their own.
     MarkOpensWindow(newItem);
     MarkOpensWindow(manage);
     FormCreate();

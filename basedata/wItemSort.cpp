@@ -46,11 +46,9 @@ TfmItemSort::TfmItemSort(TClientConnection *connection, QWidget *owner)
     connect(ui->btnNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnNodeClick));
     connect(ui->btnChildNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnChildNodeClick));
     connect(ui->btnDelNode, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnDelNodeClick));
-    // The new node's name is asked in a window of its own; Enter through the form passes over
-    // these, and never deletes a node.
+    // The new node's name is asked in a window of its own.
     MarkOpensWindow(ui->btnNode);
     MarkOpensWindow(ui->btnChildNode);
-    ui->btnDelNode->setProperty("enterPassesOver", true);
     connect(ui->btnMoveLeft, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnMoveLeftClick));
     connect(ui->btnMoveRight, &QPushButton::clicked, this, Guarded(this, &TfmItemSort::btnMoveRightClick));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -86,7 +84,7 @@ QTreeWidgetItem *TfmItemSort::chosenNode()
     // The selected node, whether chosen by mouse or keyboard.
     QTreeWidgetItem *node = ui->tvBaseInfoTree->currentItem();
     if (!node)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
+        RefuseAt(ui->tvBaseInfoTree, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定节点信息,请选择节点信息。"));
     return node;
 }
 
@@ -181,7 +179,7 @@ void TfmItemSort::btnMoveLeftClick()
     const int row = grid->Row();
     const int key = row > 0 ? grid->Cells(kKeyColumn, row).toInt() : 0;
     if (key <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
+        RefuseAt(grid, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
         return;
     }
     try {
@@ -205,7 +203,8 @@ void TfmItemSort::btnMoveRightClick()
 {
     QTreeWidgetItem *node = ui->tvBaseInfoTree->currentItem();
     if (TItemTree::Kind(node) != inkItem) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
+        // The item to take out is chosen in the tree.
+        RefuseAt(ui->tvBaseInfoTree, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("未选定物料信息,请选择物料信息。"));
         return;
     }
     try {

@@ -10,11 +10,15 @@
 #include "uTMessages.h"
 #include "wBaseDataDialogs.h"
 #include "wBasePickers.h"
+#include "wExchange.h"
 #include "wTvxInputs.h"
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
@@ -58,11 +62,14 @@ void TRecordRowTab::bind(TvxStringGrid *grid, QPushButton *insert, QPushButton *
                          const QStringList &specs)
 {
     m_grid = grid;
+    m_insert = insert;
     m_edit = edit;
     SetupGridColumns(specs, grid);
     grid->ResizeRows(kStartRows + 2);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(insert, &QPushButton::clicked, this, Guarded(this, &TRecordRowTab::btnInsertClick));
+    // A line's inputs lead to its 保存; 修改 and 删除 are reached by Tab or a click.
+    MarkEnterStep(insert);
     connect(edit, &QPushButton::clicked, this, Guarded(this, &TRecordRowTab::btnEditClick));
     connect(del, &QPushButton::clicked, this, Guarded(this, &TRecordRowTab::btnDelClick));
     connect(grid, &QAbstractItemView::doubleClicked, this, Guarded(this, [this] { GridDblClick(); }));
@@ -124,6 +131,8 @@ void TRecordRowTab::takeRow(int row)
     ToInputs(index);
     m_editIndex = index;
     m_edit->setText(QStringLiteral("取消"));
+    // The row taken up is edited from its first input on, not from 删除 beside 修改.
+    FocusLineStart(m_edit, true);
 }
 
 void TRecordRowTab::btnEditClick()
@@ -139,14 +148,46 @@ void TRecordRowTab::GridDblClick()
     takeRow(m_grid->Row());
 }
 
+bool TRecordRowTab::nothingTyped() const
+{
+    // The texts of the line's inputs; a date or number box always holds a value, and the grid's
+    // cell editors are no input of the line. A list that starts on a value of its own (a job
+    // state) leaves no line empty.
+    for (const QLineEdit *edit : findChildren<QLineEdit *>())
+        if (!qobject_cast<const QAbstractSpinBox *>(edit->parentWidget()) && !m_grid->isAncestorOf(edit) &&
+            !edit->text().trimmed().isEmpty())
+            return false;
+    for (const QPlainTextEdit *memo : findChildren<QPlainTextEdit *>())
+        if (!memo->toPlainText().trimmed().isEmpty())
+            return false;
+    // A record chosen from a list (a department) is input too.
+    for (const QComboBox *combo : findChildren<QComboBox *>())
+        if (!combo->isEditable() && combo->currentIndex() >= 0 && !combo->currentText().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 void TRecordRowTab::btnInsertClick()
 {
-    if (!FromInputs(m_editIndex))
+    // A new line with nothing typed is no line: an Enter walk that comes round to 保存 again adds
+    // no empty row.
+    if (m_editIndex == -1 && nothingTyped()) {
+        FocusLineStart(m_insert, true);
         return;
+    }
+    if (!FromInputs(m_editIndex)) {
+        // Refused (the operator has been told): the line is mended from its start, not left for
+        // the next control of the window, the record's 保存 among them.
+        FocusLineStart(m_insert, true);
+        return;
+    }
     ShowList();
     ResetInputs();
     if (OnChanged)
         OnChanged();
+    // The next line begins at its first input: left on 保存, the next Enters went on to 修改 and
+    // 删除 and took the saved line away.
+    FocusLineStart(m_insert, true);
 }
 
 void TRecordRowTab::btnDelClick()

@@ -28,7 +28,8 @@ class TEmployeeWorkTab;
 //! changes the one being edited), "修改" (takes the selected row into the inputs, and reads
 //! "取消" while a row is edited) and "删除" (marks the record being edited). Nothing is written
 //! here: the owner saves its records with itself. The employee editor and the contact editor
-//! share these tabs.
+//! share these tabs. Enter through the inputs stops at 保存 and, the line saved, begins the next
+//! line; 修改 and 删除 are reached by Tab or a click.
 class TRecordRowTab : public QWidget
 {
     Q_OBJECT
@@ -73,8 +74,11 @@ protected:
 
 private:
     void takeRow(int row);
+    //! True while every text input of the line is empty.
+    bool nothingTyped() const;
 
     TvxStringGrid *m_grid = nullptr;
+    QPushButton *m_insert = nullptr;
     QPushButton *m_edit = nullptr;
     int m_editIndex = -1;
 };

@@ -18,18 +18,20 @@
 //                     [--callgrind 0|1] [--clicks 250,300,450,600]
 //
 // --clicks times also a click at each of those instants after the home window shows (its warm-up
-// starts at 200 ms), from the instant to the content painted. Its two ends are the anchors of the
-// same run: the click the moment the home window shows (nothing made ready yet) and the opening
-// after the warm-up (everything made ready). A click during the warm-up does what is not made
-// ready yet itself and waits for one step at most: goal, at most one step (15 ms) over the
-// slower end. It prints the processor time of the warm-up's longest step too.
+// starts at 200 ms), from the instant to the content painted, by wall and by processor time.
+// Its anchor is the same opening after the warm-up (everything made ready): a click during the
+// warm-up waits for the step running then and does what is not made ready yet itself; goal, at
+// most one step (15 ms of processor time) over the anchor. It prints the processor time of the
+// warm-up's longest step too.
 // --wrap starts each side through PROGRAM (a profiler's command, say), given the side's command
 // line as its arguments. Under `valgrind --tool=callgrind --instr-atstart=no` the side counts the
 // instructions of its first opening alone, a figure the machine's load does not move. Printed per module and size: min / median / max of the first opening
 // beside its goal (after the home window's warm-up, and clicked the moment the home window shows,
 // the two sides alternated), and of the second opening, with the load average; beside the first
 // opening after the warm-up, the processor time of the main thread and, where valgrind is installed
-// (--callgrind 0 leaves it out), the instructions callgrind counts in one more side of each module.
+// (--callgrind 0 leaves it out), the instructions callgrind counts in one more side of each module;
+// and the longest pass of the event loop in the second after the first opening's paint, while its
+// list still comes (goal: under 50 ms of processor time).
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "TestDatabase.h"
@@ -53,6 +55,8 @@ struct TSideTimes
     //! The processor time of the warm-up's longest step before the first opening, and its number.
     double longestStep = 0;
     int longestStepNo = -1;
+    //! The longest pass in the second after the first opening's paint, and its processor time.
+    double after = 0, afterCpu = 0;
 };
 
 //! Runs one side to its end (through the wrapping program and its options, if given); its lines.
@@ -67,11 +71,12 @@ TSideTimes runSide(const QString &wrap, const QStringList &arguments, const QStr
     if (!p.waitForFinished(-1))
         qFatal("the side did not run: %s", qPrintable(p.errorString()));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
-    constexpr int kLines = 6;
+    constexpr int kLines = 8;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || lines.size() < kLines)
         qFatal("the side failed: %s", p.readAllStandardError().constData());
     const QStringList own = lines.mid(lines.size() - kLines);
-    return {own[0].toDouble(), own[1].toDouble(), own[2].toDouble(), own[3].toDouble(), own[4].toDouble(), own[5].toInt()};
+    return {own[0].toDouble(), own[1].toDouble(), own[2].toDouble(), own[3].toDouble(), own[4].toDouble(), own[5].toInt(),
+            own[6].toDouble(), own[7].toDouble()};
 }
 
 //! The instructions of one side's first opening after the warm-up, in millions, as callgrind
@@ -148,9 +153,9 @@ int main(int argc, char **argv)
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("engine: %s; %d patients, %d foods a composition table, %d recipes; load average %s\n",
                     qPrintable(TTestDatabase::engineName()), patients, foods, recipes, qPrintable(loadAverage()));
-        QMap<int, TStats> first, firstCpu, atOnce, again;
+        QMap<int, TStats> first, firstCpu, atOnce, atOnceCpu, again, after, afterCpu;
         QMap<int, double> instructions;
-        QMap<int, QMap<int, TStats>> clicked;
+        QMap<int, QMap<int, TStats>> clicked, clickedCpu;
         TStats warmUp, longestStep;
         QMap<int, int> longestStepNo;
         double longestOfAll = -1;
@@ -171,6 +176,8 @@ int main(int argc, char **argv)
                         first[state].add(t.first);
                         firstCpu[state].add(t.firstCpu);
                         again[state].add(t.again);
+                        after[state].add(t.after);
+                        afterCpu[state].add(t.afterCpu);
                         warmUp.add(t.warmUp);
                         longestStep.add(t.longestStep);
                         ++longestStepNo[t.longestStepNo];
@@ -180,9 +187,13 @@ int main(int argc, char **argv)
                         }
                     } else if (which >= 2) {
                         const int at = clicks.at(which - 2);
-                        clicked[state][at].add(runSide(wrap, side + QStringList{QStringLiteral("click-at=%1").arg(at)}).first);
+                        const TSideTimes t = runSide(wrap, side + QStringList{QStringLiteral("click-at=%1").arg(at)});
+                        clicked[state][at].add(t.first);
+                        clickedCpu[state][at].add(t.firstCpu);
                     } else {
-                        atOnce[state].add(runSide(wrap, side + QStringList{QStringLiteral("at-once")}).first);
+                        const TSideTimes t = runSide(wrap, side + QStringList{QStringLiteral("at-once")});
+                        atOnce[state].add(t.first);
+                        atOnceCpu[state].add(t.firstCpu);
                     }
                 }
             }
@@ -198,14 +209,20 @@ int main(int argc, char **argv)
                             state == asStateKnowledge && instructions.value(asStateBaseInfo, -1) >= 0
                                 ? qPrintable(QStringLiteral("   goal: at most 基础信息's %1 M").arg(instructions[asStateBaseInfo], 0, 'f', 1))
                                 : "");
+            std::printf("  %-28s   the longest pass in the second after its paint %s\n", "", qPrintable(after[state].text()));
+            std::printf("  %-28s     its processor time %-40s goal: under 50 ms\n", "", qPrintable(afterCpu[state].text()));
             std::printf("  %-28s   clicked as the home window shows %-31s goal: under 100 ms\n", "",
                         qPrintable(atOnce[state].text()));
-            // A click during the warm-up: at most one step over the slower of its two ends.
-            const double slowerEnd = std::max(atOnce[state].median(), first[state].median());
-            for (int at : clicks)
-                std::printf("  %-28s   clicked %3d ms after the home window shows %-31s median %+.1f ms over the slower end "
+            std::printf("  %-28s     its processor time %s\n", "", qPrintable(atOnceCpu[state].text()));
+            // A click during the warm-up: at most one step over the same opening after the warm-up.
+            for (int at : clicks) {
+                std::printf("  %-28s   clicked %3d ms after the home window shows %-31s median %+.1f ms over the opening after "
+                            "the warm-up\n",
+                            "", at, qPrintable(clicked[state][at].text()), clicked[state][at].median() - first[state].median());
+                std::printf("  %-28s     its processor time %-40s median %+.1f ms over the opening after the warm-up's "
                             "(goal: at most one step, 15 ms)\n",
-                            "", at, qPrintable(clicked[state][at].text()), clicked[state][at].median() - slowerEnd);
+                            "", qPrintable(clickedCpu[state][at].text()), clickedCpu[state][at].median() - firstCpu[state].median());
+            }
             // The statistics window opens again on its front page: its anchor takes the first
             // function again, so that it too shows content.
             std::printf("  %-28s   anchor: opened again%s      %s\n", "", state == asStateReport ? ", its report list taken again" : "",

@@ -2,16 +2,17 @@
 // of it is read, at hospital scale: 基础信息 (the nutrient table, 50,000 foods by default) and the
 // patient register (100,000 patients by default). Each run opens the list as the operator does,
 // through the program's state change and its modal window (基础信息's module window with its first
-// function's list, the register's own window), waits for the first screen painted and then does
-// one action by the operator's own input:
+// function's list, the register's own window), waits as long as the window takes for its list's
+// first paint and does one action by the operator's own input at the event loop's next turn, the
+// first moment the operator can:
 //   - a click on a title (基础信息: the food name, which sorts the whole table; the register's
 //     titles do not sort);
 //   - a double click on the border after a title (the column fitted to its widest text);
 //   - 最合适列宽 ticked (every column fitted; 基础信息 only);
 //   - Ctrl+End in the grid.
-// Printed for each: the longest pass of the event loop from the input until the action's result is
-// complete and painted (goal: under 50 ms), beside the most processor time one pass took (which a
-// busy machine does not lengthen), and the time to that result, against the anchor of the same
+// Printed for each: the longest pass of the event loop from the first paint until the action's
+// result is complete and painted (PassWatch.h; goal: under 50 ms of processor time), beside its
+// wall time, and the time to that result, with its processor time, against the anchor of the same
 // run: title click and border double click within 2x, 最合适列宽 within 4x. The rest of the list
 // still being read is no result of its own; Ctrl+End is done once the last row of the whole list
 // is current, and a key that has not got there within 15 s is counted as a miss, with the row it
@@ -35,6 +36,7 @@
 // the action ("action") and of the anchor ("anchor"), figures the machine's load does not move.
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "PassWatch.h"
 #include "ProgramSide.h"
 #include "ShellFixture.h"
 #include "uTFoodElement.h"
@@ -53,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
@@ -61,7 +64,8 @@
 namespace {
 
 //! One list as the actions meet it: opens it as the operator does and runs the step while the
-//! list's window is open (its first screen painted), then closes that window by its own close.
+//! list's window is open, at the first turn of the event loop after its list's first paint, then
+//! closes that window by its own close.
 struct TListUnderTest
 {
     const char *caption;
@@ -78,6 +82,50 @@ struct TListUnderTest
 TListUnderTest foodList(TAppController *controller);
 TListUnderTest patientRegister(TAppController *controller);
 
+//! Runs the event loop, as the operator's window does, until the condition holds or the time has
+//! passed: it waits for input between passes, woken now and then to look at the condition.
+bool runLoopUntil(const std::function<bool()> &condition, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QTimer look;
+    look.start(5);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+//! Sees the paints of a grid's cells, the first one that shows the list and every later one.
+class TGridPaints : public QObject
+{
+public:
+    //! Watches the grids that isList accepts.
+    explicit TGridPaints(std::function<bool(TvxStringGrid *)> isList) : m_isList(std::move(isList)) { qApp->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto *grid = qobject_cast<TvxStringGrid *>(watched->parent()); grid && grid->viewport() == watched && m_isList(grid))
+                ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool(TvxStringGrid *)> m_isList;
+};
+
+//! Waits, as long as the window takes, for the first paint of its list, then runs the step at the
+//! event loop's next turn.
+void atFirstPaint(const char *caption, const std::function<bool(TvxStringGrid *)> &isList, const std::function<void()> &step)
+{
+    TGridPaints seen(isList);
+    // Ten minutes: a loaded machine may take long, a window that never paints its list fails.
+    if (!runLoopUntil([&] { return seen.paints > 0; }, 600000))
+        qFatal("%s did not paint its list", caption);
+    step();
+}
+
 QPoint titlePoint(TvxStringGrid *grid, const QString &key, bool border)
 {
     QHeaderView *header = grid->horizontalHeader();
@@ -85,20 +133,6 @@ QPoint titlePoint(TvxStringGrid *grid, const QString &key, bool border)
     const int x = header->sectionViewportPosition(logical) + (border ? header->sectionSize(logical) - 1 : 5);
     return QPoint(x, header->height() / 2);
 }
-
-//! The longest pass of the event loop (ms), and the most processor time a pass took (ms), which
-//! a busy machine does not lengthen.
-struct TLongest
-{
-    double wall = 0, cpu = 0;
-
-    void pass(const std::function<void()> &run)
-    {
-        const double cpuBefore = threadCpuMs();
-        wall = std::max(wall, timed(run));
-        cpu = std::max(cpu, threadCpuMs() - cpuBefore);
-    }
-};
 
 struct TAction
 {
@@ -150,32 +184,38 @@ struct TSample
     int row = 0; // the current row at the end
 };
 
-//! Opens the list, waits for its first screen and does the action, each pass of the event loop
-//! measured until the result is complete and painted, or its bound has passed.
+//! Opens the list and does the action at the first turn after its first paint, each pass of the
+//! event loop measured from then until the result is complete and painted, or its bound has
+//! passed.
 TSample runAction(const TListUnderTest &list, const TAction &action)
 {
     TSample sample;
     list.inWindow([&] {
-        list.grid()->setFocus();
+        TPassWatch::Start();
         QElapsedTimer since;
         since.start();
         const double cpuAtInput = threadCpuMs();
-        TLongest longest;
         CALLGRIND_START_INSTRUMENTATION;
-        longest.pass(action.input);
-        const QDeadlineTimer bound(action.boundMs);
-        while (!action.done() && !bound.hasExpired())
-            longest.pass([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        sample.reached = action.done();
-        longest.pass([&] { list.grid()->viewport()->repaint(); });
-        CALLGRIND_STOP_INSTRUMENTATION;
-        CALLGRIND_DUMP_STATS_AT("action");
+        list.grid()->setFocus();
+        action.input();
+        sample.reached = runLoopUntil(action.done, action.boundMs);
         sample.result = since.nsecsElapsed() / 1e6;
         sample.resultCpu = threadCpuMs() - cpuAtInput;
-        sample.wall = longest.wall;
-        sample.cpu = longest.cpu;
+        // The result painted: the grid's next paint, when the pass that completed it left one to come.
+        TGridPaints result([&list](TvxStringGrid *grid) { return grid == list.grid(); });
+        if (runLoopUntil([&] { return result.paints > 0; }, 100)) {
+            sample.result = since.nsecsElapsed() / 1e6;
+            sample.resultCpu = threadCpuMs() - cpuAtInput;
+        }
+        CALLGRIND_STOP_INSTRUMENTATION;
+        CALLGRIND_DUMP_STATS_AT("action");
+        TPassWatch::Stop();
+        sample.wall = TPassWatch::instance().longestWall;
+        sample.cpu = TPassWatch::instance().longestCpu;
         sample.row = list.grid()->Row();
     });
+    if (!TPassWatch::Watches())
+        qFatal("the event loop does not wait in GLib's poll: its passes cannot be timed");
     if (!sample.reached && action.boundMs >= 60000)
         qFatal("%s: %s was not done within a minute", list.caption, action.name);
     return sample;
@@ -233,8 +273,8 @@ struct TResults
 
 void printResults(const TAction &action, const TResults &r, double anchorMedian, int runs, int rows)
 {
-    std::printf("  %-34s longest pass %s (goal < 50 ms)\n", action.name, qPrintable(r.pass.text()));
-    std::printf("  %-34s its processor time %s (robust under load)\n", "", qPrintable(r.passCpu.text()));
+    std::printf("  %-34s longest pass from the first paint %s\n", action.name, qPrintable(r.pass.text()));
+    std::printf("  %-34s its processor time %s (goal < 50 ms; robust under load)\n", "", qPrintable(r.passCpu.text()));
     const QString goal = action.goal > 0 ? QStringLiteral("goal within %1x").arg(action.goal) : QStringLiteral("no goal");
     if (!r.result.ms.isEmpty()) {
         std::printf("  %-34s to the complete result %s, median %.2fx the anchor (%s)\n", "", qPrintable(r.result.text()),
@@ -364,17 +404,22 @@ TListUnderTest foodList(TAppController *controller)
     auto form = std::make_shared<TfmFoodElementManager *>(nullptr);
     TListUnderTest list;
     list.caption = "基础信息";
-    list.grid = [form] { return (*form)->findChild<TvxStringGrid *>(); };
-    list.inWindow = [controller, form, grid = list.grid](const std::function<void()> &step) {
+    // Kept once found: the bench looks at the grid between passes, which would lengthen them.
+    auto found = std::make_shared<QPointer<TvxStringGrid>>();
+    list.grid = [form, found] {
+        if (!*found || !(*form)->isAncestorOf(*found))
+            *found = (*form)->findChild<TvxStringGrid *>();
+        return found->data();
+    };
+    list.inWindow = [controller, form](const std::function<void()> &step) {
         WhenModal<TfmModuleKvs>([&](TfmModuleKvs *module) {
             module->resize(1366, 768);
-            if (!QTest::qWaitForWindowExposed(module))
-                qFatal("the module window did not show");
-            *form = moduleForm<TfmFoodElementManager>(module);
-            if (!*form)
-                qFatal("基础信息 showed no food list");
-            grid()->viewport()->repaint(); // the first screen painted
-            step();
+            atFirstPaint("基础信息", [form](TvxStringGrid *g) {
+                for (QObject *o = g; o; o = o->parent())
+                    if (auto *manager = qobject_cast<TfmFoodElementManager *>(o))
+                        return (*form = manager) != nullptr;
+                return false;
+            }, step);
             QTest::mouseClick(moduleClose(module), Qt::LeftButton);
         });
         controller->toState(asStateBaseInfo);
@@ -392,15 +437,17 @@ TListUnderTest patientRegister(TAppController *controller)
     auto window = std::make_shared<TfmMedicalPatient *>(nullptr);
     TListUnderTest list;
     list.caption = "the register";
-    list.grid = [window] { return (*window)->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager")); };
+    auto found = std::make_shared<QPointer<TvxStringGrid>>();
+    list.grid = [window, found] {
+        if (!*found || !(*window)->isAncestorOf(*found))
+            *found = (*window)->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+        return found->data();
+    };
     list.inWindow = [controller, window, grid = list.grid](const std::function<void()> &step) {
         WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *shown) {
             *window = shown;
             shown->resize(1366, 768);
-            if (!QTest::qWaitForWindowExposed(shown))
-                qFatal("the register did not show");
-            grid()->viewport()->repaint(); // the first screen painted
-            step();
+            atFirstPaint("the register", [grid](TvxStringGrid *g) { return g == grid(); }, step);
             shown->close();
         });
         controller->toState(asStatePatient);

@@ -8,12 +8,16 @@
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke), also as the processor time it took, which a busy machine does not
 //     lengthen;
-//   - a search typed at once after opening, before any page is read: a surname and the last key
-//     of the newest patient's number, each to the repainted grid (goal: under 50 ms);
-//   - one keystroke in the search box, a real key event (or an input method's commit of a
-//     Chinese character) followed by the event loop's turn that repaints the grid (goal: under
-//     30 ms), beside the anchor of the filter pass alone over the prepared rows; broad keys (half
-//     the register or more still shown) and narrow keys are reported apart;
+//   - a search typed at once after opening, before any page is read: a surname, a Latin letter
+//     (a rare initial) and the last key of the newest patient's number, each to the repainted
+//     grid (goal: under 50 ms), with the processor time beside; then the time until the pages
+//     bring the newest patient in, and once the register is in, the number's search shows that
+//     patient alone;
+//   - one keystroke in the search box with a patient shown beside the list (which follows the
+//     first match), a real key event (or an input method's commit of a Chinese character)
+//     followed by the event loop's turn that repaints the grid (goal: under 30 ms), with the
+//     processor time beside, and the anchor of the filter pass alone over the prepared rows;
+//     broad keys (half the register or more still shown) and narrow keys are reported apart;
 //   - a click on a row, to the patient shown and painted in the form (goal: under 20 ms, flat in
 //     the number of patients), beside the anchor of reopening the whole list and searching it for
 //     the patient, as a click did when it read the register again;
@@ -28,7 +32,8 @@
 //   - the first register window of a process after the login at the login window and the home
 //     window's warm-up, as the operator meets it after starting the program: a process of its own
 //     per run, which opens the register again as the anchor of the same run.
-// Sides alternate over the runs; min / median / max are printed beside the goal.
+// Sides alternate over the runs; min / median / max are printed beside the goal, and the load
+// average of the machine beside each size.
 //
 //   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
 //
@@ -87,11 +92,14 @@ void run(int patients, int runs)
     fx.rights[smPatient] = kAllPrivileges;
     FillPatients(fx.db->connection(), patients);
     auto manager = fx.db->engine()->NewObject<TPatientInfoManager>();
-    std::printf("%d patients (%s)\n", patients, qPrintable(TTestDatabase::engineName()));
+    std::printf("%d patients (%s), load average %s\n", patients, qPrintable(TTestDatabase::engineName()),
+                qPrintable(loadAverage()));
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle, or
     // at once by a search typed before it is
-    TStats open, openAnchor, rest, page, pageCpu, earlySearch, earlyNarrow, openPaints{{}, 0}, firstOpen;
+    TStats open, openAnchor, rest, page, pageCpu, openPaints{{}, 0}, firstOpen;
+    TStats earlySearch, earlySearchCpu, earlyLatin, earlyLatinCpu, earlyNarrow, earlyNarrowCpu, earlyLast{{}, 0};
+    int earlyWrong = 0;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
     const auto openWindow = [&] {
@@ -132,26 +140,41 @@ void run(int patients, int runs)
                 }
             }));
         } else {
-            // Two searches before any page is read: a surname (many patients, a screen of them
-            // found at once) and the last key of the newest patient's number (one patient, the
-            // whole unread register looked through).
+            // Three searches before any page is read, each answered from the first screen read:
+            // a surname (many patients), a Latin letter (a rare initial) and the last key of the
+            // newest patient's number (one patient, the last the pages read).
             auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
             auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
             const QString newest = QStringLiteral("%1").arg(patients, 10, 10, QLatin1Char('0'));
+            const auto keystroke = [&](TStats &wall, TStats &cpu, QChar k) {
+                const double cpuBefore = threadCpuMs();
+                wall.add(timed([&] {
+                    press(typedKey, k);
+                    shownGrid->viewport()->repaint();
+                }));
+                cpu.add(threadCpuMs() - cpuBefore);
+            };
             typedKey->setFocus();
-            earlySearch.add(timed([&] {
-                press(typedKey, u'张');
-                shownGrid->viewport()->repaint();
-            }));
+            keystroke(earlySearch, earlySearchCpu, u'张');
+            typedKey->clear();
+            keystroke(earlyLatin, earlyLatinCpu, u'b');
             typedKey->clear();
             typedKey->setText(newest.chopped(1));
-            earlyNarrow.add(timed([&] {
-                press(typedKey, newest.back());
-                shownGrid->viewport()->repaint();
+            keystroke(earlyNarrow, earlyNarrowCpu, newest.back());
+            if (window->ListComplete())
+                std::printf("the register was read whole before the searches typed at once\n");
+            // The pages bring the newest patient in.
+            earlyLast.add(timed([&] {
+                while (!window->ListComplete())
+                    QApplication::processEvents();
             }));
-            const QString found = shownGrid->GetCellByKey(QStringLiteral("cPatientCode"), 1);
-            if ((!found.isEmpty() && found != newest) || window->ListComplete())
-                std::printf("the search at once did not show patient %s alone, or read the register first\n", qPrintable(newest));
+            QStringList found;
+            for (int r = 1; r < shownGrid->RowCount() - 1; ++r) {
+                if (!shownGrid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
+                    found << shownGrid->GetCellByKey(QStringLiteral("cPatientCode"), r);
+            }
+            if (found != QStringList{newest})
+                ++earlyWrong;
             typedKey->clear();
         }
     }
@@ -170,20 +193,27 @@ void run(int patients, int runs)
                                 u'0', u'0', u'0', u'0', u'0', u'1', u'2', u'3', backspace, backspace, backspace, backspace,
                                 backspace, backspace, backspace, backspace};
     window->activateWindow();
+    // A patient shown beside the list, as the operator has one after the first click: each key
+    // then shows the patient of the first match.
+    grid->SetCurrentCell(1, 1);
+    window->btnViewClick();
     key->setFocus();
     TPaintCounter keyPaints(grid->viewport());
-    TStats broad{{}, 2}, narrow{{}, 2}, broadPass{{}, 2}, narrowPass{{}, 2};
+    TStats broad{{}, 2}, narrow{{}, 2}, broadCpu{{}, 2}, narrowCpu{{}, 2}, broadPass{{}, 2}, narrowPass{{}, 2};
     int keys = 0;
     for (int i = 0; i < runs; ++i) {
         for (const QChar k : typed) {
+            const double cpuBefore = threadCpuMs();
             const double ms = timed([&] {
                 press(key, k);
                 QApplication::processEvents(); // the event loop's turn that paints the grid
             });
+            const double cpu = threadCpuMs() - cpuBefore;
             const QString text = key->text();
             const double pass = timed([&] { (void)filter.Match(text, false).size(); });
             const bool wide = grid->RowCount() - 2 >= patients / 2;
             (wide ? broad : narrow).add(ms);
+            (wide ? broadCpu : narrowCpu).add(cpu);
             (wide ? broadPass : narrowPass).add(pass);
             ++keys;
         }
@@ -245,10 +275,19 @@ void run(int patients, int runs)
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
     line("  each idle page, processor time", pageCpu, "(robust under load)");
     line("a surname typed at once after opening", earlySearch, "goal: under 50 ms");
+    line("  processor time", earlySearchCpu, "");
+    line("a Latin letter typed at once after opening", earlyLatin, "goal: under 50 ms");
+    line("  processor time", earlyLatinCpu, "");
     line("a number's last key typed at once after opening", earlyNarrow, "goal: under 50 ms");
+    line("  processor time", earlyNarrowCpu, "");
+    line("  then until the pages bring that patient in", earlyLast, "");
+    std::printf("  %-46s %d of %d (goal: 0)\n", "number's search wrong once the register is in", earlyWrong,
+                int(earlyNarrow.ms.size()));
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
+    line("  processor time", broadCpu, "");
     line("  anchor: the filter pass alone", broadPass, "");
     line("narrow keystroke to repainted grid", narrow, "goal: under 30 ms");
+    line("  processor time", narrowCpu, "");
     line("  anchor: the filter pass alone", narrowPass, "");
     std::printf("  %-46s %d in %d keystrokes\n", "grid paints", keyPaints.paints, keys);
     line("row click to the patient shown", click, "goal: under 20 ms, flat");

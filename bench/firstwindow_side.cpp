@@ -20,8 +20,11 @@
 // Prints the milliseconds of the first opening, then of the second, then from the login to the
 // home window's warm-up done, then the processor time the first opening took on the main thread,
 // then the processor time of the warm-up's longest step until the first opening (its end, when
-// waited for) and that step's number.
+// waited for) and that step's number, then the longest pass of the event loop in the second after
+// the first opening's paint (the window left open, its list still coming) and that pass's
+// processor time.
 #include "BenchSupport.h"
+#include "PassWatch.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -69,6 +72,8 @@ public:
     double cpuFrom = 0, cpu = -1;
     QWidget *window = nullptr;
     bool firstOpening = true;
+    //! The longest pass in the second after the first opening's paint, and its processor time (ms).
+    double afterWall = -1, afterCpu = -1;
     bool functionTaken = false;
 
 protected:
@@ -109,7 +114,16 @@ protected:
             CALLGRIND_DUMP_STATS_AT("first opening");
         }
         window = w;
-        QTimer::singleShot(0, w, [w] {
+        // The first opening stays open for a second, as the operator starts to work in it: the
+        // passes of that second (the rest of its list coming) are timed.
+        if (firstOpening)
+            TPassWatch::Start();
+        QTimer::singleShot(firstOpening ? 1000 : 0, w, [this, w] {
+            if (firstOpening) {
+                TPassWatch::Stop();
+                afterWall = TPassWatch::instance().longestWall;
+                afterCpu = TPassWatch::instance().longestCpu;
+            }
             w->close();
             // The module window under the dialog closes next.
             QTimer::singleShot(0, [] {
@@ -286,6 +300,7 @@ int main(int argc, char **argv)
     app.removeEventFilter(&painted);
     QTextStream(stdout) << QString::number(times[0], 'f', 1) << '\n' << QString::number(times[1], 'f', 1) << '\n'
                         << QString::number(warmedUp, 'f', 1) << '\n' << QString::number(firstCpu, 'f', 1) << '\n'
-                        << QString::number(steps ? steps->longest : -1, 'f', 1) << '\n' << (steps ? steps->step : -1) << Qt::endl;
+                        << QString::number(steps ? steps->longest : -1, 'f', 1) << '\n' << (steps ? steps->step : -1) << '\n'
+                        << QString::number(painted.afterWall, 'f', 1) << '\n' << QString::number(painted.afterCpu, 'f', 1) << Qt::endl;
     std::_Exit(0);
 }

@@ -48,7 +48,7 @@ bool keyMatches(const QString &key, const QString &code, const QString &nameAndI
 TPatientInfos::TPatientInfos()
     : m_changes(std::make_unique<TClientDataSet>()), m_count(std::make_unique<TClientDataSet>()),
       m_keys(std::make_unique<TClientDataSet>()), m_mark(std::make_unique<TClientDataSet>()),
-      m_page(std::make_unique<TClientDataSet>()), m_found(std::make_unique<TClientDataSet>())
+      m_page(std::make_unique<TClientDataSet>())
 {
     SetTableName(uTPatientInfo::TableName);
 }
@@ -185,89 +185,6 @@ TPatientListChanges TPatientInfos::ReadMore(int rows)
     m_rowsRead = read;
     m_complete = read < rows;
     return changes;
-}
-
-TClientDataSet *TPatientInfos::FindUnread(const QString &key, bool showFrozen, int rows)
-{
-    m_found->Close();
-    m_found->SetConnection(Connection());
-    const TSqlDialect &d = Connection()->Dialect();
-    // A wider net than the search's own rule (the LIKE of a name blind to case, a row whose
-    // initials were never stored): the filter then keeps exactly what it shows. A key without
-    // letters of either case needs no case-blind matching, which is the costly kind.
-    const QString k = key.trimmed();
-    const QString upper = k.toUpper();
-    const bool cased = upper != k.toLower();
-    const auto like = [&](const QString &column, const QString &placeholder) {
-        return cased ? d.LikeClause(column, placeholder) : column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
-    };
-    const auto exactLike = [](const QString &column, const QString &placeholder) {
-        return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
-    };
-    // The two ways a patient matches are asked apart, each for its first screen in key order,
-    // and the first screen of both together taken from their keys: so each can walk an index
-    // of its own, where one condition of both makes the planner read the whole table.
-    // The number's start is a range in code-point order (its upper end the key with its last
-    // character the next one), which the index of that order walks; a key with letters must
-    // match the number blind to case, which no such range does.
-    const char16_t last = k.isEmpty() ? 0 : k.back().unicode();
-    const bool range = !cased && last != 0 && !QChar::isSurrogate(last) && last != 0xD7FF && last != 0xFFFF;
-    const QString code = d.CodePointOrder(QStringLiteral("cPatientCode"));
-    const QString byCode = range ? code + QStringLiteral(" >= :codeFrom AND ") + code + QStringLiteral(" < :codeTo")
-                                 : like(QStringLiteral("cPatientCode"), QStringLiteral(":start"));
-    // The name, then its initials, which hold only ASCII in upper case: tested for the key's
-    // last character before the key itself (a key that runs from the end of the name into the
-    // initials has its first character in the name). A key holding a digit occurs only where
-    // the name or its stored initials hold one (initials made here copy a name's digits), and
-    // those few patients have an index of their own.
-    const bool inInitials = !upper.isEmpty() && upper.back().unicode() < 0x80;
-    const bool digit = std::any_of(k.cbegin(), k.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const QString byName =
-        (digit ? d.HoldsDigit(QStringLiteral("cName"), QStringLiteral("cPinyin")) + QStringLiteral(" AND ") : QString())
-        + QStringLiteral("(") + like(QStringLiteral("cName"), QStringLiteral(":key"))
-        + (inInitials ? QStringLiteral(" OR (") + exactLike(QStringLiteral("cPinyin"), QStringLiteral(":last")) + QStringLiteral(" AND (")
-                            + exactLike(QStringLiteral("cPinyin"), QStringLiteral(":upperKey")) + QStringLiteral(" OR ")
-                            + like(QStringLiteral("cName"), QStringLiteral(":first")) + QStringLiteral("))")
-                      : QString())
-        + QStringLiteral(" OR COALESCE(cPinyin, '') = '')");
-    const QString unread = QStringLiteral("SELECT cID FROM TPatientInfo WHERE cID > :after")
-        + (showFrozen ? QString() : QStringLiteral(" AND COALESCE(cInUse, 0) = 0"))
-        + (Filter().IsEmpty() ? QString() : QStringLiteral(" AND (") + Filter().Text() + QLatin1Char(')'));
-    const auto branch = [&](const QString &condition, const QString &alias, const QString &order = QStringLiteral("cID")) {
-        return QStringLiteral("SELECT %1.cID FROM (%2 AND %3 ORDER BY %4 LIMIT :pageRows) %1").arg(alias, unread, condition, order);
-    };
-    // Walking the keys in order would read the whole table for a number nobody has: the
-    // number's index finds the few, which are then sorted.
-    const QString codeOrder = d.OrderWithoutItsIndex(QStringLiteral("cID"));
-    // Without a range the number is tested on every row anyway, and in the same pass as the name.
-    m_found->SetCommandText(uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID IN (")
-                            + (range ? branch(byCode, QStringLiteral("byCode"), codeOrder) + QStringLiteral(" UNION ALL ")
-                                           + branch(byName, QStringLiteral("byName"))
-                                     : branch(QStringLiteral("(") + byCode + QStringLiteral(" OR ") + byName + QLatin1Char(')'),
-                                              QStringLiteral("byEither")))
-                            + QStringLiteral(") ORDER BY TPatientInfo.cID LIMIT :pageRows"));
-    m_found->SetParam(QStringLiteral("after"), m_complete ? std::numeric_limits<int>::max() : m_readTo);
-    if (range) {
-        m_found->SetParam(QStringLiteral("codeFrom"), k);
-        m_found->SetParam(QStringLiteral("codeTo"), k.chopped(1) + QChar(char16_t(last + 1)));
-    } else {
-        m_found->SetParam(QStringLiteral("start"), SqlLikeEscape(k) + QLatin1Char('%'));
-    }
-    m_found->SetParam(QStringLiteral("key"), SqlLikeContains(k));
-    if (inInitials) {
-        m_found->SetParam(QStringLiteral("last"), SqlLikeContains(upper.right(1)));
-        m_found->SetParam(QStringLiteral("upperKey"), SqlLikeContains(upper));
-        m_found->SetParam(QStringLiteral("first"), SqlLikeContains(k.left(1)));
-    }
-    m_found->SetParam(QStringLiteral("pageRows"), rows);
-    for (const auto &[name, value] : Filter().Params())
-        m_found->SetParam(name, value);
-    m_found->Open();
-    if (m_found->RecordCount() > 0 && m_found->FieldCount() != DataSet()->FieldCount()) {
-        m_found->Close();
-        throw EDataError(EDataError::Category::Other, QStringLiteral("病员列表的字段已改变"));
-    }
-    return m_found.get();
 }
 
 int TPatientInfos::OpenByID(int id)

@@ -53,13 +53,6 @@ public:
     //! them when the first further part is read (the list makes room for them then); 0 before,
     //! and for a list with a filter.
     int ExpectedRows() const { return qMax(0, m_expectedRows); }
-    //! The first patients (at most that many, in key order) of those a list opened in part has
-    //! not read yet whose number or name may hold the quick search's key, with the list's fields:
-    //! a search typed before the pages have come sees them at once. Every patient the key shows
-    //! is among them, whatever letter case or stored initials (a row without them is always
-    //! among them); TPatientListFilter decides. The dataset stays open until the next call.
-    //! Raises EDataError.
-    TClientDataSet *FindUnread(const QString &key, bool showFrozen, int rows);
 
     //! Brings the opened list up to date: reads the patients added since the last read (a key
     //! above the highest held), those written since (an operate time from the latest held on),
@@ -99,7 +92,6 @@ private:
     std::unique_ptr<TClientDataSet> m_keys;
     std::unique_ptr<TClientDataSet> m_mark;
     std::unique_ptr<TClientDataSet> m_page;
-    std::unique_ptr<TClientDataSet> m_found;
     QVariant m_lastMark; // the database's change mark at the last read; null where the engine has none
     QHash<int, int> m_rowOfKey;
     int m_keyField = -1;

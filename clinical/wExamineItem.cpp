@@ -6,6 +6,7 @@
 #include "uTSession.h"
 #include "wExchange.h"
 #include "wTvxSelectObject.h"
+#include "wFormEntry.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -44,6 +45,7 @@ TfmExamineItem::TfmExamineItem(QWidget *owner, TDataObjectRoot *manager, TEditor
       m_manager(dynamic_cast<TExamineItemManager *>(manager))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_item = m_manager ? m_manager->NewExamineItem() : std::make_unique<TExamineItem>();
     connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmExamineItem::SaveWithMessage));
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmExamineItem::btnDeleteClick));
@@ -71,7 +73,7 @@ void TfmExamineItem::InitForm()
     grid->BindControl(ui->edtMax, kMax, false);
     grid->BindControl(ui->edtResult, kResult, false);
     grid->BindControl(ui->edtReferTo, kReferTo, false);
-    m_rangeEditor = std::make_unique<TInlineRowEditor>(this, grid, kMin, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_rangeEditor = std::make_unique<TInlineRowEditor>(this, grid, kMin, ui->btnDetailSave, ui->btnDetailEdit, ui->btnDetailDelete);
     m_rangeEditor->Validate = [this] { return rangeIsValid(); };
     m_rangeEditor->WriteExtra = [this](int row) {
         ui->grdDetails->ColumnByKey(kIsLevel)[row] = ui->cbIsLevel->isChecked() ? kTick : QString();

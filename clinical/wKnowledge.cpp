@@ -10,6 +10,7 @@
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
 #include "wUIServicesObject.h"
+#include "wFormEntry.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -294,6 +295,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmKnowledge>()), m_saved(std::move(saved))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     ui->FontSize->SetCaption(QStringLiteral("字号"));
     m_ready = true;
     TvxEngine *engine = TvxEngine::Current();
@@ -327,7 +329,10 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     connect(ui->btnUndo, &QToolButton::clicked, ui->mmoContent, &QTextEdit::undo);
     connect(ui->mmoContent, &QTextEdit::copyAvailable, this, Guarded(this, [this](bool) { actionListUpdate(); }));
     connect(ui->mmoContent, &QTextEdit::undoAvailable, this, Guarded(this, [this](bool) { actionListUpdate(); }));
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, Guarded(this, &TfmKnowledge::actionListUpdate));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, Guarded(this, [this] {
+                m_pastable.reset();
+                actionListUpdate();
+            }));
     connect(ui->FontName, &QFontComboBox::currentFontChanged, this, Guarded(this, [this](const QFont &font) {
                 if (m_updating)
                     return;
@@ -911,5 +916,7 @@ void TfmKnowledge::actionListUpdate()
     ui->btnCut->setEnabled(editable && selected);
     ui->btnCopy->setEnabled(selected);
     ui->btnUndo->setEnabled(editable && ui->mmoContent->document()->isUndoAvailable());
-    ui->btnPaste->setEnabled(editable && ui->mmoContent->canPaste());
+    if (editable && !m_pastable)
+        m_pastable = ui->mmoContent->canPaste();
+    ui->btnPaste->setEnabled(editable && *m_pastable);
 }

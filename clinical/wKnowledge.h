@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfmKnowledge;
@@ -171,4 +172,8 @@ private:
     std::unique_ptr<TKnowledge> m_knowledge;
     TSavedCallback m_saved;
     bool m_updating = false;
+    //! Whether the clipboard holds what the article can take, asked once and again only when the
+    //! clipboard changes: on X each question is a round trip to the server, and the buttons are
+    //! brought up to date at every move of the cursor.
+    std::optional<bool> m_pastable;
 };

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -65,8 +66,8 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
     connect(ui->btnClearCode, &QToolButton::clicked, ui->edtQueryKey, &QLineEdit::clear);
     connect(ui->btnModifie, &QToolButton::clicked, this, Guarded(this, &TfmMedicalPatient::ToggleEdit));
     connect(ui->btnNA, &QToolButton::clicked, this, Guarded(this, &TfmMedicalPatient::btnNAClick));
-    connect(ui->edtQueryKey, &QLineEdit::textChanged, this, Guarded(this, &TfmMedicalPatient::ApplyFilter));
-    connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatient::ApplyFilter));
+    connect(ui->edtQueryKey, &QLineEdit::textChanged, this, Guarded(this, &TfmMedicalPatient::SearchChanged));
+    connect(ui->cbInUse, &QCheckBox::toggled, this, Guarded(this, &TfmMedicalPatient::SearchChanged));
     connect(ui->GrdPatientManager, &QAbstractItemView::clicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     connect(ui->GrdPatientManager, &QAbstractItemView::doubleClicked, this, Guarded(this, &TfmMedicalPatient::btnViewClick));
     // A patient reached with the keys shows beside the list, as a click shows it.
@@ -178,6 +179,8 @@ bool TfmMedicalPatient::ReadPage(int rows)
         ListFailed(std::current_exception());
         return false;
     }
+    if (list->Complete())
+        m_restoreKey = 0; // the whole register is in without it: the current row stays, its patient shown
     if (list->Complete() && m_showWhenRead) {
         m_showWhenRead = false;
         // After the pass in which a whole-list action ends and moves the current row.
@@ -284,11 +287,13 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
             written.insert(m_shown[p]);
         }
     }
+    bool rowsDeleted = false;
     for (const int r : changes.removed) {
         const qsizetype p = m_shown.indexOf(r);
         if (p >= 0) {
             grid->DeleteRow(idColumn, int(p) + 1, 1);
             m_shown.removeAt(p);
+            rowsDeleted = true;
         }
         for (int &shown : m_shown) {
             if (shown > r)
@@ -316,44 +321,99 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
         m_pager->NothingShown();
         return;
     }
-    if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
-        grid->Model()->InsertDataSetRows(int(m_shown.size()) + 1, list->DataSet(), joining);
-        m_shown += joining;
+    bool moved = rowsDeleted;
+    if (!joining.isEmpty() && m_shown.isEmpty()) {
+        // The first matches of a search that showed none take the place of its blank rows, the
+        // first of them current (inserted, they would push the blank current row down).
+        m_shown = std::move(joining);
+        grid->ShowDataSetRows(list->DataSet(), m_shown, true);
+        RestoreChosenRow();
+        moved = true;
+    } else if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
+        // In key order: before a patient this window added while the rest was being read, whose
+        // row was written after the rows shown then.
+        qsizetype at = m_shown.size();
+        while (at > 0 && (m_shown[at - 1] < 0 || m_shown[at - 1] > joining.first()))
+            --at;
+        grid->Model()->InsertDataSetRows(int(at) + 1, list->DataSet(), joining);
+        m_shown.insert(at, joining.size(), 0);
+        std::copy(joining.cbegin(), joining.cend(), m_shown.begin() + at);
+        RestoreChosenRow();
+        moved = true;
     }
+    if (moved)
+        ShowCurrentPatient();
+}
+
+void TfmMedicalPatient::SearchChanged()
+{
+    m_restoreKey = 0;
+    ApplyFilter();
+    // The operator waits for the matches the pages still bring.
+    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete())
+        m_pager->Hurry();
 }
 
 void TfmMedicalPatient::ApplyFilter()
 {
     if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
         return;
-    TPatientInfos *list = m_manager->PatientInfos();
-    TvxStringGrid *grid = ui->GrdPatientManager;
-    const QString key = ui->edtQueryKey->text();
-    const bool frozenToo = ui->cbInUse->isChecked();
-    // A search typed before the pages have read the whole register finds the others in the
-    // database, a screen of them at once, and shows them after the rows the list holds (all in
-    // key order); the pages read later take these rows over and bring in the matches beyond them.
-    QList<QVector<QString>> unreadRows;
-    if (!key.trimmed().isEmpty() && !list->Complete()) {
-        try {
-            TClientDataSet *unread = list->FindUnread(key, frozenToo, kFirstRows);
-            TPatientListFilter found;
-            found.Load(unread);
-            const QList<int> matches = found.Match(key, frozenToo);
-            unreadRows = grid->Model()->RowsFromDataSet(unread, true, false, &matches);
-            unread->Close();
-        } catch (const std::exception &) {
-            ListFailed(std::current_exception());
-            return;
-        }
-    }
+    // A key typed before the pages have read the whole register is answered from the rows read
+    // so far, at once: the pages bring in the other matches as they read them (ShowChanges), in
+    // key order after these, so that no keystroke waits on the database.
     m_joiningLater.clear();
-    m_shown = m_filter->Match(key, frozenToo);
-    grid->ShowDataSetRows(list->DataSet(), m_shown, true);
-    if (!unreadRows.isEmpty()) {
-        grid->Model()->InsertRows(int(m_shown.size()) + 1, unreadRows, nullptr);
-        m_shown += QList<int>(unreadRows.size(), -1);
+    m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
+    ui->GrdPatientManager->ShowDataSetRows(m_manager->PatientInfos()->DataSet(), m_shown, true);
+    RestoreChosenRow();
+    ShowCurrentPatient();
+}
+
+bool TfmMedicalPatient::RestoreChosenRow()
+{
+    if (m_restoreKey <= 0 || !m_manager)
+        return false;
+    TPatientInfos *list = m_manager->PatientInfos();
+    const int listRow = list->RowOfKey(m_restoreKey);
+    const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1;
+    if (p < 0) {
+        if (list->Complete())
+            m_restoreKey = 0;
+        return false;
     }
+    m_restoreKey = 0;
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    grid->SetCurrentCell(qMax(1, grid->Col()), int(p) + 1);
+    return true;
+}
+
+void TfmMedicalPatient::ShowCurrentPatient()
+{
+    // What is typed into a patient being edited or added is not thrown away by a search; a form
+    // that closed itself (saved, or its patient deleted) stays closed until a row is chosen.
+    if (!m_infoForm || m_infoForm->EditMode() || !m_manager || (m_infoForm->isHidden() && !m_formAwaitsPatient))
+        return;
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const int row = grid->Row();
+    const bool dataRow = row >= 1 && row < grid->RowCount() - 1;
+    const QString id = dataRow ? grid->GetCellByKey(kID, row).trimmed() : QString();
+    const int listRow = id.isEmpty() ? -1 : m_manager->PatientInfos()->RowOfKey(id.toInt());
+    if (listRow < 0) {
+        m_infoForm->hide();
+        m_formAwaitsPatient = true;
+        return;
+    }
+    m_formAwaitsPatient = false;
+    if (!m_infoForm->isHidden() && m_infoForm->PatientInfo() && m_infoForm->PatientInfo()->ID() == id.toInt())
+        return;
+    ShowListRow(row, listRow);
+}
+
+void TfmMedicalPatient::ShowListRow(int row, int listRow)
+{
+    m_manager->PatientInfos()->DataSet()->SetRecNo(listRow);
+    ShowRow(row);
+    ui->btnModifie->setChecked(false);
+    UpdateEditCaption();
 }
 
 void TfmMedicalPatient::DrawFrozenCell(QPainter *painter, int column, int row, const QRect &rect, bool selected)
@@ -393,6 +453,7 @@ bool TfmMedicalPatient::LocateRow(int &row)
 void TfmMedicalPatient::btnViewClick()
 {
     m_showWhenRead = false;
+    m_restoreKey = 0;
     int row = ui->GrdPatientManager->Row();
     if (!LocateRow(row))
         return;
@@ -407,24 +468,22 @@ void TfmMedicalPatient::ShowReachedRow()
         btnViewClick();
         return;
     }
+    m_restoreKey = 0;
     TvxStringGrid *grid = ui->GrdPatientManager;
     const int row = grid->Row();
     if (row < 1 || row >= grid->RowCount() - 1)
         return;
     const QString id = grid->GetCellByKey(kID, row).trimmed();
-    TPatientInfos *list = m_manager->PatientInfos();
-    const int listRow = id.isEmpty() ? -1 : list->RowOfKey(id.toInt());
+    const int listRow = id.isEmpty() ? -1 : m_manager->PatientInfos()->RowOfKey(id.toInt());
     if (listRow < 0)
         return;
-    list->DataSet()->SetRecNo(listRow);
-    ShowRow(row);
-    ui->btnModifie->setChecked(false);
-    UpdateEditCaption();
+    ShowListRow(row, listRow);
     m_showWhenRead = true;
 }
 
 void TfmMedicalPatient::EnsureInfoForm(int row)
 {
+    m_formAwaitsPatient = false;
     if (!m_infoForm && EmbedInfoFormHook) {
         TEditorCallback saved = [this](TDataObjectRoot *patient, int &rowIndex) { PatientSaved(patient, rowIndex); };
         m_infoForm = EmbedInfoFormHook(m_manager, this, saved, row, ui->pnlRight_client);
@@ -450,6 +509,7 @@ void TfmMedicalPatient::ShowRow(int row)
 
 void TfmMedicalPatient::NewPatient()
 {
+    m_restoreKey = 0;
     const bool existed = m_infoForm;
     EnsureInfoForm(-1);
     if (existed && m_infoForm) {
@@ -464,6 +524,7 @@ void TfmMedicalPatient::NewPatient()
 
 void TfmMedicalPatient::ToggleEdit()
 {
+    m_restoreKey = 0;
     TvxStringGrid *grid = ui->GrdPatientManager;
     int row = grid->Row();
     // Only a row the list holds can be edited: the dataset was positioned on it by the click.
@@ -512,9 +573,17 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
     if (patient) {
         key = patient->ID();
         const bool added = rowIndex < 0;
-        if (added)
+        if (added) {
             rowIndex = GetFreeGridRow(grid, grid->IndexOfKey(kID));
-        if (rowIndex > 0) {
+        } else if (rowIndex >= grid->RowCount() - 1 || grid->GetCellByKey(kID, rowIndex).trimmed().toInt() != key) {
+            // The rows shown changed while the patient was edited (a search typed meanwhile):
+            // its row is looked up, and another patient's row is never written over.
+            const int listRow = m_manager->PatientInfos()->RowOfKey(key);
+            const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1;
+            if (p >= 0)
+                rowIndex = int(p) + 1;
+        }
+        if (rowIndex > 0 && (added || grid->GetCellByKey(kID, rowIndex).trimmed().toInt() == key)) {
             const QList<std::pair<QString, QString>> cells = {
                 {kPatientCode, patient->pPatientCode()},
                 {kName, patient->pName()},
@@ -551,6 +620,7 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
 
 void TfmMedicalPatient::btnNAClick()
 {
+    m_restoreKey = 0;
     int row = ui->GrdPatientManager->Row();
     const QString id = row > 0 ? ui->GrdPatientManager->Cells(9, row).trimmed() : QString();
     if (id.isEmpty() || !LocateRow(row)) {
@@ -605,7 +675,11 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
         return;
     TvxStringGrid *grid = ui->GrdPatientManager;
     const int row = grid->Row();
-    m_releasedKey = row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(kID, row).trimmed().toInt() : 0;
+    // Closed again before the patient to restore was read, it is still the one chosen.
+    m_releasedKey = m_restoreKey > 0 ? m_restoreKey
+                    : row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(kID, row).trimmed().toInt()
+                                                             : 0;
+    m_restoreKey = 0;
     m_pager->Stop();
     m_pager->DropWholeListWork();
     TPatientInfos *list = m_manager->PatientInfos();
@@ -621,13 +695,11 @@ void TfmMedicalPatient::showEvent(QShowEvent *event)
 {
     if (m_released && !event->spontaneous() && m_manager) {
         m_released = false;
-        if (OpenList()) {
+        // The patient that was current is made current again when the part holding it is read;
+        // meanwhile, as when it cannot be, the form shows the patient of the current row.
+        m_restoreKey = m_releasedKey;
+        if (OpenList())
             ApplyFilter();
-            TvxStringGrid *grid = ui->GrdPatientManager;
-            const int listRow = m_releasedKey > 0 ? m_manager->PatientInfos()->RowOfKey(m_releasedKey) : -1;
-            if (const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1; p >= 0)
-                grid->SetCurrentCell(qMax(1, grid->Col()), int(p) + 1);
-        }
     }
     TBaseForm::showEvent(event);
     // A window that shows paints its first screen, however busy the machine: its pages wait for

@@ -53,6 +53,8 @@ public:
     // The window's actions, as its buttons and grid run them.
     void NewPatient();
     void ToggleEdit();
+    //! Shows the rows the list holds that the search shows, at once (the pages still to come
+    //! bring in the other matches), with the first of them current.
     void ApplyFilter();
     void btnViewClick();
     void btnNAClick();
@@ -67,8 +69,8 @@ public:
 protected:
     //! Closed (not minimised), the window lets go of the register it read: the list, its texts
     //! and search rows and the grid's rows. Shown again, it reads the list anew as at its first
-    //! opening (the first screen at once, the rest in pages), with the search typed and, when the
-    //! rows shown hold it, the patient that was current.
+    //! opening (the first screen at once, the rest in pages), with the search typed and the
+    //! patient that was current made current again when the part holding it is read.
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -113,6 +115,16 @@ private:
     //! the register is still being read, the patient is shown as read: bringing the rest in at
     //! once to look for changes elsewhere held Ctrl+End up for the whole register.
     void ShowReachedRow();
+    //! The patient form shows the patient of the grid's current row, so that 编辑 and 医嘱 act on
+    //! the patient the operator sees; it is hidden while that row holds none.
+    void ShowCurrentPatient();
+    //! Shows the list row's patient (the list positioned on it) for the grid row, on the view face.
+    void ShowListRow(int row, int listRow);
+    //! Makes the patient to restore current once the rows shown hold it; answers whether it did.
+    //! Dropped once the whole register is in without it.
+    bool RestoreChosenRow();
+    //! The key or the check box changed: the search is shown anew from its first match.
+    void SearchChanged();
 
     std::unique_ptr<Ui::TfmMedicalPatient> ui;
     TEditorCallback m_spare;
@@ -139,4 +151,10 @@ private:
     //! Hidden, the window let go of its list; the key of the patient that was current (0: none).
     bool m_released = false;
     int m_releasedKey = 0;
+    //! Opened again, the patient that was current (0: none), made current again when the part
+    //! of the register holding it is read, unless the operator moves the current row first.
+    int m_restoreKey = 0;
+    //! The patient form was hidden because the current row held no patient: it shows again with
+    //! the next patient made current.
+    bool m_formAwaitsPatient = false;
 };

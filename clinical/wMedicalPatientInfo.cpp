@@ -10,6 +10,7 @@
 #include "wTagInput.h"
 #include "wTvxSelectObject.h"
 #include "wqrLayouts.h"
+#include "wFormEntry.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -39,6 +40,7 @@ TfmMedicalPatientInfo::TfmMedicalPatientInfo(QWidget *owner, TDataObjectRoot *ma
       m_manager(dynamic_cast<TPatientInfoManager *>(manager)), m_rowIndex(rowIndex)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave1);
     if (m_manager)
         m_patient = m_manager->NewPatientInfo();
     else

@@ -6,6 +6,7 @@
 #include "uTMessages.h"
 #include "uTPatientInfo.h"
 #include "uTSession.h"
+#include "wFormEntry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ TfmMedicalRecord::TfmMedicalRecord(QWidget *owner, TDataObjectRoot *manager, TEd
       m_manager(dynamic_cast<TMedicalRecordManager *>(manager))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     m_record = m_manager ? m_manager->NewMedicalRecord() : std::make_unique<TMedicalRecord>();
     connect(ui->btnSaveAndClose, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::SaveWithMessage));
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmMedicalRecord::DeleteRecord));

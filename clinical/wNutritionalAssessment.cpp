@@ -66,6 +66,7 @@ TfmNutritionalAssessment::TfmNutritionalAssessment(QWidget *owner, TDataObjectRo
       m_manager(dynamic_cast<TNutritionalAssessmentManager *>(manager)), m_calc(nullptr)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     // A sheet takes the patient's age as the patient record allows it.
     ui->edtAge->setMaximum(TfmMedicalPatientInfo::kMaxAge);
     m_sheet = m_manager ? m_manager->NewNutritionalAssessment() : std::make_unique<TNutritionalAssessment>();
@@ -223,7 +224,7 @@ void TfmNutritionalAssessment::InitForm()
     grid->BindControl(ui->edtUnit, kUnit, false);
     grid->BindControl(ui->edtPjjg, kPjjg, false);
     grid->BindControl(ui->edtCkz, kCkz, false);
-    m_freeItemEditor = std::make_unique<TInlineRowEditor>(this, grid, kItem, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_freeItemEditor = std::make_unique<TInlineRowEditor>(this, grid, kItem, ui->btnDetailSave, ui->btnDetailEdit, ui->btnDetailDelete);
     m_freeItemEditor->Validate = [this] { return freeItemIsValid(); };
     m_freeItemEditor->WriteExtra = [this](int row) { ui->grdItems->ColumnByKey(kItem)[row] = ui->cmbItem->currentText().trimmed(); };
     m_freeItemEditor->ReadExtra = [this](int row) { ui->cmbItem->setEditText(ui->grdItems->GetCellByKey(kItem, row)); };

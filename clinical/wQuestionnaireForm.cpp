@@ -56,6 +56,7 @@ TQuestionnaireForm::TQuestionnaireForm(QWidget *owner, const QString &caption, c
     lblConclusion->setWordWrap(true);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    MarkEnterStep(btnOK);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     bottom->addWidget(resultCaption);

@@ -8,10 +8,12 @@
 #include "wKnowledgeManage.h"
 #include "wTreeUtils.h"
 #include "wTvxRichEdit.h"
+#include "wFormEntry.h"
 
 TfmSelectKnowledge::TfmSelectKnowledge(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectKnowledge>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({260, 720});
     MakeAttachmentLink(ui->lblFile, this, [this] { lblFileClick(); });

@@ -4,6 +4,7 @@
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
 #include "uTvxEngine.h"
+#include "wFormEntry.h"
 
 namespace {
 const QStringList kColumns = {QStringLiteral("编号=cPatientCode,100"),  QStringLiteral("姓名=cName,90"),
@@ -16,6 +17,7 @@ const QStringList kColumns = {QStringLiteral("编号=cPatientCode,100"),  QStrin
 TfmSelectPatient::TfmSelectPatient(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectPatient>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     connect(ui->edtCode, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectPatient::RefreshFilter));
     connect(ui->edtName, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectPatient::RefreshFilter));
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmSelectPatient::btnOKClick));

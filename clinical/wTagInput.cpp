@@ -5,12 +5,14 @@
 #include "uTTagList.h"
 #include "uTvxEngine.h"
 #include "wItemViewKeys.h"
+#include "wFormEntry.h"
 
 #include <QListWidget>
 
 TfmTagInput::TfmTagInput(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmTagInput>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->lstTag, &QListWidget::itemClicked, this, Guarded(this, [this](QListWidgetItem *item) {

@@ -5,6 +5,7 @@
 #include "uTTagList.h"
 #include "uTvxEngine.h"
 #include "wTvxInputs.h"
+#include "wFormEntry.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,6 +18,7 @@ const QString kEntity = QStringLiteral("标签");
 TfmTagManage::TfmTagManage(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmTagManage>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     if (TvxEngine *engine = TvxEngine::Current())
         m_manager = engine->NewObject<TTagListManager>();
     else

@@ -347,7 +347,12 @@ QWidget *TfmPG_SGA::FirstUnanswered() const
     case 6:
         return m_stressEdits[0];
     case 7:
-        return FirstChoice(m_grading[0]);
+        // Item 7 is scored from the muscle rows alone: the refusal leads to the first of them
+        // still ungraded, not to a fat or fluid row that scores nothing here.
+        for (int row = 0; row < PG_SGA::GradingRowCount; ++row)
+            if (PG_SGA::GradingRowKind(row) == PG_SGA::KindMuscle && m_score.Grading(row) < 0)
+                return FirstChoice(m_grading[row]);
+        return nullptr;
     default:
         return nullptr;
     }

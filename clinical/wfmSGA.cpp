@@ -1,6 +1,7 @@
 #include "wfmSGA.h"
 
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -82,6 +83,7 @@ TfmSGA::TfmSGA(QWidget *owner) : TBaseForm(owner)
     btnStandard->setObjectName(QStringLiteral("btnStandard"));
     auto *btnOK = new QPushButton(QStringLiteral("确定"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    MarkEnterStep(btnOK);
     auto *btnCancel = new QPushButton(QStringLiteral("取消"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     bottom->addWidget(btnStandard);

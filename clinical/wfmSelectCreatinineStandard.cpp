@@ -2,6 +2,7 @@
 
 #include "uTCreatinineStandard.h"
 #include "uTMessages.h"
+#include "wFormEntry.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -46,6 +47,7 @@ TfmSelectCreatinineStandard::TfmSelectCreatinineStandard(QWidget *owner, bool ma
     buttons->addStretch(1);
     auto *btnOK = new QPushButton(QStringLiteral("确定"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    MarkEnterStep(btnOK);
     auto *btnCancel = new QPushButton(QStringLiteral("取消"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOK);

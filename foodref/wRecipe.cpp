@@ -9,6 +9,7 @@
 #include "wExchange.h"
 #include "wSelectFood.h"
 #include "wTvxSelectObject.h"
+#include "wFormEntry.h"
 
 #include <QPalette>
 #include <optional>
@@ -80,6 +81,7 @@ TfmRecipe::TfmRecipe(QWidget *owner, TDataObjectRoot *manager, TEditorCallback c
       m_manager(dynamic_cast<TRecipeManager *>(manager))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     ui->splitter->setStretchFactor(0, 3);
     ui->splitter->setStretchFactor(1, 2);
     ui->pnlAnalysis->SetPartVisible(TNutrientAnalysisPanel::TPart::Meals, false);
@@ -123,7 +125,7 @@ void TfmRecipe::InitForm()
     grid->BindControl(ui->edtYldj, kYldj, false);
     grid->BindControl(ui->edtYljgqz, kYljgqz, false);
     grid->BindControl(ui->edtYlzj, kYlzj, false);
-    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kYldm, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kYldm, ui->btnDetailSave, ui->btnDetailEdit, ui->btnDetailDelete);
     m_lines->Validate = [this] { return ValidateEntry(); };
     // The recipe's totals follow every line: the old line goes out before its row is
     // overwritten, the new one comes in once written.

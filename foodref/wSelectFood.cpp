@@ -8,6 +8,7 @@
 #include "wItemViewKeys.h"
 #include "wTreeUtils.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ double cellNumber(const QString &text)
 TfmSelectFood::TfmSelectFood(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectFood>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({200, 800});
     ui->tvCategory->setAutoExpandDelay(0);

@@ -11,6 +11,7 @@
 namespace {
 
 const QEvent::Type kPartEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kWholeListEvent = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -19,10 +20,6 @@ TPartReader::TPartReader(QObject *parent, TStep step, std::function<bool()> comp
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TPartReader::readPart);
-    // The work waiting for the whole list starts in the pass after the part that completed it.
-    m_wholeListTimer.setSingleShot(true);
-    m_wholeListTimer.setInterval(0);
-    connect(&m_wholeListTimer, &QTimer::timeout, this, &TPartReader::runWholeListWork);
 }
 
 void TPartReader::Start()
@@ -69,6 +66,13 @@ void TPartReader::Painted()
 
 bool TPartReader::event(QEvent *event)
 {
+    if (event->type() == kWholeListEvent) {
+        if (m_wholeListPosted) {
+            m_wholeListPosted = false;
+            runWholeListWork();
+        }
+        return true;
+    }
     if (event->type() != kPartEvent)
         return QObject::event(event);
     if (m_posted) {
@@ -124,7 +128,7 @@ void TPartReader::WhenWhole(TWholeListStep work)
 {
     m_wholeListWork.append(std::move(work));
     if (listComplete()) {
-        if (!m_wholeListTimer.isActive())
+        if (!m_wholeListPosted)
             runWholeListWork();
         return;
     }
@@ -136,13 +140,25 @@ void TPartReader::WhenWhole(TWholeListStep work)
 void TPartReader::DropWholeListWork()
 {
     m_wholeListWork.clear();
-    m_wholeListTimer.stop();
+    m_wholeListPosted = false;
+    QCoreApplication::removePostedEvents(this, kWholeListEvent);
 }
 
 void TPartReader::RestRead()
 {
     if (!m_wholeListWork.isEmpty() && listComplete())
-        m_wholeListTimer.start();
+        postWholeListWork();
+}
+
+void TPartReader::postWholeListWork()
+{
+    // Posted, as a part is, so that it comes at the loop's next turn: a zero timer started now
+    // could fire in this same turn, with the part that completed the list or with the last step,
+    // when another timer falls due meanwhile.
+    if (!m_wholeListPosted) {
+        m_wholeListPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(kWholeListEvent));
+    }
 }
 
 void TPartReader::runWholeListWork()
@@ -160,5 +176,5 @@ void TPartReader::runWholeListWork()
             m_wholeListWork.removeFirst();
     }
     if (!m_wholeListWork.isEmpty() && listComplete())
-        m_wholeListTimer.start();
+        postWholeListWork();
 }

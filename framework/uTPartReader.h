@@ -85,6 +85,10 @@ public:
     //! is read in hurried parts and the work done from the pass after the last part on, in steps
     //! of kWholeListStepMs. Work asked while other work waits comes after it.
     void WhenWhole(TWholeListStep work);
+    //! Work that the work waiting for the whole list needs first (the rows that waited for the
+    //! last part, joining the view): done ahead of it, from the pass after the part that
+    //! completed the list.
+    void WhenWholeFirst(TWholeListStep work) { m_wholeListWork.prepend(std::move(work)); }
     bool WholeListWorkPending() const { return !m_wholeListWork.isEmpty(); }
     //! What waits for the whole list is not done: the list was loaded anew, closed or failed.
     void DropWholeListWork();
@@ -103,8 +107,10 @@ private:
 
     TStep m_step;
     std::function<bool()> m_complete;
+    void postWholeListWork();
+
     QList<TWholeListStep> m_wholeListWork;
-    QTimer m_wholeListTimer;
+    bool m_wholeListPosted = false; // the next step of the waiting work posted for the loop's next turn
     bool m_runningWholeListWork = false;
     QTimer m_timer;
     int m_rows = kStartRows;

@@ -115,9 +115,20 @@ void MarkOpensWindow(QWidget *button)
     button->setProperty("opensWindow", true);
 }
 
+void MarkEnterStep(QWidget *button, bool step)
+{
+    button->setProperty("enterStep", step);
+}
+
+bool IsEnterStep(const QWidget *control)
+{
+    return control && control->property("enterStep").toBool();
+}
+
 bool PassedOverByEnter(const QWidget *control)
 {
-    return control && (control->property("enterPassesOver").toBool() || IsChooserButton(control));
+    // Check and radio boxes are QAbstractButtons too, but entries: Enter moves on from them.
+    return (qobject_cast<const QPushButton *>(control) || qobject_cast<const QToolButton *>(control)) && !IsEnterStep(control);
 }
 
 void ShowReadOnly(QWidget *control)
@@ -165,6 +176,20 @@ bool holdsEntry(const QWidget *w)
         if (c->isVisibleTo(w) && (IsFormEntry(c) || qobject_cast<const QAbstractItemView *>(c)))
             return true;
     return false;
+}
+
+//! A button that closes or leaves its form (返回, 关闭, the list's or the window's close): a form
+//! never opens on it, and the focus a form loses never falls on it, where one more Enter left
+//! the form with the operator's input.
+bool isFormClose(const QWidget *w)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    if (!button)
+        return false;
+    if (button->objectName().startsWith(QLatin1String("btnClose")))
+        return true;
+    const QString text = button->text().trimmed();
+    return text.startsWith(QStringLiteral("返回")) || text.startsWith(QStringLiteral("关闭"));
 }
 
 //! How many parents the widget has below the window.
@@ -273,7 +298,11 @@ void TBaseForm::placeFirstFocus()
         }
     if (current && (IsFormEntry(current) || current == m_placedFocus))
         return;
-    FocusFirstEntry(this);
+    // A window without an entry opens in its list, else on its declared end, else on its first
+    // function: never on 返回 or 关闭, the first stop of many windows.
+    if (FocusFirstEntry(this) || (current && qobject_cast<QAbstractItemView *>(current)))
+        return;
+    FocusIntoForm(this);
 }
 
 void TBaseForm::PlaceFocus(QWidget *control)
@@ -327,19 +356,21 @@ void FocusIntoForm(QWidget *form)
 {
     if (FocusFirstEntry(form))
         return;
-    QWidget *first = nullptr;
-    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+    QWidget *list = nullptr;
+    QWidget *step = nullptr;
+    QWidget *function = nullptr;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form && !list; w = w->nextInFocusChain()) {
         if (!form->isAncestorOf(w) || !isTabStop(w, form))
             continue;
-        if (qobject_cast<QAbstractItemView *>(w)) {
-            first = w;
-            break;
-        }
-        if (!first)
-            first = w;
+        if (qobject_cast<QAbstractItemView *>(w))
+            list = w;
+        else if (!step && IsEnterStep(w))
+            step = w;
+        else if (!function && !isFormClose(w))
+            function = w;
     }
-    if (first)
-        first->setFocus(Qt::TabFocusReason);
+    if (QWidget *to = list ? list : step ? step : function)
+        to->setFocus(Qt::TabFocusReason);
 }
 
 namespace {
@@ -379,6 +410,10 @@ bool TBaseForm::focusNextPrevChild(bool next)
 {
     if (!isWindow())
         return QDialog::focusNextPrevChild(next);
+    // Qt moves the focus on from a control that is disabled or hidden while it holds it.
+    if (QWidget *lost = QApplication::focusWidget();
+        lost && lost != this && lost->window() == this && (!lost->isEnabled() || !lost->isVisibleTo(this)))
+        return keepFocusInPart(lost);
     // Qt walks the whole chain of the window; the controls under a form laid over them, the
     // scroll areas around controls and, on Enter's move-on, the buttons it passes over are taken
     // out of it while it walks.
@@ -395,6 +430,31 @@ bool TBaseForm::focusNextPrevChild(bool next)
     for (const auto &[w, policy] : std::as_const(covered))
         w->setFocusPolicy(policy);
     return moved;
+}
+
+bool TBaseForm::keepFocusInPart(QWidget *lost)
+{
+    // The part of the window the operator works in: the innermost form laid in it around the
+    // control that still shows (a grid disabled by a line's 修改 leaves its editor in sight; a
+    // page that closes leaves its host).
+    QWidget *part = this;
+    for (QWidget *w = lost->parentWidget(); w && w != this; w = w->parentWidget())
+        if (isLaidForm(w) && w->isVisibleTo(this) && w->isEnabled()) {
+            part = w;
+            break;
+        }
+    // The next control the move-on of Enter would take inside the part, round to its start: Qt's
+    // own move went on to whatever came next in the window, 返回 as well, where the next Enter
+    // left the form with the operator's input.
+    for (QWidget *w = lost->nextInFocusChain(); w && w != lost; w = w->nextInFocusChain()) {
+        if (part->isAncestorOf(w) && w->window() == this && isTabStop(w, this) && !IsCovered(w) && !isFrameOfStops(w, this) &&
+            !PassedOverByEnter(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    FocusIntoForm(part);
+    return QApplication::focusWidget() != lost;
 }
 
 bool TBaseForm::resolveSharedMnemonic(QWidget *receiver, const QKeySequence &key)
@@ -786,7 +846,7 @@ void focusHostAfterClose(QWidget *host)
         }
         if (!entry && IsFormEntry(w))
             entry = w;
-        if (!other && w->objectName() != QLatin1String("btnClose"))
+        if (!other && !isFormClose(w))
             other = w;
     }
     if (QWidget *to = entry ? entry : other)

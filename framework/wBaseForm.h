@@ -227,6 +227,10 @@ private:
     //! Enter or Space on a button that opens a window (a chooser's "…" and the buttons marked with
     //! MarkOpensWindow): opens it; the window accepted moves the focus on.
     void openChooser(QAbstractButton *button);
+    //! The control holding the focus is disabled or hidden: the focus goes to the next control
+    //! Enter's move-on would take in the part of the window that held it (FocusIntoForm's choice
+    //! when there is none). False when nothing can take it.
+    bool keepFocusInPart(QWidget *lost);
     //! An Alt key that several visible buttons of the window carry does the command of the one
     //! nearest the focus, instead of only moving the focus between them. False when no button
     //! carries the key (a label's, a menu's: left to Qt).

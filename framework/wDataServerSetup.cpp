@@ -4,12 +4,14 @@
 #include "uTMessages.h"
 #include "uTqrInifile.h"
 #include "ui_wDataServerSetup.h"
+#include "wFormEntry.h"
 
 #include <QStyle>
 
 TfmDataServerSetup::TfmDataServerSetup(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmDataServerSetup>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     ui->sePort->SetCaption(QStringLiteral("端口"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->imgHeader->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(40, 40));

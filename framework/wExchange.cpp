@@ -59,6 +59,7 @@ void TDetailLineForm::AddLineButtons(QBoxLayout *layout)
     buttons->addStretch();
     btnDetailSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnDetailSave->setObjectName(QStringLiteral("btnDetailSave"));
+    MarkEnterStep(btnDetailSave);
     btnDetailDelete = new QPushButton(QStringLiteral("删除(&D)"), this);
     btnDetailDelete->setObjectName(QStringLiteral("btnDetailDelete"));
     btnClose = new QPushButton(QStringLiteral("取消"), this);
@@ -177,12 +178,11 @@ void TGridFormExchange::GridToForm(int row)
 
 namespace {
 
-//! FocusLineStart; with chooserStarts, a chooser's "…" counts as an input of the line: a new line
-//! whose food is chosen there begins on it.
-void focusLineStart(QAbstractButton *command, bool chooserStarts)
+//! Puts the focus on the first input of the line whose buttons the command is one of; with
+//! chooserStarts, a chooser's "…" counts as an input of the line: a new line whose food is chosen
+//! there begins on it.
+void leadToLineStart(QAbstractButton *command, bool chooserStarts)
 {
-    if (!command->hasFocus())
-        return;
     // The line's inputs share the panel of its buttons; the first of them in Tab order (the
     // panel's list is no input of the line).
     QWidget *area = command->parentWidget();
@@ -198,10 +198,12 @@ void focusLineStart(QAbstractButton *command, bool chooserStarts)
 
 } // namespace
 
-TInlineRowEditor::TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
-                                   QAbstractButton *deleteButton)
+TInlineRowEditor::TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *saveButton,
+                                   QAbstractButton *editButton, QAbstractButton *deleteButton)
     : m_form(form), m_grid(grid), m_key(keyColumn), m_edit(editButton), m_delete(deleteButton)
 {
+    if (saveButton)
+        MarkEnterStep(saveButton);
 }
 
 int TInlineRowEditor::currentRow() const
@@ -249,7 +251,7 @@ void TInlineRowEditor::Save()
     // asked for a row.
     if (auto *command = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         command && m_edit && command->parentWidget() == m_edit->parentWidget())
-        focusLineStart(command, true);
+        FocusLineStart(command, true);
 }
 
 bool TInlineRowEditor::Refuse(const QString &problem, QWidget *field)
@@ -269,19 +271,24 @@ void TInlineRowEditor::ToggleEdit()
     const int row = currentRow();
     if (row <= 0)
         return;
+    // 修改 takes no focus on a click: the row is taken up from the grid that holds it, or by 修改
+    // reached by Tab.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool fromLine = focus && m_edit && (focus == m_edit || focus == m_grid || m_grid->isAncestorOf(focus));
     m_grid->RowToControls(row);
     if (ReadExtra)
         ReadExtra(row);
     setEditing(row);
     // The grid and 删除 are closed while the row is edited: the focus goes to the row's first
-    // input, not on to whatever control of the window comes next.
-    if (m_edit)
-        FocusLineStart(m_edit);
+    // input, not on to whatever control of the form comes next (返回 was one).
+    if (fromLine)
+        leadToLineStart(m_edit, false);
 }
 
-void FocusLineStart(QAbstractButton *command)
+void FocusLineStart(QAbstractButton *command, bool chooserStarts)
 {
-    focusLineStart(command, false);
+    if (command->hasFocus())
+        leadToLineStart(command, chooserStarts);
 }
 
 void TInlineRowEditor::Delete()

@@ -143,8 +143,9 @@ private:
 
 //! When the command button of a line editor has the focus, puts it on the line's first input: where
 //! the operator begins the next line (or goes on with the line taken up), not on whatever control
-//! of the window comes next.
-void FocusLineStart(QAbstractButton *command);
+//! of the window comes next. With chooserStarts, a chooser's "…" that begins the line is its first
+//! input.
+void FocusLineStart(QAbstractButton *command, bool chooserStarts = false);
 
 //! The line editor of a detail grid edited in place (ranges of an evaluation item, free items of
 //! an assessment sheet): its controls are bound to the grid's columns; 保存 writes them into the
@@ -155,9 +156,10 @@ void FocusLineStart(QAbstractButton *command);
 class TInlineRowEditor
 {
 public:
-    //! The grid's bound controls make the editor; form captions the messages.
-    TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *editButton,
-                     QAbstractButton *deleteButton);
+    //! The grid's bound controls make the editor; form captions the messages. The line's inputs
+    //! lead to its 保存 (saveButton, a step of the form's Enter walk).
+    TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *saveButton,
+                     QAbstractButton *editButton, QAbstractButton *deleteButton);
 
     //! Checks the editor before a row is written; false keeps the input (the check has said why,
     //! through Refuse).

@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
@@ -85,15 +88,21 @@ bool marks(const QWidget *control)
     if (qobject_cast<const QPushButton *>(control))
         return true;
     // A text that is only read (a wizard's welcome, an article shown) has no caret to show the
-    // focus, and neither has a scroll area.
-    if (const auto *edit = qobject_cast<const QTextEdit *>(control))
-        return edit->isReadOnly();
-    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(control))
-        return edit->isReadOnly();
+    // focus, and neither has a scroll area; a memo's caret is a thin line that blinks, which the
+    // eye does not find in a form full of fields.
+    if (qobject_cast<const QTextEdit *>(control) || qobject_cast<const QPlainTextEdit *>(control))
+        return true;
     if (qobject_cast<const QScrollArea *>(control))
         return true;
-    const auto *button = qobject_cast<const QToolButton *>(control);
-    return button && button->autoRaise();
+    // A drop-down list and a choice (check or radio box) get only a faint dotted frame from the
+    // style, and only once Tab has been pressed in the window: led there by an Alt letter, a
+    // refusal or as the window's first focus, they showed nothing.
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return !combo->isEditable();
+    if (qobject_cast<const QCheckBox *>(control) || qobject_cast<const QRadioButton *>(control))
+        return true;
+    // A tool button's own focus look is as faint as a push button's, raised or flat.
+    return qobject_cast<const QToolButton *>(control);
 }
 
 //! Puts the ring on the control that takes the focus, and takes it off the one that loses it.

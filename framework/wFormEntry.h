@@ -7,21 +7,29 @@ class QWidget;
 //! is part of its box). A form opens with the focus in its first one.
 bool IsFormEntry(const QWidget *control);
 
-//! True for a button that puts a value of its own in place of the one its field holds (新编码 or
-//! 检查 beside a code), or that reloads, resets or steps back (立即搜索, 全选, 上一步), or that moves
-//! a list's chosen row (定位): the move-on after Enter passes over it, so that Enter through the
-//! fields never replaces a stored value or undoes a choice; Tab stops on it, and Enter or Space
-//! there runs it. A form marks such a button with the property enterPassesOver = true. A button
-//! that opens a window (IsChooserButton) is passed over as well, with no mark of this kind.
+//! True for a push or tool button its form has not declared a step of its walk (MarkEnterStep):
+//! the move-on after Enter passes over it. A button runs a command (deletes, closes, steps back,
+//! replaces a field's value, opens a window), and the Enter after the one that led there ran it:
+//! Enter stops only where its walk is meant to end. Tab, Shift+Tab, the Alt letter and a click
+//! reach every button, and Enter or Space there runs it. Check and radio boxes are entries.
 bool PassedOverByEnter(const QWidget *control);
+
+//! Declares a button a step of its form's Enter walk, where the Enter that reaches it is meant to
+//! run it next: the save, 确定 or 完成 that ends a record or a dialog, a line's 保存, a wizard's
+//! 下一步, a picker's 添加 and 确定, a query's 查询. The form (or the base that builds the
+//! button) declares it once; step false takes the declaration back (a wizard's 完成 that reads
+//! 取消 before the last page).
+void MarkEnterStep(QWidget *button, bool step = true);
+//! True for a button declared a step of its form's walk (MarkEnterStep).
+bool IsEnterStep(const QWidget *control);
 
 //! True for a button that opens a window of its own for the form: a chooser's "…" beside a field
 //! (a record, a food, a folder), known by its caption, or any other button its form declares with
 //! MarkOpensWindow (a questionnaire whose score fills the field beside it, an editor for a new
-//! record, the items of a dictionary type). Enter's move-on passes over it, so that an Enter walk
-//! never stops where the next Enter would open the window again; Tab stops on it and Enter or Space
-//! there opens the window; when the window closes accepted (a choice, a save) the focus moves on
-//! to the next field, and a window cancelled leaves it on the button.
+//! record, the items of a dictionary type). Enter's move-on passes over it as over every other
+//! button; Tab stops on it and Enter or Space there opens the window; when the window closes
+//! accepted (a choice, a save) the focus moves on to the next field, and a window cancelled leaves
+//! it on the button.
 bool IsChooserButton(const QWidget *control);
 
 //! Declares a button that opens a window of its own for the form (see IsChooserButton), for a
@@ -41,7 +49,8 @@ bool IsShownReadOnly(const QWidget *control);
 bool FocusFirstEntry(QWidget *form);
 
 //! Puts the focus into a form that has just come to the front of its window: its first entry, or
-//! else its first list or grid, or else its first Tab stop.
+//! else its first list or grid, or else its declared end (MarkEnterStep), or else its first
+//! function; never on its 返回 or 关闭, where one more Enter left the form.
 void FocusIntoForm(QWidget *form);
 
 //! True when a form laid over the control's centre hides it: a form laid over another one (the lists

@@ -9,6 +9,7 @@
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
 #include "wFocusMark.h"
+#include "wFormEntry.h"
 #include "wTvxStringGrid.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,7 +48,7 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
         this,
         [this](int rows) {
             bool more = false;
-            RunGuarded(this, [&] { more = readRows(rows) && !ListComplete(); });
+            RunGuarded(this, [&] { more = readRows(rows, true) && !ListComplete(); });
             return more;
         },
         [this] { return ListComplete(); });
@@ -74,12 +76,8 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")
                                                   .arg(m_controls.toolBar->objectName()));
-    // The tool bar's commands are reached by Tab; Enter's move-on from the list passes over them, as
-    // over the window's functions, so that Enter, Enter from a row never imports, deletes or opens
-    // a record. Enter or Space on one runs it. Their style sheet draws their focus.
+    // The tool bar's commands are reached by Tab, and their style sheet draws their focus.
     if (m_controls.toolBar) {
-        for (QAbstractButton *command : m_controls.toolBar->findChildren<QAbstractButton *>())
-            command->setProperty("enterPassesOver", true);
         for (QToolButton *button : m_controls.toolBar->findChildren<QToolButton *>())
             button->setProperty(FocusMark::kDrawsOwnFocus, true);
     }
@@ -90,18 +88,16 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
         m_controls.btnQueryState->setChecked(false);
         connect(m_controls.btnQueryState, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryStateClick));
     }
-    if (m_controls.btnQuery)
+    if (m_controls.btnQuery) {
         connect(m_controls.btnQuery, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnQueryClick));
+        // The query's conditions lead to it.
+        MarkEnterStep(m_controls.btnQuery);
+    }
     if (m_controls.chkOptimalGridCellWidth)
         connect(m_controls.chkOptimalGridCellWidth, &QCheckBox::clicked, this,
                 Guarded(this, &TListManagerForm::chkOptimalGridCellWidthClick));
-    if (m_controls.btnClose) {
+    if (m_controls.btnClose)
         connect(m_controls.btnClose, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnCloseClick));
-        // The list's close comes next after the list in Tab order: Enter's move-on from a row must
-        // not stop there, or the next Enter closes the list the operator works in. Tab still
-        // reaches it, and Enter or Space there closes.
-        m_controls.btnClose->setProperty("enterPassesOver", true);
-    }
     if (m_controls.btnNew)
         connect(m_controls.btnNew, &QAbstractButton::clicked, this, Guarded(this, &TListManagerForm::btnNewClick));
     if (m_controls.btnModifie) {
@@ -234,12 +230,18 @@ bool TListManagerForm::WholeListWorkPending() const
     return m_parts->WholeListWorkPending();
 }
 
-bool TListManagerForm::readRows(int rows)
+bool TListManagerForm::readRows(int rows, bool byPart)
 {
     TvxContainerObject *list = List();
     TvxStringGrid *grid = Grid();
-    if (!list || !grid || list->AllRowsRead())
+    if (!list || !grid)
         return true;
+    if (list->AllRowsRead()) {
+        // Asked for the whole list now: the rows that waited for the last part are in it.
+        if (!byPart)
+            joinUnshown();
+        return true;
+    }
     TClientDataSet *ds = list->DataSet();
     const int from = m_unshownFrom >= 0 ? m_unshownFrom : ds->RecordCount();
     std::exception_ptr failure;
@@ -256,6 +258,18 @@ bool TListManagerForm::readRows(int rows)
         m_parts->NothingShown();
         return true;
     }
+    // The part that completes the list only reads: the rows that waited for it join the grid in
+    // the next pass, ahead of the work that waited for them, since inserting every one of them
+    // in the grid in the same pass as the reading would make one long pass.
+    if (!failure && byPart && m_unshownFrom >= 0 && grid->DataSet() == ds && m_parts->WholeListWorkPending()) {
+        m_parts->WhenWholeFirst([this](const QDeadlineTimer &) {
+            joinUnshown();
+            return true;
+        });
+        m_parts->NothingShown();
+        m_parts->RestRead();
+        return true;
+    }
     m_unshownFrom = -1;
     if (grid->DataSet() == ds)
         grid->AppendDataSetRows(from);
@@ -269,6 +283,15 @@ bool TListManagerForm::readRows(int rows)
     }
     m_parts->RestRead();
     return true;
+}
+
+void TListManagerForm::joinUnshown()
+{
+    const int from = std::exchange(m_unshownFrom, -1);
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    if (from >= 0 && list && grid && grid->DataSet() == list->DataSet())
+        grid->AppendDataSetRows(from);
 }
 
 bool TListManagerForm::ReadRestOfList()

@@ -192,8 +192,11 @@ protected:
 private:
     void managerChanged(TDataObjectRoot *previous);
     void showList();
-    //! Reads at most that many further rows and adds them to the grid. False on failure.
-    bool readRows(int rows);
+    //! Reads at most that many further rows and adds them to the grid. False on failure. A part
+    //! (byPart) that completes a list whose rows waited leaves their joining to the next pass.
+    bool readRows(int rows, bool byPart = false);
+    //! The rows read while the operator waited for the whole list join the grid.
+    void joinUnshown();
     void showOpenFailure();
     int rowOfKey(int key) const;
 

@@ -1,4 +1,5 @@
 #include "wWizardForm.h"
+#include "wFormEntry.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,8 +10,9 @@ void TWizardForm::SetWizardButtons(QAbstractButton *back, QAbstractButton *next,
     m_back = back;
     m_next = next;
     m_function = function;
-    // Stepping back is no way on: the Enter that reached it took the operator back a page.
-    m_back->setProperty("enterPassesOver", true);
+    // 下一步 is where each page leads; stepping back is no way on (the Enter that reached it took
+    // the operator back a page), and passed over as every other button.
+    MarkEnterStep(m_next);
 }
 
 void TWizardForm::ShowWizardButtons(bool backEnabled, bool nextEnabled, bool last, QWidget *goOn)
@@ -19,7 +21,7 @@ void TWizardForm::ShowWizardButtons(bool backEnabled, bool nextEnabled, bool las
     m_next->setEnabled(nextEnabled);
     m_function->setText(last ? QStringLiteral("完成(&C)") : QStringLiteral("取消(&C)"));
     // 取消 ends the wizard with the pages' input dropped; 完成 is where the last page leads.
-    m_function->setProperty("enterPassesOver", !last);
+    MarkEnterStep(m_function, last);
     PlaceFocus(goOn ? goOn : last ? m_function.data() : m_next.data());
 }
 

@@ -9,9 +9,9 @@ class QAbstractButton;
 //! The base of the program's wizards: pages shown one at a time under 上一步, 下一步 and a button
 //! that cancels or, on the last page, finishes. Enter leads through a wizard to its end: each page
 //! places the focus where the operator goes on (下一步 unless the page names a field), Enter in a
-//! page's list takes its current row and goes on to 下一步, and Enter's move-on passes over 上一步
-//! and 取消 (and over the buttons a wizard marks enterPassesOver, those that reload or reset a
-//! page). Tab reaches them all, and Enter or Space there runs them.
+//! page's list takes its current row and goes on to 下一步, and Enter's move-on stops only on
+//! 下一步 and on 完成 (passing over 上一步, 取消 and the buttons that reload or reset a page).
+//! Tab reaches them all, and Enter or Space there runs them.
 class TWizardForm : public TBaseForm
 {
     Q_OBJECT

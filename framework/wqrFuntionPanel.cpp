@@ -20,10 +20,6 @@ TqrFuntionSpeedButton::TqrFuntionSpeedButton(TqrFuntionPanel *panel, const QStri
     setText(caption);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFocusPolicy(Qt::TabFocus);
-    // A function opens its form afresh (a list back at its first row): Enter's move-on from the
-    // form it opened passes over the functions, or the next Enter would run one again. Tab still
-    // reaches them, and Enter or Space there runs one.
-    setProperty("enterPassesOver", true);
     // The module window's style sheet gives the focused function its own frame and fill.
     setProperty(FocusMark::kDrawsOwnFocus, true);
     m_bevel->setObjectName(QStringLiteral("FuntionBevel"));

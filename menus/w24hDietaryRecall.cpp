@@ -136,6 +136,7 @@ void Tfm24hDietaryRecall::buildControls()
     layout->setContentsMargins(4, 4, 4, 4);
     auto *bar = new QHBoxLayout;
     btnSaveAndClose = toolButton(this, "btnSaveAndClose", QStringLiteral("保存(&S)"));
+    MarkEnterStep(btnSaveAndClose);
     btnDelete = toolButton(this, "btnDelete", QStringLiteral("删除(&D)"));
     btnPrint = toolButton(this, "btnPrint", QStringLiteral("打印(&P)"));
     btnNA = toolButton(this, "btnNA", QStringLiteral("营养评价"));

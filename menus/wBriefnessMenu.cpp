@@ -14,6 +14,7 @@
 #include "wSelectFood.h"
 #include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
+#include "wFormEntry.h"
 
 #include <QAbstractItemView>
 #include <optional>
@@ -111,6 +112,7 @@ TfmBriefnessMenu::TfmBriefnessMenu(QWidget *owner, TDataObjectRoot *manager, TEd
       m_manager(dynamic_cast<TBriefnessMenuManager *>(manager)), m_kind(kind), m_menu(menu)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     if (!m_menu) {
         m_ownMenu = m_manager ? m_manager->NewBriefnessMenu() : std::make_unique<TBriefnessMenu>();
         m_menu = m_ownMenu.get();
@@ -197,7 +199,7 @@ void TfmBriefnessMenu::InitForm()
     grid->BindControl(ui->edtSwdj, kSwdj, false);
     grid->BindControl(ui->edtSwzj, kSwzj, false);
     grid->BindControl(ui->edtCpmc, kCpmc, false);
-    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kFoodCode, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kFoodCode, ui->btnDetailSave, ui->btnDetailEdit, ui->btnDetailDelete);
     m_lines->Validate = [this] { return ValidateLine(); };
     m_lines->Replacing = [this](int row) {
         // The old line goes out of the cost; out of the analysis only when the meal, the food

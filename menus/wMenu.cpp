@@ -10,6 +10,7 @@
 #include "wExchange.h"
 #include "wNutritionalAssessmentWizard.h"
 #include "wTvxSelectObject.h"
+#include "wFormEntry.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TfmMenu::TfmMenu(QWidget *owner, TDataObjectRoot *manager, TEditorCallback callb
       m_manager(dynamic_cast<TMenuManager *>(manager))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSaveAndClose);
     ui->pnlAnalysis->SetPartVisible(TNutrientAnalysisPanel::TPart::ProteinSource, false);
     m_menu = m_manager ? m_manager->NewMenu() : std::make_unique<TMenu>();
     m_recipe = NewConnectedObject<TRecipe>(m_menu->Connection());
@@ -97,7 +99,7 @@ void TfmMenu::InitForm()
     grid->BindControl(ui->edtRecipeCode, kRecipeID, true);
     grid->BindControl(ui->edtMffs, kMffs, false);
     grid->BindControl(ui->edtMfzl, kMfzl, false);
-    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kRecipeID, ui->btnDetailEdit, ui->btnDetailDelete);
+    m_lines = std::make_unique<TInlineRowEditor>(this, grid, kRecipeID, ui->btnDetailSave, ui->btnDetailEdit, ui->btnDetailDelete);
     m_lines->Validate = [this] { return validateEntry(); };
     m_lines->Replacing = [this](int row) {
         const TvxStringGrid *g = ui->grdODetail;

@@ -117,6 +117,7 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
     : TWizardForm(owner), ui(std::make_unique<Ui::TfmNutritionalAssessmentWizard>()), m_patient(patient), m_dris(dris)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     SetWizardButtons(ui->btnPre, ui->btnNext, ui->btnFunction);
     // A line edit shows the end of a figure it cannot hold (铁 14.6667 read "4.6667"): every box
     // of the setup page is as wide as its figure, and at least as wide as three digits with four

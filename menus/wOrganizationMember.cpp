@@ -6,6 +6,7 @@
 #include "uTvxEngine.h"
 #include "wExchange.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,6 +53,7 @@ TfmOrganizationMember::TfmOrganizationMember(QWidget *owner) : TBaseForm(owner)
     btnAdd = toolButton(this, "btnAdd", QStringLiteral("添加(&A)"));
     btnAdd->setToolTip(QStringLiteral("添加一组团体成员（Insert）；双击或回车修改，Delete删除"));
     btnSaveAndClose = toolButton(this, "btnSaveAndClose", QStringLiteral("保存(&S)"));
+    MarkEnterStep(btnSaveAndClose);
     btnClose = toolButton(this, "btnClose", QStringLiteral("关闭(&X)"));
     for (QToolButton *b : {btnAdd, btnSaveAndClose, btnClose})
         bar->addWidget(b);

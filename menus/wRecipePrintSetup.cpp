@@ -1,9 +1,11 @@
 #include "wRecipePrintSetup.h"
 #include "ui_wRecipePrintSetup.h"
+#include "wFormEntry.h"
 
 TfmRecipePrintSetup::TfmRecipePrintSetup(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmRecipePrintSetup>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();

@@ -7,6 +7,7 @@
 #include "uTSession.h"
 #include "uTvxEngine.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 namespace {
 const QString kKey = QStringLiteral("@cBM_ID");
@@ -16,6 +17,7 @@ TfmSelectBriefnessMenu::TfmSelectBriefnessMenu(QWidget *owner, int patientKey, T
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectBriefnessMenu>()), m_menu(menu), m_patientKey(patientKey)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     if (TvxEngine *engine = TvxEngine::Current())
         m_manager = engine->NewObject<TBriefnessMenuManager>();
     ui->grdBriefnessList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -5,6 +5,7 @@
 #include "uTRecipe.h"
 #include "uTvxEngine.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 namespace {
 const QString kKey = QStringLiteral("@cRID");
@@ -13,6 +14,7 @@ const QString kKey = QStringLiteral("@cRID");
 TfmSelectRecipe::TfmSelectRecipe(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmSelectRecipe>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     ui->grdSelectRecipe->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(ui->edtCode, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectRecipe::edtCodeChange));
     connect(ui->edtName, &QLineEdit::textChanged, this, Guarded(this, &TfmSelectRecipe::edtCodeChange));

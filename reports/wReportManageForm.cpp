@@ -14,6 +14,7 @@
 #include "wReportQueryCondition.h"
 #include "wSelectFolder.h"
 #include "wTvxStringGrid.h"
+#include "wFormEntry.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -58,6 +59,9 @@ TfmReportManageForm::TfmReportManageForm(TReportManager *manager, int mode, std:
       m_onDeleted(std::move(onDeleted)), m_data(manager ? manager->Connection() : nullptr), m_model(new TReportGridModel(this))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
+    MarkEnterStep(ui->btnGridTitleOK);
+    MarkEnterStep(ui->btnConditionOK);
     setObjectName(QStringLiteral("fmReportManageForm"));
     // Embedded in a panel, the form covers what the panel shows behind it.
     setAutoFillBackground(true);

@@ -3,12 +3,14 @@
 
 #include "uTMessages.h"
 #include "wConditionProcess.h"
+#include "wFormEntry.h"
 
 #include <QVBoxLayout>
 
 TfmReportQueryCondition::TfmReportQueryCondition(QWidget *owner) : TBaseForm(owner), ui(std::make_unique<Ui::TfmReportQueryCondition>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     auto *layout = new QVBoxLayout(ui->plConditionHost);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

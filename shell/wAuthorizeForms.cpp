@@ -47,9 +47,8 @@ TfmAuthorizeGroupProperty::TfmAuthorizeGroupProperty(QWidget *owner)
     // 添加 opens the picker of the operators to add.
     MarkOpensWindow(ui->btnAdd);
     connect(ui->btnDelete, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnDeleteClick));
-    // Enter through the form never takes a member out of the group: Tab reaches 删除.
-    ui->btnDelete->setProperty("enterPassesOver", true);
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmAuthorizeGroupProperty::btnOKClick));
+    MarkEnterStep(ui->btnOK);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -164,6 +163,9 @@ void wirePicker(QDialog *form, QListWidget *left, QListWidget *right, QPushButto
     left->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QObject::connect(add, &QPushButton::clicked, form, [left, right] { copySelected(left, right); });
     QObject::connect(ok, &QPushButton::clicked, form, &QDialog::accept);
+    // A picker's walk: the chosen rows added, then 确定.
+    MarkEnterStep(add);
+    MarkEnterStep(ok);
     QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
 }
 
@@ -260,6 +262,7 @@ TfmBaseAuthorize::TfmBaseAuthorize(QWidget *owner) : TBaseForm(owner), ui(std::m
     connect(ui->btnAddGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnAddGroupClick));
     MarkOpensWindow(ui->btnAddGroup);
     connect(ui->btnDeleteGroup, &QPushButton::clicked, this, Guarded(this, &TfmBaseAuthorize::btnDeleteGroupClick));
+    MarkEnterStep(ui->btnSave);
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, [this] {
                 QString message;
                 if (SaveRecord(message) == 0)

@@ -10,6 +10,7 @@
 #include "uTvxEngine.h"
 #include "wAdminForms.h"
 #include "wItemViewKeys.h"
+#include "wFormEntry.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ TfmBaseAuthorizeManage::TfmBaseAuthorizeManage(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseAuthorizeManage>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     auto *checks = new QHBoxLayout(ui->plChecks);
     checks->setContentsMargins(0, 0, 0, 0);
     ui->tvBaseOP_Group->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -13,6 +13,7 @@ TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWid
     : QDialog(parent), ui(std::make_unique<Ui::TfmFirstAdministrator>()), m_connection(connection)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOk);
     setWindowTitle(AppTitle().isEmpty() ? windowTitle() : AppTitle() + QStringLiteral(" - ") + windowTitle());
     ui->btnOk->setDefault(true);
     connect(ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfmFirstAdministrator::btnOkClick));

@@ -542,6 +542,8 @@ QString TLocalUIService::EmbedNutritionalAssessmentManagerForm(TDataObjectRoot *
     view->SetPatientInfo(patient);
     view->raise();
     view->show();
+    // The view opens in its first list, not on 返回, where one Enter left the view.
+    FocusIntoForm(view);
     return view->windowTitle();
 }
 

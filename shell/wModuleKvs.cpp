@@ -110,9 +110,6 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     ui->fpFunction->SetGroup(0);
     ui->spl1->setStretchFactor(1, 1);
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmModuleKvs::btnCloseClick));
-    // As the list's 返回 before it: Enter's move-on from the list must not stop on the window's
-    // close, or the next Enter closes the window.
-    ui->btnClose->setProperty("enterPassesOver", true);
     // The window's style sheet draws 返回's focus frame.
     ui->btnClose->setProperty(FocusMark::kDrawsOwnFocus, true);
     connect(this, &QDialog::finished, this, Guarded(this, &TfmModuleKvs::FormClose));
@@ -297,8 +294,14 @@ void TfmModuleKvs::FirstActivate()
 void TfmModuleKvs::showDialogFunction(const std::function<void()> &open)
 {
     SoundController().PlayCancelSound();
+    // The function that opens the dialog (clicked, it is the panel's checked one).
+    const QPointer<QWidget> function = ui->fpFunction->CheckedButton();
     // A dialog function leaves the caption alone: the window keeps naming what its panel shows.
     open();
+    // The dialog closed, the keyboard is back where the operator opened it: on 返回, where the
+    // window's focus fell otherwise, one Enter left the module window.
+    if (function && function->isVisible() && function->isEnabled())
+        function->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmModuleKvs::btnCloseClick()

@@ -19,6 +19,7 @@ TfmSystemSetting::TfmSystemSetting(const QString &configFileName, QWidget *owner
       m_localDB(std::make_unique<TLocalDBConnection>(configFileName))
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     QFont f = ui->lblHeading->font();
     f.setBold(true);
     ui->lblHeading->setFont(f);

@@ -24,7 +24,8 @@ void TfmUserPasswordChange::btnOKClick()
         return;
     }
     if (ui->edNewPassword1->text() != ui->edNewPassword2->text()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
+        // Both are typed again: the refusal leads to the first one, its text selected.
+        RefuseAt(ui->edNewPassword1, TMessageSink::Kind::Information, windowTitle(), QStringLiteral("新密码输入不一致，请重新输入！"));
         return;
     }
     accept();
@@ -79,7 +80,7 @@ void TfmBaseUpdatePassword::btnSaveClick()
     // Passwords are trimmed wherever they are set or checked.
     const QString first = ui->edtPasswordFirst->text().trimmed();
     if (first != ui->edtPasswordSecond->text().trimmed()) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("密码不一致，请确认后再重试！"));
+        RefuseAt(ui->edtPasswordFirst, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("密码不一致，请确认后再重试！"));
         return;
     }
     if (first.isEmpty()) {

@@ -21,6 +21,7 @@ class tst_wBaseDictionarysManage : public QObject
 private Q_SLOTS:
     void typeAndItemByHand();
     void addType();
+    void typesOneAfterAnotherByEnter();
     void deleteType_data();
     void deleteType();
     void failedTypeListIsSaid();
@@ -98,6 +99,30 @@ void tst_wBaseDictionarysManage::addType()
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("btnDel"))->isEnabled());
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnManage")), Qt::LeftButton);
     QCOMPARE(opened, QStringLiteral("YSXG|饮食习惯"));
+    QVERIFY(messages.texts().isEmpty());
+}
+
+// Would break if 添加 by Enter left the focus anywhere but 新建类别名称 (关闭 was next, where the
+// following Enter closed the window instead of adding the next type).
+void tst_wBaseDictionarysManage::typesOneAfterAnotherByEnter()
+{
+    TTestDatabase db;
+    TMessageRecorder messages;
+    auto types = db.engine()->NewObject<TBaseSystemDictionarysManager>();
+    TfmBaseDictionarysManage form;
+    form.OnShowItems = [](TBaseSystemDictionaryManager *) { QTest::qFail("Enter opened a type's items", __FILE__, __LINE__); };
+    form.SetManager(types.get());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *name = child<QLineEdit>(&form, "edtNewDicType");
+    QCOMPARE(QApplication::focusWidget(), name);
+    for (const QString &type : {QStringLiteral("饮食习惯"), QStringLiteral("口味偏好")}) {
+        typeKeys(name, type);
+        QCOMPARE(press(Qt::Key_Return), child<QPushButton>(&form, "Button1"));
+        QCOMPARE(press(Qt::Key_Return), name);
+    }
+    QVERIFY(form.isVisible());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM BaseSystemDictionaries WHERE cTypeName IN ('饮食习惯', '口味偏好')")).toInt(), 2);
     QVERIFY(messages.texts().isEmpty());
 }
 

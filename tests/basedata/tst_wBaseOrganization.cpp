@@ -29,6 +29,7 @@ private Q_SLOTS:
     void newDepartmentPlacement_data();
     void newDepartmentPlacement();
     void newEmployeeNeedsADepartment();
+    void enterOnANodeOpensNothing();
     void moveEmployee_data();
     void moveEmployee();
     void editEmployeeMovesItsNode();
@@ -169,6 +170,22 @@ void tst_wBaseOrganization::newDepartmentPlacement()
     // The editor says it saved; the window adds nothing.
     QCOMPARE(fx->messages.texts(), QStringList());
     QCOMPARE(fx->db->connection()->TransactionDepth(), 0);
+}
+
+// Would break if Enter's move-on from a node of the tree stopped on 新建部门 or 新建员工 beside
+// it, where the next Enter opened a new department's editor.
+void tst_wBaseOrganization::enterOnANodeOpensNothing()
+{
+    int opened = 0;
+    dialogs->onDepartment = [&opened](TDataObjectRoot *) { return ++opened, false; };
+    dialogs->onEmployee = [&opened](TDataObjectRoot *, int) { return ++opened, false; };
+    QVERIFY(activate(form.get()));
+    clickNode(form->Tree()->View(), node(QStringLiteral("0002 膳食科")));
+    QCOMPARE(QApplication::focusWidget(), form->Tree()->View());
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Return);
+    QCOMPARE(opened, 0);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseDepartment")), 4);
 }
 
 // Would break if an employee could be made outside a department (a person filed nowhere).

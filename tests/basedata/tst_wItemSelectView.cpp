@@ -34,6 +34,8 @@ private Q_SLOTS:
     void failedFilingUndoesTheNewItem();
     void sortWindowKeepsCounts();
     void enterTwiceOnFilingFilesOnce();
+    void refusedMoveLeadsToItsList_data();
+    void refusedMoveLeadsToItsList();
 
 private:
     int addItem(const QString &code, const QString &name) { return ItemFixture::AddItem(fx->db->engine(), code, name); }
@@ -207,8 +209,8 @@ void tst_wItemSelectView::sortWindowKeepsCounts()
     QVERIFY(fx->messages.texts().contains(QStringLiteral("禁止删除根节点！")));
 }
 
-// Would break if filing made the new item node the chosen one: Enter's move-on goes from "<<" to
-// ">>", and the second Enter took the item out again, its node deleted and its count back at 0.
+// Would break if Enter's move-on went from "<<" on to ">>", or filing made the new item node the
+// chosen one: the second Enter took the item out again, its node deleted and its count back at 0.
 void tst_wItemSelectView::enterTwiceOnFilingFilesOnce()
 {
     const int pork = addItem(QStringLiteral("0003"), QStringLiteral("猪肉"));
@@ -223,15 +225,42 @@ void tst_wItemSelectView::enterTwiceOnFilingFilesOnce()
     clickRow(grid, 1);
     clickNode(tree, nodeNamed(tree, QStringLiteral("禽类")));
     QVERIFY(tabTo(fileIt));
-    QCOMPARE(press(Qt::Key_Return), child<QPushButton>(&sort, "btnMoveRight"));
+    QVERIFY(press(Qt::Key_Return) != child<QPushButton>(&sort, "btnMoveRight"));
     press(Qt::Key_Return);
     QCOMPARE(count(pork), 1);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM BaseInfoTree n JOIN BaseInfoTree p ON p.cID = n.cParentID "
                                           "WHERE n.cTypeID = 1 AND n.cInfoID = %1 AND p.cInfoName = '禽类'")
                                .arg(pork)),
              1);
-    // The second Enter met the category, which holds no item to take out.
+    QCOMPARE(fx->messages.texts(), QStringList());
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("禽类"));
+}
+
+void tst_wItemSelectView::refusedMoveLeadsToItsList_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list"); // where the refusal leads: where the missing choice is made
+    QTest::newRow("<< with no item chosen") << "btnMoveLeft" << "GrdBaseItem";
+    QTest::newRow(">> on a category") << "btnMoveRight" << "tvBaseInfoTree";
+}
+
+// Would break if a refused "<<" or ">>" left the focus on its button: the next Enter only refused
+// again, where the operator has to choose the item first.
+void tst_wItemSelectView::refusedMoveLeadsToItsList()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    TfmItemSort sort(fx->db->connection());
+    sort.show();
+    QVERIFY(activate(&sort));
+    auto *tree = child<QTreeWidget>(&sort, "tvBaseInfoTree");
+    auto *pressed = child<QPushButton>(&sort, button.toLatin1().constData());
+    QTRY_VERIFY(nodeNamed(tree, QStringLiteral("鸭肉")) && pressed->isEnabled());
+    clickNode(tree, nodeNamed(tree, QStringLiteral("禽类")));
+    QVERIFY(tabTo(pressed));
+    QTest::keyClick(pressed, Qt::Key_Space);
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("未选定物料信息,请选择物料信息。")});
+    QCOMPARE(QApplication::focusWidget(), sort.findChild<QWidget *>(list));
     QCOMPARE(tree->currentItem()->text(0), QStringLiteral("禽类"));
 }
 

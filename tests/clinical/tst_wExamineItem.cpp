@@ -50,6 +50,7 @@ private Q_SLOTS:
     void rights();
     void listFollowsTheEditor();
     void rangeChangedByKeyboard();
+    void rangeTakenUpByMouse();
     void enterWalkKeepsTheNote();
 
 private:
@@ -64,6 +65,8 @@ private:
     //! An editor on the item of the given keyword (its row in the opened list), or a new one.
     void openEditor(const QString &keyword = QString());
     void addRange(const QString &min, const QString &max, const QString &result, const QString &referTo = QString());
+    //! The BMI item's editor shown and active; the grid row of its range 超重 (-1 when not there).
+    int showOverweightRange();
     QStringList gridRow(int row) const;
     int count(const QString &sql) { return fx->scalarInt(sql); }
 
@@ -116,6 +119,19 @@ void tst_wExamineItem::addRange(const QString &min, const QString &max, const QS
     child<TvxCurEdit>(form.get(), "edtMax")->setText(max);
     child<QLineEdit>(form.get(), "edtResult")->setText(result);
     child<QToolButton>(form.get(), "btnDetailSave")->click();
+}
+
+int tst_wExamineItem::showOverweightRange()
+{
+    openEditor(QStringLiteral("BMI"));
+    form->show();
+    if (!activate(form.get()))
+        return -1;
+    auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    for (int row = 1; row < grid->RowCount() - 1; ++row)
+        if (grid->GetCellByKey(QStringLiteral("cResult"), row) == QStringLiteral("超重"))
+            return row;
+    return -1;
 }
 
 QStringList tst_wExamineItem::gridRow(int row) const
@@ -411,14 +427,9 @@ void tst_wExamineItem::listFollowsTheEditor()
 // the window that holds the editor) instead of into the range taken for editing.
 void tst_wExamineItem::rangeChangedByKeyboard()
 {
-    openEditor(QStringLiteral("BMI"));
-    form->show();
-    QVERIFY(activate(form.get()));
+    const int row = showOverweightRange();
+    QVERIFY(row > 0);
     auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
-    int row = 1;
-    while (row < grid->RowCount() - 1 && grid->GetCellByKey(QStringLiteral("cResult"), row) != QStringLiteral("超重"))
-        ++row;
-    QCOMPARE(grid->GetCellByKey(QStringLiteral("cResult"), row), QStringLiteral("超重"));
     clickRow(grid, row);
     auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
     QVERIFY(tabTo(edit));
@@ -435,6 +446,38 @@ void tst_wExamineItem::rangeChangedByKeyboard()
     QVERIFY(tabTo(child<QToolButton>(form.get(), "btnSaveAndClose")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("营养评价信息保存成功！")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
+                       .arg(form->Item()->ID())),
+             1);
+}
+
+// Breaks when 修改 clicked by the mouse (a tool button that takes no focus) disables the grid that
+// holds the focus and leaves Qt to hand it on to whatever comes next in the window (返回 in
+// 基础信息, where the next Enter closed it), instead of the range's first input.
+void tst_wExamineItem::rangeTakenUpByMouse()
+{
+    const int row = showOverweightRange();
+    QVERIFY(row > 0);
+    auto *grid = child<TvxStringGrid>(form.get(), "grdDetails");
+    clickRow(grid, row);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    auto *edit = child<QToolButton>(form.get(), "btnDetailEdit");
+    click(edit);
+    QCOMPARE(edit->text(), QStringLiteral("取消"));
+    QVERIFY(!grid->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(form.get(), "edtReferTo"));
+    // On by Enter to the range's 保存, which writes it; the record saved by its 保存.
+    QVERIFY(tabTo(child<QLineEdit>(form.get(), "edtResult")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    CommitText(QApplication::focusWidget(), QStringLiteral("超重Ⅰ度"));
+    auto *save = child<QToolButton>(form.get(), "btnDetailSave");
+    for (int i = 0; i < 6 && QApplication::focusWidget() != save; ++i)
+        press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), save);
+    press(Qt::Key_Return);
+    QCOMPARE(edit->text(), QStringLiteral("修改"));
+    QVERIFY(form->isVisible());
+    click(child<QToolButton>(form.get(), "btnSaveAndClose"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TExamineItem_Details WHERE cItemID = %1 AND cResult = '超重Ⅰ度'")
                        .arg(form->Item()->ID())),
              1);

@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "PaintWatch.h"
+#include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "wMedicalPatient.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -35,13 +38,19 @@ private Q_SLOTS:
     void rowClickReadsOnlyChangedRows_data();
     void rowClickReadsOnlyChangedRows();
     void closedWindowLetsGoOfTheRegister();
+    void openedAgainActsOnThePatientShown_data();
+    void openedAgainActsOnThePatientShown();
     void patientsBeyondTheFirstScreen_data();
     void patientsBeyondTheFirstScreen();
     void searchBeforeTheRestIsRead_data();
     void searchBeforeTheRestIsRead();
+    void searchChangedAsThePagesCome_data();
+    void searchChangedAsThePagesCome();
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
     void editByEnterTypesIntoTheForm();
+    void searchTypedWhileEditingKeepsOtherRows();
+    void patientAddedBeforeTheRestIsRead();
     void keysBeforeTheRestIsRead();
     void borderDoubleClickFitsTheWholeRegister();
 
@@ -348,7 +357,70 @@ void tst_wMedicalPatient::closedWindowLetsGoOfTheRegister()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(search->text(), QStringLiteral("P249"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
     QCOMPARE(shownCodes(), codes);
+}
+
+void tst_wMedicalPatient::openedAgainActsOnThePatientShown_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // written while the register is closed
+    QTest::addColumn<QString>("typed");     // typed into the search at once after it opens again
+    QTest::addColumn<QString>("current");   // the patient current once the register is whole
+    QTest::newRow("chosen beyond the first part") << QString() << QString() << QStringLiteral("P2500");
+    QTest::newRow("chosen patient deleted elsewhere")
+        << QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode = 'P2500'") << QString() << QStringLiteral("P0001");
+    QTest::newRow("search typed at once, matches beyond the first part")
+        << QString() << QStringLiteral("P24") << QStringLiteral("P2400");
+}
+
+// The register opened again makes the patient chosen before current again once the part holding
+// it is read; until then, and when it cannot be, the form beside the list shows the patient of
+// the current row, and a search typed at once makes its first match current once the list is
+// whole. Breaks when the form shows one patient while the current row, which 医嘱(N) acts on,
+// holds another, or when a search leaves the current row on the blank row below its matches.
+void tst_wMedicalPatient::openedAgainActsOnThePatientShown()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+    addPatients(2500);
+    QVERIFY(openActiveWindow());
+    QString clinicFor;
+    window->ShowClinicHook = [&](TDataObjectRoot *, TPatientInfo *patient) { clinicFor = patient->pPatientCode(); };
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    const auto currentName = [grid] {
+        const int row = grid->Row();
+        return row >= 1 && row < grid->RowCount() - 1 ? grid->GetCellByKey(QStringLiteral("cName"), row) : QString();
+    };
+    const auto formName = [this] {
+        TfmMedicalPatientInfo *info = window->InfoForm();
+        return info && !info->isHidden() ? child<QLabel>(info, "lblViewName")->text() : QString();
+    };
+    QVERIFY(tabTo(grid));
+    press(Qt::Key_Down);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
+    QTRY_COMPARE(formName(), QStringLiteral("甲2500"));
+
+    click(child<QToolButton>(window.get(), "btnClose"));
+    if (!elsewhere.isEmpty()) {
+        TOtherWorkstation other(*fx->db, elsewhere);
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    }
+    // The search is typed, and the form compared, before the event loop has run: before any
+    // page is read.
+    window->show();
+    if (!typed.isEmpty())
+        typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), typed);
+    QVERIFY(!window->ListComplete());
+    QCOMPARE(formName(), currentName());
+    QVERIFY(activate(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), grid->Row()), current);
+    QCOMPARE(formName(), currentName());
+    press(Qt::Key_N, Qt::AltModifier); // clicks 医嘱 a moment later, as the button shows its press
+    QTRY_COMPARE(clinicFor, current);
+    QCOMPARE(fx->messages.texts(), QStringList());
 }
 
 void tst_wMedicalPatient::patientsBeyondTheFirstScreen_data()
@@ -361,7 +433,7 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen_data()
 }
 
 // The window opens on its first screen of patients and reads the rest later. Breaks when a
-// search or a click before the rest is read misses a patient beyond the first screen, when the
+// search or a click before the rest is read never finds a patient beyond the first screen, when the
 // pages lose, repeat or reorder patients, or when a page read after another workstation wrote
 // hides that write from the next click (the latest operate time taken from the pages, which
 // were read after the write, instead of from the register as it was opened), or when a page is
@@ -389,9 +461,9 @@ void tst_wMedicalPatient::patientsBeyondTheFirstScreen()
         QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     }
     if (action == QLatin1String("search")) {
-        child<QLineEdit>(window.get(), "edtQueryKey")->setText(QStringLiteral("P2499"));
-        QCOMPARE(shownCodes(), QStringList{"P2499"});
+        typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("P2499"));
         QVERIFY(!window->ListComplete());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCodes(), QStringList{"P2499"}, 20000);
         child<QLineEdit>(window.get(), "edtQueryKey")->clear();
     } else if (action == QLatin1String("idle")) {
         QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
@@ -444,11 +516,13 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead_data()
     QTest::newRow("a name part of more than a screen") << QStringLiteral("甲") << false << everyJia;
 }
 
-// A search typed as soon as the register opens answers from the database for the patients the
-// pages have not read yet. Breaks when it reads the whole register first, when it shows other
-// patients than the same search over the whole register (initials stored or not, letter case,
-// frozen patients, a number matched inside, digits in a name or its initials), or when the
-// pages read afterwards repeat, drop or reorder the rows it showed.
+// A search typed as soon as the register opens is answered at once from the patients read so
+// far, and the pages bring in the other matches as they read them. Breaks when a keystroke reads
+// from the database (it then waits on the server), when it shows other patients than the same
+// search over the rows read, or when, once the register is in, the grid holds other patients
+// than the same search over the whole register (initials stored or not, letter case, frozen
+// patients, a number matched inside, digits in a name or its initials), some twice or out of
+// key order.
 void tst_wMedicalPatient::searchBeforeTheRestIsRead()
 {
     QFETCH(QString, key);
@@ -464,17 +538,83 @@ void tst_wMedicalPatient::searchBeforeTheRestIsRead()
                                 "('Q0004', '李四', 0, '2027-01-06 08:00:00', 'LS9')"));
     window = std::make_unique<TfmMedicalPatient>();
     window->SetManager(manager.get());
+    const TClientDataSet *list = manager->PatientInfos()->DataSet();
+    const int firstPart = list->RecordCount();
+    QSet<QString> held;
+    for (int r = 0; r < firstPart; ++r)
+        held.insert(list->Value(r, list->FieldIndex(QStringLiteral("cPatientCode"))).toString());
     if (frozenToo)
         click(child<QCheckBox>(window.get(), "cbInUse"));
     typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), key);
     QVERIFY(!window->ListComplete());
-    const QStringList atOnce = shownCodes();
-    if (codes.size() <= 100)
-        QCOMPARE(atOnce, codes);
-    else // a screen and more at once, the rest as the pages come
-        QVERIFY2(atOnce.size() >= 100 && atOnce == codes.mid(0, atOnce.size()), qPrintable(atOnce.join(u' ').left(200)));
+    QCOMPARE(list->RecordCount(), firstPart);
+    QStringList atOnce;
+    std::copy_if(codes.cbegin(), codes.cend(), std::back_inserter(atOnce), [&](const QString &c) { return held.contains(c); });
+    QCOMPARE(shownCodes(), atOnce);
 
     QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QCOMPARE(shownCodes(), codes);
+    // No blank row among them: the grid's rows are the matches and its one blank row below.
+    if (!codes.isEmpty())
+        QCOMPARE(child<TvxStringGrid>(window.get(), "GrdPatientManager")->RowCount(), codes.size() + 2);
+}
+
+void tst_wMedicalPatient::searchChangedAsThePagesCome_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<QStringList>("codes");
+    // Patients whose number ends in 7 are frozen.
+    const auto matches = [](const QString &key, bool frozenToo) {
+        QStringList codes;
+        for (int i = 1; i <= 2500; ++i) {
+            if (QStringLiteral("甲%1").arg(i).contains(key) && (frozenToo || i % 10 != 7))
+                codes << QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+        }
+        return codes;
+    };
+    QTest::newRow("typed on") << QStringLiteral("甲1") << QStringLiteral("2") << matches(QStringLiteral("甲12"), false);
+    QTest::newRow("taken back") << QStringLiteral("甲12") << QStringLiteral("backspace") << matches(QStringLiteral("甲1"), false);
+    QTest::newRow("frozen ticked") << QStringLiteral("甲1") << QStringLiteral("box") << matches(QStringLiteral("甲1"), true);
+    QTest::newRow("emptied") << QStringLiteral("甲2") << QStringLiteral("clear") << matches(QStringLiteral("甲"), false);
+}
+
+// The key or the check box changed after the pages have brought some matches and before the
+// whole register is in. Breaks when a match of the earlier key or box state stays or joins
+// later, when one of the new state is missing, or when a patient shows twice or out of order.
+void tst_wMedicalPatient::searchChangedAsThePagesCome()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, later);
+    QFETCH(QStringList, codes);
+    addPatients(2500);
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cInUse = 1 WHERE cPatientCode LIKE '%7'"));
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->show();
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    auto *search = child<QLineEdit>(window.get(), "edtQueryKey");
+    // The change comes in the pass after the first page that brings matches.
+    bool changed = false, wholeBefore = false;
+    QMetaObject::Connection joined = connect(grid->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        disconnect(joined);
+        QTimer::singleShot(0, this, [&] {
+            wholeBefore = window->ListComplete();
+            if (later == QLatin1String("backspace"))
+                QTest::keyClick(search, Qt::Key_Backspace);
+            else if (later == QLatin1String("box"))
+                click(child<QCheckBox>(window.get(), "cbInUse"));
+            else if (later == QLatin1String("clear"))
+                click(child<QToolButton>(window.get(), "btnClearCode"));
+            else
+                typeKeys(search, later);
+            changed = true;
+        });
+    });
+    // Typed before the event loop has run, so before any page is read.
+    typeKeys(search, key);
+    QTRY_VERIFY_WITH_TIMEOUT(changed && window->ListComplete(), 20000);
+    QVERIFY2(!wholeBefore, "the register was whole before the change");
     QCOMPARE(shownCodes(), codes);
 }
 
@@ -488,7 +628,8 @@ void tst_wMedicalPatient::failedReadShowsNoOldRows_data()
 
 // Breaks when a read of the register that fails (a session the server ended, a table gone)
 // leaves the rows of the last read on screen as if they were its answer, fails without a word,
-// or does not name a lost connection as such.
+// or does not name a lost connection as such; or when a key typed in the search waits on the
+// database rather than showing the matches among the patients read.
 void tst_wMedicalPatient::failedReadShowsNoOldRows()
 {
     QFETCH(QString, action);
@@ -512,8 +653,14 @@ void tst_wMedicalPatient::failedReadShowsNoOldRows()
         window->SetManager(manager.get());
     else if (action == QLatin1String("click"))
         ::clickRow(child<TvxStringGrid>(window.get(), "GrdPatientManager"), 1);
-    else
-        QTest::keyClicks(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("P0"));
+    if (action == QLatin1String("search")) {
+        // The key is answered from the patients read, without the database; the page read
+        // after it fails.
+        QTest::keyClicks(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("P01"));
+        QCOMPARE(shownCodes().size(), 51);
+        QVERIFY(fx->messages.texts().isEmpty());
+        QTRY_COMPARE(shownCodes(), QStringList());
+    }
     QCOMPARE(shownCodes(), QStringList());
     const QString said = fx->messages.texts().join(QLatin1Char('\n'));
     QVERIFY2(said.contains(fx->db->isPostgres() ? QStringLiteral("连接已断开") : QStringLiteral("数据库操作出现错误")),
@@ -542,6 +689,68 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
     press(Qt::Key_End);
     typeKeys(name, QStringLiteral("丰"));
     QCOMPARE(name->text(), QStringLiteral("张三丰"));
+}
+
+// A search typed while a patient is edited changes the rows under the form; the save then writes
+// the patient's own row, if shown. Breaks when the save writes over the row that now stands where
+// the patient's stood (another patient then vanishes from the grid, and the edited one shows
+// under a search that does not find it).
+void tst_wMedicalPatient::searchTypedWhileEditingKeepsOtherRows()
+{
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("李四"), 0);
+    addPatient(QStringLiteral("0000000003"), QStringLiteral("赵六"), 0);
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cGender = '男', cBirth = '1970-01-01'"));
+    QVERIFY(openActiveWindow());
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QTRY_COMPARE(shownNames(), (QStringList{"张三", "李四", "赵六"}));
+    ::clickRow(grid, 2);
+    click(child<QToolButton>(window.get(), "btnModifie"));
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info && info->EditMode());
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("z"));
+    QCOMPARE(shownNames(), (QStringList{"张三", "赵六"}));
+    typeOver(child<QLineEdit>(info, "edtCaseNo"), QStringLiteral("ZY9"));
+    click(child<QPushButton>(info, "btnSave1"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cCaseNo = 'ZY9' AND cName = '李四'")), 1);
+    QCOMPARE(shownNames(), (QStringList{"张三", "赵六"}));
+    click(child<QToolButton>(window.get(), "btnClearCode"));
+    QCOMPARE(shownNames(), (QStringList{"张三", "李四", "赵六"}));
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cCaseNo"), 2), QStringLiteral("ZY9"));
+}
+
+// A patient added before the pages have read the whole register. Breaks when the rows the pages
+// bring afterwards join after the new patient's row rather than before it (the register then
+// shows out of key order), or when the new patient shows twice.
+void tst_wMedicalPatient::patientAddedBeforeTheRestIsRead()
+{
+    addPatients(30000);
+    // Numbers of digits, which the next patient's number counts on from.
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cPatientCode = '00000' || substr(cPatientCode, 2)"));
+    QVERIFY(openActiveWindow());
+    click(child<QToolButton>(window.get(), "btnAdd"));
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(info, "edtName"));
+    CommitText(QApplication::focusWidget(), QStringLiteral("刘备"));
+    // Keys that let no page be read meanwhile: Tab to 性别 and Down to its first item.
+    QCOMPARE(press(Qt::Key_Tab), child<QComboBox>(info, "cmbGender"));
+    press(Qt::Key_Down);
+    QCOMPARE(child<QComboBox>(info, "cmbGender")->currentText(), QStringLiteral("男"));
+    typeOver(child<TvxCurEdit>(info, "edtAge"), QStringLiteral("50"));
+    QVERIFY(!window->ListComplete());
+    click(child<QPushButton>(info, "btnSave1"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")), 30001);
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QList<int> keys;
+    for (int r = 1; r < grid->RowCount() - 1; ++r) {
+        if (const QString key = grid->GetCellByKey(QStringLiteral("@cID"), r); !key.isEmpty())
+            keys.append(key.toInt());
+    }
+    QCOMPARE(keys.size(), 30001);
+    QVERIFY(std::adjacent_find(keys.cbegin(), keys.cend(), std::greater_equal<int>()) == keys.cend());
+    QCOMPARE(shownNames().last(), QStringLiteral("刘备"));
 }
 
 // The keys show the patient they reach while the rest of the register is still being read, and

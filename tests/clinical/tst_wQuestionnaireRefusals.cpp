@@ -67,7 +67,8 @@ private Q_SLOTS:
     void okOnAnUnfinishedFormLeadsToTheFirstOpenQuestion_data()
     {
         QTest::addColumn<QString>("form");
-        // "group:choice" clicks a choice, "spinner=value" types a value over the spinner's.
+        // "group:choice" clicks a choice, "spinner=value" types a value over the spinner's, "box+"
+        // ticks a check box.
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("openQuestion"); // the control the focus is led to, or its box
@@ -88,6 +89,10 @@ private Q_SLOTS:
         QTest::newRow("PG-SGA, weight open") << "PG-SGA" << QStringList{} << "PG-SGA调查表还没有完成。" << "udWeight_1m";
         QTest::newRow("PG-SGA, intake open") << "PG-SGA" << QStringList{"udWeight_1m=62"} << "PG-SGA调查表还没有完成。"
                                              << "rgQ2_1";
+        // Item 7 is scored from the muscle rows: a graded fat row leaves it open at the first one.
+        QTest::newRow("PG-SGA, muscle open") << "PG-SGA"
+                                             << QStringList{"udWeight_1m=62", "rgQ2_1:0", "rgQ2_2:0", "chkQ3_1+", "rgQ4:0", "rgQ7_1:1"}
+                                             << "PG-SGA调查表还没有完成。" << "rgQ7_4";
         QTest::newRow("SGA, third item open") << "SGA" << QStringList{"RadioGroup1:0", "RadioGroup2:1"}
                                               << "SGA评价还没有完成。" << "RadioGroup3_0";
     }
@@ -108,6 +113,10 @@ private Q_SLOTS:
                 typeOver(Control(dialog, answer.left(at)), answer.mid(at + 1));
                 continue;
             }
+            if (answer.endsWith(QLatin1Char('+'))) {
+                Tick(dialog, answer.chopped(1));
+                continue;
+            }
             const QStringList parts = answer.split(QLatin1Char(':'));
             Choose(dialog, parts.at(0), parts.at(1).toInt());
         }
@@ -115,9 +124,12 @@ private Q_SLOTS:
         QCOMPARE(enterAnsweringBox(Control(dialog, QStringLiteral("btnOK"))), message);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QWidget *led = Control(dialog, openQuestion);
         QWidget *focused = QApplication::focusWidget();
-        QVERIFY2(focused && (focused == led || led->isAncestorOf(focused)),
+        // A row of choices may be a group of buttons laid in a grid, with no box of its own.
+        const auto *group = dialog->findChild<QButtonGroup *>(openQuestion);
+        QWidget *led = group ? nullptr : Control(dialog, openQuestion);
+        const bool there = focused && (group ? group->buttons().contains(focused) : focused == led || led->isAncestorOf(focused));
+        QVERIFY2(there,
                  qPrintable(QStringLiteral("the focus is on %1").arg(focused ? focused->objectName() : QStringLiteral("nothing"))));
     }
 };

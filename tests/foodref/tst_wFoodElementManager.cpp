@@ -417,7 +417,8 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
 // the event loop runs; what needs every row must still see every row. Would break if the rest never
 // came or came twice, if the count were short, if fitting the columns or a sort by a title worked
 // over the rows read so far, read the rest in the click's own pass or lost a click that came
-// meanwhile, or if the current row moved as the parts came in.
+// meanwhile, if the rows that waited for the last part joined the grid in the pass that read it,
+// or if the current row moved as the parts came in.
 void tst_wFoodElementManager::wholeTableThroughTheGrid()
 {
     QFETCH(Kind, kind);
@@ -477,6 +478,13 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     queryAgain();
     clickTitle(grid, QStringLiteral("cFoodCode"));
     QVERIFY(!form->ListComplete());
+    // The pass that reads the last part does not also put every row that waited for it in the
+    // grid: they join in a pass of their own.
+    QDeadlineTimer readGuard(20000);
+    while (!form->ListComplete() && !readGuard.hasExpired())
+        QCoreApplication::processEvents();
+    QVERIFY(form->ListComplete());
+    QVERIFY(grid->RowCount() - 2 < foods);
     QTRY_VERIFY(!form->WholeListWorkPending());
     QCOMPARE(grid->RowCount() - 2, foods);
     QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));

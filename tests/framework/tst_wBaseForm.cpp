@@ -14,6 +14,7 @@
 #include "wTvxStringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +85,9 @@ public:
         for (QWidget *w : std::initializer_list<QWidget *>{first, second, memo, value, combo, password, grid, store, ok, check})
             layout->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        // The entry rows' 保存 and the dialog's 确定 are where Enter through the fields leads.
+        MarkEnterStep(store);
+        MarkEnterStep(ok);
         // A check of the form's own: an empty second field is refused in a box raised on the
         // form, and the focus is put into that field.
         connect(check, &QToolButton::clicked, this, [this] {
@@ -233,6 +237,46 @@ public:
     int opened = 0;
 };
 
+//! A window with a form laid in it: the form's list, entry and commands (删除 of a line, a tool
+//! button, a check box, its 保存), then the window's 返回.
+class TLaidFormWindow : public TBaseForm
+{
+public:
+    TLaidFormWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        part = new TBaseForm(this);
+        part->setWindowFlags(Qt::Widget);
+        auto *inner = new QVBoxLayout(part);
+        grid = new TvxStringGrid(part);
+        entry = new QLineEdit(part);
+        remove = new QPushButton(QStringLiteral("删除"), part);
+        tool = new QToolButton(part);
+        tool->setText(QStringLiteral("检查"));
+        tool->setFocusPolicy(Qt::TabFocus);
+        check = new QCheckBox(QStringLiteral("停用"), part);
+        last = new QLineEdit(part);
+        save = new QPushButton(QStringLiteral("保存"), part);
+        MarkEnterStep(save);
+        for (QWidget *w : std::initializer_list<QWidget *>{grid, entry, remove, tool, check, last, save})
+            inner->addWidget(w);
+        back = new QPushButton(QStringLiteral("返回(&X)"), this);
+        layout->addWidget(part);
+        layout->addWidget(back);
+        connect(back, &QPushButton::clicked, this, &QDialog::reject);
+        FormCreate();
+    }
+    TBaseForm *part;
+    TvxStringGrid *grid;
+    QLineEdit *entry;
+    QPushButton *remove;
+    QToolButton *tool;
+    QCheckBox *check;
+    QLineEdit *last;
+    QPushButton *save;
+    QPushButton *back;
+};
+
 } // namespace
 
 class tst_wBaseForm : public QObject
@@ -265,6 +309,10 @@ private Q_SLOTS:
     void tabLeavesAnOpenList();
     void buttonThatOpensAWindow_data();
     void buttonThatOpensAWindow();
+    void enterStopsOnlyAtDeclaredSteps();
+    void opensNeverOnItsClose_data();
+    void opensNeverOnItsClose();
+    void lostFocusStaysInItsPart();
 };
 
 // Breaks when a window whose Tab order begins with a button opens on it: typing goes nowhere and
@@ -281,6 +329,92 @@ void tst_wBaseForm::opensInItsFirstEntry()
     chosen.show();
     QVERIFY(QTest::qWaitForWindowActive(&chosen));
     QCOMPARE(QApplication::focusWidget(), chosen.note);
+}
+
+// Breaks when Enter's move-on stops on a button the form did not declare a step of its walk (the
+// next Enter deleted a line or left the window), passes over a check box, or skips the declared
+// 保存; or when Tab no longer reaches a passed-over button, or Enter there no longer runs it.
+void tst_wBaseForm::enterStopsOnlyAtDeclaredSteps()
+{
+    TLaidFormWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy removed(window.remove, &QPushButton::clicked);
+    QSignalSpy saved(window.save, &QPushButton::clicked);
+    QSignalSpy left(&window, &QDialog::rejected);
+    window.entry->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Return), static_cast<QWidget *>(window.check));
+    QCOMPARE(press(Qt::Key_Return), static_cast<QWidget *>(window.last));
+    QCOMPARE(press(Qt::Key_Return), static_cast<QWidget *>(window.save));
+    press(Qt::Key_Return);
+    QCOMPARE(saved.count(), 1);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(press(Qt::Key_Return) != window.back);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(left.count(), 0);
+    window.entry->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Tab), static_cast<QWidget *>(window.remove));
+    press(Qt::Key_Return);
+    QCOMPARE(removed.count(), 1);
+    QVERIFY(window.isVisible());
+}
+
+void tst_wBaseForm::opensNeverOnItsClose_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("step");
+    QTest::addColumn<QString>("opensOn");
+    QTest::newRow("its list") << true << true << "grid";
+    QTest::newRow("its declared end") << false << true << "save";
+    QTest::newRow("its first function") << false << false << "remove";
+}
+
+// Breaks when a window without an entry opens on its first stop, 返回, where one Enter closed it.
+void tst_wBaseForm::opensNeverOnItsClose()
+{
+    QFETCH(bool, list);
+    QFETCH(bool, step);
+    QFETCH(QString, opensOn);
+    TBaseForm window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *back = new QPushButton(QStringLiteral("返回(&X)"), &window);
+    auto *remove = new QPushButton(QStringLiteral("删除"), &window);
+    remove->setObjectName(QStringLiteral("remove"));
+    auto *grid = new TvxStringGrid(&window);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setVisible(list);
+    auto *save = new QPushButton(QStringLiteral("确定"), &window);
+    save->setObjectName(QStringLiteral("save"));
+    if (step)
+        MarkEnterStep(save);
+    for (QWidget *w : std::initializer_list<QWidget *>{back, remove, grid, save})
+        layout->addWidget(w);
+    window.FormCreate();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), opensOn);
+}
+
+// Breaks when the focus a disabled or hidden control held is handed on by Qt's own order, out of
+// the laid form that held it, to the window's 返回 (where the next Enter left the window) or to a
+// button that Enter would run.
+void tst_wBaseForm::lostFocusStaysInItsPart()
+{
+    TLaidFormWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The last stop of the part: Qt's next would be 返回.
+    window.save->setFocus(Qt::TabFocusReason);
+    window.save->setEnabled(false);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.grid));
+    window.grid->setFocus(Qt::MouseFocusReason);
+    window.grid->setEnabled(false);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.entry));
+    window.grid->setEnabled(true);
+    window.last->setFocus(Qt::MouseFocusReason);
+    window.last->hide();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.grid));
 }
 
 // Breaks when Tab stops on a box the operator cannot type in (what is typed next goes nowhere),

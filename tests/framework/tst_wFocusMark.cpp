@@ -5,10 +5,15 @@
 #include "FocusPicture.h"
 #include "Hand.h"
 #include "TestModal.h"
+#include "TestSupport.h"
 #include "wBaseForm.h"
 #include "wTvxStringGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,7 +33,20 @@ private Q_SLOTS:
     void cleanup() { VerifyModalsAnswered(); }
     void focusShows_data();
     void focusShows();
+    void focusShowsHoweverItCame_data();
+    void focusShowsHoweverItCame();
 };
+
+namespace {
+
+//! A form whose refusal the test can give, as a form's OK gives it.
+class TRefusingForm : public TBaseForm
+{
+public:
+    using TBaseForm::RefuseAt;
+};
+
+} // namespace
 
 void tst_wFocusMark::focusShows_data()
 {
@@ -106,6 +124,73 @@ void tst_wFocusMark::focusShows()
     press(Qt::Key_Tab);
     QVERIFY(!target->hasFocus());
     QVERIFY2(ShowsFocusPlainly(focused, target->grab().toImage()), qPrintable(control + QStringLiteral(" shows no plain focus mark")));
+}
+
+void tst_wFocusMark::focusShowsHoweverItCame_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("arrival");
+    for (const char *control : {"drop-down list", "check box", "radio button"})
+        for (const char *arrival : {"Tab", "Alt letter", "refusal", "first focus", "click"})
+            if (qstrcmp(arrival, "click") || qstrcmp(control, "drop-down list")) // a click drops the list down
+                QTest::addRow("%s by %s", control, arrival) << QString::fromLatin1(control) << QString::fromLatin1(arrival);
+}
+
+// Would break if a drop-down list or a choice showed its focus only once Tab had been pressed in
+// the window: led there by its Alt letter, by a refusal or as the window's first focus, it held the
+// focus with nothing to show it, and the operator typed or pressed Space blind.
+void tst_wFocusMark::focusShowsHoweverItCame()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, arrival);
+    TRefusingForm form;
+    TMessageRecorder messages;
+    auto *layout = new QVBoxLayout(&form);
+    QWidget *target = nullptr;
+    if (control == QLatin1String("drop-down list")) {
+        auto *label = new QLabel(QStringLiteral("性别(&G)"), &form);
+        auto *combo = new QComboBox(&form);
+        combo->addItems({QStringLiteral("男"), QStringLiteral("女")});
+        label->setBuddy(combo);
+        layout->addWidget(label);
+        target = combo;
+    } else if (control == QLatin1String("check box")) {
+        target = new QCheckBox(QStringLiteral("冻结(&G)"), &form);
+    } else {
+        target = new QRadioButton(QStringLiteral("3个月内(&G)"), &form);
+    }
+    layout->addWidget(target);
+    auto *other = new QLineEdit(&form);
+    layout->addWidget(other);
+    form.resize(400, 200);
+    if (arrival == QLatin1String("first focus")) {
+        form.show();
+        QVERIFY(activate(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+    } else {
+        form.show();
+        QVERIFY(activate(&form));
+        other->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), other);
+        if (arrival == QLatin1String("Tab")) {
+            QVERIFY(tabTo(target));
+        } else if (arrival == QLatin1String("Alt letter")) {
+            press(Qt::Key_G, Qt::AltModifier);
+        } else if (arrival == QLatin1String("click")) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(8, target->height() / 2));
+        } else {
+            form.RefuseAt(target, TMessageSink::Kind::Information, QStringLiteral("性别"), QStringLiteral("请选择性别。"));
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("请选择性别。")});
+        }
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::qWait(20);
+    const QImage focused = target->grab().toImage();
+    other->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!target->hasFocus());
+    QTest::qWait(20);
+    QVERIFY2(ShowsFocusPlainly(focused, target->grab().toImage()),
+             qPrintable(control + QStringLiteral(" focused by ") + arrival + QStringLiteral(" shows no plain focus mark")));
 }
 
 QTEST_MAIN(tst_wFocusMark)

@@ -8,6 +8,8 @@
 #include "wAuthorizeForms.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void refusalLeadsToItsField_data();
     void refusalLeadsToItsField();
     void existingAccount();
+    void enterFromTheGroupsKeepsTheMembership();
     void failedSaveLeavesNoDigestBehind();
 
 private:
@@ -229,6 +232,31 @@ void tst_wAuthorizeForms::existingAccount()
     auto login = db->engine()->NewObject<TUser>();
     QCOMPARE(login->CheckLogin(QStringLiteral("nurse"), QStringLiteral("pw2")), int(TUser::LoginAccepted));
     QCOMPARE(login->Remark(), QStringLiteral("夜班"));
+}
+
+// Would break if Enter's move-on from the account's group list stopped on 删除 beside it, where
+// the next Enter took the operator out of the group at once.
+void tst_wAuthorizeForms::enterFromTheGroupsKeepsTheMembership()
+{
+    const int group = AddGroup(*db, QStringLiteral("护士组"));
+    Join(*db, nurse, group);
+    auto user = db->engine()->NewObject<TUser>();
+    user->SetID(nurse);
+    user->Load();
+    TfmBaseAuthorize form;
+    const auto closeFirst = qScopeGuard([&form] { form.reject(); });
+    form.SetUser(user.get());
+    form.show();
+    QVERIFY(activate(&form));
+    auto *groups = child<QListWidget>(&form, "lvGroup");
+    QVERIFY(clickTab(child<QTabWidget>(&form, "pcAccount"), QStringLiteral("隶属")));
+    QCOMPARE(groups->count(), 1);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualItemRect(groups->item(0)).center());
+    QCOMPARE(QApplication::focusWidget(), groups);
+    for (int i = 0; i < 3 && form.isVisible(); ++i)
+        press(Qt::Key_Return);
+    QVERIFY(!messages->texts().contains(QStringLiteral("为了系统管理需要，管理员组必须保留一位操作员。")));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BaseOP_Group WHERE cOGOPID = %1").arg(nurse)).toInt(), 1);
 }
 
 // Would break if the database's echo of the refused row (PostgreSQL's "Failing row contains",

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void newPatientByHand();
     void visitRecordByHand();
     void visitRecordByEnter();
+    void clinicStaysUnderEnter();
     void screeningsByHand_data();
     void screeningsByHand();
     void evaluationRangeByHand();
@@ -329,6 +330,39 @@ void tst_wClinicByHandScenario::visitRecordByEnter()
     const QString content = column(QStringLiteral("SELECT cContent FROM TMedicalRecord")).value(0);
     QVERIFY2(content.contains(QStringLiteral("食欲好转。\n")), qPrintable(content));
     QVERIFY2(!content.contains(QStringLiteral("\n\n")), qPrintable(content));
+}
+
+// Would break if the clinic view opened with the focus on its 返回, or if Enter's move-on from a
+// tab's list stopped there: the next Enter closed the view, with what was typed in it.
+void tst_wClinicByHandScenario::clinicStaysUnderEnter()
+{
+    addPatient();
+    inClinic([&](TfmMedicalPatient *, TfmNutritionalAssessmentManager *clinic) {
+        auto *back = child<QAbstractButton>(clinic, "btnClose");
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY2(first && clinic->isAncestorOf(first) && first != back,
+                 qPrintable(QStringLiteral("the clinic opens on ") + (first ? first->objectName() : QStringLiteral("nothing"))));
+        for (int i = 0; i < 3; ++i) {
+            QWidget *now = press(Qt::Key_Return);
+            QVERIFY2(clinic->isVisible(), "Enter closed the clinic view");
+            QVERIFY(now != back);
+        }
+        // From the visit list of its tab, with a visit's title typed and not saved.
+        QVERIFY(clickTab(child<QTabWidget>(clinic, "pgc1"), QStringLiteral("就诊记录")));
+        press(Qt::Key_N, Qt::AltModifier);
+        TBaseForm *visit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((visit = child<QWidget>(clinic, "pnlMedicalRecord")->findChild<TBaseForm *>()) && visit->isVisible(),
+                                 TestModal::kLaterMs);
+        typeKeys(QApplication::focusWidget(), QStringLiteral("复诊"));
+        auto *visits = child<TvxStringGrid>(clinic, "grdMedicalRecord");
+        QVERIFY(tabTo(visits));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(press(Qt::Key_Return) != back);
+            QVERIFY2(clinic->isVisible(), "Enter closed the clinic view");
+        }
+        QCOMPARE(child<QLineEdit>(visit, "edtTitle")->text(), QStringLiteral("复诊"));
+        click(back);
+    });
 }
 
 void tst_wClinicByHandScenario::screeningsByHand_data()

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void escapeFollowsThePanel();
     void sharedKeyForTheListOnTop();
     void enterInAListKeepsItOpen();
+    void dialogGivesTheFocusBackToItsFunction();
     void coveredListTakesNoKeys();
     void escapeInTheReportManager_data();
     void escapeInTheReportManager();
@@ -422,6 +423,23 @@ void tst_wModuleKvs::enterInAListKeepsItOpen()
 
 // Would break if Alt+N, which the 新建(&N) of both lists of the recipe window carry, made a new
 // record in the list that the other one covers, out of the operator's sight.
+// Would break if the focus fell on 返回 when a dialog a function opened (the privilege manager,
+// opened at once by the system module) closed: one Enter there left the module window.
+void tst_wModuleKvs::dialogGivesTheFocusBackToItsFunction()
+{
+    auto window = adminWindow(TfmModuleKvs::kSystem);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Activated() && f->closedManagers.size() == 1, TestModal::kLaterMs);
+    QVERIFY(activate(window.get()));
+    TqrFuntionSpeedButton *function = window->FunctionPanel()->GetButton(0);
+    QCOMPARE(QApplication::focusWidget(), function);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(f->closedManagers.size(), 2);
+    QVERIFY(activate(window.get()));
+    QVERIFY(window->isVisible());
+    QCOMPARE(QApplication::focusWidget(), function);
+}
+
 void tst_wModuleKvs::sharedKeyForTheListOnTop()
 {
     auto shown = adminWindow(TfmModuleKvs::kRecipe);

@@ -26,8 +26,8 @@ private Q_SLOTS:
     void changeThroughTheForm();
     void administratorSetsPassword_data();
     void administratorSetsPassword();
-    void emptyPasswordLeadsBackToIt_data();
-    void emptyPasswordLeadsBackToIt();
+    void refusedPasswordLeadsBackToIt_data();
+    void refusedPasswordLeadsBackToIt();
 
 private:
     bool canLogIn(const QString &password);
@@ -207,21 +207,29 @@ void tst_wUserPasswordChange::administratorSetsPassword()
         QVERIFY(canLogIn(loginWith));
 }
 
-void tst_wUserPasswordChange::emptyPasswordLeadsBackToIt_data()
+void tst_wUserPasswordChange::refusedPasswordLeadsBackToIt_data()
 {
     QTest::addColumn<bool>("reset"); // the administrator's dialog, else the operator's own
     QTest::addColumn<QString>("typed");
-    QTest::newRow("own, blanks") << false << "   ";
-    QTest::newRow("own, nothing") << false << "";
-    QTest::newRow("administrator's, blanks") << true << "  ";
+    QTest::addColumn<QString>("typedAgain");
+    QTest::addColumn<QString>("message");
+    const QString empty = QStringLiteral("新密码不能为空，请重新输入！");
+    QTest::newRow("own, blanks") << false << "   " << "   " << empty;
+    QTest::newRow("own, nothing") << false << "" << "" << empty;
+    QTest::newRow("administrator's, blanks") << true << "  " << "  " << empty;
+    QTest::newRow("own, two different texts") << false << "new 1" << "new 2" << QStringLiteral("新密码输入不一致，请重新输入！");
+    QTest::newRow("administrator's, two different texts") << true << "reset 1" << "reset 2"
+                                                          << QStringLiteral("密码不一致，请确认后再重试！");
 }
 
-// The refusal leads to the new password, its blanks chosen to be typed over: left on the button,
+// The refusal leads to the new password, its text chosen to be typed over: left on the button,
 // the next Enter only refused again.
-void tst_wUserPasswordChange::emptyPasswordLeadsBackToIt()
+void tst_wUserPasswordChange::refusedPasswordLeadsBackToIt()
 {
     QFETCH(bool, reset);
     QFETCH(QString, typed);
+    QFETCH(QString, typedAgain);
+    QFETCH(QString, message);
     auto user = db->engine()->NewObject<TUser>();
     QCOMPARE(user->CheckLogin(QStringLiteral("dietitian"), QStringLiteral("old pw")), int(TUser::LoginAccepted));
     std::unique_ptr<TBaseForm> dialog;
@@ -240,10 +248,9 @@ void tst_wUserPasswordChange::emptyPasswordLeadsBackToIt()
     QTest::mouseClick(first, Qt::LeftButton);
     QTest::keyClicks(first, typed);
     QTest::mouseClick(second, Qt::LeftButton);
-    QTest::keyClicks(second, typed);
+    QTest::keyClicks(second, typedAgain);
 
-    QCOMPARE(enterAnsweringBox(Child<QPushButton>(dialog.get(), reset ? "btnSave" : "btnOK")),
-             QStringLiteral("新密码不能为空，请重新输入！"));
+    QCOMPARE(enterAnsweringBox(Child<QPushButton>(dialog.get(), reset ? "btnSave" : "btnOK")), message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
     QCOMPARE(QApplication::focusWidget(), first);
