@@ -5,11 +5,13 @@
 #include "uTDataService.h"
 #include "uTMessages.h"
 #include "uTUser.h"
+#include "wFormEntry.h"
 
 TfmUserPasswordChange::TfmUserPasswordChange(QWidget *owner, bool allowEmpty)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmUserPasswordChange>()), m_allowEmpty(allowEmpty)
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnOK);
     connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TfmUserPasswordChange::btnOKClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
@@ -63,6 +65,7 @@ TfmBaseUpdatePassword::TfmBaseUpdatePassword(QWidget *owner)
     : TBaseForm(owner), ui(std::make_unique<Ui::TfmBaseUpdatePassword>())
 {
     ui->setupUi(this);
+    MarkEnterStep(ui->btnSave);
     connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfmBaseUpdatePassword::btnSaveClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
