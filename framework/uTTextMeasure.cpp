@@ -323,8 +323,10 @@ void TTextMeasure::SetWorker(const QString &program, const QStringList &argument
 
 void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
 {
-    worker().stop();
     TSettings &s = settings();
+    // The data limit is the helper's own, set when it starts; the others are read here.
+    if (maxDataBytes >= 0 && maxDataBytes != s.maxDataBytes)
+        worker().stop();
     if (deadlineMs >= 0)
         s.deadlineMs = deadlineMs;
     if (maxDataBytes >= 0)

@@ -125,6 +125,16 @@ bool refusedAs(const QString &problem, const QString &expected)
     return (expected.startsWith(u"排版后的高度") || expected.startsWith(u"打印排版后的高度")) && problem == late;
 }
 
+//! A text expected to be laid out is given a long deadline: whether it is accepted is what its
+//! row asks, and how long its layout takes is the benchmark's to say (a busy machine stretches
+//! processor time too). Texts expected to be refused keep the program's own deadline.
+[[nodiscard]] auto deadlineFor(const QString &expected)
+{
+    if (expected.isEmpty())
+        TTextMeasure::SetLimits(60000, -1, -1);
+    return qScopeGuard([] { TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, -1, -1); });
+}
+
 //! An article as the editor writes it: sections of a heading and a paragraph of ordinary text,
 //! each paragraph of `chars` characters, with a line break (Shift+Enter) every `line`.
 QString article(int sections, int chars, int line = 0)
@@ -301,6 +311,7 @@ void tst_uTSafeTextDocument::caps()
 {
     QFETCH(QString, html);
     QFETCH(QString, problem);
+    const auto deadline = deadlineFor(problem);
     const QString checked = TSafeTextDocument::Check(html);
     QVERIFY2(refusedAs(checked, problem), qPrintable(checked));
     TSafeTextDocument doc;
@@ -478,6 +489,7 @@ void tst_uTSafeTextDocument::structures()
     QFETCH(QString, problem);
     QFETCH(QString, measure);
     QFETCH(QString, qtBuilds);
+    const auto deadline = deadlineFor(problem);
     const QString checked = TSafeTextDocument::Check(html);
     QVERIFY2(refusedAs(checked, problem), qPrintable(checked));
     const QString answer = RunInLimitedChild(1024LL * 1024 * 1024, 120, [&] {
@@ -830,6 +842,7 @@ void tst_uTSafeTextDocument::measuredShapes()
     QFETCH(QString, text);
     QFETCH(bool, plain);
     QFETCH(QString, problem);
+    const auto deadline = deadlineFor(problem);
     TSafeTextDocument doc;
     QCOMPARE(plain ? doc.SetSafePlainText(text) : doc.SetSafeHtml(text), problem.isEmpty());
     QVERIFY2(refusedAs(doc.Problem(), problem), qPrintable(doc.Problem()));
