@@ -183,8 +183,19 @@ bool TfmMedicalPatient::ReadPage(int rows)
         m_restoreKey = 0; // the whole register is in without it: the current row stays, its patient shown
     if (list->Complete() && m_showWhenRead) {
         m_showWhenRead = false;
-        // After the pass in which a whole-list action ends and moves the current row.
-        QTimer::singleShot(0, this, Guarded(this, [this] { ShowReachedRow(); }));
+        // After the whole-list action that waited for the rest has moved the current row: it is
+        // done in steps, over as many passes as a busy machine needs, so the patient is shown
+        // behind it, not after the first of them.
+        QTimer::singleShot(0, this, Guarded(this, [this] {
+            if (!m_pager->WholeListWorkPending()) {
+                ShowReachedRow();
+                return;
+            }
+            m_pager->WhenWhole([this](const QDeadlineTimer &) {
+                ShowReachedRow();
+                return true;
+            });
+        }));
     }
     return !list->Complete();
 }
