@@ -6,6 +6,7 @@
 #include "wTvxInputs.h"
 #include "wFormEntry.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLoggingCategory>
 
@@ -28,6 +29,8 @@ TfmBaseDictionaryManage::TfmBaseDictionaryManage(QWidget *owner)
     connect(ui->btnDelete, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnDeleteClick));
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmBaseDictionaryManage::btnCloseClick));
     connect(ui->grdDicValues, &QTableView::doubleClicked, this, Guarded(this, &TfmBaseDictionaryManage::grdDicValuesDblClick));
+    // Wherever the focus comes from (Tab, a click, a refusal, the window's activation).
+    connect(qApp, &QApplication::focusChanged, this, Guarded(this, &TfmBaseDictionaryManage::followCodePrompt));
     FormCreate();
 }
 
@@ -103,7 +106,7 @@ void TfmBaseDictionaryManage::clearEdits()
     ui->edtValueName->clear();
     ui->edtValueMemo->clear();
     ui->edtValueCode->clear();
-    edtValueCodeExit();
+    followCodePrompt();
 }
 
 void TfmBaseDictionaryManage::endEditing()
@@ -159,15 +162,15 @@ void TfmBaseDictionaryManage::showEvent(QShowEvent *event)
     alignEdits();
 }
 
-void TfmBaseDictionaryManage::ControlEntered(QWidget *control)
+void TfmBaseDictionaryManage::followCodePrompt()
 {
-    if (control == ui->edtValueCode)
+    // The window's own focus, which it keeps while a menu, a message or another window is in
+    // front: the prompt does not come and go meanwhile.
+    const QWidget *focused = focusWidget();
+    const bool inRow = focused == ui->edtValueCode || focused == ui->edtValueName || focused == ui->edtValueMemo;
+    if (inRow || !ui->edtValueName->text().isEmpty() || !ui->edtValueMemo->text().isEmpty())
         edtValueCodeEnter();
-}
-
-void TfmBaseDictionaryManage::ControlLeft(QWidget *control)
-{
-    if (control == ui->edtValueCode)
+    else
         edtValueCodeExit();
 }
 

@@ -30,7 +30,7 @@ public:
     void grdDicValuesDblClick();
     void btnDeleteClick();
     void btnCloseClick();
-    //! The code edit shows a wide prompt while it is empty and has no focus.
+    //! Show and take away the code edit's wide prompt; followCodePrompt says when.
     void edtValueCodeExit();
     void edtValueCodeEnter();
 
@@ -41,13 +41,13 @@ public:
     static void ShowDictionaryManageForm(TBaseSystemDictionaryManager *manager, QWidget *owner = nullptr);
 
 protected:
-    //! The prompt goes when the code edit is entered and comes when it is left empty; a menu
-    //! or another window taking the focus for a while changes neither.
-    void ControlEntered(QWidget *control) override;
-    void ControlLeft(QWidget *control) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    //! The prompt lies over the name and memo edits beside the code: it shows only while the
+    //! three are empty and none of them has the window's focus, so that it never hides the field
+    //! the operator types in nor what was typed there.
+    void followCodePrompt();
     void clearEdits();
     //! Puts the edits under the grid columns they fill, the memo column taking the rest of the width.
     void alignEdits();

@@ -20,6 +20,12 @@ namespace {
 //! The colour of the program's own focus frames (the module window's function bar).
 const QColor kRingColour(0x1f, 0x6f, 0xb2);
 constexpr int kRingWidth = 2;
+//! The lines on either side of the ring. The program's bars are painted in the ring's own blue,
+//! and a style sheet may give a control, or what lies around it, any colour: a ring of one colour
+//! vanishes where it meets that colour. No colour is near both a dark blue and white, so a dark
+//! fill or bar shows a white line and a light one shows the blue, inside and outside the edge.
+const QColor kRingEdgeColour(Qt::white);
+constexpr int kRingEdgeWidth = 1;
 
 //! The ring: a child laid over the whole control, painting only its edge, above the control's
 //! own children (a list's rows, its scroll bars), so that it shows in every paint of the control
@@ -53,10 +59,9 @@ protected:
         if (auto *bar = qobject_cast<QTabBar *>(m_control.data()); bar && bar->currentIndex() >= 0)
             ring = bar->tabRect(bar->currentIndex()) & rect();
         QPainter p(this);
-        QPen pen(kRingColour, kRingWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.drawRect(QRectF(ring).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
+        drawLine(p, ring, kRingEdgeColour, kRingEdgeWidth, 0);
+        drawLine(p, ring, kRingColour, kRingWidth, kRingEdgeWidth);
+        drawLine(p, ring, kRingEdgeColour, kRingEdgeWidth, kRingEdgeWidth + kRingWidth);
     }
 
 public:
@@ -70,6 +75,16 @@ public:
     }
 
 private:
+    //! A frame of the given width just inside `inset` pixels from the rectangle's edge.
+    static void drawLine(QPainter &p, const QRect &rect, const QColor &colour, int width, int inset)
+    {
+        QPen pen(colour, width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        const qreal in = inset + width / 2.0;
+        p.drawRect(QRectF(rect).adjusted(in, in, -in, -in));
+    }
+
     QPointer<QWidget> m_control;
 };
 

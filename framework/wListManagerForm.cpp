@@ -8,7 +8,6 @@
 #include "uTvxBaseObject.h"
 #include "uTvxEngine.h"
 #include "wFileDialog.h"
-#include "wFocusMark.h"
 #include "wFormEntry.h"
 #include "wTvxStringGrid.h"
 
@@ -24,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressDialog>
-#include <QToolButton>
 
 #include <limits>
 #include <utility>
@@ -66,21 +64,16 @@ void TListManagerForm::SetListControls(const TListFormControls &controls)
     m_controls = controls;
     if (m_controls.grid)
         m_controls.grid->ReadInParts(m_parts);
-    // The query toggle reads white on the bar and black while pressed.
+    // The query toggle reads white on the bar and black while pressed. A hover lightens a button
+    // and draws no frame: a frame is the focus ring's.
     if (m_controls.toolBar)
         m_controls.toolBar->setStyleSheet(QStringLiteral(
             "#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f6fb2, stop:1 #3b93cf); }"
             "#%1 QToolButton { color: white; border: 1px solid transparent; padding: 3px 8px; }"
-            "#%1 QToolButton:focus { border: 1px dotted white; }"
-            "#%1 QToolButton:hover { border-color: #a9d0ef; }"
+            "#%1 QToolButton:hover { background: rgba(255, 255, 255, 40); }"
             "#%1 QToolButton:checked { color: black; background: #dfe9f5; border-color: #a9d0ef; }"
             "#%1 QToolButton:disabled { color: #9fbcd8; }")
                                                   .arg(m_controls.toolBar->objectName()));
-    // The tool bar's commands are reached by Tab, and their style sheet draws their focus.
-    if (m_controls.toolBar) {
-        for (QToolButton *button : m_controls.toolBar->findChildren<QToolButton *>())
-            button->setProperty(FocusMark::kDrawsOwnFocus, true);
-    }
     if (m_controls.pnlQuery)
         m_controls.pnlQuery->hide();
     if (m_controls.btnQueryState) {

@@ -19,7 +19,6 @@
 #include "uTUser.h"
 #include "ui_wModuleKvs.h"
 #include "wAuthorizeService.h"
-#include "wFocusMark.h"
 #include "wFormEntry.h"
 #include "wLocalUIService.h"
 #include "wReportService.h"
@@ -110,8 +109,6 @@ TfmModuleKvs::TfmModuleKvs(QWidget *owner, int kind) : TModuleBaseForm(owner), u
     ui->fpFunction->SetGroup(0);
     ui->spl1->setStretchFactor(1, 1);
     connect(ui->btnClose, &QToolButton::clicked, this, Guarded(this, &TfmModuleKvs::btnCloseClick));
-    // The window's style sheet draws 返回's focus frame.
-    ui->btnClose->setProperty(FocusMark::kDrawsOwnFocus, true);
     connect(this, &QDialog::finished, this, Guarded(this, &TfmModuleKvs::FormClose));
     ui->pnlRight->installEventFilter(this);
     FormCreate();

@@ -1,6 +1,7 @@
 // The item editor of one dictionary type: an item typed in by hand with the code prompt going on
-// entry and coming on leaving only, add, edit and delete rows against the table, the code prompt
-// that is never stored, and the refusals that leave the editor and the list as they were.
+// entry and coming on leaving only, a prompt that never hides the row in use, add, edit and delete
+// rows against the table, the code prompt that is never stored, and the refusals that leave the
+// editor and the list as they were.
 #include "Hand.h"
 #include "TestSupport.h"
 #include "uTBaseSystemDictionary.h"
@@ -21,7 +22,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void itemByHand();
-    void enterKeepsThePromptOutOfTheCode();
+    void promptNeverHidesTheRow();
     void addEditDelete();
     void refusals_data();
     void refusals();
@@ -145,9 +146,11 @@ void tst_wBaseDictionaryManage::itemByHand()
     QVERIFY(!e.form.isVisible());
 }
 
-// Would break if the prompt became the code edit's text when Enter moves on from the empty code:
-// the walk would leave "单击此处添加新字典项" in the field the operator just passed.
-void tst_wBaseDictionaryManage::enterKeepsThePromptOutOfTheCode()
+// Would break if the prompt became the code edit's text when Enter moves on from the empty code
+// (the walk would leave "单击此处添加新字典项" in the field just passed), or if the prompt, laid over
+// the name and memo, hid the field the focus moved on to, the field a refusal led to, or what was
+// typed there: the operator would type blind, or take a typed name for gone.
+void tst_wBaseDictionaryManage::promptNeverHidesTheRow()
 {
     Editor e;
     e.form.SetManager(manager.get());
@@ -155,21 +158,33 @@ void tst_wBaseDictionaryManage::enterKeepsThePromptOutOfTheCode()
     QVERIFY(activate(&e.form));
     QLineEdit *code = e.edit("edtValueCode");
     QLineEdit *name = e.edit("edtValueName");
+    const auto nameShows = [&] { return !e.form.CodePromptShown() && !code->geometry().intersects(name->geometry()); };
     click(code);
     QCOMPARE(QApplication::focusWidget(), code);
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), name);
-    // The prompt shows again, as the edit's placeholder: the code is still empty.
+    QVERIFY(nameShows());
+    QCOMPARE(code->text(), QString());
+    // The empty row left for the grid: the prompt shows, as the edit's placeholder.
+    click(e.grid()->viewport());
     QVERIFY(e.form.CodePromptShown());
     QCOMPARE(code->placeholderText(), QStringLiteral("单击此处添加新字典项"));
     QCOMPARE(code->text(), QString());
+    // 保存 with no name: the refusal leads to the name, out from under the prompt.
+    e.click("btnSave");
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("请填写信息。")});
+    QCOMPARE(QApplication::focusWidget(), name);
+    QVERIFY(nameShows());
     CommitText(name, QStringLiteral("份"));
     QTest::keyClick(name, Qt::Key_Return);
+    // The row left with a name and no code: the name stays in sight.
+    click(e.grid()->viewport());
+    QVERIFY(nameShows());
     QCOMPARE(code->text(), QString());
     QCOMPARE(name->text(), QStringLiteral("份"));
     // Back into the code by Shift+Tab: no prompt to type over.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    click(name);
+    QTest::keyClick(name, Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), code);
     QCOMPARE(code->placeholderText(), QString());
     QCOMPARE(code->text(), QString());

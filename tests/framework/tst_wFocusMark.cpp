@@ -1,7 +1,8 @@
 // Every control Tab stops on shows that it has the focus: grids, trees, tab bars, push buttons,
 // flat tool buttons, texts that are only read and scroll areas, which the style leaves plain or
 // marks only faintly, show the program's mark, in a
-// plain form and under a window's style sheet (as in a module window).
+// plain form, under a window's style sheet (as in a module window) and on a ground of the mark's
+// own blue (as on a list's tool bar).
 #include "FocusPicture.h"
 #include "Hand.h"
 #include "TestModal.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 class tst_wFocusMark : public QObject
 {
@@ -51,9 +54,13 @@ public:
 void tst_wFocusMark::focusShows_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<bool>("styleSheet"); // the window has one, as a module window does
-    for (const bool sheet : {false, true}) {
-        const char *under = sheet ? ", under a style sheet" : "";
+    QTest::addColumn<QString>("styleSheet"); // the window's, as a module window or a list's tool bar has one
+    const std::pair<const char *, QString> sheets[] = {
+        {"", QString()},
+        {", under a style sheet", QStringLiteral("#edtFirst { color: #1d3d5c; } QToolButton:hover { background: #cfe3f4; }")},
+        // The controls painted in the blue of the program's bars, which is the ring's own colour.
+        {", on the bars' blue", QStringLiteral("#edtFirst { color: #1d3d5c; } #target { color: white; background: #1f6fb2; }")}};
+    for (const auto &[under, sheet] : sheets) {
         for (const char *control :
              {"grid", "empty grid", "tree", "tab bar", "flat tool button", "push button", "read-only text", "text browser", "scroll area"})
             QTest::addRow("%s%s", control, under) << QString::fromLatin1(control) << sheet;
@@ -65,10 +72,9 @@ void tst_wFocusMark::focusShows_data()
 void tst_wFocusMark::focusShows()
 {
     QFETCH(QString, control);
-    QFETCH(bool, styleSheet);
+    QFETCH(QString, styleSheet);
     TBaseForm form;
-    if (styleSheet)
-        form.setStyleSheet(QStringLiteral("#edtFirst { color: #1d3d5c; } QToolButton:hover { background: #cfe3f4; }"));
+    form.setStyleSheet(styleSheet);
     auto *layout = new QVBoxLayout(&form);
     auto *first = new QLineEdit(&form);
     first->setObjectName(QStringLiteral("edtFirst"));
@@ -112,6 +118,7 @@ void tst_wFocusMark::focusShows()
         button->setAutoRaise(true);
         target = button;
     }
+    target->setObjectName(QStringLiteral("target"));
     if (!target->parentWidget() || target->parentWidget() == &form)
         layout->addWidget(target);
     layout->addWidget(new QLineEdit(&form));

@@ -164,14 +164,6 @@ const std::vector<TKnownFault> kKnownFaults = {
     {"TfmBaseCorporation", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
     {"TfmTagManage", "storm", "已存在", "to mend: the refusal should lead to the tag's name"},
     {"TfmTagManage", "state", "after a line's save", "to mend: after a saved tag the focus should be on the next tag's name"},
-    {"TfmBaseDictionaryManage", "focus mark", "edtValueCode", "to examine: the style's frame on this edit is under the plain threshold"},
-    // The list managers' tool bar buttons carry the ring, but on the module window's style sheet
-    // the change it makes stays under the plain threshold.
-    {nullptr, "focus mark", "QToolButton btnQueryState", "to mend: the ring on the list managers' tool bar reads faintly"},
-    {nullptr, "focus mark", "QToolButton btnNew", "to mend: the ring on the list managers' tool bar reads faintly"},
-    {nullptr, "focus mark", "QToolButton btnModifie", "to mend: the ring on the list managers' tool bar reads faintly"},
-    {nullptr, "focus mark", "QToolButton btnDelete", "to mend: the ring on the list managers' tool bar reads faintly"},
-    {nullptr, "focus mark", "QToolButton btnImport", "to mend: the ring on the list managers' tool bar reads faintly"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
