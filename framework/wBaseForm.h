@@ -82,6 +82,12 @@ public:
     //! field's caption on this form (FieldCaption). The error's details wait for ShowResult.
     QString DescribeFailure(const QString &action, const std::exception &error);
 
+    //! A refusal that names what the operator has still to fill in or choose: the message (of
+    //! the kind and caption the form says it in), then the focus on that control, its tab page
+    //! brought forward, scrolled into view and its text selected. Left on the button that
+    //! refused, the next Enter only refused again.
+    void RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text);
+
 protected:
     //! Shows the message of a save or print: a warning captioned with the window title on
     //! failure (with the details of the error SaveSteps met), information on success when there
@@ -195,11 +201,6 @@ protected:
     //! a wizard's 下一步 on its next page): the Enter that led here leaves it there, and a window
     //! that opens on it keeps it, button or not.
     void PlaceFocus(QWidget *control);
-    //! A refusal that names what the operator has still to fill in or choose: the message (of
-    //! the kind and caption the form says it in), then the focus on that control, its tab page
-    //! brought forward, scrolled into view and its text selected. Left on the button that
-    //! refused, the next Enter only refused again.
-    void RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text);
 
 private:
     void setUp();

@@ -378,7 +378,7 @@ bool TfmBaseAuthorizeManage::cellAllowed(int column, int row, bool reportNoNode)
     const NodeKind kind = kindOf(node);
     if (kind == NoData) {
         if (reportNoNode)
-            showError(QStringLiteral("请选择你要操作的权限组或操作员！"));
+            RefuseAt(ui->tvBaseOP_Group, TMessageSink::Kind::Error, kCaption, QStringLiteral("请选择你要操作的权限组或操作员！"));
         return false;
     }
     if (kind == OperatorNode) {
@@ -543,7 +543,7 @@ void TfmBaseAuthorizeManage::SetPassword()
 {
     QTreeWidgetItem *node = selectedNode();
     if (!node) {
-        showError(QStringLiteral("请选择操作员！"));
+        RefuseAt(ui->tvBaseOP_Group, TMessageSink::Kind::Error, kCaption, QStringLiteral("请选择操作员！"));
         return;
     }
     if (kindOf(node) != OperatorNode || !m_manager)
@@ -564,7 +564,7 @@ void TfmBaseAuthorizeManage::DeleteNode()
 {
     QTreeWidgetItem *node = selectedNode();
     if (!node) {
-        showError(QStringLiteral("请选择要删除操作员或权限组！"));
+        RefuseAt(ui->tvBaseOP_Group, TMessageSink::Kind::Error, kCaption, QStringLiteral("请选择要删除操作员或权限组！"));
         return;
     }
     const NodeKind kind = kindOf(node);

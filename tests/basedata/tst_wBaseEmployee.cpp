@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace OrgFixture;
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void departmentTabByKey();
     void rowTabs();
     void typedCodeKeptByEnter();
+    void refusalLeadsToFieldOnItsPage();
 
 private:
     template <typename T>
@@ -249,6 +251,24 @@ void tst_wBaseEmployee::typedCodeKeptByEnter()
     QCOMPARE(QApplication::focusWidget(), remark);
     QVERIFY(tabTo(child<QWidget>("btnCheckCode")));
     QCOMPARE(code->text(), QStringLiteral("0099"));
+}
+
+// A save refused for the display name while a line tab is in sight leads to the name on its own
+// page, the page brought forward. Would break if the focus were set on the hidden page: it stayed
+// on 保存并关闭 with the line tab in sight, where the next Enter only refused again.
+void tst_wBaseEmployee::refusalLeadsToFieldOnItsPage()
+{
+    auto e = newEmployee();
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *pages = child<QTabWidget>("pgcEmployee");
+    QVERIFY(clickTab(pages, QStringLiteral("任职")));
+    click(child<QPushButton>("btnSaveAndClose"));
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("请选择联系人的显示名称。")});
+    auto *show = child<QComboBox>("cboShow");
+    QVERIFY(pages->currentWidget()->isAncestorOf(show));
+    QCOMPARE(QApplication::focusWidget(), show);
+    QVERIFY(!e->Person()->Stored());
 }
 
 QTEST_MAIN(tst_wBaseEmployee)

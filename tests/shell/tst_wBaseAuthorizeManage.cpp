@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void deleteProtections_data();
     void deleteProtections();
     void clickThatCannotReadTheOperatorIsSaid();
+    void noNodeChosenLeadsToTheTree_data();
+    void noNodeChosenLeadsToTheTree();
 
 private:
     void openForm();
@@ -290,6 +294,39 @@ void tst_wBaseAuthorizeManage::clickThatCannotReadTheOperatorIsSaid()
     QVERIFY(!ticked(smFoodElement, pvAdd));
     QCOMPARE(int(messages->texts().size()), before + 1);
     QVERIFY(messages->texts().last().contains(expected));
+}
+
+void tst_wBaseAuthorizeManage::noNodeChosenLeadsToTheTree_data()
+{
+    QTest::addColumn<QString>("command"); // a 操作 menu item, or empty for a click on a cell
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a cell clicked") << QString() << QStringLiteral("请选择你要操作的权限组或操作员！");
+    QTest::newRow("设置密码") << QStringLiteral("设置密码") << QStringLiteral("请选择操作员！");
+    QTest::newRow("删除") << QStringLiteral("删除") << QStringLiteral("请选择要删除操作员或权限组！");
+}
+
+// A command refused because no group or operator is chosen leads to the tree they are chosen in,
+// its page brought forward. Would break if the focus stayed on the grid or in the menu's window,
+// where the arrows and Space went on to the privilege cells instead of choosing a node.
+void tst_wBaseAuthorizeManage::noNodeChosenLeadsToTheTree()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *pages = Child<QTabWidget>(form.get(), "pcTree");
+    QVERIFY(clickTab(pages, QStringLiteral("所属功能")));
+    if (command.isEmpty()) {
+        auto *grid = Child<TvxStringGrid>(form.get(), "grdAuthorize");
+        clickCell(grid, form->RowOfModule(smFoodElement) - 1, form->ColumnOfBit(pvAccess) - 1);
+    } else {
+        QVERIFY(chooseInMenuBar(form->findChild<QMenuBar *>(), QStringLiteral("操作"), command));
+    }
+    QCOMPARE(messages->texts(), QStringList{message});
+    auto *tree = Child<QTreeWidget>(form.get(), "tvBaseOP_Group");
+    QVERIFY(pages->currentWidget()->isAncestorOf(tree));
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QVERIFY(!ticked(smFoodElement, pvAccess));
 }
 
 QTEST_MAIN(tst_wBaseAuthorizeManage)
