@@ -885,6 +885,12 @@ void TBaseForm::keyPressEvent(QKeyEvent *event)
         }
         if (QAbstractButton *cancel = CancelOnEscape(focus); cancel && cancel->isVisible() && cancel->isEnabled()) {
             cancel->click();
+            // The fields just left are shown read only now, or gone: the next key goes to the
+            // form's list, where it works.
+            const QWidget *now = QApplication::focusWidget();
+            if (!now || !now->isVisible() || (isAncestorOf(now) && !IsFormEntry(now) && !qobject_cast<const QAbstractButton *>(now)
+                                               && !qobject_cast<const QAbstractItemView *>(now)))
+                focusHostAfterClose(this);
             return;
         }
         // The window's own close, with what its close asks (a dialog's reject() follows from it).

@@ -969,8 +969,8 @@ void tst_wKeyboardWalk::escapeInTheVisitRecordKeepsTheSheet()
 }
 
 // Would break if Esc in the patient form while a patient is edited closed the register, the edit
-// dropped with the window, instead of cancelling the edit as the register's 取消 does, or if the
-// next Esc did not then close the register.
+// dropped with the window, instead of cancelling the edit as the register's 取消 does, if the focus
+// stayed in the fields then shown read only, or if the next Esc did not then close the register.
 void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
 {
     bool checked = false;
@@ -988,6 +988,8 @@ void tst_wKeyboardWalk::escapeInThePatientFormCancelsTheEdit()
         QVERIFY(!edit->isChecked());
         QCOMPARE(edit->text(), QStringLiteral("编辑"));
         QVERIFY(!name->isVisible());
+        // The next key works in the list, not in the fields now shown read only.
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(window, "GrdPatientManager"));
         // Nothing is edited any more: Esc is the register's own.
         press(Qt::Key_Escape);
         QVERIFY2(!window->isVisible(), "the second Esc left the register open");
