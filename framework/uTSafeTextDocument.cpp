@@ -1,10 +1,11 @@
 #include "uTSafeTextDocument.h"
+#include "uTAppPaths.h"
 #include "uTTextMeasure.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QTextBlock>
@@ -25,6 +27,8 @@
 #include <QVariant>
 
 #include <functional>
+
+#include <nettle/sha2.h>
 
 Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
@@ -1354,46 +1358,109 @@ private:
     QHash<QString, QSize> m_pictures;
 };
 
-//! The texts laid out within every bound, by a digest of the text, the layouts it was laid out
-//! at and the picture budget it was checked against: a text is measured once in the program's life, not at every showing (an arrow key in
-//! the knowledge tree, every page of a report it prints on). A refusal is never kept: one by
-//! time may not hold on a machine less loaded.
+//! The texts laid out within every bound, by a digest of what made them pass: the text, the
+//! layouts it was laid out at, the picture budget it was checked against and the helper that
+//! laid it out (an upgrade of the program or of Qt measures again). A text is measured once on a
+//! workstation, not at every showing (an arrow key in the knowledge tree, every page of a report
+//! it prints on) nor in every run: the digests are kept in a file of the user's data folder, read
+//! once and written whole at each new one, the oldest dropped past kMaxKept. What the file holds
+//! is only looked up: a file of another shape is ignored and replaced. A refusal is never kept:
+//! one by time may not hold on a machine less loaded.
 class TAccepted
 {
 public:
+    //! Digests kept: 32 bytes each.
+    static constexpr qsizetype kMaxKept = 10000;
+
     static QByteArray Key(const QString &text, bool plain, const QList<TTextLayout> &layouts, const TPictureLoad &budget)
     {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
         QByteArray head;
         QDataStream s(&head, QIODevice::WriteOnly);
-        s << plain << budget.bytes << budget.pixels << quint32(layouts.size());
+        s << TTextMeasure::Identity() << plain << budget.bytes << budget.pixels << quint32(layouts.size());
         for (const TTextLayout &l : layouts)
             s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx;
-        hash.addData(head);
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
-        return hash.result();
+        // Nettle's digest uses the processor's SHA instructions: a text at the cap is hashed in a
+        // few milliseconds, where Qt's own takes tens at every showing.
+        sha256_ctx hash;
+        sha256_init(&hash);
+        sha256_update(&hash, size_t(head.size()), reinterpret_cast<const uint8_t *>(head.constData()));
+        sha256_update(&hash, size_t(text.size()) * sizeof(QChar), reinterpret_cast<const uint8_t *>(text.constData()));
+        QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
+        sha256_digest(&hash, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t *>(digest.data()));
+        return digest;
     }
     static bool Contains(const QByteArray &key)
     {
         const QMutexLocker lock(&mutex());
-        return keys().contains(key);
+        return kept().keys.contains(key);
     }
     static void Insert(const QByteArray &key)
     {
         const QMutexLocker lock(&mutex());
-        keys().insert(key);
+        TKept &k = kept();
+        if (k.keys.contains(key))
+            return;
+        k.keys.insert(key);
+        k.order.append(key);
+        while (k.order.size() > kMaxKept)
+            k.keys.remove(k.order.takeFirst());
+        save(k);
     }
+    //! The file the digests are kept in.
+    static QString FileName() { return TAppPaths::DataDir() + QLatin1Char('/') + TAppPaths::ProgramName() + QStringLiteral(".accepted"); }
 
 private:
+    struct TKept
+    {
+        QSet<QByteArray> keys;
+        QList<QByteArray> order; //!< oldest first
+    };
+    static QByteArray magic() { return QByteArrayLiteral("kvs-accepted-texts 1\n"); }
+
     static QMutex &mutex()
     {
         static QMutex m;
         return m;
     }
-    static QSet<QByteArray> &keys()
+    static TKept &kept()
     {
-        static QSet<QByteArray> k;
+        static TKept k = load();
         return k;
+    }
+    static TKept load()
+    {
+        TKept k;
+        QFile f(FileName());
+        const qint64 most = magic().size() + kMaxKept * SHA256_DIGEST_SIZE;
+        // The size is held to the cap before anything is read.
+        if (!f.open(QIODevice::ReadOnly) || f.size() > most || (f.size() - magic().size()) % SHA256_DIGEST_SIZE != 0)
+            return k;
+        const QByteArray data = f.read(most);
+        if (!data.startsWith(magic()) || data.size() != f.size())
+            return k;
+        for (qsizetype at = magic().size(); at < data.size(); at += SHA256_DIGEST_SIZE) {
+            const QByteArray key = data.mid(at, SHA256_DIGEST_SIZE);
+            if (!k.keys.contains(key)) {
+                k.keys.insert(key);
+                k.order.append(key);
+            }
+        }
+        return k;
+    }
+    static void save(const TKept &k)
+    {
+        QSaveFile f(FileName());
+        if (!f.open(QIODevice::WriteOnly)) {
+            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
+            return;
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QByteArray data = magic();
+        data.reserve(data.size() + k.order.size() * SHA256_DIGEST_SIZE);
+        for (const QByteArray &key : k.order)
+            data += key;
+        if (f.write(data) != data.size() || !f.commit())
+            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
     }
 };
 

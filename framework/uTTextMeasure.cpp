@@ -1,6 +1,7 @@
 #include "uTTextMeasure.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QProcess>
 #include <QtEndian>
 
@@ -36,6 +38,8 @@ struct TSettings
     int deadlineMs = TTextMeasure::kDeadlineMs;
     qint64 maxDataBytes = TTextMeasure::kMaxDataBytes;
     int silenceMs = TTextMeasure::kSilenceMs;
+    //! Identity(), made when first asked for.
+    QByteArray identity;
 };
 
 TSettings &settings()
@@ -161,10 +165,10 @@ QString endedProblem(QProcess &process)
     return QStringLiteral("排版程序异常结束");
 }
 
-QString start(TWorker &w)
+//! The helper program: the one set, else the one beside the executable, else the install's.
+QString workerProgram()
 {
-    const TSettings &s = settings();
-    QString program = s.program;
+    QString program = settings().program;
     if (program.isEmpty()) {
         const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
@@ -172,6 +176,13 @@ QString start(TWorker &w)
         if (!QFileInfo(program).isExecutable())
             program = dir + QStringLiteral("/../libexec/kvs/") + TTextMeasure::WorkerName();
     }
+    return program;
+}
+
+QString start(TWorker &w)
+{
+    const TSettings &s = settings();
+    const QString program = workerProgram();
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcTextMeasure) << "layout helper not found";
         return QStringLiteral("排版程序无法启动");
@@ -319,6 +330,23 @@ void TTextMeasure::SetWorker(const QString &program, const QStringList &argument
     worker().stop();
     settings().program = program;
     settings().arguments = arguments;
+    settings().identity.clear();
+}
+
+QByteArray TTextMeasure::Identity()
+{
+    // Texts are checked on other threads too (a report printed in the background).
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    TSettings &s = settings();
+    if (s.identity.isEmpty()) {
+        const QFileInfo program(workerProgram());
+        QDataStream out(&s.identity, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kProtocol << QByteArray(qVersion()) << QByteArray(KVS_VERSION) << program.absoluteFilePath() << s.arguments
+            << program.size() << program.lastModified().toMSecsSinceEpoch();
+    }
+    return s.identity;
 }
 
 void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)

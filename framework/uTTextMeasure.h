@@ -66,6 +66,10 @@ public:
     static void StopWorker();
     //! The helper's process id, 0 when none runs.
     static qint64 WorkerPid();
+    //! What makes the helper's answers valid: its protocol, the Qt and program versions, and
+    //! the helper program (its path, arguments, size and time): an answer of another helper may
+    //! not hold for this one.
+    static QByteArray Identity();
 
     //! The helper's side: answers requests on standard input until it closes; the exit code.
     //! Run with a QGuiApplication constructed. beforeEach is called with each request's number
