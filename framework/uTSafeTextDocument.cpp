@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -1378,7 +1379,7 @@ public:
         QDataStream s(&head, QIODevice::WriteOnly);
         s << TTextMeasure::Identity() << plain << budget.bytes << budget.pixels << quint32(layouts.size());
         for (const TTextLayout &l : layouts)
-            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx;
+            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.fitPictures;
         // Nettle's digest uses the processor's SHA instructions: a text at the cap is hashed in a
         // few milliseconds, where Qt's own takes tens at every showing.
         sha256_ctx hash;
@@ -1654,7 +1655,19 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
         setPlainText(RefusalText(m_problem));
         return false;
     }
+    // Pictures to be shrunk are shrunk before anything is laid out: the layout follows the parse
+    // while the document has a page, and at their own size the pictures of an accepted text may
+    // lay out past what Qt's layout handles. A null page lays nothing out.
+    const QSizeF page = pageSize();
+    const bool fit = m_fitPictures && textWidth() > 0;
+    if (fit)
+        setPageSize(QSizeF(0, 0));
     layOut(text, plain);
+    if (fit) {
+        const QPaintDevice *device = documentLayout()->paintDevice();
+        fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+        setPageSize(page);
+    }
     return true;
 }
 
@@ -1670,6 +1683,7 @@ QList<TTextLayout> TSafeTextDocument::shownAt() const
         l.marginPx = documentMargin();
         l.maxHeightPx = kMaxPrintHeightPx;
         l.what = QStringLiteral("打印排版后的高度");
+        l.fitPictures = m_fitPictures;
         return {l};
     }
     const QFont font = defaultFont();
@@ -1710,6 +1724,53 @@ void TSafeTextDocument::boundLayout()
     }
     setDefaultTextOption(option);
     setDefaultFont(font);
+}
+
+void TSafeTextDocument::fitPicturesToWidth(double widthPx, int dpi)
+{
+    // Sizes are CSS pixels, which the layout scales by the device's dpi / 96.
+    const double maxWidth = widthPx * 96.0 / std::max(1, dpi);
+    struct Fit
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Fit> fits;
+    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            QSizeF size(image.width(), image.height());
+            if (size.width() <= 0 || size.height() <= 0) {
+                // The document keeps its pictures decoded: a pixmap on the program's own thread.
+                const QVariant data = resource(QTextDocument::ImageResource, QUrl(image.name()));
+                const QSizeF natural = data.typeId() == QMetaType::QPixmap ? data.value<QPixmap>().deviceIndependentSize()
+                                                                           : data.value<QImage>().deviceIndependentSize();
+                if (natural.isEmpty())
+                    continue;
+                if (size.width() > 0)
+                    size.setHeight(natural.height() * size.width() / natural.width());
+                else if (size.height() > 0)
+                    size.setWidth(natural.width() * size.height() / natural.height());
+                else
+                    size = natural;
+            }
+            if (size.width() <= maxWidth)
+                continue;
+            image.setWidth(maxWidth);
+            image.setHeight(size.height() * maxWidth / size.width());
+            fits.push_back({f.position(), f.length(), image});
+        }
+    }
+    for (const Fit &fit : fits) {
+        QTextCursor cursor(this);
+        cursor.setPosition(fit.position);
+        cursor.setPosition(fit.position + fit.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(fit.format);
+    }
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)
@@ -1831,6 +1892,8 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
             if (!answer.problem.isEmpty())
                 return answer;
         }
+        if (l.fitPictures)
+            doc.fitPicturesToWidth(l.widthPx, l.dpi);
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(qRound(l.dpi / 0.0254));
         device.setDotsPerMeterY(qRound(l.dpi / 0.0254));

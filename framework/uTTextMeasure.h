@@ -16,6 +16,8 @@ struct TTextLayout
     QString font; //!< QFont::toString(); empty: the worker's default font
     double marginPx = 4;
     double maxHeightPx = 0;
+    //! Pictures wider than the width are shrunk to it (a report's text object prints so).
+    bool fitPictures = false;
     //! The name of the bound in the refusal ("排版后的高度", "打印排版后的高度").
     QString what;
 };

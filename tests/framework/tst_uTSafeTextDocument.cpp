@@ -218,6 +218,7 @@ private Q_SLOTS:
     void helperFailuresRefuse();
     void laidOutAsShown_data();
     void laidOutAsShown();
+    void printedPicturesMeasuredShrunk();
     void acceptancesKeptAcrossRuns();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
@@ -960,6 +961,34 @@ void tst_uTSafeTextDocument::laidOutAsShown()
     here.setHtml(html);
     QCOMPARE(measured.heights.first(), here.size().height());
     QVERIFY(here.size().height() > 20 * dpi / 96.0 * 10);
+}
+
+// Would break if a report's text object were measured with its pictures at their own size, not
+// shrunk to the object's width as it prints them: a text that prints well within the bound would
+// be refused.
+void tst_uTSafeTextDocument::printedPicturesMeasuredShrunk()
+{
+    // Drawn 2000 pixels square at 720 dpi, each picture is 15,000 device pixels tall; shrunk to an
+    // object 50 mm wide, 1417.
+    const QString html = QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pngDataUrl(QImage(1, 1, QImage::Format_RGB32))).repeated(600);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    for (const bool fit : {true, false}) {
+        TSafeTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(1417);
+        doc.SetFitPicturesToWidth(fit);
+        const QString expected = fit ? QString() : QStringLiteral("打印排版后的高度超过8000000像素");
+        const auto deadline = deadlineFor(expected);
+        QCOMPARE(doc.SetSafeHtml(html), fit);
+        QVERIFY2(refusedAs(doc.Problem(), expected), qPrintable(doc.Problem()));
+        if (fit) {
+            const double height = doc.size().height();
+            QVERIFY2(height > 600 * 1400 && height < TSafeTextDocument::kMaxPrintHeightPx, qPrintable(QString::number(height)));
+        }
+    }
 }
 
 // Would break if an acceptance were kept only for the program's run (a body measured again at
