@@ -1674,8 +1674,10 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
 QList<TTextLayout> TSafeTextDocument::shownAt() const
 {
     // A document given a device and a width is laid out there (a report's text object, at the
-    // resolution it prints at); any other is shown on the screen, as narrow as its views go.
-    if (const QPaintDevice *device = documentLayout()->paintDevice(); device && textWidth() > 0) {
+    // resolution it prints at); any other is shown on the screen, as narrow as its views go. The
+    // width is asked first: a document without one is given no layout here, which would lay the
+    // text out at no width as it is parsed, before the layout it is shown in.
+    if (const QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr) {
         TTextLayout l;
         l.widthPx = textWidth();
         l.dpi = device->logicalDpiY();

@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
 
 namespace {
 
-constexpr quint32 kProtocol = 3;
+constexpr quint32 kProtocol = 4;
 //! The helper's exit code when an allocation failed under its data limit.
 constexpr int kExitMemory = 3;
 //! The processor time of the helper's whole life, a backstop: a helper kept running is
@@ -229,9 +229,14 @@ QString start(TWorker &w)
 
 QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
 {
+    // The frame's length first, filled in at the end: the text is not copied into a frame again.
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(0);
+    // In the processor's own byte order, the text goes as it is held, not swapped letter by
+    // letter on each side.
+    s.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
     s << kProtocol << text << plain << maxPicturePixels << quint32(layouts.size());
     for (const TTextLayout &l : layouts)
         s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures;
@@ -243,7 +248,8 @@ QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &la
             substitutions.append({family, QFont::substitutes(family)});
     }
     s << substitutions;
-    return frame(payload);
+    qToBigEndian(quint32(payload.size() - 4), payload.data());
+    return payload;
 }
 
 //! Writes all of data to a descriptor; false when it is closed.
@@ -391,6 +397,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
             return 0;
         QDataStream in(payload);
         in.setVersion(QDataStream::Qt_6_0);
+        in.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
         quint32 protocol = 0;
         QString text;
         bool plain = false;
