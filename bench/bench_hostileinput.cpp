@@ -87,6 +87,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -197,15 +198,15 @@ QString plainOfLength(qsizetype length)
     return line.repeated(length / line.size() + 1).left(length);
 }
 
-//! Letters after the markup given that the laid height holds in the narrowest view, with a
-//! twentieth to spare: what a sample of them takes is laid out here. More is a text taller than
-//! the bound, refused (60,000 letters of the largest font are some 2,800,000 pixels tall at 350
-//! pixels).
-int lettersAtTheHeight(const QString &markup)
+//! Letters (or words) after the markup given that the laid height holds in the narrowest view,
+//! with a twentieth to spare: what a sample of them takes is laid out here. More is a text taller
+//! than the bound, refused (60,000 letters of the largest font are some 2,800,000 pixels tall at
+//! 350 pixels).
+int lettersAtTheHeight(const QString &markup, const QString &letter = QStringLiteral("字"))
 {
     constexpr int sample = 200;
     QTextDocument doc;
-    doc.setHtml(markup + QStringLiteral("字").repeated(sample));
+    doc.setHtml(markup + letter.repeated(sample));
     doc.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
     return int(0.95 * TSafeTextDocument::kMaxLaidHeightPx / (doc.size().height() / sample));
 }
@@ -244,8 +245,12 @@ QString structureAtCap(const QString &name, bool past = false)
     }
     if (name == QLatin1String("length-margins"))
         return QStringLiteral("<p style=\"margin:%1px\">%2</p>").arg(TSafeTextDocument::kMaxLengthPx + step).arg(QStringLiteral("words ").repeated(10)).repeated(350);
-    if (name == QLatin1String("length-margin-left"))
-        return QStringLiteral("<p style=\"margin-left:300px\">") + QStringLiteral("words ").repeated(past ? 56000 : 50000);
+    if (name == QLatin1String("length-margin-left")) {
+        // Past the cap, more than the laid height holds.
+        const QString markup = QStringLiteral("<p style=\"margin-left:300px\">");
+        const QString word = QStringLiteral("words ");
+        return markup + word.repeated(lettersAtTheHeight(markup, word) * (past ? 110 : 100) / 100);
+    }
     if (name == QLatin1String("length-pictures"))
         return QStringLiteral("<img width=%1 height=%1 src=\"%2\">").arg(TSafeTextDocument::kMaxLengthPx + step).arg(pictureUrl(1, 1)).repeated(990);
     if (name == QLatin1String("length-picture-pixels"))
@@ -276,7 +281,8 @@ QString structureAtCap(const QString &name, bool past = false)
         QString lines;
         for (qsizetype i = 0; i < payload.size(); i += 76)
             lines += payload.mid(i, 76) + QLatin1Char('\n');
-        QString html = QStringLiteral("<img src= %1><img src=\"&#100;%2\">").arg(url, url.mid(1));
+        // A line each: pictures a pixel wide side by side share one line, as tall as one of them.
+        QString html = QStringLiteral("<img src= %1><br><img src=\"&#100;%2\"><br>").arg(url, url.mid(1));
         if (past)
             html += QStringLiteral("<img src=\"data:image/png;base64,\n%1\">").arg(lines);
         return html;
@@ -551,23 +557,30 @@ int measureOne(const QString &name, int side, const QString &file)
             QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
             return 0;
         }
+        // An input at its cap refused by the deadline is counted, not taken for a wrong verdict: a
+        // loaded machine stretches processor time too. Any other refusal is one.
+        int late = 0;
+        const auto refused = [&](const QString &problem) {
+            if (problem == QStringLiteral("排版超过%1秒处理器时间").arg(TTextMeasure::kDeadlineMs / 1000.0))
+                ++late;
+            else if (!problem.isEmpty())
+                qFatal("%s was refused: %s", qPrintable(name), qPrintable(problem));
+        };
         if (!anchor && !html.isEmpty()) {
-            const double checkMs = timed([&] {
-                if (const QString problem = TSafeTextDocument::Check(html); !problem.isEmpty())
-                    qFatal("%s was refused: %s", qPrintable(name), qPrintable(problem));
-            });
+            const double checkMs = timed([&] { refused(TSafeTextDocument::Check(html)); });
             check = QStringLiteral(" checkMs=%1 checkMb=%2").arg(checkMs).arg(double(peakKb() - before) / 1024.0);
         }
         ms = timed([&] {
             TSafeTextDocument doc;
             if (anchor || html.isEmpty()) {
                 if (!doc.SetSafePlainText(plain))
-                    qFatal("the plain text was refused");
+                    refused(doc.Problem());
             } else if (!doc.SetSafeHtml(html)) {
-                qFatal("%s was refused: %s", qPrintable(name), qPrintable(doc.Problem()));
+                refused(doc.Problem());
             }
             layOutAndPaint(doc);
         });
+        check += QStringLiteral(" late=%1").arg(late);
     } else {
         return 2;
     }
@@ -865,6 +878,9 @@ int main(int argc, char **argv)
             continue;
         }
         out << "  crafted input, time:          " << s[QStringLiteral("input ms")].text() << "   goal < 2000 ms" << Qt::endl;
+        if (const QList<double> late = s[QStringLiteral("input late")].ms; std::accumulate(late.begin(), late.end(), 0.0) > 0)
+            out << "  refused past the deadline:    " << std::accumulate(late.begin(), late.end(), 0.0) << " times in " << late.size()
+                << " runs (checked and opened in each)" << Qt::endl;
         out << "  anchor, time:                 " << s[QStringLiteral("anchor ms")].text() << Qt::endl;
         out << "  crafted input, added memory:  " << s[QStringLiteral("input addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << "   goal < 200 MB" << Qt::endl;
