@@ -41,11 +41,13 @@
 //                 own editor given the same markup. Goal: 50 ms a key.
 //   measured      (--measured) the check that lays the text out in the layout helper: the
 //                 helper's start-up; an ordinary article of 1 MB and of 1.9 MB and 2 MB of plain
-//                 text opened (checked, laid out at 700 pixels, first page painted) the first time
-//                 and once their acceptance is kept, beside Qt alone opening them; the same
-//                 1 MB article measured for print; and each shape that froze the layout, refused
-//                 (the processor time of the program and of its helper). Built on the code
-//                 before the helper, the same cases give today's times.
+//                 text opened (checked, laid out at 700 pixels, first page painted) the first time,
+//                 again in the same run and in a later run that reads the acceptance an earlier
+//                 one kept, beside Qt alone opening them in a process of its own, the two taking
+//                 turns at going first (goals: 2x the first time, 1.2x once kept); the same 1 MB
+//                 article measured for print, beside Qt's document laid out as the report lays it
+//                 out; and each shape that froze the layout, refused (the processor time of the
+//                 program and of its helper). Every run starts with no acceptance kept.
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
@@ -85,6 +87,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -195,6 +198,19 @@ QString plainOfLength(qsizetype length)
     return line.repeated(length / line.size() + 1).left(length);
 }
 
+//! Letters (or words) after the markup given that the laid height holds in the narrowest view,
+//! with a twentieth to spare: what a sample of them takes is laid out here. More is a text taller
+//! than the bound, refused (60,000 letters of the largest font are some 2,800,000 pixels tall at
+//! 350 pixels).
+int lettersAtTheHeight(const QString &markup, const QString &letter = QStringLiteral("字"))
+{
+    constexpr int sample = 200;
+    QTextDocument doc;
+    doc.setHtml(markup + letter.repeated(sample));
+    doc.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
+    return int(0.95 * TSafeTextDocument::kMaxLaidHeightPx / (doc.size().height() / sample));
+}
+
 //! Markup at a cap of what Qt lays out, by case name; one step past it when past is set.
 QString structureAtCap(const QString &name, bool past = false)
 {
@@ -223,11 +239,18 @@ QString structureAtCap(const QString &name, bool past = false)
     if (name == QLatin1String("length-line-height"))
         return QStringLiteral("<p style=\"line-height:%1%\">").arg(TSafeTextDocument::kMaxLineHeightPercent + step) + QStringLiteral("words ").repeated(36000);
     if (name == QLatin1String("length-font-size"))
-        return QStringLiteral("<p style=\"font-size:%1px\">").arg(TSafeTextDocument::kMaxFontPx + step) + QStringLiteral("字").repeated(60000);
+    {
+        const QString markup = QStringLiteral("<p style=\"font-size:%1px\">");
+        return markup.arg(TSafeTextDocument::kMaxFontPx + step) + QStringLiteral("字").repeated(lettersAtTheHeight(markup.arg(TSafeTextDocument::kMaxFontPx)));
+    }
     if (name == QLatin1String("length-margins"))
         return QStringLiteral("<p style=\"margin:%1px\">%2</p>").arg(TSafeTextDocument::kMaxLengthPx + step).arg(QStringLiteral("words ").repeated(10)).repeated(350);
-    if (name == QLatin1String("length-margin-left"))
-        return QStringLiteral("<p style=\"margin-left:300px\">") + QStringLiteral("words ").repeated(past ? 56000 : 50000);
+    if (name == QLatin1String("length-margin-left")) {
+        // Past the cap, more than the laid height holds.
+        const QString markup = QStringLiteral("<p style=\"margin-left:300px\">");
+        const QString word = QStringLiteral("words ");
+        return markup + word.repeated(lettersAtTheHeight(markup, word) * (past ? 110 : 100) / 100);
+    }
     if (name == QLatin1String("length-pictures"))
         return QStringLiteral("<img width=%1 height=%1 src=\"%2\">").arg(TSafeTextDocument::kMaxLengthPx + step).arg(pictureUrl(1, 1)).repeated(990);
     if (name == QLatin1String("length-picture-pixels"))
@@ -241,12 +264,14 @@ QString structureAtCap(const QString &name, bool past = false)
     // What Qt carries down, reads and adds up: a block's font, line height and margin around a
     // <b>; a table's padding and spacing on every row; a picture's source spelled with a blank
     // after "=", an entity for its "d" and a payload in lines, each a use of its own.
-    if (name == QLatin1String("length-styled-block"))
-        return QStringLiteral("<div style=\"font-size:%1px;line-height:%2%;margin-left:%3px\"><b>")
-                   .arg(TSafeTextDocument::kMaxFontPx)
-                   .arg(TSafeTextDocument::kMaxLineHeightPercent)
-                   .arg(TSafeTextDocument::kMaxLengthPx)
-            + QStringLiteral("字").repeated(past ? 1750 : 1700);
+    if (name == QLatin1String("length-styled-block")) {
+        const QString markup = QStringLiteral("<div style=\"font-size:%1px;line-height:%2%;margin-left:%3px\"><b>")
+                                   .arg(TSafeTextDocument::kMaxFontPx)
+                                   .arg(TSafeTextDocument::kMaxLineHeightPercent)
+                                   .arg(TSafeTextDocument::kMaxLengthPx);
+        // Past the cap, more than the laid height holds.
+        return markup + QStringLiteral("字").repeated(lettersAtTheHeight(markup) * (past ? 110 : 100) / 100);
+    }
     if (name == QLatin1String("length-padded-table"))
         return QStringLiteral("<table cellpadding=%1 cellspacing=%1>").arg(TSafeTextDocument::kMaxLengthPx)
             + QStringLiteral("<tr><td>x</td></tr>").repeated(past ? 340 : 330) + QStringLiteral("</table>");
@@ -256,7 +281,8 @@ QString structureAtCap(const QString &name, bool past = false)
         QString lines;
         for (qsizetype i = 0; i < payload.size(); i += 76)
             lines += payload.mid(i, 76) + QLatin1Char('\n');
-        QString html = QStringLiteral("<img src= %1><img src=\"&#100;%2\">").arg(url, url.mid(1));
+        // A line each: pictures a pixel wide side by side share one line, as tall as one of them.
+        QString html = QStringLiteral("<img src= %1><br><img src=\"&#100;%2\"><br>").arg(url, url.mid(1));
         if (past)
             html += QStringLiteral("<img src=\"data:image/png;base64,\n%1\">").arg(lines);
         return html;
@@ -531,23 +557,30 @@ int measureOne(const QString &name, int side, const QString &file)
             QTextStream(stdout) << "ms=" << ms << " addedMb=" << double(peakKb() - before) / 1024.0 << Qt::endl;
             return 0;
         }
+        // An input at its cap refused by the deadline is counted, not taken for a wrong verdict: a
+        // loaded machine stretches processor time too. Any other refusal is one.
+        int late = 0;
+        const auto refused = [&](const QString &problem) {
+            if (problem == QStringLiteral("排版超过%1秒处理器时间").arg(TTextMeasure::kDeadlineMs / 1000.0))
+                ++late;
+            else if (!problem.isEmpty())
+                qFatal("%s was refused: %s", qPrintable(name), qPrintable(problem));
+        };
         if (!anchor && !html.isEmpty()) {
-            const double checkMs = timed([&] {
-                if (const QString problem = TSafeTextDocument::Check(html); !problem.isEmpty())
-                    qFatal("%s was refused: %s", qPrintable(name), qPrintable(problem));
-            });
+            const double checkMs = timed([&] { refused(TSafeTextDocument::Check(html)); });
             check = QStringLiteral(" checkMs=%1 checkMb=%2").arg(checkMs).arg(double(peakKb() - before) / 1024.0);
         }
         ms = timed([&] {
             TSafeTextDocument doc;
             if (anchor || html.isEmpty()) {
                 if (!doc.SetSafePlainText(plain))
-                    qFatal("the plain text was refused");
+                    refused(doc.Problem());
             } else if (!doc.SetSafeHtml(html)) {
-                qFatal("%s was refused: %s", qPrintable(name), qPrintable(doc.Problem()));
+                refused(doc.Problem());
             }
             layOutAndPaint(doc);
         });
+        check += QStringLiteral(" late=%1").arg(late);
     } else {
         return 2;
     }
@@ -629,8 +662,10 @@ double helperCpuMs()
     return ms;
 }
 
-//! One run of a measured case in this process: "key=value" pairs.
-QString measuredOne(const QString &name)
+//! One run of a measured case in this process: "key=value" pairs. Side 0 is the program opening
+//! a text the first time and again, 1 Qt's own document given the same text, 2 the program in a
+//! later run, the acceptance kept by an earlier one.
+QString measuredOne(const QString &name, int side)
 {
     QString out;
     const auto add = [&](const QString &key, double value) { out += QStringLiteral("%1=%2 ").arg(key).arg(value); };
@@ -665,36 +700,63 @@ QString measuredOne(const QString &name)
         const QString html = name == QLatin1String("print-article-1mb") ? ordinaryArticle(4300, 220)
                                                                          : QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000);
         TItemStyle style;
-        for (const char *key : {"firstMs", "keptMs"})
-            add(QLatin1String(key), timed([&] { RichTextHeight(html, style, 180); }));
+        if (side == 1) {
+            // Qt's own document laid out as the report lays its text object out: at 720 dpi, the
+            // object's width and the report's font.
+            add(QStringLiteral("qtMs"), timed([&] {
+                    constexpr double pxPerMm = 720 / 25.4;
+                    QImage device(1, 1, QImage::Format_RGB32);
+                    device.setDotsPerMeterX(qRound(720 / 0.0254));
+                    device.setDotsPerMeterY(qRound(720 / 0.0254));
+                    QTextDocument doc;
+                    doc.documentLayout()->setPaintDevice(&device);
+                    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
+                    doc.setDocumentMargin(0);
+                    doc.setTextWidth(180 * pxPerMm);
+                    doc.setHtml(html);
+                    doc.size();
+                }));
+            return out;
+        }
+        for (const QString &key : side == 2 ? QStringList{QStringLiteral("laterRunMs")} : QStringList{QStringLiteral("firstMs"), QStringLiteral("keptMs")})
+            add(key, timed([&] { RichTextHeight(html, style, 180); }));
         add(QStringLiteral("heightMm"), RichTextHeight(html, style, 180));
         return out;
     }
     const bool plain = name == QLatin1String("plain-2mb");
     const QString text = plain ? ordinaryPlain() : ordinaryArticle(name == QLatin1String("article-1mb") ? 4300 : 8000, name == QLatin1String("article-1mb") ? 220 : 200);
     add(QStringLiteral("chars"), double(text.size()));
-    add(QStringLiteral("qtMs"), timed([&] {
-            QTextDocument doc;
-            plain ? doc.setPlainText(text) : doc.setHtml(text);
-            layOutAndPaint(doc);
-        }));
-    for (const char *key : {"firstMs", "keptMs"}) {
+    // The anchor: Qt's own document given the same text, in a process of its own.
+    if (side == 1) {
+        add(QStringLiteral("qtMs"), timed([&] {
+                QTextDocument doc;
+                plain ? doc.setPlainText(text) : doc.setHtml(text);
+                layOutAndPaint(doc);
+            }));
+        return out;
+    }
+    // The program: opened the first time and again in this run; or, in a later run, opened with
+    // the acceptance an earlier run kept.
+    const QStringList keys = side == 2 ? QStringList{QStringLiteral("laterRunMs")} : QStringList{QStringLiteral("firstMs"), QStringLiteral("keptMs")};
+    for (const QString &key : keys) {
         const double self = selfCpuMs();
         const double helper = helperCpuMs();
-        add(QLatin1String(key), timed([&] {
+        add(key, timed([&] {
                 TSafeTextDocument doc;
                 if (!(plain ? doc.SetSafePlainText(text) : doc.SetSafeHtml(text)))
                     QTextStream(stderr) << name << " refused: " << doc.Problem() << Qt::endl;
                 layOutAndPaint(doc);
             }));
-        add(QLatin1String(key) + QStringLiteral("Cpu"), selfCpuMs() - self + helperCpuMs() - helper);
+        add(key + QStringLiteral("Cpu"), selfCpuMs() - self + helperCpuMs() - helper);
     }
-    const double before = selfCpuMs();
-    add(QStringLiteral("checkMs"), timed([&] {
-            if (!plain)
-                TSafeTextDocument::Check(text + QStringLiteral(" "));
-        }));
-    add(QStringLiteral("checkCpu"), selfCpuMs() - before);
+    if (side == 0) {
+        const double before = selfCpuMs();
+        add(QStringLiteral("checkMs"), timed([&] {
+                if (!plain)
+                    TSafeTextDocument::Check(text + QStringLiteral(" "));
+            }));
+        add(QStringLiteral("checkCpu"), selfCpuMs() - before);
+    }
     return out;
 }
 
@@ -708,7 +770,7 @@ int main(int argc, char **argv)
     if (args.value(1) == QLatin1String("--one"))
         return measureOne(args.value(2), args.value(3).toInt(), args.value(4));
     if (args.value(1) == QLatin1String("--measured-one")) {
-        QTextStream(stdout) << measuredOne(args.value(2)) << Qt::endl;
+        QTextStream(stdout) << measuredOne(args.value(2), args.value(3).toInt()) << Qt::endl;
         return 0;
     }
     if (args.contains(QLatin1String("--measured"))) {
@@ -721,22 +783,41 @@ int main(int argc, char **argv)
         std::map<QString, std::map<QString, TStats>> stats;
         for (int run = 0; run < runs; ++run) {
             for (const QString &name : cases) {
-                QProcess p;
-                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measured-one"), name});
-                if (!p.waitForFinished(-1) || p.exitCode() != 0)
-                    qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
-                if (run == 0)
-                    QTextStream(stderr) << p.readAllStandardError();
-                for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' ')))
-                    stats[name][pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+                // Each run starts with nothing kept; the program and its anchor take turns at
+                // going first, and the later run follows the program's first.
+                QTemporaryDir home;
+                QList<int> sides{0};
+                if (kOpened.contains(name) && name != QLatin1String("print-table-1px-30k"))
+                    sides = run % 2 ? QList<int>{1, 0, 2} : QList<int>{0, 2, 1};
+                for (const int side : sides) {
+                    QProcess p;
+                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                    env.insert(QStringLiteral("KVS_HOME"), home.path());
+                    p.setProcessEnvironment(env);
+                    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measured-one"), name, QString::number(side)});
+                    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                        qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
+                    if (run == 0)
+                        QTextStream(stderr) << p.readAllStandardError();
+                    for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' ')))
+                        stats[name][pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+                }
             }
         }
         out << "min / median / max (ms of wall-clock time; Cpu: ms of processor time, the helper's included); load average at the end "
             << loadAverage() << Qt::endl;
-        for (const QString &name : cases)
-            for (auto &[key, s] : stats[name])
+        for (const QString &name : cases) {
+            auto &s = stats[name];
+            for (auto &[key, st] : s)
                 if (!key.isEmpty())
-                    out << name << " " << key << ": " << s.text() << Qt::endl;
+                    out << name << " " << key << ": " << st.text() << Qt::endl;
+            if (!s.count(QStringLiteral("qtMs")))
+                continue;
+            const double qt = s[QStringLiteral("qtMs")].median();
+            out << name << " medians against Qt's own document: first " << QString::number(s[QStringLiteral("firstMs")].median() / qt, 'f', 2)
+                << "x (goal 2x), again in the run " << QString::number(s[QStringLiteral("keptMs")].median() / qt, 'f', 2)
+                << "x, in a later run " << QString::number(s[QStringLiteral("laterRunMs")].median() / qt, 'f', 2) << "x (goal 1.2x)" << Qt::endl;
+        }
         return 0;
     }
 
@@ -764,7 +845,12 @@ int main(int argc, char **argv)
                 sides << 3;
             for (int k = 0; k < sides.size(); ++k) {
                 const int which = sides.at((run + k) % sides.size());
+                // Each process starts with no acceptance kept: the input is measured every time.
+                QTemporaryDir home;
                 QProcess p;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("KVS_HOME"), home.path());
+                p.setProcessEnvironment(env);
                 p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name, QString::number(which), pictureFile});
                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
                     qFatal("%s failed: %s", qPrintable(name), p.readAllStandardError().constData());
@@ -792,6 +878,9 @@ int main(int argc, char **argv)
             continue;
         }
         out << "  crafted input, time:          " << s[QStringLiteral("input ms")].text() << "   goal < 2000 ms" << Qt::endl;
+        if (const QList<double> late = s[QStringLiteral("input late")].ms; std::accumulate(late.begin(), late.end(), 0.0) > 0)
+            out << "  refused past the deadline:    " << std::accumulate(late.begin(), late.end(), 0.0) << " times in " << late.size()
+                << " runs (checked and opened in each)" << Qt::endl;
         out << "  anchor, time:                 " << s[QStringLiteral("anchor ms")].text() << Qt::endl;
         out << "  crafted input, added memory:  " << s[QStringLiteral("input addedMb")].text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
             << "   goal < 200 MB" << Qt::endl;

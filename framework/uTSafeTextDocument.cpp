@@ -1,10 +1,11 @@
 #include "uTSafeTextDocument.h"
+#include "uTAppPaths.h"
 #include "uTTextMeasure.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -13,10 +14,12 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -25,6 +28,8 @@
 #include <QVariant>
 
 #include <functional>
+
+#include <nettle/sha2.h>
 
 Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
@@ -1354,46 +1359,109 @@ private:
     QHash<QString, QSize> m_pictures;
 };
 
-//! The texts laid out within every bound, by a digest of the text, the layouts it was laid out
-//! at and the picture budget it was checked against: a text is measured once in the program's life, not at every showing (an arrow key in
-//! the knowledge tree, every page of a report it prints on). A refusal is never kept: one by
-//! time may not hold on a machine less loaded.
+//! The texts laid out within every bound, by a digest of what made them pass: the text, the
+//! layouts it was laid out at, the picture budget it was checked against and the helper that
+//! laid it out (an upgrade of the program or of Qt measures again). A text is measured once on a
+//! workstation, not at every showing (an arrow key in the knowledge tree, every page of a report
+//! it prints on) nor in every run: the digests are kept in a file of the user's data folder, read
+//! once and written whole at each new one, the oldest dropped past kMaxKept. What the file holds
+//! is only looked up: a file of another shape is ignored and replaced. A refusal is never kept:
+//! one by time may not hold on a machine less loaded.
 class TAccepted
 {
 public:
+    //! Digests kept: 32 bytes each.
+    static constexpr qsizetype kMaxKept = 10000;
+
     static QByteArray Key(const QString &text, bool plain, const QList<TTextLayout> &layouts, const TPictureLoad &budget)
     {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
         QByteArray head;
         QDataStream s(&head, QIODevice::WriteOnly);
-        s << plain << budget.bytes << budget.pixels << quint32(layouts.size());
+        s << TTextMeasure::Identity() << plain << budget.bytes << budget.pixels << quint32(layouts.size());
         for (const TTextLayout &l : layouts)
-            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx;
-        hash.addData(head);
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
-        return hash.result();
+            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.fitPictures;
+        // Nettle's digest uses the processor's SHA instructions: a text at the cap is hashed in a
+        // few milliseconds, where Qt's own takes tens at every showing.
+        sha256_ctx hash;
+        sha256_init(&hash);
+        sha256_update(&hash, size_t(head.size()), reinterpret_cast<const uint8_t *>(head.constData()));
+        sha256_update(&hash, size_t(text.size()) * sizeof(QChar), reinterpret_cast<const uint8_t *>(text.constData()));
+        QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
+        sha256_digest(&hash, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t *>(digest.data()));
+        return digest;
     }
     static bool Contains(const QByteArray &key)
     {
         const QMutexLocker lock(&mutex());
-        return keys().contains(key);
+        return kept().keys.contains(key);
     }
     static void Insert(const QByteArray &key)
     {
         const QMutexLocker lock(&mutex());
-        keys().insert(key);
+        TKept &k = kept();
+        if (k.keys.contains(key))
+            return;
+        k.keys.insert(key);
+        k.order.append(key);
+        while (k.order.size() > kMaxKept)
+            k.keys.remove(k.order.takeFirst());
+        save(k);
     }
+    //! The file the digests are kept in.
+    static QString FileName() { return TAppPaths::DataDir() + QLatin1Char('/') + TAppPaths::ProgramName() + QStringLiteral(".accepted"); }
 
 private:
+    struct TKept
+    {
+        QSet<QByteArray> keys;
+        QList<QByteArray> order; //!< oldest first
+    };
+    static QByteArray magic() { return QByteArrayLiteral("kvs-accepted-texts 1\n"); }
+
     static QMutex &mutex()
     {
         static QMutex m;
         return m;
     }
-    static QSet<QByteArray> &keys()
+    static TKept &kept()
     {
-        static QSet<QByteArray> k;
+        static TKept k = load();
         return k;
+    }
+    static TKept load()
+    {
+        TKept k;
+        QFile f(FileName());
+        const qint64 most = magic().size() + kMaxKept * SHA256_DIGEST_SIZE;
+        // The size is held to the cap before anything is read.
+        if (!f.open(QIODevice::ReadOnly) || f.size() > most || (f.size() - magic().size()) % SHA256_DIGEST_SIZE != 0)
+            return k;
+        const QByteArray data = f.read(most);
+        if (!data.startsWith(magic()) || data.size() != f.size())
+            return k;
+        for (qsizetype at = magic().size(); at < data.size(); at += SHA256_DIGEST_SIZE) {
+            const QByteArray key = data.mid(at, SHA256_DIGEST_SIZE);
+            if (!k.keys.contains(key)) {
+                k.keys.insert(key);
+                k.order.append(key);
+            }
+        }
+        return k;
+    }
+    static void save(const TKept &k)
+    {
+        QSaveFile f(FileName());
+        if (!f.open(QIODevice::WriteOnly)) {
+            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
+            return;
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QByteArray data = magic();
+        data.reserve(data.size() + k.order.size() * SHA256_DIGEST_SIZE);
+        for (const QByteArray &key : k.order)
+            data += key;
+        if (f.write(data) != data.size() || !f.commit())
+            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
     }
 };
 
@@ -1587,15 +1655,29 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
         setPlainText(RefusalText(m_problem));
         return false;
     }
+    // Pictures to be shrunk are shrunk before anything is laid out: the layout follows the parse
+    // while the document has a page, and at their own size the pictures of an accepted text may
+    // lay out past what Qt's layout handles. A null page lays nothing out.
+    const QSizeF page = pageSize();
+    const bool fit = m_fitPictures && textWidth() > 0;
+    if (fit)
+        setPageSize(QSizeF(0, 0));
     layOut(text, plain);
+    if (fit) {
+        const QPaintDevice *device = documentLayout()->paintDevice();
+        fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+        setPageSize(page);
+    }
     return true;
 }
 
 QList<TTextLayout> TSafeTextDocument::shownAt() const
 {
     // A document given a device and a width is laid out there (a report's text object, at the
-    // resolution it prints at); any other is shown on the screen, as narrow as its views go.
-    if (const QPaintDevice *device = documentLayout()->paintDevice(); device && textWidth() > 0) {
+    // resolution it prints at); any other is shown on the screen, as narrow as its views go. The
+    // width is asked first: a document without one is given no layout here, which would lay the
+    // text out at no width as it is parsed, before the layout it is shown in.
+    if (const QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr) {
         TTextLayout l;
         l.widthPx = textWidth();
         l.dpi = device->logicalDpiY();
@@ -1603,6 +1685,7 @@ QList<TTextLayout> TSafeTextDocument::shownAt() const
         l.marginPx = documentMargin();
         l.maxHeightPx = kMaxPrintHeightPx;
         l.what = QStringLiteral("打印排版后的高度");
+        l.fitPictures = m_fitPictures;
         return {l};
     }
     const QFont font = defaultFont();
@@ -1643,6 +1726,53 @@ void TSafeTextDocument::boundLayout()
     }
     setDefaultTextOption(option);
     setDefaultFont(font);
+}
+
+void TSafeTextDocument::fitPicturesToWidth(double widthPx, int dpi)
+{
+    // Sizes are CSS pixels, which the layout scales by the device's dpi / 96.
+    const double maxWidth = widthPx * 96.0 / std::max(1, dpi);
+    struct Fit
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Fit> fits;
+    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            QSizeF size(image.width(), image.height());
+            if (size.width() <= 0 || size.height() <= 0) {
+                // The document keeps its pictures decoded: a pixmap on the program's own thread.
+                const QVariant data = resource(QTextDocument::ImageResource, QUrl(image.name()));
+                const QSizeF natural = data.typeId() == QMetaType::QPixmap ? data.value<QPixmap>().deviceIndependentSize()
+                                                                           : data.value<QImage>().deviceIndependentSize();
+                if (natural.isEmpty())
+                    continue;
+                if (size.width() > 0)
+                    size.setHeight(natural.height() * size.width() / natural.width());
+                else if (size.height() > 0)
+                    size.setWidth(natural.width() * size.height() / natural.height());
+                else
+                    size = natural;
+            }
+            if (size.width() <= maxWidth)
+                continue;
+            image.setWidth(maxWidth);
+            image.setHeight(size.height() * maxWidth / size.width());
+            fits.push_back({f.position(), f.length(), image});
+        }
+    }
+    for (const Fit &fit : fits) {
+        QTextCursor cursor(this);
+        cursor.setPosition(fit.position);
+        cursor.setPosition(fit.position + fit.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(fit.format);
+    }
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)
@@ -1764,6 +1894,8 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
             if (!answer.problem.isEmpty())
                 return answer;
         }
+        if (l.fitPictures)
+            doc.fitPicturesToWidth(l.widthPx, l.dpi);
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(qRound(l.dpi / 0.0254));
         device.setDotsPerMeterY(qRound(l.dpi / 0.0254));

@@ -132,6 +132,10 @@ public:
     bool SetSafePlainText(const QString &content);
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
+    //! Whether pictures wider than the text width are shrunk to it, keeping their proportions,
+    //! when a text is set (and measured so): the layout draws a picture at its own size whatever
+    //! the width, and a pasted screenshot would run off a printed page. Set before the text.
+    void SetFitPicturesToWidth(bool fit) { m_fitPictures = fit; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -148,11 +152,14 @@ private:
     //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
     //! as before.
     void boundLayout();
+    //! Shrinks every picture wider than widthPx, on a device of this resolution, to that width.
+    void fitPicturesToWidth(double widthPx, int dpi);
     //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
     //! after letting go of those the text no longer shows.
     bool roomForPicture(qint64 pixels);
 
     QString m_problem;
+    bool m_fitPictures = false;
     std::optional<QTextOption::WrapMode> m_ownerWrap;
     std::optional<QFont::StyleStrategy> m_ownerStrategy;
     qint64 m_picturePixels = 0;

@@ -1,6 +1,7 @@
 #include "uTTextMeasure.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QProcess>
 #include <QtEndian>
 
@@ -20,7 +22,7 @@ Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
 
 namespace {
 
-constexpr quint32 kProtocol = 2;
+constexpr quint32 kProtocol = 4;
 //! The helper's exit code when an allocation failed under its data limit.
 constexpr int kExitMemory = 3;
 //! The processor time of the helper's whole life, a backstop: a helper kept running is
@@ -36,6 +38,8 @@ struct TSettings
     int deadlineMs = TTextMeasure::kDeadlineMs;
     qint64 maxDataBytes = TTextMeasure::kMaxDataBytes;
     int silenceMs = TTextMeasure::kSilenceMs;
+    //! Identity(), made when first asked for.
+    QByteArray identity;
 };
 
 TSettings &settings()
@@ -161,10 +165,10 @@ QString endedProblem(QProcess &process)
     return QStringLiteral("排版程序异常结束");
 }
 
-QString start(TWorker &w)
+//! The helper program: the one set, else the one beside the executable, else the install's.
+QString workerProgram()
 {
-    const TSettings &s = settings();
-    QString program = s.program;
+    QString program = settings().program;
     if (program.isEmpty()) {
         const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
@@ -172,6 +176,13 @@ QString start(TWorker &w)
         if (!QFileInfo(program).isExecutable())
             program = dir + QStringLiteral("/../libexec/kvs/") + TTextMeasure::WorkerName();
     }
+    return program;
+}
+
+QString start(TWorker &w)
+{
+    const TSettings &s = settings();
+    const QString program = workerProgram();
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcTextMeasure) << "layout helper not found";
         return QStringLiteral("排版程序无法启动");
@@ -218,12 +229,17 @@ QString start(TWorker &w)
 
 QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
 {
+    // The frame's length first, filled in at the end: the text is not copied into a frame again.
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(0);
+    // In the processor's own byte order, the text goes as it is held, not swapped letter by
+    // letter on each side.
+    s.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
     s << kProtocol << text << plain << maxPicturePixels << quint32(layouts.size());
     for (const TTextLayout &l : layouts)
-        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what;
+        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures;
     // The program's font substitutions (the Windows fonts report templates name), so that the
     // helper picks the fonts the program draws with.
     QList<QPair<QString, QStringList>> substitutions;
@@ -232,7 +248,8 @@ QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &la
             substitutions.append({family, QFont::substitutes(family)});
     }
     s << substitutions;
-    return frame(payload);
+    qToBigEndian(quint32(payload.size() - 4), payload.data());
+    return payload;
 }
 
 //! Writes all of data to a descriptor; false when it is closed.
@@ -319,6 +336,23 @@ void TTextMeasure::SetWorker(const QString &program, const QStringList &argument
     worker().stop();
     settings().program = program;
     settings().arguments = arguments;
+    settings().identity.clear();
+}
+
+QByteArray TTextMeasure::Identity()
+{
+    // Texts are checked on other threads too (a report printed in the background).
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    TSettings &s = settings();
+    if (s.identity.isEmpty()) {
+        const QFileInfo program(workerProgram());
+        QDataStream out(&s.identity, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kProtocol << QByteArray(qVersion()) << QByteArray(KVS_VERSION) << program.absoluteFilePath() << s.arguments
+            << program.size() << program.lastModified().toMSecsSinceEpoch();
+    }
+    return s.identity;
 }
 
 void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
@@ -363,6 +397,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
             return 0;
         QDataStream in(payload);
         in.setVersion(QDataStream::Qt_6_0);
+        in.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
         quint32 protocol = 0;
         QString text;
         bool plain = false;
@@ -375,7 +410,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
         for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
             TTextLayout l;
             qint32 dpi = 96;
-            in >> l.widthPx >> dpi >> l.font >> l.marginPx >> l.maxHeightPx >> l.what;
+            in >> l.widthPx >> dpi >> l.font >> l.marginPx >> l.maxHeightPx >> l.what >> l.fitPictures;
             l.dpi = dpi;
             layouts.append(l);
         }

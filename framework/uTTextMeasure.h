@@ -16,6 +16,8 @@ struct TTextLayout
     QString font; //!< QFont::toString(); empty: the worker's default font
     double marginPx = 4;
     double maxHeightPx = 0;
+    //! Pictures wider than the width are shrunk to it (a report's text object prints so).
+    bool fitPictures = false;
     //! The name of the bound in the refusal ("排版后的高度", "打印排版后的高度").
     QString what;
 };
@@ -66,6 +68,10 @@ public:
     static void StopWorker();
     //! The helper's process id, 0 when none runs.
     static qint64 WorkerPid();
+    //! What makes the helper's answers valid: its protocol, the Qt and program versions, and
+    //! the helper program (its path, arguments, size and time): an answer of another helper may
+    //! not hold for this one.
+    static QByteArray Identity();
 
     //! The helper's side: answers requests on standard input until it closes; the exit code.
     //! Run with a QGuiApplication constructed. beforeEach is called with each request's number

@@ -106,55 +106,6 @@ QString layoutText(const QString &text)
     return t;
 }
 
-//! Shrinks every picture wider than the text width to that width, keeping its proportions: the
-//! text engine draws a picture at its own size whatever the width, and a pasted screenshot would
-//! run off the page. Sizes are CSS pixels, which the engine scales by the device's dpi / 96.
-void fitPicturesToWidth(QTextDocument &doc, double widthPx, const QPaintDevice *device)
-{
-    const double maxWidth = widthPx * 96.0 / std::max(1, device->logicalDpiX());
-    struct Fit
-    {
-        int position;
-        int length;
-        QTextImageFormat format;
-    };
-    std::vector<Fit> fits;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (!f.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat image = f.charFormat().toImageFormat();
-            QSizeF size(image.width(), image.height());
-            if (size.width() <= 0 || size.height() <= 0) {
-                // The document keeps its pictures decoded: a pixmap on the program's own thread.
-                const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(image.name()));
-                const QSizeF natural = data.typeId() == QMetaType::QPixmap ? data.value<QPixmap>().deviceIndependentSize()
-                                                                           : data.value<QImage>().deviceIndependentSize();
-                if (natural.isEmpty())
-                    continue;
-                if (size.width() > 0)
-                    size.setHeight(natural.height() * size.width() / natural.width());
-                else if (size.height() > 0)
-                    size.setWidth(natural.width() * size.height() / natural.height());
-                else
-                    size = natural;
-            }
-            if (size.width() <= maxWidth)
-                continue;
-            image.setWidth(maxWidth);
-            image.setHeight(size.height() * maxWidth / size.width());
-            fits.push_back({f.position(), f.length(), image});
-        }
-    }
-    for (const Fit &fit : fits) {
-        QTextCursor cursor(&doc);
-        cursor.setPosition(fit.position);
-        cursor.setPosition(fit.position + fit.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(fit.format);
-    }
-}
-
 //! A rich-text object's document; a text over a cap prints as the sentence that refuses it.
 QTextDocument *richDocument(TSafeTextDocument &doc, const QString &html, const TItemStyle &style, double widthPx,
                             const QPaintDevice *device, double pxPerMm)
@@ -162,10 +113,11 @@ QTextDocument *richDocument(TSafeTextDocument &doc, const QString &html, const T
     doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice *>(device));
     doc.setDefaultFont(ReportFont(style.font, pxPerMm, device));
     doc.setDocumentMargin(0);
-    // Device, font and width first: the text is measured as it is laid out here.
+    // Device, font and width first: the text is measured as it is laid out here, its pictures
+    // shrunk to the width.
     doc.setTextWidth(widthPx);
+    doc.SetFitPicturesToWidth(true);
     doc.SetSafeHtml(html);
-    fitPicturesToWidth(doc, widthPx, device);
     return &doc;
 }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -160,6 +161,33 @@ QString styleRules(int rules)
     return sheet + QStringLiteral("</style>");
 }
 
+//! What a run of the program, in its own process with its data in home, answers for a text:
+//! the refusal (empty when accepted) and whether it started a layout helper to measure it.
+struct TRun
+{
+    QString problem;
+    bool measured = false;
+};
+
+TRun runChecking(const QString &home, const QString &text, const QStringList &helperArguments = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVS_HOME"), home);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--check-text"), text} + helperArguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("the run failed"), false};
+    const QStringList answer = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\t'));
+    return {answer.value(0), answer.value(1).trimmed() == QLatin1String("measured")};
+}
+
+//! The file of the acceptances kept in home.
+QString keptFile(const QString &home)
+{
+    return home + QStringLiteral("/kvs.accepted");
+}
+
 } // namespace
 
 class tst_uTSafeTextDocument : public QObject
@@ -190,6 +218,10 @@ private Q_SLOTS:
     void helperFailuresRefuse();
     void laidOutAsShown_data();
     void laidOutAsShown();
+    void printedPicturesMeasuredShrunk();
+    void acceptancesKeptAcrossRuns();
+    void keptFileNotTrusted_data();
+    void keptFileNotTrusted();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -931,6 +963,125 @@ void tst_uTSafeTextDocument::laidOutAsShown()
     QVERIFY(here.size().height() > 20 * dpi / 96.0 * 10);
 }
 
+// Would break if a report's text object were measured with its pictures at their own size, not
+// shrunk to the object's width as it prints them: a text that prints well within the bound would
+// be refused.
+void tst_uTSafeTextDocument::printedPicturesMeasuredShrunk()
+{
+    // Drawn 2000 pixels square at 720 dpi, each picture is 15,000 device pixels tall; shrunk to an
+    // object 50 mm wide, 1417.
+    const QString html = QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pngDataUrl(QImage(1, 1, QImage::Format_RGB32))).repeated(600);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    for (const bool fit : {true, false}) {
+        TSafeTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(1417);
+        doc.SetFitPicturesToWidth(fit);
+        const QString expected = fit ? QString() : QStringLiteral("打印排版后的高度超过8000000像素");
+        const auto deadline = deadlineFor(expected);
+        QCOMPARE(doc.SetSafeHtml(html), fit);
+        QVERIFY2(refusedAs(doc.Problem(), expected), qPrintable(doc.Problem()));
+        if (fit) {
+            const double height = doc.size().height();
+            QVERIFY2(height > 600 * 1400 && height < TSafeTextDocument::kMaxPrintHeightPx, qPrintable(QString::number(height)));
+        }
+    }
+}
+
+// Would break if an acceptance were kept only for the program's run (a body measured again at
+// every start), were kept for a refusal, for another helper or another program (an upgrade that
+// would lay the text out otherwise), or were readable by other users.
+void tst_uTSafeTextDocument::acceptancesKeptAcrossRuns()
+{
+    QTemporaryDir home;
+    const QString text = QStringLiteral("<p>低盐饮食 kept</p>");
+    TRun run = runChecking(home.path(), text);
+    QCOMPARE(run.problem, QString());
+    QVERIFY(run.measured);
+    QFileInfo file(keptFile(home.path()));
+    QVERIFY(file.exists());
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    const qint64 one = file.size();
+    run = runChecking(home.path(), text);
+    QCOMPARE(run.problem, QString());
+    QVERIFY2(!run.measured, "a body accepted in an earlier run was measured again");
+    // Another helper (a new build of it, or another program) measures again.
+    run = runChecking(home.path(), text, {QStringLiteral("another")});
+    QCOMPARE(run.problem, QString());
+    QVERIFY(run.measured);
+    file.refresh();
+    QCOMPARE(file.size(), one + 32);
+    // A refusal is not kept.
+    run = runChecking(home.path(), text + QStringLiteral("<p>refused</p>"), {QStringLiteral("crash-first")});
+    QCOMPARE(run.problem, QStringLiteral("排版程序异常结束"));
+    file.refresh();
+    QCOMPARE(file.size(), one + 32);
+}
+
+void tst_uTSafeTextDocument::keptFileNotTrusted_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a digest cut short") << "cut";
+    QTest::newRow("another program's file") << "foreign";
+    QTest::newRow("past the size it may have") << "oversized";
+    QTest::newRow("full: the oldest dropped") << "full";
+}
+
+// Would break if a damaged, foreign or oversized file of acceptances were read as digests (a
+// hostile text let through unmeasured, or a file of any size read whole), or if the file grew
+// without bound.
+void tst_uTSafeTextDocument::keptFileNotTrusted()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir home;
+    const QString text = QStringLiteral("<p>早餐 %1</p>").arg(damage);
+    QCOMPARE(runChecking(home.path(), text).problem, QString());
+    QFile file(keptFile(home.path()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    file.close();
+    const QByteArray head = kept.left(kept.size() - 32);
+    const QByteArray digest = kept.right(32);
+    QByteArray written;
+    if (damage == QLatin1String("cut"))
+        written = kept.chopped(1);
+    else if (damage == QLatin1String("foreign"))
+        written = QByteArray(head.size(), 'x') + digest;
+    else if (damage == QLatin1String("oversized"))
+        written = kept + QByteArray(10000 * 32, 'y');
+    else {
+        // Distinct digests of other texts, as many as are kept, this text's last.
+        written = head;
+        for (quint32 i = 0; i < 9999; ++i)
+            written += QByteArray(28, 'z') + QByteArray(reinterpret_cast<const char *>(&i), 4);
+        written += digest;
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(written);
+    file.close();
+    const TRun run = runChecking(home.path(), text);
+    QCOMPARE(run.problem, QString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    if (damage == QLatin1String("full")) {
+        // Found without measuring; a new acceptance then drops the oldest.
+        QVERIFY(!run.measured);
+        QCOMPARE(runChecking(home.path(), text + QStringLiteral("<p>午餐</p>")).problem, QString());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray full = file.readAll();
+        QCOMPARE(full.size(), written.size());
+        QCOMPARE(full.mid(head.size(), 9998 * 32), written.mid(head.size() + 32, 9998 * 32));
+        QCOMPARE(full.mid(full.size() - 64, 32), digest);
+        return;
+    }
+    QVERIFY2(run.measured, "a damaged file was trusted");
+    QCOMPARE(after, kept);
+}
+
 int main(int argc, char *argv[])
 {
     // The test binary is also the layout helper, and the stand-ins of one that misbehaves from
@@ -939,6 +1090,8 @@ int main(int argc, char *argv[])
         QGuiApplication app(argc, argv);
         const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : QByteArray();
         return TTextMeasure::RunWorker([mode](int request) {
+            if (mode == "crash-first")
+                abort();
             if (request == 0)
                 return;
             if (mode == "silent")
@@ -958,6 +1111,18 @@ int main(int argc, char *argv[])
                     held.push_back(new char[64 * 1024 * 1024]);
             }
         });
+    }
+    // A run of the program that checks one text, with a helper working or, given a mode, one
+    // that misbehaves: prints the refusal and whether a helper was started.
+    if (argc >= 3 && qstrcmp(argv[1], "--check-text") == 0) {
+        QGuiApplication app(argc, argv);
+        QStringList helper{QStringLiteral("--layout-helper")};
+        if (argc >= 4)
+            helper << QString::fromLocal8Bit(argv[3]);
+        TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), helper);
+        const QString problem = TSafeTextDocument::Check(QString::fromLocal8Bit(argv[2]));
+        QTextStream(stdout) << problem << '\t' << (TTextMeasure::WorkerPid() ? "measured" : "kept") << Qt::endl;
+        return 0;
     }
     QGuiApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
