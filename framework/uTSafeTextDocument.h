@@ -97,6 +97,7 @@ public:
     static constexpr double kMaxPrintHeightPx = 8'000'000;
     //! The width, in the screen's pixels, of the narrowest view an article is read in: the width
     //! a text is laid out at to be measured for the screen (a narrower one lays it out taller).
+    //! Every view of such text keeps it as its least (TvxRichEdit::KeepCheckedWidth).
     static constexpr double kNarrowestViewPx = 350;
     //! Selectors of the style sheets times elements: Qt's parser matches every selector against
     //! every element and applies those that match (3,000 rules over 19,000 paragraphs took a

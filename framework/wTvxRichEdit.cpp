@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QRegularExpression>
+#include <QSplitter>
+#include <QStyle>
 #include <QUrl>
 #include <QUuid>
 #include <cmath>
@@ -249,10 +251,30 @@ TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
     setDocument(new TSafeTextDocument(this));
     // An article is written here, paragraph by paragraph: Enter starts the next one.
     setProperty("wantReturns", true);
+    KeepCheckedWidth(this);
+}
+
+void TvxRichEdit::KeepCheckedWidth(QTextEdit *edit)
+{
+    // A text is checked by its height at the narrowest width it is read at: a view narrower than
+    // that would lay it out taller than the check allowed (at no width, a letter a line). The
+    // view keeps the width whatever its window, panel or splitter does.
+    const int bar = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+    const int least = int(std::ceil(TSafeTextDocument::kNarrowestViewPx)) + 2 * edit->frameWidth() + bar;
+    if (edit->minimumWidth() < least)
+        edit->setMinimumWidth(least);
+    for (QWidget *w = edit; w; w = w->parentWidget()) {
+        auto *splitter = qobject_cast<QSplitter *>(w->parentWidget());
+        if (const int at = splitter ? splitter->indexOf(w) : -1; at >= 0)
+            splitter->setCollapsible(at, false);
+        if (w->isWindow())
+            break;
+    }
 }
 
 bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind)
 {
+    KeepCheckedWidth(edit);
     auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
     if (!doc) {
         doc = new TSafeTextDocument(edit);

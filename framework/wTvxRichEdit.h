@@ -31,6 +31,10 @@ public:
     //! Shows content in a text view through a safe document (installed on first use): only the
     //! pictures the text carries are shown, and a text over a cap is refused, the operator told.
     static bool LoadContent(QTextEdit *edit, const QString &content, Kind kind = Kind::Stored);
+    //! Keeps a view of checked text at least as wide as the width the check lays it out at
+    //! (TSafeTextDocument::kNarrowestViewPx), and the splitters it is in from folding it away.
+    //! LoadContent does it for every view it fills.
+    static void KeepCheckedWidth(QTextEdit *edit);
 
     //! The picture as PNG data scaled to the limits; empty when it cannot be made that small.
     static QByteArray PicturePng(const QImage &image);

@@ -6,6 +6,7 @@
 #include "uTPatientKnowledge.h"
 #include "uTReportEngine.h"
 #include "uTReportManager.h"
+#include "uTSafeTextDocument.h"
 #include "wKnowledge.h"
 #include "wLocalUIService.h"
 #include "wPatientKnowledge.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void sourceArticleWindowGoesWithTheViewer();
     void picker_data();
     void picker();
+    void pickerKeepsTheCheckedWidth();
 
 private:
     template <typename T>
@@ -320,6 +323,48 @@ void tst_wPatientKnowledge::picker()
         QVERIFY(stillOpen);
     if (!message.isEmpty())
         QCOMPARE(fx->messages.texts().last(), message);
+}
+
+// An article is checked by its height at the narrowest width it is read at. Would break if the
+// picker's view could be dragged or shrunk narrower than that (folded away, it is laid out at no
+// width, a letter a line).
+void tst_wPatientKnowledge::pickerKeepsTheCheckedWidth()
+{
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '糖尿病', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '糖尿病饮食原则', %2, 2, 7)").arg(category).arg(article->ID()));
+    int narrowest = -1;
+    WhenModal<TfmSelectKnowledge>([&](TfmSelectKnowledge *picker) {
+        QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+        tree->expandAll();
+        QTreeWidgetItem *articleNode = tree->topLevelItem(0)->child(0)->child(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(articleNode).center());
+        QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("糖尿病饮食原则"));
+        auto *view = picker->findChild<QTextBrowser *>(QStringLiteral("redtContent"));
+        auto *splitter = picker->findChild<QSplitter *>(QStringLiteral("splitter"));
+        QVERIFY(view && splitter && splitter->count() == 2);
+        QSplitterHandle *handle = splitter->handle(1);
+        const QPoint from = handle->rect().center();
+        // The handle dragged to the window's right edge, and past it.
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        for (int x = 40; x <= picker->width() + 200; x += 40)
+            QTest::mouseMove(handle, from + QPoint(x, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(picker->width() + 200, 0));
+        QCoreApplication::processEvents();
+        narrowest = view->isVisible() ? view->viewport()->width() : 0;
+        // The window made as small as it goes.
+        picker->resize(120, 120);
+        QCoreApplication::processEvents();
+        narrowest = std::min(narrowest, view->isVisible() ? view->viewport()->width() : 0);
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    auto knowledge = fx->db->engine()->NewObject<TKnowledge>();
+    TKnowledge *result = knowledge.get();
+    service->ShowSelectKnowledgeForm(result);
+    QVERIFY2(narrowest >= int(TSafeTextDocument::kNarrowestViewPx), qPrintable(QString::number(narrowest)));
 }
 
 QTEST_MAIN(tst_wPatientKnowledge)
