@@ -39,6 +39,9 @@ constexpr int kFirstRows = 150;
 //! The time one page of the register may take (ms): half a list's usual part, so that a page
 //! stretched by a busy machine still keeps a key or a click well within a keystroke's time.
 constexpr int kPageBudgetMs = 5;
+//! The rows that waited for the whole register join the grid in steps of this many: a step
+//! takes a millisecond or two, so that the pass of the event loop ends near its deadline.
+constexpr int kJoinRows = 4096;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -174,28 +177,23 @@ bool TfmMedicalPatient::ReadPage(int rows)
             m_reserved = expected;
             m_filter->Reserve(expected);
         }
-        FollowChanges(changes, true);
+        FollowChanges(changes, true, true);
     } catch (const std::exception &) {
         ListFailed(std::current_exception());
         return false;
     }
-    if (list->Complete())
-        m_restoreKey = 0; // the whole register is in without it: the current row stays, its patient shown
+    // The whole register is in without it: the current row stays, its patient shown.
+    if (list->Complete() && m_joiningLater.isEmpty())
+        m_restoreKey = 0;
     if (list->Complete() && m_showWhenRead) {
-        m_showWhenRead = false;
-        // After the whole-list action that waited for the rest has moved the current row: it is
-        // done in steps, over as many passes as a busy machine needs, so the patient is shown
-        // behind it, not after the first of them.
-        QTimer::singleShot(0, this, Guarded(this, [this] {
-            if (!m_pager->WholeListWorkPending()) {
-                ShowReachedRow();
-                return;
-            }
-            m_pager->WhenWhole([this](const QDeadlineTimer &) {
-                ShowReachedRow();
-                return true;
-            });
-        }));
+        // After the rows that waited have joined and a whole-list action has moved the current
+        // row (Ctrl+End's own move shows its row, and then nothing is left to show), in a pass
+        // of its own after the action's.
+        m_pager->WhenWhole([this](const QDeadlineTimer &) {
+            if (std::exchange(m_showWhenRead, false))
+                QTimer::singleShot(0, this, Guarded(this, [this] { ShowReachedRow(); }));
+            return true;
+        });
     }
     return !list->Complete();
 }
@@ -225,6 +223,9 @@ bool TfmMedicalPatient::RefreshList(int key, bool saved)
         return OpenList();
     if (!ReadRest(true))
         return false;
+    // The rows still waiting to join hold list rows from before the refresh, which may remove
+    // rows above them: they join first.
+    JoinWaitingRows(QDeadlineTimer(QDeadlineTimer::Forever));
     TPatientListChanges changes;
     try {
         changes = saved ? list->RefreshAfterSave(key) : list->Refresh(key);
@@ -250,7 +251,7 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
     ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), std::move(error));
 }
 
-void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool showRows)
+void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool showRows, bool byPage)
 {
     if (changes.IsEmpty())
         return;
@@ -271,7 +272,7 @@ void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool s
         return;
     }
     if (showRows)
-        ShowChanges(changes);
+        ShowChanges(changes, byPage);
 }
 
 void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
@@ -285,7 +286,7 @@ void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
     }
 }
 
-void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
+void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byPage)
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
     TPatientInfos *list = m_manager->PatientInfos();
@@ -326,17 +327,48 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
             joining.append(r);
     }
     // While the operator waits for the whole register (a column fitted, Ctrl+End), the rows the
-    // parts read join together with the last part's: the parts meanwhile insert and paint nothing.
-    if (m_pager->RowsMayWait() && changes.removed.isEmpty() && changes.changed.isEmpty()) {
+    // parts read wait for the last part: the parts meanwhile insert and paint nothing. The part
+    // that completes the register only reads, and the rows join in steps from the next pass on,
+    // ahead of the action: inserting them all in the pass that read the last part made it long.
+    const bool rowsWait = m_pager->RowsMayWait() || (byPage && m_pager->WholeListWorkPending());
+    if (rowsWait && changes.removed.isEmpty() && changes.changed.isEmpty()) {
         m_joiningLater = std::move(joining);
+        if (list->Complete())
+            m_pager->WhenWholeFirst([this](const QDeadlineTimer &deadline) { return JoinWaitingRows(deadline); });
         m_pager->NothingShown();
         return;
     }
-    bool moved = rowsDeleted;
+    if (JoinRows(joining) || rowsDeleted)
+        ShowCurrentPatient();
+}
+
+bool TfmMedicalPatient::JoinWaitingRows(const QDeadlineTimer &deadline)
+{
+    if (!m_manager || !m_manager->PatientInfos()->DataSet()->Active())
+        m_joiningLater.clear();
+    bool moved = false;
+    while (!m_joiningLater.isEmpty()) {
+        const qsizetype n = qMin<qsizetype>(kJoinRows, m_joiningLater.size());
+        const QList<int> part = m_joiningLater.first(n);
+        m_joiningLater.remove(0, n);
+        moved = JoinRows(part) || moved;
+        if (deadline.hasExpired())
+            break;
+    }
+    if (moved)
+        ShowCurrentPatient();
+    return m_joiningLater.isEmpty();
+}
+
+bool TfmMedicalPatient::JoinRows(const QList<int> &joining)
+{
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    TPatientInfos *list = m_manager->PatientInfos();
+    bool moved = false;
     if (!joining.isEmpty() && m_shown.isEmpty()) {
         // The first matches of a search that showed none take the place of its blank rows, the
         // first of them current (inserted, they would push the blank current row down).
-        m_shown = std::move(joining);
+        m_shown = joining;
         grid->ShowDataSetRows(list->DataSet(), m_shown, true);
         RestoreChosenRow();
         moved = true;
@@ -352,8 +384,7 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes)
         RestoreChosenRow();
         moved = true;
     }
-    if (moved)
-        ShowCurrentPatient();
+    return moved;
 }
 
 void TfmMedicalPatient::SearchChanged()
@@ -387,7 +418,7 @@ bool TfmMedicalPatient::RestoreChosenRow()
     const int listRow = list->RowOfKey(m_restoreKey);
     const qsizetype p = listRow >= 0 ? m_shown.indexOf(listRow) : -1;
     if (p < 0) {
-        if (list->Complete())
+        if (list->Complete() && m_joiningLater.isEmpty())
             m_restoreKey = 0;
         return false;
     }

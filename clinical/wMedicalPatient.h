@@ -2,6 +2,7 @@
 
 #include "wBaseForm.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QVector>
@@ -99,9 +100,15 @@ private:
     //! The list could not be read: it closes, the grid empties and the operator reads why.
     void ListFailed(std::exception_ptr error);
     //! Makes the texts and the search rows of what changed in the list and, when showRows,
-    //! shows the changes in the rows on screen.
-    void FollowChanges(const TPatientListChanges &changes, bool showRows);
-    void ShowChanges(const TPatientListChanges &changes);
+    //! shows the changes in the rows on screen. byPage: the changes a page read.
+    void FollowChanges(const TPatientListChanges &changes, bool showRows, bool byPage = false);
+    void ShowChanges(const TPatientListChanges &changes, bool byPage);
+    //! The rows that waited for the whole register join the grid, a step at a time until the
+    //! deadline; answers whether none waits now.
+    bool JoinWaitingRows(const QDeadlineTimer &deadline);
+    //! Shows the list rows the search shows, which follow every row shown in key order, after
+    //! those rows; answers whether rows were shown.
+    bool JoinRows(const QList<int> &joining);
     void WriteGridRow(int gridRow, int listRow);
     void EnsureInfoForm(int row);
     void ShowRow(int row);
@@ -140,8 +147,8 @@ private:
     //! The list row of each grid data row (grid row r shows m_shown[r - 1]); -1 for a row written
     //! before the list held its patient.
     QList<int> m_shown;
-    //! List rows read while the operator waits for the whole register that join the grid with
-    //! the last part.
+    //! List rows read while the operator waits for the whole register that join the grid once
+    //! it is all in, ahead of the action that waits for it.
     QList<int> m_joiningLater;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     TPartReader *m_pager = nullptr; // the pages of the register read while the window is idle

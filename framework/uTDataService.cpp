@@ -890,18 +890,26 @@ void TRowStore::Append(int column, const QVariant &value)
     setData(c, record, tag, data);
 }
 
-void TRowStore::Squeeze()
+bool TRowStore::Squeeze(const QDeadlineTimer &deadline)
 {
     if (m_count <= kKeptRows)
-        return; // kept for the next open (see Reset)
+        return true; // kept for the next open (see Reset)
+    const auto loose = [](const auto &values) { return values.capacity() > values.size(); };
     for (TColumn &c : m_columns) {
+        // A column given back already is passed over: a squeeze taken up again goes on where it
+        // stopped.
+        if (!loose(c.tags) && !loose(c.narrow) && !loose(c.wide) && !loose(c.chars) && !loose(c.texts) && !loose(c.others))
+            continue;
         c.tags.shrink_to_fit();
         c.narrow.shrink_to_fit();
         c.wide.shrink_to_fit();
         c.chars.shrink_to_fit();
         c.texts.shrink_to_fit();
         c.others.shrink_to_fit();
+        if (deadline.hasExpired())
+            return false;
     }
+    return true;
 }
 
 QVariant TRowStore::Value(int record, int column) const

@@ -131,8 +131,9 @@ public:
     //! Appends the value to the column; EndRow ends the row once every column has had its value.
     void Append(int column, const QVariant &value);
     void EndRow() { ++m_count; }
-    //! Gives back what the columns reserved beyond their values.
-    void Squeeze();
+    //! Gives back what the columns reserved beyond their values, a column at a time until the
+    //! deadline (at least one); answers whether every column has given it back.
+    bool Squeeze(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     QVariant Value(int record, int column) const;
     void Write(int record, int column, const QVariant &value);
     void Remove(int record);
@@ -245,8 +246,10 @@ public:
     //! fields of those held; the cursor stays where it was; an index orders the rows again. Answers
     //! the rows appended. Raises EDataError, the rows held staying as they were.
     int OpenMore();
-    //! Gives back what the rows reserved beyond their values, once a list read in parts is whole.
-    void Squeeze() { m_store.Squeeze(); }
+    //! Gives back what the rows reserved beyond their values, once a list read in parts is whole:
+    //! a column at a time until the deadline (each takes a copy of its values); answers whether
+    //! all was given back.
+    bool Squeeze(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever)) { return m_store.Squeeze(deadline); }
     void Close();
     bool Active() const { return m_active; }
 

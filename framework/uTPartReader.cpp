@@ -106,7 +106,11 @@ void TPartReader::readPart()
     const int rows = m_rows;
     const int started = m_started;
     m_nothingShown = false;
-    const bool more = m_step(rows);
+    bool more = false;
+    {
+        QScopedValueRollback<bool> reading(m_readingPart, true);
+        more = m_step(rows);
+    }
     const bool nothingShown = std::exchange(m_nothingShown, false);
     RestRead();
     // A step may have stopped the reader or started it anew (a list loaded again).
@@ -128,7 +132,8 @@ void TPartReader::WhenWhole(TWholeListStep work)
 {
     m_wholeListWork.append(std::move(work));
     if (listComplete()) {
-        if (!m_wholeListPosted)
+        // Asked by the part that completed the list, it comes from the next pass (RestRead).
+        if (!m_wholeListPosted && !m_readingPart)
             runWholeListWork();
         return;
     }
@@ -171,9 +176,15 @@ void TPartReader::runWholeListWork()
     const QDeadlineTimer deadline(kWholeListStepMs);
     while (!m_wholeListWork.isEmpty() && listComplete() && !deadline.hasExpired()) {
         const TWholeListStep work = m_wholeListWork.first();
+        if (!work(deadline))
+            continue;
         // A work may have loaded the list anew, which drops what waited.
-        if (work(deadline) && !m_wholeListWork.isEmpty())
+        if (!m_wholeListWork.isEmpty())
             m_wholeListWork.removeFirst();
+        // The next work starts a pass of its own: one that does not look at the deadline (a
+        // key's move to the list's end, showing the row it reached) would otherwise take what
+        // is left of this pass and as long again.
+        break;
     }
     if (!m_wholeListWork.isEmpty() && listComplete())
         postWholeListWork();

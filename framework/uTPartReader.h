@@ -81,9 +81,10 @@ public:
     //! The rows the next part will read.
     int PartRows() const { return m_rows; }
 
-    //! Work over every row, done once the list is whole: at once when it is, otherwise the rest
-    //! is read in hurried parts and the work done from the pass after the last part on, in steps
-    //! of kWholeListStepMs. Work asked while other work waits comes after it.
+    //! Work over every row, done once the list is whole: at once when it is (from the next pass
+    //! when a part asks it), otherwise the rest is read in hurried parts and the work done from
+    //! the pass after the last part on, in steps of kWholeListStepMs, each work starting a pass
+    //! of its own. Work asked while other work waits comes after it.
     void WhenWhole(TWholeListStep work);
     //! Work that the work waiting for the whole list needs first (the rows that waited for the
     //! last part, joining the view): done ahead of it, from the pass after the part that
@@ -112,6 +113,7 @@ private:
     QList<TWholeListStep> m_wholeListWork;
     bool m_wholeListPosted = false; // the next step of the waiting work posted for the loop's next turn
     bool m_runningWholeListWork = false;
+    bool m_readingPart = false; // a step reads a part now
     QTimer m_timer;
     int m_rows = kStartRows;
     int m_baseBudgetMs = kBudgetMs;

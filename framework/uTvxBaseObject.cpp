@@ -242,8 +242,6 @@ int ReadFilteredRows(TClientDataSet *ds, const QString &key, int rows, QVariant 
     const int read = ds->OpenMore();
     if (read > 0)
         lastKey = lastKeyRead(ds, key);
-    if (read < rows)
-        ds->Squeeze();
     return read;
 }
 

@@ -165,7 +165,7 @@ bool OpenFilteredFirstRows(TClientDataSet *dataSet, const QString &select, const
                            const QString &key, int rows, QVariant &lastKey);
 //! The next part of a list opened by OpenFilteredFirstRows: the same query from after lastKey,
 //! appended to the rows held. Answers the rows read; lastKey moves on. Raises EDataError (the
-//! rows held staying as they were).
+//! rows held staying as they were). The room the rows reserved stays (TClientDataSet::Squeeze).
 int ReadFilteredRows(TClientDataSet *dataSet, const QString &key, int rows, QVariant &lastKey);
 
 //! The filter and the order of a list, and the filtered open and count that both list
@@ -194,15 +194,21 @@ public:
     bool AllRowsRead() const { return m_pageKey.isEmpty() || !this->DataSet()->Active(); }
     //! Reads up to that many further rows of a list opened in part and appends them, in the
     //! list's order; answers how many came. Each part is a query of its own, so that no result
-    //! is left half-read on the connection between parts. Raises EDataError; the rows held then
-    //! stay as they were.
-    int ReadMoreRows(int rows)
+    //! is left half-read on the connection between parts. The part that completes the list gives
+    //! back the room its rows reserved beyond their values, unless squeezeLater: giving it back
+    //! copies every column, as long again as a part, and a caller reading in passes of the event
+    //! loop gives it back in steps (DataSet()->Squeeze) in passes of their own. Raises
+    //! EDataError; the rows held then stay as they were.
+    int ReadMoreRows(int rows, bool squeezeLater = false)
     {
         if (AllRowsRead())
             return 0;
         const int read = ReadFilteredRows(this->DataSet(), m_pageKey, rows, m_lastKey);
-        if (read < rows)
+        if (read < rows) {
             m_pageKey.clear();
+            if (!squeezeLater)
+                this->DataSet()->Squeeze();
+        }
         return read;
     }
 

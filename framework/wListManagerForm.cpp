@@ -239,10 +239,18 @@ bool TListManagerForm::readRows(int rows, bool byPart)
     const int from = m_unshownFrom >= 0 ? m_unshownFrom : ds->RecordCount();
     std::exception_ptr failure;
     try {
-        list->ReadMoreRows(rows);
+        list->ReadMoreRows(rows, byPart);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
+    // The room the rows reserved is given back after the work that waits for the whole list, a
+    // few columns a pass: given back at once, it copies every column of the list in the pass of
+    // the part that completed it.
+    if (!failure && byPart && list->AllRowsRead())
+        m_parts->WhenWhole([this](const QDeadlineTimer &deadline) {
+            TvxContainerObject *whole = List();
+            return !whole || whole->DataSet()->Squeeze(deadline);
+        });
     // While the operator waits for the whole list (a title sort, a fitted column, Ctrl+End), the
     // rows the parts read join the grid with the last part's: the parts meanwhile insert and
     // paint nothing.

@@ -365,23 +365,28 @@ void tst_wMedicalPatient::openedAgainActsOnThePatientShown_data()
 {
     QTest::addColumn<QString>("elsewhere"); // written while the register is closed
     QTest::addColumn<QString>("typed");     // typed into the search at once after it opens again
+    QTest::addColumn<bool>("fitted");       // a column fitted by its border at once after it opens again
     QTest::addColumn<QString>("current");   // the patient current once the register is whole
-    QTest::newRow("chosen beyond the first part") << QString() << QString() << QStringLiteral("P2500");
+    QTest::newRow("chosen beyond the first part") << QString() << QString() << false << QStringLiteral("P2500");
+    QTest::newRow("chosen beyond the first part, a column fitted at once")
+        << QString() << QString() << true << QStringLiteral("P2500");
     QTest::newRow("chosen patient deleted elsewhere")
-        << QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode = 'P2500'") << QString() << QStringLiteral("P0001");
+        << QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode = 'P2500'") << QString() << false << QStringLiteral("P0001");
     QTest::newRow("search typed at once, matches beyond the first part")
-        << QString() << QStringLiteral("P24") << QStringLiteral("P2400");
+        << QString() << QStringLiteral("P24") << false << QStringLiteral("P2400");
 }
 
 // The register opened again makes the patient chosen before current again once the part holding
 // it is read; until then, and when it cannot be, the form beside the list shows the patient of
 // the current row, and a search typed at once makes its first match current once the list is
 // whole. Breaks when the form shows one patient while the current row, which 医嘱(N) acts on,
-// holds another, or when a search leaves the current row on the blank row below its matches.
+// holds another, when a search leaves the current row on the blank row below its matches, or
+// when the chosen patient is given up while the rows read for a fitted column wait to join.
 void tst_wMedicalPatient::openedAgainActsOnThePatientShown()
 {
     QFETCH(QString, elsewhere);
     QFETCH(QString, typed);
+    QFETCH(bool, fitted);
     QFETCH(QString, current);
     addPatients(2500);
     QVERIFY(openActiveWindow());
@@ -412,10 +417,16 @@ void tst_wMedicalPatient::openedAgainActsOnThePatientShown()
     window->show();
     if (!typed.isEmpty())
         typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), typed);
+    if (fitted) {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int name = grid->IndexOfKey(QStringLiteral("cName")) - 1;
+        QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {},
+                           QPoint(titles->sectionViewportPosition(name) + titles->sectionSize(name) - 1, titles->height() / 2));
+    }
     QVERIFY(!window->ListComplete());
     QCOMPARE(formName(), currentName());
     QVERIFY(activate(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), grid->Row()), current);
     QCOMPARE(formName(), currentName());
     press(Qt::Key_N, Qt::AltModifier); // clicks 医嘱 a moment later, as the button shows its press
@@ -779,7 +790,8 @@ void tst_wMedicalPatient::keysBeforeTheRestIsRead()
 // A double click on the border after 姓名, right after the window opened, fits the column to
 // every patient of the register, the ones still being read included. Breaks when the column is
 // fitted to the patients read so far (the widest name, the last patient's, then shows cut and
-// stays cut), or when the window waits for the whole register before it paints again.
+// stays cut), when the window waits for the whole register before it paints again, or when the
+// rows that waited for the last part join the grid in the pass that read it, or all at once.
 void tst_wMedicalPatient::borderDoubleClickFitsTheWholeRegister()
 {
     addPatients(30000);
@@ -797,7 +809,16 @@ void tst_wMedicalPatient::borderDoubleClickFitsTheWholeRegister()
     QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {},
                        QPoint(titles->sectionViewportPosition(name - 1) + titles->sectionSize(name - 1) - 1, titles->height() / 2));
     QVERIFY(!window->ListComplete());
-    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
+    QDeadlineTimer readGuard(20000);
+    while (!window->ListComplete() && !readGuard.hasExpired())
+        QCoreApplication::processEvents();
+    QVERIFY(window->ListComplete());
+    const int shownWhenRead = shownNames().size();
+    QVERIFY(shownWhenRead < 30000);
+    int joins = 0;
+    connect(grid->model(), &QAbstractItemModel::rowsInserted, this, [&] { ++joins; });
+    QTRY_VERIFY_WITH_TIMEOUT(!window->WholeListWorkPending(), 20000);
+    QVERIFY2(joins > 1, "the rows that waited joined the grid in one step");
     QCOMPARE(shownNames().size(), 30000);
     QCOMPARE(shownNames().last(), widest);
     QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(widest) + 14);

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void rowsReadBackAsTheDriverGaveThem();
     void orderedRowsChangedInPlace();
     void orderMadeReadyInParts();
+    void roomGivenBackInSteps();
     void listOfTextsFindsEachTextAsBound();
     void batchStoresWhatSingleStatementsStore();
     void bulkInsertStoresWhatSingleStatementsStore();
@@ -542,6 +543,44 @@ void tst_uTDataService::orderMadeReadyInParts()
     ds.SetIndexFieldNames(QString());
     ds.SetIndexFieldNames(QStringLiteral("cName"));
     QCOMPARE(inParts, order());
+}
+
+// A list read in parts gives back the room its columns reserved a column at a time, each step
+// after the deadline going on where the last stopped. Would break if a step gave back every
+// column at once (as long again as the part that completed the list), if it never finished, or
+// if a value moved or changed on the way.
+void tst_uTDataService::roomGivenBackInSteps()
+{
+    TTestDatabase db;
+    db.exec(db.connection()->Dialect().ExpandTypes(
+        QStringLiteral("CREATE TABLE T11 (cID {KEY}, cName VARCHAR(20), cNote VARCHAR(400), cLow {FLOAT}, cCount INTEGER)")));
+    QList<QVariantList> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append({QStringLiteral("米%1").arg(i), QString(i % 7 ? 3 : 300, QChar(0x9762)), i / 8.0, i});
+    TClientDataSet insert(db.connection());
+    insert.SetCommandText(QStringLiteral("INSERT INTO T11 (cName, cNote, cLow, cCount) VALUES (:n, :t, :l, :c)"));
+    insert.ExecuteRows(rows);
+    TClientDataSet ds(db.connection());
+    ds.SetCommandText(QStringLiteral("SELECT cID, cName, cNote, cLow, cCount FROM T11 WHERE cID > :after ORDER BY cID LIMIT :rows"));
+    ds.SetParam(QStringLiteral("after"), 0);
+    ds.SetParam(QStringLiteral("rows"), 100);
+    ds.Open();
+    for (int part = 0; part < 3; ++part) {
+        ds.SetParam(QStringLiteral("after"), ds.Value(ds.RecordCount() - 1, 0));
+        ds.SetParam(QStringLiteral("rows"), 300);
+        ds.OpenMore();
+    }
+    QCOMPARE(ds.RecordCount(), 1000);
+    QList<QVariantList> held;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        held << ds.Row(r);
+    int steps = 1;
+    while (!ds.Squeeze(QDeadlineTimer(0)) && steps < 100)
+        ++steps;
+    QVERIFY2(steps > 1, "every column given back in one step");
+    QVERIFY(steps < 100);
+    QVERIFY(ds.Squeeze(QDeadlineTimer(0))); // nothing left to give back
+    compareRows(ds, held);
 }
 
 // Would break if a list element were split at a comma or a quote, read as a number (losing its

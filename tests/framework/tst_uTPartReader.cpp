@@ -19,6 +19,7 @@ private Q_SLOTS:
     void partThatShowsNothingWaitsForNoPaint_data();
     void partThatShowsNothingWaitsForNoPaint();
     void wholeListWorkWaitsForTheLastPart();
+    void eachWholeListWorkHasAPassOfItsOwn();
 };
 
 void tst_uTPartReader::partSizeFollowsThePace_data()
@@ -209,6 +210,45 @@ void tst_uTPartReader::wholeListWorkWaitsForTheLastPart()
     reader.RestRead();
     QTRY_COMPARE(done.last(), QStringLiteral("after the rest read at once"));
     QVERIFY(!done.join(QLatin1Char(',')).contains(QStringLiteral("before the list was whole")));
+}
+
+// Each work over every row starts a pass of the event loop of its own, and work asked by the part
+// that completes the list comes from the next pass. Would break if a work that does not look at
+// the deadline (Ctrl+End's move and the patient shown beside the row it reaches) ran in what is
+// left of the pass of the work before it, or in the pass that read the last part: each such pass
+// then took as long as both.
+void tst_uTPartReader::eachWholeListWorkHasAPassOfItsOwn()
+{
+    QObject owner;
+    bool whole = false;
+    int turn = 0;
+    QStringList done;
+    const auto work = [&](const QString &name) {
+        return [&done, &turn, name](const QDeadlineTimer &) {
+            done << QStringLiteral("%1 at turn %2").arg(name).arg(turn);
+            return true;
+        };
+    };
+    TPartReader *reader = nullptr;
+    TPartReader parted(
+        &owner,
+        [&](int) {
+            whole = true;
+            reader->WhenWhole(work(QStringLiteral("asked by the last part")));
+            return false;
+        },
+        [&] { return whole; });
+    reader = &parted;
+    parted.Start();
+    parted.WhenWhole(work(QStringLiteral("fit")));
+    parted.WhenWhole(work(QStringLiteral("Ctrl+End")));
+    parted.WaitForPaint();
+    parted.Painted();
+    // One turn of the posted events at a time: the last part is read at the first.
+    for (; turn < 5; ++turn)
+        QCoreApplication::sendPostedEvents(&parted, 0);
+    QCOMPARE(done, (QStringList{QStringLiteral("fit at turn 1"), QStringLiteral("Ctrl+End at turn 2"),
+                                QStringLiteral("asked by the last part at turn 3")}));
 }
 
 int main(int argc, char *argv[])
