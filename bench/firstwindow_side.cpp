@@ -252,7 +252,7 @@ int main(int argc, char **argv)
     // The operator looks at the home window while what the module windows need is made ready.
     TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
     std::unique_ptr<TStepWatch> steps(warmUp ? new TStepWatch(warmUp) : nullptr);
-    if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 120000))) {
+    if (!warmUp || (!atOnce && !runUntil([warmUp] { return warmUp->Done(); }, 120000))) {
         std::fprintf(stderr, "the home window's warm-up did not finish\n");
         return 1;
     }
@@ -281,7 +281,7 @@ int main(int argc, char **argv)
                 controller.toState(quint8(state));
                 back = true;
             });
-            QTest::qWaitFor([&] { return back; }, 600000);
+            runUntil([&] { return back; }, 600000);
         } else {
             if (painted.firstOpening)
                 CALLGRIND_START_INSTRUMENTATION;
