@@ -252,9 +252,24 @@ void TWarmUp::Start(QWidget *home)
     TWarmUp *warm = Of(home);
     if (!warm)
         warm = new TWarmUp(home);
-    // The first pass waits a moment: the home window paints first.
-    if (!warm->Done())
-        warm->m_timer.start(200);
+    if (warm->Done())
+        return;
+    // The steps begin as soon as the home window has painted (eventFilter): the operator sees it
+    // without delay, and a module clicked soon after finds the most made ready. The timer is the
+    // fallback of a window that does not paint.
+    home->installEventFilter(warm);
+    warm->m_timer.start(200);
+}
+
+bool TWarmUp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The home window paints itself in its update request: the timer's turn comes after it.
+    if (watched == m_home && event->type() == QEvent::UpdateRequest) {
+        m_home->removeEventFilter(this);
+        if (!Done())
+            m_timer.start(0);
+    }
+    return false;
 }
 
 void TWarmUp::pass()
