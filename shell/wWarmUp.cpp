@@ -63,6 +63,11 @@ constexpr int kSlice = 50;
 //! key of the application meanwhile.
 using TMakePart = std::function<void(QDialog *, QVBoxLayout *)>;
 
+//! The part of a sample widget drawn: its first cells, the first rows of a list, the corner of a
+//! background load what the whole would. The whole sample dialog would be an image of two
+//! megabytes to fill, whose fresh pages alone cost more than the drawing.
+constexpr QSize kDrawnPart(320, 240);
+
 QList<TWarmUp::TStep> controlSteps(const QFont &formFont, const QList<TMakePart> &parts)
 {
     struct TSample
@@ -98,8 +103,8 @@ QList<TWarmUp::TStep> controlSteps(const QFont &formFont, const QList<TMakePart>
         if (!sample->toDraw.isEmpty()) {
             QWidget *w = sample->toDraw.takeFirst();
             if (w && w->width() > 0 && w->height() > 0) {
-                QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-                w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+                QImage image(w->size().boundedTo(kDrawnPart), QImage::Format_ARGB32_Premultiplied);
+                w->render(&image, QPoint(), QRegion(image.rect()), QWidget::DrawWindowBackground);
             }
         }
         if (!sample->toDraw.isEmpty())
