@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -274,14 +275,15 @@ int main(int argc, char **argv)
             // The click comes at its instant as input does, served between the warm-up's steps.
             painted.clock = homeShown;
             painted.origin = clickAt;
-            bool back = false;
+            // The wait is the program's loop turning, with nothing of the bench's own in it.
+            QEventLoop untilBack;
             QTimer::singleShot(std::max<qint64>(0, clickAt - homeShown.elapsed()), Qt::PreciseTimer, [&] {
                 painted.cpuFrom = threadCpuMs();
                 CALLGRIND_START_INSTRUMENTATION;
                 controller.toState(quint8(state));
-                back = true;
+                untilBack.quit();
             });
-            runUntil([&] { return back; }, 600000);
+            untilBack.exec();
         } else {
             if (painted.firstOpening)
                 CALLGRIND_START_INSTRUMENTATION;
