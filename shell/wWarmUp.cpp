@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -122,9 +123,14 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     setObjectName(QStringLiteral("warmUp"));
     const QFont formFont = TBaseForm().font();
     // The controls first: the fonts and styles every module window loads.
-    // The grid in three parts: the first table view of the process (what its kind loads once), the
-    // grid, its columns and cells.
+    // The grid in parts: the first table view of the process (what its kind loads once), the first
+    // model set on a view (the view's and its headers' ties to a model, as long to make the first
+    // time as the view), the grid, its columns and cells.
     m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) { l->addWidget(new QTableView(d)); },
+                                       [](QDialog *d, QVBoxLayout *) {
+        auto *view = d->findChild<QTableView *>();
+        view->setModel(new QStandardItemModel(3, 4, view));
+    },
                                        [](QDialog *d, QVBoxLayout *l) { l->addWidget(new TvxStringGrid(d)); },
                                        [](QDialog *d, QVBoxLayout *) {
         auto *grid = d->findChild<TvxStringGrid *>();
