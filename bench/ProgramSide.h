@@ -6,6 +6,7 @@
 // warm-up done and the event loop idle, as while the operator looks at the home window. What the
 // side times next is the first of its kind in the process, as after a login.
 
+#include "BenchSupport.h"
 #include "dwHome.h"
 #include "dwLogin.h"
 #include "uTAppController.h"
@@ -58,7 +59,7 @@ public:
         if (!QTest::qWaitForWindowExposed(TLocalUIService::Instance()->HomeWindow()))
             qFatal("the home window did not show");
         TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
-        if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 120000)))
+        if (!warmUp || (!atOnce && !runUntil([warmUp] { return warmUp->Done(); }, 120000)))
             qFatal("the home window's warm-up did not finish");
         const double warmedUp = homeShown.nsecsElapsed() / 1e6;
         if (!atOnce)

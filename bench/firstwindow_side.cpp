@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -252,7 +253,7 @@ int main(int argc, char **argv)
     // The operator looks at the home window while what the module windows need is made ready.
     TWarmUp *warmUp = TWarmUp::Of(TLocalUIService::Instance()->HomeWindow());
     std::unique_ptr<TStepWatch> steps(warmUp ? new TStepWatch(warmUp) : nullptr);
-    if (!warmUp || (!atOnce && !QTest::qWaitFor([warmUp] { return warmUp->Done(); }, 120000))) {
+    if (!warmUp || (!atOnce && !runUntil([warmUp] { return warmUp->Done(); }, 120000))) {
         std::fprintf(stderr, "the home window's warm-up did not finish\n");
         return 1;
     }
@@ -274,14 +275,15 @@ int main(int argc, char **argv)
             // The click comes at its instant as input does, served between the warm-up's steps.
             painted.clock = homeShown;
             painted.origin = clickAt;
-            bool back = false;
+            // The wait is the program's loop turning, with nothing of the bench's own in it.
+            QEventLoop untilBack;
             QTimer::singleShot(std::max<qint64>(0, clickAt - homeShown.elapsed()), Qt::PreciseTimer, [&] {
                 painted.cpuFrom = threadCpuMs();
                 CALLGRIND_START_INSTRUMENTATION;
                 controller.toState(quint8(state));
-                back = true;
+                untilBack.quit();
             });
-            QTest::qWaitFor([&] { return back; }, 600000);
+            untilBack.exec();
         } else {
             if (painted.firstOpening)
                 CALLGRIND_START_INSTRUMENTATION;

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +64,11 @@ constexpr int kSlice = 50;
 //! key of the application meanwhile.
 using TMakePart = std::function<void(QDialog *, QVBoxLayout *)>;
 
+//! The part of a sample widget drawn: its first cells, the first rows of a list, the corner of a
+//! background load what the whole would. The whole sample dialog would be an image of two
+//! megabytes to fill, whose fresh pages alone cost more than the drawing.
+constexpr QSize kDrawnPart(320, 240);
+
 QList<TWarmUp::TStep> controlSteps(const QFont &formFont, const QList<TMakePart> &parts)
 {
     struct TSample
@@ -98,8 +104,8 @@ QList<TWarmUp::TStep> controlSteps(const QFont &formFont, const QList<TMakePart>
         if (!sample->toDraw.isEmpty()) {
             QWidget *w = sample->toDraw.takeFirst();
             if (w && w->width() > 0 && w->height() > 0) {
-                QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-                w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+                QImage image(w->size().boundedTo(kDrawnPart), QImage::Format_ARGB32_Premultiplied);
+                w->render(&image, QPoint(), QRegion(image.rect()), QWidget::DrawWindowBackground);
             }
         }
         if (!sample->toDraw.isEmpty())
@@ -117,9 +123,14 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     setObjectName(QStringLiteral("warmUp"));
     const QFont formFont = TBaseForm().font();
     // The controls first: the fonts and styles every module window loads.
-    // The grid in three parts: the first table view of the process (what its kind loads once), the
-    // grid, its columns and cells.
+    // The grid in parts: the first table view of the process (what its kind loads once), the first
+    // model set on a view (the view's and its headers' ties to a model, as long to make the first
+    // time as the view), the grid, its columns and cells.
     m_steps << controlSteps(formFont, {[](QDialog *d, QVBoxLayout *l) { l->addWidget(new QTableView(d)); },
+                                       [](QDialog *d, QVBoxLayout *) {
+        auto *view = d->findChild<QTableView *>();
+        view->setModel(new QStandardItemModel(3, 4, view));
+    },
                                        [](QDialog *d, QVBoxLayout *l) { l->addWidget(new TvxStringGrid(d)); },
                                        [](QDialog *d, QVBoxLayout *) {
         auto *grid = d->findChild<TvxStringGrid *>();
@@ -252,9 +263,24 @@ void TWarmUp::Start(QWidget *home)
     TWarmUp *warm = Of(home);
     if (!warm)
         warm = new TWarmUp(home);
-    // The first pass waits a moment: the home window paints first.
-    if (!warm->Done())
-        warm->m_timer.start(200);
+    if (warm->Done())
+        return;
+    // The steps begin as soon as the home window has painted (eventFilter): the operator sees it
+    // without delay, and a module clicked soon after finds the most made ready. The timer is the
+    // fallback of a window that does not paint.
+    home->installEventFilter(warm);
+    warm->m_timer.start(200);
+}
+
+bool TWarmUp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The home window paints itself in its update request: the timer's turn comes after it.
+    if (watched == m_home && event->type() == QEvent::UpdateRequest) {
+        m_home->removeEventFilter(this);
+        if (!Done())
+            m_timer.start(0);
+    }
+    return false;
 }
 
 void TWarmUp::pass()

@@ -13,8 +13,8 @@ class QWidget;
 //! Chinese text with their fallback fonts, the glyphs of the common characters in the window
 //! font, plain and bold, and the style's drawing of the controls the module windows are made of.
 //! It works in short steps, one a turn of the event loop, each drawn in an image nobody sees, so
-//! that a key or click that came during a step is served before the next one; it waits while a
-//! window is open over the home window or the home window is hidden.
+//! that a key or click that came during a step is served before the next one; it begins once the
+//! home window has painted, and waits while a window is open over it or it is hidden.
 class TWarmUp : public QObject
 {
 public:
@@ -29,6 +29,9 @@ public:
     //! Whether every step is done.
     bool Done() const { return m_next >= m_steps.size(); }
     int StepsDone() const { return m_next; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit TWarmUp(QWidget *home);

@@ -37,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void loginModuleAndLogout();
     void homeWindowWarmsUpBetweenWindows();
     void warmUpServesInputBetweenSteps();
+    void warmUpBeginsWhenTheHomeWindowHasPainted();
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
@@ -229,6 +231,38 @@ void tst_wLocalUIService::warmUpServesInputBetweenSteps()
     QCOMPARE(watch.mostSteps, 1);
     // A key at least for every other step: the keys saw the whole warm-up.
     QVERIFY2(watch.keys * 2 >= warmUp->StepsDone(), qPrintable(QString::number(watch.keys)));
+}
+
+// Would break if the warm-up did a step before the home window's first paint (the operator would
+// wait for it to see the window) or waited after that paint for a fixed delay (a module clicked
+// soon after would find less made ready): its first step comes in the turns right after the paint.
+void tst_wLocalUIService::warmUpBeginsWhenTheHomeWindowHasPainted()
+{
+    //! The steps done when the home window paints first.
+    struct TFirstPaint : QObject
+    {
+        int stepsThen = -1;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (stepsThen == -1 && event->type() == QEvent::UpdateRequest && qobject_cast<TdwHome *>(watched)) {
+                const TWarmUp *warmUp = TWarmUp::Of(static_cast<QWidget *>(watched));
+                stepsThen = warmUp ? warmUp->StepsDone() : -2;
+            }
+            return false;
+        }
+    } paint;
+    qApp->installEventFilter(&paint);
+    auto removeWatch = qScopeGuard([&] { qApp->removeEventFilter(&paint); });
+    logIn(QStringLiteral("pw-1"));
+    // Turns of the event loop without a pause, as the program's own loop turns.
+    const QDeadlineTimer deadline(20000);
+    while (paint.stepsThen == -1 && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    QCOMPARE(paint.stepsThen, 0);
+    TWarmUp *warmUp = TWarmUp::Of(f->ui()->HomeWindow());
+    for (int turn = 0; turn < 5 && warmUp->StepsDone() == 0; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(warmUp->StepsDone() > 0);
 }
 
 // Would break if a refused login moved on, a good one did not reach the home window, a module
