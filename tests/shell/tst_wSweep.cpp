@@ -150,12 +150,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
     // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
     // button that refused, where the next Enter only refuses again (no data is lost).
-    {"TfmBriefnessMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmBriefnessMenu_patient", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmOrganizationMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmOrganizationMember", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmRecipe", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
     {"TfmSelectBriefnessMenu", "storm", "请选择食谱。", "to mend: the refusal should lead to the list"},
     {"TfmSelectKnowledge", "storm", "请选择营养知识。", "to mend: the refusal should lead to the tree"},
     {"TfmBaseEmployee", "storm", "请选择一个部门后再重试。", "to mend: the refusal should lead to the department's chooser"},
