@@ -150,8 +150,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
     // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
     // button that refused, where the next Enter only refuses again (no data is lost).
-    {"TfmSelectBriefnessMenu", "storm", "请选择食谱。", "to mend: the refusal should lead to the list"},
-    {"TfmSelectKnowledge", "storm", "请选择营养知识。", "to mend: the refusal should lead to the tree"},
     {"TfmBaseEmployee", "storm", "请选择一个部门后再重试。", "to mend: the refusal should lead to the department's chooser"},
     {"TfmBaseDepot", "storm", "请选择一个库管员，再重试。", "to mend: the refusal should lead to the keeper's chooser"},
     {"TfmBaseLinkMan", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
