@@ -20,8 +20,7 @@ bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit)
 
 bool RefuseInput(const QString &caption, QWidget *control, const QString &message)
 {
-    Messages().Show(TMessageSink::Kind::Warning, caption, message);
-    control->setFocus();
+    RefuseIn(control, TMessageSink::Kind::Warning, caption, message);
     return false;
 }
 

@@ -150,10 +150,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
     // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
     // button that refused, where the next Enter only refuses again (no data is lost).
-    {"TfmBaseEmployee", "storm", "请选择一个部门后再重试。", "to mend: the refusal should lead to the department's chooser"},
-    {"TfmBaseDepot", "storm", "请选择一个库管员，再重试。", "to mend: the refusal should lead to the keeper's chooser"},
-    {"TfmBaseLinkMan", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
-    {"TfmBaseCorporation", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
     {"TfmTagManage", "storm", "已存在", "to mend: the refusal should lead to the tag's name"},
     {"TfmTagManage", "state", "after a line's save", "to mend: after a saved tag the focus should be on the next tag's name"},
     {"TfmBaseDictionaryManage", "focus mark", "edtValueCode", "to examine: the style's frame on this edit is under the plain threshold"},
