@@ -148,10 +148,7 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: 添加 files the new type and leads back to 新建类别名称 for the next one"},
     {"TfmBaseDictionaryManage", "storm", "BaseSystemDictionary: a new row",
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
-    // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
-    // button that refused, where the next Enter only refuses again (no data is lost).
-    {"TfmTagManage", "storm", "已存在", "to mend: the refusal should lead to the tag's name"},
-    {"TfmTagManage", "state", "after a line's save", "to mend: after a saved tag the focus should be on the next tag's name"},
+    // Found by the focus marks, still to examine.
     {"TfmBaseDictionaryManage", "focus mark", "edtValueCode", "to examine: the style's frame on this edit is under the plain threshold"},
     // The list managers' tool bar buttons carry the ring, but on the module window's style sheet
     // the change it makes stays under the plain threshold.
