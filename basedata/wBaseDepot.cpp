@@ -64,7 +64,8 @@ void TDepotKeeperTab::SetDepot(TBaseDepot *depot)
 bool TDepotKeeperTab::Fill(TBaseDepotKeeper &r)
 {
     if (m_keeper->SelectedKey() <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个库管员，再重试。"));
+        // The keeper is chosen by the chooser's "…" (or by a typed code beside it).
+        RefuseIn(ui->SpeedButton1, TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个库管员，再重试。"));
         return false;
     }
     r.SetEmployeeID(m_keeper->SelectedKey());

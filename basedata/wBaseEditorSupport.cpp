@@ -20,16 +20,7 @@ bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit)
 
 bool RefuseInput(const QString &caption, QWidget *control, const QString &message)
 {
-    // The form leads to the field: the field may lie on a page behind the one in sight (the
-    // display name while a line tab is shown), and a focus set there stays on that hidden page.
-    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *form = qobject_cast<TBaseForm *>(w)) {
-            form->RefuseAt(control, TMessageSink::Kind::Warning, caption, message);
-            return false;
-        }
-    }
-    Messages().Show(TMessageSink::Kind::Warning, caption, message);
-    control->setFocus();
+    RefuseIn(control, TMessageSink::Kind::Warning, caption, message);
     return false;
 }
 

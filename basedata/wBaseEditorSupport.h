@@ -19,8 +19,8 @@ class TRecordState;
 //! 请重试。" and the focus on the edit, when the text is no code.
 bool TakeBaseCode(const QString &caption, QLineEdit *codeEdit);
 
-//! A check that fails: the warning, and the focus on the control that holds the fault, its page
-//! brought forward and its text selected (TBaseForm::RefuseAt). False.
+//! A check that fails: the warning, and the focus on the control that holds the fault, led there
+//! as its form's refusals lead it (RefuseIn). False.
 bool RefuseInput(const QString &caption, QWidget *control, const QString &message);
 
 //! Leaving the short name: an empty full name takes it, and an empty mnemonic code its pinyin

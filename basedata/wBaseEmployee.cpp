@@ -211,10 +211,8 @@ bool TfmBaseEmployee::check()
     auto manager = NewConnectedObject<TBaseEmployeeManager>(m_employee->Connection());
     if (manager->IsCodeUsed(code, m_employee->Person()->ID()))
         return RefuseInput(windowTitle(), ui->edtCode, QStringLiteral("编码重复，请重新输入编码。"));
-    if (m_department->SelectedKey() <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择一个部门后再重试。"));
-        return false;
-    }
+    if (m_department->SelectedKey() <= 0)
+        return RefuseInput(windowTitle(), ui->cmbDep_Dep, QStringLiteral("请选择一个部门后再重试。"));
     return true;
 }
 

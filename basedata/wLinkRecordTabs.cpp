@@ -495,7 +495,7 @@ bool TEmployeeWorkTab::Fill(TBaseEmployeeWork &r)
 {
     const int department = m_departments->SelectedKey();
     if (department <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个部门后再重试。"));
+        RefuseIn(ui->cboWork_Department, TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个部门后再重试。"));
         return false;
     }
     const QString item = ui->cboWork_Department->currentText().trimmed();

@@ -91,7 +91,7 @@ void TfmSelectKnowledge::tvBaseInfoDblClick(QTreeWidgetItem *node)
 void TfmSelectKnowledge::btnOKClick()
 {
     if (!m_knowledge || m_knowledge->ID() <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择营养知识。"));
+        RefuseAt(ui->tvBaseInfo, TMessageSink::Kind::Warning, windowTitle(), QStringLiteral("请选择营养知识。"));
         return;
     }
     accept();

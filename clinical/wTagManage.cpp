@@ -122,8 +122,7 @@ void TfmTagManage::btnSaveClick()
 {
     const QString name = ui->edtValueName->text().trimmed();
     if (name.isEmpty()) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请填写信息。"));
-        ui->edtValueName->setFocus();
+        RefuseAt(ui->edtValueName, TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请填写信息。"));
         edtValueNameEnter();
         return;
     }
@@ -137,8 +136,8 @@ void TfmTagManage::SaveTag()
     if (!m_editing)
         m_tag->SetID(-1);
     if (m_manager->NameUsedByOther(m_tag->cName(), m_tag->ID())) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(),
-                        QStringLiteral("标签“%1”已存在。").arg(m_tag->cName()));
+        RefuseAt(ui->edtValueName, TMessageSink::Kind::Information, windowTitle(),
+                 QStringLiteral("标签“%1”已存在。").arg(m_tag->cName()));
         return;
     }
     try {
@@ -151,8 +150,9 @@ void TfmTagManage::SaveTag()
     UpdateRow();
     if (m_editing)
         EndEdit();
-    else
-        ui->grdTagList->setFocus();
+    // The next tag begins in the emptied name.
+    PlaceFocus(ui->edtValueName);
+    edtValueNameEnter();
 }
 
 void TfmTagManage::UpdateRow()

@@ -491,6 +491,7 @@ int TfmRecipe::SaveRecord(QString &message)
     }
     if (!HasDetailRows()) {
         message = QStringLiteral("无明细数据，不能保存！");
+        LeadRefusalTo(m_lines->LineStart());
         return -1;
     }
     if (servings() <= 0) {

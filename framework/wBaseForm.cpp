@@ -36,6 +36,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -318,9 +319,27 @@ void TBaseForm::PlaceFocus(QWidget *control)
 void TBaseForm::RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
 {
     Messages().Show(kind, caption, text);
+    leadAfterRefusal(control);
+}
+
+void TBaseForm::leadAfterRefusal(QWidget *control)
+{
     // A form not on screen has no focus to lead.
-    if (!control || !isVisible())
+    if (!isVisible())
         return;
+    if (!control) {
+        // A refusal that names no field: the button that refused keeps no focus, where the next
+        // Enter would only be refused again; the form is begun again from its first entry. The
+        // window's own focus: the message's box may have closed before the window is active.
+        QWidget *focus = window()->focusWidget();
+        if (!focus || !isAncestorOf(focus) || !(qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus))
+            || IsChooserButton(focus))
+            return;
+        FocusIntoForm(this);
+        if (window()->focusWidget() != focus && m_deliveringEnter)
+            m_focusPlacedDuringEnter = true;
+        return;
+    }
     for (QWidget *page = control; page && page != this; page = page->parentWidget()) {
         // A tab page sits in the tab widget's stack.
         QWidget *stack = page->parentWidget();
@@ -940,11 +959,26 @@ void TBaseForm::hideEvent(QHideEvent *event)
 
 void TBaseForm::ShowResult(int result, const QString &message)
 {
-    if (result != 0)
-        Messages().ShowDetailed(TMessageSink::Kind::Warning, windowTitle(), message, m_errorDetails);
-    else if (!message.isEmpty())
+    const QPointer<QWidget> field = std::exchange(m_refusedField, nullptr);
+    const QString details = std::exchange(m_errorDetails, QString());
+    if (result != 0) {
+        Messages().ShowDetailed(TMessageSink::Kind::Warning, windowTitle(), message, details);
+        leadAfterRefusal(field);
+    } else if (!message.isEmpty()) {
         Messages().Show(TMessageSink::Kind::Information, windowTitle(), message);
-    m_errorDetails.clear();
+    }
+}
+
+void RefuseIn(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
+{
+    for (QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto *form = qobject_cast<TBaseForm *>(w)) {
+            form->RefuseAt(control, kind, caption, text);
+            return;
+        }
+    Messages().Show(kind, caption, text);
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 QString TBaseForm::FieldCaption(const QString &column) const
@@ -1069,7 +1103,7 @@ bool TBaseForm::ConfirmDelete(const QString &entity)
 bool TBaseForm::DeleteSteps(const QString &entity, TRecordState *state, const std::function<void()> &doDelete, int module)
 {
     if (!state || state->ID() < 1) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
+        RefuseAt(nullptr, TMessageSink::Kind::Information, windowTitle(), entity + QStringLiteral("未保存，不能执行删除操作！"));
         return false;
     }
     if (module && !Rights::Has(module, pvDelete))
@@ -1095,6 +1129,7 @@ bool TBaseForm::MaySave(int module, const TRecordState *state)
 int TBaseForm::SaveFirst(QString &message, const QString &entity, const QString &action, int module,
                          const TRecordState *state, bool unsavedInput)
 {
+    m_refusedField = nullptr;
     if (MaySave(module, state)) {
         QString reason;
         if (SaveRecord(reason) == 0)
@@ -1117,6 +1152,7 @@ int TBaseForm::SaveFirst(QString &message, const QString &entity, const QString 
 
 bool TBaseForm::SaveShowingResult()
 {
+    m_refusedField = nullptr;
     QString message;
     const int result = SaveRecord(message);
     ShowSaveResult(result, message);
@@ -1161,6 +1197,7 @@ void TBaseForm::PrintWithMessage(QWidget *printButton)
 {
     if (printButton && !printButton->isEnabled())
         return;
+    m_refusedField = nullptr;
     QString message;
     if (const int result = PrintRecord(message); result != 0 && !message.isEmpty())
         ShowResult(result, message);

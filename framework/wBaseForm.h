@@ -85,14 +85,20 @@ public:
     //! A refusal that names what the operator has still to fill in or choose: the message (of
     //! the kind and caption the form says it in), then the focus on that control, its tab page
     //! brought forward, scrolled into view and its text selected. Left on the button that
-    //! refused, the next Enter only refused again.
+    //! refused, the next Enter only refused again. Without a control, a push or tool button
+    //! holding the focus gives it to the form's first entry, as when the form opens.
     void RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text);
 
 protected:
     //! Shows the message of a save or print: a warning captioned with the window title on
     //! failure (with the details of the error SaveSteps met), information on success when there
-    //! is a text.
+    //! is a text. A failure then leads the focus as RefuseAt does: to the field the hook named
+    //! with LeadRefusalTo, else off the button that holds it.
     void ShowResult(int result, const QString &message);
+    //! Names the field a refusal that a hook hands back as its message is mended in (SaveRecord's
+    //! "无明细数据，不能保存！": where the first line is begun): the next ShowResult of a failure
+    //! leads there. Forgotten by that ShowResult, and when a save or print starts.
+    void LeadRefusalTo(QWidget *control) { m_refusedField = control; }
     //! The save steps every editor shares: read the controls, insert a record without a key
     //! (an insert that yields no key fails) and show its new key, or update a stored one; on
     //! success the entity text and "保存成功！" go into message and the list's callback runs
@@ -203,6 +209,8 @@ protected:
     void PlaceFocus(QWidget *control);
 
 private:
+    //! The focus after a refusal has been said: on the field (see RefuseAt), or off the button.
+    void leadAfterRefusal(QWidget *field);
     void setUp();
     //! Calls use with the error as this form names it (FieldCaption for a refused value).
     void withFieldNamed(const std::exception &error, const std::function<void(const std::exception &)> &use) const;
@@ -264,4 +272,10 @@ private:
     //! The control being entered gets the window's first focus.
     bool m_enteringFirst = false;
     QString m_errorDetails;
+    //! The field the next ShowResult of a failure leads to (LeadRefusalTo).
+    QPointer<QWidget> m_refusedField;
 };
+
+//! RefuseAt of the innermost form that holds the control, for a part of a form that is no form
+//! itself (a tab of lines, a line editor); without a form, the message and the focus on it.
+void RefuseIn(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text);

@@ -178,29 +178,35 @@ void TGridFormExchange::GridToForm(int row)
 
 namespace {
 
-//! Puts the focus on the first input of the line whose buttons the command is one of; with
-//! chooserStarts, a chooser's "…" counts as an input of the line: a new line whose food is chosen
-//! there begins on it.
-void leadToLineStart(QAbstractButton *command, bool chooserStarts)
+//! The first input of the line whose buttons the command is one of; with chooserStarts, a
+//! chooser's "…" counts as an input of the line: a new line whose food is chosen there begins on
+//! it. Null when the line shows none.
+QWidget *lineStartOf(const QAbstractButton *command, bool chooserStarts)
 {
     // The line's inputs share the panel of its buttons; the first of them in Tab order (the
     // panel's list is no input of the line).
-    QWidget *area = command->parentWidget();
+    const QWidget *area = command->parentWidget();
     QWidget *window = command->window();
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
         if (area->isAncestorOf(w) && (!qobject_cast<QAbstractButton *>(w) || (chooserStarts && IsChooserButton(w))) &&
             !qobject_cast<QAbstractItemView *>(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+            !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+//! Puts the focus on the line's first input (lineStartOf).
+void leadToLineStart(QAbstractButton *command, bool chooserStarts)
+{
+    if (QWidget *start = lineStartOf(command, chooserStarts))
+        start->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace
 
 TInlineRowEditor::TInlineRowEditor(QWidget *form, TvxStringGrid *grid, const QString &keyColumn, QAbstractButton *saveButton,
                                    QAbstractButton *editButton, QAbstractButton *deleteButton)
-    : m_form(form), m_grid(grid), m_key(keyColumn), m_edit(editButton), m_delete(deleteButton)
+    : m_form(form), m_grid(grid), m_key(keyColumn), m_save(saveButton), m_edit(editButton), m_delete(deleteButton)
 {
     if (saveButton)
         MarkEnterStep(saveButton);
@@ -256,10 +262,17 @@ void TInlineRowEditor::Save()
 
 bool TInlineRowEditor::Refuse(const QString &problem, QWidget *field)
 {
-    Messages().Show(TMessageSink::Kind::Warning, CaptionOf(m_form), problem);
-    if (field)
-        field->setFocus(Qt::OtherFocusReason);
+    if (auto *form = qobject_cast<TBaseForm *>(m_form))
+        form->RefuseAt(field, TMessageSink::Kind::Warning, CaptionOf(m_form), problem);
+    else
+        RefuseIn(field, TMessageSink::Kind::Warning, CaptionOf(m_form), problem);
     return false;
+}
+
+QWidget *TInlineRowEditor::LineStart() const
+{
+    const QAbstractButton *command = m_save ? m_save : m_edit;
+    return command ? lineStartOf(command, true) : nullptr;
 }
 
 void TInlineRowEditor::ToggleEdit()

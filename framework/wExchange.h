@@ -181,6 +181,10 @@ public:
     //! on to the lines' own commands. Returns false, for Validate to hand on.
     bool Refuse(const QString &problem, QWidget *field);
 
+    //! The line's first input, where the operator begins a line (the food's chooser where the
+    //! line starts there); null when the line shows none.
+    QWidget *LineStart() const;
+
     bool Editing() const { return m_editRow > 0; }
     void Save();
     void ToggleEdit();
@@ -195,6 +199,7 @@ private:
     QWidget *m_form;
     TvxStringGrid *m_grid;
     QString m_key;
+    QAbstractButton *m_save;
     QAbstractButton *m_edit;
     QAbstractButton *m_delete;
     int m_editRow = -1;

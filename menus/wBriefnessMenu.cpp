@@ -612,19 +612,14 @@ void TfmBriefnessMenu::tag_del_click(TqrCustomTagLabel *sender)
 
 int TfmBriefnessMenu::SaveRecord(QString &message)
 {
-    m_noLines = false;
     m_plainRefusal.clear();
     if (!MaySave(smBriefnessMenu, m_menu)) {
         m_plainRefusal = QStringLiteral("您没有保存一日食谱的权限。");
         message = m_plainRefusal;
         return -1;
     }
-    if (!hasLines()) {
-        m_noLines = true;
-        m_plainRefusal = kNoLines;
-        message = kNoLines;
-        return -1;
-    }
+    if (!hasLines())
+        return RefuseNoLines(message);
     if (m_kind == bmkOrganization && ui->edtSpmc->text().trimmed().isEmpty()) {
         // A group menu is chosen by its name: refused, with the focus on the name.
         m_plainRefusal = QStringLiteral("请填写食谱名称。");
@@ -652,6 +647,14 @@ int TfmBriefnessMenu::SaveRecord(QString &message)
         ApplyRights();
     }
     return result;
+}
+
+int TfmBriefnessMenu::RefuseNoLines(QString &message)
+{
+    m_plainRefusal = kNoLines;
+    message = kNoLines;
+    LeadRefusalTo(m_lines->LineStart());
+    return -1;
 }
 
 void TfmBriefnessMenu::SaveWithMessage()
@@ -686,7 +689,6 @@ void TfmBriefnessMenu::ShowSaveResult(int result, const QString &message)
             + text;
     }
     ShowResult(result, text);
-    m_noLines = false;
     m_plainRefusal.clear();
 }
 
@@ -708,7 +710,6 @@ bool TfmBriefnessMenu::savedFor(const QString &action)
         return true;
     // An empty grid (or a group menu without a name) says only that it cannot be saved.
     ShowResult(-1, m_plainRefusal.isEmpty() ? message : m_plainRefusal);
-    m_noLines = false;
     m_plainRefusal.clear();
     return false;
 }

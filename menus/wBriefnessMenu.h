@@ -87,7 +87,9 @@ protected:
     void ShowSaveResult(int result, const QString &message) override;
     //! Points the editor at another menu object (the customised editor's assessment owns it).
     void SetMenu(TBriefnessMenu *menu) { m_menu = menu; }
-    bool m_noLines = false;
+    //! The refusal of a menu without lines: said as it stands, leading to where the first line
+    //! is begun. -1 for SaveRecord.
+    int RefuseNoLines(QString &message);
     //! A refusal said as it stands, without the "保存失败" frame (no lines, no name).
     QString m_plainRefusal;
 

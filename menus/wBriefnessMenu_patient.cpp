@@ -115,7 +115,6 @@ void TfmBriefnessMenu_patient::NewAssessmentDefaults()
 
 int TfmBriefnessMenu_patient::SaveRecord(QString &message)
 {
-    m_noLines = false;
     m_plainRefusal.clear();
     TBriefnessMenu *menu = Menu();
     if (!MaySave(smBriefnessMenu, m_assessment.get())) {
@@ -123,12 +122,8 @@ int TfmBriefnessMenu_patient::SaveRecord(QString &message)
         message = m_plainRefusal;
         return -1;
     }
-    if (!hasLines()) {
-        m_noLines = true;
-        m_plainRefusal = QStringLiteral("无明细数据，不能保存！");
-        message = m_plainRefusal;
-        return -1;
-    }
+    if (!hasLines())
+        return RefuseNoLines(message);
     RecomputeFromGrid();
     auto prepare = [this, menu] {
         if (menu->ID() < 0) {

@@ -392,6 +392,7 @@ int TfmMenu::SaveRecord(QString &message)
     }
     if (!hasDetailRows()) {
         message = QStringLiteral("无明细数据，不能保存！");
+        LeadRefusalTo(m_lines->LineStart());
         return -1;
     }
     // The totals follow the recipes as they are now.

@@ -52,6 +52,7 @@ TfmOrganizationMember::TfmOrganizationMember(QWidget *owner) : TBaseForm(owner)
     auto *bar = new QHBoxLayout;
     btnAdd = toolButton(this, "btnAdd", QStringLiteral("添加(&A)"));
     btnAdd->setToolTip(QStringLiteral("添加一组团体成员（Insert）；双击或回车修改，Delete删除"));
+    MarkOpensWindow(btnAdd);
     btnSaveAndClose = toolButton(this, "btnSaveAndClose", QStringLiteral("保存(&S)"));
     MarkEnterStep(btnSaveAndClose);
     btnClose = toolButton(this, "btnClose", QStringLiteral("关闭(&X)"));
@@ -308,8 +309,9 @@ void TfmOrganizationMember::SaveWithMessage()
 {
     QString message;
     const int result = SaveRecord(message);
+    // Without lines the refusal leads to where a group is added.
     if (result == 1)
-        Messages().Show(TMessageSink::Kind::Warning, windowTitle(), message);
+        RefuseAt(btnAdd, TMessageSink::Kind::Warning, windowTitle(), message);
     else if (result != 0)
         ShowResult(result, kEntity + QStringLiteral("保存失败！") + message);
     else

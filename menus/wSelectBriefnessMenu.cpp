@@ -118,7 +118,7 @@ void TfmSelectBriefnessMenu::btnOKClick()
         m_menu->Load();
     }
     if (m_menu->ID() < 0) {
-        Messages().Show(TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请选择食谱。"));
+        RefuseAt(ui->grdBriefnessList, TMessageSink::Kind::Information, windowTitle(), QStringLiteral("请选择食谱。"));
         return;
     }
     accept();

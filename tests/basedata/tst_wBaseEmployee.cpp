@@ -93,33 +93,43 @@ void tst_wBaseEmployee::checksInOrder_data()
     QTest::addColumn<QString>("show");
     QTest::addColumn<bool>("department");
     QTest::addColumn<QString>("message");
-    QTest::newRow("code with a letter") << QStringLiteral("5a") << QString() << false << QStringLiteral("编码不符号规则，请重试。");
+    QTest::addColumn<QString>("field"); // where a refusal leads the focus
+    QTest::newRow("code with a letter") << QStringLiteral("5a") << QString() << false << QStringLiteral("编码不符号规则，请重试。")
+                                        << "edtCode";
     QTest::newRow("code -1 is no code") << QStringLiteral("-1") << QStringLiteral("王伟") << true
-                                        << QStringLiteral("编码不符号规则，请重试。");
-    QTest::newRow("no display name") << QStringLiteral("5") << QStringLiteral(" ") << false << QStringLiteral("请选择联系人的显示名称。");
+                                        << QStringLiteral("编码不符号规则，请重试。") << "edtCode";
+    QTest::newRow("no display name") << QStringLiteral("5") << QStringLiteral(" ") << false << QStringLiteral("请选择联系人的显示名称。")
+                                     << "cboShow";
     QTest::newRow("a contact person's code") << QStringLiteral("8") << QStringLiteral("王伟") << false
-                                             << QStringLiteral("编码重复，请重新输入编码。");
-    QTest::newRow("no department") << QStringLiteral("5") << QStringLiteral("王伟") << false << QStringLiteral("请选择一个部门后再重试。");
+                                             << QStringLiteral("编码重复，请重新输入编码。") << "edtCode";
+    QTest::newRow("no department") << QStringLiteral("5") << QStringLiteral("王伟") << false << QStringLiteral("请选择一个部门后再重试。")
+                                   << "cmbDep_Dep";
     QTest::newRow("all given: saved, code padded") << QStringLiteral("5") << QStringLiteral("王伟") << true
-                                                   << QStringLiteral("数据已成功保存。");
+                                                   << QStringLiteral("数据已成功保存。") << QString();
 }
 
 // Would break if a check were skipped or ran in another order, if "-1" became the code "00-1",
-// or if a person were filed without a department.
+// if a person were filed without a department, or if a refusal left the focus elsewhere than on
+// the field it names (the department on its own tab).
 void tst_wBaseEmployee::checksInOrder()
 {
     QFETCH(QString, code);
     QFETCH(QString, show);
     QFETCH(bool, department);
     QFETCH(QString, message);
+    QFETCH(QString, field);
     fx->db->exec(QStringLiteral("INSERT INTO BaseLinkMan (cCode, cShow, cType) VALUES ('0008', '联系人', 2)"));
     auto e = newEmployee();
     child<QLineEdit>("edtCode")->setText(code);
     child<QComboBox>("cboShow")->setEditText(show);
     form->SetDepartment(department ? nutrition : -1, false);
+    form->show();
+    QVERIFY(activate(form.get()));
     QString reason;
     form->SaveRecord(reason);
     QCOMPARE(fx->messages.texts(), QStringList{message});
+    if (!field.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(qPrintable(field)));
     if (e->Person()->Stored()) {
         QCOMPARE(e->Person()->Code(), QStringLiteral("0005"));
         QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cDepartmentID FROM BaseEmployeeDepartment WHERE cEmployeeID = %1")

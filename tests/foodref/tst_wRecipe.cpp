@@ -40,6 +40,8 @@ private Q_SLOTS:
     void lineRefusalLeadsToItsField_data();
     void lineRefusalLeadsToItsField();
     void enterAfterASavedLineBeginsTheNext();
+    void noLinesLeadToTheFirstLine_data();
+    void noLinesLeadToTheFirstLine();
 
 private:
     void newForm(int row = -1);
@@ -449,6 +451,32 @@ void tst_wRecipe::enterAfterASavedLineBeginsTheNext()
     save();
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems")), 1);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipeItems WHERE cYldm = '011201'")), 1);
+}
+
+void tst_wRecipe::noLinesLeadToTheFirstLine_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("save") << "btnSaveAndClose";
+    QTest::newRow("print") << "btnprint";
+    QTest::newRow("copy") << "btnClone";
+}
+
+// Would break if a recipe without lines, refused by Enter on a button that saves, left the focus
+// on that button, where the next Enter was refused again, instead of on the food's "…" where the
+// first line begins.
+void tst_wRecipe::noLinesLeadToTheFirstLine()
+{
+    QFETCH(QString, button);
+    newForm();
+    form->show();
+    QVERIFY(activate(form.get()));
+    typeInto(edit("edtSpmc"), QStringLiteral("米饭"));
+    QVERIFY(tabTo(form->findChild<QToolButton *>(button)));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->messages.texts().size(), 1);
+    QVERIFY2(fx->messages.texts().last().endsWith(QStringLiteral("无明细数据，不能保存！")), qPrintable(fx->messages.texts().last()));
+    QCOMPARE(QApplication::focusWidget(), form->findChild<QToolButton *>(QStringLiteral("btnODProduct")));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT count(*) FROM TRecipe")), 0);
 }
 
 QTEST_MAIN(tst_wRecipe)

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QTest>
@@ -105,6 +106,11 @@ public:
     void ControlLeft(QWidget *control) override { moves << QLatin1Char('-') + control->objectName(); }
     int SaveRecord(QString &message) override
     {
+        if (refuseAt) {
+            message = QStringLiteral("请填写。");
+            LeadRefusalTo(refuseAt);
+            return -1;
+        }
         return SaveSteps(message, QStringLiteral("测试记录"), m_record, [this] { m_record->Insert(); },
                          [this] { m_record->Update(); });
     }
@@ -136,10 +142,25 @@ public:
     QPushButton *store;
     QPushButton *ok;
     QToolButton *check;
+    //! The field a refused save names (null: the save goes to the record).
+    QWidget *refuseAt = nullptr;
     int fills = 0;
     int checks = 0;
     //! "+name" for each control entered, "-name" for each left, in order.
     QStringList moves;
+};
+
+//! The messages as boxes of their own on the active window, each answered as the test says: what
+//! a refusal does to the focus shows only after a real box closed over the form.
+class TBoxSink : public TMessageSink
+{
+public:
+    void Show(Kind, const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    int Ask(const QString &, const QString &, bool, Answer) override { return No; }
 };
 
 //! A window of the kinds that share an Alt key: a head with the record's 保存(&S), a line panel
@@ -300,6 +321,8 @@ private Q_SLOTS:
     void failedSaveShowsWarning();
     void failingKeyHandlerLeavesFormUsable();
     void deleteOfUnsavedRecordIsRefused();
+    void refusalLeadsOffItsButton_data();
+    void refusalLeadsOffItsButton();
     void deleteAsksAndTellsTheList();
     void opensInItsFirstEntry();
     void readOnlyBoxIsNoTabStop();
@@ -782,6 +805,50 @@ void tst_wBaseForm::deleteOfUnsavedRecordIsRefused()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("测试记录未保存，不能执行删除操作！")});
     QCOMPARE(calls, 0);
     QCOMPARE(record.deletes, 0);
+}
+
+void tst_wBaseForm::refusalLeadsOffItsButton_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field"); // the field the save's hook names; empty for none
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a failed save") << "save" << QString() << "first";
+    QTest::newRow("a refusal whose hook names its field") << "save" << "second" << "second";
+    QTest::newRow("delete of an unsaved record") << "delete" << QString() << "first";
+}
+
+// Would break if a refusal that Enter on a button met (a save the database refused, a check that
+// names its field, a delete of what was never stored) left the focus on that button after its box,
+// where the next Enter met the same refusal, or led elsewhere than to the field it names, or
+// the form's first entry when it names none.
+void tst_wBaseForm::refusalLeadsOffItsButton()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    auto boxes = InstallMessageSink(std::make_unique<TBoxSink>());
+    const auto restore = qScopeGuard([&] { InstallMessageSink(std::move(boxes)); });
+    TFakeRecord record;
+    record.refused = true;
+    TFakeEditor form(&record, {}, -1);
+    form.refuseAt = field.isEmpty() ? nullptr : form.findChild<QWidget *>(field);
+    connect(form.store, &QPushButton::clicked, &form, [&form, command] {
+        if (command == QLatin1String("save"))
+            form.SaveWithMessage();
+        else
+            form.Delete();
+    });
+    form.show();
+    QVERIFY(activate(&form));
+    QVERIFY(tabTo(form.store));
+    WhenModal<QMessageBox>([](QMessageBox *box) {
+        QVERIFY(activate(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::keyClick(form.store, Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(&form));
+    QTEST(QApplication::focusWidget()->objectName(), "focus");
+    QCOMPARE(record.inserts + record.deletes, 0);
 }
 
 void tst_wBaseForm::deleteAsksAndTellsTheList()

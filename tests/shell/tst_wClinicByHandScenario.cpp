@@ -603,7 +603,9 @@ void tst_wClinicByHandScenario::tagsByHand()
                 CommitText(memo, desc);
             }
             click(child<QToolButton>(manager, "btnSave"));
-            QCOMPARE(name->placeholderText(), QStringLiteral("单击此处添加新标签"));
+            // The next tag is typed at once into the emptied name, which shows no prompt.
+            QCOMPARE(QApplication::focusWidget(), name);
+            QCOMPARE(name->placeholderText(), QString());
             QCOMPARE(name->text(), QString());
         }
         // 糖尿病 renamed: its row clicked, 修改, the name typed over, saved; then the next tag typed

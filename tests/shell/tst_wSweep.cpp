@@ -148,22 +148,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "by design: 添加 files the new type and leads back to 新建类别名称 for the next one"},
     {"TfmBaseDictionaryManage", "storm", "BaseSystemDictionary: a new row",
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
-    // Faults found by the storms that are still to mend: a refusal that leaves the focus on the
-    // button that refused, where the next Enter only refuses again (no data is lost).
-    {"TfmBriefnessMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmBriefnessMenu_patient", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmOrganizationMenu", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmOrganizationMember", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmRecipe", "storm", "无明细数据", "to mend: the refusal should lead to the first line's entry"},
-    {"TfmSelectBriefnessMenu", "storm", "请选择食谱。", "to mend: the refusal should lead to the list"},
-    {"TfmSelectKnowledge", "storm", "请选择营养知识。", "to mend: the refusal should lead to the tree"},
-    {"TfmBaseEmployee", "storm", "请选择一个部门后再重试。", "to mend: the refusal should lead to the department's chooser"},
-    {"TfmBaseDepot", "storm", "请选择一个库管员，再重试。", "to mend: the refusal should lead to the keeper's chooser"},
-    {"TfmBaseLinkMan", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
-    {"TfmBaseCorporation", "storm", "leaves the focus on", "to mend: a line's refusal should lead to the field it names"},
-    {"TfmTagManage", "storm", "已存在", "to mend: the refusal should lead to the tag's name"},
-    {"TfmTagManage", "state", "after a line's save", "to mend: after a saved tag the focus should be on the next tag's name"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
