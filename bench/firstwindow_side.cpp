@@ -48,6 +48,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -80,6 +81,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A message is not the function the window opens with: timing up to its paint would time
+        // something else (the layout helper not found showed a refusal over 知识库).
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                std::fprintf(stderr, "a message showed while the window opened: %s\n", qPrintable(box->text()));
+                std::_Exit(1);
+            }
         if (at >= 0 || event->type() != QEvent::UpdateRequest)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);

@@ -35,6 +35,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
 
 namespace {
 
@@ -916,7 +917,16 @@ void TfmKnowledge::actionListUpdate()
     ui->btnCut->setEnabled(editable && selected);
     ui->btnCopy->setEnabled(selected);
     ui->btnUndo->setEnabled(editable && ui->mmoContent->document()->isUndoAvailable());
-    if (editable && !m_pastable)
+    if (editable && !m_pastable && m_painted)
         m_pastable = ui->mmoContent->canPaste();
-    ui->btnPaste->setEnabled(editable && *m_pastable);
+    ui->btnPaste->setEnabled(editable && m_pastable.value_or(false));
+}
+
+void TfmKnowledge::paintEvent(QPaintEvent *event)
+{
+    TBaseForm::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, Guarded(this, [this] { actionListUpdate(); }));
+    }
 }

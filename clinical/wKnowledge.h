@@ -130,6 +130,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     //! The operator closing the window is asked before unsaved changes are dropped.
     void closeEvent(QCloseEvent *event) override;
 
@@ -173,7 +174,9 @@ private:
     TSavedCallback m_saved;
     bool m_updating = false;
     //! Whether the clipboard holds what the article can take, asked once and again only when the
-    //! clipboard changes: on X each question is a round trip to the server, and the buttons are
-    //! brought up to date at every move of the cursor.
+    //! clipboard changes: on X each question is several round trips to the server, and the buttons
+    //! are brought up to date at every move of the cursor. First asked after the form's first
+    //! paint, which the opening does not make wait for the server.
     std::optional<bool> m_pastable;
+    bool m_painted = false;
 };

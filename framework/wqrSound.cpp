@@ -16,10 +16,17 @@ TSoundController::TSoundController()
 
 TSoundController::~TSoundController()
 {
-    // The program's controller goes at process exit, after the application object: its
-    // effects are left to the exit then, as their audio backend is already gone.
-    if (QCoreApplication::instance())
-        qDeleteAll(m_effects);
+    // The program's controller goes among the statics at process exit. Its effects went when the
+    // event loop was left (dropEffects); what is left here belongs to a process ended from inside
+    // its loop (Qt calls exit() when the X server goes away), whose audio backend and event
+    // queues are half torn down: deleting an effect then crashed or hung the exit. They are left
+    // to the exit.
+}
+
+void TSoundController::dropEffects()
+{
+    qDeleteAll(m_effects);
+    m_effects.clear();
 }
 
 void TSoundController::PlayClickSound()
@@ -56,6 +63,8 @@ void TSoundController::playOnDevice(const QString &path)
     // actually plays, which keeps it out of the start-up time.
     QSoundEffect *effect = m_effects.value(path);
     if (!effect) {
+        if (m_effects.isEmpty() && QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { dropEffects(); });
         effect = new QSoundEffect;
         effect->setSource(QUrl::fromLocalFile(path));
         effect->setVolume(0.6f);

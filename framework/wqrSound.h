@@ -35,6 +35,7 @@ public:
 
 private:
     void playOnDevice(const QString &path);
+    void dropEffects();
 
     QString m_clickSound;
     QString m_cancelSound;

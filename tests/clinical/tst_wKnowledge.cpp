@@ -170,6 +170,7 @@ private Q_SLOTS:
     void toolBarFitsANarrowPanel();
     void articleWrittenByHand();
     void bodyGrownByPastesIsNotSaved();
+    void pasteFollowsTheClipboard();
     void picturesKeepWithinTheArticle_data();
     void picturesKeepWithinTheArticle();
     void deletedPicturesLeaveTheirRoom();
@@ -812,6 +813,28 @@ void tst_wKnowledge::articleWrittenByHand()
 // that every later opening would refuse. Breaks when a body the check refuses
 // reaches the database, when the refusal does not name the cap, or when a body within the caps
 // is not saved as the program writes it and opened again.
+void tst_wKnowledge::pasteFollowsTheClipboard()
+{
+    TfmKnowledge writer;
+    const int key = saveArticle(&writer, QStringLiteral("奶类"), QStringLiteral("<p>奶及奶制品</p>"));
+    // Text on the clipboard before the article opens: 粘贴 is offered once the form is on screen.
+    QGuiApplication::clipboard()->setText(QStringLiteral("每天喝奶300毫升。"));
+    QPointer<QWidget> article = service->ShowKnowledgeForm(key);
+    QVERIFY(article && QTest::qWaitForWindowExposed(article));
+    auto *paste = in<QToolButton>(article, "btnPaste");
+    QTRY_VERIFY(paste->isEnabled());
+    auto *body = in<TvxRichEdit>(article, "mmoContent");
+    QTest::mouseClick(paste, Qt::LeftButton);
+    QVERIFY(body->toPlainText().contains(QStringLiteral("每天喝奶300毫升。")));
+    // Emptied, the clipboard has nothing to paste; filled again, it has.
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(!paste->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("再喝一杯"));
+    QVERIFY(paste->isEnabled());
+    article->setWindowModified(false);
+    delete article;
+}
+
 void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
 {
     TfmKnowledge *editor = newArticleByHand(QStringLiteral("膳食宝塔"));
