@@ -150,9 +150,9 @@ void TfmTagManage::SaveTag()
     UpdateRow();
     if (m_editing)
         EndEdit();
-    // The next tag begins in the emptied name.
-    PlaceFocus(ui->edtValueName);
-    edtValueNameEnter();
+    // The list shows the tag saved; a renamed one too, rather than 保存, where the next Enter would
+    // only ask for a name.
+    PlaceFocus(ui->grdTagList);
 }
 
 void TfmTagManage::UpdateRow()

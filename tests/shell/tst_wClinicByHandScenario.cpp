@@ -603,13 +603,13 @@ void tst_wClinicByHandScenario::tagsByHand()
                 CommitText(memo, desc);
             }
             click(child<QToolButton>(manager, "btnSave"));
-            // The next tag is typed at once into the emptied name, which shows no prompt.
-            QCOMPARE(QApplication::focusWidget(), name);
-            QCOMPARE(name->placeholderText(), QString());
+            // The list takes the focus; the emptied name shows its prompt.
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QCOMPARE(name->placeholderText(), QStringLiteral("单击此处添加新标签"));
             QCOMPARE(name->text(), QString());
         }
         // 糖尿病 renamed: its row clicked, 修改, the name typed over, saved; then the next tag typed
-        // at once where the renamed one stood.
+        // into the name clicked.
         const int row = rowStarting(grid, QStringLiteral("cName"), QStringLiteral("糖尿病"));
         QVERIFY(row > 0);
         clickRow(grid, row);
@@ -617,6 +617,8 @@ void tst_wClinicByHandScenario::tagsByHand()
         QCOMPARE(name->text(), QStringLiteral("糖尿病"));
         typeOver(name, QStringLiteral("2型糖尿病"));
         click(child<QToolButton>(manager, "btnSave"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        click(name);
         QCOMPARE(QApplication::focusWidget(), name);
         CommitText(name, QStringLiteral("痛风"));
         QCOMPARE(name->text(), QStringLiteral("痛风"));
