@@ -149,7 +149,7 @@ const std::vector<TKnownFault> kKnownFaults = {
     {"TfmBaseDictionaryManage", "storm", "BaseSystemDictionary: a new row",
      "by design: the storm typed a value and 保存 stored it as a new item of the type"},
     {"TfmTagManage", "state", "after a line's save",
-     "by design: a saved tag leaves the focus in the list, which shows it; the next tag begins in the name (Tab twice, or a click)"},
+     "by design: a saved tag leaves the focus in the list, which shows it; the next tag begins in the name (Shift+Tab twice, or a click)"},
 };
 
 //! Commands a click runs that need no key path of their own, with the reason each: the window's
