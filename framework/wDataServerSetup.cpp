@@ -73,14 +73,17 @@ void TfmDataServerSetup::SetLocalDatabaseMode()
 
 void TfmDataServerSetup::driverChanged()
 {
-    if (m_localMode)
-        return;
-    // The embedded database is a file of this computer: it has no server, port or login.
+    // The embedded database is a file of this computer: it has no login. A server database has
+    // one, the local import database's as well as the program's own.
     const bool server = ui->rbPostgres->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->lblServerName), static_cast<QWidget *>(ui->pnlServer),
-                       static_cast<QWidget *>(ui->lblUserName), static_cast<QWidget *>(ui->edtUserName),
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblUserName), static_cast<QWidget *>(ui->edtUserName),
                        static_cast<QWidget *>(ui->lblUserPW), static_cast<QWidget *>(ui->edtUserPW),
                        static_cast<QWidget *>(ui->lblPasswordNote)})
+        w->setEnabled(server);
+    // The local import database's server is this computer, shown as such: no server or port to choose.
+    if (m_localMode)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblServerName), static_cast<QWidget *>(ui->pnlServer)})
         w->setEnabled(server);
 }
 
