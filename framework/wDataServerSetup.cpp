@@ -62,9 +62,13 @@ void TfmDataServerSetup::SetLocalDatabaseMode()
     ui->lblDatabase->setVisible(false);
     ui->lblPort->setVisible(false);
     ui->sePort->setVisible(false);
+    // The server reads as a fact, not as a setting that is off: shown read only, its row enabled
+    // whatever the engine the dialog started on.
     ui->edtServerName->setText(QStringLiteral("本机"));
     ui->edtServerName->setReadOnly(true);
     ui->edtServerName->setFocusPolicy(Qt::NoFocus);
+    ui->lblServerName->setEnabled(true);
+    ui->pnlServer->setEnabled(true);
     ui->edtServerName->setEnabled(true);
     QPalette p = ui->edtServerName->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));

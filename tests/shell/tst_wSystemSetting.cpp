@@ -202,6 +202,10 @@ void tst_wSystemSetting::localDatabaseLogin()
         auto *user = child<QLineEdit>(d, "edtUserName");
         auto *password = child<QLineEdit>(d, "edtUserPW");
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "edtDatabaseName"));
+        // The server is this computer, shown read only (not as a setting switched off).
+        auto *server = child<QLineEdit>(d, "edtServerName");
+        QCOMPARE(server->text(), QStringLiteral("本机"));
+        QVERIFY(server->isEnabled() && server->isReadOnly());
         QCOMPARE(user->isEnabled(), hasLogin);
         QCOMPARE(password->isEnabled(), hasLogin);
         if (hasLogin) {
