@@ -126,10 +126,16 @@ bool IsEnterStep(const QWidget *control)
     return control && control->property("enterStep").toBool();
 }
 
+void MarkStepDone(QWidget *button, bool done)
+{
+    button->setProperty("enterStepDone", done);
+}
+
 bool PassedOverByEnter(const QWidget *control)
 {
     // Check and radio boxes are QAbstractButtons too, but entries: Enter moves on from them.
-    return (qobject_cast<const QPushButton *>(control) || qobject_cast<const QToolButton *>(control)) && !IsEnterStep(control);
+    return (qobject_cast<const QPushButton *>(control) || qobject_cast<const QToolButton *>(control)) &&
+           (!IsEnterStep(control) || control->property("enterStepDone").toBool());
 }
 
 void ShowReadOnly(QWidget *control)

@@ -62,9 +62,13 @@ void TfmDataServerSetup::SetLocalDatabaseMode()
     ui->lblDatabase->setVisible(false);
     ui->lblPort->setVisible(false);
     ui->sePort->setVisible(false);
+    // The server reads as a fact, not as a setting that is off: shown read only, its row enabled
+    // whatever the engine the dialog started on.
     ui->edtServerName->setText(QStringLiteral("本机"));
     ui->edtServerName->setReadOnly(true);
     ui->edtServerName->setFocusPolicy(Qt::NoFocus);
+    ui->lblServerName->setEnabled(true);
+    ui->pnlServer->setEnabled(true);
     ui->edtServerName->setEnabled(true);
     QPalette p = ui->edtServerName->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -73,14 +77,17 @@ void TfmDataServerSetup::SetLocalDatabaseMode()
 
 void TfmDataServerSetup::driverChanged()
 {
-    if (m_localMode)
-        return;
-    // The embedded database is a file of this computer: it has no server, port or login.
+    // The embedded database is a file of this computer: it has no login. A server database has
+    // one, the local import database's as well as the program's own.
     const bool server = ui->rbPostgres->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->lblServerName), static_cast<QWidget *>(ui->pnlServer),
-                       static_cast<QWidget *>(ui->lblUserName), static_cast<QWidget *>(ui->edtUserName),
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblUserName), static_cast<QWidget *>(ui->edtUserName),
                        static_cast<QWidget *>(ui->lblUserPW), static_cast<QWidget *>(ui->edtUserPW),
                        static_cast<QWidget *>(ui->lblPasswordNote)})
+        w->setEnabled(server);
+    // The local import database's server is this computer, shown as such: no server or port to choose.
+    if (m_localMode)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblServerName), static_cast<QWidget *>(ui->pnlServer)})
         w->setEnabled(server);
 }
 

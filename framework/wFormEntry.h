@@ -22,6 +22,12 @@ bool PassedOverByEnter(const QWidget *control);
 void MarkEnterStep(QWidget *button, bool step = true);
 //! True for a button declared a step of its form's walk (MarkEnterStep).
 bool IsEnterStep(const QWidget *control);
+//! Marks a declared step as done for what its form shows now (a search whose conditions the list
+//! shows already): Enter's move-on passes over it as over the other buttons, so that the Enter
+//! after it does not run it again (a search run again would take the row chosen in its list
+//! back to the first). The form takes the mark back when the step has work again (a condition
+//! changed). It stays a step: Tab, its Alt letter and a click reach and run it.
+void MarkStepDone(QWidget *button, bool done = true);
 
 //! True for a button that opens a window of its own for the form: a chooser's "…" beside a field
 //! (a record, a food, a folder), known by its caption, or any other button its form declares with

@@ -118,6 +118,8 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
 {
     ui->setupUi(this);
     MarkEnterStep(ui->btnSave);
+    // The search's conditions lead to it (once the list shows them, Enter goes on past it).
+    MarkEnterStep(ui->btnQuery);
     SetWizardButtons(ui->btnPre, ui->btnNext, ui->btnFunction);
     // A line edit shows the end of a figure it cannot hold (铁 14.6667 read "4.6667"): every box
     // of the setup page is as wide as its figure, and at least as wide as three digits with four
@@ -173,6 +175,9 @@ TfmNutritionalAssessmentWizard::TfmNutritionalAssessmentWizard(QWidget *owner, T
             reject();
     });
     connect(ui->pgDRIS, &QTabBar::currentChanged, this, Guarded(this, &TfmNutritionalAssessmentWizard::pgDRISChange));
+    connect(ui->edtAge_Min, &QComboBox::editTextChanged, this, &TfmNutritionalAssessmentWizard::markSearchStep);
+    for (QComboBox *box : {ui->cboPL, ui->cboPAL})
+        connect(box, &QComboBox::currentIndexChanged, this, &TfmNutritionalAssessmentWizard::markSearchStep);
     connect(ui->cbNoWelcome, &QCheckBox::toggled, this, Guarded(this, &TfmNutritionalAssessmentWizard::cbNoWelcomeClick));
     connect(ui->GrdMenuManager, &QAbstractItemView::doubleClicked, this,
             Guarded(this, &TfmNutritionalAssessmentWizard::GrdMenuManagerDblClick));
@@ -389,6 +394,8 @@ void TfmNutritionalAssessmentWizard::loadDRIs(const TSqlCondition &search)
     }
     ui->GrdDRIsManager->ClearCells();
     FillGridFromDataSet(ui->GrdDRIsManager, manager->DRIss()->DataSet(), true, false);
+    m_shownDRIs = condition;
+    markSearchStep();
     const int stageColumn = ui->GrdDRIsManager->IndexOfKey(QStringLiteral("cPL"));
     ui->GrdDRIsManager->SetColWidths(stageColumn, tab == uTMenuAssessmentRun::tabFemale ? 70 : -1);
 }
@@ -708,21 +715,37 @@ void TfmNutritionalAssessmentWizard::btnPrintClick()
 
 // ---------------------------------------------------------------- standard page
 
+std::optional<TSqlCondition> TfmNutritionalAssessmentWizard::searchCondition() const
+{
+    std::optional<int> age;
+    const QString typed = ui->edtAge_Min->currentText().trimmed();
+    if (!typed.isEmpty()) {
+        bool ok = false;
+        age = typed.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return uTMenuAssessmentRun::DRIsCondition(qMax(0, ui->pgDRIS->currentIndex()), age, ui->cboPL->currentText(),
+                                              ui->cboPAL->currentText());
+}
+
+void TfmNutritionalAssessmentWizard::markSearchStep()
+{
+    const std::optional<TSqlCondition> search = searchCondition();
+    MarkStepDone(ui->btnQuery, search && *search == m_shownDRIs);
+}
+
 void TfmNutritionalAssessmentWizard::btnQueryClick()
 {
-    if (isVisible() && ui->GrdDRIsManager->isEnabled())
-        ui->GrdDRIsManager->setFocus();
-    std::optional<int> age;
-    bool ok = false;
-    const int typed = ui->edtAge_Min->currentText().trimmed().toInt(&ok);
-    if (ok)
-        age = typed;
-    else if (!ui->edtAge_Min->currentText().trimmed().isEmpty()) {
+    const std::optional<TSqlCondition> search = searchCondition();
+    if (!search) {
         warn(QStringLiteral("年龄必须是整数！"));
+        ui->edtAge_Min->setFocus();
         return;
     }
-    loadDRIs(uTMenuAssessmentRun::DRIsCondition(ui->pgDRIS->currentIndex(), age, ui->cboPL->currentText(),
-                                                ui->cboPAL->currentText()));
+    if (isVisible() && ui->GrdDRIsManager->isEnabled())
+        ui->GrdDRIsManager->setFocus();
+    loadDRIs(*search);
 }
 
 void TfmNutritionalAssessmentWizard::pgDRISChange()

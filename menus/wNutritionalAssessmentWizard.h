@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfmNutritionalAssessmentWizard;
@@ -79,6 +80,10 @@ private:
     //! Fills the grid from the list; false when the list cannot be read (ShowListFailure).
     bool fillFromList(TvxStringGrid *grid, TvxContainerObject *list);
     void loadDRIs(const TSqlCondition &search = TSqlCondition());
+    //! The condition the search boxes give; none while the age is not a whole number.
+    std::optional<TSqlCondition> searchCondition() const;
+    //! 立即搜索 is a step of Enter's walk while its boxes hold a search the list does not show.
+    void markSearchStep();
     void loadResults();
     TAssessedMenu *currentMenu();
     TvxStringGrid *menuGrid(int tab) const;
@@ -103,6 +108,8 @@ private:
     int m_page = pgWelcome;
     bool m_filling = false;
     TvxComboBox_Query *m_age = nullptr; // a child of its combo
+    //! The condition the standards list shows.
+    TSqlCondition m_shownDRIs;
     QChart *m_chart = nullptr;
     QChartView *m_chartView = nullptr;
     QBarSet *m_standardSet = nullptr;

@@ -97,7 +97,10 @@ void TReportManager::stamp(TReport &report) const
 void TReportManager::SaveReport(TReport &report)
 {
     requireAdmin(QStringLiteral("保存报表"));
-    stamp(report);
+    // A stored report is written only when something of it changed: the stamp would make every
+    // report changed, and a save of one left as it was would name today's operator its designer.
+    if (report.ID() <= 0 || report.Modified())
+        stamp(report);
     report.Save();
 }
 

@@ -52,7 +52,8 @@ public:
     //! True when the operator's roles hold the administrator bit, which saving, deleting and
     //! importing report definitions and storing templates need.
     bool MayChangeReports() const { return (m_role & rrAdmin) != 0; }
-    //! Stores a definition, stamped with the manager's operator and today. Raises EReportError
+    //! Stores a new or changed definition, stamped with the manager's operator and today; a
+    //! stored one left unchanged is not written. Raises EReportError
     //! without the administrator bit or for a definition that cannot run (TReport::Save).
     void SaveReport(TReport &report);
     //! Marks a stored report deleted, stamped with the manager's operator and today; raises

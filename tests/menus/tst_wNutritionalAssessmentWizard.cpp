@@ -49,6 +49,9 @@ private Q_SLOTS:
     void standardSearch();
     void enterTakesTheChosenStandard_data();
     void enterTakesTheChosenStandard();
+    void enterRunsTheSearchTyped_data();
+    void enterRunsTheSearchTyped();
+    void aRefusedAgeLeadsBackToIt();
 
 private:
     int dris(int type, int age, const QString &stage, const QString &activity, double kcal);
@@ -489,6 +492,87 @@ void tst_wNutritionalAssessmentWizard::enterTakesTheChosenStandard()
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(wizard.get(), "btnFunction"));
     press(Qt::Key_Return);
     QVERIFY(!wizard->isVisible());
+}
+
+void tst_wNutritionalAssessmentWizard::enterRunsTheSearchTyped_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("activity");
+    // Where the search has run, the second row chosen and the focus back in 体力活动.
+    QTest::addColumn<bool>("backToTheBoxes");
+    QTest::addColumn<double>("energy");
+    QTest::newRow("an age typed") << QStringLiteral("50") << QString() << false << 2200.0;
+    QTest::newRow("体力活动 chosen, the second row taken") << QString() << QStringLiteral("轻") << true << 2200.0;
+}
+
+// Would break if Enter from the search boxes passed over 立即搜索 (the wizard went on with the
+// row the unfiltered list had current: the menu evaluated against another age's standard), or,
+// once the list shows the search, ran it again on the way to 下一步 (the row chosen went back
+// to the first).
+void tst_wNutritionalAssessmentWizard::enterRunsTheSearchTyped()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, activity);
+    QFETCH(bool, backToTheBoxes);
+    QFETCH(double, energy);
+    dris(1, 50, QString(), QStringLiteral("轻"), 2200);
+    auto menu = storedMenu();
+    wizard = open(nullptr, menu.get(), nullptr);
+    wizard->show();
+    QVERIFY(activate(wizard.get()));
+    auto *next = child<QPushButton>(wizard.get(), "btnNext");
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgDRIs));
+    TvxStringGrid *standards = grid("GrdDRIsManager");
+    QCOMPARE(rows(standards, QStringLiteral("@cID")), 2);
+    auto *ageBox = child<QComboBox>(wizard.get(), "edtAge_Min");
+    auto *activityBox = child<QComboBox>(wizard.get(), "cboPAL");
+    QVERIFY(tabTo(ageBox));
+    QTest::keyClicks(ageBox, age);
+    QCOMPARE(press(Qt::Key_Return), activityBox); // 孕妇/乳母 is for women only
+    if (!activity.isEmpty())
+        QVERIFY(chooseInCombo(activityBox, activity, false));
+    QCOMPARE(press(Qt::Key_Return), child<QPushButton>(wizard.get(), "btnQuery"));
+    QCOMPARE(press(Qt::Key_Return), standards);
+    if (backToTheBoxes) {
+        QCOMPARE(rows(standards, QStringLiteral("@cID")), 2);
+        press(Qt::Key_Down);
+        QCOMPARE(standards->Row(), 2);
+        QVERIFY(tabTo(activityBox));
+    } else {
+        QCOMPARE(rows(standards, QStringLiteral("@cID")), 1);
+    }
+    const int row = standards->Row();
+    QCOMPARE(standards->GetCellByKey(QStringLiteral("#cEncal"), row).remove(QLatin1Char(',')).toDouble(), energy);
+    QCOMPARE(press(Qt::Key_Return), next);
+    QCOMPARE(standards->Row(), row);
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgSetup));
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgResult));
+    // The run is measured against the standard searched for.
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cStandardValue FROM TMenuAssessmentResult WHERE cItemName = '能量(Encal)'")).toDouble(),
+             energy);
+}
+
+// Would break if the refusal of an age that is no whole number left the focus in the list, where
+// the next Enter went on to 下一步 with the unfiltered list's row.
+void tst_wNutritionalAssessmentWizard::aRefusedAgeLeadsBackToIt()
+{
+    auto menu = storedMenu();
+    wizard = open(nullptr, menu.get(), nullptr);
+    wizard->show();
+    QVERIFY(activate(wizard.get()));
+    press(Qt::Key_Return);
+    QCOMPARE(wizard->CurrentPage(), int(TfmNutritionalAssessmentWizard::pgDRIs));
+    auto *ageBox = child<QComboBox>(wizard.get(), "edtAge_Min");
+    QVERIFY(tabTo(ageBox));
+    QTest::keyClicks(ageBox, QStringLiteral("5o"));
+    press(Qt::Key_Return);
+    QCOMPARE(press(Qt::Key_Return), child<QPushButton>(wizard.get(), "btnQuery"));
+    QCOMPARE(press(Qt::Key_Return), ageBox);
+    QCOMPARE(fx->messages.texts().value(0), QStringLiteral("年龄必须是整数！"));
+    QCOMPARE(ageBox->currentText(), QStringLiteral("5o"));
 }
 
 QTEST_MAIN(tst_wNutritionalAssessmentWizard)

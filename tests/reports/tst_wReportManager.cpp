@@ -41,6 +41,8 @@ private Q_SLOTS:
     void chosenAndBegunByKeys();
     void wizardByEnterAlone_data();
     void wizardByEnterAlone();
+    void saveStoresOnlyAChangedReport_data();
+    void saveStoresOnlyAChangedReport();
 
 private:
     int addReport(const QString &name, int right, bool actived = true, const QByteArray &templ = QByteArray());
@@ -447,6 +449,53 @@ void tst_wReportManager::wizardByEnterAlone()
     if (!import)
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.Rpi")}, QDir::Files).size(), 1);
     QCOMPARE(walked.filter(QRegularExpression(QStringLiteral("^(btnSelectAll|btnSelectNone|btnPre|btnSelectDir)$"))), QStringList());
+}
+
+void tst_wReportManager::saveStoresOnlyAChangedReport_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("nothing changed") << QString();
+    QTest::newRow("its name changed") << QStringLiteral("X");
+}
+
+// Would break if 保存, reached by Enter from the report list, wrote a report left as it was
+// (each further save naming today's operator its designer, on today's date), or stopped
+// stamping one that changed.
+void tst_wReportManager::saveStoresOnlyAChangedReport()
+{
+    QFETCH(QString, typed);
+    const int id = addReport(QStringLiteral("月报"), rrAdmin);
+    // Designed by someone else, long ago.
+    fx->db->exec(QStringLiteral("UPDATE SystemReports SET cOperatorID = 0, cOperateDate = '2020-01-02' WHERE cID = %1").arg(id));
+    const QString row = QStringLiteral("SELECT cReportName || '|' || cOperatorID || '|' || CAST(cOperateDate AS VARCHAR(30)) FROM SystemReports WHERE cID = %1").arg(id);
+    const QString before = fx->db->scalar(row).toString();
+    auto manager = newManager(rrAdmin);
+    TfmReportManager window(TfmReportManager::kManager);
+    window.SetManager(manager.get());
+    window.show();
+    QVERIFY(activate(&window));
+    clickRow(child<TvxStringGrid>(&window, "grdReports"), 1);
+    QVERIFY(window.ReportForm());
+    if (!typed.isEmpty()) {
+        auto *name = window.ReportForm()->findChild<QLineEdit *>(QStringLiteral("edtReportName"));
+        click(name);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, typed);
+        QVERIFY(tabTo(window.ReportForm()->findChild<QAbstractButton *>(QStringLiteral("btnSave"))));
+    } else {
+        QVERIFY(QApplication::focusWidget() == child<TvxStringGrid>(&window, "grdReports"));
+    }
+    // Enter on to 保存 and through it, then the further Enters of a storm.
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Return);
+    QVERIFY2(fx->messages.texts().contains(QStringLiteral("报表已保存！")), qPrintable(fx->messages.texts().join(u'\n')));
+    if (typed.isEmpty()) {
+        QCOMPARE(fx->db->scalar(row).toString(), before);
+        return;
+    }
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cReportName FROM SystemReports WHERE cID = %1").arg(id)).toString(), QStringLiteral("月报X"));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT cOperatorID FROM SystemReports WHERE cID = %1").arg(id)), fx->op->key);
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cOperateDate FROM SystemReports WHERE cID = %1").arg(id)).toDate(), QDate::currentDate());
 }
 
 QTEST_MAIN(tst_wReportManager)

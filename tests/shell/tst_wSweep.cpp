@@ -31,6 +31,14 @@
 //   where no command is changes no row, tab or page shown, Enter's move-on lands on no push or
 //   tool button other than the form's declared steps (IsEnterStep), and a refusal leads to its
 //   field (a chooser's "…" at most), a password's text selected;
+// - every push or tool button captioned as a step of Enter's walk (a save, 确定, 完成, 下一步,
+//   添加, 立即搜索, 查询) is declared one, or kNotEnterSteps says why not (a panel toggle, a window
+//   opener, a second save);
+// - a module function's window that has a save opens a second time, for an Enter storm from its
+//   first focus (a window of lists and their 确定 as well as one with entries), and once more for
+//   each list of kStormsFromLists, which the crawl leaves behind a tab;
+// - a save that updates only a changed record (kSavesOnlyChanged), reached by Enter from its
+//   window's first list with a row chosen and nothing typed, and pressed twice, stores nothing;
 // - a window or page opens with the focus elsewhere than on its close, and after a window a
 //   function opened closes, the focus is not on another button of the module window;
 // - the line editors by the mouse too: 修改 clicked on a line closes the grid that held the
@@ -163,6 +171,64 @@ struct TNoKeyPathNeeded
 
 // None today: every command a click runs has a Tab stop, a mnemonic, a shortcut or its group's arrows.
 constexpr std::array<TNoKeyPathNeeded, 0> kNoKeyPathNeeded{};
+
+//! A button captioned as a step of Enter's walk the program's forms give: a save, 确定, 完成,
+//! 下一步, a picker's 添加, a query's 立即搜索 or 查询. Each is declared one (MarkEnterStep), or
+//! listed in kNotEnterSteps with the reason.
+const QRegularExpression &stepCaption()
+{
+    static const QRegularExpression re(QStringLiteral("^(保存.*|确定|完成|下一步|添加|立即搜索|查询)$"));
+    return re;
+}
+
+//! Buttons captioned as a step that are none, with the reason: the window's class (null for
+//! every window) and the button's object name.
+struct TNotEnterStep
+{
+    const char *window;
+    const char *button;
+    const char *reason;
+};
+
+const TNotEnterStep kNotEnterSteps[] = {
+    {nullptr, "btnQueryState", "a panel toggle: the list windows' checkable 查询(&H) shows or hides the query panel, whose 立即搜索 is the step"},
+    // Window openers: Tab reaches each and Enter there opens its window, whose 确定 or save is
+    // the step; a window accepted moves the focus on.
+    {"Tfm24hDietaryRecall", "btnAdd", "a window opener: 添加 opens the new line's editor, whose 保存 is the step"},
+    {"TfmOrganizationMember", "btnAdd", "a window opener: 添加 opens the new member's editor, whose 保存 is the step"},
+    {"TfmAuthorizeGroupProperty", "btnAdd", "a window opener: 添加 opens the operators' picker, whose 添加 and 确定 are the steps"},
+    {"TfmBaseAuthorize", "btnAddGroup", "a window opener: 添加 opens the groups' picker, whose 添加 and 确定 are the steps"},
+    {"TfmReportManageForm", "btnQuery",
+     "a window opener: the runner's 查询 opens the report's 查询条件 dialog, whose 确定 is the step (a report without conditions queries as it is shown)"},
+    // A second save beside the record's own.
+    {"TfmBaseDepot", "btnSaveAndNew",
+     "a second save: 保存并新建 stores the depot and empties the form for the next one; Enter's walk ends at the record's 保存并关闭, and never empties a form"},
+};
+
+//! Lists on a tab the crawl of a window leaves behind (it presses the other tabs' commands last):
+//! the function that opens the window opens it once more for an Enter storm from each.
+struct TStormFromList
+{
+    const char *window;
+    const char *list;
+};
+
+const TStormFromList kStormsFromLists[] = {
+    {"TfmBaseAuthorizeManage", "tvBaseOP_Group"}, // 权限管理's groups and operators
+};
+
+//! The saves that update a stored record only when something of it changed, by the window's class
+//! and the button's object name: pressed with nothing changed, such a save stores nothing, its
+//! stamps (who saved last, and when) included.
+struct TSaveOfChanges
+{
+    const char *window;
+    const char *button;
+};
+
+const TSaveOfChanges kSavesOnlyChanged[] = {
+    {"TfmReportManageForm", "btnSave"}, // the report manager's 保存
+};
 
 //! Commands the crawl does not press, with the reason; matched against the caption without "&".
 struct TLeftAlone
@@ -541,6 +607,8 @@ struct TSeen
     QStringList sequences;
     //! The buttons each window declares steps of Enter's walk, by the window's class.
     QMap<QString, QStringList> steps;
+    //! The buttons captioned as steps that are none (kNotEnterSteps), with the reason.
+    QStringList notSteps;
 };
 
 TSeen &seen()
@@ -718,15 +786,28 @@ private:
             m_boxAnswer = was;
             return;
         }
+        // A window opened again for a storm from one of its lists (kStormsFromLists).
+        if (const QString list = std::exchange(m_stormFromList, QString()); !list.isEmpty()) {
+            stormFromList(w, list);
+            const TBoxAnswer was = std::exchange(m_boxAnswer, TBoxAnswer::Yes);
+            closeWindow(guard);
+            m_boxAnswer = was;
+            return;
+        }
         // The command that opened the window asks for it again, for its save walk, when the
         // window walked to a save; the windows its commands open answer to their own commands.
+        // A module function's window with a save opens again for a storm from its first focus,
+        // whether or not it holds an entry to walk (a window of lists and their 确定).
         bool *const walkedToSave = std::exchange(m_wantSave, nullptr);
+        const bool byFunction = std::exchange(m_functionOpening, false);
+        m_lastWindowClass = QString::fromLatin1(w->metaObject()->className());
         if (std::exchange(m_saveWalk, false)) {
             saveWalk(w);
         } else {
             m_walkedToSave = nullptr;
+            const bool saves = hasSave(w);
             crawlWindow(w);
-            if (walkedToSave && m_walkedToSave == w)
+            if (walkedToSave && (m_walkedToSave == w || (byFunction && saves)))
                 *walkedToSave = true;
         }
         closeWindow(guard);
@@ -1016,8 +1097,28 @@ private:
             trace(QStringLiteral("function ") + caption(button));
             const int opened = m_opened;
             QPointer<QWidget> shownBefore = topForm(module);
-            click(button);
-            settle();
+            // A window of its own that the function opens and that walked to a save opens again,
+            // for an Enter storm from its first focus (a page laid in the module window is
+            // stormed where it shows).
+            m_lastWindowClass.clear();
+            run(QStringLiteral("function/") + caption(button), [this, button] {
+                if (!button || !button->isVisible() || !button->isEnabled())
+                    return;
+                activate(button->window());
+                m_functionOpening = true;
+                click(button);
+                m_functionOpening = false;
+                settle();
+            });
+            // Opened once more for each list the crawl leaves behind a tab (kStormsFromLists).
+            for (const TStormFromList &from : kStormsFromLists)
+                if (m_lastWindowClass == QLatin1String(from.window) && module->isVisible() && button->isVisible() && button->isEnabled()) {
+                    activate(module);
+                    m_stormFromList = QString::fromLatin1(from.list);
+                    click(button);
+                    m_stormFromList.clear();
+                    settle();
+                }
             if (m_opened != opened && module->isVisible())
                 activate(module);
             QPointer<QWidget> opensOn = QApplication::focusWidget();
@@ -1058,7 +1159,15 @@ private:
             if (QWidget *form = module->isVisible() ? topForm(module) : nullptr) {
                 checkAll(form);
                 checkFocusMarks(form);
-                secondShortcut(module);
+                // The first report chosen with nothing typed yet: its save stores nothing.
+                for (QAbstractItemView *v : form->findChildren<QAbstractItemView *>())
+                    if (v->isVisible() && v->model() && v->model()->rowCount() > 0 && !qobject_cast<QHeaderView *>(v) && formOf(v) == form) {
+                        chooseFirst(v);
+                        unchangedSave(form, v);
+                        break;
+                    }
+                if (module->isVisible())
+                    secondShortcut(module);
             }
             if (QWidget *form = module->isVisible() ? topForm(module) : nullptr)
                 pressCommands(form);
@@ -1215,6 +1324,7 @@ private:
                     steps << nameOf(b);
         }
         checkReadOnly(w);
+        checkSteps(w);
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
             // A table's corner button (select all) is part of the table, not a command.
             if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || hasKeyPath(b) || qobject_cast<TqrFuntionSpeedButton *>(b)
@@ -1230,6 +1340,31 @@ private:
                 seen().noKeyPath << listed;
             if (excused.isEmpty())
                 finding(cls, QStringLiteral("key path"), QStringLiteral("a click runs %1, no key does").arg(nameOf(b)));
+        }
+    }
+
+    //! Every button of the form captioned as a step of Enter's walk (stepCaption) is declared one,
+    //! or kNotEnterSteps says why not; on a page not shown yet too (a wizard's search), but not a
+    //! button the form hides for good (the editor's 查询).
+    void checkSteps(QWidget *w)
+    {
+        if (!qobject_cast<TBaseForm *>(w))
+            return;
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (formOf(b) != w || !isCommandButton(b) || b->isHidden() || IsEnterStep(b) || !stepCaption().match(caption(b)).hasMatch())
+                continue;
+            QString reason;
+            for (const TNotEnterStep &n : kNotEnterSteps)
+                if ((!n.window || cls == QLatin1String(n.window)) && b->objectName() == QLatin1String(n.button))
+                    reason = QString::fromUtf8(n.reason);
+            if (reason.isEmpty()) {
+                finding(cls, QStringLiteral("step"), QStringLiteral("%1 is captioned as a step of Enter's walk and is not declared one").arg(nameOf(b)));
+                continue;
+            }
+            const QString line = QStringLiteral("%1: %2 -- %3").arg(cls, nameOf(b), reason);
+            if (!seen().notSteps.contains(line))
+                seen().notSteps << line;
         }
     }
 
@@ -1494,6 +1629,8 @@ private:
                 if (!guard || !w->isVisible() || !from)
                     return;
             }
+            if (!last && guard && w->isVisible())
+                unchangedSave(w, views.last());
             // An Enter storm from each list, the first first (three at most: a window's lists
             // beyond them show details of the rows chosen in the first); from the last row of the
             // first list only, and only where it is another row than the first.
@@ -1503,6 +1640,75 @@ private:
                     storm(w, v, QStringLiteral("%1 of %2 chosen").arg(last ? QStringLiteral("the last row") : QStringLiteral("the first row"), nameOf(v)));
             }
         }
+    }
+
+    //! Where the window shows a form whose save stores only a changed record (kSavesOnlyChanged):
+    //! from the first list, its first row chosen, Enter alone up to that save and through it twice
+    //! (what an Enter storm does with nothing typed); nothing is stored outside the log tables.
+    //! Once for each form class.
+    void unchangedSave(QWidget *w, QAbstractItemView *from)
+    {
+        QList<QWidget *> forms{w};
+        for (TBaseForm *f : w->findChildren<TBaseForm *>())
+            forms << f;
+        QWidget *form = nullptr;
+        QString button;
+        for (QWidget *f : forms)
+            for (const TSaveOfChanges &s : kSavesOnlyChanged)
+                // (The form may hide the save: the report runner is the editor's class.)
+                if (f->isVisible() && f->metaObject()->className() == QByteArray(s.window) && f->findChild<QAbstractButton *>(QString::fromLatin1(s.button))
+                    && !f->findChild<QAbstractButton *>(QString::fromLatin1(s.button))->isHidden()) {
+                    form = f;
+                    button = QString::fromLatin1(s.button);
+                }
+        if (!form || !from || !from->isVisible())
+            return;
+        const QString cls = QString::fromLatin1(form->metaObject()->className());
+        if (m_stormed.contains(cls + QStringLiteral("/unchanged save")))
+            return;
+        m_stormed.insert(cls + QStringLiteral("/unchanged save"));
+        QPointer<QWidget> guard(w);
+        activate(w->window());
+        from->setFocus(Qt::TabFocusReason);
+        const TSnapshot before = snapshot();
+        QStringList walked;
+        int saves = 0;
+        const bool walking = std::exchange(m_walking, true);
+        const TBoxAnswer answering = std::exchange(m_boxAnswer, TBoxAnswer::Enter);
+        for (int i = 0; i < 3 * kStormEnters && saves < 2 && guard && w->isVisible(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != w->window()) {
+                // The save's message hands the activation back as the window system does.
+                activate(w->window());
+                focused = QApplication::focusWidget();
+            }
+            if (!focused || focused->window() != w->window() || (isCommandButton(focused) && ofModuleWindow(focused)))
+                break;
+            if (focused->property("wantReturns").toBool()) {
+                walked << QStringLiteral("Tab");
+                QTest::keyClick(focused, Qt::Key_Tab);
+                continue;
+            }
+            const bool onSave = focused->objectName() == button && formOf(focused) == form;
+            walked << (isCommandButton(focused) ? caption(static_cast<QAbstractButton *>(focused)) : QString::fromLatin1(focused->metaObject()->className()));
+            QTest::keyClick(focused, Qt::Key_Return);
+            saves += onSave ? 1 : 0;
+        }
+        m_boxAnswer = answering;
+        m_walking = walking;
+        QStringList stored;
+        for (const QString &table : differences(before, snapshot()))
+            if (!isLogTable(table.left(table.indexOf(u':'))))
+                stored << table;
+        if (saves == 0)
+            finding(cls, QStringLiteral("unchanged save"),
+                    QStringLiteral("Enter from %1 never reached %2 (Enters: %3)").arg(nameOf(from), button, walked.join(QStringLiteral(", "))));
+        else if (!stored.isEmpty())
+            findingOfRows(cls, QStringLiteral("unchanged save"),
+                          QStringLiteral("%1 pressed by Enter with nothing changed (Enters: %2) stored: ").arg(button, walked.join(QStringLiteral(", "))), stored);
+        const QString line = QStringLiteral("%1 from %2, nothing changed: %3").arg(cls, nameOf(from), walked.join(QStringLiteral(", ")));
+        if (!seen().sequences.contains(line))
+            seen().sequences << line;
     }
 
     //! A click on the first row or node of the list, in its first shown column.
@@ -2015,6 +2221,25 @@ private:
         stormAfterEscape();
     }
 
+    //! An Enter storm from the first row of a list of the window, brought to the front (its tab
+    //! clicked) and the row clicked.
+    void stormFromList(QWidget *w, const QString &name)
+    {
+        activate(w);
+        auto *view = w->findChild<QAbstractItemView *>(name);
+        if (!view) {
+            finding(w, QStringLiteral("storm"), QStringLiteral("no list %1 to storm from").arg(name));
+            return;
+        }
+        bringToFront(view);
+        if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0) {
+            finding(w, QStringLiteral("storm"), QStringLiteral("the list %1 shows no row to storm from").arg(nameOf(view)));
+            return;
+        }
+        chooseFirst(view);
+        storm(w, view, QStringLiteral("the first row of %1 chosen, on its own tab").arg(nameOf(view)));
+    }
+
     //! The second opening of a window that has a save: Enter alone from where it opens, on through
     //! its save, and the database afterwards differs only where the save wrote.
     void saveWalk(QWidget *w)
@@ -2455,6 +2680,12 @@ private:
     const int m_share;
     const int m_shares;
     std::unique_ptr<TestModal::TStanding> m_standing;
+    //! A module function's click is opening its window (answered first after the click).
+    bool m_functionOpening = false;
+    //! The class of the last window answered.
+    QString m_lastWindowClass;
+    //! The list the window opening now storms from (kStormsFromLists).
+    QString m_stormFromList;
     //! Set by run(): where the window a command opens tells that it walked to a save, and whether
     //! that command runs again for the save walk.
     bool *m_wantSave = nullptr;
@@ -2792,6 +3023,8 @@ void tst_wSweep::cleanupTestCase()
     lines << QStringLiteral("windows shown: ") + shown.join(u' ');
     for (auto it = seen().steps.cbegin(); it != seen().steps.cend(); ++it)
         lines << QStringLiteral("declared steps of %1: %2").arg(it.key(), it->isEmpty() ? QStringLiteral("none") : it->join(QStringLiteral(", ")));
+    for (const QString &line : seen().notSteps)
+        lines << QStringLiteral("captioned as a step, not one: ") + line;
     for (const QString &line : seen().sequences)
         lines << QStringLiteral("walked: ") + line;
     for (const QString &line : seen().expected)

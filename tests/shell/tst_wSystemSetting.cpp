@@ -3,6 +3,9 @@
 #include "Hand.h"
 #include "TestSupport.h"
 #include "AdminFixture.h"
+#include "TestModal.h"
+#include "uTqrInifile.h"
+#include "wDataServerSetup.h"
 #include "uTSystemLog.h"
 #include "uTUser.h"
 #include "uTvxSystemSettings.h"
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void missingSettingsStoreNothing();
     void aRefusedSaveKeepsTheDialogAndTheStoredValues();
     void aboutShowsTheBuildVersion();
+    void localDatabaseLogin_data();
+    void localDatabaseLogin();
 
 private:
     QString storedSetting(const QString &name);
@@ -166,6 +171,64 @@ void tst_wSystemSetting::aboutShowsTheBuildVersion()
     about.TextPanel()->move(about.TextPanel()->x(), -about.TextPanel()->height());
     about.Timer1Timer();
     QVERIFY(about.TextPanel()->y() > 0);
+}
+
+void tst_wSystemSetting::localDatabaseLogin_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("hasLogin");
+    QTest::newRow("a PostgreSQL server") << QStringLiteral("QPSQL") << true;
+    // A database file has no login: the fields stay disabled and the stored ones stay.
+    QTest::newRow("the embedded database") << QString() << false;
+}
+
+// Would break if the local database's login could not be edited where it names a server (the
+// user name and password disabled, Tab passing over them), or could be where it names a file.
+void tst_wSystemSetting::localDatabaseLogin()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, hasLogin);
+    {
+        TLocalDBConnection local(config);
+        local.IniFile()->WriteString(QStringLiteral("local_db"), QStringLiteral("driver"), driver);
+        local.WriteSettings(QStringLiteral("imports"), QStringLiteral("kvs"), QStringLiteral("old-secret"));
+    }
+    TfmSystemSetting form(config);
+    form.show();
+    QVERIFY(activate(&form));
+    bool closed = false;
+    WhenModal<TfmDataServerSetup>([&](TfmDataServerSetup *d) {
+        QVERIFY(activate(d));
+        auto *user = child<QLineEdit>(d, "edtUserName");
+        auto *password = child<QLineEdit>(d, "edtUserPW");
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "edtDatabaseName"));
+        // The server is this computer, shown read only (not as a setting switched off).
+        auto *server = child<QLineEdit>(d, "edtServerName");
+        QCOMPARE(server->text(), QStringLiteral("本机"));
+        QVERIFY(server->isEnabled() && server->isReadOnly());
+        QCOMPARE(user->isEnabled(), hasLogin);
+        QCOMPARE(password->isEnabled(), hasLogin);
+        if (hasLogin) {
+            QCOMPARE(press(Qt::Key_Tab), user);
+            QCOMPARE(user->text(), QStringLiteral("kvs"));
+            QTest::keyClick(user, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(user, QStringLiteral("importer"));
+            QCOMPARE(press(Qt::Key_Tab), password);
+            QTest::keyClicks(password, QStringLiteral("new-secret"));
+        }
+        // Enter goes on to 确定 and takes it.
+        for (int i = 0; i < 4 && d->isVisible(); ++i)
+            press(Qt::Key_Return);
+        closed = !d->isVisible();
+    });
+    // 本地数据库连接设置(&D)...
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QVERIFY(WaitForModals());
+    QVERIFY2(closed, "Enter did not take 确定");
+    const TLocalDBConnection reread(config);
+    QCOMPARE(reread.Catalog, QStringLiteral("imports"));
+    QCOMPARE(reread.UserName, hasLogin ? QStringLiteral("importer") : QStringLiteral("kvs"));
+    QCOMPARE(reread.Password, hasLogin ? QStringLiteral("new-secret") : QStringLiteral("old-secret"));
 }
 
 QTEST_MAIN(tst_wSystemSetting)
