@@ -169,11 +169,17 @@ struct TRun
     bool measured = false;
 };
 
-TRun runChecking(const QString &home, const QString &text, const QStringList &helperArguments = {})
+//! The environment variable that makes the test's helper a stand-in that misbehaves (as its mode
+//! argument does) under the working helper's own arguments, and so its identity.
+constexpr char kHelperModeVariable[] = "KVS_TEST_HELPER_MODE";
+
+TRun runChecking(const QString &home, const QString &text, const QStringList &helperArguments = {}, const QString &helperMode = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KVS_HOME"), home);
+    if (!helperMode.isEmpty())
+        env.insert(QString::fromLatin1(kHelperModeVariable), helperMode);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--check-text"), text} + helperArguments);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
@@ -222,6 +228,8 @@ private Q_SLOTS:
     void acceptancesKeptAcrossRuns();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
+    void othersKeptFileNotTrusted_data();
+    void othersKeptFileNotTrusted();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -1082,13 +1090,90 @@ void tst_uTSafeTextDocument::keptFileNotTrusted()
     QCOMPARE(after, kept);
 }
 
+void tst_uTSafeTextDocument::othersKeptFileNotTrusted_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file others may write") << "file writable";
+    QTest::newRow("a folder others may write") << "folder writable";
+    QTest::newRow("a link in the file's place") << "link";
+    // Only the superuser can give a file away; its tests run so in the build service.
+    if (::geteuid() == 0) {
+        QTest::newRow("another user's file") << "file owned";
+        QTest::newRow("another user's folder") << "folder owned";
+    }
+}
+
+// Would break if digests were trusted from a file that another user may have written (anyone can
+// compute a digest: a hostile text would be laid out unmeasured, and freeze the program), or if
+// an acceptance wrote through a link in the file's place, or into a folder others may write.
+void tst_uTSafeTextDocument::othersKeptFileNotTrusted()
+{
+    QFETCH(QString, place);
+    const QString text = QStringLiteral("<p>晚餐 %1</p>").arg(place);
+    // The digests of a body accepted by this program and its helper, as anyone could write them.
+    QTemporaryDir genuine;
+    QCOMPARE(runChecking(genuine.path(), text).problem, QString());
+    QFile genuineFile(keptFile(genuine.path()));
+    QVERIFY(genuineFile.open(QIODevice::ReadOnly));
+    const QByteArray forged = genuineFile.readAll();
+    genuineFile.close();
+
+    QTemporaryDir home;
+    const QString file = keptFile(home.path());
+    const QByteArray native = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(home.path());
+    // The link's target is a file of this user's that holds the digests.
+    const QString target = keptFile(genuine.path());
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, file));
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(forged), forged.size());
+        out.close();
+        QCOMPARE(::chmod(native.constData(), place == QLatin1String("file writable") ? 0666 : 0600), 0);
+        if (place == QLatin1String("file owned"))
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        if (place == QLatin1String("folder writable"))
+            QCOMPARE(::chmod(folder.constData(), 0777), 0);
+        if (place == QLatin1String("folder owned"))
+            QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+    }
+    // A helper that refuses whatever it is given, under the working one's identity: the body is
+    // measured, so refused, whatever the digests say.
+    QVERIFY2(!runChecking(home.path(), text, {}, QStringLiteral("crash-first")).problem.isEmpty(),
+             "digests others may have written were trusted");
+
+    // An acceptance never writes into a folder others may write, nor through a link; in the
+    // user's own folder it replaces whatever stood in the file's place with a file of its own.
+    const QString another = text + QStringLiteral("<p>加餐</p>");
+    QCOMPARE(runChecking(home.path(), another).problem, QString());
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::ReadOnly));
+    QCOMPARE(targetFile.readAll(), forged);
+    struct stat st;
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    if (place.startsWith(QLatin1String("folder"))) {
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), forged);
+        return;
+    }
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(qint64(st.st_size), qint64(forged.size()));
+    // What the replaced file held was not read back into the new one: the body is measured again.
+    QVERIFY(runChecking(home.path(), text).measured);
+}
+
 int main(int argc, char *argv[])
 {
     // The test binary is also the layout helper, and the stand-ins of one that misbehaves from
     // its second text on.
     if (argc >= 2 && qstrcmp(argv[1], "--layout-helper") == 0) {
         QGuiApplication app(argc, argv);
-        const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : QByteArray();
+        const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : qgetenv(kHelperModeVariable);
         return TTextMeasure::RunWorker([mode](int request) {
             if (mode == "crash-first")
                 abort();
