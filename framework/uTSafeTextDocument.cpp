@@ -14,7 +14,7 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QSet>
 #include <QTextBlock>
@@ -27,9 +27,14 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <cerrno>
 #include <functional>
 
 #include <nettle/sha2.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRichText, "kvs.framework.richtext")
 
@@ -1367,6 +1372,10 @@ private:
 //! once and written whole at each new one, the oldest dropped past kMaxKept. What the file holds
 //! is only looked up: a file of another shape is ignored and replaced. A refusal is never kept:
 //! one by time may not hold on a machine less loaded.
+//! Anyone can compute a digest, so the file is only as safe as its place: it is read and written
+//! only in a folder of this user that no one else may write to, and read only when it is a file
+//! of this user that no one else may write to. Anything else in its place (a link above all) is
+//! never read, and the next acceptance replaces it rather than writing through it.
 class TAccepted
 {
 public:
@@ -1407,8 +1416,6 @@ public:
             k.keys.remove(k.order.takeFirst());
         save(k);
     }
-    //! The file the digests are kept in.
-    static QString FileName() { return TAppPaths::DataDir() + QLatin1Char('/') + TAppPaths::ProgramName() + QStringLiteral(".accepted"); }
 
 private:
     struct TKept
@@ -1417,6 +1424,29 @@ private:
         QList<QByteArray> order; //!< oldest first
     };
     static QByteArray magic() { return QByteArrayLiteral("kvs-accepted-texts 1\n"); }
+    //! The file's name in the data folder.
+    static QByteArray fileName() { return QFile::encodeName(TAppPaths::ProgramName() + QStringLiteral(".accepted")); }
+
+    //! Whether only this user may write what the status describes.
+    static bool usersAlone(const struct stat &st) { return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
+
+    //! The data folder, opened, when it is this user's and no one else may write to it; else -1
+    //! (a shared folder, a removable disk that reports no owners: acceptances are not kept there).
+    //! The file is then looked up and replaced in the folder checked, whatever its path becomes.
+    static int openFolder()
+    {
+        const QString path = TAppPaths::DataDir();
+        const int dir = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (dir >= 0 && ::fstat(dir, &st) == 0 && usersAlone(st))
+            return dir;
+        if (dir >= 0)
+            ::close(dir);
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCWarning(lcRichText) << "accepted texts not kept: the data folder is not the user's alone";
+        return -1;
+    }
 
     static QMutex &mutex()
     {
@@ -1431,10 +1461,27 @@ private:
     static TKept load()
     {
         TKept k;
-        QFile f(FileName());
+        const int dir = openFolder();
+        if (dir < 0)
+            return k;
+        // Not through a link, nor waiting on a pipe in the file's place.
+        const int fd = ::openat(dir, fileName().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::close(dir);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                qCWarning(lcRichText) << "accepted texts not read:" << qt_error_string(errno);
+            return k;
+        }
+        QFile f;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !usersAlone(st) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            qCWarning(lcRichText) << "accepted texts not read: the file is not the user's alone";
+            return k;
+        }
         const qint64 most = magic().size() + kMaxKept * SHA256_DIGEST_SIZE;
         // The size is held to the cap before anything is read.
-        if (!f.open(QIODevice::ReadOnly) || f.size() > most || (f.size() - magic().size()) % SHA256_DIGEST_SIZE != 0)
+        if (f.size() > most || (f.size() - magic().size()) % SHA256_DIGEST_SIZE != 0)
             return k;
         const QByteArray data = f.read(most);
         if (!data.startsWith(magic()) || data.size() != f.size())
@@ -1450,18 +1497,38 @@ private:
     }
     static void save(const TKept &k)
     {
-        QSaveFile f(FileName());
-        if (!f.open(QIODevice::WriteOnly)) {
-            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
+        const int dir = openFolder();
+        if (dir < 0)
             return;
-        }
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QByteArray data = magic();
         data.reserve(data.size() + k.order.size() * SHA256_DIGEST_SIZE);
         for (const QByteArray &key : k.order)
             data += key;
-        if (f.write(data) != data.size() || !f.commit())
-            qCWarning(lcRichText) << "accepted texts not kept:" << f.errorString();
+        // Written whole to a new file of the user's alone, then renamed into the file's place: a
+        // reader (another instance, the next start after a kill) finds the old digests or the
+        // new, and what stood in the place, a link included, is replaced, never written through.
+        const QByteArray temp = fileName() + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        const int fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int error = fd < 0 ? errno : 0;
+        for (qsizetype at = 0; !error && at < data.size();) {
+            const ssize_t n = ::write(fd, data.constData() + at, size_t(data.size() - at));
+            if (n > 0)
+                at += n;
+            else if (n == 0 || errno != EINTR)
+                error = n == 0 ? EIO : errno;
+        }
+        if (!error && ::fsync(fd) != 0)
+            error = errno;
+        if (fd >= 0 && ::close(fd) != 0 && !error)
+            error = errno;
+        if (!error && ::renameat(dir, temp.constData(), dir, fileName().constData()) != 0)
+            error = errno;
+        if (error) {
+            qCWarning(lcRichText) << "accepted texts not kept:" << qt_error_string(error);
+            if (fd >= 0)
+                ::unlinkat(dir, temp.constData(), 0);
+        }
+        ::close(dir);
     }
 };
 

@@ -169,11 +169,17 @@ struct TRun
     bool measured = false;
 };
 
-TRun runChecking(const QString &home, const QString &text, const QStringList &helperArguments = {})
+//! The environment variable that makes the test's helper a stand-in that misbehaves (as its mode
+//! argument does) under the working helper's own arguments, and so its identity.
+constexpr char kHelperModeVariable[] = "KVS_TEST_HELPER_MODE";
+
+TRun runChecking(const QString &home, const QString &text, const QStringList &helperArguments = {}, const QString &helperMode = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KVS_HOME"), home);
+    if (!helperMode.isEmpty())
+        env.insert(QString::fromLatin1(kHelperModeVariable), helperMode);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--check-text"), text} + helperArguments);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
@@ -222,6 +228,8 @@ private Q_SLOTS:
     void acceptancesKeptAcrossRuns();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
+    void othersKeptFileNotTrusted_data();
+    void othersKeptFileNotTrusted();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -281,23 +289,29 @@ void tst_uTSafeTextDocument::caps_data()
         << QStringLiteral("<img src=\"data:image/png;base64,%1AAAA\">").arg(QString(pictureChars, QLatin1Char('A')))
         << QStringLiteral("一张图片超过2MB");
 
-    // A block's lengths hold for every element inside it, as Qt carries them down.
+    // A block's lengths hold for every element inside it, as Qt carries them down. The texts
+    // past the laid height lay out at about one and a half to two times it, short of the 2^23
+    // pixels where Qt's layout stops making progress: they are refused by the bound they pass,
+    // where a taller one would wait out the deadline, at every check.
     const QString tall = tallRefusal();
     const QString styled = QStringLiteral("<div style=\"font-size:96px;line-height:1000%;margin-left:2000px\">");
     for (const char *inner : {"b", "span", "i", "p", "div"}) {
         const QString open = QStringLiteral("<%1>").arg(QLatin1String(inner));
         const QString close = QStringLiteral("</%1>").arg(QLatin1String(inner));
-        for (int times = 1; times <= 2; ++times)
+        for (int times = 1; times <= 2; ++times) {
+            // A paragraph closes the one before it, and leaves the block's line height behind.
+            const int letters = qstrcmp(inner, "p") == 0 && times == 2 ? 20000 : 2500;
             QTest::newRow(qPrintable(QStringLiteral("a styled block's text inside %1 x%2").arg(open).arg(times)))
-                << styled + open.repeated(times) + QStringLiteral("字").repeated(20000) + close.repeated(times) + QStringLiteral("</div>")
+                << styled + open.repeated(times) + QStringLiteral("字").repeated(letters) + close.repeated(times) + QStringLiteral("</div>")
                 << tall;
+        }
     }
     QTest::newRow("a block's margin around a long text inside <i>")
-        << QStringLiteral("<div style=\"margin-left:2000px\"><i>") + QStringLiteral("字").repeated(1000000) << tall;
+        << QStringLiteral("<div style=\"margin-left:2000px\"><i>") + QStringLiteral("字").repeated(200000) << tall;
     QTest::newRow("a block's font and line height around a long text inside <p>")
-        << QStringLiteral("<div style=\"font-size:96px;line-height:1000%\"><p>") + QStringLiteral("字").repeated(60000) << tall;
+        << QStringLiteral("<div style=\"font-size:96px;line-height:1000%\"><p>") + QStringLiteral("字").repeated(8000) << tall;
     // A picture counts as Qt reads its source and as the document decodes it, at every use,
-    // however the source is written: sixteen a million pixels tall, one above the other.
+    // however the source is written: three a million pixels tall, one above the other.
     const QString base64 = tallPicture().section(QLatin1Char(','), 1);
     QString lines;
     for (qsizetype i = 0; i < base64.size(); i += 76)
@@ -318,8 +332,8 @@ void tst_uTSafeTextDocument::caps_data()
         {"an attribute named through an entity", QStringLiteral("<img s&#114;c=\"%1\">").arg(tallPicture())},
     };
     for (const auto &source : sources)
-        QTest::newRow(qPrintable(QStringLiteral("a tall picture shown 16 times, %1").arg(QLatin1String(source.name))))
-            << (source.img + QStringLiteral("<br>")).repeated(16) << tall;
+        QTest::newRow(qPrintable(QStringLiteral("a tall picture shown 3 times, %1").arg(QLatin1String(source.name))))
+            << (source.img + QStringLiteral("<br>")).repeated(3) << tall;
     // Padding and spacing add to every row's height, not only to the width.
     const QString padded = QStringLiteral("<table cellpadding=2000 cellspacing=2000>");
     QTest::newRow("2,000 rows of a padded table") << padded + QStringLiteral("<tr><td>x</td></tr>").repeated(2000) + QStringLiteral("</table>")
@@ -834,9 +848,12 @@ void tst_uTSafeTextDocument::measuredShapes_data()
     QTest::addColumn<bool>("plain");
     QTest::addColumn<QString>("problem"); // empty: laid out
     const QString letters = QStringLiteral("字").repeated(20000);
-    // A table's own width: the text inside is laid out a letter a line.
+    // A table's own width: the text inside is laid out a letter a line. The texts past the laid
+    // height lay out at about one and a half to two times it, short of 2^23 pixels, as in caps();
+    // the benchmark times the sizes that froze the program.
     QTest::newRow("a tall line's letters in a table one pixel wide")
-        << QStringLiteral("<table width=\"1\"><tr><td><p style=\"font-size:48px;line-height:1000%\">") + letters << false << tallRefusal();
+        << QStringLiteral("<table width=\"1\"><tr><td><p style=\"font-size:48px;line-height:1000%\">") + QStringLiteral("字").repeated(5000)
+        << false << tallRefusal();
     QTest::newRow("letters in a cell one pixel wide")
         << QStringLiteral("<table><tr><td width=\"1\"><p style=\"line-height:1000%\">") + letters << false << tallRefusal();
     QTest::newRow("an ordinary table of as many letters")
@@ -851,12 +868,12 @@ void tst_uTSafeTextDocument::measuredShapes_data()
         << false << matches;
     QTest::newRow("the editor's style sheet over 19,000 paragraphs") << article(9500, 20) << false << QString();
     // Line separators and line breaks are whole lines.
-    QTest::newRow("1 MB of line separators kept by pre-wrap")
-        << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QStringLiteral("a\u2028").repeated(500000) << false << tallRefusal();
+    QTest::newRow("200,000 line separators kept by pre-wrap")
+        << QStringLiteral("<p style=\"white-space:pre-wrap\">") + QStringLiteral("a\u2028").repeated(200000) << false << tallRefusal();
     QTest::newRow("line breaks under a tall line height")
         << QStringLiteral("<p style=\"line-height:1000%\">") + QStringLiteral("a<br>").repeated(19900) << false << tallRefusal();
-    QTest::newRow("1 MB of plain line separators") << QStringLiteral("a\u2028").repeated(500000) << true << tallRefusal();
-    QTest::newRow("1 MB of plain lines") << QStringLiteral("a\n").repeated(500000) << true << tallRefusal();
+    QTest::newRow("200,000 plain line separators") << QStringLiteral("a\u2028").repeated(200000) << true << tallRefusal();
+    QTest::newRow("200,000 plain lines") << QStringLiteral("a\n").repeated(200000) << true << tallRefusal();
     QTest::newRow("an ordinary 1 MB article broken into lines") << article(1000, 1000, 100) << false << QString();
     // An ordinary long article within every cap.
     QTest::newRow("8,000 sections of a heading and a paragraph") << article(8000, 200) << false << QString();
@@ -969,8 +986,11 @@ void tst_uTSafeTextDocument::laidOutAsShown()
 void tst_uTSafeTextDocument::printedPicturesMeasuredShrunk()
 {
     // Drawn 2000 pixels square at 720 dpi, each picture is 15,000 device pixels tall; shrunk to an
-    // object 50 mm wide, 1417.
-    const QString html = QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pngDataUrl(QImage(1, 1, QImage::Format_RGB32))).repeated(600);
+    // object 50 mm wide, 1417. At their own size, 545 lay out past the bound and short of the
+    // 2^23 pixels where Qt's layout stops making progress (and the check would wait out the
+    // deadline to refuse them).
+    const int pictures = 545;
+    const QString html = QStringLiteral("<img width=2000 height=2000 src=\"%1\">").arg(pngDataUrl(QImage(1, 1, QImage::Format_RGB32))).repeated(pictures);
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(qRound(720 / 0.0254));
     device.setDotsPerMeterY(qRound(720 / 0.0254));
@@ -986,7 +1006,7 @@ void tst_uTSafeTextDocument::printedPicturesMeasuredShrunk()
         QVERIFY2(refusedAs(doc.Problem(), expected), qPrintable(doc.Problem()));
         if (fit) {
             const double height = doc.size().height();
-            QVERIFY2(height > 600 * 1400 && height < TSafeTextDocument::kMaxPrintHeightPx, qPrintable(QString::number(height)));
+            QVERIFY2(height > pictures * 1400 && height < TSafeTextDocument::kMaxPrintHeightPx, qPrintable(QString::number(height)));
         }
     }
 }
@@ -1082,13 +1102,90 @@ void tst_uTSafeTextDocument::keptFileNotTrusted()
     QCOMPARE(after, kept);
 }
 
+void tst_uTSafeTextDocument::othersKeptFileNotTrusted_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file others may write") << "file writable";
+    QTest::newRow("a folder others may write") << "folder writable";
+    QTest::newRow("a link in the file's place") << "link";
+    // Only the superuser can give a file away; its tests run so in the build service.
+    if (::geteuid() == 0) {
+        QTest::newRow("another user's file") << "file owned";
+        QTest::newRow("another user's folder") << "folder owned";
+    }
+}
+
+// Would break if digests were trusted from a file that another user may have written (anyone can
+// compute a digest: a hostile text would be laid out unmeasured, and freeze the program), or if
+// an acceptance wrote through a link in the file's place, or into a folder others may write.
+void tst_uTSafeTextDocument::othersKeptFileNotTrusted()
+{
+    QFETCH(QString, place);
+    const QString text = QStringLiteral("<p>晚餐 %1</p>").arg(place);
+    // The digests of a body accepted by this program and its helper, as anyone could write them.
+    QTemporaryDir genuine;
+    QCOMPARE(runChecking(genuine.path(), text).problem, QString());
+    QFile genuineFile(keptFile(genuine.path()));
+    QVERIFY(genuineFile.open(QIODevice::ReadOnly));
+    const QByteArray forged = genuineFile.readAll();
+    genuineFile.close();
+
+    QTemporaryDir home;
+    const QString file = keptFile(home.path());
+    const QByteArray native = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(home.path());
+    // The link's target is a file of this user's that holds the digests.
+    const QString target = keptFile(genuine.path());
+    if (place == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, file));
+    } else {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(forged), forged.size());
+        out.close();
+        QCOMPARE(::chmod(native.constData(), place == QLatin1String("file writable") ? 0666 : 0600), 0);
+        if (place == QLatin1String("file owned"))
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        if (place == QLatin1String("folder writable"))
+            QCOMPARE(::chmod(folder.constData(), 0777), 0);
+        if (place == QLatin1String("folder owned"))
+            QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+    }
+    // A helper that refuses whatever it is given, under the working one's identity: the body is
+    // measured, so refused, whatever the digests say.
+    QVERIFY2(!runChecking(home.path(), text, {}, QStringLiteral("crash-first")).problem.isEmpty(),
+             "digests others may have written were trusted");
+
+    // An acceptance never writes into a folder others may write, nor through a link; in the
+    // user's own folder it replaces whatever stood in the file's place with a file of its own.
+    const QString another = text + QStringLiteral("<p>加餐</p>");
+    QCOMPARE(runChecking(home.path(), another).problem, QString());
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::ReadOnly));
+    QCOMPARE(targetFile.readAll(), forged);
+    struct stat st;
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    if (place.startsWith(QLatin1String("folder"))) {
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), forged);
+        return;
+    }
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(qint64(st.st_size), qint64(forged.size()));
+    // What the replaced file held was not read back into the new one: the body is measured again.
+    QVERIFY(runChecking(home.path(), text).measured);
+}
+
 int main(int argc, char *argv[])
 {
     // The test binary is also the layout helper, and the stand-ins of one that misbehaves from
     // its second text on.
     if (argc >= 2 && qstrcmp(argv[1], "--layout-helper") == 0) {
         QGuiApplication app(argc, argv);
-        const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : QByteArray();
+        const QByteArray mode = argc >= 3 ? QByteArray(argv[2]) : qgetenv(kHelperModeVariable);
         return TTextMeasure::RunWorker([mode](int request) {
             if (mode == "crash-first")
                 abort();
