@@ -1638,6 +1638,18 @@ QString TSafeTextDocument::RefusalText(const QString &problem)
     return QStringLiteral("内容超出可显示的上限，未予显示：%1。").arg(problem);
 }
 
+QString TSafeTextDocument::ParsedHtml(const QString &html)
+{
+    TSafeTextDocument doc;
+    // A null page lays nothing out, should anything ask for the layout.
+    doc.setPageSize(QSizeF(0, 0));
+    if (const QString problem = markupProblem(html); !problem.isEmpty())
+        doc.setPlainText(RefusalText(problem));
+    else
+        doc.layOut(html, false);
+    return doc.toHtml();
+}
+
 bool TSafeTextDocument::SetSafeHtml(const QString &html)
 {
     return load(html, false);

@@ -121,6 +121,12 @@ public:
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages.
     static QString RefusalText(const QString &problem);
+    //! Rich text as Qt's parser keeps it, written back as HTML: its formatting, nothing active
+    //! (scripts, event attributes). Parsed without a layout, within the caps read from the
+    //! markup, which bound the parser (the refusal when one is passed): for a writer that lays
+    //! nothing out, of a text checked where it is shown (a report's HTML export of a text
+    //! checked where it prints).
+    static QString ParsedHtml(const QString &html);
 
     //! Lays out the rich text when it keeps within the caps, measured as this document shows it
     //! (given a paint device and a width, as it lays out there; else on the screen, as Check);

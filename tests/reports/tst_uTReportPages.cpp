@@ -1,12 +1,19 @@
 // Painting the page model: a text sits in its box as aligned, a text too long for its box is
-// cut at the box, and the frames of a band show every side asked for, shared sides included.
-// Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
-// report keeps read back from their stored form as they were laid out.
+// cut at the box, and the frames of a band show every side asked for, shared sides included;
+// rich text is checked once for all that reads the report. Checked on a picture of the page,
+// by where the ink falls (never by pixel widths).
+// The pages a report keeps read back from their stored form as they were laid out.
 #include "TestSupport.h"
 #include "uTReportExport.h"
 #include "uTReportPages.h"
+#include "uTSafeTextDocument.h"
+#include "uTTextMeasure.h"
 
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <climits>
 
 namespace {
@@ -56,6 +63,7 @@ private Q_SLOTS:
     void storedPagesReadBackAsLaidOut();
     void richTextMeasuredAsItPrints_data();
     void richTextMeasuredAsItPrints();
+    void richTextCheckedOnceForTheReport();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -311,5 +319,84 @@ void tst_uTReportPages::richTextMeasuredAsItPrints()
     QVERIFY2(prints ? height > 10000 : height < 200, qPrintable(QString::number(height)));
 }
 
-QTEST_MAIN(tst_uTReportPages)
+// Would break if a report's rich text were checked again at each paint, export or search: a
+// text the layout helper's deadline refuses made every paint of its page, every export and
+// every search wait for the deadline again.
+void tst_uTReportPages::richTextCheckedOnceForTheReport()
+{
+    QTemporaryDir dir;
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    // A stand-in helper that spins on every text it is given, past a short deadline.
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--spinning-helper"), asked});
+    TTextMeasure::SetLimits(300, -1, -1);
+    const auto restore = qScopeGuard([] {
+        TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--layout-helper")});
+        TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, -1, -1);
+    });
+
+    TPreparedReport report;
+    TItemStyle style;
+    style.wordWrap = true;
+    report.styles.push_back(style);
+    TPageItem item = textItem(0, QRectF(10, 10, 150, 40), QStringLiteral("<p>少盐饮食 %1</p>").arg(QUuid::createUuid().toString()));
+    item.kind = TObjectKind::RichText;
+    TReportPage first;
+    first.items.push_back(item);
+    report.pages.push_back(first);
+    // Its continuation on the next page.
+    item.clipTop = 40;
+    item.continuation = true;
+    TReportPage second;
+    second.items.push_back(item);
+    report.pages.push_back(second);
+
+    for (int paint = 0; paint < 2; ++paint)
+        for (int page = 0; page < report.PageCount(); ++page)
+            QVERIFY(!RenderReportPage(report, page, kDpi).isNull());
+    const QString refusal = report.PlainText(report.pages[0].items[0]);
+    QCOMPARE(refusal, TSafeTextDocument::RefusalText(report.RichText(item)->Problem()));
+    QVERIFY(!report.RichText(item)->Problem().isEmpty());
+    for (const auto &[format, name] : {std::pair(TReportExportFormat::Text, "报表.txt"), std::pair(TReportExportFormat::Html, "报表.html"),
+                                       std::pair(TReportExportFormat::Csv, "报表.csv")}) {
+        const QString file = dir.filePath(QString::fromUtf8(name));
+        ExportReport(report, format, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(f.readAll()).contains(refusal.left(10)), name);
+    }
+    // A report copied (the preview keeps its own) reads the same texts.
+    const TPreparedReport copy = report;
+    QCOMPARE(copy.PlainText(copy.pages[1].items[0]), refusal);
+
+    QFile f(asked);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    // The test binary is also a layout helper, and the stand-in of one that spins on every text it
+    // is given, noting each in a file.
+    if (argc >= 2 && qstrcmp(argv[1], "--layout-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        return TTextMeasure::RunWorker();
+    }
+    if (argc >= 3 && qstrcmp(argv[1], "--spinning-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        const QString asked = QString::fromLocal8Bit(argv[2]);
+        return TTextMeasure::RunWorker([asked](int) {
+            QFile f(asked);
+            if (f.open(QIODevice::Append))
+                f.write("asked\n");
+            f.close();
+            volatile quint64 spins = 0;
+            for (;;)
+                spins = spins + 1;
+        });
+    }
+    QGuiApplication app(argc, argv);
+    tst_uTReportPages test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_uTReportPages.moc"
