@@ -64,7 +64,7 @@ QString styleCss(const TItemStyle &s)
 // as Qt's parser keeps it (formatting kept, anything active such as scripts and event attributes
 // dropped) before it lands in a file a browser opens. The markup is written from a parse without
 // a layout: the text laid out for print is the printing resolution's (its pictures shrunk to the
-// object's width), not what a browser lays out.
+// object's width, its lengths in pixels scaled to it), not what a browser lays out.
 QString richTextBody(const TPreparedReport &report, const TPageItem &item)
 {
     const auto laid = report.RichText(item);

@@ -115,9 +115,10 @@ void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFo
     doc.setDefaultFont(ReportFont(font, kMeasurePxPerMm, &device));
     doc.setDocumentMargin(0);
     // Device, font and width first: the text is measured as it is laid out here, its pictures
-    // shrunk to the width.
+    // shrunk to the width and its lengths in pixels at their size on the screen.
     doc.setTextWidth(std::max(1.0, widthMm) * kMeasurePxPerMm);
     doc.SetFitPicturesToWidth(true);
+    doc.SetPrinted(true);
     doc.SetSafeHtml(html);
 }
 
