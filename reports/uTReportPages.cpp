@@ -178,21 +178,37 @@ TLaidRichText::TLaidRichText(const QString &html, const TReportFont &font, doubl
 {
     layOutRichText(*m_doc, html, font, widthMm);
     m_problem = m_doc->Problem();
-    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *l = b.layout();
-        if (!l)
-            continue;
-        const QRectF br = m_doc->documentLayout()->blockBoundingRect(b);
-        for (int i = 0; i < l->lineCount(); ++i) {
-            const QTextLine line = l->lineAt(i);
-            m_lineBottoms.push_back((br.top() + line.y() + line.height()) / kMeasurePxPerMm);
-        }
-    }
-    std::sort(m_lineBottoms.begin(), m_lineBottoms.end());
-    m_heightMm = m_doc->size().height() / kMeasurePxPerMm;
 }
 
 TLaidRichText::~TLaidRichText() = default;
+
+double TLaidRichText::HeightMm() const
+{
+    const std::lock_guard lock(m_use);
+    return m_doc->size().height() / kMeasurePxPerMm;
+}
+
+const std::vector<double> &TLaidRichText::LineBottomsMm() const
+{
+    const std::lock_guard lock(m_use);
+    if (!m_lineBottoms) {
+        m_doc->size(); // laid out whole
+        std::vector<double> bottoms;
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+            const QTextLayout *l = b.layout();
+            if (!l)
+                continue;
+            const QRectF br = m_doc->documentLayout()->blockBoundingRect(b);
+            for (int i = 0; i < l->lineCount(); ++i) {
+                const QTextLine line = l->lineAt(i);
+                bottoms.push_back((br.top() + line.y() + line.height()) / kMeasurePxPerMm);
+            }
+        }
+        std::sort(bottoms.begin(), bottoms.end());
+        m_lineBottoms = std::move(bottoms);
+    }
+    return *m_lineBottoms;
+}
 
 QString TLaidRichText::PlainText() const
 {

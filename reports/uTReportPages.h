@@ -138,10 +138,11 @@ public:
 
     //! Why the text was refused; empty when it was laid out.
     const QString &Problem() const { return m_problem; }
-    //! The height the text lays out at (mm).
-    double HeightMm() const { return m_heightMm; }
+    //! The height the text lays out at (mm). Qt lays a document out as far as it is asked for:
+    //! a text only painted is laid out as far as its pages show, this lays it out whole.
+    double HeightMm() const;
     //! The bottom of each of its lines (mm), in order.
-    const std::vector<double> &LineBottomsMm() const { return m_lineBottoms; }
+    const std::vector<double> &LineBottomsMm() const;
     //! The text as plain text (the text exports, the preview's search).
     QString PlainText() const;
     //! The body as Qt writes it back: the formatting kept, anything active (scripts, event
@@ -156,8 +157,7 @@ public:
 private:
     std::unique_ptr<TSafeTextDocument> m_doc;
     QString m_problem;
-    double m_heightMm = 0;
-    std::vector<double> m_lineBottoms;
+    mutable std::optional<std::vector<double>> m_lineBottoms;
     qsizetype m_size = 0;
     //! Qt's document is drawn and read from one thread at a time.
     mutable std::mutex m_use;
