@@ -115,8 +115,7 @@ QString rtfPlainText(const QByteArray &rtf, int *depthError)
     return out;
 }
 
-// A long paragraph of 48 px letters in a text object 260 mm wide: too tall for the narrowest view
-// of the screen (seven letters a line), within the print's bound as it prints (twenty a line).
+// A rich text too tall for the screen's narrowest view that prints, on a landscape page.
 struct TallOnScreen
 {
     TPreparedReport report;
@@ -127,19 +126,14 @@ const TallOnScreen &tallOnScreen()
 {
     static const TallOnScreen tall = [] {
         TallOnScreen t;
-        const QString html = QStringLiteral("<p style=\"font-size:48px\">膳食开头%1膳食结尾</p>").arg(QStringLiteral("少盐少油多菜").repeated(35000));
-        t.onScreen = TSafeTextDocument::Check(html);
+        t.onScreen = TSafeTextDocument::Check(TallOnScreenRichText());
         TItemStyle style;
         style.wordWrap = true;
         t.report.styles.push_back(style);
         TReportPage page;
         page.width = 297;
         page.height = 210;
-        TPageItem item;
-        item.kind = TObjectKind::RichText;
-        item.rect = QRectF(10, 10, 260, 180);
-        item.text = html;
-        page.items.push_back(item);
+        page.items.push_back(WideRichTextItem(TallOnScreenRichText()));
         t.report.pages.push_back(page);
         return t;
     }();
