@@ -3,6 +3,7 @@
 // rich text prints at the size it has on the screen, and is checked once for all that reads
 // the report. Checked on a picture of the page, by where the ink falls (never by pixel widths).
 // The pages a report keeps read back from their stored form as they were laid out.
+#include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "uTReportExport.h"
 #include "uTReportPages.h"
@@ -428,9 +429,10 @@ void tst_uTReportPages::richTextPrintsAtItsSizeOnScreen()
                             .arg(printedMm.bottom())));
 }
 
-// Would break if a report's rich text were checked again at each paint, export or search: a
-// text the layout helper's deadline refuses made every paint of its page, every export and
-// every search wait for the deadline again.
+// Would break if a report's rich text were checked again at each paint, export or search, or
+// again by the first layout that counts the pages: a text the layout helper's deadline refuses
+// made its preparation, every paint of its page, every export and every search wait for the
+// deadline again.
 void tst_uTReportPages::richTextCheckedOnceForTheReport()
 {
     QTemporaryDir dir;
@@ -443,28 +445,29 @@ void tst_uTReportPages::richTextCheckedOnceForTheReport()
         TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, -1, -1);
     });
 
-    TPreparedReport report;
-    TItemStyle style;
-    style.wordWrap = true;
-    report.styles.push_back(style);
-    TPageItem item = textItem(0, QRectF(10, 10, 150, 40), QStringLiteral("<p>少盐饮食 %1</p>").arg(QUuid::createUuid().toString()));
-    item.kind = TObjectKind::RichText;
-    TReportPage first;
-    first.items.push_back(item);
-    report.pages.push_back(first);
-    // Its continuation on the next page.
-    item.clipTop = 40;
-    item.continuation = true;
-    TReportPage second;
-    second.items.push_back(item);
-    report.pages.push_back(second);
+    // An article printed for a patient, stretched to its text, on pages that say how many they are.
+    TMemorySource rows({QStringLiteral("cContent")}, {{QStringLiteral("<p>少盐饮食 %1</p>").arg(QUuid::createUuid().toString())}});
+    TReportObject article = TextObject(0, 0, 180, 10, QStringLiteral("[cContent]"));
+    article.kind = TObjectKind::RichText;
+    article.stretch = true;
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 10, {article})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport report = engine.PrepareReport();
 
     for (int paint = 0; paint < 2; ++paint)
         for (int page = 0; page < report.PageCount(); ++page)
             QVERIFY(!RenderReportPage(report, page, kDpi).isNull());
-    const QString refusal = report.PlainText(report.pages[0].items[0]);
-    QCOMPARE(refusal, TSafeTextDocument::RefusalText(report.RichText(item)->Problem()));
-    QVERIFY(!report.RichText(item)->Problem().isEmpty());
+    const TPageItem item = report.pages[0].items[0];
+    QCOMPARE(item.kind, TObjectKind::RichText);
+    const QString problem = report.RichText(item)->Problem();
+    QVERIFY(!problem.isEmpty());
+    // The search reads it as it prints, and so do the exports.
+    const QString refusal = report.PlainText(item);
+    QCOMPARE(refusal, TSafeTextDocument::RefusalText(problem));
     for (const auto &[format, name] : {std::pair(TReportExportFormat::Text, "报表.txt"), std::pair(TReportExportFormat::Html, "报表.html"),
                                        std::pair(TReportExportFormat::Csv, "报表.csv")}) {
         const QString file = dir.filePath(QString::fromUtf8(name));
@@ -473,9 +476,9 @@ void tst_uTReportPages::richTextCheckedOnceForTheReport()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY2(QString::fromUtf8(f.readAll()).contains(refusal.left(10)), name);
     }
-    // A report copied (the preview keeps its own) reads the same texts.
+    // A copy of the report (the preview keeps its own) reads the same texts.
     const TPreparedReport copy = report;
-    QCOMPARE(copy.PlainText(copy.pages[1].items[0]), refusal);
+    QCOMPARE(copy.PlainText(copy.pages[0].items[0]), refusal);
 
     QFile f(asked);
     QVERIFY(f.open(QIODevice::ReadOnly));
