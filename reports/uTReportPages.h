@@ -145,9 +145,6 @@ public:
     const std::vector<double> &LineBottomsMm() const;
     //! The text as plain text (the text exports, the preview's search).
     QString PlainText() const;
-    //! The body as Qt writes it back: the formatting kept, anything active (scripts, event
-    //! attributes) dropped (the HTML export).
-    QString BodyHtml() const;
     //! Paints the part of the text from topMm down, heightMm tall, its top-left corner at origin
     //! (device pixels) on a painter of pxPerMm; the caller clips.
     void Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const;
