@@ -668,6 +668,22 @@ double helperCpuMs()
     return ms;
 }
 
+//! Qt's own document given the markup as the report lays its text object out: at 720 dpi (on
+//! device, which it keeps), the object's width (mm) and the report's font. Qt lays it out as far
+//! as it is then asked for.
+void layOutAsReport(QTextDocument &doc, QImage &device, const QString &html, const TItemStyle &style, double widthMm)
+{
+    constexpr double pxPerMm = 720 / 25.4;
+    device = QImage(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(widthMm * pxPerMm);
+    doc.setHtml(html);
+}
+
 //! One run of a measured case in this process: "key=value" pairs. Side 0 is the program opening
 //! a text the first time and again, 1 Qt's own document given the same text, 2 the program in a
 //! later run, the acceptance kept by an earlier one.
@@ -709,20 +725,13 @@ QString measuredOne(const QString &name, int side)
         const QRectF box(15, 10, 180, 277);
         if (side == 1) {
             add(QStringLiteral("qtMs"), timed([&] {
-                    constexpr double pxPerMm = 720 / 25.4;
-                    QImage device(1, 1, QImage::Format_RGB32);
-                    device.setDotsPerMeterX(qRound(720 / 0.0254));
-                    device.setDotsPerMeterY(qRound(720 / 0.0254));
+                    QImage device;
                     QTextDocument doc;
-                    doc.documentLayout()->setPaintDevice(&device);
-                    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
-                    doc.setDocumentMargin(0);
-                    doc.setTextWidth(box.width() * pxPerMm);
-                    doc.setHtml(html);
+                    layOutAsReport(doc, device, html, style, box.width());
                     QImage page(qRound(210 * 96 / 25.4), qRound(297 * 96 / 25.4), QImage::Format_RGB32);
                     QPainter painter(&page);
                     painter.scale(96 / 720.0, 96 / 720.0);
-                    doc.drawContents(&painter, QRectF(0, 0, doc.textWidth(), box.height() * pxPerMm));
+                    doc.drawContents(&painter, QRectF(0, 0, doc.textWidth(), box.height() * 720 / 25.4));
                 }));
             return out;
         }
@@ -753,19 +762,10 @@ QString measuredOne(const QString &name, int side)
                                                                          : QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000);
         TItemStyle style;
         if (side == 1) {
-            // Qt's own document laid out as the report lays its text object out: at 720 dpi, the
-            // object's width and the report's font.
             add(QStringLiteral("qtMs"), timed([&] {
-                    constexpr double pxPerMm = 720 / 25.4;
-                    QImage device(1, 1, QImage::Format_RGB32);
-                    device.setDotsPerMeterX(qRound(720 / 0.0254));
-                    device.setDotsPerMeterY(qRound(720 / 0.0254));
+                    QImage device;
                     QTextDocument doc;
-                    doc.documentLayout()->setPaintDevice(&device);
-                    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
-                    doc.setDocumentMargin(0);
-                    doc.setTextWidth(180 * pxPerMm);
-                    doc.setHtml(html);
+                    layOutAsReport(doc, device, html, style, 180);
                     doc.size();
                 }));
             return out;
