@@ -47,7 +47,13 @@
 //                 turns at going first (goals: 2x the first time, 1.2x once kept); the same 1 MB
 //                 article measured for print, beside Qt's document laid out as the report lays it
 //                 out; and each shape that froze the layout, refused (the processor time of the
-//                 program and of its helper). Every run starts with no acceptance kept.
+//                 program and of its helper); the same 1 MB article as a report's text object in
+//                 the preview ("preview-article-1mb"): the window opened and its page painted, the
+//                 page painted again (a scroll, a zoom, an expose) and the preview's search
+//                 through it, beside Qt's document laid out as the report lays it out and the
+//                 page drawn, which each paint cost while the text was laid out at every paint
+//                 (goal: a later paint and a search each under a tenth of that). Every run starts
+//                 with no acceptance kept.
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
@@ -662,6 +668,22 @@ double helperCpuMs()
     return ms;
 }
 
+//! Qt's own document given the markup as the report lays its text object out: at 720 dpi (on
+//! device, which it keeps), the object's width (mm) and the report's font. Qt lays it out as far
+//! as it is then asked for.
+void layOutAsReport(QTextDocument &doc, QImage &device, const QString &html, const TItemStyle &style, double widthMm)
+{
+    constexpr double pxPerMm = 720 / 25.4;
+    device = QImage(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(widthMm * pxPerMm);
+    doc.setHtml(html);
+}
+
 //! One run of a measured case in this process: "key=value" pairs. Side 0 is the program opening
 //! a text the first time and again, 1 Qt's own document given the same text, 2 the program in a
 //! later run, the acceptance kept by an earlier one.
@@ -696,24 +718,54 @@ QString measuredOne(const QString &name, int side)
         QTextStream(stderr) << name << ": " << problem << Qt::endl;
         return out;
     }
+    if (name == QLatin1String("preview-article-1mb")) {
+        const QString html = ordinaryArticle(4300, 220);
+        TItemStyle style;
+        style.wordWrap = true;
+        const QRectF box(15, 10, 180, 277);
+        if (side == 1) {
+            add(QStringLiteral("qtMs"), timed([&] {
+                    QImage device;
+                    QTextDocument doc;
+                    layOutAsReport(doc, device, html, style, box.width());
+                    QImage page(qRound(210 * 96 / 25.4), qRound(297 * 96 / 25.4), QImage::Format_RGB32);
+                    QPainter painter(&page);
+                    painter.scale(96 / 720.0, 96 / 720.0);
+                    doc.drawContents(&painter, QRectF(0, 0, doc.textWidth(), box.height() * 720 / 25.4));
+                }));
+            return out;
+        }
+        TPreparedReport report;
+        report.styles.push_back(style);
+        TReportPage page;
+        TPageItem item;
+        item.kind = TObjectKind::RichText;
+        item.rect = box;
+        item.text = html;
+        page.items.push_back(item);
+        report.pages.push_back(page);
+        TfmReportPreview w(report);
+        add(QStringLiteral("firstMs"), timed([&] {
+                w.show();
+                (void)QTest::qWaitForWindowExposed(&w);
+                w.grab();
+            }));
+        add(QStringLiteral("againMs"), timed([&] { w.grab(); }));
+        add(QStringLiteral("searchMs"), timed([&] {
+                if (!report.PlainText(report.pages[0].items[0]).contains(QStringLiteral("第4300节")))
+                    qFatal("the article was not found");
+            }));
+        return out;
+    }
     if (name.startsWith(QLatin1String("print-"))) {
         const QString html = name == QLatin1String("print-article-1mb") ? ordinaryArticle(4300, 220)
                                                                          : QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000);
         TItemStyle style;
         if (side == 1) {
-            // Qt's own document laid out as the report lays its text object out: at 720 dpi, the
-            // object's width and the report's font.
             add(QStringLiteral("qtMs"), timed([&] {
-                    constexpr double pxPerMm = 720 / 25.4;
-                    QImage device(1, 1, QImage::Format_RGB32);
-                    device.setDotsPerMeterX(qRound(720 / 0.0254));
-                    device.setDotsPerMeterY(qRound(720 / 0.0254));
+                    QImage device;
                     QTextDocument doc;
-                    doc.documentLayout()->setPaintDevice(&device);
-                    doc.setDefaultFont(ReportFont(style.font, pxPerMm, &device));
-                    doc.setDocumentMargin(0);
-                    doc.setTextWidth(180 * pxPerMm);
-                    doc.setHtml(html);
+                    layOutAsReport(doc, device, html, style, 180);
                     doc.size();
                 }));
             return out;
@@ -776,7 +828,7 @@ int main(int argc, char **argv)
     if (args.contains(QLatin1String("--measured"))) {
         QTextStream out(stdout);
         const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-        QStringList cases = QStringList{QStringLiteral("helper")} + kOpened + kFrozen;
+        QStringList cases = QStringList{QStringLiteral("helper")} + kOpened + QStringList{QStringLiteral("preview-article-1mb")} + kFrozen;
         if (const QString only = argValue(args, QStringLiteral("--cases")); !only.isEmpty())
             cases = only.split(QLatin1Char(','));
         out << "load average at the start " << loadAverage() << "; " << runs << " runs of each case, each in a process" << Qt::endl;
@@ -789,6 +841,8 @@ int main(int argc, char **argv)
                 QList<int> sides{0};
                 if (kOpened.contains(name) && name != QLatin1String("print-table-1px-30k"))
                     sides = run % 2 ? QList<int>{1, 0, 2} : QList<int>{0, 2, 1};
+                else if (name == QLatin1String("preview-article-1mb"))
+                    sides = run % 2 ? QList<int>{1, 0} : QList<int>{0, 1};
                 for (const int side : sides) {
                     QProcess p;
                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -814,6 +868,12 @@ int main(int argc, char **argv)
             if (!s.count(QStringLiteral("qtMs")))
                 continue;
             const double qt = s[QStringLiteral("qtMs")].median();
+            if (!s.count(QStringLiteral("keptMs"))) {
+                out << name << " medians against Qt's own document laid out and drawn: the page painted again "
+                    << QString::number(s[QStringLiteral("againMs")].median() / qt, 'f', 3) << "x, a search "
+                    << QString::number(s[QStringLiteral("searchMs")].median() / qt, 'f', 3) << "x (goal under 0.1x)" << Qt::endl;
+                continue;
+            }
             out << name << " medians against Qt's own document: first " << QString::number(s[QStringLiteral("firstMs")].median() / qt, 'f', 2)
                 << "x (goal 2x), again in the run " << QString::number(s[QStringLiteral("keptMs")].median() / qt, 'f', 2)
                 << "x, in a later run " << QString::number(s[QStringLiteral("laterRunMs")].median() / qt, 'f', 2) << "x (goal 1.2x)" << Qt::endl;

@@ -1388,7 +1388,7 @@ public:
         QDataStream s(&head, QIODevice::WriteOnly);
         s << TTextMeasure::Identity() << plain << budget.bytes << budget.pixels << quint32(layouts.size());
         for (const TTextLayout &l : layouts)
-            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.fitPictures;
+            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.fitPictures << l.printed;
         // Nettle's digest uses the processor's SHA instructions: a text at the cap is hashed in a
         // few milliseconds, where Qt's own takes tens at every showing.
         sha256_ctx hash;
@@ -1705,6 +1705,18 @@ QString TSafeTextDocument::RefusalText(const QString &problem)
     return QStringLiteral("内容超出可显示的上限，未予显示：%1。").arg(problem);
 }
 
+QString TSafeTextDocument::ParsedHtml(const QString &html)
+{
+    TSafeTextDocument doc;
+    // A null page lays nothing out, should anything ask for the layout.
+    doc.setPageSize(QSizeF(0, 0));
+    if (const QString problem = markupProblem(html); !problem.isEmpty())
+        doc.setPlainText(RefusalText(problem));
+    else
+        doc.layOut(html, false);
+    return doc.toHtml();
+}
+
 bool TSafeTextDocument::SetSafeHtml(const QString &html)
 {
     return load(html, false);
@@ -1722,19 +1734,23 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
         setPlainText(RefusalText(m_problem));
         return false;
     }
-    // Pictures to be shrunk are shrunk before anything is laid out: the layout follows the parse
-    // while the document has a page, and at their own size the pictures of an accepted text may
-    // lay out past what Qt's layout handles. A null page lays nothing out.
+    // Pictures to be shrunk are shrunk, and lengths of a printed text scaled, before anything is
+    // laid out: the layout follows the parse while the document has a page, and at their own
+    // size the pictures of an accepted text may lay out past what Qt's layout handles. A null
+    // page lays nothing out. A document without a width is given no layout here (see shownAt).
     const QSizeF page = pageSize();
+    const QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
     const bool fit = m_fitPictures && textWidth() > 0;
-    if (fit)
+    const bool printed = m_printed && device;
+    if (fit || printed)
         setPageSize(QSizeF(0, 0));
     layOut(text, plain);
-    if (fit) {
-        const QPaintDevice *device = documentLayout()->paintDevice();
+    if (printed)
+        printPixelsAsShown(device->logicalDpiY());
+    if (fit)
         fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+    if (fit || printed)
         setPageSize(page);
-    }
     return true;
 }
 
@@ -1753,6 +1769,7 @@ QList<TTextLayout> TSafeTextDocument::shownAt() const
         l.maxHeightPx = kMaxPrintHeightPx;
         l.what = QStringLiteral("打印排版后的高度");
         l.fitPictures = m_fitPictures;
+        l.printed = m_printed;
         return {l};
     }
     const QFont font = defaultFont();
@@ -1840,6 +1857,98 @@ void TSafeTextDocument::fitPicturesToWidth(double widthPx, int dpi)
         cursor.setPosition(fit.position + fit.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(fit.format);
     }
+}
+
+void TSafeTextDocument::printPixelsAsShown(int dpi)
+{
+    // Qt's layout scales vertical margins, line heights, tables, pictures and indents by level
+    // by dpi / 96; these it takes as the device's own pixels.
+    const double scale = dpi / 96.0;
+    if (dpi == 96 || dpi <= 0)
+        return;
+    // An absolute letter spacing Qt scales by the whole part of dpi / 96 only.
+    const double letterScale = dpi >= 96 ? scale / (dpi / 96) : scale;
+    const auto scaled = [](QTextFormat &format, int property, double by) {
+        if (format.hasProperty(property) && format.doubleProperty(property) != 0) {
+            format.setProperty(property, format.doubleProperty(property) * by);
+            return true;
+        }
+        return false;
+    };
+    const auto charFixed = [&](QTextCharFormat &format) {
+        bool changed = false;
+        if (format.hasProperty(QTextFormat::FontPixelSize)) {
+            // In points, which every device prints at their size.
+            const int px = format.intProperty(QTextFormat::FontPixelSize);
+            format.clearProperty(QTextFormat::FontPixelSize);
+            if (px > 0)
+                format.setFontPointSize(px * 72.0 / 96.0);
+            changed = true;
+        }
+        changed |= scaled(format, QTextFormat::FontWordSpacing, scale);
+        if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing)
+            changed |= scaled(format, QTextFormat::FontLetterSpacing, letterScale);
+        return changed;
+    };
+    struct CharFix
+    {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    struct BlockFix
+    {
+        int position;
+        std::optional<QTextBlockFormat> block;
+        std::optional<QTextCharFormat> chars;
+    };
+    std::vector<CharFix> charFixes;
+    std::vector<BlockFix> blockFixes;
+    for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
+        BlockFix fix{b.position(), std::nullopt, std::nullopt};
+        QTextBlockFormat block = b.blockFormat();
+        bool changed = false;
+        for (const int property : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin, QTextFormat::TextIndent})
+            changed |= scaled(block, property, scale);
+        if (block.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            const QTextLength width = block.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+            if (width.type() == QTextLength::FixedLength) {
+                block.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                                  QTextLength(QTextLength::FixedLength, width.rawValue() * scale));
+                changed = true;
+            }
+        }
+        if (changed)
+            fix.block = block;
+        // The block's own character format sizes an empty paragraph's line.
+        if (QTextCharFormat chars = b.charFormat(); charFixed(chars))
+            fix.chars = chars;
+        if (fix.block || fix.chars)
+            blockFixes.push_back(std::move(fix));
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QTextCharFormat format = f.charFormat();
+            if (charFixed(format))
+                charFixes.push_back({f.position(), f.length(), format});
+        }
+    }
+    if (blockFixes.empty() && charFixes.empty())
+        return;
+    QTextCursor cursor(this);
+    cursor.beginEditBlock();
+    for (const BlockFix &fix : blockFixes) {
+        cursor.setPosition(fix.position);
+        if (fix.block)
+            cursor.setBlockFormat(*fix.block);
+        if (fix.chars)
+            cursor.setBlockCharFormat(*fix.chars);
+    }
+    for (const CharFix &fix : charFixes) {
+        cursor.setPosition(fix.position);
+        cursor.setPosition(fix.position + fix.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(fix.format);
+    }
+    cursor.endEditBlock();
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)
@@ -1961,6 +2070,8 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
             if (!answer.problem.isEmpty())
                 return answer;
         }
+        if (l.printed)
+            doc.printPixelsAsShown(l.dpi);
         if (l.fitPictures)
             doc.fitPicturesToWidth(l.widthPx, l.dpi);
         QImage device(1, 1, QImage::Format_RGB32);

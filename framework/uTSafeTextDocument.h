@@ -121,6 +121,12 @@ public:
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages.
     static QString RefusalText(const QString &problem);
+    //! Rich text as Qt's parser keeps it, written back as HTML: its formatting, nothing active
+    //! (scripts, event attributes). Parsed without a layout, within the caps read from the
+    //! markup, which bound the parser (the refusal when one is passed): for a writer that lays
+    //! nothing out, of a text checked where it is shown (a report's HTML export of a text
+    //! checked where it prints).
+    static QString ParsedHtml(const QString &html);
 
     //! Lays out the rich text when it keeps within the caps, measured as this document shows it
     //! (given a paint device and a width, as it lays out there; else on the screen, as Check);
@@ -137,6 +143,12 @@ public:
     //! when a text is set (and measured so): the layout draws a picture at its own size whatever
     //! the width, and a pasted screenshot would run off a printed page. Set before the text.
     void SetFitPicturesToWidth(bool fit) { m_fitPictures = fit; }
+    //! Whether the text is laid out as it prints, on a device of its own resolution: every length
+    //! in CSS pixels then prints at the size it has on the screen, a pixel being 1/96 inch. Qt's
+    //! layout scales most of them by the device's dpi / 96, but takes some (font sizes, side
+    //! margins and indents, word spacing, a rule's width) as the device's own pixels, which at
+    //! 720 dpi print 7.5 times smaller. Set before the text, with the device and the width.
+    void SetPrinted(bool printed) { m_printed = printed; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -155,12 +167,16 @@ private:
     void boundLayout();
     //! Shrinks every picture wider than widthPx, on a device of this resolution, to that width.
     void fitPicturesToWidth(double widthPx, int dpi);
+    //! Scales the lengths in CSS pixels that Qt's layout takes as the device's own pixels so that
+    //! they print, on a device of this resolution, at the size they have on the screen.
+    void printPixelsAsShown(int dpi);
     //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
     //! after letting go of those the text no longer shows.
     bool roomForPicture(qint64 pixels);
 
     QString m_problem;
     bool m_fitPictures = false;
+    bool m_printed = false;
     std::optional<QTextOption::WrapMode> m_ownerWrap;
     std::optional<QFont::StyleStrategy> m_ownerStrategy;
     qint64 m_picturePixels = 0;

@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
 
 namespace {
 
-constexpr quint32 kProtocol = 4;
+constexpr quint32 kProtocol = 5;
 //! The helper's exit code when an allocation failed under its data limit.
 constexpr int kExitMemory = 3;
 //! The processor time of the helper's whole life, a backstop: a helper kept running is
@@ -239,7 +239,7 @@ QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &la
     s.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
     s << kProtocol << text << plain << maxPicturePixels << quint32(layouts.size());
     for (const TTextLayout &l : layouts)
-        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures;
+        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures << l.printed;
     // The program's font substitutions (the Windows fonts report templates name), so that the
     // helper picks the fonts the program draws with.
     QList<QPair<QString, QStringList>> substitutions;
@@ -410,7 +410,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
         for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
             TTextLayout l;
             qint32 dpi = 96;
-            in >> l.widthPx >> dpi >> l.font >> l.marginPx >> l.maxHeightPx >> l.what >> l.fitPictures;
+            in >> l.widthPx >> dpi >> l.font >> l.marginPx >> l.maxHeightPx >> l.what >> l.fitPictures >> l.printed;
             l.dpi = dpi;
             layouts.append(l);
         }

@@ -18,6 +18,9 @@ struct TTextLayout
     double maxHeightPx = 0;
     //! Pictures wider than the width are shrunk to it (a report's text object prints so).
     bool fitPictures = false;
+    //! Laid out as printed: lengths in CSS pixels at the size they have on the screen, a pixel
+    //! being 1/96 inch (TSafeTextDocument::SetPrinted).
+    bool printed = false;
     //! The name of the bound in the refusal ("排版后的高度", "打印排版后的高度").
     QString what;
 };

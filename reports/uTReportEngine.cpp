@@ -180,7 +180,7 @@ struct Placed
     QVariant value;
     int picture = -1;
     std::vector<TTextLine> lines; // stretched text
-    std::vector<double> richBottoms;
+    std::shared_ptr<const TLaidRichText> rich; // a stretched rich text as laid out
     bool stretched = false;
 };
 
@@ -208,6 +208,10 @@ public:
         compile();
         buildLevels();
     }
+
+    //! Lays rich text out into the same texts as another layout of the report (a first one that
+    //! counts its pages): each text is laid out once for both.
+    void ShareRichTexts(const TReportLayout &other) { m_out.richTexts = other.m_out.richTexts; }
 
     bool printsTotalPages() const
     {
@@ -898,7 +902,8 @@ private:
             const double width = o.rect.width() - 2 * s.padding;
             double need = 0;
             if (o.kind == TObjectKind::RichText) {
-                need = RichTextHeight(p.text, s, width, &p.richBottoms);
+                p.rich = m_out.richTexts->Laid(p.text, s.font, width);
+                need = p.rich->HeightMm();
             } else if (o.kind == TObjectKind::Text || o.kind == TObjectKind::Field) {
                 // Lines are laid out no further than the most pages could show: a text longer
                 // than that makes a report past the cap.
@@ -1007,8 +1012,8 @@ private:
                         for (const TTextLine &l : p.lines)
                             if (textTop + l.top + l.height <= cut + 0.001)
                                 best = std::max(best, textTop + l.top + l.height);
-                    } else {
-                        for (double bottom : p.richBottoms)
+                    } else if (p.rich) {
+                        for (double bottom : p.rich->LineBottomsMm())
                             if (textTop + bottom <= cut + 0.001)
                                 best = std::max(best, textTop + bottom);
                     }
@@ -1178,6 +1183,7 @@ int totalPages(const TReportEngine &engine, const TReportLayout &layout)
         return -1;
     TReportLayout counting(engine);
     counting.compileTemplate();
+    counting.ShareRichTexts(layout);
     return counting.countPages();
 }
 

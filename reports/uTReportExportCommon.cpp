@@ -47,11 +47,6 @@ void ReportExport::probeWritable(const QString &fileName)
         cannotWrite(fileName, probe.errorString());
 }
 
-QString ReportExport::itemPlainText(const TPageItem &i)
-{
-    return i.kind == TObjectKind::RichText ? RichTextToPlain(i.text) : i.text;
-}
-
 QByteArray ReportExport::pictureBytes(const QImage &img)
 {
     QByteArray png;
@@ -106,7 +101,7 @@ ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool d
                 GridCell c;
                 c.left = it->rect.left();
                 c.width = it->rect.width();
-                c.text = itemPlainText(*it);
+                c.text = report.PlainText(*it);
                 c.value = it->value;
                 c.style = it->style;
                 columnOf[xKey(c.left)] = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the format writers share: writing a file or failing with the file's name, the plain text
-// of an item, pictures as PNG bytes, and the report's texts as rows and columns.
+// What the format writers share: writing a file or failing with the file's name, pictures as
+// PNG bytes, and the report's texts as rows and columns.
 
 #include "uTReportPages.h"
 
@@ -17,7 +17,6 @@ void writeAll(const QString &fileName, const QByteArray &data);
 //! Raises when the file cannot be made, before a library that reports less clearly tries.
 void probeWritable(const QString &fileName);
 
-QString itemPlainText(const TPageItem &i);
 QByteArray pictureBytes(const QImage &img);
 
 //! The text of a report as rows and columns: the rows of each band instance from top to

@@ -4,8 +4,6 @@
 #include "uTReportExportCommon.h"
 #include "uTSafeTextDocument.h"
 
-#include <QTextDocument>
-
 namespace {
 
 QString mm(double v)
@@ -62,13 +60,17 @@ QString styleCss(const TItemStyle &s)
     return css;
 }
 
-// Rich text from the database goes through the text engine, which keeps formatting and drops
-// anything active (scripts, event attributes) before it lands in a file a browser opens.
-QString cleanRichText(const QString &html)
+// A rich-text item as it prints: refused where it prints, its refusal; accepted there, the text
+// as Qt's parser keeps it (formatting kept, anything active such as scripts and event attributes
+// dropped) before it lands in a file a browser opens. The markup is written from a parse without
+// a layout: the text laid out for print is the printing resolution's (its pictures shrunk to the
+// object's width, its lengths in pixels scaled to it), not what a browser lays out.
+QString richTextBody(const TPreparedReport &report, const TPageItem &item)
 {
-    TSafeTextDocument doc;
-    doc.SetSafeHtml(html);
-    QString out = doc.toHtml();
+    const auto laid = report.RichText(item);
+    if (!laid->Problem().isEmpty())
+        return QStringLiteral("<p>%1</p>").arg(laid->PlainText().toHtmlEscaped());
+    const QString out = TSafeTextDocument::ParsedHtml(item.text);
     const int b = int(out.indexOf(QStringLiteral("<body")));
     const int bodyStart = b >= 0 ? int(out.indexOf(QLatin1Char('>'), b)) + 1 : 0;
     const int bodyEnd = int(out.lastIndexOf(QStringLiteral("</body>")));
@@ -117,7 +119,7 @@ void ReportExport::ToHtml(const TPreparedReport &report, const QString &fileName
             case TObjectKind::RichText:
                 h += QStringLiteral("<div class=\"r s%1\" style=\"left:%2mm;top:%3mm;width:%4mm;height:%5mm\"><div style=\"margin-top:-%6mm\">%7</div></div>\n")
                          .arg(it.style)
-                         .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()), mm(it.clipTop), cleanRichText(it.text));
+                         .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()), mm(it.clipTop), richTextBody(report, it));
                 break;
             default:
                 h += QStringLiteral("<div class=\"t s%1\" style=\"left:%2mm;top:%3mm;width:%4mm;height:%5mm\">%6</div>\n")

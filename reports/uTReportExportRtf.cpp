@@ -143,7 +143,7 @@ void ReportExport::ToRtf(const TPreparedReport &report, const QString &fileName)
                     + pictureBytes(img).toHex() + "}\\par}\n";
                 continue;
             }
-            const QString text = itemPlainText(it);
+            const QString text = report.PlainText(it);
             body += "{" + frame + run + " " + rtfText(text) + "\\par}\n";
         }
         if (p + 1 < report.PageCount()) {

@@ -106,19 +106,20 @@ QString layoutText(const QString &text)
     return t;
 }
 
-//! A rich-text object's document; a text over a cap prints as the sentence that refuses it.
-QTextDocument *richDocument(TSafeTextDocument &doc, const QString &html, const TItemStyle &style, double widthPx,
-                            const QPaintDevice *device, double pxPerMm)
+//! Lays a rich-text object's text out at the measuring resolution; a text over a cap prints as
+//! the sentence that refuses it.
+void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFont &font, double widthMm)
 {
-    doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice *>(device));
-    doc.setDefaultFont(ReportFont(style.font, pxPerMm, device));
+    const QImage &device = measureDevice();
+    doc.documentLayout()->setPaintDevice(const_cast<QImage *>(&device));
+    doc.setDefaultFont(ReportFont(font, kMeasurePxPerMm, &device));
     doc.setDocumentMargin(0);
     // Device, font and width first: the text is measured as it is laid out here, its pictures
-    // shrunk to the width.
-    doc.setTextWidth(widthPx);
+    // shrunk to the width and its lengths in pixels at their size on the screen.
+    doc.setTextWidth(std::max(1.0, widthMm) * kMeasurePxPerMm);
     doc.SetFitPicturesToWidth(true);
+    doc.SetPrinted(true);
     doc.SetSafeHtml(html);
-    return &doc;
 }
 
 QPen framePen(const TItemStyle &s, double pxPerMm, const QColor &color)
@@ -164,31 +165,118 @@ std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &st
 
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms)
 {
-    const QImage &dev = measureDevice();
-    TSafeTextDocument doc;
-    richDocument(doc, html, style, std::max(1.0, widthMm) * kMeasurePxPerMm, &dev, kMeasurePxPerMm);
-    if (lineBottoms) {
-        lineBottoms->clear();
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const TLaidRichText laid(html, style.font, widthMm);
+    if (lineBottoms)
+        *lineBottoms = laid.LineBottomsMm();
+    return laid.HeightMm();
+}
+
+// ------------------------------------------------------------------ rich text laid out once
+
+TLaidRichText::TLaidRichText(const QString &html, const TReportFont &font, double widthMm)
+    : m_doc(std::make_unique<TSafeTextDocument>()), m_size(html.size())
+{
+    layOutRichText(*m_doc, html, font, widthMm);
+    m_problem = m_doc->Problem();
+}
+
+TLaidRichText::~TLaidRichText() = default;
+
+double TLaidRichText::HeightMm() const
+{
+    const std::lock_guard lock(m_use);
+    return m_doc->size().height() / kMeasurePxPerMm;
+}
+
+const std::vector<double> &TLaidRichText::LineBottomsMm() const
+{
+    const std::lock_guard lock(m_use);
+    if (!m_lineBottoms) {
+        m_doc->size(); // laid out whole
+        std::vector<double> bottoms;
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
             const QTextLayout *l = b.layout();
             if (!l)
                 continue;
-            const QRectF br = doc.documentLayout()->blockBoundingRect(b);
+            const QRectF br = m_doc->documentLayout()->blockBoundingRect(b);
             for (int i = 0; i < l->lineCount(); ++i) {
                 const QTextLine line = l->lineAt(i);
-                lineBottoms->push_back((br.top() + line.y() + line.height()) / kMeasurePxPerMm);
+                bottoms.push_back((br.top() + line.y() + line.height()) / kMeasurePxPerMm);
             }
         }
-        std::sort(lineBottoms->begin(), lineBottoms->end());
+        std::sort(bottoms.begin(), bottoms.end());
+        m_lineBottoms = std::move(bottoms);
     }
-    return doc.size().height() / kMeasurePxPerMm;
+    return *m_lineBottoms;
 }
 
-QString RichTextToPlain(const QString &html)
+QString TLaidRichText::PlainText() const
 {
-    TSafeTextDocument doc;
-    doc.SetSafeHtml(html);
-    return doc.toPlainText();
+    const std::lock_guard lock(m_use);
+    return m_doc->toPlainText();
+}
+
+void TLaidRichText::Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const
+{
+    // Laid out once at the measuring resolution and drawn scaled, so that the lines sit where
+    // the layout cut the pages on every device.
+    const std::lock_guard lock(m_use);
+    const double scale = pxPerMm / kMeasurePxPerMm;
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale, scale);
+    painter.translate(0, -topMm * kMeasurePxPerMm);
+    m_doc->drawContents(&painter, QRectF(0, topMm * kMeasurePxPerMm, m_doc->textWidth(), heightMm * kMeasurePxPerMm));
+    painter.restore();
+}
+
+size_t qHash(const TRichTextLayouts::Key &k, size_t seed)
+{
+    return qHashMulti(seed, k.html, k.font.family, k.font.size, k.font.bold, k.font.italic, k.font.underline, k.width);
+}
+
+std::shared_ptr<const TLaidRichText> TRichTextLayouts::Laid(const QString &html, const TReportFont &font, double widthMm)
+{
+    const Key key{html, font, std::llround(std::max(1.0, widthMm) * 1000)};
+    std::unique_lock lock(m_mutex);
+    const auto kept = [&]() -> std::shared_ptr<const TLaidRichText> {
+        const auto found = m_kept.find(key);
+        if (found == m_kept.end())
+            return nullptr;
+        m_used.splice(m_used.begin(), m_used, found->use);
+        return found->laid;
+    };
+    if (auto laid = kept())
+        return laid;
+    // Laid out without holding the others back: a reader of another text goes on meanwhile. Two
+    // readers of one text at once each lay it out, and the first kept stays.
+    lock.unlock();
+    auto laid = std::make_shared<const TLaidRichText>(html, font, widthMm);
+    lock.lock();
+    if (auto first = kept())
+        return first;
+    const auto counted = [](const TLaidRichText &t) { return std::max(t.Size(), kLeastChars); };
+    while (!m_used.empty() && m_keptChars + counted(*laid) > kMaxKeptChars) {
+        const auto oldest = m_kept.find(m_used.back());
+        m_keptChars -= counted(*oldest->laid);
+        m_kept.erase(oldest);
+        m_used.pop_back();
+    }
+    m_used.push_front(key);
+    m_kept.insert(key, Kept{laid, m_used.begin()});
+    m_keptChars += counted(*laid);
+    return laid;
+}
+
+std::shared_ptr<const TLaidRichText> TPreparedReport::RichText(const TPageItem &item) const
+{
+    const TItemStyle &s = styles[size_t(item.style)];
+    return richTexts->Laid(item.text, s.font, item.rect.width() - 2 * s.padding);
+}
+
+QString TPreparedReport::PlainText(const TPageItem &item) const
+{
+    return item.kind == TObjectKind::RichText ? RichText(item)->PlainText() : item.text;
 }
 
 // ------------------------------------------------------------------ painting
@@ -562,19 +650,11 @@ struct TReportPainter::Private
 
     void paintRichText(const TPageItem &item, const TItemStyle &s, const QRectF &r)
     {
-        // Laid out once at the measuring resolution and drawn scaled, so that the lines sit
-        // where the layout cut the pages on every device.
-        TSafeTextDocument doc;
-        const double pad = s.padding * pxPerMm;
-        const double scale = pxPerMm / kMeasurePxPerMm;
-        richDocument(doc, item.text, s, std::max(1.0, item.rect.width() - 2 * s.padding) * kMeasurePxPerMm, &measureDevice(),
-                     kMeasurePxPerMm);
+        // As the report laid it out when it was prepared, or when it was first read.
+        const auto laid = report->RichText(item);
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
-        painter.translate(r.left() + pad, r.top());
-        painter.scale(scale, scale);
-        painter.translate(0, -item.clipTop * kMeasurePxPerMm);
-        doc.drawContents(&painter, QRectF(0, item.clipTop * kMeasurePxPerMm, doc.textWidth(), item.rect.height() * kMeasurePxPerMm));
+        laid->Paint(painter, QPointF(r.left() + s.padding * pxPerMm, r.top()), pxPerMm, item.clipTop, item.rect.height());
         painter.restore();
     }
 

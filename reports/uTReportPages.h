@@ -8,13 +8,17 @@
 #include <QSizeF>
 #include <QVariant>
 #include <future>
+#include <QHash>
 #include <iterator>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 class QPainter;
 class QPaintDevice;
+class TSafeTextDocument;
 
 //! How one template object looks; every item it produces shares it.
 struct TItemStyle
@@ -121,6 +125,82 @@ private:
     std::vector<TStoredPage> m_pages;
 };
 
+//! A rich-text object's text checked and laid out as every device prints it: at the measuring
+//! resolution, in its style's font, at its width. A text over a cap holds the sentence that
+//! refuses it, which every device prints and every export carries in its place.
+class TLaidRichText
+{
+public:
+    TLaidRichText(const QString &html, const TReportFont &font, double widthMm);
+    ~TLaidRichText();
+    TLaidRichText(const TLaidRichText &) = delete;
+    TLaidRichText &operator=(const TLaidRichText &) = delete;
+
+    //! Why the text was refused; empty when it was laid out.
+    const QString &Problem() const { return m_problem; }
+    //! The height the text lays out at (mm). Qt lays a document out as far as it is asked for:
+    //! a text only painted is laid out as far as its pages show, this lays it out whole.
+    double HeightMm() const;
+    //! The bottom of each of its lines (mm), in order.
+    const std::vector<double> &LineBottomsMm() const;
+    //! The text as plain text (the text exports, the preview's search).
+    QString PlainText() const;
+    //! Paints the part of the text from topMm down, heightMm tall, its top-left corner at origin
+    //! (device pixels) on a painter of pxPerMm; the caller clips.
+    void Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const;
+    //! Characters the text holds, for what keeps laid texts.
+    qsizetype Size() const { return m_size; }
+
+private:
+    std::unique_ptr<TSafeTextDocument> m_doc;
+    QString m_problem;
+    mutable std::optional<std::vector<double>> m_lineBottoms;
+    qsizetype m_size = 0;
+    //! Qt's document is drawn and read from one thread at a time.
+    mutable std::mutex m_use;
+};
+
+//! The rich texts of one report, each checked and laid out once for all that reads the report:
+//! its layout into pages, every paint of the preview, the printer, PDF and pictures, every export
+//! and every search take the one laid out first (a text refused by the layout helper's deadline
+//! would otherwise wait for it again at each of them). Texts laid out are kept up to
+//! kMaxKeptChars, the least recently used let go first; one let go is laid out again when it is
+//! next asked for.
+class TRichTextLayouts
+{
+public:
+    //! Characters of the texts kept laid out: an ordinary article at the text cap, about 40 MB
+    //! laid out (a text longer than that is kept alone).
+    static constexpr qsizetype kMaxKeptChars = 2 * 1024 * 1024;
+    //! The characters a text is counted as at least: a document laid out takes some 12 KB
+    //! however short its text.
+    static constexpr qsizetype kLeastChars = 1000;
+
+    //! The text laid out in the font at the width (mm).
+    std::shared_ptr<const TLaidRichText> Laid(const QString &html, const TReportFont &font, double widthMm);
+
+private:
+    struct Key
+    {
+        QString html;
+        TReportFont font;
+        qint64 width; // 1/1000 mm
+
+        bool operator==(const Key &o) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed);
+    struct Kept
+    {
+        std::shared_ptr<const TLaidRichText> laid;
+        std::list<Key>::iterator use; //!< its place in m_used
+    };
+
+    std::mutex m_mutex;
+    QHash<Key, Kept> m_kept;
+    std::list<Key> m_used; //!< the most recently used first
+    qsizetype m_keptChars = 0;
+};
+
 //! The page model: what a laid-out report prints, page by page. The preview, the printer and
 //! every export read this one model.
 class TPreparedReport
@@ -130,8 +210,15 @@ public:
     TReportPages pages;
     std::vector<TItemStyle> styles;
     std::vector<QImage> pictures;
+    //! The rich texts as laid out, for the report and its copies: laid out as the report is
+    //! prepared, or (a report read from its file) when first painted, exported or searched.
+    std::shared_ptr<TRichTextLayouts> richTexts = std::make_shared<TRichTextLayouts>();
 
     int PageCount() const { return int(pages.size()); }
+    //! A rich-text item's text as laid out for the report.
+    std::shared_ptr<const TLaidRichText> RichText(const TPageItem &item) const;
+    //! What an item shows as plain text: its text, or a rich text's as laid out.
+    QString PlainText(const TPageItem &item) const;
 
     //! The pictures of one report, decoded, take at most kMaxPictureBytes, and none is wider or
     //! higher than kMaxPictureSide pixels. The engine and the prepared-report file keep to the
@@ -168,8 +255,6 @@ std::vector<TTextLine> LayoutTextLines(const QString &text, const TItemStyle &st
                                        std::optional<double> maxHeightMm = std::nullopt);
 //! The height (mm) and the line bottoms (mm) of rich text laid out at a width.
 double RichTextHeight(const QString &html, const TItemStyle &style, double widthMm, std::vector<double> *lineBottoms = nullptr);
-//! Rich text as plain text (the text exports).
-QString RichTextToPlain(const QString &html);
 
 //! Receives the pages of a report one by one as they are laid out, so that a long report is
 //! never held whole in memory.

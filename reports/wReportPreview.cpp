@@ -3,7 +3,6 @@
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
 #include "uTReportExport.h"
-#include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wFileDialog.h"
@@ -349,7 +348,7 @@ void TfmReportPreview::btnFindClick()
     for (; page < count; ++page, item = 0) {
         const auto &items = m_report->pages[size_t(page)].items;
         for (; item < int(items.size()); ++item) {
-            if (ReportExport::itemPlainText(items[size_t(item)]).contains(text, Qt::CaseInsensitive)) {
+            if (m_report->PlainText(items[size_t(item)]).contains(text, Qt::CaseInsensitive)) {
                 m_foundPage = page;
                 m_foundItem = item;
                 showFound();

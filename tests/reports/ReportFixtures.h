@@ -72,6 +72,24 @@ inline TReportBand Band(TBandType type, double height, QList<TReportObject> obje
 
 #include "TestSupport.h"
 
+//! A long paragraph of 48 px letters, opening with "膳食开头" and closing with "膳食结尾": too tall
+//! for the narrowest view of the screen (seven letters a line), within the print's bound as a
+//! text object 260 mm wide prints it (twenty a line).
+inline QString TallOnScreenRichText()
+{
+    return QStringLiteral("<p style=\"font-size:48px\">膳食开头%1膳食结尾</p>").arg(QStringLiteral("少盐少油多菜").repeated(35000));
+}
+
+//! A rich-text item of a landscape page, 260 mm wide.
+inline TPageItem WideRichTextItem(const QString &html)
+{
+    TPageItem item;
+    item.kind = TObjectKind::RichText;
+    item.rect = QRectF(10, 10, 260, 180);
+    item.text = html;
+    return item;
+}
+
 //! A template of one title line, as a stored report's template.
 inline QByteArray SampleTemplate(const QString &text)
 {

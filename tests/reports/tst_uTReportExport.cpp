@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "uTSafeTextDocument.h"
 #include "uTWorkbook.h"
 
 #include <QDir>
@@ -114,6 +115,31 @@ QString rtfPlainText(const QByteArray &rtf, int *depthError)
     return out;
 }
 
+// A rich text too tall for the screen's narrowest view that prints, on a landscape page.
+struct TallOnScreen
+{
+    TPreparedReport report;
+    QString onScreen; // the screen's verdict
+};
+
+const TallOnScreen &tallOnScreen()
+{
+    static const TallOnScreen tall = [] {
+        TallOnScreen t;
+        t.onScreen = TSafeTextDocument::Check(TallOnScreenRichText());
+        TItemStyle style;
+        style.wordWrap = true;
+        t.report.styles.push_back(style);
+        TReportPage page;
+        page.width = 297;
+        page.height = 210;
+        page.items.push_back(WideRichTextItem(TallOnScreenRichText()));
+        t.report.pages.push_back(page);
+        return t;
+    }();
+    return tall;
+}
+
 } // namespace
 
 class tst_uTReportExport : public QObject
@@ -130,6 +156,8 @@ private Q_SLOTS:
     void imagesDecode();
     void rtfAndTextCarryTheText();
     void richTextLosesScriptsInHtml();
+    void richTextExportedAsItPrints_data();
+    void richTextExportedAsItPrints();
     void anUnwritableFileIsReported();
     void aReportThatFailsLeavesNoFile();
 
@@ -320,6 +348,40 @@ void tst_uTReportExport::richTextLosesScriptsInHtml()
     QVERIFY(html.contains(QStringLiteral("少油")));
     for (const char *active : {"<script", "alert(", "onclick", "onerror", "steal("})
         QVERIFY2(!html.contains(QLatin1String(active), Qt::CaseInsensitive), active);
+}
+
+void tst_uTReportExport::richTextExportedAsItPrints_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("text") << int(TReportExportFormat::Text) << "tall.txt";
+    QTest::newRow("csv") << int(TReportExportFormat::Csv) << "tall.csv";
+    QTest::newRow("rtf") << int(TReportExportFormat::Rtf) << "tall.rtf";
+    QTest::newRow("html") << int(TReportExportFormat::Html) << "tall.html";
+}
+
+// Would break if an export checked rich text at a layout it never uses (the screen's) and not as
+// the report prints it: a text that prints would be exported as the sentence that refuses it.
+void tst_uTReportExport::richTextExportedAsItPrints()
+{
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    const TallOnScreen &tall = tallOnScreen();
+    QVERIFY2(tall.onScreen.startsWith(QStringLiteral("排版后的高度")), qPrintable(tall.onScreen));
+    const TPageItem item = tall.report.pages[0].items[0];
+    QVERIFY2(tall.report.RichText(item)->Problem().isEmpty(), qPrintable(tall.report.RichText(item)->Problem()));
+
+    const QString out = dir.filePath(file);
+    ExportReport(tall.report, TReportExportFormat(format), out);
+    QString text;
+    if (TReportExportFormat(format) == TReportExportFormat::Rtf) {
+        int depthError = 0;
+        text = rtfPlainText(readFile(out), &depthError);
+    } else {
+        text = QString::fromUtf8(readFile(out));
+    }
+    QVERIFY2(text.contains(QStringLiteral("膳食开头")) && text.contains(QStringLiteral("膳食结尾")), qPrintable(text.left(200)));
+    QVERIFY(!text.contains(TSafeTextDocument::RefusalText(QString()).left(8)));
 }
 
 void tst_uTReportExport::anUnwritableFileIsReported()

@@ -1,12 +1,24 @@
 // Painting the page model: a text sits in its box as aligned, a text too long for its box is
-// cut at the box, and the frames of a band show every side asked for, shared sides included.
-// Checked on a picture of the page, by where the ink falls (never by pixel widths). The pages a
-// report keeps read back from their stored form as they were laid out.
+// cut at the box, and the frames of a band show every side asked for, shared sides included;
+// rich text prints at the size it has on the screen, and is checked once for all that reads
+// the report. Checked on a picture of the page, by where the ink falls (never by pixel widths).
+// The pages a report keeps read back from their stored form as they were laid out.
+#include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "uTReportExport.h"
 #include "uTReportPages.h"
+#include "uTSafeTextDocument.h"
+#include "uTTextMeasure.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QUuid>
 #include <climits>
 
 namespace {
@@ -29,6 +41,22 @@ QRectF inkIn(const QImage &img, const QRectF &mm)
     if (right < 0)
         return QRectF();
     return QRectF(QPointF(left / kPx, top / kPx), QPointF((right + 1) / kPx, (bottom + 1) / kPx));
+}
+
+// The bounding box (pixels) of all that is drawn on a white picture, faint edges included (a rule
+// is one faint line).
+QRect inkOf(const QImage &img)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 250) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 TPageItem textItem(int style, const QRectF &rect, const QString &text, int line = 0)
@@ -56,6 +84,9 @@ private Q_SLOTS:
     void storedPagesReadBackAsLaidOut();
     void richTextMeasuredAsItPrints_data();
     void richTextMeasuredAsItPrints();
+    void richTextPrintsAtItsSizeOnScreen_data();
+    void richTextPrintsAtItsSizeOnScreen();
+    void richTextCheckedOnceForTheReport();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -291,6 +322,11 @@ void tst_uTReportPages::richTextMeasuredAsItPrints_data()
     // More pixels at the printing resolution than the screen's bound, fewer than the print's.
     QTest::newRow("an ordinary 1 MB article") << article << 180.0 << true;
     QTest::newRow("the same article in a narrow text object") << article << 15.0 << false;
+    // Letters of 96 px are an inch tall on paper as on the screen: ten lines take a metre of print
+    // at 260 mm, past the print's bound, where as pixels of the printing resolution they would
+    // take five metres in all.
+    QTest::newRow("letters of 96 px, as tall as the screen shows them")
+        << QStringLiteral("<p style=\"font-size:96px\">%1</p>").arg(QStringLiteral("字").repeated(80000)) << 260.0 << false;
     QTest::newRow("letters in a table one pixel wide")
         << QStringLiteral("<table width=\"1\"><tr><td><p style=\"line-height:1000%\">") + QStringLiteral("字").repeated(30000) << 180.0
         << false;
@@ -311,5 +347,168 @@ void tst_uTReportPages::richTextMeasuredAsItPrints()
     QVERIFY2(prints ? height > 10000 : height < 200, qPrintable(QString::number(height)));
 }
 
-QTEST_MAIN(tst_uTReportPages)
+void tst_uTReportPages::richTextPrintsAtItsSizeOnScreen_data()
+{
+    QTest::addColumn<QString>("html");
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+    QTest::newRow("font sizes, an empty paragraph's among them")
+        << QStringLiteral("<p style=\"font-size:24px\">少盐 Salt</p><p style=\"font-size:48px\"></p>"
+                          "<p><span style=\"font-size:36px\">多菜</span> veg</p>");
+    QTest::newRow("a style sheet's sizes")
+        << QStringLiteral("<style>p.x { font-size: 20px; margin-left: 60px }</style><p class=\"x\">少油 Less oil</p>");
+    QTest::newRow("side margins and indents")
+        << QStringLiteral("<p style=\"margin-left:96px; text-indent:48px\">缩进 indent</p>"
+                          "<p align=\"right\" style=\"margin-right:96px\">右 right</p>");
+    QTest::newRow("word and letter spacing")
+        << QStringLiteral("<p style=\"word-spacing:40px\">a b c</p><p style=\"letter-spacing:9px\">spaced</p>");
+    QTest::newRow("a rule's width") << QStringLiteral("<hr width=\"300\"><p>x</p>");
+    QTest::newRow("line heights, tables and pictures")
+        << QStringLiteral("<p style=\"line-height:40px\">一<br>二</p><table width=\"200\" cellpadding=\"8\" border=\"1\"><tr><td>格</td></tr>"
+                          "</table><img width=\"120\" height=\"40\" src=\"data:image/png;base64,%1\">")
+               .arg(QString::fromLatin1(png.toBase64()));
+}
+
+// Would break if a length in CSS pixels (a font size, a margin, an indent, a spacing, a rule's
+// width) were printed as a pixel of the printing resolution, 7.5 times smaller than the screen
+// shows it, as text pasted from a web page carries them.
+void tst_uTReportPages::richTextPrintsAtItsSizeOnScreen()
+{
+    QFETCH(QString, html);
+    const QSizeF box(150, 100); // mm
+    TItemStyle style;
+    style.padding = 0;
+    style.wordWrap = true;
+
+    // On the screen: Qt's own layout at 96 dpi.
+    QImage screen(qRound(box.width() * 96 / 25.4), qRound(box.height() * 96 / 25.4), QImage::Format_RGB32);
+    screen.setDotsPerMeterX(qRound(96 / 0.0254));
+    screen.setDotsPerMeterY(qRound(96 / 0.0254));
+    screen.fill(Qt::white);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&screen);
+    doc.setDefaultFont(ReportFont(style.font, 96 / 25.4, &screen));
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(screen.width());
+    doc.setHtml(html);
+    {
+        QPainter painter(&screen);
+        doc.drawContents(&painter);
+    }
+    const QRect shown = inkOf(screen);
+
+    // Printed, from the page model at 150 dpi.
+    TPreparedReport report;
+    report.styles.push_back(style);
+    TReportPage page;
+    TPageItem item = textItem(0, QRectF(QPointF(0, 0), box), html);
+    item.kind = TObjectKind::RichText;
+    page.items.push_back(item);
+    report.pages.push_back(page);
+    QVERIFY2(report.RichText(item)->Problem().isEmpty(), qPrintable(report.RichText(item)->Problem()));
+    const QRect printed = inkOf(RenderReportPage(report, 0, kDpi));
+
+    QVERIFY(!shown.isEmpty() && !printed.isEmpty());
+    const QRectF shownMm(shown.left() * 25.4 / 96, shown.top() * 25.4 / 96, shown.width() * 25.4 / 96, shown.height() * 25.4 / 96);
+    const QRectF printedMm(printed.left() / kPx, printed.top() / kPx, printed.width() / kPx, printed.height() / kPx);
+    const auto near = [](double a, double b) { return std::abs(a - b) < 0.6; };
+    QVERIFY2(near(shownMm.left(), printedMm.left()) && near(shownMm.top(), printedMm.top()) && near(shownMm.right(), printedMm.right())
+                 && near(shownMm.bottom(), printedMm.bottom()),
+             qPrintable(QStringLiteral("on the screen %1, %2 to %3, %4 mm; printed %5, %6 to %7, %8 mm")
+                            .arg(shownMm.left())
+                            .arg(shownMm.top())
+                            .arg(shownMm.right())
+                            .arg(shownMm.bottom())
+                            .arg(printedMm.left())
+                            .arg(printedMm.top())
+                            .arg(printedMm.right())
+                            .arg(printedMm.bottom())));
+}
+
+// Would break if a report's rich text were checked again at each paint, export or search, or
+// again by the first layout that counts the pages: a text the layout helper's deadline refuses
+// made its preparation, every paint of its page, every export and every search wait for the
+// deadline again.
+void tst_uTReportPages::richTextCheckedOnceForTheReport()
+{
+    QTemporaryDir dir;
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    // A stand-in helper that spins on every text it is given, past a short deadline.
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--spinning-helper"), asked});
+    TTextMeasure::SetLimits(300, -1, -1);
+    const auto restore = qScopeGuard([] {
+        TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--layout-helper")});
+        TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, -1, -1);
+    });
+
+    // An article printed for a patient, stretched to its text, on pages that say how many they are.
+    TMemorySource rows({QStringLiteral("cContent")}, {{QStringLiteral("<p>少盐饮食 %1</p>").arg(QUuid::createUuid().toString())}});
+    TReportObject article = TextObject(0, 0, 180, 10, QStringLiteral("[cContent]"));
+    article.kind = TObjectKind::RichText;
+    article.stretch = true;
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 10, {article})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"))});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const TPreparedReport report = engine.PrepareReport();
+
+    for (int paint = 0; paint < 2; ++paint)
+        for (int page = 0; page < report.PageCount(); ++page)
+            QVERIFY(!RenderReportPage(report, page, kDpi).isNull());
+    const TPageItem item = report.pages[0].items[0];
+    QCOMPARE(item.kind, TObjectKind::RichText);
+    const QString problem = report.RichText(item)->Problem();
+    QVERIFY(!problem.isEmpty());
+    // The search reads it as it prints, and so do the exports.
+    const QString refusal = report.PlainText(item);
+    QCOMPARE(refusal, TSafeTextDocument::RefusalText(problem));
+    for (const auto &[format, name] : {std::pair(TReportExportFormat::Text, "报表.txt"), std::pair(TReportExportFormat::Html, "报表.html"),
+                                       std::pair(TReportExportFormat::Csv, "报表.csv")}) {
+        const QString file = dir.filePath(QString::fromUtf8(name));
+        ExportReport(report, format, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(f.readAll()).contains(refusal.left(10)), name);
+    }
+    // A copy of the report (the preview keeps its own) reads the same texts.
+    const TPreparedReport copy = report;
+    QCOMPARE(copy.PlainText(copy.pages[0].items[0]), refusal);
+
+    QFile f(asked);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    // The test binary is also a layout helper, and the stand-in of one that spins on every text it
+    // is given, noting each in a file.
+    if (argc >= 2 && qstrcmp(argv[1], "--layout-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        return TTextMeasure::RunWorker();
+    }
+    if (argc >= 3 && qstrcmp(argv[1], "--spinning-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        const QString asked = QString::fromLocal8Bit(argv[2]);
+        return TTextMeasure::RunWorker([asked](int) {
+            QFile f(asked);
+            if (f.open(QIODevice::Append))
+                f.write("asked\n");
+            f.close();
+            volatile quint64 spins = 0;
+            for (;;)
+                spins = spins + 1;
+        });
+    }
+    QGuiApplication app(argc, argv);
+    tst_uTReportPages test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_uTReportPages.moc"

@@ -50,6 +50,14 @@ TPreparedReport threePages()
 }
 
 
+TPageItem textItemOf(const QString &text)
+{
+    TPageItem item;
+    item.rect = QRectF(10, 10, 100, 10);
+    item.text = text;
+    return item;
+}
+
 int pdfPages(const QString &file)
 {
     QProcess info;
@@ -75,6 +83,7 @@ private Q_SLOTS:
     void theTypedExtensionDecidesTheFormat_data();
     void theTypedExtensionDecidesTheFormat();
     void findStepsThroughTheHits();
+    void findReadsRichTextAsItPrints();
     void aSavedReportFileOpensAgain();
     void anUntrustedReportFileIsRefused_data();
     void anUntrustedReportFileIsRefused();
@@ -285,6 +294,34 @@ void tst_wReportPreview::findStepsThroughTheHits()
     CommitText(edit, QStringLiteral("赵六"));
     QTest::mouseClick(find, Qt::LeftButton);
     QCOMPARE(messages.texts().last(), QStringLiteral("没有找到“赵六”。"));
+}
+
+// Would break if the search checked rich text at the screen's layout, which the report never
+// uses: a text refused there but printed would be searched as the sentence that refuses it.
+void tst_wReportPreview::findReadsRichTextAsItPrints()
+{
+    TPreparedReport report;
+    TItemStyle style;
+    style.wordWrap = true;
+    report.styles.push_back(style);
+    for (const TPageItem &item : {textItemOf(QStringLiteral("营养宣教")), WideRichTextItem(TallOnScreenRichText())}) {
+        TReportPage page;
+        page.width = 297;
+        page.height = 210;
+        page.items.push_back(item);
+        report.pages.push_back(page);
+    }
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TMessageRecorder messages;
+    auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    CommitText(edit, QStringLiteral("膳食结尾"));
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnFind")), Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(w.FoundPage(), 1);
+    QCOMPARE(w.CurrentPage(), 1);
 }
 
 // Would break if the report file lost pages, texts, pictures or the title on the way.
