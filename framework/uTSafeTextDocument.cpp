@@ -1465,6 +1465,55 @@ private:
     }
 };
 
+//! The texts refused by their layout in this run (a bound, the deadline or the data limit), with
+//! the problem, by the digest TAccepted keys them with: a text is measured at most once a run at
+//! each layout, not again at every showing, paint or search of it. Not kept beyond the run: a
+//! refusal by time may not hold on a machine less loaded, nor for a later helper. A failure of
+//! the helper is no verdict on the text and is not kept.
+class TRefused
+{
+public:
+    //! Refusals kept, the oldest dropped past it.
+    static constexpr qsizetype kMaxKept = 1000;
+
+    static std::optional<QString> Find(const QByteArray &key)
+    {
+        const QMutexLocker lock(&mutex());
+        const auto found = kept().problems.constFind(key);
+        if (found == kept().problems.cend())
+            return std::nullopt;
+        return *found;
+    }
+    static void Insert(const QByteArray &key, const QString &problem)
+    {
+        const QMutexLocker lock(&mutex());
+        TKept &k = kept();
+        if (k.problems.contains(key))
+            return;
+        k.problems.insert(key, problem);
+        k.order.append(key);
+        while (k.order.size() > kMaxKept)
+            k.problems.remove(k.order.takeFirst());
+    }
+
+private:
+    struct TKept
+    {
+        QHash<QByteArray, QString> problems;
+        QList<QByteArray> order; //!< oldest first
+    };
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static TKept &kept()
+    {
+        static TKept k;
+        return k;
+    }
+};
+
 //! The layout of the narrowest view of an article on the program's screen, in the program's
 //! default font or the document's.
 TTextLayout screenLayout(const QFont *font, double margin)
@@ -1489,6 +1538,8 @@ QString measured(const QString &text, bool plain, const QList<TTextLayout> &layo
     const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels);
     if (m.problem.isEmpty())
         TAccepted::Insert(key);
+    else if (!m.helperFailed)
+        TRefused::Insert(key, m.problem);
     return m.problem;
 }
 //! Calls found(start, length, decoded bytes) for each data: URL the text carries as an
@@ -1579,10 +1630,15 @@ QString plainProblem(const QString &text)
 QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
 {
     // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    // Nothing to lay out (a new article): no helper is needed, nor waited for.
+    if (text.isEmpty())
+        return QString();
     const TPictureLoad budget = TSafeTextDocument::PictureBudget();
     const QByteArray key = TAccepted::Key(text, plain, layouts, budget);
     if (TAccepted::Contains(key))
         return QString();
+    if (const std::optional<QString> refused = TRefused::Find(key))
+        return *refused;
     if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
         return problem;
     return measured(text, plain, layouts, budget.pixels, key);
@@ -1635,6 +1691,10 @@ void TSafeTextDocument::SetPictureBudget(const TPictureLoad &budget)
 
 QString TSafeTextDocument::RefusalText(const QString &problem)
 {
+    // A helper that is missing or broken says nothing of the text: the operator is sent to the
+    // one who can mend the install.
+    if (TTextMeasure::IsHelperFailure(problem))
+        return QStringLiteral("无法检查内容能否安全显示，未予显示：%1，请联系系统管理员。").arg(problem);
     return QStringLiteral("内容超出可显示的上限，未予显示：%1。").arg(problem);
 }
 

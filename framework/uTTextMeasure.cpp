@@ -54,6 +54,13 @@ struct TWorker
     std::unique_ptr<QProcess> process;
     QByteArray buffer;
     pid_t owner = 0;
+    //! It has said it is ready.
+    bool ready = false;
+    //! It replaces one that fell silent: until it says it is ready, checks fail at once.
+    bool replacing = false;
+    //! Its processor time when last seen to grow, and the wall time since.
+    double lastCpu = 0;
+    QElapsedTimer quietFor;
 
     ~TWorker() { stop(); }
 
@@ -65,6 +72,7 @@ struct TWorker
         process->waitForFinished(2000);
         process.reset();
         buffer.clear();
+        ready = false;
     }
 };
 
@@ -76,6 +84,8 @@ TWorker &worker()
     if (w.process && w.owner != getpid()) {
         (void)w.process.release();
         w.buffer.clear();
+        w.ready = false;
+        w.replacing = false;
     }
     return w;
 }
@@ -103,11 +113,16 @@ QByteArray frame(const QByteArray &payload)
 }
 
 //! A whole frame from the front of the buffer, taken off it; nothing while it is incomplete.
-std::optional<QByteArray> takeFrame(QByteArray &buffer)
+//! garbage is set when the frame announces more than an answer can be.
+std::optional<QByteArray> takeFrame(QByteArray &buffer, bool &garbage)
 {
     if (buffer.size() < 4)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > TTextMeasure::kMaxAnswerBytes) {
+        garbage = true;
+        return std::nullopt;
+    }
     if (quint64(buffer.size()) < 4 + quint64(length))
         return std::nullopt;
     QByteArray payload = buffer.mid(4, length);
@@ -120,49 +135,76 @@ QString seconds(int ms)
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-enum class TWait { Answered, Time, Ended, Silent };
+enum class TWait { Answered, Time, Ended, Silent, Garbage };
 
-//! Waits for the helper's next frame while it keeps within the processor time, counted from
-//! the call, and does not fall silent.
-TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+//! Reads what the helper wrote, without waiting longer than waitMs for it, and notes whether it
+//! used processor time since last seen.
+void poll(TWorker &w, int waitMs)
 {
-    const qint64 pid = w.process->processId();
-    const double base = cpuMs(pid);
-    double last = base;
-    QElapsedTimer silence;
-    silence.start();
-    for (;;) {
-        if (auto answer = takeFrame(w.buffer)) {
-            payload = *answer;
-            return TWait::Answered;
-        }
-        if (w.process->state() != QProcess::Running)
-            return TWait::Ended;
-        w.process->waitForReadyRead(20);
-        w.buffer += w.process->readAllStandardOutput();
-        const double used = cpuMs(pid);
-        if (used < 0) {
-            w.process->waitForFinished(1000);
-            w.buffer += w.process->readAllStandardOutput();
-            continue;
-        }
-        if (used - base > cpuLimitMs)
-            return TWait::Time;
-        if (used > last) {
-            last = used;
-            silence.restart();
-        } else if (silence.elapsed() > settings().silenceMs) {
-            return TWait::Silent;
-        }
+    if (waitMs > 0)
+        w.process->waitForReadyRead(waitMs);
+    else
+        w.process->waitForReadyRead(0);
+    w.buffer += w.process->readAllStandardOutput();
+    const double used = cpuMs(w.process->processId());
+    if (used > w.lastCpu) {
+        w.lastCpu = used;
+        w.quietFor.restart();
     }
 }
 
-//! Why the helper's end refuses the text.
-QString endedProblem(QProcess &process)
+//! What the helper has come to without waiting: an answer, its end, garbage or silence past the
+//! bound; nothing while it is at work or idle within the bound.
+std::optional<TWait> state(TWorker &w, QByteArray &payload)
+{
+    bool garbage = false;
+    if (auto answer = takeFrame(w.buffer, garbage)) {
+        payload = *answer;
+        return TWait::Answered;
+    }
+    if (garbage)
+        return TWait::Garbage;
+    if (w.process->state() != QProcess::Running) {
+        w.buffer += w.process->readAllStandardOutput();
+        if (auto answer = takeFrame(w.buffer, garbage)) {
+            payload = *answer;
+            return TWait::Answered;
+        }
+        return garbage ? TWait::Garbage : TWait::Ended;
+    }
+    if (w.quietFor.elapsed() > settings().silenceMs)
+        return TWait::Silent;
+    return std::nullopt;
+}
+
+//! Waits for the helper's next frame while it keeps within the processor time, counted from
+//! the call, and does not fall silent: silence is wall time in which it uses no processor time,
+//! however long a loaded machine makes the whole wait.
+TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+{
+    const double base = cpuMs(w.process->processId());
+    for (;;) {
+        if (const auto reached = state(w, payload))
+            return *reached;
+        poll(w, 20);
+        if (w.lastCpu - base > cpuLimitMs)
+            return TWait::Time;
+    }
+}
+
+//! How every failure of the helper begins, and no refusal of a text.
+const QString kHelperWord = QStringLiteral("排版程序");
+
+//! The helper's failure, named with its program: an install without it, or with a broken one,
+//! is the administrator's to mend, not the text's fault.
+QString helperProblem(const QString &what);
+
+//! Why the helper's end fails the check: its data limit (the text's), else the helper's own.
+TTextMeasurement endedMeasurement(QProcess &process)
 {
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kExitMemory)
-        return QStringLiteral("排版所需内存超过%1MB").arg(settings().maxDataBytes / (1024 * 1024));
-    return QStringLiteral("排版程序异常结束");
+        return {QStringLiteral("排版所需内存超过%1MB").arg(settings().maxDataBytes / (1024 * 1024)), {}};
+    return {helperProblem(QStringLiteral("异常结束")), {}, true};
 }
 
 //! The helper program: the one set, else the one beside the executable, else the install's.
@@ -179,16 +221,23 @@ QString workerProgram()
     return program;
 }
 
+QString helperProblem(const QString &what)
+{
+    return kHelperWord + QFileInfo(workerProgram()).fileName() + what;
+}
+
+//! Starts a helper, without waiting for it to say it is ready; a problem when it cannot be.
 QString start(TWorker &w)
 {
     const TSettings &s = settings();
     const QString program = workerProgram();
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcTextMeasure) << "layout helper not found";
-        return QStringLiteral("排版程序无法启动");
+        return helperProblem(QStringLiteral("未找到或不可执行"));
     }
     w.process = std::make_unique<QProcess>();
     w.owner = getpid();
+    w.ready = false;
     w.process->setProgram(program);
     w.process->setArguments(s.arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -216,15 +265,65 @@ QString start(TWorker &w)
     if (!w.process->waitForStarted(10000)) {
         qCWarning(lcTextMeasure) << "layout helper did not start:" << w.process->errorString();
         w.stop();
-        return QStringLiteral("排版程序无法启动");
+        return helperProblem(QStringLiteral("无法启动"));
     }
-    QByteArray ready;
-    const TWait waited = waitForFrame(w, kStartCpuMs, ready);
-    if (waited == TWait::Answered)
-        return QString();
-    const QString problem = waited == TWait::Ended ? endedProblem(*w.process) : QStringLiteral("排版程序无法启动");
+    w.lastCpu = 0;
+    w.quietFor.start();
+    return QString();
+}
+
+//! Ends a helper that fell silent and starts its successor beside the program: the checks until
+//! it says it is ready fail at once, not each after the silence again.
+TTextMeasurement silent(TWorker &w)
+{
+    qCWarning(lcTextMeasure) << "layout helper silent; ended";
     w.stop();
-    return problem;
+    w.replacing = start(w).isEmpty();
+    return {helperProblem(QStringLiteral("未应答")), {}, true};
+}
+
+//! The helper of this thread, ready for a request; a failure when it is not.
+std::optional<TTextMeasurement> readyWorker(TWorker &w)
+{
+    // A helper near its life's backstop is replaced before it meets it inside a check.
+    if (w.process && cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2)
+        w.stop();
+    if (!w.process) {
+        w.replacing = false;
+        if (const QString problem = start(w); !problem.isEmpty())
+            return TTextMeasurement{problem, {}, true};
+    }
+    if (w.ready)
+        return std::nullopt;
+    QByteArray ready;
+    std::optional<TWait> reached;
+    if (w.replacing) {
+        poll(w, 0);
+        reached = state(w, ready);
+        if (!reached)
+            return TTextMeasurement{helperProblem(QStringLiteral("未应答")), {}, true};
+    } else {
+        reached = waitForFrame(w, kStartCpuMs, ready);
+    }
+    switch (*reached) {
+    case TWait::Answered:
+        w.ready = true;
+        w.replacing = false;
+        return std::nullopt;
+    case TWait::Silent:
+        return silent(w);
+    case TWait::Ended: {
+        TTextMeasurement failed = endedMeasurement(*w.process);
+        failed.helperFailed = true;
+        w.stop();
+        return failed;
+    }
+    case TWait::Time:
+    case TWait::Garbage:
+        break;
+    }
+    w.stop();
+    return TTextMeasurement{helperProblem(QStringLiteral("无法启动")), {}, true};
 }
 
 QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
@@ -292,14 +391,11 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
                                        qint64 maxPicturePixels)
 {
     TWorker &w = worker();
-    // A helper near its life's backstop is replaced before it meets it inside a check.
-    if (w.process && cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2)
-        w.stop();
-    if (!w.process) {
-        if (const QString problem = start(w); !problem.isEmpty())
-            return {problem, {}};
-    }
+    if (auto failed = readyWorker(w))
+        return *failed;
     w.process->write(request(text, plain, layouts, maxPicturePixels));
+    w.lastCpu = cpuMs(w.process->processId());
+    w.quietFor.restart();
     QByteArray payload;
     const int deadline = settings().deadlineMs;
     switch (waitForFrame(w, deadline, payload)) {
@@ -310,15 +406,17 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
         w.stop();
         return {QStringLiteral("排版超过%1秒处理器时间").arg(seconds(deadline)), {}};
     case TWait::Silent:
-        qCWarning(lcTextMeasure) << "layout helper silent; ended";
-        w.stop();
-        return {QStringLiteral("排版程序%1秒未应答").arg(seconds(settings().silenceMs)), {}};
+        return silent(w);
     case TWait::Ended: {
-        const QString problem = endedProblem(*w.process);
+        const TTextMeasurement ended = endedMeasurement(*w.process);
         qCWarning(lcTextMeasure) << "layout helper ended:" << w.process->exitStatus() << w.process->exitCode();
         w.stop();
-        return {problem, {}};
+        return ended;
     }
+    case TWait::Garbage:
+        qCWarning(lcTextMeasure) << "layout helper answered garbage; ended";
+        w.stop();
+        return {helperProblem(QStringLiteral("应答无效")), {}, true};
     }
     TTextMeasurement answer;
     QDataStream s(payload);
@@ -326,9 +424,23 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
     s >> answer.problem >> answer.heights;
     if (s.status() != QDataStream::Ok || (answer.problem.isEmpty() && answer.heights.size() != layouts.size())) {
         w.stop();
-        return {QStringLiteral("排版程序异常结束"), {}};
+        return {helperProblem(QStringLiteral("应答无效")), {}, true};
     }
     return answer;
+}
+
+void TTextMeasure::StartAhead()
+{
+    TWorker &w = worker();
+    if (!w.process) {
+        w.replacing = false;
+        start(w);
+    }
+}
+
+bool TTextMeasure::IsHelperFailure(const QString &problem)
+{
+    return problem.startsWith(kHelperWord);
 }
 
 void TTextMeasure::SetWorker(const QString &program, const QStringList &arguments)

@@ -28,15 +28,20 @@ struct TTextMeasurement
 {
     QString problem;
     QList<double> heights;
+    //! The problem is the helper's, not the text's (it could not be started, fell silent, ended
+    //! or answered garbage): the text is neither accepted nor refused by it.
+    bool helperFailed = false;
 };
 
 //! Lays texts out with Qt's own parser and layout in a helper process kept running between
 //! checks, so that a text whose layout would take minutes or gigabytes is stopped, not waited
 //! for: Qt's layout cannot be interrupted inside the program, and a thread cannot be stopped.
 //! The helper runs under a data limit; each check has a deadline in the helper's processor time
-//! (so that a loaded machine refuses nothing more than an idle one); past either, or when the
-//! helper ends or stops answering, it is ended and the text refused with the bound named, and
-//! the next check starts a new one.
+//! (so that a loaded machine refuses nothing more than an idle one); past either it is ended and
+//! the text refused with the bound named, and the next check starts a new one. A helper that
+//! cannot be started, ends, answers garbage or falls silent is the install's failure, not the
+//! text's: the check fails naming the helper (helperFailed). One that fell silent is replaced
+//! beside the program, and the checks until its successor says it is ready fail at once.
 class TTextMeasure
 {
 public:
@@ -47,8 +52,13 @@ public:
     //! The helper's data (heap and private writable mappings; the font files it maps are not
     //! counted, so that it lays out in the fonts the program shows).
     static constexpr qint64 kMaxDataBytes = 2048LL * 1024 * 1024;
-    //! Wall-clock time a helper that uses no processor time is waited for (it is stuck).
-    static constexpr int kSilenceMs = 20000;
+    //! Wall-clock time a helper that uses no processor time is waited for, before it says it is
+    //! ready or during a check (it is stuck): a helper at work uses some at every turn of the
+    //! scheduler, however loaded the machine.
+    static constexpr int kSilenceMs = 3000;
+    //! The longest answer a helper can give (a refusal's sentence and a height a layout): an
+    //! announced length past it is garbage, not something to make room for.
+    static constexpr quint32 kMaxAnswerBytes = 8 * 1024;
     //! The helper program's name, looked for beside the executable, then in the install's
     //! libexec folder.
     static QString WorkerName();
@@ -66,6 +76,11 @@ public:
     static void SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs);
     //! Ends the helper kept running (the next check starts one).
     static void StopWorker();
+    //! Starts the helper of this thread when none runs, without waiting for it to say it is
+    //! ready, so that the first check does not pay its start-up.
+    static void StartAhead();
+    //! Whether a problem is the helper's failure rather than the text's.
+    static bool IsHelperFailure(const QString &problem);
     //! The helper's process id, 0 when none runs.
     static qint64 WorkerPid();
     //! What makes the helper's answers valid: its protocol, the Qt and program versions, and

@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "RealMessageBoxes.h"
+#include "TestLayoutHelper.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
 #include "TypeText.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -176,6 +178,7 @@ private Q_SLOTS:
     void deletedPicturesLeaveTheirRoom();
     void refusedBodyIsKeptBySaves_data();
     void refusedBodyIsKeptBySaves();
+    void missingLayoutHelperNamed();
 
 private:
     template <typename T>
@@ -993,6 +996,39 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QCOMPARE(picturesOf(body->document()).size(), full);
     blank = blankPictures(body->document());
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
+}
+
+// Would break if a partial install without the layout helper were told as articles too large:
+// every stored article shown as content over a cap and every save refused so, where the helper
+// is what is missing and the administrator is the one to mend it.
+void tst_wKnowledge::missingLayoutHelperNamed()
+{
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(disk.filePath(TTextMeasure::WorkerName()));
+    const QString missing = QStringLiteral("排版程序kvs-textmeasure未找到或不可执行");
+    addArticles(addCategory(QStringLiteral("营养宣教")), {QStringLiteral("排版程序缺失时的文章")});
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("营养宣教"));
+    QVERIFY(editor);
+    auto *refusal = in<QLabel>(editor, "lblBodyRefused");
+    QVERIFY(refusal->isVisible());
+    QCOMPARE(refusal->text(), QStringLiteral("无法检查内容能否安全显示，未予显示：%1，请联系系统管理员。").arg(missing));
+
+    const int articles = fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge"));
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QVERIFY(title->hasFocus());
+    CommitText(title, QStringLiteral("新文章"));
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QCOMPARE(body->toPlainText(), QStringLiteral("salt"));
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QCOMPARE(fx->messages.texts().mid(said).join(QLatin1Char('\n')),
+             QStringLiteral("营养知识信息保存失败！无法检查营养知识内容能否安全显示，未保存：%1，请联系系统管理员。").arg(missing));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), articles);
 }
 
 void tst_wKnowledge::refusedBodyIsKeptBySaves_data()

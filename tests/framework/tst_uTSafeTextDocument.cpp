@@ -888,8 +888,9 @@ void tst_uTSafeTextDocument::helperFailuresRefuse_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("does not answer") << "silent" << QStringLiteral("排版程序1秒未应答");
-    QTest::newRow("crashes") << "crash" << QStringLiteral("排版程序异常结束");
+    const QString helper = QStringLiteral("排版程序") + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QTest::newRow("does not answer") << "silent" << helper + QStringLiteral("未应答");
+    QTest::newRow("crashes") << "crash" << helper + QStringLiteral("异常结束");
     QTest::newRow("past its processor time") << "spin" << QStringLiteral("排版超过1秒处理器时间");
     QTest::newRow("past its data limit") << "hog" << QStringLiteral("排版所需内存超过256MB");
 }
@@ -1016,7 +1017,7 @@ void tst_uTSafeTextDocument::acceptancesKeptAcrossRuns()
     QCOMPARE(file.size(), one + 32);
     // A refusal is not kept.
     run = runChecking(home.path(), text + QStringLiteral("<p>refused</p>"), {QStringLiteral("crash-first")});
-    QCOMPARE(run.problem, QStringLiteral("排版程序异常结束"));
+    QCOMPARE(run.problem, QStringLiteral("排版程序") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("异常结束"));
     file.refresh();
     QCOMPARE(file.size(), one + 32);
 }
