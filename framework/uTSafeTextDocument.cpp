@@ -1466,8 +1466,8 @@ private:
 };
 
 //! The texts refused by their layout in this run (a bound, the deadline or the data limit), with
-//! the problem, by the digest TAccepted keys them with: a text is measured at most once a run at
-//! each layout, not again at every showing, paint or search of it. Not kept beyond the run: a
+//! the problem, by the digest TAccepted keys them with and the limits the helper had: a text is
+//! measured at most once a run at each layout, not again at every showing, paint or search of it. Not kept beyond the run: a
 //! refusal by time may not hold on a machine less loaded, nor for a later helper. A failure of
 //! the helper is no verdict on the text and is not kept.
 class TRefused
@@ -1479,7 +1479,7 @@ public:
     static std::optional<QString> Find(const QByteArray &key)
     {
         const QMutexLocker lock(&mutex());
-        const auto found = kept().problems.constFind(key);
+        const auto found = kept().problems.constFind(key + TTextMeasure::Limits());
         if (found == kept().problems.cend())
             return std::nullopt;
         return *found;
@@ -1488,10 +1488,11 @@ public:
     {
         const QMutexLocker lock(&mutex());
         TKept &k = kept();
-        if (k.problems.contains(key))
+        const QByteArray limited = key + TTextMeasure::Limits();
+        if (k.problems.contains(limited))
             return;
-        k.problems.insert(key, problem);
-        k.order.append(key);
+        k.problems.insert(limited, problem);
+        k.order.append(limited);
         while (k.order.size() > kMaxKept)
             k.problems.remove(k.order.takeFirst());
     }

@@ -438,6 +438,14 @@ void TTextMeasure::StartAhead()
     }
 }
 
+QByteArray TTextMeasure::Limits()
+{
+    QByteArray limits;
+    QDataStream out(&limits, QIODevice::WriteOnly);
+    out << qint32(settings().deadlineMs) << settings().maxDataBytes;
+    return limits;
+}
+
 bool TTextMeasure::IsHelperFailure(const QString &problem)
 {
     return problem.startsWith(kHelperWord);

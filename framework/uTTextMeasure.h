@@ -46,9 +46,10 @@ class TTextMeasure
 {
 public:
     //! Processor time of one check, start-up apart: an ordinary article of 1.9 MB is laid out
-    //! at the narrowest view in about 1.4 s, and a text refused by time takes less than 3 s of
-    //! the program's and the helper's time together.
-    static constexpr int kDeadlineMs = 2200;
+    //! at the narrowest view in about 1.4 s quiet, and in about twice that with every core of the
+    //! machine busy; the deadline keeps twice that again, so that no ordinary article is refused
+    //! on a loaded machine. A text refused by time is refused at once for the rest of the run.
+    static constexpr int kDeadlineMs = 8000;
     //! The helper's data (heap and private writable mappings; the font files it maps are not
     //! counted, so that it lays out in the fonts the program shows).
     static constexpr qint64 kMaxDataBytes = 2048LL * 1024 * 1024;
@@ -79,6 +80,8 @@ public:
     //! Starts the helper of this thread when none runs, without waiting for it to say it is
     //! ready, so that the first check does not pay its start-up.
     static void StartAhead();
+    //! The limits a refusal by the helper holds for (its deadline and data limit).
+    static QByteArray Limits();
     //! Whether a problem is the helper's failure rather than the text's.
     static bool IsHelperFailure(const QString &problem);
     //! The helper's process id, 0 when none runs.
