@@ -23,7 +23,9 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
 
@@ -1626,23 +1628,32 @@ QString plainProblem(const QString &text)
     return QString();
 }
 
+//! The verdict on the text when it needs no measuring: nothing to lay out, accepted before, or
+//! refused by its layout in this run.
+std::optional<QString> knownVerdict(const QString &text, bool plain, const QList<TTextLayout> &layouts, QByteArray *keyOut = nullptr)
+{
+    // Nothing to lay out (a new article): no helper is needed, nor waited for.
+    if (text.isEmpty())
+        return QString();
+    const QByteArray key = TAccepted::Key(text, plain, layouts, TSafeTextDocument::PictureBudget());
+    if (keyOut)
+        *keyOut = key;
+    if (TAccepted::Contains(key))
+        return QString();
+    return TRefused::Find(key);
+}
+
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
 //! caps are read from the text, then it is laid out for real at each layout.
 QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
 {
-    // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    // Nothing to lay out (a new article): no helper is needed, nor waited for.
-    if (text.isEmpty())
-        return QString();
-    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
-    const QByteArray key = TAccepted::Key(text, plain, layouts, budget);
-    if (TAccepted::Contains(key))
-        return QString();
-    if (const std::optional<QString> refused = TRefused::Find(key))
-        return *refused;
+    QByteArray key;
+    if (const std::optional<QString> known = knownVerdict(text, plain, layouts, &key))
+        return *known;
     if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
         return problem;
-    return measured(text, plain, layouts, budget.pixels, key);
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    return measured(text, plain, layouts, TSafeTextDocument::PictureBudget().pixels, key);
 }
 } // namespace
 
@@ -1706,11 +1717,90 @@ bool TSafeTextDocument::SetSafeHtml(const QString &html)
 
 bool TSafeTextDocument::load(const QString &text, bool plain)
 {
+    abandonCheck();
+    return show(text, plain, checked(text, plain, shownAt()));
+}
+
+namespace {
+//! The thread the checks of SetLater run on, one after another, each with the helper and the
+//! spare kept by that thread.
+QThreadPool &checkingThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        // Its helpers end with the application, on their own thread.
+        qAddPostRoutine([] {
+            checkingThread().start([] { TTextMeasure::StopWorker(); });
+            checkingThread().waitForDone(5000);
+        });
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+void TSafeTextDocument::StartCheckingAhead()
+{
+    checkingThread().start([] { TTextMeasure::StartAhead(true); });
+}
+
+TSafeTextDocument::~TSafeTextDocument()
+{
+    abandonCheck();
+}
+
+void TSafeTextDocument::abandonCheck()
+{
+    if (m_pending)
+        std::exchange(m_pending, nullptr)->store(true);
+}
+
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown)
+{
+    abandonCheck();
+    clear();
+    m_picturePixels = 0;
+    m_decoded.clear();
+    m_problem.clear();
+    const QList<TTextLayout> layouts = shownAt();
+    // A text with a verdict of this run or an earlier one is shown at once.
+    if (const std::optional<QString> known = knownVerdict(text, plain, layouts)) {
+        const bool ok = show(text, plain, *known);
+        if (shown)
+            shown(ok);
+        return;
+    }
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    m_pending = abandoned;
+    QPointer<TSafeTextDocument> self(this);
+    checkingThread().start([=] {
+        if (abandoned->load())
+            return;
+        QString problem;
+        {
+            const TAbandonableChecks abandonable(*abandoned);
+            problem = checked(text, plain, layouts);
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+            if (abandoned->load() || !self)
+                return;
+            self->m_pending.reset();
+            const bool ok = self->show(text, plain, problem);
+            if (shown)
+                shown(ok);
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool TSafeTextDocument::show(const QString &text, bool plain, const QString &problem)
+{
     // The pictures of the text shown before go with it.
     clear();
     m_picturePixels = 0;
     m_decoded.clear();
-    m_problem = checked(text, plain, shownAt());
+    m_problem = problem;
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
         setPlainText(RefusalText(m_problem));

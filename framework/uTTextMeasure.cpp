@@ -40,6 +40,9 @@ struct TSettings
     int silenceMs = TTextMeasure::kSilenceMs;
     //! Identity(), made when first asked for.
     QByteArray identity;
+    //! Counts the changes of the helper or its data limit: a helper of an earlier one, on any
+    //! thread, is replaced at its next check.
+    std::atomic<int> generation = 0;
 };
 
 TSettings &settings()
@@ -54,6 +57,8 @@ struct TWorker
     std::unique_ptr<QProcess> process;
     QByteArray buffer;
     pid_t owner = 0;
+    //! The settings' generation it was started under.
+    int generation = 0;
     //! It has said it is ready.
     bool ready = false;
     //! It replaces one that fell silent: until it says it is ready, checks fail at once.
@@ -63,6 +68,18 @@ struct TWorker
     QElapsedTimer quietFor;
 
     ~TWorker() { stop(); }
+
+    void swap(TWorker &other)
+    {
+        std::swap(process, other.process);
+        std::swap(buffer, other.buffer);
+        std::swap(owner, other.owner);
+        std::swap(generation, other.generation);
+        std::swap(ready, other.ready);
+        std::swap(replacing, other.replacing);
+        std::swap(lastCpu, other.lastCpu);
+        std::swap(quietFor, other.quietFor);
+    }
 
     void stop()
     {
@@ -75,6 +92,21 @@ struct TWorker
         ready = false;
     }
 };
+
+//! The flag that abandons the checks of this thread, while a TAbandonableChecks lives.
+thread_local const std::atomic<bool> *t_abandoned = nullptr;
+
+//! The helper that takes the place of one ended by an abandoned check, on threads that keep one.
+TWorker &spare()
+{
+    thread_local TWorker s;
+    if (s.process && s.owner != getpid()) {
+        (void)s.process.release();
+        s.buffer.clear();
+        s.ready = false;
+    }
+    return s;
+}
 
 TWorker &worker()
 {
@@ -135,7 +167,7 @@ QString seconds(int ms)
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-enum class TWait { Answered, Time, Ended, Silent, Garbage };
+enum class TWait { Answered, Time, Ended, Silent, Garbage, Abandoned };
 
 //! Reads what the helper wrote, without waiting longer than waitMs for it, and notes whether it
 //! used processor time since last seen.
@@ -186,6 +218,8 @@ TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
     for (;;) {
         if (const auto reached = state(w, payload))
             return *reached;
+        if (t_abandoned && t_abandoned->load())
+            return TWait::Abandoned;
         poll(w, 20);
         if (w.lastCpu - base > cpuLimitMs)
             return TWait::Time;
@@ -237,6 +271,7 @@ QString start(TWorker &w)
     }
     w.process = std::make_unique<QProcess>();
     w.owner = getpid();
+    w.generation = settings().generation.load();
     w.ready = false;
     w.process->setProgram(program);
     w.process->setArguments(s.arguments);
@@ -282,12 +317,28 @@ TTextMeasurement silent(TWorker &w)
     return {helperProblem(QStringLiteral("未应答")), {}, true};
 }
 
+//! Ends the helper of a check nobody waits for any more; the spare, started ahead, takes its
+//! place, and a new spare is started.
+TTextMeasurement abandoned(TWorker &w)
+{
+    w.stop();
+    TWorker &s = spare();
+    if (s.process) {
+        w.swap(s);
+        start(s);
+    }
+    return {helperProblem(QStringLiteral("检查已取消")), {}, true};
+}
+
 //! The helper of this thread, ready for a request; a failure when it is not.
 std::optional<TTextMeasurement> readyWorker(TWorker &w)
 {
-    // A helper near its life's backstop is replaced before it meets it inside a check.
-    if (w.process && cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2)
+    // A helper near its life's backstop is replaced before it meets it inside a check, and one
+    // of another program or limit at once.
+    if (w.process && (cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2 || w.generation != settings().generation.load()))
         w.stop();
+    if (spare().process && spare().generation != settings().generation.load())
+        spare().stop();
     if (!w.process) {
         w.replacing = false;
         if (const QString problem = start(w); !problem.isEmpty())
@@ -318,6 +369,9 @@ std::optional<TTextMeasurement> readyWorker(TWorker &w)
         w.stop();
         return failed;
     }
+    case TWait::Abandoned:
+        // Nothing of the text was asked yet: the helper starting is kept for the next check.
+        return TTextMeasurement{helperProblem(QStringLiteral("检查已取消")), {}, true};
     case TWait::Time:
     case TWait::Garbage:
         break;
@@ -413,6 +467,8 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
         w.stop();
         return ended;
     }
+    case TWait::Abandoned:
+        return abandoned(w);
     case TWait::Garbage:
         qCWarning(lcTextMeasure) << "layout helper answered garbage; ended";
         w.stop();
@@ -429,13 +485,25 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
     return answer;
 }
 
-void TTextMeasure::StartAhead()
+void TTextMeasure::StartAhead(bool withSpare)
 {
     TWorker &w = worker();
     if (!w.process) {
         w.replacing = false;
         start(w);
     }
+    if (withSpare && !spare().process)
+        start(spare());
+}
+
+TAbandonableChecks::TAbandonableChecks(const std::atomic<bool> &abandoned) : m_previous(t_abandoned)
+{
+    t_abandoned = &abandoned;
+}
+
+TAbandonableChecks::~TAbandonableChecks()
+{
+    t_abandoned = m_previous;
 }
 
 QByteArray TTextMeasure::Limits()
@@ -454,6 +522,8 @@ bool TTextMeasure::IsHelperFailure(const QString &problem)
 void TTextMeasure::SetWorker(const QString &program, const QStringList &arguments)
 {
     worker().stop();
+    spare().stop();
+    ++settings().generation;
     settings().program = program;
     settings().arguments = arguments;
     settings().identity.clear();
@@ -479,8 +549,11 @@ void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
 {
     TSettings &s = settings();
     // The data limit is the helper's own, set when it starts; the others are read here.
-    if (maxDataBytes >= 0 && maxDataBytes != s.maxDataBytes)
+    if (maxDataBytes >= 0 && maxDataBytes != s.maxDataBytes) {
         worker().stop();
+        spare().stop();
+        ++s.generation;
+    }
     if (deadlineMs >= 0)
         s.deadlineMs = deadlineMs;
     if (maxDataBytes >= 0)
@@ -492,6 +565,8 @@ void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
 void TTextMeasure::StopWorker()
 {
     worker().stop();
+    spare().stop();
+    ++settings().generation;
 }
 
 qint64 TTextMeasure::WorkerPid()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 //! One layout a text is measured at: a width on a device of a resolution, with the default font
@@ -78,8 +79,9 @@ public:
     //! Ends the helper kept running (the next check starts one).
     static void StopWorker();
     //! Starts the helper of this thread when none runs, without waiting for it to say it is
-    //! ready, so that the first check does not pay its start-up.
-    static void StartAhead();
+    //! ready, so that the first check does not pay its start-up; with a spare, a second one that
+    //! takes the place of a helper ended by an abandoned check.
+    static void StartAhead(bool spare = false);
     //! The limits a refusal by the helper holds for (its deadline and data limit).
     static QByteArray Limits();
     //! Whether a problem is the helper's failure rather than the text's.
@@ -95,6 +97,21 @@ public:
     //! Run with a QGuiApplication constructed. beforeEach is called with each request's number
     //! before it is laid out (a test's stand-in that misbehaves).
     static int RunWorker(const std::function<void(int)> &beforeEach = {});
+};
+
+//! While it lives, a check on this thread ends as soon as the flag is set (a text the operator
+//! moved away from): its helper is ended, the spare (StartAhead) takes its place and a new spare
+//! is started. The check fails as the helper's (helperFailed), and is not held against the text.
+class TAbandonableChecks
+{
+public:
+    explicit TAbandonableChecks(const std::atomic<bool> &abandoned);
+    ~TAbandonableChecks();
+    TAbandonableChecks(const TAbandonableChecks &) = delete;
+    TAbandonableChecks &operator=(const TAbandonableChecks &) = delete;
+
+private:
+    const std::atomic<bool> *m_previous;
 };
 
 //! The worker's answer to one request, laid out in this process (defined with the document).

@@ -5,7 +5,7 @@
 #include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
-#include "uTTextMeasure.h"
+#include "uTSafeTextDocument.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -127,6 +127,7 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     // the first article opened does not wait for its start-up.
     m_steps << [] {
         TTextMeasure::StartAhead();
+        TSafeTextDocument::StartCheckingAhead();
         return true;
     };
     // The controls first: the fonts and styles every module window loads.

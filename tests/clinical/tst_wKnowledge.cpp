@@ -22,6 +22,9 @@
 #include "wTvxRichEdit.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <csignal>
 #include <QtEndian>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -179,6 +182,7 @@ private Q_SLOTS:
     void refusedBodyIsKeptBySaves_data();
     void refusedBodyIsKeptBySaves();
     void missingLayoutHelperNamed();
+    void openingCheckedBesideTheWindow();
 
 private:
     template <typename T>
@@ -194,6 +198,8 @@ private:
     //! The editor showing the category's first article, reached as a hand does: a click on the
     //! category, Right opens it, Down; null when a step did not take.
     TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category);
+    //! Whether the editor's body has been checked and shown (or refused), waiting for it.
+    bool bodyChecked(QWidget *editor) const;
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
     //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
     //! Null when a step did not take.
@@ -294,7 +300,14 @@ TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, c
     clickNode(tree, node);
     QTest::keyClick(tree, Qt::Key_Right); // opens the category
     QTest::keyClick(tree, Qt::Key_Down);
-    return manage->Editor();
+    return bodyChecked(manage->Editor()) ? manage->Editor() : nullptr;
+}
+
+bool tst_wKnowledge::bodyChecked(QWidget *editor) const
+{
+    auto *body = editor ? in<TvxRichEdit>(editor, "mmoContent") : nullptr;
+    auto *doc = body ? qobject_cast<TSafeTextDocument *>(body->document()) : nullptr;
+    return doc && QTest::qWaitFor([doc] { return !doc->Checking(); });
 }
 
 int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
@@ -362,6 +375,7 @@ void tst_wKnowledge::articleWithPictureSavedAndPrinted()
     QVERIFY(stored.contains(QLatin1String("font-weight")) && stored.contains(QLatin1String("<li")));
 
     QVERIFY(editor->ShowKnowledge(key));
+    QVERIFY(bodyChecked(editor));
     QCOMPARE(pictureCount(body->toHtml()), 1);
 
     QCOMPARE(output->previews.size(), size_t(1));
@@ -605,7 +619,7 @@ void tst_wKnowledge::saveRights()
     }
     fx->rights[smKnowledge] = rights;
     if (stored)
-        QVERIFY(editor.ShowKnowledge(key));
+        QVERIFY(editor.ShowKnowledge(key) && bodyChecked(&editor));
     else
         QVERIFY(editor.NewKnowledge());
     QCOMPARE(in<QToolButton>(&editor, "btnSave")->isEnabled(), saves);
@@ -860,6 +874,7 @@ void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
     const QString saved = fx->db->scalar(contentSql).toString();
     QCOMPARE(TSafeTextDocument::Check(saved), QString());
     QVERIFY(editor->ShowKnowledge(key));
+    QVERIFY(bodyChecked(editor));
     QCOMPARE(body->document()->blockCount(), half);
 
     body->moveCursor(QTextCursor::End);
@@ -1031,6 +1046,71 @@ void tst_wKnowledge::missingLayoutHelperNamed()
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), articles);
 }
 
+// Would break if opening an article held the window until the helper answered (a slow one froze
+// it, or the deadline refused the article while the operator waited), if the body being checked
+// took typing, counted as modified or was written over the stored one by a save, if moving on
+// left its helper working, or if the article did not show once accepted.
+void tst_wKnowledge::openingCheckedBesideTheWindow()
+{
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--slow-layout-helper"), helper.path()});
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("慢速检查")), {QStringLiteral("慢速检查的甲文章"), QStringLiteral("慢速检查的乙文章")});
+    const auto stored = [&](const char *column) {
+        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
+    };
+    TfmKnowledgeManage *manage = openManage();
+    QVERIFY(manage && activate(host.get()));
+    QTreeWidget *tree = manage->Tree();
+    clickNode(tree, nodeNamed(tree, QStringLiteral("慢速检查")));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    TfmKnowledge *editor = manage->Editor();
+    QCOMPARE(editor->Knowledge()->ID(), keys.first());
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
+    // The helper is at work (it answers once told to): the window goes on, and says so.
+    QTRY_VERIFY(QFile::exists(helper.filePath(QStringLiteral("pids"))));
+    QVERIFY(doc->Checking());
+    QCOMPARE(body->placeholderText(), TvxRichEdit::CheckingText());
+    QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QCOMPARE(body->toPlainText(), QString());
+    QVERIFY(!body->document()->isModified());
+
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    CommitText(title, QStringLiteral("（修订）"));
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(stored("cTitle"), QStringLiteral("慢速检查的甲文章（修订）"));
+    QCOMPARE(stored("cContent"), QStringLiteral("<p>慢速检查的甲文章</p>"));
+    QVERIFY(doc->Checking());
+
+    // Moving on asks nothing, and ends the helper of the check left behind.
+    const qsizetype said = fx->messages.texts().size();
+    QVERIFY(tabTo(tree));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(fx->messages.texts().mid(said), QStringList());
+    QCOMPARE(editor->Knowledge()->ID(), keys.last());
+    QFile pids(helper.filePath(QStringLiteral("pids")));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    const pid_t first = pid_t(pids.readLine().trimmed().toLongLong());
+    QVERIFY(first > 0);
+    QTRY_COMPARE(::kill(first, 0), -1);
+
+    QFile release(helper.filePath(QStringLiteral("answer")));
+    QVERIFY(release.open(QIODevice::WriteOnly));
+    release.close();
+    QTRY_COMPARE_WITH_TIMEOUT(body->toPlainText(), QStringLiteral("慢速检查的乙文章"), 30000);
+    QVERIFY(!doc->Checking());
+    QCOMPARE(body->placeholderText(), QString());
+    QVERIFY(!body->isReadOnly());
+    QVERIFY(!body->document()->isModified());
+}
+
 void tst_wKnowledge::refusedBodyIsKeptBySaves_data()
 {
     QTest::addColumn<bool>("dropped"); // the body replaced by a dropped file, else by 打开
@@ -1136,5 +1216,27 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QCOMPARE(TSafeTextDocument::Check(stored("cContent")), QString());
 }
 
-QTEST_MAIN(tst_wKnowledge)
+int main(int argc, char *argv[])
+{
+    // A layout helper that works until the test tells it to answer: a slow check, without
+    // falling silent.
+    if (argc >= 3 && qstrcmp(argv[1], "--slow-layout-helper") == 0) {
+        QGuiApplication app(argc, argv);
+        const QDir dir(QString::fromLocal8Bit(argv[2]));
+        QFile pids(dir.filePath(QStringLiteral("pids")));
+        if (pids.open(QIODevice::Append))
+            pids.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        pids.close();
+        return TTextMeasure::RunWorker([&dir](int) {
+            const QDeadlineTimer most(60000);
+            while (!dir.exists(QStringLiteral("answer")) && !most.hasExpired()) {
+            }
+        });
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_wKnowledge test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_wKnowledge.moc"
