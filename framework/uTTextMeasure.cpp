@@ -69,6 +69,19 @@ struct TWorker
 
     ~TWorker() { stop(); }
 
+    //! A process forked from the program does not share its helpers: a helper is the program's
+    //! child, and answers on its pipes.
+    TWorker &forgetIfForked()
+    {
+        if (process && owner != getpid()) {
+            (void)process.release();
+            buffer.clear();
+            ready = false;
+            replacing = false;
+        }
+        return *this;
+    }
+
     void swap(TWorker &other)
     {
         std::swap(process, other.process);
@@ -100,26 +113,13 @@ thread_local const std::atomic<bool> *t_abandoned = nullptr;
 TWorker &spare()
 {
     thread_local TWorker s;
-    if (s.process && s.owner != getpid()) {
-        (void)s.process.release();
-        s.buffer.clear();
-        s.ready = false;
-    }
-    return s;
+    return s.forgetIfForked();
 }
 
 TWorker &worker()
 {
     thread_local TWorker w;
-    // A process forked from the program does not share its helper: the helper is the program's
-    // child, and answers on its pipes.
-    if (w.process && w.owner != getpid()) {
-        (void)w.process.release();
-        w.buffer.clear();
-        w.ready = false;
-        w.replacing = false;
-    }
-    return w;
+    return w.forgetIfForked();
 }
 
 //! The processor time, user and system, a process has used so far; negative when it is gone.

@@ -200,6 +200,9 @@ private:
     TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category);
     //! Whether the editor's body has been checked and shown (or refused), waiting for it.
     bool bodyChecked(QWidget *editor) const;
+    //! Types into the withheld body as a hand does, then appends "（修订）" to the title and saves:
+    //! whether the body took nothing, stayed unmodified, and the save succeeded.
+    bool withheldBodyTypedAndTitleSaved(TfmKnowledge *editor);
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
     //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
     //! Null when a step did not take.
@@ -301,6 +304,23 @@ TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, c
     QTest::keyClick(tree, Qt::Key_Right); // opens the category
     QTest::keyClick(tree, Qt::Key_Down);
     return bodyChecked(manage->Editor()) ? manage->Editor() : nullptr;
+}
+
+bool tst_wKnowledge::withheldBodyTypedAndTitleSaved(TfmKnowledge *editor)
+{
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QTest::keyClick(body, Qt::Key_Return);
+    if (!body->toPlainText().isEmpty() || body->document()->isModified())
+        return false;
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    CommitText(title, QStringLiteral("（修订）"));
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    return fx->messages.texts().mid(said).contains(QStringLiteral("营养知识信息保存成功！"));
 }
 
 bool tst_wKnowledge::bodyChecked(QWidget *editor) const
@@ -1074,17 +1094,7 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QVERIFY(doc->Checking());
     QCOMPARE(body->placeholderText(), TvxRichEdit::CheckingText());
     QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
-    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::keyClicks(body, QStringLiteral("salt"));
-    QCOMPARE(body->toPlainText(), QString());
-    QVERIFY(!body->document()->isModified());
-
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    QTest::keyClick(title, Qt::Key_End);
-    CommitText(title, QStringLiteral("（修订）"));
-    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
-    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("慢速检查的甲文章（修订）"));
     QCOMPARE(stored("cContent"), QStringLiteral("<p>慢速检查的甲文章</p>"));
     QVERIFY(doc->Checking());
@@ -1143,18 +1153,7 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QVERIFY2(refusal->text().startsWith(QStringLiteral("内容超出可显示的上限，未予显示：")), qPrintable(refusal->text()));
     QCOMPARE(body->toPlainText(), QString());
 
-    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::keyClicks(body, QStringLiteral("salt"));
-    QTest::keyClick(body, Qt::Key_Return);
-    QCOMPARE(body->toPlainText(), QString());
-    QVERIFY(!body->document()->isModified());
-
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    QTest::keyClick(title, Qt::Key_End);
-    CommitText(title, QStringLiteral("（修订）"));
-    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
-    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("低盐饮食（修订）"));
     QCOMPARE(stored("cContent"), refused);
 
