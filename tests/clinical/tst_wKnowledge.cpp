@@ -22,8 +22,6 @@
 #include "wTvxRichEdit.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <csignal>
 #include <QtEndian>
 #include <QClipboard>
@@ -327,7 +325,8 @@ bool tst_wKnowledge::bodyChecked(QWidget *editor) const
 {
     auto *body = editor ? in<TvxRichEdit>(editor, "mmoContent") : nullptr;
     auto *doc = body ? qobject_cast<TSafeTextDocument *>(body->document()) : nullptr;
-    return doc && QTest::qWaitFor([doc] { return !doc->Checking(); });
+    // A long body takes its helper seconds on a loaded machine.
+    return doc && QTest::qWaitFor([doc] { return !doc->Checking(); }, 60000);
 }
 
 int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
@@ -1074,7 +1073,7 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
 {
     QTemporaryDir helper;
     const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
-    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), {QStringLiteral("--slow-layout-helper"), helper.path()});
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(helper.path()));
     const QList<int> keys = addArticles(addCategory(QStringLiteral("慢速检查")), {QStringLiteral("慢速检查的甲文章"), QStringLiteral("慢速检查的乙文章")});
     const auto stored = [&](const char *column) {
         return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
@@ -1217,21 +1216,8 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
 
 int main(int argc, char *argv[])
 {
-    // A layout helper that works until the test tells it to answer: a slow check, without
-    // falling silent.
-    if (argc >= 3 && qstrcmp(argv[1], "--slow-layout-helper") == 0) {
-        QGuiApplication app(argc, argv);
-        const QDir dir(QString::fromLocal8Bit(argv[2]));
-        QFile pids(dir.filePath(QStringLiteral("pids")));
-        if (pids.open(QIODevice::Append))
-            pids.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
-        pids.close();
-        return TTextMeasure::RunWorker([&dir](int) {
-            const QDeadlineTimer most(60000);
-            while (!dir.exists(QStringLiteral("answer")) && !most.hasExpired()) {
-            }
-        });
-    }
+    if (const int helper = RunSlowLayoutHelper(argc, argv); helper >= 0)
+        return helper;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_wKnowledge test;
