@@ -1214,14 +1214,5 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QCOMPARE(TSafeTextDocument::Check(stored("cContent")), QString());
 }
 
-int main(int argc, char *argv[])
-{
-    if (const int helper = RunSlowLayoutHelper(argc, argv); helper >= 0)
-        return helper;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_wKnowledge test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wKnowledge)
 #include "tst_wKnowledge.moc"

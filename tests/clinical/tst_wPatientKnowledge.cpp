@@ -449,14 +449,5 @@ void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(shown->toPlainText(), QStringLiteral("限盐的原则 %1").arg(tag), 30000);
 }
 
-int main(int argc, char *argv[])
-{
-    if (const int helper = RunSlowLayoutHelper(argc, argv); helper >= 0)
-        return helper;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_wPatientKnowledge test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wPatientKnowledge)
 #include "tst_wPatientKnowledge.moc"

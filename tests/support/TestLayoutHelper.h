@@ -15,3 +15,17 @@ QString BuiltLayoutHelper();
 int RunSlowLayoutHelper(int argc, char *argv[]);
 //! The arguments that make the test binary the slow helper working in the folder.
 QStringList SlowLayoutHelperArguments(const QString &folder);
+
+//! The main of a widgets test whose binary is also the slow layout helper: QTEST_MAIN's, the
+//! helper's arguments answered first.
+#define KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(TestObject)                                               \
+    int main(int argc, char *argv[])                                                                   \
+    {                                                                                                  \
+        if (const int helper = RunSlowLayoutHelper(argc, argv); helper >= 0)                           \
+            return helper;                                                                             \
+        QApplication app(argc, argv);                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
+        TestObject test;                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                        \
+    }
