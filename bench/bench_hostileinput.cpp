@@ -54,11 +54,22 @@
 //                 page drawn, which each paint cost while the text was laid out at every paint
 //                 (goal: a later paint and a search each under a tenth of that). Every run starts
 //                 with no acceptance kept.
+//   opening       (--opening) an ordinary article of 100 KB and of 1 MB opened as the operator opens
+//                 one, from the call to the text painted: the first opening of a fresh process (the
+//                 helpers started ahead, as the warm-up starts them) and a later one of the same
+//                 article in the same process, another shown between; anchor: Qt's own QTextEdit given
+//                 the same markup in a fresh process, shown and painted the same way, the two taking
+//                 turns at going first. Goals, quiet: 2x the first time, 1.2x later. Then, with
+//                 eight spinning processes beside it, the check of the article at the text cap
+//                 (1.88 M characters), of eight camera photographs and of eight pictures of
+//                 1.9 MB: accepted or not, and the processor time of the check against its deadline
+//                 (goal: every one accepted, within half the deadline).
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
 //
 //   bench_hostileinput [--runs N] [--cases name,name]
+//   bench_hostileinput --opening [--runs N]
 //
 // Each measurement runs in a process of its own (the peak of a process only grows), the input and
 // its anchors alternated:
@@ -91,6 +102,9 @@
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <QWindow>
+#include <memory>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -812,6 +826,176 @@ QString measuredOne(const QString &name, int side)
     return out;
 }
 
+//! An ordinary article of about the characters given, its words told apart by a number, so that
+//! each article is new to the run.
+QString articleOfSize(int chars, int number)
+{
+    const int sections = std::max(1, chars / 250);
+    return ordinaryArticle(sections, 220).replace(QStringLiteral("饮食原则"), QStringLiteral("饮食原则%1").arg(number));
+}
+
+//! One opening run in this process: "key=value" pairs. Side 0 the program's editor (the check
+//! beside the window, then the text laid out and painted), 1 Qt's own QTextEdit.
+QString openingOne(int chars, int side)
+{
+    QWidget window;
+    window.resize(760, 560);
+    QTextEdit *edit = side == 0 ? new TvxRichEdit(&window) : new QTextEdit(&window);
+    edit->setGeometry(10, 10, 700, 500);
+    window.show();
+    if (!runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000))
+        qFatal("the window did not show");
+    QString out;
+    if (side == 0) {
+        // The helpers the warm-up starts, ready.
+        TTextMeasure::StartAhead();
+        TSafeTextDocument::StartCheckingAhead();
+        TSafeTextDocument warm;
+        bool ready = false;
+        warm.SetLater(QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid()), false, [&](bool) { ready = true; });
+        runUntil([&] { return ready; }, 60000);
+    }
+    auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
+    for (const QString &key : {QStringLiteral("firstMs"), QStringLiteral("laterMs")}) {
+        // The later opening shows the same article again, another one shown between.
+        if (key == QLatin1String("laterMs")) {
+            const QString between = articleOfSize(chars / 10, 2);
+            if (side == 0) {
+                TvxRichEdit::LoadContentLater(edit, between);
+                runUntil([&] { return !doc->Checking(); }, 120000);
+            } else {
+                edit->setHtml(between);
+            }
+            edit->viewport()->repaint();
+        }
+        const QString text = articleOfSize(chars, 1);
+        bool refused = false;
+        const double ms = timed([&] {
+            if (side == 0) {
+                TvxRichEdit::LoadContentLater(edit, text, [&](bool ok) { refused = !ok; });
+                if (!runUntil([&] { return !doc->Checking(); }, 120000))
+                    qFatal("the check did not answer");
+            } else {
+                edit->setHtml(text);
+            }
+            edit->viewport()->repaint();
+        });
+        if (refused)
+            qFatal("an ordinary article was refused: %s", qPrintable(doc->Problem()));
+        out += QStringLiteral("%1=%2 ").arg(key).arg(ms);
+    }
+    return out.trimmed();
+}
+
+//! The text of an under-load case: the article at the text cap, eight camera photographs as the
+//! editor stores them, eight pictures of 1.9 MB.
+QString loadedCase(const QString &name)
+{
+    if (name == QLatin1String("article-cap"))
+        return ordinaryArticle(8000, 200) + QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid());
+    QString html = QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid());
+    for (int i = 0; i < 8; ++i) {
+        QString source;
+        if (name == QLatin1String("camera-photos")) {
+            // A camera's 4000 x 3000 photograph of smooth light and some grain, as the editor
+            // scales and stores it.
+            QImage photo(4000, 3000, QImage::Format_RGB32);
+            QRandomGenerator random(quint32(i + 1));
+            for (int y = 0; y < photo.height(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x) {
+                    const int grain = int(random.bounded(24));
+                    line[x] = qRgb((x / 16 + grain) & 0xff, (y / 12 + grain) & 0xff, ((x + y) / 28 + i * 20 + grain) & 0xff);
+                }
+            }
+            source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(TvxRichEdit::PicturePng(photo).toBase64());
+        } else {
+            source = pictureOfData(1'900'000 - i);
+        }
+        html += QStringLiteral("<p><img src=\"%1\" width=\"640\"></p>").arg(source);
+    }
+    return html;
+}
+
+//! One check of an under-load case in this process, with the program's deadline.
+QString loadedOne(const QString &name)
+{
+    const QString text = loadedCase(name);
+    TTextMeasure::StartAhead();
+    TSafeTextDocument::Check(QStringLiteral("<p>ready %1</p>").arg(QCoreApplication::applicationPid()));
+    const double helper = helperCpuMs();
+    QString problem;
+    const double ms = timed([&] { problem = TSafeTextDocument::Check(text); });
+    if (!problem.isEmpty())
+        QTextStream(stderr) << name << " refused: " << problem << Qt::endl;
+    return QStringLiteral("ms=%1 cpuMs=%2 accepted=%3").arg(ms).arg(helperCpuMs() - helper).arg(problem.isEmpty() ? 1 : 0);
+}
+
+//! Runs a case in a process of its own, with no acceptance kept; its "key=value" pairs.
+QStringList runOne(const QStringList &arguments)
+{
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVS_HOME"), home.path());
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+}
+
+int openingBench(int runs)
+{
+    QTextStream out(stdout);
+    out << "load average at the start " << loadAverage() << "; " << runs << " runs of each side, alternated, each in a process" << Qt::endl;
+    std::map<QString, TStats> stats;
+    for (int run = 0; run < runs; ++run) {
+        for (const int chars : {100'000, 1'000'000}) {
+            for (int k = 0; k < 2; ++k) {
+                const int side = (run + k) % 2;
+                for (const QString &pair : runOne({QStringLiteral("--opening-one"), QString::number(chars), QString::number(side)}))
+                    stats[QStringLiteral("%1 %2 %3").arg(chars / 1000).arg(side ? QStringLiteral("qt") : QStringLiteral("program"), pair.section(QLatin1Char('='), 0, 0))]
+                        .add(pair.section(QLatin1Char('='), 1).toDouble());
+            }
+        }
+    }
+    out << "min / median / max, ms from the call to the text painted; load average at the end " << loadAverage() << Qt::endl;
+    for (const int kb : {100, 1000}) {
+        for (const QString &when : {QStringLiteral("firstMs"), QStringLiteral("laterMs")}) {
+            TStats &program = stats[QStringLiteral("%1 program %2").arg(kb).arg(when)];
+            TStats &qt = stats[QStringLiteral("%1 qt %2").arg(kb).arg(when)];
+            out << kb << " KB article, " << (when == QLatin1String("firstMs") ? "first opening: " : "later opening: ") << program.text()
+                << "; anchor, Qt's QTextEdit: " << qt.text() << "; medians " << QString::number(program.median() / qt.median(), 'f', 2)
+                << "x (goal " << (when == QLatin1String("firstMs") ? "2x" : "1.2x") << ", quiet)" << Qt::endl;
+        }
+    }
+    // Every core busy: eight spinning processes beside the checks.
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    for (int i = 0; i < 8; ++i) {
+        spinners.push_back(std::make_unique<QProcess>());
+        spinners.back()->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin")});
+    }
+    QThread::msleep(2000);
+    out << "with eight spinning processes beside it, load average " << loadAverage() << "; deadline " << TTextMeasure::kDeadlineMs << " ms of the helper's processor time" << Qt::endl;
+    for (const QString &name : {QStringLiteral("article-cap"), QStringLiteral("camera-photos"), QStringLiteral("pictures-1.9mb")}) {
+        std::map<QString, TStats> s;
+        for (int run = 0; run < runs; ++run)
+            for (const QString &pair : runOne({QStringLiteral("--loaded-one"), name}))
+                s[pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+        const QList<double> accepted = s[QStringLiteral("accepted")].ms;
+        out << name << ": accepted " << std::accumulate(accepted.begin(), accepted.end(), 0.0) << " of " << accepted.size()
+            << " (goal all); wall " << s[QStringLiteral("ms")].text() << "; helper's processor time " << s[QStringLiteral("cpuMs")].text()
+            << " (goal at most half the deadline)" << Qt::endl;
+    }
+    for (auto &spinner : spinners)
+        spinner->kill();
+    for (auto &spinner : spinners)
+        spinner->waitForFinished();
+    out << "load average at the end " << loadAverage() << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -821,6 +1005,21 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--one"))
         return measureOne(args.value(2), args.value(3).toInt(), args.value(4));
+    if (args.value(1) == QLatin1String("--spin")) {
+        volatile quint64 spins = 0;
+        for (;;)
+            spins = spins + 1;
+    }
+    if (args.value(1) == QLatin1String("--opening-one")) {
+        QTextStream(stdout) << openingOne(args.value(2).toInt(), args.value(3).toInt()) << Qt::endl;
+        return 0;
+    }
+    if (args.value(1) == QLatin1String("--loaded-one")) {
+        QTextStream(stdout) << loadedOne(args.value(2)) << Qt::endl;
+        return 0;
+    }
+    if (args.contains(QLatin1String("--opening")))
+        return openingBench(std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt()));
     if (args.value(1) == QLatin1String("--measured-one")) {
         QTextStream(stdout) << measuredOne(args.value(2), args.value(3).toInt()) << Qt::endl;
         return 0;

@@ -217,8 +217,11 @@ void TKnowledge::saveWith(F &&writes)
     // A body the article could not be shown with is not stored: the editor checks each paste,
     // but pastes and typing together can grow a body past a cap, which every later opening
     // would then refuse.
-    if (const QString problem = m_contentKept ? QString() : TSafeTextDocument::Check(cContent()); !problem.isEmpty())
+    if (const QString problem = m_contentKept ? QString() : TSafeTextDocument::Check(cContent()); !problem.isEmpty()) {
+        if (TTextMeasure::IsHelperFailure(problem))
+            throw EAppError(QStringLiteral("无法检查营养知识内容能否安全显示，未保存：%1，请联系系统管理员。").arg(problem));
         throw EAppError(QStringLiteral("营养知识内容超出可显示的上限，未保存：%1。").arg(problem));
+    }
     // A retry after a rollback must insert again: the key a rolled-back insert gave names no row.
     const TState before = SaveState();
     try {

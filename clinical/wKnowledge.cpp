@@ -417,12 +417,28 @@ void TfmKnowledge::InitForm()
 
 void TfmKnowledge::FillControls()
 {
-    showBodyLoad(TvxRichEdit::LoadContent(ui->mmoContent, m_knowledge->cContent()));
+    // The body is checked beside the window. Until the check answers it is withheld as a refused
+    // body is (saves keep the stored one, typing goes nowhere), and the view says it is being
+    // checked; another article abandons the check.
+    showBodyChecking();
+    TvxRichEdit::LoadContentLater(ui->mmoContent, m_knowledge->cContent(), [this](bool shown) {
+        showBodyLoad(shown);
+        richEditChange();
+    });
     fillAttachmentArea();
     ui->edtCreator->setText(StampText(m_knowledge->cCreator(), m_knowledge->cCreatDatetime()));
     ui->edtOperator->setText(StampText(m_knowledge->cOperator(), m_knowledge->cOperatorDatetime()));
     ui->edtTitle->setText(m_knowledge->cTitle());
     richEditChange();
+}
+
+void TfmKnowledge::showBodyChecking()
+{
+    m_knowledge->SetContentKept(true);
+    ui->lblBodyRefused->clear();
+    ui->lblBodyRefused->setVisible(false);
+    ui->mmoContent->document()->setModified(false);
+    ApplyRights();
 }
 
 void TfmKnowledge::showBodyLoad(bool shown)

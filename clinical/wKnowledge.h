@@ -139,6 +139,8 @@ private:
     //! The discard question; true when the operation may go on.
     bool discardCheck();
     void fillAttachmentArea();
+    //! Withholds the body while it is being checked, as a refused body is withheld.
+    void showBodyChecking();
     //! Shows the body as loaded, or, when the editor refused to show it (shown false), says so
     //! beside the empty body, which then takes no edit and is kept as stored by every save until
     //! a file replaces it.

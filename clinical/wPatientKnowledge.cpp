@@ -54,7 +54,8 @@ void TfmPatientKnowledge::SetPatientKnowledge(TPatientKnowledge *handOut)
 void TfmPatientKnowledge::FillControls()
 {
     if (!m_handOut) {
-        ui->redtContent->clear();
+        // Through the safe document, so that an article still being checked is abandoned.
+        TvxRichEdit::LoadContent(ui->redtContent, QString());
         ui->edtTitle->clear();
         ui->edtCreator->clear();
         ui->edtOperator->clear();
@@ -63,7 +64,8 @@ void TfmPatientKnowledge::FillControls()
         return;
     }
     const QString content = m_handOut->Content();
-    TvxRichEdit::LoadContent(ui->redtContent, content);
+    // Checked beside the window: the view says so meanwhile, and another article abandons it.
+    TvxRichEdit::LoadContentLater(ui->redtContent, content);
     ShowAttachmentArea(ui->lblFile, ui->imgFile, m_handOut->HasFile() ? m_handOut->GetFile()->cFileName() : QString(),
                        QStringLiteral("无文件"), false);
     ui->edtCreator->setText(StampText(m_handOut->Creator(), m_handOut->cCreatDatetime()));

@@ -63,7 +63,8 @@ void TfmSelectKnowledge::FillControls()
     if (!m_knowledge)
         return;
     const QString content = m_knowledge->cContent();
-    TvxRichEdit::LoadContent(ui->redtContent, content);
+    // Checked beside the window: the view says so meanwhile, and another article abandons it.
+    TvxRichEdit::LoadContentLater(ui->redtContent, content);
     ui->edtTitle->setText(m_knowledge->cTitle());
     ShowAttachmentArea(ui->lblFile, ui->imgFile, m_knowledge->HasFile() ? m_knowledge->GetFile()->cFileName() : QString(),
                        QStringLiteral("无文件"), false);

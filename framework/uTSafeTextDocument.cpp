@@ -23,7 +23,9 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
 
@@ -1532,6 +1534,56 @@ private:
     }
 };
 
+//! The texts refused by their layout in this run (a bound, the deadline or the data limit), with
+//! the problem, by the digest TAccepted keys them with and the limits the helper had: a text is
+//! measured at most once a run at each layout, not again at every showing, paint or search of it. Not kept beyond the run: a
+//! refusal by time may not hold on a machine less loaded, nor for a later helper. A failure of
+//! the helper is no verdict on the text and is not kept.
+class TRefused
+{
+public:
+    //! Refusals kept, the oldest dropped past it.
+    static constexpr qsizetype kMaxKept = 1000;
+
+    static std::optional<QString> Find(const QByteArray &key)
+    {
+        const QMutexLocker lock(&mutex());
+        const auto found = kept().problems.constFind(key + TTextMeasure::Limits());
+        if (found == kept().problems.cend())
+            return std::nullopt;
+        return *found;
+    }
+    static void Insert(const QByteArray &key, const QString &problem)
+    {
+        const QMutexLocker lock(&mutex());
+        TKept &k = kept();
+        const QByteArray limited = key + TTextMeasure::Limits();
+        if (k.problems.contains(limited))
+            return;
+        k.problems.insert(limited, problem);
+        k.order.append(limited);
+        while (k.order.size() > kMaxKept)
+            k.problems.remove(k.order.takeFirst());
+    }
+
+private:
+    struct TKept
+    {
+        QHash<QByteArray, QString> problems;
+        QList<QByteArray> order; //!< oldest first
+    };
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static TKept &kept()
+    {
+        static TKept k;
+        return k;
+    }
+};
+
 //! The layout of the narrowest view of an article on the program's screen, in the program's
 //! default font or the document's.
 TTextLayout screenLayout(const QFont *font, double margin)
@@ -1556,6 +1608,8 @@ QString measured(const QString &text, bool plain, const QList<TTextLayout> &layo
     const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels);
     if (m.problem.isEmpty())
         TAccepted::Insert(key);
+    else if (!m.helperFailed)
+        TRefused::Insert(key, m.problem);
     return m.problem;
 }
 //! Calls found(start, length, decoded bytes) for each data: URL the text carries as an
@@ -1641,18 +1695,32 @@ QString plainProblem(const QString &text)
     return QString();
 }
 
+//! The verdict on the text when it needs no measuring: nothing to lay out, accepted before, or
+//! refused by its layout in this run.
+std::optional<QString> knownVerdict(const QString &text, bool plain, const QList<TTextLayout> &layouts, QByteArray *keyOut = nullptr)
+{
+    // Nothing to lay out (a new article): no helper is needed, nor waited for.
+    if (text.isEmpty())
+        return QString();
+    const QByteArray key = TAccepted::Key(text, plain, layouts, TSafeTextDocument::PictureBudget());
+    if (keyOut)
+        *keyOut = key;
+    if (TAccepted::Contains(key))
+        return QString();
+    return TRefused::Find(key);
+}
+
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
 //! caps are read from the text, then it is laid out for real at each layout.
 QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
 {
-    // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    const TPictureLoad budget = TSafeTextDocument::PictureBudget();
-    const QByteArray key = TAccepted::Key(text, plain, layouts, budget);
-    if (TAccepted::Contains(key))
-        return QString();
+    QByteArray key;
+    if (const std::optional<QString> known = knownVerdict(text, plain, layouts, &key))
+        return *known;
     if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
         return problem;
-    return measured(text, plain, layouts, budget.pixels, key);
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    return measured(text, plain, layouts, TSafeTextDocument::PictureBudget().pixels, key);
 }
 } // namespace
 
@@ -1702,6 +1770,10 @@ void TSafeTextDocument::SetPictureBudget(const TPictureLoad &budget)
 
 QString TSafeTextDocument::RefusalText(const QString &problem)
 {
+    // A helper that is missing or broken says nothing of the text: the operator is sent to the
+    // one who can mend the install.
+    if (TTextMeasure::IsHelperFailure(problem))
+        return QStringLiteral("无法检查内容能否安全显示，未予显示：%1，请联系系统管理员。").arg(problem);
     return QStringLiteral("内容超出可显示的上限，未予显示：%1。").arg(problem);
 }
 
@@ -1724,11 +1796,90 @@ bool TSafeTextDocument::SetSafeHtml(const QString &html)
 
 bool TSafeTextDocument::load(const QString &text, bool plain)
 {
+    abandonCheck();
+    return show(text, plain, checked(text, plain, shownAt()));
+}
+
+namespace {
+//! The thread the checks of SetLater run on, one after another, each with the helper and the
+//! spare kept by that thread.
+QThreadPool &checkingThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        // Its helpers end with the application, on their own thread.
+        qAddPostRoutine([] {
+            checkingThread().start([] { TTextMeasure::StopWorker(); });
+            checkingThread().waitForDone(5000);
+        });
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+void TSafeTextDocument::StartCheckingAhead()
+{
+    checkingThread().start([] { TTextMeasure::StartAhead(true); });
+}
+
+TSafeTextDocument::~TSafeTextDocument()
+{
+    abandonCheck();
+}
+
+void TSafeTextDocument::abandonCheck()
+{
+    if (m_pending)
+        std::exchange(m_pending, nullptr)->store(true);
+}
+
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown)
+{
+    abandonCheck();
+    clear();
+    m_picturePixels = 0;
+    m_decoded.clear();
+    m_problem.clear();
+    const QList<TTextLayout> layouts = shownAt();
+    // A text with a verdict of this run or an earlier one is shown at once.
+    if (const std::optional<QString> known = knownVerdict(text, plain, layouts)) {
+        const bool ok = show(text, plain, *known);
+        if (shown)
+            shown(ok);
+        return;
+    }
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    m_pending = abandoned;
+    QPointer<TSafeTextDocument> self(this);
+    checkingThread().start([=] {
+        if (abandoned->load())
+            return;
+        QString problem;
+        {
+            const TAbandonableChecks abandonable(*abandoned);
+            problem = checked(text, plain, layouts);
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+            if (abandoned->load() || !self)
+                return;
+            self->m_pending.reset();
+            const bool ok = self->show(text, plain, problem);
+            if (shown)
+                shown(ok);
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool TSafeTextDocument::show(const QString &text, bool plain, const QString &problem)
+{
     // The pictures of the text shown before go with it.
     clear();
     m_picturePixels = 0;
     m_decoded.clear();
-    m_problem = checked(text, plain, shownAt());
+    m_problem = problem;
     if (!m_problem.isEmpty()) {
         qCWarning(lcRichText).noquote() << "rich text refused:" << m_problem;
         setPlainText(RefusalText(m_problem));

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
 
 //! A tool tip that shows the text as it stands: Qt reads a tip that looks like markup as rich
@@ -112,14 +114,18 @@ public:
     static constexpr qint64 kMaxUnwrappedChars = 10'000;
 
     explicit TSafeTextDocument(QObject *parent = nullptr);
+    ~TSafeTextDocument() override;
 
     //! Which cap the rich text passes ("标记嵌套超过64层"); empty when it can be laid out. The
     //! caps that protect Qt's parser are read from the markup; the rest (the laid height, the
     //! pictures' pixels, and the time and memory the layout takes) from Qt's parser and layout
     //! run for real in a helper process, at the narrowest view on the screen. A text accepted
-    //! once is accepted at once after.
+    //! once is accepted at once after; one refused by its layout is refused at once for the rest
+    //! of the run. A helper that fails refuses the text too, with its own problem
+    //! (TTextMeasure::IsHelperFailure), and the next check measures it again.
     static QString Check(const QString &html);
-    //! The sentence that stands for a refused text, in the document and in messages.
+    //! The sentence that stands for a refused text, in the document and in messages: the caps
+    //! passed, or the helper's failure that left the text unchecked.
     static QString RefusalText(const QString &problem);
     //! Rich text as Qt's parser keeps it, written back as HTML: its formatting, nothing active
     //! (scripts, event attributes). Parsed without a layout, within the caps read from the
@@ -137,6 +143,16 @@ public:
     bool SetContent(const QString &content);
     //! Plain text, within the text cap and the laid height, as SetSafeHtml.
     bool SetSafePlainText(const QString &content);
+    //! Checks the text (plain or rich) beside the program's thread, as this document would show
+    //! it, and sets it as SetSafeHtml does once the check has answered; the document holds
+    //! nothing meanwhile (Checking()). shown is called with SetSafeHtml's answer then, at once
+    //! when the answer is known already. Another text set or checked, or the document's end,
+    //! abandons the check (its helper ended), and shown is not called.
+    void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown);
+    //! Whether a text is being checked for SetLater.
+    bool Checking() const { return bool(m_pending); }
+    //! Starts the helper the checks of SetLater run with, and its spare, without waiting for them.
+    static void StartCheckingAhead();
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
     //! Whether pictures wider than the text width are shrunk to it, keeping their proportions,
@@ -158,6 +174,10 @@ private:
                                         qint64 maxPicturePixels);
 
     bool load(const QString &text, bool plain);
+    //! Sets the text checked already, with the problem the check found.
+    bool show(const QString &text, bool plain, const QString &problem);
+    //! Abandons the check of SetLater, when one is under way.
+    void abandonCheck();
     //! The layouts the text is measured at before this document shows it.
     QList<TTextLayout> shownAt() const;
     //! The text as Qt parses it, with the layout bounded as boundLayout says.
@@ -185,6 +205,8 @@ private:
     //! Short names Qt is given for the pictures of a text laid out to be measured, with the
     //! sources they stand for.
     QHash<QString, QString> m_aliases;
+    //! The check under way for SetLater: its flag of abandonment, shared with the thread it runs on.
+    std::shared_ptr<std::atomic<bool>> m_pending;
 };
 
 //! What pictures take of a text's picture budgets: their data as stored and their pixels.

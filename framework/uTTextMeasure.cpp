@@ -40,6 +40,9 @@ struct TSettings
     int silenceMs = TTextMeasure::kSilenceMs;
     //! Identity(), made when first asked for.
     QByteArray identity;
+    //! Counts the changes of the helper or its data limit: a helper of an earlier one, on any
+    //! thread, is replaced at its next check.
+    std::atomic<int> generation = 0;
 };
 
 TSettings &settings()
@@ -54,8 +57,42 @@ struct TWorker
     std::unique_ptr<QProcess> process;
     QByteArray buffer;
     pid_t owner = 0;
+    //! The settings' generation it was started under.
+    int generation = 0;
+    //! It has said it is ready.
+    bool ready = false;
+    //! It replaces one that fell silent: until it says it is ready, checks fail at once.
+    bool replacing = false;
+    //! Its processor time when last seen to grow, and the wall time since.
+    double lastCpu = 0;
+    QElapsedTimer quietFor;
 
     ~TWorker() { stop(); }
+
+    //! A process forked from the program does not share its helpers: a helper is the program's
+    //! child, and answers on its pipes.
+    TWorker &forgetIfForked()
+    {
+        if (process && owner != getpid()) {
+            (void)process.release();
+            buffer.clear();
+            ready = false;
+            replacing = false;
+        }
+        return *this;
+    }
+
+    void swap(TWorker &other)
+    {
+        std::swap(process, other.process);
+        std::swap(buffer, other.buffer);
+        std::swap(owner, other.owner);
+        std::swap(generation, other.generation);
+        std::swap(ready, other.ready);
+        std::swap(replacing, other.replacing);
+        std::swap(lastCpu, other.lastCpu);
+        std::swap(quietFor, other.quietFor);
+    }
 
     void stop()
     {
@@ -65,19 +102,24 @@ struct TWorker
         process->waitForFinished(2000);
         process.reset();
         buffer.clear();
+        ready = false;
     }
 };
+
+//! The flag that abandons the checks of this thread, while a TAbandonableChecks lives.
+thread_local const std::atomic<bool> *t_abandoned = nullptr;
+
+//! The helper that takes the place of one ended by an abandoned check, on threads that keep one.
+TWorker &spare()
+{
+    thread_local TWorker s;
+    return s.forgetIfForked();
+}
 
 TWorker &worker()
 {
     thread_local TWorker w;
-    // A process forked from the program does not share its helper: the helper is the program's
-    // child, and answers on its pipes.
-    if (w.process && w.owner != getpid()) {
-        (void)w.process.release();
-        w.buffer.clear();
-    }
-    return w;
+    return w.forgetIfForked();
 }
 
 //! The processor time, user and system, a process has used so far; negative when it is gone.
@@ -103,11 +145,16 @@ QByteArray frame(const QByteArray &payload)
 }
 
 //! A whole frame from the front of the buffer, taken off it; nothing while it is incomplete.
-std::optional<QByteArray> takeFrame(QByteArray &buffer)
+//! garbage is set when the frame announces more than an answer can be.
+std::optional<QByteArray> takeFrame(QByteArray &buffer, bool &garbage)
 {
     if (buffer.size() < 4)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > TTextMeasure::kMaxAnswerBytes) {
+        garbage = true;
+        return std::nullopt;
+    }
     if (quint64(buffer.size()) < 4 + quint64(length))
         return std::nullopt;
     QByteArray payload = buffer.mid(4, length);
@@ -120,49 +167,78 @@ QString seconds(int ms)
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-enum class TWait { Answered, Time, Ended, Silent };
+enum class TWait { Answered, Time, Ended, Silent, Garbage, Abandoned };
 
-//! Waits for the helper's next frame while it keeps within the processor time, counted from
-//! the call, and does not fall silent.
-TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+//! Reads what the helper wrote, without waiting longer than waitMs for it, and notes whether it
+//! used processor time since last seen.
+void poll(TWorker &w, int waitMs)
 {
-    const qint64 pid = w.process->processId();
-    const double base = cpuMs(pid);
-    double last = base;
-    QElapsedTimer silence;
-    silence.start();
-    for (;;) {
-        if (auto answer = takeFrame(w.buffer)) {
-            payload = *answer;
-            return TWait::Answered;
-        }
-        if (w.process->state() != QProcess::Running)
-            return TWait::Ended;
-        w.process->waitForReadyRead(20);
-        w.buffer += w.process->readAllStandardOutput();
-        const double used = cpuMs(pid);
-        if (used < 0) {
-            w.process->waitForFinished(1000);
-            w.buffer += w.process->readAllStandardOutput();
-            continue;
-        }
-        if (used - base > cpuLimitMs)
-            return TWait::Time;
-        if (used > last) {
-            last = used;
-            silence.restart();
-        } else if (silence.elapsed() > settings().silenceMs) {
-            return TWait::Silent;
-        }
+    if (waitMs > 0)
+        w.process->waitForReadyRead(waitMs);
+    else
+        w.process->waitForReadyRead(0);
+    w.buffer += w.process->readAllStandardOutput();
+    const double used = cpuMs(w.process->processId());
+    if (used > w.lastCpu) {
+        w.lastCpu = used;
+        w.quietFor.restart();
     }
 }
 
-//! Why the helper's end refuses the text.
-QString endedProblem(QProcess &process)
+//! What the helper has come to without waiting: an answer, its end, garbage or silence past the
+//! bound; nothing while it is at work or idle within the bound.
+std::optional<TWait> state(TWorker &w, QByteArray &payload)
+{
+    bool garbage = false;
+    if (auto answer = takeFrame(w.buffer, garbage)) {
+        payload = *answer;
+        return TWait::Answered;
+    }
+    if (garbage)
+        return TWait::Garbage;
+    if (w.process->state() != QProcess::Running) {
+        w.buffer += w.process->readAllStandardOutput();
+        if (auto answer = takeFrame(w.buffer, garbage)) {
+            payload = *answer;
+            return TWait::Answered;
+        }
+        return garbage ? TWait::Garbage : TWait::Ended;
+    }
+    if (w.quietFor.elapsed() > settings().silenceMs)
+        return TWait::Silent;
+    return std::nullopt;
+}
+
+//! Waits for the helper's next frame while it keeps within the processor time, counted from
+//! the call, and does not fall silent: silence is wall time in which it uses no processor time,
+//! however long a loaded machine makes the whole wait.
+TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+{
+    const double base = cpuMs(w.process->processId());
+    for (;;) {
+        if (const auto reached = state(w, payload))
+            return *reached;
+        if (t_abandoned && t_abandoned->load())
+            return TWait::Abandoned;
+        poll(w, 20);
+        if (w.lastCpu - base > cpuLimitMs)
+            return TWait::Time;
+    }
+}
+
+//! How every failure of the helper begins, and no refusal of a text.
+const QString kHelperWord = QStringLiteral("排版程序");
+
+//! The helper's failure, named with its program: an install without it, or with a broken one,
+//! is the administrator's to mend, not the text's fault.
+QString helperProblem(const QString &what);
+
+//! Why the helper's end fails the check: its data limit (the text's), else the helper's own.
+TTextMeasurement endedMeasurement(QProcess &process)
 {
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kExitMemory)
-        return QStringLiteral("排版所需内存超过%1MB").arg(settings().maxDataBytes / (1024 * 1024));
-    return QStringLiteral("排版程序异常结束");
+        return {QStringLiteral("排版所需内存超过%1MB").arg(settings().maxDataBytes / (1024 * 1024)), {}};
+    return {helperProblem(QStringLiteral("异常结束")), {}, true};
 }
 
 //! The helper program: the one set, else the one beside the executable, else the install's.
@@ -179,16 +255,24 @@ QString workerProgram()
     return program;
 }
 
+QString helperProblem(const QString &what)
+{
+    return kHelperWord + QFileInfo(workerProgram()).fileName() + what;
+}
+
+//! Starts a helper, without waiting for it to say it is ready; a problem when it cannot be.
 QString start(TWorker &w)
 {
     const TSettings &s = settings();
     const QString program = workerProgram();
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcTextMeasure) << "layout helper not found";
-        return QStringLiteral("排版程序无法启动");
+        return helperProblem(QStringLiteral("未找到或不可执行"));
     }
     w.process = std::make_unique<QProcess>();
     w.owner = getpid();
+    w.generation = settings().generation.load();
+    w.ready = false;
     w.process->setProgram(program);
     w.process->setArguments(s.arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -216,15 +300,84 @@ QString start(TWorker &w)
     if (!w.process->waitForStarted(10000)) {
         qCWarning(lcTextMeasure) << "layout helper did not start:" << w.process->errorString();
         w.stop();
-        return QStringLiteral("排版程序无法启动");
+        return helperProblem(QStringLiteral("无法启动"));
     }
-    QByteArray ready;
-    const TWait waited = waitForFrame(w, kStartCpuMs, ready);
-    if (waited == TWait::Answered)
-        return QString();
-    const QString problem = waited == TWait::Ended ? endedProblem(*w.process) : QStringLiteral("排版程序无法启动");
+    w.lastCpu = 0;
+    w.quietFor.start();
+    return QString();
+}
+
+//! Ends a helper that fell silent and starts its successor beside the program: the checks until
+//! it says it is ready fail at once, not each after the silence again.
+TTextMeasurement silent(TWorker &w)
+{
+    qCWarning(lcTextMeasure) << "layout helper silent; ended";
     w.stop();
-    return problem;
+    w.replacing = start(w).isEmpty();
+    return {helperProblem(QStringLiteral("未应答")), {}, true};
+}
+
+//! Ends the helper of a check nobody waits for any more; the spare, started ahead, takes its
+//! place, and a new spare is started.
+TTextMeasurement abandoned(TWorker &w)
+{
+    w.stop();
+    TWorker &s = spare();
+    if (s.process) {
+        w.swap(s);
+        start(s);
+    }
+    return {helperProblem(QStringLiteral("检查已取消")), {}, true};
+}
+
+//! The helper of this thread, ready for a request; a failure when it is not.
+std::optional<TTextMeasurement> readyWorker(TWorker &w)
+{
+    // A helper near its life's backstop is replaced before it meets it inside a check, and one
+    // of another program or limit at once.
+    if (w.process && (cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2 || w.generation != settings().generation.load()))
+        w.stop();
+    if (spare().process && spare().generation != settings().generation.load())
+        spare().stop();
+    if (!w.process) {
+        w.replacing = false;
+        if (const QString problem = start(w); !problem.isEmpty())
+            return TTextMeasurement{problem, {}, true};
+    }
+    if (w.ready)
+        return std::nullopt;
+    QByteArray ready;
+    std::optional<TWait> reached;
+    if (w.replacing) {
+        poll(w, 0);
+        reached = state(w, ready);
+        if (!reached)
+            return TTextMeasurement{helperProblem(QStringLiteral("未应答")), {}, true};
+    } else {
+        reached = waitForFrame(w, kStartCpuMs, ready);
+    }
+    switch (*reached) {
+    case TWait::Answered:
+        w.ready = true;
+        w.replacing = false;
+        return std::nullopt;
+    case TWait::Silent:
+        return silent(w);
+    case TWait::Ended: {
+        TTextMeasurement failed = endedMeasurement(*w.process);
+        failed.helperFailed = true;
+        w.stop();
+        return failed;
+    }
+    case TWait::Abandoned:
+        // Nothing of the text was asked yet: the helper starting is kept for the next check.
+        return TTextMeasurement{helperProblem(QStringLiteral("检查已取消")), {}, true};
+    case TWait::Time:
+    case TWait::Garbage:
+        break;
+    }
+    w.stop();
+    return TTextMeasurement{helperProblem(QStringLiteral("无法启动")), {}, true};
 }
 
 QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
@@ -292,14 +445,11 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
                                        qint64 maxPicturePixels)
 {
     TWorker &w = worker();
-    // A helper near its life's backstop is replaced before it meets it inside a check.
-    if (w.process && cpuMs(w.process->processId()) > kLifeCpuSeconds * 1000 / 2)
-        w.stop();
-    if (!w.process) {
-        if (const QString problem = start(w); !problem.isEmpty())
-            return {problem, {}};
-    }
+    if (auto failed = readyWorker(w))
+        return *failed;
     w.process->write(request(text, plain, layouts, maxPicturePixels));
+    w.lastCpu = cpuMs(w.process->processId());
+    w.quietFor.restart();
     QByteArray payload;
     const int deadline = settings().deadlineMs;
     switch (waitForFrame(w, deadline, payload)) {
@@ -310,15 +460,19 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
         w.stop();
         return {QStringLiteral("排版超过%1秒处理器时间").arg(seconds(deadline)), {}};
     case TWait::Silent:
-        qCWarning(lcTextMeasure) << "layout helper silent; ended";
-        w.stop();
-        return {QStringLiteral("排版程序%1秒未应答").arg(seconds(settings().silenceMs)), {}};
+        return silent(w);
     case TWait::Ended: {
-        const QString problem = endedProblem(*w.process);
+        const TTextMeasurement ended = endedMeasurement(*w.process);
         qCWarning(lcTextMeasure) << "layout helper ended:" << w.process->exitStatus() << w.process->exitCode();
         w.stop();
-        return {problem, {}};
+        return ended;
     }
+    case TWait::Abandoned:
+        return abandoned(w);
+    case TWait::Garbage:
+        qCWarning(lcTextMeasure) << "layout helper answered garbage; ended";
+        w.stop();
+        return {helperProblem(QStringLiteral("应答无效")), {}, true};
     }
     TTextMeasurement answer;
     QDataStream s(payload);
@@ -326,14 +480,50 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
     s >> answer.problem >> answer.heights;
     if (s.status() != QDataStream::Ok || (answer.problem.isEmpty() && answer.heights.size() != layouts.size())) {
         w.stop();
-        return {QStringLiteral("排版程序异常结束"), {}};
+        return {helperProblem(QStringLiteral("应答无效")), {}, true};
     }
     return answer;
+}
+
+void TTextMeasure::StartAhead(bool withSpare)
+{
+    TWorker &w = worker();
+    if (!w.process) {
+        w.replacing = false;
+        start(w);
+    }
+    if (withSpare && !spare().process)
+        start(spare());
+}
+
+TAbandonableChecks::TAbandonableChecks(const std::atomic<bool> &abandoned) : m_previous(t_abandoned)
+{
+    t_abandoned = &abandoned;
+}
+
+TAbandonableChecks::~TAbandonableChecks()
+{
+    t_abandoned = m_previous;
+}
+
+QByteArray TTextMeasure::Limits()
+{
+    QByteArray limits;
+    QDataStream out(&limits, QIODevice::WriteOnly);
+    out << qint32(settings().deadlineMs) << settings().maxDataBytes;
+    return limits;
+}
+
+bool TTextMeasure::IsHelperFailure(const QString &problem)
+{
+    return problem.startsWith(kHelperWord);
 }
 
 void TTextMeasure::SetWorker(const QString &program, const QStringList &arguments)
 {
     worker().stop();
+    spare().stop();
+    ++settings().generation;
     settings().program = program;
     settings().arguments = arguments;
     settings().identity.clear();
@@ -359,8 +549,11 @@ void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
 {
     TSettings &s = settings();
     // The data limit is the helper's own, set when it starts; the others are read here.
-    if (maxDataBytes >= 0 && maxDataBytes != s.maxDataBytes)
+    if (maxDataBytes >= 0 && maxDataBytes != s.maxDataBytes) {
         worker().stop();
+        spare().stop();
+        ++s.generation;
+    }
     if (deadlineMs >= 0)
         s.deadlineMs = deadlineMs;
     if (maxDataBytes >= 0)
@@ -372,6 +565,8 @@ void TTextMeasure::SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs)
 void TTextMeasure::StopWorker()
 {
     worker().stop();
+    spare().stop();
+    ++settings().generation;
 }
 
 qint64 TTextMeasure::WorkerPid()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 //! One layout a text is measured at: a width on a device of a resolution, with the default font
@@ -31,27 +32,38 @@ struct TTextMeasurement
 {
     QString problem;
     QList<double> heights;
+    //! The problem is the helper's, not the text's (it could not be started, fell silent, ended
+    //! or answered garbage): the text is neither accepted nor refused by it.
+    bool helperFailed = false;
 };
 
 //! Lays texts out with Qt's own parser and layout in a helper process kept running between
 //! checks, so that a text whose layout would take minutes or gigabytes is stopped, not waited
 //! for: Qt's layout cannot be interrupted inside the program, and a thread cannot be stopped.
 //! The helper runs under a data limit; each check has a deadline in the helper's processor time
-//! (so that a loaded machine refuses nothing more than an idle one); past either, or when the
-//! helper ends or stops answering, it is ended and the text refused with the bound named, and
-//! the next check starts a new one.
+//! (so that a loaded machine refuses nothing more than an idle one); past either it is ended and
+//! the text refused with the bound named, and the next check starts a new one. A helper that
+//! cannot be started, ends, answers garbage or falls silent is the install's failure, not the
+//! text's: the check fails naming the helper (helperFailed). One that fell silent is replaced
+//! beside the program, and the checks until its successor says it is ready fail at once.
 class TTextMeasure
 {
 public:
     //! Processor time of one check, start-up apart: an ordinary article of 1.9 MB is laid out
-    //! at the narrowest view in about 1.4 s, and a text refused by time takes less than 3 s of
-    //! the program's and the helper's time together.
-    static constexpr int kDeadlineMs = 2200;
+    //! at the narrowest view in about 1.4 s quiet, and in about twice that with every core of the
+    //! machine busy; the deadline keeps twice that again, so that no ordinary article is refused
+    //! on a loaded machine. A text refused by time is refused at once for the rest of the run.
+    static constexpr int kDeadlineMs = 8000;
     //! The helper's data (heap and private writable mappings; the font files it maps are not
     //! counted, so that it lays out in the fonts the program shows).
     static constexpr qint64 kMaxDataBytes = 2048LL * 1024 * 1024;
-    //! Wall-clock time a helper that uses no processor time is waited for (it is stuck).
-    static constexpr int kSilenceMs = 20000;
+    //! Wall-clock time a helper that uses no processor time is waited for, before it says it is
+    //! ready or during a check (it is stuck): a helper at work uses some at every turn of the
+    //! scheduler, however loaded the machine.
+    static constexpr int kSilenceMs = 3000;
+    //! The longest answer a helper can give (a refusal's sentence and a height a layout): an
+    //! announced length past it is garbage, not something to make room for.
+    static constexpr quint32 kMaxAnswerBytes = 8 * 1024;
     //! The helper program's name, looked for beside the executable, then in the install's
     //! libexec folder.
     static QString WorkerName();
@@ -69,6 +81,14 @@ public:
     static void SetLimits(int deadlineMs, qint64 maxDataBytes, int silenceMs);
     //! Ends the helper kept running (the next check starts one).
     static void StopWorker();
+    //! Starts the helper of this thread when none runs, without waiting for it to say it is
+    //! ready, so that the first check does not pay its start-up; with a spare, a second one that
+    //! takes the place of a helper ended by an abandoned check.
+    static void StartAhead(bool spare = false);
+    //! The limits a refusal by the helper holds for (its deadline and data limit).
+    static QByteArray Limits();
+    //! Whether a problem is the helper's failure rather than the text's.
+    static bool IsHelperFailure(const QString &problem);
     //! The helper's process id, 0 when none runs.
     static qint64 WorkerPid();
     //! What makes the helper's answers valid: its protocol, the Qt and program versions, and
@@ -80,6 +100,21 @@ public:
     //! Run with a QGuiApplication constructed. beforeEach is called with each request's number
     //! before it is laid out (a test's stand-in that misbehaves).
     static int RunWorker(const std::function<void(int)> &beforeEach = {});
+};
+
+//! While it lives, a check on this thread ends as soon as the flag is set (a text the operator
+//! moved away from): its helper is ended, the spare (StartAhead) takes its place and a new spare
+//! is started. The check fails as the helper's (helperFailed), and is not held against the text.
+class TAbandonableChecks
+{
+public:
+    explicit TAbandonableChecks(const std::atomic<bool> &abandoned);
+    ~TAbandonableChecks();
+    TAbandonableChecks(const TAbandonableChecks &) = delete;
+    TAbandonableChecks &operator=(const TAbandonableChecks &) = delete;
+
+private:
+    const std::atomic<bool> *m_previous;
 };
 
 //! The worker's answer to one request, laid out in this process (defined with the document).

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -280,6 +281,9 @@ bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind
         doc = new TSafeTextDocument(edit);
         edit->setDocument(doc);
     }
+    // A text being checked for the view gives way to this one, and so do the view's words.
+    if (doc->Checking())
+        edit->setPlaceholderText(edit->property("kvsPlaceholderBeforeCheck").toString());
     bool ok = true;
     switch (kind) {
     case Kind::Stored:
@@ -295,6 +299,36 @@ bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind
     if (!ok)
         Messages().Show(TMessageSink::Kind::Warning, CaptionOf(edit->window()), TSafeTextDocument::RefusalText(doc->Problem()));
     return ok;
+}
+
+QString TvxRichEdit::CheckingText()
+{
+    return QStringLiteral("正在检查内容能否安全显示…");
+}
+
+void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown)
+{
+    KeepCheckedWidth(edit);
+    auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
+    if (!doc) {
+        doc = new TSafeTextDocument(edit);
+        edit->setDocument(doc);
+    }
+    // The view says what it waits for in its empty page; the owner's own words come back after.
+    const char *const owners = "kvsPlaceholderBeforeCheck";
+    if (!doc->Checking())
+        edit->setProperty(owners, edit->placeholderText());
+    edit->setPlaceholderText(CheckingText());
+    QPointer<QTextEdit> view(edit);
+    doc->SetLater(content, !Qt::mightBeRichText(content), [view, doc, shown, owners](bool ok) {
+        if (!view)
+            return;
+        view->setPlaceholderText(view->property(owners).toString());
+        if (!ok)
+            Messages().Show(TMessageSink::Kind::Warning, CaptionOf(view->window()), TSafeTextDocument::RefusalText(doc->Problem()));
+        if (shown)
+            shown(ok);
+    });
 }
 
 QByteArray TvxRichEdit::PicturePng(const QImage &image)

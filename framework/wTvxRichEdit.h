@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextEdit>
 
+#include <functional>
+
 class QImage;
 struct TPictureLoad;
 
@@ -31,6 +33,13 @@ public:
     //! Shows content in a text view through a safe document (installed on first use): only the
     //! pictures the text carries are shown, and a text over a cap is refused, the operator told.
     static bool LoadContent(QTextEdit *edit, const QString &content, Kind kind = Kind::Stored);
+    //! As LoadContent, with the check run beside the window's thread: the view stays empty and
+    //! says that the text is being checked until the check answers, then shows the text or the
+    //! refusal, and shown is called with LoadContent's answer (at once when the answer is known
+    //! already). Another text loaded into the view abandons the check, and shown is not called.
+    static void LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown = {});
+    //! The view's words while its text is being checked.
+    static QString CheckingText();
     //! Keeps a view of checked text at least as wide as the width the check lays it out at
     //! (TSafeTextDocument::kNarrowestViewPx), and the splitters it is in from folding it away.
     //! LoadContent does it for every view it fills.

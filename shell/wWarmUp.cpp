@@ -5,6 +5,7 @@
 #include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
+#include "uTSafeTextDocument.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -122,6 +123,13 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
 {
     setObjectName(QStringLiteral("warmUp"));
     const QFont formFont = TBaseForm().font();
+    // The layout helper first: it starts in a process of its own while the steps go on, so that
+    // the first article opened does not wait for its start-up.
+    m_steps << [] {
+        TTextMeasure::StartAhead();
+        TSafeTextDocument::StartCheckingAhead();
+        return true;
+    };
     // The controls first: the fonts and styles every module window loads.
     // The grid in parts: the first table view of the process (what its kind loads once), the first
     // model set on a view (the view's and its headers' ties to a model, as long to make the first

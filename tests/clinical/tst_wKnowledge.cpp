@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "RealMessageBoxes.h"
+#include "TestLayoutHelper.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
 #include "TypeText.h"
@@ -21,6 +22,7 @@
 #include "wTvxRichEdit.h"
 
 #include <QBuffer>
+#include <csignal>
 #include <QtEndian>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,6 +35,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -176,6 +179,8 @@ private Q_SLOTS:
     void deletedPicturesLeaveTheirRoom();
     void refusedBodyIsKeptBySaves_data();
     void refusedBodyIsKeptBySaves();
+    void missingLayoutHelperNamed();
+    void openingCheckedBesideTheWindow();
 
 private:
     template <typename T>
@@ -191,6 +196,11 @@ private:
     //! The editor showing the category's first article, reached as a hand does: a click on the
     //! category, Right opens it, Down; null when a step did not take.
     TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category);
+    //! Whether the editor's body has been checked and shown (or refused), waiting for it.
+    bool bodyChecked(QWidget *editor) const;
+    //! Types into the withheld body as a hand does, then appends "（修订）" to the title and saves:
+    //! whether the body took nothing, stayed unmodified, and the save succeeded.
+    bool withheldBodyTypedAndTitleSaved(TfmKnowledge *editor);
     int saveArticle(TfmKnowledge *editor, const QString &title, const QString &body);
     //! A new article begun as a hand does: 新建 clicked in the knowledge window, the title typed.
     //! Null when a step did not take.
@@ -291,7 +301,32 @@ TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, c
     clickNode(tree, node);
     QTest::keyClick(tree, Qt::Key_Right); // opens the category
     QTest::keyClick(tree, Qt::Key_Down);
-    return manage->Editor();
+    return bodyChecked(manage->Editor()) ? manage->Editor() : nullptr;
+}
+
+bool tst_wKnowledge::withheldBodyTypedAndTitleSaved(TfmKnowledge *editor)
+{
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QTest::keyClick(body, Qt::Key_Return);
+    if (!body->toPlainText().isEmpty() || body->document()->isModified())
+        return false;
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    CommitText(title, QStringLiteral("（修订）"));
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    return fx->messages.texts().mid(said).contains(QStringLiteral("营养知识信息保存成功！"));
+}
+
+bool tst_wKnowledge::bodyChecked(QWidget *editor) const
+{
+    auto *body = editor ? in<TvxRichEdit>(editor, "mmoContent") : nullptr;
+    auto *doc = body ? qobject_cast<TSafeTextDocument *>(body->document()) : nullptr;
+    // A long body takes its helper seconds on a loaded machine.
+    return doc && QTest::qWaitFor([doc] { return !doc->Checking(); }, 60000);
 }
 
 int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
@@ -359,6 +394,7 @@ void tst_wKnowledge::articleWithPictureSavedAndPrinted()
     QVERIFY(stored.contains(QLatin1String("font-weight")) && stored.contains(QLatin1String("<li")));
 
     QVERIFY(editor->ShowKnowledge(key));
+    QVERIFY(bodyChecked(editor));
     QCOMPARE(pictureCount(body->toHtml()), 1);
 
     QCOMPARE(output->previews.size(), size_t(1));
@@ -602,7 +638,7 @@ void tst_wKnowledge::saveRights()
     }
     fx->rights[smKnowledge] = rights;
     if (stored)
-        QVERIFY(editor.ShowKnowledge(key));
+        QVERIFY(editor.ShowKnowledge(key) && bodyChecked(&editor));
     else
         QVERIFY(editor.NewKnowledge());
     QCOMPARE(in<QToolButton>(&editor, "btnSave")->isEnabled(), saves);
@@ -857,6 +893,7 @@ void tst_wKnowledge::bodyGrownByPastesIsNotSaved()
     const QString saved = fx->db->scalar(contentSql).toString();
     QCOMPARE(TSafeTextDocument::Check(saved), QString());
     QVERIFY(editor->ShowKnowledge(key));
+    QVERIFY(bodyChecked(editor));
     QCOMPARE(body->document()->blockCount(), half);
 
     body->moveCursor(QTextCursor::End);
@@ -995,6 +1032,94 @@ void tst_wKnowledge::deletedPicturesLeaveTheirRoom()
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
 }
 
+// Would break if a partial install without the layout helper were told as articles too large:
+// every stored article shown as content over a cap and every save refused so, where the helper
+// is what is missing and the administrator is the one to mend it.
+void tst_wKnowledge::missingLayoutHelperNamed()
+{
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(disk.filePath(TTextMeasure::WorkerName()));
+    const QString missing = QStringLiteral("排版程序kvs-textmeasure未找到或不可执行");
+    addArticles(addCategory(QStringLiteral("营养宣教")), {QStringLiteral("排版程序缺失时的文章")});
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("营养宣教"));
+    QVERIFY(editor);
+    auto *refusal = in<QLabel>(editor, "lblBodyRefused");
+    QVERIFY(refusal->isVisible());
+    QCOMPARE(refusal->text(), QStringLiteral("无法检查内容能否安全显示，未予显示：%1，请联系系统管理员。").arg(missing));
+
+    const int articles = fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge"));
+    QTest::mouseClick(in<QToolButton>(manage, "btnNew"), Qt::LeftButton);
+    auto *title = in<QLineEdit>(editor, "edtTitle");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QVERIFY(title->hasFocus());
+    CommitText(title, QStringLiteral("新文章"));
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(body, QStringLiteral("salt"));
+    QCOMPARE(body->toPlainText(), QStringLiteral("salt"));
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QCOMPARE(fx->messages.texts().mid(said).join(QLatin1Char('\n')),
+             QStringLiteral("营养知识信息保存失败！无法检查营养知识内容能否安全显示，未保存：%1，请联系系统管理员。").arg(missing));
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), articles);
+}
+
+// Would break if opening an article held the window until the helper answered (a slow one froze
+// it, or the deadline refused the article while the operator waited), if the body being checked
+// took typing, counted as modified or was written over the stored one by a save, if moving on
+// left its helper working, or if the article did not show once accepted.
+void tst_wKnowledge::openingCheckedBesideTheWindow()
+{
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(helper.path()));
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("慢速检查")), {QStringLiteral("慢速检查的甲文章"), QStringLiteral("慢速检查的乙文章")});
+    const auto stored = [&](const char *column) {
+        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
+    };
+    TfmKnowledgeManage *manage = openManage();
+    QVERIFY(manage && activate(host.get()));
+    QTreeWidget *tree = manage->Tree();
+    clickNode(tree, nodeNamed(tree, QStringLiteral("慢速检查")));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    TfmKnowledge *editor = manage->Editor();
+    QCOMPARE(editor->Knowledge()->ID(), keys.first());
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
+    // The helper is at work (it answers once told to): the window goes on, and says so.
+    QTRY_VERIFY(QFile::exists(helper.filePath(QStringLiteral("pids"))));
+    QVERIFY(doc->Checking());
+    QCOMPARE(body->placeholderText(), TvxRichEdit::CheckingText());
+    QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
+    QVERIFY(withheldBodyTypedAndTitleSaved(editor));
+    QCOMPARE(stored("cTitle"), QStringLiteral("慢速检查的甲文章（修订）"));
+    QCOMPARE(stored("cContent"), QStringLiteral("<p>慢速检查的甲文章</p>"));
+    QVERIFY(doc->Checking());
+
+    // Moving on asks nothing, and ends the helper of the check left behind.
+    const qsizetype said = fx->messages.texts().size();
+    QVERIFY(tabTo(tree));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(fx->messages.texts().mid(said), QStringList());
+    QCOMPARE(editor->Knowledge()->ID(), keys.last());
+    QFile pids(helper.filePath(QStringLiteral("pids")));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    const pid_t first = pid_t(pids.readLine().trimmed().toLongLong());
+    QVERIFY(first > 0);
+    QTRY_COMPARE(::kill(first, 0), -1);
+
+    QFile release(helper.filePath(QStringLiteral("answer")));
+    QVERIFY(release.open(QIODevice::WriteOnly));
+    release.close();
+    QTRY_COMPARE_WITH_TIMEOUT(body->toPlainText(), QStringLiteral("慢速检查的乙文章"), 30000);
+    QVERIFY(!doc->Checking());
+    QCOMPARE(body->placeholderText(), QString());
+    QVERIFY(!body->isReadOnly());
+    QVERIFY(!body->document()->isModified());
+}
+
 void tst_wKnowledge::refusedBodyIsKeptBySaves_data()
 {
     QTest::addColumn<bool>("dropped"); // the body replaced by a dropped file, else by 打开
@@ -1027,18 +1152,7 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QVERIFY2(refusal->text().startsWith(QStringLiteral("内容超出可显示的上限，未予显示：")), qPrintable(refusal->text()));
     QCOMPARE(body->toPlainText(), QString());
 
-    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::keyClicks(body, QStringLiteral("salt"));
-    QTest::keyClick(body, Qt::Key_Return);
-    QCOMPARE(body->toPlainText(), QString());
-    QVERIFY(!body->document()->isModified());
-
-    auto *title = in<QLineEdit>(editor, "edtTitle");
-    QTest::mouseClick(title, Qt::LeftButton);
-    QTest::keyClick(title, Qt::Key_End);
-    CommitText(title, QStringLiteral("（修订）"));
-    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
-    QVERIFY2(fx->messages.texts().contains(QStringLiteral("营养知识信息保存成功！")), qPrintable(fx->messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("低盐饮食（修订）"));
     QCOMPARE(stored("cContent"), refused);
 
@@ -1100,5 +1214,5 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QCOMPARE(TSafeTextDocument::Check(stored("cContent")), QString());
 }
 
-QTEST_MAIN(tst_wKnowledge)
+KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wKnowledge)
 #include "tst_wKnowledge.moc"

@@ -1,6 +1,7 @@
 // Articles handed to a patient, on the program's window service: the kept viewer re-bound to each
 // hand-out, its print, "更新到最新版本" and the source article's window, and the article picker.
 #include "FormFixture.h"
+#include "TestLayoutHelper.h"
 #include "TestModal.h"
 #include "uTKnowledge.h"
 #include "uTPatientKnowledge.h"
@@ -17,12 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <csignal>
 
 namespace {
 
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void picker_data();
     void picker();
     void pickerKeepsTheCheckedWidth();
+    void articlesCheckedBesideTheWindow();
 
 private:
     template <typename T>
@@ -367,5 +371,83 @@ void tst_wPatientKnowledge::pickerKeepsTheCheckedWidth()
     QVERIFY2(narrowest >= int(TSafeTextDocument::kNarrowestViewPx), qPrintable(QString::number(narrowest)));
 }
 
-QTEST_MAIN(tst_wPatientKnowledge)
+// Would break if the picker or the patient's hand-out held the window while the helper checked the
+// article (a slow helper froze it), showed anything of the article before it was accepted, left
+// the helper of an article the operator moved away from working, or did not show the article
+// once accepted.
+void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
+{
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    QTemporaryDir slow;
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(slow.path()));
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '高血压', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    QList<int> keys;
+    for (const QString &title : {QStringLiteral("限盐"), QStringLiteral("限酒")}) {
+        fx->db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('%1', '<p>%1的原则 %2</p>')").arg(title, tag));
+        keys << fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
+        fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                    "VALUES (%1, '%2', %3, 2, 7)").arg(category).arg(title).arg(keys.last()));
+    }
+    const auto firstHelper = [&] {
+        QFile pids(slow.filePath(QStringLiteral("pids")));
+        return pids.open(QIODevice::ReadOnly) ? pid_t(pids.readLine().trimmed().toLongLong()) : pid_t(0);
+    };
+    const auto answer = [](const QTemporaryDir &dir) {
+        QFile release(dir.filePath(QStringLiteral("answer")));
+        return release.open(QIODevice::WriteOnly);
+    };
+    WhenModal<TfmSelectKnowledge>([&](TfmSelectKnowledge *picker) {
+        QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+        tree->expandAll();
+        QTreeWidgetItem *categoryNode = tree->topLevelItem(0)->child(0);
+        auto *view = picker->findChild<QTextBrowser *>(QStringLiteral("redtContent"));
+        const auto node = [&](const QString &title) {
+            for (int i = 0; i < categoryNode->childCount(); ++i)
+                if (categoryNode->child(i)->text(0) == title)
+                    return categoryNode->child(i);
+            return categoryNode;
+        };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(QStringLiteral("限盐"))).center());
+        QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("限盐"));
+        QTRY_VERIFY(firstHelper() > 0);
+        QCOMPARE(view->placeholderText(), TvxRichEdit::CheckingText());
+        QCOMPARE(view->toPlainText(), QString());
+        // Moving on ends the first check's helper; the second article shows once accepted.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(QStringLiteral("限酒"))).center());
+        QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("限酒"));
+        QTRY_COMPARE(::kill(firstHelper(), 0), -1);
+        QCOMPARE(view->toPlainText(), QString());
+        QVERIFY(answer(slow));
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QStringLiteral("限酒的原则 %1").arg(tag), 30000);
+        QCOMPARE(view->placeholderText(), QString());
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    auto knowledge = fx->db->engine()->NewObject<TKnowledge>();
+    TKnowledge *result = knowledge.get();
+    service->ShowSelectKnowledgeForm(result);
+    QVERIFY(VerifyModalsAnswered());
+
+    // The patient's hand-out of the first article, checked by a helper that has not answered yet.
+    QTemporaryDir slower;
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(slower.path()));
+    TKnowledge first;
+    first.SetConnection(fx->db->connection());
+    first.Connect();
+    first.SetID(keys.first());
+    first.Load();
+    auto handOut = manager->HandOut(zhang, first, fx->op->key);
+    service->EmbedPatientKnowledgeForm(handOut.get(), panel.get(), panel.get());
+    auto *shown = in<QTextBrowser>(viewer(), "redtContent");
+    QCOMPARE(in<QLineEdit>(viewer(), "edtTitle")->text(), QStringLiteral("限盐"));
+    QCOMPARE(shown->placeholderText(), TvxRichEdit::CheckingText());
+    QCOMPARE(shown->toPlainText(), QString());
+    QVERIFY(answer(slower));
+    QTRY_COMPARE_WITH_TIMEOUT(shown->toPlainText(), QStringLiteral("限盐的原则 %1").arg(tag), 30000);
+}
+
+KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wPatientKnowledge)
 #include "tst_wPatientKnowledge.moc"

@@ -116,23 +116,26 @@ const QString &tallRefusal()
     return tall;
 }
 
+//! The deadline of a text expected to be refused (deadlineFor).
+constexpr int kRefusalDeadlineMs = 2200;
+
 //! Whether a text was refused as expected: one laid out taller than a bound may be stopped by
 //! the deadline first, on a slower machine, before its layout ends.
 bool refusedAs(const QString &problem, const QString &expected)
 {
     if (problem == expected)
         return true;
-    static const QString late = QStringLiteral("排版超过%1秒处理器时间").arg(TTextMeasure::kDeadlineMs / 1000.0);
+    static const QString late = QStringLiteral("排版超过%1秒处理器时间").arg(kRefusalDeadlineMs / 1000.0);
     return (expected.startsWith(u"排版后的高度") || expected.startsWith(u"打印排版后的高度")) && problem == late;
 }
 
 //! A text expected to be laid out is given a long deadline: whether it is accepted is what its
 //! row asks, and how long its layout takes is the benchmark's to say (a busy machine stretches
-//! processor time too). Texts expected to be refused keep the program's own deadline.
+//! processor time too). A text expected to be refused is given a short one: the rule is what
+//! its row asks, and a refusal by time stands for the bound it did not come to.
 [[nodiscard]] auto deadlineFor(const QString &expected)
 {
-    if (expected.isEmpty())
-        TTextMeasure::SetLimits(60000, -1, -1);
+    TTextMeasure::SetLimits(expected.isEmpty() ? 60000 : kRefusalDeadlineMs, -1, -1);
     return qScopeGuard([] { TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, -1, -1); });
 }
 
@@ -905,8 +908,9 @@ void tst_uTSafeTextDocument::helperFailuresRefuse_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("does not answer") << "silent" << QStringLiteral("排版程序1秒未应答");
-    QTest::newRow("crashes") << "crash" << QStringLiteral("排版程序异常结束");
+    const QString helper = QStringLiteral("排版程序") + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QTest::newRow("does not answer") << "silent" << helper + QStringLiteral("未应答");
+    QTest::newRow("crashes") << "crash" << helper + QStringLiteral("异常结束");
     QTest::newRow("past its processor time") << "spin" << QStringLiteral("排版超过1秒处理器时间");
     QTest::newRow("past its data limit") << "hog" << QStringLiteral("排版所需内存超过256MB");
 }
@@ -1036,7 +1040,7 @@ void tst_uTSafeTextDocument::acceptancesKeptAcrossRuns()
     QCOMPARE(file.size(), one + 32);
     // A refusal is not kept.
     run = runChecking(home.path(), text + QStringLiteral("<p>refused</p>"), {QStringLiteral("crash-first")});
-    QCOMPARE(run.problem, QStringLiteral("排版程序异常结束"));
+    QCOMPARE(run.problem, QStringLiteral("排版程序") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("异常结束"));
     file.refresh();
     QCOMPARE(file.size(), one + 32);
 }

@@ -3,6 +3,7 @@
 // which forms the window service keeps and which it forgets at a logout.
 #include "ShellFixture.h"
 #include "wWarmUp.h"
+#include "uTTextMeasure.h"
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
 #include "uTBaseSystemDictionary.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void homeWindowWarmsUpBetweenWindows();
     void warmUpServesInputBetweenSteps();
     void warmUpBeginsWhenTheHomeWindowHasPainted();
+    void warmUpStartsTheLayoutHelper();
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
@@ -263,6 +265,18 @@ void tst_wLocalUIService::warmUpBeginsWhenTheHomeWindowHasPainted()
     for (int turn = 0; turn < 5 && warmUp->StepsDone() == 0; ++turn)
         QCoreApplication::processEvents();
     QVERIFY(warmUp->StepsDone() > 0);
+}
+
+// Would break if the layout helper were first started by the first article opened: the operator
+// would wait for its start-up (a quarter to half a second on a busy machine) at that opening.
+void tst_wLocalUIService::warmUpStartsTheLayoutHelper()
+{
+    TTextMeasure::StopWorker();
+    logIn(QStringLiteral("pw-1"));
+    TWarmUp *warmUp = TWarmUp::Of(f->ui()->HomeWindow());
+    QVERIFY(warmUp);
+    QTRY_VERIFY(warmUp->StepsDone() > 0);
+    QVERIFY(TTextMeasure::WorkerPid() > 0);
 }
 
 // Would break if a refused login moved on, a good one did not reach the home window, a module
