@@ -382,6 +382,10 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byP
     const bool joined = JoinRows(joining);
     if (joined || rowsDeleted || !taken.isEmpty())
         ShowCurrentPatient();
+    // A page that changes no row of the grid is followed by the next at once: no paint comes
+    // for it to wait for.
+    if (byPage && !joined && !rowsDeleted && !rowsWritten)
+        m_pager->NothingShown();
 }
 
 bool TfmMedicalPatient::JoinWaitingRows(const QDeadlineTimer &deadline)

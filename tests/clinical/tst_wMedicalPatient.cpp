@@ -55,6 +55,7 @@ private Q_SLOTS:
     void borderDoubleClickFitsTheWholeRegister();
     void unreadPatientsFoundBeforeTheirPage_data();
     void unreadPatientsFoundBeforeTheirPage();
+    void pagesThatShowNothingWaitForNoPaint();
 
 private:
     template <typename T>
@@ -916,6 +917,30 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
     QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
     QCOMPARE(shownCodes(), codes);
     QVERIFY(state->isHidden());
+}
+
+// Pages that bring no match of the search typed follow each other without waiting for a paint,
+// which does not come when nothing on screen changed. Breaks when such a page waits for one: the
+// pages then come only as a timer lets them, which the posted events alone never fire.
+void tst_wMedicalPatient::pagesThatShowNothingWaitForNoPaint()
+{
+    addPatients(2500);
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->PartReader()->Stop();
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(activate(window.get()));
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("钱"));
+    QTRY_VERIFY(!window->UnreadSearchPending());
+    QVERIFY(!window->ListComplete());
+    window->PartReader()->Start();
+    // The first part follows the paint of the screen it was started for.
+    child<TvxStringGrid>(window.get(), "GrdPatientManager")->viewport()->update();
+    for (int turn = 0; turn < 10000 && !window->ListComplete(); ++turn)
+        QCoreApplication::sendPostedEvents();
+    QVERIFY(window->ListComplete());
+    QCOMPARE(shownCodes(), QStringList());
 }
 
 QTEST_MAIN(tst_wMedicalPatient)
