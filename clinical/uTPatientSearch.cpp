@@ -47,6 +47,17 @@ TPatientSearch::~TPatientSearch()
         m_thread.join();
 }
 
+void TPatientSearch::startThread()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void TPatientSearch::Connect()
+{
+    startThread();
+}
+
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     {
@@ -54,8 +65,7 @@ void TPatientSearch::Ask(const TPatientSearchAsk &ask)
         m_pending = ask;
         m_wanted = ask.ticket;
     }
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    startThread();
     m_wake.notify_one();
 }
 
@@ -72,6 +82,18 @@ void TPatientSearch::run()
     const QString name = QStringLiteral("kvs_patient_search_") + QUuid::createUuid().toString(QUuid::Id128);
     const TSqlDialect dialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     bool opened = false;
+    TPrepared prepared;
+    const auto open = [&] {
+        if (!opened) {
+            TDataService::OpenReadingConnection(m_settings, name);
+            opened = true;
+        }
+    };
+    // Opened as the thread starts, and tried again at the next search when it could not be.
+    try {
+        open();
+    } catch (const EDataError &) {
+    }
     for (;;) {
         TPatientSearchAsk ask;
         {
@@ -85,13 +107,9 @@ void TPatientSearch::run()
         TPatientSearchAnswer answer;
         answer.ticket = ask.ticket;
         try {
-            // Opened at the first search, and tried again at the next one when it could not be.
-            if (!opened) {
-                TDataService::OpenReadingConnection(m_settings, name);
-                opened = true;
-            }
+            open();
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            answer = Find(db, dialect, ask, superseded);
+            answer = Find(db, dialect, ask, superseded, &prepared);
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
         }
@@ -100,12 +118,13 @@ void TPatientSearch::run()
         QMetaObject::invokeMethod(
             this, [this, answer = std::move(answer)] { m_answered(answer); }, Qt::QueuedConnection);
     }
+    prepared.clear();
     if (opened)
         TDataService::CloseAuxConnection(name);
 }
 
 TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d, const TPatientSearchAsk &ask,
-                                          const std::function<bool()> &superseded)
+                                          const std::function<bool()> &superseded, TPrepared *prepared)
 {
     TPatientSearchAnswer answer;
     answer.ticket = ask.ticket;
@@ -182,16 +201,26 @@ TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d
     }
     sql += QStringLiteral(") ORDER BY TPatientInfo.cID");
 
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        answer.error = q.lastError().text();
-        return answer;
+    QSqlQuery own(db);
+    const bool kept = prepared && prepared->contains(sql);
+    QSqlQuery &q = !prepared ? own : (*prepared)[sql];
+    if (!kept) {
+        q = QSqlQuery(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            answer.error = q.lastError().text();
+            if (prepared)
+                prepared->remove(sql);
+            return answer;
+        }
     }
     for (const auto &[name, value] : std::as_const(params))
         q.bindValue(QLatin1Char(':') + name, value);
     if (!q.exec()) {
         answer.error = q.lastError().text();
+        // A connection the server ended prepares anew when it is back.
+        if (prepared)
+            prepared->remove(sql);
         return answer;
     }
     const QSqlRecord record = q.record();

@@ -3,8 +3,10 @@
 #include "uTDataService.h"
 #include "uTSqlDialect.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,7 +17,6 @@
 #include <optional>
 #include <thread>
 
-class QSqlDatabase;
 
 //! A quick search of the patient register asked of the patients its list has not read yet.
 struct TPatientSearchAsk
@@ -61,17 +62,25 @@ public:
     TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent = nullptr);
     ~TPatientSearch() override;
 
+    //! Opens the connection ahead of the first search, in the search's thread: a register that
+    //! is not read whole yet may be searched at any key.
+    void Connect();
     void Ask(const TPatientSearchAsk &ask);
     //! No answer is wanted any more (the register closed or was read anew).
     void Drop();
 
-    //! The look-up itself, on an opened connection of the calling thread; superseded is asked
-    //! now and then while the rows come, and the answer is left empty when it says so.
+    //! The statements prepared on a connection, by their text: a statement is prepared once
+    //! for every key of the same kind.
+    using TPrepared = QHash<QString, QSqlQuery>;
+    //! The look-up itself, on an opened connection of the calling thread (its statement kept in
+    //! prepared when given); superseded is asked now and then while the rows come, and the
+    //! answer is left empty when it says so.
     static TPatientSearchAnswer Find(QSqlDatabase &db, const TSqlDialect &dialect, const TPatientSearchAsk &ask,
-                                     const std::function<bool()> &superseded = {});
+                                     const std::function<bool()> &superseded = {}, TPrepared *prepared = nullptr);
 
 private:
     void run();
+    void startThread();
 
     const TDbSettings m_settings;
     const TAnswered m_answered;

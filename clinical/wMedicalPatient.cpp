@@ -153,8 +153,12 @@ bool TfmMedicalPatient::OpenList()
     m_filter->Load(list->DataSet());
     m_reserved = 0;
     m_shown.clear();
-    if (!list->Complete())
+    if (!list->Complete()) {
         m_pager->Start();
+        // Any key may now be asked of the patients not read: the connection is opened ahead.
+        if (TPatientSearch *search = UnreadSearch())
+            search->Connect();
+    }
     ShowListState();
     return true;
 }
@@ -448,8 +452,10 @@ void TfmMedicalPatient::SearchChanged()
 {
     m_restoreKey = 0;
     ApplyFilter();
-    // The operator waits for the matches the pages still bring.
-    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete())
+    // The operator waits for the matches the pages still bring, unless the database answers
+    // for them: the pages then keep their short parts, which the answer and the next key wait
+    // behind.
+    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete() && !m_asking)
         m_pager->Hurry();
 }
 
@@ -486,18 +492,23 @@ void TfmMedicalPatient::AskUnread()
         // The pages bring the patients not read yet in key order, the newest last: the database
         // answers for them at once, asked on a connection of its own so that the window's
         // thread never waits on it.
-        if (!m_search && m_manager->Connection() && m_manager->Connection()->DataService()) {
-            m_search = std::make_unique<TPatientSearch>(m_manager->Connection()->DataService()->Settings(),
-                                                        [this](const TPatientSearchAnswer &answer) {
-                                                            RunGuarded(this, [&] { UnreadAnswered(answer); });
-                                                        });
-        }
-        if (m_search) {
-            m_search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo()});
+        if (TPatientSearch *search = UnreadSearch()) {
+            search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo()});
             m_asking = true;
         }
     }
     ShowListState();
+}
+
+TPatientSearch *TfmMedicalPatient::UnreadSearch()
+{
+    if (!m_search && m_manager && m_manager->Connection() && m_manager->Connection()->DataService()) {
+        m_search = std::make_unique<TPatientSearch>(m_manager->Connection()->DataService()->Settings(),
+                                                    [this](const TPatientSearchAnswer &answer) {
+                                                        RunGuarded(this, [&] { UnreadAnswered(answer); });
+                                                    });
+    }
+    return m_search.get();
 }
 
 void TfmMedicalPatient::UnreadAnswered(const TPatientSearchAnswer &answer)

@@ -146,6 +146,8 @@ private:
     //! patients not read yet, off the window's thread; an answer to an earlier ask is dropped.
     void AskUnread();
     void DropUnreadSearch();
+    //! The search of the patients not read, made at its first use; nullptr without a connection.
+    TPatientSearch *UnreadSearch();
     //! The database's answer: the matches among the patients still not read join the grid after
     //! those it shows, in key order, as rows like the others; the pages reading them later take
     //! them over.
