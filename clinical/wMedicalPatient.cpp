@@ -704,8 +704,12 @@ void TfmMedicalPatient::ShowReachedRow()
         return;
     const QString id = grid->GetCellByKey(kID, row).trimmed();
     const int listRow = id.isEmpty() ? -1 : m_manager->PatientInfos()->RowOfKey(id.toInt());
-    if (listRow < 0)
+    if (listRow < 0) {
+        // A patient the database's answer showed, not read yet: shown as a click shows him.
+        if (!id.isEmpty() && m_foundKeys.contains(id.toInt()))
+            btnViewClick();
         return;
+    }
     ShowListRow(row, listRow);
     m_showWhenRead = true;
 }

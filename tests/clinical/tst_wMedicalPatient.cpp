@@ -835,11 +835,13 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage_data()
     //! what another workstation does to the newest patient once his row is shown.
     QTest::addColumn<QString>("then");
     QTest::addColumn<QStringList>("codes");
-    //! The patient a click on the last row shows.
+    //! The patient a click on the last row shows (or the Down key, when the row is the second).
     QTest::addColumn<QString>("clicked");
     QTest::newRow("the newest patient's number") << "0000002600" << false << "" << QStringList{"0000002600"} << "王小明";
     QTest::newRow("the start of the newest numbers") << "000000260" << false << "" << QStringList{"0000002600", "0000002602"}
                                                      << "李2号";
+    QTest::newRow("the start of the newest numbers, by the keys") << "000000260" << false << "keys"
+                                                                << QStringList{"0000002600", "0000002602"} << "李2号";
     QTest::newRow("a surname") << "王" << false << "" << QStringList{"0000002600"} << "王小明";
     QTest::newRow("initials, lower case") << "wxm" << false << "" << QStringList{"0000002600"} << "王小明";
     QTest::newRow("initials never stored") << "l2h" << false << "" << QStringList{"0000002602"} << "李2号";
@@ -888,9 +890,10 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
     auto *search = child<QLineEdit>(window.get(), "edtQueryKey");
     typeInto(search, key);
     const bool elsewhere = then == QLatin1String("renamed") || then == QLatin1String("deleted");
+    const bool byKeys = then == QLatin1String("keys");
     if (then == QLatin1String("box"))
         click(child<QCheckBox>(window.get(), "cbInUse"));
-    else if (!then.isEmpty() && !elsewhere)
+    else if (!then.isEmpty() && !elsewhere && !byKeys)
         typeKeys(search, then);
     QTRY_COMPARE(state->text(), QStringLiteral("病员尚未全部读入，稍后可能还有更多病员。"));
     QVERIFY(state->isVisible());
@@ -910,7 +913,13 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
             QCOMPARE(grid->GetCellByKey(QStringLiteral("@cID"), 1), QString());
         window->PartReader()->Start();
     } else {
-        ::clickRow(grid, int(codes.size()));
+        if (byKeys) {
+            QVERIFY(tabTo(grid));
+            QCOMPARE(grid->Row(), 1);
+            press(Qt::Key_Down);
+        } else {
+            ::clickRow(grid, int(codes.size()));
+        }
         QVERIFY(window->InfoForm());
         QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), clicked);
     }
