@@ -44,6 +44,9 @@ constexpr int kPageBudgetMs = 5;
 //! The rows that waited for the whole register join the grid in steps of this many: a step
 //! takes a millisecond or two, so that the pass of the event loop ends near its deadline.
 constexpr int kJoinRows = 4096;
+//! How long the pages wait for the database's answer to a search at most (ms): they would take
+//! the processor from it, and once it is late they go on.
+constexpr int kAnswerWaitMs = 300;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -91,6 +94,10 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
         },
         [this] { return ListComplete(); });
     m_pager->SetBudget(kPageBudgetMs);
+    // While the database answers a search, the pages wait for the answer, up to a bound.
+    m_answerWait = new QTimer(this);
+    m_answerWait->setSingleShot(true);
+    connect(m_answerWait, &QTimer::timeout, m_pager, [this] { m_pager->Resume(); });
     // A page read before the first screen would hold that screen back by its whole reading time;
     // fitting a column waits for the whole register.
     ui->GrdPatientManager->ReadInParts(m_pager);
@@ -481,6 +488,8 @@ void TfmMedicalPatient::DropUnreadSearch()
     m_foundKeys.clear();
     if (m_search)
         m_search->Drop();
+    m_answerWait->stop();
+    m_pager->Resume();
 }
 
 void TfmMedicalPatient::AskUnread()
@@ -495,6 +504,8 @@ void TfmMedicalPatient::AskUnread()
         if (TPatientSearch *search = UnreadSearch()) {
             search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo()});
             m_asking = true;
+            m_pager->Hold();
+            m_answerWait->start(kAnswerWaitMs);
         }
     }
     ShowListState();
@@ -516,6 +527,8 @@ void TfmMedicalPatient::UnreadAnswered(const TPatientSearchAnswer &answer)
     if (answer.ticket != m_askTicket || !m_manager)
         return;
     m_asking = false;
+    m_answerWait->stop();
+    m_pager->Resume();
     TPatientInfos *list = m_manager->PatientInfos();
     const TClientDataSet *ds = list->DataSet();
     // Read whole meanwhile, the list showed every match itself.

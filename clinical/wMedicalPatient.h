@@ -18,6 +18,7 @@ class TPatientInfo;
 class TNutritionalAssessmentManager;
 class TPatientInfoManager;
 class TPartReader;
+class QTimer;
 class TPatientListFilter;
 struct TPatientListChanges;
 class TPatientSearch;
@@ -175,6 +176,7 @@ private:
     QList<int> m_joiningLater;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     TPartReader *m_pager = nullptr; // the pages of the register read while the window is idle
+    QTimer *m_answerWait = nullptr;  // the longest the pages wait for the database's answer
     //! The view shown over the whole window (the clinic): the register's own controls are
     //! hidden under it, so that Tab never reaches what the operator cannot see.
     QPointer<QWidget> m_coveringView;
