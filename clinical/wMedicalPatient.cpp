@@ -200,8 +200,12 @@ bool TfmMedicalPatient::ReadPage(int rows)
     // The whole register is in without it: the current row stays, its patient shown.
     if (list->Complete() && m_joiningLater.isEmpty())
         m_restoreKey = 0;
-    if (list->Complete())
+    if (list->Complete()) {
+        // Read whole, the list holds every match itself.
+        if (m_asking)
+            DropUnreadSearch();
         ShowListState();
+    }
     if (list->Complete() && m_showWhenRead) {
         // After the rows that waited have joined and a whole-list action has moved the current
         // row (Ctrl+End's own move shows its row, and then nothing is left to show), in a pass
@@ -228,6 +232,8 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
         return false;
     }
     m_pager->RestRead();
+    if (m_asking)
+        DropUnreadSearch();
     ShowListState();
     return true;
 }
