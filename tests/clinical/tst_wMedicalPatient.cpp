@@ -71,6 +71,8 @@ private:
     void clickRow(int row);
     //! The register's window on the manager, shown at a screen's size and active.
     bool openActiveWindow();
+    //! The same with the pages after its first screen held back until its reader starts again.
+    bool openWindowWithPagesHeld();
 
     std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
@@ -148,6 +150,16 @@ bool tst_wMedicalPatient::openActiveWindow()
 {
     window = std::make_unique<TfmMedicalPatient>();
     window->SetManager(manager.get());
+    window->resize(1366, 768);
+    window->show();
+    return activate(window.get());
+}
+
+bool tst_wMedicalPatient::openWindowWithPagesHeld()
+{
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->PartReader()->Stop();
     window->resize(1366, 768);
     window->show();
     return activate(window.get());
@@ -874,12 +886,7 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
                                 "('0000002600', '王小明', 0, '2027-01-01 08:00:00', 'WXM'), "
                                 "('0000002601', '王大力', 1, '2027-01-02 08:00:00', 'WDL'), "
                                 "('0000002602', '李2号', 0, '2027-01-03 08:00:00', NULL)"));
-    window = std::make_unique<TfmMedicalPatient>();
-    window->SetManager(manager.get());
-    window->PartReader()->Stop();
-    window->resize(1366, 768);
-    window->show();
-    QVERIFY(activate(window.get()));
+    QVERIFY(openWindowWithPagesHeld());
     const TClientDataSet *list = manager->PatientInfos()->DataSet();
     const int held = list->RecordCount();
     QVERIFY(held < 2500);
@@ -934,12 +941,7 @@ void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
 void tst_wMedicalPatient::pagesThatShowNothingWaitForNoPaint()
 {
     addPatients(2500);
-    window = std::make_unique<TfmMedicalPatient>();
-    window->SetManager(manager.get());
-    window->PartReader()->Stop();
-    window->resize(1366, 768);
-    window->show();
-    QVERIFY(activate(window.get()));
+    QVERIFY(openWindowWithPagesHeld());
     typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("钱"));
     QTRY_VERIFY(!window->UnreadSearchPending());
     QVERIFY(!window->ListComplete());
