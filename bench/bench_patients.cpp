@@ -8,11 +8,17 @@
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke), also as the processor time it took, which a busy machine does not
 //     lengthen;
-//   - a search typed at once after opening, before any page is read: a surname, a Latin letter
-//     (a rare initial) and the last key of the newest patient's number, each to the repainted
-//     grid (goal: under 50 ms), with the processor time beside; then the time until the pages
-//     bring the newest patient in, and once the register is in, the number's search shows that
-//     patient alone;
+//   - a search typed at once after opening, before any page is read (a window opened anew for
+//     each key): a surname, a Latin letter (a rare initial), the last key of the newest patient's
+//     number and of a number nobody has. Each as the key's own pass to the repainted grid (goal:
+//     under 50 ms), and from the key to the grid painted with the answer for the patients not
+//     read yet (the newest patient's row, for his number; goal: 100 ms at a load under 2, 300 ms
+//     with every core busy; for the surname and the letter, the bare query's own time plus 50 ms),
+//     with the processor time of the window's thread beside, and the anchor of the bare query of
+//     the patients not read, on the program's connection, in the same run; then, after the
+//     number, the longest pass of the event loop until the register is whole (the operator's next
+//     key waits for it) and the time until it is, and once the register is in, the number's
+//     search shows that patient alone;
 //   - one keystroke in the search box with a patient shown beside the list (which follows the
 //     first match), a real key event (or an input method's commit of a Chinese character)
 //     followed by the event loop's turn that repaints the grid (goal: under 30 ms), with the
@@ -50,17 +56,21 @@
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
+#include "uTPatientSearch.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -95,10 +105,8 @@ void run(int patients, int runs)
     std::printf("%d patients (%s), load average %s\n", patients, qPrintable(TTestDatabase::engineName()),
                 qPrintable(loadAverage()));
 
-    // ---- opening the window, beside reading the list alone; then the rest read while idle, or
-    // at once by a search typed before it is
+    // ---- opening the window, beside reading the list alone; then the rest read while idle
     TStats open, openAnchor, rest, page, pageCpu, openPaints{{}, 0}, firstOpen;
-    TStats earlySearch, earlySearchCpu, earlyLatin, earlyLatinCpu, earlyNarrow, earlyNarrowCpu, earlyLast{{}, 0};
     int earlyWrong = 0;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
@@ -131,52 +139,120 @@ void run(int patients, int runs)
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
         open.add(openWindow());
         openPaints.add(painted->paints);
-        if (i % 2 == 0) {
-            rest.add(timed([&] {
-                while (!window->ListComplete()) {
-                    const double cpuBefore = threadCpuMs();
-                    page.add(timed([&] { QApplication::processEvents(); }));
-                    pageCpu.add(threadCpuMs() - cpuBefore);
-                }
-            }));
-        } else {
-            // Three searches before any page is read, each answered from the first screen read:
-            // a surname (many patients), a Latin letter (a rare initial) and the last key of the
-            // newest patient's number (one patient, the last the pages read).
-            auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
-            auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
-            const QString newest = QStringLiteral("%1").arg(patients, 10, 10, QLatin1Char('0'));
-            const auto keystroke = [&](TStats &wall, TStats &cpu, QChar k) {
+        rest.add(timed([&] {
+            while (!window->ListComplete()) {
                 const double cpuBefore = threadCpuMs();
-                wall.add(timed([&] {
-                    press(typedKey, k);
-                    shownGrid->viewport()->repaint();
-                }));
-                cpu.add(threadCpuMs() - cpuBefore);
-            };
-            typedKey->setFocus();
-            keystroke(earlySearch, earlySearchCpu, u'张');
-            typedKey->clear();
-            keystroke(earlyLatin, earlyLatinCpu, u'b');
-            typedKey->clear();
-            typedKey->setText(newest.chopped(1));
-            keystroke(earlyNarrow, earlyNarrowCpu, newest.back());
-            if (window->ListComplete())
-                std::printf("the register was read whole before the searches typed at once\n");
-            // The pages bring the newest patient in.
-            earlyLast.add(timed([&] {
-                while (!window->ListComplete())
-                    QApplication::processEvents();
-            }));
-            QStringList found;
-            for (int r = 1; r < shownGrid->RowCount() - 1; ++r) {
-                if (!shownGrid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
-                    found << shownGrid->GetCellByKey(QStringLiteral("cPatientCode"), r);
+                page.add(timed([&] { QApplication::processEvents(); }));
+                pageCpu.add(threadCpuMs() - cpuBefore);
             }
-            if (found != QStringList{newest})
-                ++earlyWrong;
-            typedKey->clear();
+        }));
+    }
+
+    // ---- searches typed at once after opening, each in a window opened anew, to the answer for
+    // the patients not read yet painted; beside the bare query of those patients
+    struct TEarly
+    {
+        TStats key, keyCpu, answer, answerCpu, anchor;
+    };
+    TEarly surname, latin, number, nobody;
+    TStats longestPass, longestPassCpu, earlyLast{{}, 0};
+    const QString newest = QStringLiteral("%1").arg(patients, 10, 10, QLatin1Char('0'));
+    const QString unknown = QStringLiteral("%1").arg(patients + 1, 10, 10, QLatin1Char('0'));
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    // One pass of the event loop that did some work (ms, and processor ms), or nothing.
+    const auto pass = [&](double &wall, double &cpu) {
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        const bool worked = dispatcher->processEvents(QEventLoop::AllEvents);
+        wall = t.nsecsElapsed() / 1e6;
+        cpu = threadCpuMs() - cpuBefore;
+        if (!worked)
+            QThread::usleep(100);
+        return worked;
+    };
+    const auto shownCodes = [&] {
+        auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+        QStringList found;
+        for (int r = 1; r < shownGrid->RowCount() - 1; ++r) {
+            if (!shownGrid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
+                found << shownGrid->GetCellByKey(QStringLiteral("cPatientCode"), r);
         }
+        return found;
+    };
+    const auto early = [&](TEarly &stats, const QString &text, bool anchorFirst, bool untilWhole,
+                           const std::function<void()> &answered) {
+        window.reset();
+        manager = fx.db->engine()->NewObject<TPatientInfoManager>();
+        openWindow();
+        auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
+        auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+        typedKey->setFocus();
+        // The keys before the last were typed a moment before it.
+        typedKey->setText(text.chopped(1));
+        const TPatientSearchAsk ask{0, text, false, manager->PatientInfos()->ReadTo()};
+        const auto anchor = [&] {
+            stats.anchor.add(timed([&] {
+                const TPatientSearchAnswer bare = TPatientSearch::Find(fx.db->connection()->Database(), fx.db->connection()->Dialect(), ask);
+                if (!bare.error.isEmpty())
+                    std::printf("the bare query failed: %s\n", qPrintable(bare.error));
+            }));
+        };
+        if (anchorFirst)
+            anchor();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        press(typedKey, text.back());
+        shownGrid->viewport()->repaint();
+        stats.key.add(clock.nsecsElapsed() / 1e6);
+        stats.keyCpu.add(threadCpuMs() - cpuBefore);
+        double wall = 0, cpu = 0, longest = 0, longestCpu = 0;
+        while (window->UnreadSearchPending() && clock.elapsed() < 60000) {
+            if (pass(wall, cpu) && wall > longest) {
+                longest = wall;
+                longestCpu = cpu;
+            }
+        }
+        shownGrid->viewport()->repaint();
+        stats.answer.add(clock.nsecsElapsed() / 1e6);
+        stats.answerCpu.add(threadCpuMs() - cpuBefore);
+        if (window->ListComplete())
+            std::printf("the register was read whole before the answer for \"%s\" came\n", qPrintable(text));
+        answered();
+        if (!anchorFirst)
+            anchor();
+        if (!untilWhole)
+            return;
+        earlyLast.add(timed([&] {
+            while (!window->ListComplete()) {
+                if (pass(wall, cpu) && wall > longest) {
+                    longest = wall;
+                    longestCpu = cpu;
+                }
+            }
+        }));
+        longestPass.add(longest);
+        longestPassCpu.add(longestCpu);
+    };
+    int numberAnswerWrong = 0, nobodyAnswerWrong = 0;
+    for (int i = 0; i < runs; ++i) {
+        const bool anchorFirst = i % 2 == 0;
+        early(surname, QStringLiteral("张"), anchorFirst, false, [] {});
+        early(latin, QStringLiteral("b"), !anchorFirst, false, [] {});
+        // No row, and the sign that the register is not whole yet.
+        early(nobody, unknown, anchorFirst, false, [&] {
+            if (!shownCodes().isEmpty() || window->ListComplete()
+                || window->findChild<QLabel *>(QStringLiteral("lblListState"))->isHidden())
+                ++nobodyAnswerWrong;
+        });
+        early(number, newest, !anchorFirst, true, [&] {
+            if (shownCodes() != QStringList{newest})
+                ++numberAnswerWrong;
+        });
+        if (shownCodes() != QStringList{newest})
+            ++earlyWrong;
+        window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"))->clear();
     }
     while (!window->ListComplete())
         QApplication::processEvents();
@@ -274,15 +350,28 @@ void run(int patients, int runs)
     line("the rest read while the window is idle", rest, "");
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
     line("  each idle page, processor time", pageCpu, "(robust under load)");
-    line("a surname typed at once after opening", earlySearch, "goal: under 50 ms");
-    line("  processor time", earlySearchCpu, "");
-    line("a Latin letter typed at once after opening", earlyLatin, "goal: under 50 ms");
-    line("  processor time", earlyLatinCpu, "");
-    line("a number's last key typed at once after opening", earlyNarrow, "goal: under 50 ms");
-    line("  processor time", earlyNarrowCpu, "");
-    line("  then until the pages bring that patient in", earlyLast, "");
+    const auto earlyLines = [&](const char *what, const TEarly &e, const char *goal) {
+        std::printf("  %s, typed at once after opening:\n", what);
+        line("    the key's own pass, to the repainted grid", e.key, "goal: under 50 ms");
+        line("      processor time", e.keyCpu, "");
+        line("    the key to the answer painted", e.answer, goal);
+        line("      processor time (the window's thread)", e.answerCpu, "");
+        line("      anchor: the bare query of the unread", e.anchor, "");
+    };
+    earlyLines("a surname (张)", surname, "goal: anchor + 50 ms");
+    earlyLines("a Latin letter (b, a rare initial)", latin, "goal: anchor + 50 ms");
+    earlyLines("a number nobody has", nobody, "goal: 100 ms at load < 2, 300 ms busy");
+    earlyLines("the newest patient's number", number, "goal: 100 ms at load < 2, 300 ms busy");
+    line("  then the longest pass until the register is whole", longestPass, "goal: under 50 ms");
+    line("    processor time", longestPassCpu, "");
+    line("  and the time until it is whole", earlyLast, "");
+    std::printf("  %-46s %d of %d (goal: 0)\n", "newest patient not shown by the answer", numberAnswerWrong,
+                int(number.answer.ms.size()));
+    std::printf("  %-46s %d of %d (goal: 0)\n", "a number nobody has showing a row or no sign", nobodyAnswerWrong,
+                int(nobody.answer.ms.size()));
     std::printf("  %-46s %d of %d (goal: 0)\n", "number's search wrong once the register is in", earlyWrong,
-                int(earlyNarrow.ms.size()));
+                int(number.answer.ms.size()));
+    std::printf("  %-46s %s\n", "load average after the searches", qPrintable(loadAverage()));
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
     line("  processor time", broadCpu, "");
     line("  anchor: the filter pass alone", broadPass, "");

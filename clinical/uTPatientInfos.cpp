@@ -474,11 +474,17 @@ TPatientListFilter::Fields TPatientListFilter::fieldsOf(const TClientDataSet *li
 
 TPatientListFilter::Row TPatientListFilter::rowOf(const TClientDataSet *list, const Fields &f, int r)
 {
-    const QString upperName = list->Value(r, f.name).toString().trimmed().toUpper();
-    QString initials = f.pinyin >= 0 ? list->Value(r, f.pinyin).toString() : QString();
-    if (initials.isEmpty() && !upperName.isEmpty())
-        initials = uTPatientInfo::PinyinInitials(upperName); // a row written by another program
-    return {list->Value(r, f.code).toString().trimmed().toUpper(), upperName + initials, list->Value(r, f.inUse).toInt() != 0};
+    return {list->Value(r, f.code).toString().trimmed().toUpper(),
+            NameAndInitials(list->Value(r, f.name).toString(), f.pinyin >= 0 ? list->Value(r, f.pinyin).toString() : QString()),
+            list->Value(r, f.inUse).toInt() != 0};
+}
+
+QString TPatientListFilter::NameAndInitials(const QString &name, const QString &storedInitials)
+{
+    const QString upperName = name.trimmed().toUpper();
+    if (!storedInitials.isEmpty() || upperName.isEmpty())
+        return upperName + storedInitials;
+    return upperName + uTPatientInfo::PinyinInitials(upperName); // a row written by another program
 }
 
 void TPatientListFilter::Load(const TClientDataSet *list)

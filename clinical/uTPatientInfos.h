@@ -53,6 +53,9 @@ public:
     //! them when the first further part is read (the list makes room for them then); 0 before,
     //! and for a list with a filter.
     int ExpectedRows() const { return qMax(0, m_expectedRows); }
+    //! The highest key the pages of a list opened in part have read: the patients it holds
+    //! are those up to it.
+    int ReadTo() const { return m_readTo; }
 
     //! Brings the opened list up to date: reads the patients added since the last read (a key
     //! above the highest held), those written since (an operate time from the latest held on),
@@ -128,6 +131,9 @@ public:
     //! the upper-case name followed by its pinyin initials; inUse the frozen mark (0 = in use).
     static bool Accepts(const QString &key, bool showFrozen, const QString &code, const QString &nameAndInitials,
                         int inUse);
+    //! The text a key is looked for in: the name trimmed in upper case, followed by its pinyin
+    //! initials as stored, or made from the name when none are (a row written by another program).
+    static QString NameAndInitials(const QString &name, const QString &storedInitials);
 
 private:
     struct Row

@@ -6,6 +6,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTPartReader.h"
 #include "uTPatientInfos.h"
+#include "uTPatientSearch.h"
 #include "uTSession.h"
 #include "uTvxEngine.h"
 #include "wItemViewKeys.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -42,6 +44,9 @@ constexpr int kPageBudgetMs = 5;
 //! The rows that waited for the whole register join the grid in steps of this many: a step
 //! takes a millisecond or two, so that the pass of the event loop ends near its deadline.
 constexpr int kJoinRows = 4096;
+//! How long the pages wait for the database's answer to a search at most (ms): they would take
+//! the processor from it, and once it is late they go on.
+constexpr int kAnswerWaitMs = 300;
 
 TfmMedicalPatientInfo *embedInPanel(TPatientInfoManager *manager, QWidget *host, TEditorCallback callback, int row,
                                     QWidget *panel)
@@ -89,6 +94,10 @@ TfmMedicalPatient::TfmMedicalPatient(QWidget *owner, TEditorCallback spare)
         },
         [this] { return ListComplete(); });
     m_pager->SetBudget(kPageBudgetMs);
+    // While the database answers a search, the pages wait for the answer, up to a bound.
+    m_answerWait = new QTimer(this);
+    m_answerWait->setSingleShot(true);
+    connect(m_answerWait, &QTimer::timeout, m_pager, [this] { m_pager->Resume(); });
     // A page read before the first screen would hold that screen back by its whole reading time;
     // fitting a column waits for the whole register.
     ui->GrdPatientManager->ReadInParts(m_pager);
@@ -143,6 +152,7 @@ bool TfmMedicalPatient::OpenList()
     list->SetFilter(TSqlCondition());
     m_pager->Stop();
     m_pager->DropWholeListWork();
+    DropUnreadSearch();
     if (list->OpenFirst(kFirstRows) < 0) {
         ListFailed(list->OpenError());
         return false;
@@ -150,8 +160,13 @@ bool TfmMedicalPatient::OpenList()
     m_filter->Load(list->DataSet());
     m_reserved = 0;
     m_shown.clear();
-    if (!list->Complete())
+    if (!list->Complete()) {
         m_pager->Start();
+        // Any key may now be asked of the patients not read: the connection is opened ahead.
+        if (TPatientSearch *search = UnreadSearch())
+            search->Connect();
+    }
+    ShowListState();
     return true;
 }
 
@@ -185,6 +200,12 @@ bool TfmMedicalPatient::ReadPage(int rows)
     // The whole register is in without it: the current row stays, its patient shown.
     if (list->Complete() && m_joiningLater.isEmpty())
         m_restoreKey = 0;
+    if (list->Complete()) {
+        // Read whole, the list holds every match itself.
+        if (m_asking)
+            DropUnreadSearch();
+        ShowListState();
+    }
     if (list->Complete() && m_showWhenRead) {
         // After the rows that waited have joined and a whole-list action has moved the current
         // row (Ctrl+End's own move shows its row, and then nothing is left to show), in a pass
@@ -211,6 +232,9 @@ bool TfmMedicalPatient::ReadRest(bool showRows)
         return false;
     }
     m_pager->RestRead();
+    if (m_asking)
+        DropUnreadSearch();
+    ShowListState();
     return true;
 }
 
@@ -243,11 +267,13 @@ void TfmMedicalPatient::ListFailed(std::exception_ptr error)
     // reads it anew, the grid empties, and what waited for the whole list is not done.
     m_pager->Stop();
     m_pager->DropWholeListWork();
+    DropUnreadSearch();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_shown.clear();
     m_joiningLater.clear();
     m_filter->Load(list->DataSet());
+    ShowListState();
     ShowListFailure(ui->GrdPatientManager, QStringLiteral("查询病员"), std::move(error));
 }
 
@@ -275,15 +301,19 @@ void TfmMedicalPatient::FollowChanges(const TPatientListChanges &changes, bool s
         ShowChanges(changes, byPage);
 }
 
-void TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
+bool TfmMedicalPatient::WriteGridRow(int gridRow, int listRow)
 {
     TvxStringGrid *grid = ui->GrdPatientManager;
     const QList<int> row{listRow};
     const QVector<QString> texts = grid->Model()->RowsFromDataSet(m_manager->PatientInfos()->DataSet(), true, false, &row).value(0);
+    bool changed = false;
     for (int c = 1; c < grid->ColCount() && c < texts.size(); ++c) {
-        if (grid->Cells(c, gridRow) != texts[c])
+        if (grid->Cells(c, gridRow) != texts[c]) {
             grid->SetCells(c, gridRow, texts[c]);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byPage)
@@ -291,15 +321,45 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byP
     TvxStringGrid *grid = ui->GrdPatientManager;
     TPatientInfos *list = m_manager->PatientInfos();
     const int idColumn = grid->IndexOfKey(kID);
-    // Rows the patient form wrote before the list held their patients.
+    const QString key = ui->edtQueryKey->text();
+    const bool frozenToo = ui->cbInUse->isChecked();
+    // Rows the patient form wrote, or the database's answer showed, before the list held their
+    // patients.
     QSet<int> written;
+    QList<int> taken; // the rows of such an answer whose patients the list holds now
     for (int p = 0; p < m_shown.size(); ++p) {
         if (m_shown[p] < 0) {
-            m_shown[p] = list->RowOfKey(grid->Cells(idColumn, p + 1).trimmed().toInt());
+            const int id = grid->Cells(idColumn, p + 1).trimmed().toInt();
+            m_shown[p] = list->RowOfKey(id);
             written.insert(m_shown[p]);
+            if (m_shown[p] >= 0 && m_foundKeys.remove(id))
+                taken.append(p);
         }
     }
     bool rowsDeleted = false;
+    bool rowsWritten = false;
+    // A patient the answer showed is shown as the list reads him, and no longer when he has
+    // changed so that the search does not show him.
+    for (auto it = taken.crbegin(); it != taken.crend(); ++it) {
+        if (m_filter->RowMatches(m_shown[*it], key, frozenToo)) {
+            rowsWritten = WriteGridRow(*it + 1, m_shown[*it]) || rowsWritten;
+        } else {
+            grid->DeleteRow(idColumn, *it + 1, 1);
+            m_shown.removeAt(*it);
+            rowsDeleted = true;
+        }
+    }
+    // The whole register is in without a patient the answer showed: deleted meanwhile.
+    if (list->Complete() && !m_foundKeys.isEmpty()) {
+        for (qsizetype p = m_shown.size() - 1; p >= 0; --p) {
+            if (m_shown[p] < 0 && m_foundKeys.contains(grid->Cells(idColumn, int(p) + 1).trimmed().toInt())) {
+                grid->DeleteRow(idColumn, int(p) + 1, 1);
+                m_shown.removeAt(p);
+                rowsDeleted = true;
+            }
+        }
+        m_foundKeys.clear();
+    }
     for (const int r : changes.removed) {
         const qsizetype p = m_shown.indexOf(r);
         if (p >= 0) {
@@ -315,12 +375,10 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byP
     for (const int r : changes.changed) {
         const qsizetype p = m_shown.indexOf(r);
         if (p >= 0)
-            WriteGridRow(int(p) + 1, r);
+            rowsWritten = WriteGridRow(int(p) + 1, r) || rowsWritten;
     }
     // A patient added elsewhere, or read by a later page, joins the rows on screen when the
     // search shows it: after the rows shown, as rows inserted, so that the grid keeps its place.
-    const QString key = ui->edtQueryKey->text();
-    const bool frozenToo = ui->cbInUse->isChecked();
     QList<int> joining = std::exchange(m_joiningLater, {});
     for (const int r : changes.added) {
         if (!written.contains(r) && m_filter->RowMatches(r, key, frozenToo))
@@ -338,8 +396,13 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byP
         m_pager->NothingShown();
         return;
     }
-    if (JoinRows(joining) || rowsDeleted)
+    const bool joined = JoinRows(joining);
+    if (joined || rowsDeleted || !taken.isEmpty())
         ShowCurrentPatient();
+    // A page that changes no row of the grid is followed by the next at once: no paint comes
+    // for it to wait for.
+    if (byPage && !joined && !rowsDeleted && !rowsWritten)
+        m_pager->NothingShown();
 }
 
 bool TfmMedicalPatient::JoinWaitingRows(const QDeadlineTimer &deadline)
@@ -373,14 +436,25 @@ bool TfmMedicalPatient::JoinRows(const QList<int> &joining)
         RestoreChosenRow();
         moved = true;
     } else if (!joining.isEmpty() && m_shown.size() < grid->RowCount() - 1) {
-        // In key order: before a patient this window added while the rest was being read, whose
-        // row was written after the rows shown then.
-        qsizetype at = m_shown.size();
-        while (at > 0 && (m_shown[at - 1] < 0 || m_shown[at - 1] > joining.first()))
-            --at;
-        grid->Model()->InsertDataSetRows(int(at) + 1, list->DataSet(), joining);
-        m_shown.insert(at, joining.size(), 0);
-        std::copy(joining.cbegin(), joining.cend(), m_shown.begin() + at);
+        // In key order, each among the rows the list holds, which are in its order, and before
+        // the patients it does not hold yet (added by this window, or shown from the database's
+        // answer), whose rows follow them.
+        qsizetype held = m_shown.size();
+        while (held > 0 && m_shown[held - 1] < 0)
+            --held;
+        QList<std::pair<qsizetype, QList<int>>> runs; // rows joining before the same shown row
+        for (const int r : joining) {
+            const qsizetype at = std::upper_bound(m_shown.cbegin(), m_shown.cbegin() + held, r) - m_shown.cbegin();
+            if (runs.isEmpty() || runs.last().first != at)
+                runs.append(std::make_pair(at, QList<int>()));
+            runs.last().second.append(r);
+        }
+        // From the last, so that the places of the runs before stay.
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            grid->Model()->InsertDataSetRows(int(run->first) + 1, list->DataSet(), run->second);
+            m_shown.insert(run->first, run->second.size(), 0);
+            std::copy(run->second.cbegin(), run->second.cend(), m_shown.begin() + run->first);
+        }
         RestoreChosenRow();
         moved = true;
     }
@@ -391,8 +465,10 @@ void TfmMedicalPatient::SearchChanged()
 {
     m_restoreKey = 0;
     ApplyFilter();
-    // The operator waits for the matches the pages still bring.
-    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete())
+    // The operator waits for the matches the pages still bring, unless the database answers
+    // for them: the pages then keep their short parts, which the answer and the next key wait
+    // behind.
+    if (!ui->edtQueryKey->text().trimmed().isEmpty() && !ListComplete() && !m_asking)
         m_pager->Hurry();
 }
 
@@ -406,8 +482,138 @@ void TfmMedicalPatient::ApplyFilter()
     m_joiningLater.clear();
     m_shown = m_filter->Match(ui->edtQueryKey->text(), ui->cbInUse->isChecked());
     ui->GrdPatientManager->ShowDataSetRows(m_manager->PatientInfos()->DataSet(), m_shown, true);
+    AskUnread();
     RestoreChosenRow();
     ShowCurrentPatient();
+}
+
+void TfmMedicalPatient::DropUnreadSearch()
+{
+    ++m_askTicket;
+    m_asking = false;
+    m_foundKeys.clear();
+    if (m_search)
+        m_search->Drop();
+    m_answerWait->stop();
+    m_pager->Resume();
+}
+
+void TfmMedicalPatient::AskUnread()
+{
+    DropUnreadSearch();
+    TPatientInfos *list = m_manager->PatientInfos();
+    const QString key = ui->edtQueryKey->text();
+    if (!key.trimmed().isEmpty() && list->DataSet()->Active() && !list->Complete()) {
+        // The pages bring the patients not read yet in key order, the newest last: the database
+        // answers for them at once, asked on a connection of its own so that the window's
+        // thread never waits on it.
+        if (TPatientSearch *search = UnreadSearch()) {
+            search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo()});
+            m_asking = true;
+            m_pager->Hold();
+            m_answerWait->start(kAnswerWaitMs);
+        }
+    }
+    ShowListState();
+}
+
+TPatientSearch *TfmMedicalPatient::UnreadSearch()
+{
+    if (!m_search && m_manager && m_manager->Connection() && m_manager->Connection()->DataService()) {
+        m_search = std::make_unique<TPatientSearch>(m_manager->Connection()->DataService()->Settings(),
+                                                    [this](const TPatientSearchAnswer &answer) {
+                                                        RunGuarded(this, [&] { UnreadAnswered(answer); });
+                                                    });
+    }
+    return m_search.get();
+}
+
+void TfmMedicalPatient::UnreadAnswered(const TPatientSearchAnswer &answer)
+{
+    if (answer.ticket != m_askTicket || !m_manager)
+        return;
+    m_asking = false;
+    m_answerWait->stop();
+    m_pager->Resume();
+    TPatientInfos *list = m_manager->PatientInfos();
+    const TClientDataSet *ds = list->DataSet();
+    // Read whole meanwhile, the list showed every match itself.
+    if (!ds->Active() || list->Complete()) {
+        ShowListState();
+        return;
+    }
+    if (!answer.error.isEmpty() || (!answer.rows.isEmpty() && answer.fields.size() != ds->FieldCount())) {
+        // The pages still bring the matches, and the grid says that more may come.
+        qCWarning(lcData).noquote() << "TfmMedicalPatient: the search of the patients not read failed:"
+                                    << (answer.error.isEmpty() ? QStringLiteral("病员列表的字段已改变") : answer.error);
+        ShowListState();
+        return;
+    }
+    const auto field = [&](const char *name) {
+        for (int i = 0; i < answer.fields.size(); ++i)
+            if (answer.fields.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int idField = field("cID"), codeField = field("cPatientCode"), nameField = field("cName"),
+              pinyinField = field("cPinyin"), inUseField = field("cInUse");
+    TvxStringGrid *grid = ui->GrdPatientManager;
+    const int idColumn = grid->IndexOfKey(kID);
+    QSet<int> written;
+    for (qsizetype p = 0; p < m_shown.size(); ++p) {
+        if (m_shown[p] < 0)
+            written.insert(grid->Cells(idColumn, int(p) + 1).trimmed().toInt());
+    }
+    // The register's own rule decides, on the values read, as for the rows the list holds; a
+    // patient a page has read meanwhile was shown by that page when he matches.
+    const QString key = ui->edtQueryKey->text();
+    const bool frozenToo = ui->cbInUse->isChecked();
+    QList<QVariantList> rows;
+    QList<int> keys;
+    for (const QVariantList &row : answer.rows) {
+        const int id = row.value(idField).toInt();
+        if (list->RowOfKey(id) >= 0 || written.contains(id))
+            continue;
+        const QString initials = pinyinField >= 0 ? row.value(pinyinField).toString() : QString();
+        if (!TPatientListFilter::Accepts(key, frozenToo, row.value(codeField).toString(),
+                                         TPatientListFilter::NameAndInitials(row.value(nameField).toString(), initials),
+                                         row.value(inUseField).toInt()))
+            continue;
+        rows.append(row);
+        keys.append(id);
+    }
+    if (!rows.isEmpty()) {
+        if (!m_found)
+            m_found = std::make_unique<TClientDataSet>();
+        m_found->OpenRows(answer.fields, rows);
+        QList<int> records(rows.size());
+        std::iota(records.begin(), records.end(), 0);
+        // After every row shown: those the list holds come before any patient not read yet.
+        const bool noneShown = m_shown.isEmpty();
+        grid->Model()->InsertDataSetRows(int(m_shown.size()) + 1, m_found.get(), records);
+        m_found->Close();
+        m_shown.append(QList<int>(rows.size(), -1));
+        for (const int id : std::as_const(keys))
+            m_foundKeys.insert(id);
+        // The matches of a search that showed none take the place of its blank row, the first
+        // of them current.
+        if (noneShown) {
+            grid->ResizeRows(int(rows.size()) + qMax(0, grid->KeepBlankRow()) + 2);
+            grid->SetCurrentCell(qMax(1, grid->Col()), 1);
+        }
+        ShowCurrentPatient();
+    }
+    ShowListState();
+}
+
+void TfmMedicalPatient::ShowListState()
+{
+    TPatientInfos *list = m_manager ? m_manager->PatientInfos() : nullptr;
+    const bool partial = list && list->DataSet()->Active() && !list->Complete();
+    ui->lblListState->setText(!partial  ? QString()
+                              : m_asking ? QStringLiteral("正在查找尚未读入的病员…")
+                                         : QStringLiteral("病员尚未全部读入，稍后可能还有更多病员。"));
+    ui->lblListState->setVisible(partial);
 }
 
 bool TfmMedicalPatient::RestoreChosenRow()
@@ -517,8 +723,12 @@ void TfmMedicalPatient::ShowReachedRow()
         return;
     const QString id = grid->GetCellByKey(kID, row).trimmed();
     const int listRow = id.isEmpty() ? -1 : m_manager->PatientInfos()->RowOfKey(id.toInt());
-    if (listRow < 0)
+    if (listRow < 0) {
+        // A patient the database's answer showed, not read yet: shown as a click shows him.
+        if (!id.isEmpty() && m_foundKeys.contains(id.toInt()))
+            btnViewClick();
         return;
+    }
     ShowListRow(row, listRow);
     m_showWhenRead = true;
 }
@@ -724,6 +934,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     m_restoreKey = 0;
     m_pager->Stop();
     m_pager->DropWholeListWork();
+    DropUnreadSearch();
     TPatientInfos *list = m_manager->PatientInfos();
     list->DataSet()->Close();
     m_shown = {};
@@ -731,6 +942,7 @@ void TfmMedicalPatient::hideEvent(QHideEvent *event)
     m_filter->Load(list->DataSet());
     grid->LoadRows({}, {});
     m_released = true;
+    ShowListState();
 }
 
 void TfmMedicalPatient::showEvent(QShowEvent *event)

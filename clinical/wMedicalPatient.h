@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 #include <exception>
 #include <functional>
@@ -17,8 +18,12 @@ class TPatientInfo;
 class TNutritionalAssessmentManager;
 class TPatientInfoManager;
 class TPartReader;
+class QTimer;
 class TPatientListFilter;
 struct TPatientListChanges;
+class TPatientSearch;
+struct TPatientSearchAnswer;
+class TClientDataSet;
 class TfmMedicalPatientInfo;
 
 //! The patient register: the patient list with a quick search on the left, the chosen patient's
@@ -66,6 +71,11 @@ public:
     //! Whether an action over every row (fitting a column) waits for the rest of the register or
     //! is still being done.
     bool WholeListWorkPending() const;
+    //! The reader of the register's pages after its first screen (a test holds them back).
+    TPartReader *PartReader() const { return m_pager; }
+    //! Whether the search typed waits for the database's answer about the patients the list
+    //! has not read yet.
+    bool UnreadSearchPending() const { return m_asking; }
 
 protected:
     //! Closed (not minimised), the window lets go of the register it read: the list, its texts
@@ -109,7 +119,8 @@ private:
     //! Shows the list rows the search shows, which follow every row shown in key order, after
     //! those rows; answers whether rows were shown.
     bool JoinRows(const QList<int> &joining);
-    void WriteGridRow(int gridRow, int listRow);
+    //! Answers whether a cell changed.
+    bool WriteGridRow(int gridRow, int listRow);
     void EnsureInfoForm(int row);
     void ShowRow(int row);
     void UpdateEditCaption();
@@ -132,6 +143,19 @@ private:
     bool RestoreChosenRow();
     //! The key or the check box changed: the search is shown anew from its first match.
     void SearchChanged();
+    //! While the register is not whole, the search is also asked of the database for the
+    //! patients not read yet, off the window's thread; an answer to an earlier ask is dropped.
+    void AskUnread();
+    void DropUnreadSearch();
+    //! The search of the patients not read, made at its first use; nullptr without a connection.
+    TPatientSearch *UnreadSearch();
+    //! The database's answer: the matches among the patients still not read join the grid after
+    //! those it shows, in key order, as rows like the others; the pages reading them later take
+    //! them over.
+    void UnreadAnswered(const TPatientSearchAnswer &answer);
+    //! Under the grid, while the register is not whole: that the search is being looked up, or
+    //! that more patients may still come.
+    void ShowListState();
 
     std::unique_ptr<Ui::TfmMedicalPatient> ui;
     TEditorCallback m_spare;
@@ -152,6 +176,7 @@ private:
     QList<int> m_joiningLater;
     QPointer<TfmMedicalPatientInfo> m_infoForm;
     TPartReader *m_pager = nullptr; // the pages of the register read while the window is idle
+    QTimer *m_answerWait = nullptr;  // the longest the pages wait for the database's answer
     //! The view shown over the whole window (the clinic): the register's own controls are
     //! hidden under it, so that Tab never reaches what the operator cannot see.
     QPointer<QWidget> m_coveringView;
@@ -164,4 +189,14 @@ private:
     //! The patient form was hidden because the current row held no patient: it shows again with
     //! the next patient made current.
     bool m_formAwaitsPatient = false;
+    //! The search asked of the patients not read: the ask its answer must carry, and whether
+    //! that answer is still to come.
+    int m_askTicket = 0;
+    bool m_asking = false;
+    //! The patients of grid rows an answer wrote that the list does not hold yet.
+    QSet<int> m_foundKeys;
+    std::unique_ptr<TClientDataSet> m_found; // an answer's rows while they are written out
+    //! Made at the first search typed while the register is not whole; goes first, so that its
+    //! thread has ended before the rest of the window.
+    std::unique_ptr<TPatientSearch> m_search;
 };

@@ -1478,6 +1478,11 @@ std::unique_ptr<TCopyIn> TClientDataSet::BeginCopy(const QString &table, const Q
     return copy;
 }
 
+namespace {
+//! Field maps told apart across every dataset (TClientDataSet::FieldMapSerial).
+std::atomic<quint64> fieldMapSerials{0};
+} // namespace
+
 // ---------------------------------------------------------------- TCopyIn
 
 namespace {
@@ -1596,6 +1601,33 @@ void TClientDataSet::Open()
     open(false);
 }
 
+void TClientDataSet::OpenRows(const QStringList &fieldNames, const QList<QVariantList> &rows)
+{
+    Close();
+    m_fieldNames = fieldNames;
+    m_fieldIndex.clear();
+    for (int i = 0; i < fieldNames.size(); ++i) {
+        const QString key = fieldNames.at(i).toLower();
+        if (!m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
+    }
+    m_fieldMapSerial = ++fieldMapSerials;
+    // The next Open maps the fields of its statement again.
+    m_fieldMapCurrent = false;
+    const int n = int(fieldNames.size());
+    m_store.Reset(n);
+    for (const QVariantList &row : rows) {
+        for (int i = 0; i < n; ++i)
+            m_store.Append(i, row.value(i));
+        m_store.EndRow();
+    }
+    m_store.Squeeze();
+    m_row = 0;
+    m_active = true;
+    if (!m_indexFields.isEmpty())
+        applyIndex();
+}
+
 void TClientDataSet::OpenFirst()
 {
     open(true);
@@ -1612,7 +1644,6 @@ void TClientDataSet::open(bool firstOnly)
     if (!m_fieldMapCurrent) {
         // Asking the driver for the record is costly (SQLite reads every column's declared
         // type): once per prepared statement, not once per open.
-        static std::atomic<quint64> serials{0};
         const QSqlRecord rec = q.record();
         m_fieldNames.clear();
         m_fieldIndex.clear();
@@ -1622,7 +1653,7 @@ void TClientDataSet::open(bool firstOnly)
             if (!m_fieldIndex.contains(key))
                 m_fieldIndex.insert(key, i);
         }
-        m_fieldMapSerial = ++serials;
+        m_fieldMapSerial = ++fieldMapSerials;
         m_fieldMapCurrent = !m_preparedText.isEmpty();
     }
     const int n = int(m_fieldNames.size());
@@ -2100,17 +2131,50 @@ void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
     });
 }
 
-void TDataService::configure(QSqlDatabase &db)
+namespace {
+
+//! Points a connection not yet opened at the database of the settings.
+void setTarget(QSqlDatabase &db, const TDbSettings &settings)
+{
+    if (settings.isPostgres()) {
+        db.setDatabaseName(settings.catalog);
+        db.setUserName(settings.userName);
+        db.setPassword(settings.password);
+        if (!settings.host.isEmpty())
+            db.setHostName(settings.host);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        // Qt's driver reads the server's escape mode once, as it connects, and quotes bound texts
+        // by it: the mode is set in the start-up packet, never by a SET afterwards (a backslash
+        // would then be stored doubled), whatever the server's default is.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
+    } else {
+        db.setDatabaseName(settings.sqliteFile());
+    }
+}
+
+//! What every connection of the program sets once it is open, but the audit database.
+void configureSession(QSqlDatabase &db, const TDbSettings &settings)
 {
     QSqlQuery q(db);
-    if (m_settings.isPostgres()) {
+    if (settings.isPostgres()) {
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         return;
     }
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    RegisterPinyinCollation(db);
+    TDataService::RegisterPinyinCollation(db);
+}
+
+} // namespace
+
+void TDataService::configure(QSqlDatabase &db)
+{
+    configureSession(db, m_settings);
+    if (m_settings.isPostgres())
+        return;
+    QSqlQuery q(db);
     // The audit database is a second file attached under the name "<catalog>_log".
     if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(SqlQuote(m_settings.sqliteLogFile()), GetLogDatabaseName())))
         throw EDataError(EDataError::Category::Connection, QStringLiteral("无法打开审计数据库。"), q.lastError().text(),
@@ -2130,27 +2194,15 @@ void TDataService::Open()
     m_dialect = TSqlDialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     m_db = QSqlDatabase::addDatabase(m_settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                      m_connectionName);
-    if (m_settings.isPostgres()) {
-        m_db.setDatabaseName(m_settings.catalog);
-        m_db.setUserName(m_settings.userName);
-        m_db.setPassword(m_settings.password);
-        if (!m_settings.host.isEmpty())
-            m_db.setHostName(m_settings.host);
-        if (m_settings.port > 0)
-            m_db.setPort(m_settings.port);
-        // Qt's driver reads the server's escape mode once, as it connects, and quotes bound texts
-        // by it: the mode is set in the start-up packet, never by a SET afterwards (a backslash
-        // would then be stored doubled), whatever the server's default is.
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
-    } else {
+    if (!m_settings.isPostgres()) {
         // SQLite would create missing files readable by everyone; they hold patient data and the
         // audit trail. Its journal and WAL files take the mode of their database file.
         for (const QString &file : {m_settings.sqliteFile(), m_settings.sqliteLogFile()}) {
             if (!QFileInfo::exists(file))
                 TAppPaths::MakePrivateFile(file);
         }
-        m_db.setDatabaseName(m_settings.sqliteFile());
     }
+    setTarget(m_db, m_settings);
     if (!m_db.open()) {
         const QSqlError err = m_db.lastError();
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
@@ -2227,6 +2279,21 @@ QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
     }
     configure(db);
+    return db;
+}
+
+QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                connectionName);
+    setTarget(db, settings);
+    if (!db.open()) {
+        const QSqlError err = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
+    }
+    configureSession(db, settings);
     return db;
 }
 

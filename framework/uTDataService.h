@@ -227,6 +227,10 @@ public:
     std::unique_ptr<class TCopyIn> BeginCopy(const QString &table, const QStringList &columns);
     //! Runs the query and keeps its rows; the cursor is on the first row. Raises EDataError.
     void Open();
+    //! Holds rows read elsewhere (a query of another connection, in another thread) as Open holds
+    //! the rows of its query: the fields named, the rows in the order given, the cursor on the
+    //! first. The command text and parameters stay for the next Open.
+    void OpenRows(const QStringList &fieldNames, const QList<QVariantList> &rows);
     //! Open keeping only the first row, the rest not fetched (a record read from the first row
     //! matching, a load by key).
     void OpenFirst();
@@ -406,7 +410,14 @@ public:
     //! A second connection to the same database (own transactions); the caller removes it with
     //! CloseAuxConnection.
     QSqlDatabase OpenAuxConnection(const QString &purpose);
-    void CloseAuxConnection(const QString &connectionName);
+    //! Closes and removes a connection, in the thread that opened it.
+    static void CloseAuxConnection(const QString &connectionName);
+    //! Opens a connection of that name to the database of the settings, for reading, in the
+    //! calling thread: a connection belongs to the thread that opened it, so a thread that reads
+    //! beside the window's opens its own, set up as the main one is (the audit database is not
+    //! attached). The caller closes it in the same thread with CloseAuxConnection. Raises
+    //! EDataError.
+    static QSqlDatabase OpenReadingConnection(const TDbSettings &settings, const QString &connectionName);
 
     //! Writes the [db] settings (password enciphered); the running connection is not changed.
     void SaveSettings(const TDbSettings &settings);

@@ -42,6 +42,7 @@ void TPartReader::Stop()
 {
     m_budgetMs = m_baseBudgetMs;
     m_timer.stop();
+    m_heldPart = false;
     m_posted = false;
     QCoreApplication::removePostedEvents(this, kPartEvent);
     m_waitingForPaint = false;
@@ -97,10 +98,23 @@ int TPartReader::NextRows(int rows, qint64 elapsedNs, int budgetMs)
     return int(std::clamp(next, double(kMinRows), double(kMaxRows)));
 }
 
+void TPartReader::Resume()
+{
+    m_held = false;
+    if (std::exchange(m_heldPart, false) && !m_posted) {
+        m_posted = true;
+        QCoreApplication::postEvent(this, new QEvent(kPartEvent));
+    }
+}
+
 void TPartReader::readPart()
 {
     m_waitingForPaint = false;
     m_firstPart = false;
+    if (m_held) {
+        m_heldPart = true;
+        return;
+    }
     QElapsedTimer part;
     part.start();
     const int rows = m_rows;

@@ -62,7 +62,13 @@ public:
     //! The operator waits for the whole list (an action over every row): the parts until the
     //! next Start or Stop take kHurriedBudgetMs each.
     void Hurry() { m_budgetMs = std::max(m_baseBudgetMs, kHurriedBudgetMs); }
-    bool Reading() const { return m_timer.isActive() || m_waitingForPaint || m_posted; }
+    bool Reading() const { return m_timer.isActive() || m_waitingForPaint || m_posted || m_heldPart; }
+    //! Holds the parts back until Resume: a part that falls due meanwhile waits. The owner waits
+    //! for work of another thread (an answer read on a connection of its own) that the parts
+    //! would take the processor from.
+    void Hold() { m_held = true; }
+    //! A part held back comes at the event loop's next turn.
+    void Resume();
     //! The view painted: a part waiting for it comes next.
     void Painted();
     //! The view is on screen and its paint will come: the first part waits for it alone, however
@@ -123,4 +129,6 @@ private:
     bool m_firstPart = false;
     bool m_nothingShown = false; // the part being read shows nothing
     int m_started = 0; // Start calls, so that a step that starts the reader anew is told apart
+    bool m_held = false;
+    bool m_heldPart = false; // a part fell due while held
 };

@@ -54,6 +54,22 @@ QString TSqlDialect::CiEquals(const QString &column, const QString &placeholder)
     return QStringLiteral("lower(%1) = lower(%2)").arg(column, placeholder);
 }
 
+QString TSqlDialect::CodePointOrder(const QString &column) const
+{
+    return isPostgres() ? column + QStringLiteral(" COLLATE \"C\"") : column;
+}
+
+QString TSqlDialect::HoldsDigit(const QString &column, const QString &other) const
+{
+    return isPostgres() ? QStringLiteral("(%1 ~ '[0-9]' OR %2 ~ '[0-9]')").arg(column, other)
+                        : QStringLiteral("(%1 GLOB '*[0-9]*' OR %2 GLOB '*[0-9]*')").arg(column, other);
+}
+
+QString TSqlDialect::OrderWithoutItsIndex(const QString &column) const
+{
+    return isPostgres() ? column : QLatin1Char('+') + column;
+}
+
 QString TSqlDialect::PinyinOrder(const QString &column) const
 {
     return column + QStringLiteral(" COLLATE zh");

@@ -30,6 +30,18 @@ public:
     QString LikeClause(const QString &column, const QString &placeholder) const;
     //! Case-insensitive equality of a column with a bound value.
     QString CiEquals(const QString &column, const QString &placeholder) const;
+    //! The column compared in code-point order, as a range on a prefix needs and as the index
+    //! of that order walks it: PostgreSQL's "C" collation; SQLite's own comparison of text.
+    QString CodePointOrder(const QString &column) const;
+    //! "one of the columns holds a digit" (unqualified columns of one table), written as the
+    //! partial index of such rows states it, so that the planner takes that index.
+    QString HoldsDigit(const QString &column, const QString &other) const;
+    //! ORDER BY term for a column that the planner must not walk an index of to give that order:
+    //! SQLite plans a prepared statement before its values are bound, and with a LIMIT prefers
+    //! walking the key's index in order over another index that finds the few rows at once; a
+    //! term that is an expression (its documented way) sets the key's index aside. PostgreSQL
+    //! weighs the bound values itself and takes the column.
+    QString OrderWithoutItsIndex(const QString &column) const;
     //! ORDER BY term that sorts Chinese text in pinyin order on both engines.
     QString PinyinOrder(const QString &column) const;
     //! SQL expression for the current local date and time.

@@ -53,6 +53,9 @@ private Q_SLOTS:
     void patientAddedBeforeTheRestIsRead();
     void keysBeforeTheRestIsRead();
     void borderDoubleClickFitsTheWholeRegister();
+    void unreadPatientsFoundBeforeTheirPage_data();
+    void unreadPatientsFoundBeforeTheirPage();
+    void pagesThatShowNothingWaitForNoPaint();
 
 private:
     template <typename T>
@@ -68,6 +71,8 @@ private:
     void clickRow(int row);
     //! The register's window on the manager, shown at a screen's size and active.
     bool openActiveWindow();
+    //! The same with the pages after its first screen held back until its reader starts again.
+    bool openWindowWithPagesHeld();
 
     std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TPatientInfoManager> manager;
@@ -145,6 +150,16 @@ bool tst_wMedicalPatient::openActiveWindow()
 {
     window = std::make_unique<TfmMedicalPatient>();
     window->SetManager(manager.get());
+    window->resize(1366, 768);
+    window->show();
+    return activate(window.get());
+}
+
+bool tst_wMedicalPatient::openWindowWithPagesHeld()
+{
+    window = std::make_unique<TfmMedicalPatient>();
+    window->SetManager(manager.get());
+    window->PartReader()->Stop();
     window->resize(1366, 768);
     window->show();
     return activate(window.get());
@@ -822,6 +837,121 @@ void tst_wMedicalPatient::borderDoubleClickFitsTheWholeRegister()
     QCOMPARE(shownNames().size(), 30000);
     QCOMPARE(shownNames().last(), widest);
     QCOMPARE(grid->ColWidths(name), QFontMetrics(grid->font()).horizontalAdvance(widest) + 14);
+}
+
+void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("frozenFirst");
+    //! Typed on after the key before any answer could come, "box": the check box clicked, or
+    //! what another workstation does to the newest patient once his row is shown.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("codes");
+    //! The patient a click on the last row shows (or the Down key, when the row is the second).
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("the newest patient's number") << "0000002600" << false << "" << QStringList{"0000002600"} << "王小明";
+    QTest::newRow("the start of the newest numbers") << "000000260" << false << "" << QStringList{"0000002600", "0000002602"}
+                                                     << "李2号";
+    QTest::newRow("the start of the newest numbers, by the keys") << "000000260" << false << "keys"
+                                                                << QStringList{"0000002600", "0000002602"} << "李2号";
+    QTest::newRow("a surname") << "王" << false << "" << QStringList{"0000002600"} << "王小明";
+    QTest::newRow("initials, lower case") << "wxm" << false << "" << QStringList{"0000002600"} << "王小明";
+    QTest::newRow("initials never stored") << "l2h" << false << "" << QStringList{"0000002602"} << "李2号";
+    QTest::newRow("frozen asked for") << "王" << true << "" << QStringList{"0000002600", "0000002601"} << "王大力";
+    QTest::newRow("box ticked after the key") << "王" << false << "box" << QStringList{"0000002600", "0000002601"} << "王大力";
+    QTest::newRow("box unticked after the key") << "王" << true << "box" << QStringList{"0000002600"} << "王小明";
+    QTest::newRow("typed on after a broad key") << "0" << false << "000002602" << QStringList{"0000002602"} << "李2号";
+    QTest::newRow("renamed elsewhere before his page") << "王" << false << "renamed" << QStringList{"0000002600"} << "";
+    QTest::newRow("deleted elsewhere before his page") << "0000002600" << false << "deleted" << QStringList{"0000002600"} << "";
+    QTest::newRow("a number nobody has") << "0000009999" << false << "" << QStringList{} << "";
+    QTest::newRow("a name nobody has") << "钱" << false << "" << QStringList{} << "";
+}
+
+// A key typed while the pages of the register are held back is answered for the patients not
+// read yet as well, the newest among them. Breaks when such a patient shows only once the page
+// holding him is read, when a key matching nobody shows an empty grid with no sign that the
+// register is not whole, when the answer to an earlier key or box state shows, when a row shown
+// from the answer is not a row like the others (a click does not show its patient), or when,
+// once the pages are in, a patient shows twice, out of key order, or other than the search over
+// the whole register shows.
+void tst_wMedicalPatient::unreadPatientsFoundBeforeTheirPage()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, frozenFirst);
+    QFETCH(QString, then);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, clicked);
+    addPatients(2500);
+    fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) VALUES "
+                                "('0000002600', '王小明', 0, '2027-01-01 08:00:00', 'WXM'), "
+                                "('0000002601', '王大力', 1, '2027-01-02 08:00:00', 'WDL'), "
+                                "('0000002602', '李2号', 0, '2027-01-03 08:00:00', NULL)"));
+    QVERIFY(openWindowWithPagesHeld());
+    const TClientDataSet *list = manager->PatientInfos()->DataSet();
+    const int held = list->RecordCount();
+    QVERIFY(held < 2500);
+    auto *state = child<QLabel>(window.get(), "lblListState");
+    QVERIFY2(state, "the window has no place to say that the register is not whole");
+    if (frozenFirst)
+        click(child<QCheckBox>(window.get(), "cbInUse"));
+    auto *search = child<QLineEdit>(window.get(), "edtQueryKey");
+    typeInto(search, key);
+    const bool elsewhere = then == QLatin1String("renamed") || then == QLatin1String("deleted");
+    const bool byKeys = then == QLatin1String("keys");
+    if (then == QLatin1String("box"))
+        click(child<QCheckBox>(window.get(), "cbInUse"));
+    else if (!then.isEmpty() && !elsewhere && !byKeys)
+        typeKeys(search, then);
+    QTRY_COMPARE(state->text(), QStringLiteral("病员尚未全部读入，稍后可能还有更多病员。"));
+    QVERIFY(state->isVisible());
+    QCOMPARE(list->RecordCount(), held);
+    QCOMPARE(shownCodes(), codes);
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    if (elsewhere) {
+        TOtherWorkstation other(*fx->db, then == QLatin1String("deleted")
+                                             ? QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode = '0000002600'")
+                                             : QStringLiteral("UPDATE TPatientInfo SET cName = '赵小明', cPinyin = 'ZXM' "
+                                                              "WHERE cPatientCode = '0000002600'"));
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+        codes.removeOne(QStringLiteral("0000002600"));
+    }
+    if (codes.isEmpty() || elsewhere) {
+        if (!elsewhere)
+            QCOMPARE(grid->GetCellByKey(QStringLiteral("@cID"), 1), QString());
+        window->PartReader()->Start();
+    } else {
+        if (byKeys) {
+            QVERIFY(tabTo(grid));
+            QCOMPARE(grid->Row(), 1);
+            press(Qt::Key_Down);
+        } else {
+            ::clickRow(grid, int(codes.size()));
+        }
+        QVERIFY(window->InfoForm());
+        QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), clicked);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete(), 20000);
+    QCOMPARE(shownCodes(), codes);
+    QVERIFY(state->isHidden());
+}
+
+// Pages that bring no match of the search typed follow each other without waiting for a paint,
+// which does not come when nothing on screen changed. Breaks when such a page waits for one: the
+// pages then come only as a timer lets them, which the posted events alone never fire.
+void tst_wMedicalPatient::pagesThatShowNothingWaitForNoPaint()
+{
+    addPatients(2500);
+    QVERIFY(openWindowWithPagesHeld());
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("钱"));
+    QTRY_VERIFY(!window->UnreadSearchPending());
+    QVERIFY(!window->ListComplete());
+    window->PartReader()->Start();
+    // The first part follows the paint of the screen it was started for.
+    child<TvxStringGrid>(window.get(), "GrdPatientManager")->viewport()->update();
+    for (int turn = 0; turn < 10000 && !window->ListComplete(); ++turn)
+        QCoreApplication::sendPostedEvents();
+    QVERIFY(window->ListComplete());
+    QCOMPARE(shownCodes(), QStringList());
 }
 
 QTEST_MAIN(tst_wMedicalPatient)

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void partComesAfterThePassOfItsPaint();
     void partThatShowsNothingWaitsForNoPaint_data();
     void partThatShowsNothingWaitsForNoPaint();
+    void heldPartsWaitForResume();
     void wholeListWorkWaitsForTheLastPart();
     void eachWholeListWorkHasAPassOfItsOwn();
 };
@@ -249,6 +250,29 @@ void tst_uTPartReader::eachWholeListWorkHasAPassOfItsOwn()
         QCoreApplication::sendPostedEvents(&parted, 0);
     QCOMPARE(done, (QStringList{QStringLiteral("fit at turn 1"), QStringLiteral("Ctrl+End at turn 2"),
                                 QStringLiteral("asked by the last part at turn 3")}));
+}
+
+// Would break if a part that fell due while held were read before Resume, if it were lost (the
+// list then never read to its end), or if it came in Resume's own call rather than at the event
+// loop's next turn.
+void tst_uTPartReader::heldPartsWaitForResume()
+{
+    QObject owner;
+    int parts = 0;
+    TPartReader reader(&owner, [&](int) {
+        ++parts;
+        return true;
+    });
+    reader.Start();
+    reader.Hold();
+    reader.Painted();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(parts, 0);
+    QVERIFY(reader.Reading());
+    reader.Resume();
+    QCOMPARE(parts, 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(parts, 1);
 }
 
 int main(int argc, char *argv[])

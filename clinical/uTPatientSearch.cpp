@@ -1,0 +1,243 @@
+#include "uTPatientSearch.h"
+
+#include "uTPatientInfo.h"
+
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+//! The rows read between two looks at whether the answer is still wanted.
+constexpr int kRowsBetweenLooks = 256;
+
+//! The first and the last character of a text, a surrogate pair kept whole.
+QString firstCharacter(const QString &s)
+{
+    return s.size() > 1 && s.front().isHighSurrogate() ? s.left(2) : s.left(1);
+}
+
+QString lastCharacter(const QString &s)
+{
+    return s.size() > 1 && s.back().isLowSurrogate() ? s.right(2) : s.right(1);
+}
+
+} // namespace
+
+TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
+    : QObject(parent), m_settings(settings), m_answered(std::move(answered))
+{
+}
+
+TPatientSearch::~TPatientSearch()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_pending.reset();
+        m_wanted = -1;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TPatientSearch::startThread()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void TPatientSearch::Connect()
+{
+    startThread();
+}
+
+void TPatientSearch::Ask(const TPatientSearchAsk &ask)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = ask;
+        m_wanted = ask.ticket;
+    }
+    startThread();
+    m_wake.notify_one();
+}
+
+void TPatientSearch::Drop()
+{
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    m_wanted = -1;
+}
+
+void TPatientSearch::run()
+{
+    // A connection belongs to the thread that opens it: this one opens, uses and closes its own.
+    const QString name = QStringLiteral("kvs_patient_search_") + QUuid::createUuid().toString(QUuid::Id128);
+    const TSqlDialect dialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
+    bool opened = false;
+    TPrepared prepared;
+    const auto open = [&] {
+        if (!opened) {
+            TDataService::OpenReadingConnection(m_settings, name);
+            opened = true;
+        }
+    };
+    // Opened as the thread starts, and tried again at the next search when it could not be.
+    try {
+        open();
+    } catch (const EDataError &) {
+    }
+    for (;;) {
+        TPatientSearchAsk ask;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
+            if (m_stopping)
+                break;
+            ask = *std::exchange(m_pending, std::nullopt);
+        }
+        const auto superseded = [this, ticket = ask.ticket] { return m_wanted.load() != ticket; };
+        TPatientSearchAnswer answer;
+        answer.ticket = ask.ticket;
+        try {
+            open();
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            answer = Find(db, dialect, ask, superseded, &prepared);
+        } catch (const EDataError &e) {
+            answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
+        }
+        if (superseded())
+            continue;
+        QMetaObject::invokeMethod(
+            this, [this, answer = std::move(answer)] { m_answered(answer); }, Qt::QueuedConnection);
+    }
+    prepared.clear();
+    if (opened)
+        TDataService::CloseAuxConnection(name);
+}
+
+TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d, const TPatientSearchAsk &ask,
+                                          const std::function<bool()> &superseded, TPrepared *prepared)
+{
+    TPatientSearchAnswer answer;
+    answer.ticket = ask.ticket;
+    const QString k = ask.key.trimmed();
+    if (k.isEmpty())
+        return answer;
+    // The register's filter looks for the key in upper case in the number, trimmed in upper case,
+    // and in the name in upper case followed by its initials. The statement casts a wider net
+    // where the engines compare otherwise, and the filter then decides on the rows read.
+    const QString upper = k.toUpper();
+    const QString lower = k.toLower();
+    const bool cased = upper != lower;
+    const QString escape = QStringLiteral(" ESCAPE '\\'");
+    QList<std::pair<QString, QVariant>> params;
+    // A key with letters matches blind to case: bound in both cases, since SQLite's LIKE folds
+    // ASCII letters only (PostgreSQL's ILIKE every letter). A key without letters needs no
+    // folding, which is the costly kind.
+    const auto blindToCase = [&](const QString &column, const QString &name, const QString &upperPattern,
+                                 const QString &lowerPattern) {
+        params.append({name + QStringLiteral("Upper"), upperPattern});
+        if (!cased)
+            return column + QStringLiteral(" LIKE :") + name + QStringLiteral("Upper") + escape;
+        params.append({name + QStringLiteral("Lower"), lowerPattern});
+        return QStringLiteral("(%1 OR %2)")
+            .arg(d.LikeClause(column, QStringLiteral(":") + name + QStringLiteral("Upper")),
+                 d.LikeClause(column, QStringLiteral(":") + name + QStringLiteral("Lower")));
+    };
+
+    // The name, its initials (upper-case ASCII as the program stores them), or a key that runs
+    // from the end of the name into the initials: its first character is then in the name and
+    // its last in the initials. A row without stored initials is always taken: the filter makes
+    // them from the name. A key holding a digit occurs only where the name or its stored
+    // initials hold one (initials made from a name copy its digits), and those few patients
+    // have an index of their own.
+    const bool digit = std::any_of(k.cbegin(), k.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    params.append({QStringLiteral("last"), SqlLikeContains(lastCharacter(upper))});
+    params.append({QStringLiteral("initials"), SqlLikeContains(upper)});
+    const QString byName = (digit ? d.HoldsDigit(QStringLiteral("cName"), QStringLiteral("cPinyin")) + QStringLiteral(" AND ") : QString())
+        + QLatin1Char('(') + blindToCase(QStringLiteral("cName"), QStringLiteral("name"), SqlLikeContains(upper), SqlLikeContains(lower))
+        + QStringLiteral(" OR (cPinyin LIKE :last") + escape + QStringLiteral(" AND (cPinyin LIKE :initials") + escape
+        + QStringLiteral(" OR ")
+        + blindToCase(QStringLiteral("cName"), QStringLiteral("first"), SqlLikeContains(firstCharacter(upper)),
+                      SqlLikeContains(firstCharacter(lower)))
+        + QStringLiteral(")) OR COALESCE(cPinyin, '') = '')");
+
+    const auto unread = [&](const QString &branch) {
+        params.append({QStringLiteral("after") + branch, ask.after});
+        return QStringLiteral("SELECT cID FROM TPatientInfo WHERE cID > :after") + branch
+            + (ask.showFrozen ? QString() : QStringLiteral(" AND COALESCE(cInUse, 0) = 0"));
+    };
+    // The number's start is a range in code-point order (its upper end the key with its last
+    // character the next one), which the index of that order walks, asked apart from the name
+    // for its first patients in key order; a key with letters must match the number blind to
+    // case, which no range does, and is asked together with the name in one pass.
+    const char16_t last = k.back().unicode();
+    const bool range = !cased && !QChar::isSurrogate(last) && last != 0xD7FF && last != 0xFFFF;
+    QString sql = uTPatientInfo::SelectSql() + QStringLiteral(" AND TPatientInfo.cID IN (");
+    if (range) {
+        const QString code = d.CodePointOrder(QStringLiteral("cPatientCode"));
+        params.append({QStringLiteral("codeFrom"), k});
+        params.append({QStringLiteral("codeTo"), k.chopped(1) + QChar(char16_t(last + 1))});
+        params.append({QStringLiteral("codeRows"), kCodeRows});
+        // Walking the keys in order would read every patient not read for a number nobody has:
+        // the number's index finds the few, which are then sorted.
+        sql += QStringLiteral("SELECT byCode.cID FROM (%1 AND %2 >= :codeFrom AND %2 < :codeTo ORDER BY %3 LIMIT :codeRows) byCode "
+                              "UNION ALL %4 AND %5")
+                   .arg(unread(QStringLiteral("Code")), code, d.OrderWithoutItsIndex(QStringLiteral("cID")),
+                        unread(QStringLiteral("Name")), byName);
+    } else {
+        sql += unread(QStringLiteral("Name")) + QStringLiteral(" AND (")
+            + blindToCase(QStringLiteral("cPatientCode"), QStringLiteral("start"), SqlLikeEscape(upper) + QLatin1Char('%'),
+                          SqlLikeEscape(lower) + QLatin1Char('%'))
+            + QStringLiteral(" OR ") + byName + QLatin1Char(')');
+    }
+    sql += QStringLiteral(") ORDER BY TPatientInfo.cID");
+
+    QSqlQuery own(db);
+    const bool kept = prepared && prepared->contains(sql);
+    QSqlQuery &q = !prepared ? own : (*prepared)[sql];
+    if (!kept) {
+        q = QSqlQuery(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            answer.error = q.lastError().text();
+            if (prepared)
+                prepared->remove(sql);
+            return answer;
+        }
+    }
+    for (const auto &[name, value] : std::as_const(params))
+        q.bindValue(QLatin1Char(':') + name, value);
+    if (!q.exec()) {
+        answer.error = q.lastError().text();
+        // A connection the server ended prepares anew when it is back.
+        if (prepared)
+            prepared->remove(sql);
+        return answer;
+    }
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    for (int i = 0; i < n; ++i)
+        answer.fields.append(record.fieldName(i));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        answer.rows.append(std::move(row));
+        if (superseded && answer.rows.size() % kRowsBetweenLooks == 0 && superseded()) {
+            answer.rows.clear();
+            break;
+        }
+    }
+    q.finish();
+    return answer;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "uTDataService.h"
+#include "uTSqlDialect.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+
+//! A quick search of the patient register asked of the patients its list has not read yet.
+struct TPatientSearchAsk
+{
+    //! Given back with the answer: the asker drops the answers to what it asked before.
+    int ticket = 0;
+    //! The key as typed.
+    QString key;
+    bool showFrozen = false;
+    //! The highest key the list has read: only the patients above it are looked up.
+    int after = 0;
+};
+
+//! The patients above the asked key that may match, with the fields of the register's list, in
+//! key order: every patient the search shows among them, and a few more that the register's
+//! own filter sets aside (its rule decides, on the same values as for the rows it holds).
+struct TPatientSearchAnswer
+{
+    int ticket = 0;
+    QStringList fields;
+    QList<QVariantList> rows;
+    //! The driver's text when the look-up failed; the rows are then empty.
+    QString error;
+};
+
+//! Looks the patients up that the register's list has not read yet, on a connection of its own in
+//! a thread of its own, so that a key typed while the rest of the register is still being read
+//! is answered from the whole register without the window waiting on the database. The
+//! connection is opened by the first search, from the settings of the program's connection, and
+//! closed in that thread when the object goes. An ask supersedes the one before it: one not
+//! started is never run, and one being read stops at its next rows.
+class TPatientSearch : public QObject
+{
+public:
+    using TAnswered = std::function<void(const TPatientSearchAnswer &answer)>;
+
+    //! The most patients a number's start finds of those not read: the range of a short start
+    //! holds most of the register, which the pages bring in anyway in the same key order.
+    static constexpr int kCodeRows = 2000;
+
+    //! answered is called in the thread of this object (the window's) for every ask that was
+    //! read to its end.
+    TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent = nullptr);
+    ~TPatientSearch() override;
+
+    //! Opens the connection ahead of the first search, in the search's thread: a register that
+    //! is not read whole yet may be searched at any key.
+    void Connect();
+    void Ask(const TPatientSearchAsk &ask);
+    //! No answer is wanted any more (the register closed or was read anew).
+    void Drop();
+
+    //! The statements prepared on a connection, by their text: a statement is prepared once
+    //! for every key of the same kind.
+    using TPrepared = QHash<QString, QSqlQuery>;
+    //! The look-up itself, on an opened connection of the calling thread (its statement kept in
+    //! prepared when given); superseded is asked now and then while the rows come, and the
+    //! answer is left empty when it says so.
+    static TPatientSearchAnswer Find(QSqlDatabase &db, const TSqlDialect &dialect, const TPatientSearchAsk &ask,
+                                     const std::function<bool()> &superseded = {}, TPrepared *prepared = nullptr);
+
+private:
+    void run();
+    void startThread();
+
+    const TDbSettings m_settings;
+    const TAnswered m_answered;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<TPatientSearchAsk> m_pending; // guarded by m_mutex
+    bool m_stopping = false;                    // guarded by m_mutex
+    //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
+    std::atomic<int> m_wanted{-1};
+    std::thread m_thread;
+};

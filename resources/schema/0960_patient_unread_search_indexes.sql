@@ -1,0 +1,13 @@
+-- The patient register's quick search, typed before the register has been read to its end, asks
+-- the database, on a connection of its own, for the matches among the patients not read yet. A
+-- patient number's start is asked as a range in code-point order, which an index of that order
+-- walks (PostgreSQL's own index of the column follows the database's locale), the frozen mark
+-- beside it so that a range of many patients is sorted out of the index alone; a key holding a
+-- digit can only occur in a name, or in its stored initials, that holds one, and the few patients
+-- whose do are listed by a partial index. The search states these conditions in the same words,
+-- so that each planner can use them.
+
+--@sqlite CREATE INDEX IX_TPatientInfo_CodeInUse ON TPatientInfo (cPatientCode, cInUse);
+--@pg CREATE INDEX IX_TPatientInfo_CodeInUse ON TPatientInfo (cPatientCode COLLATE "C", cInUse);
+--@sqlite CREATE INDEX IX_TPatientInfo_NameDigits ON TPatientInfo (cID) WHERE cName GLOB '*[0-9]*' OR cPinyin GLOB '*[0-9]*';
+--@pg CREATE INDEX IX_TPatientInfo_NameDigits ON TPatientInfo (cID) WHERE cName ~ '[0-9]' OR cPinyin ~ '[0-9]';
