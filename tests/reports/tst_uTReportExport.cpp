@@ -153,6 +153,8 @@ private Q_SLOTS:
     void pdfOpensWithItsPages_data();
     void pdfOpensWithItsPages();
     void xlsxReadsBackWithNumbersAsNumbers();
+    void xlsxCutsATextPastExcelsLimit_data();
+    void xlsxCutsATextPastExcelsLimit();
     void imagesDecode();
     void rtfAndTextCarryTheText();
     void richTextLosesScriptsInHtml();
@@ -187,7 +189,7 @@ void tst_uTReportExport::csvAndHtmlMatchTheExpectedFiles()
     const QString path = QFINDTESTDATA(expected);
     QVERIFY2(!path.isEmpty(), qPrintable(expected));
     const QString out = dir.filePath(QFileInfo(expected).fileName());
-    QCOMPARE(ExportReport(report, TReportExportFormat(format), out), QStringList{out});
+    QCOMPARE(ExportReport(report, TReportExportFormat(format), out).files, QStringList{out});
     const QByteArray got = readFile(out);
     if (got != readFile(path)) {
         qWarning().noquote() << "written:\n" << QString::fromUtf8(got);
@@ -253,10 +255,60 @@ void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
     QCOMPARE(int(sheet.rows.size()), 10);
 }
 
+void tst_uTReportExport::xlsxCutsATextPastExcelsLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kept");
+    const QString article = QStringLiteral("少盐少油多吃蔬菜。").repeated(4000);
+    QTest::newRow("an article past the limit") << article << int(ReportExport::kMaxCellChars);
+    QTest::newRow("exactly at the limit") << article.left(ReportExport::kMaxCellChars) << int(ReportExport::kMaxCellChars);
+    // One character of two UTF-16 units across the limit stays whole or goes whole.
+    QTest::newRow("a surrogate pair across the limit")
+        << QString(ReportExport::kMaxCellChars - 1, QLatin1Char('a')) + QStringLiteral("\U0001F966尾") << int(ReportExport::kMaxCellChars - 1);
+}
+
+// Would break if one over-long text (a knowledge article) failed the whole workbook, if a cut
+// split a character, or if the cells cut went uncounted (the operator is told of them).
+void tst_uTReportExport::xlsxCutsATextPastExcelsLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kept);
+    TPreparedReport r;
+    r.title = QStringLiteral("宣教");
+    r.styles.push_back(TItemStyle());
+    TReportPage page;
+    for (int row = 0; row < 2; ++row) {
+        TPageItem item;
+        item.line = row;
+        item.rect = QRectF(10, 10 + 10 * row, 100, 10);
+        item.text = text;
+        page.items.push_back(item);
+        if (row == 0) {
+            item.rect = QRectF(120, 10, 40, 10);
+            item.text = QStringLiteral("低盐饮食");
+            page.items.push_back(item);
+        }
+    }
+    r.pages.push_back(page);
+
+    const QString out = dir.filePath(QStringLiteral("宣教.xlsx"));
+    const TReportExportResult written = ExportReport(r, TReportExportFormat::Xlsx, out);
+    QCOMPARE(written.files, QStringList{out});
+    QCOMPARE(written.cutCells, kept < text.size() ? 2 : 0);
+    const TWorksheet sheet = TWorkbook(out).ReadSheet(0);
+    QCOMPARE(int(sheet.rows.size()), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString cell = sheet.Cell(row, 0).toString();
+        QCOMPARE(cell.size(), kept);
+        QVERIFY(cell == text.left(kept));
+    }
+    QCOMPARE(sheet.Cell(0, 1), QVariant(QStringLiteral("低盐饮食")));
+}
+
 void tst_uTReportExport::imagesDecode()
 {
     const QString jpg = dir.filePath(QStringLiteral("页.jpg"));
-    const QStringList files = ExportReport(report, TReportExportFormat::Jpeg, jpg);
+    const QStringList files = ExportReport(report, TReportExportFormat::Jpeg, jpg).files;
     QCOMPARE(files, (QStringList{jpg, dir.filePath(QStringLiteral("页_2.jpg"))}));
     for (const QString &f : files) {
         QImage img(f);
