@@ -140,6 +140,22 @@ const TallOnScreen &tallOnScreen()
     return tall;
 }
 
+// A knowledge article longer than two pages, its paragraphs wrapping over several lines so that
+// pages end inside them.
+TPreparedReport splitArticle()
+{
+    QString html;
+    for (int i = 1; i <= 40; ++i)
+        html += QStringLiteral("<p>第%1段：<b>膳食纤维</b>%2</p>").arg(i).arg(QStringLiteral("有助于控制血糖，建议每日摄入二十五至三十克；").repeated(4));
+    return ArticleReport(html);
+}
+
+QString withoutSpaces(QString s)
+{
+    s.removeIf([](QChar c) { return c.isSpace(); });
+    return s;
+}
+
 } // namespace
 
 class tst_uTReportExport : public QObject
@@ -160,6 +176,8 @@ private Q_SLOTS:
     void richTextLosesScriptsInHtml();
     void richTextExportedAsItPrints_data();
     void richTextExportedAsItPrints();
+    void aSplitArticleIsExportedOnce_data();
+    void aSplitArticleIsExportedOnce();
     void anUnwritableFileIsReported();
     void aReportThatFailsLeavesNoFile();
 
@@ -434,6 +452,57 @@ void tst_uTReportExport::richTextExportedAsItPrints()
     }
     QVERIFY2(text.contains(QStringLiteral("膳食开头")) && text.contains(QStringLiteral("膳食结尾")), qPrintable(text.left(200)));
     QVERIFY(!text.contains(TSafeTextDocument::RefusalText(QString()).left(8)));
+}
+
+void tst_uTReportExport::aSplitArticleIsExportedOnce_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("text") << int(TReportExportFormat::Text) << "article.txt";
+    QTest::newRow("rtf") << int(TReportExportFormat::Rtf) << "article.rtf";
+    QTest::newRow("csv") << int(TReportExportFormat::Csv) << "article.csv";
+    QTest::newRow("xlsx") << int(TReportExportFormat::Xlsx) << "article.xlsx";
+}
+
+// Would break if an export wrote the whole article for each page it is split over, or lost the
+// lines at a page's end or start.
+void tst_uTReportExport::aSplitArticleIsExportedOnce()
+{
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    static const TPreparedReport r = splitArticle();
+    QVERIFY(r.PageCount() >= 3);
+    const QString article = withoutSpaces(r.PlainText(r.pages[0].items.front()));
+    QVERIFY(article.startsWith(QStringLiteral("第1段：")) && article.endsWith(QStringLiteral("三十克；")));
+
+    const QString out = dir.filePath(file);
+    ExportReport(r, TReportExportFormat(format), out);
+    QString text;
+    switch (TReportExportFormat(format)) {
+    case TReportExportFormat::Rtf: {
+        int depthError = 0;
+        text = rtfPlainText(readFile(out), &depthError);
+        QCOMPARE(depthError, 0);
+        break;
+    }
+    case TReportExportFormat::Xlsx:
+        for (const QVariantList &row : TWorkbook(out).ReadSheet(0).rows)
+            for (const QVariant &cell : row)
+                text += cell.toString();
+        break;
+    default:
+        text = QString::fromUtf8(readFile(out));
+        break;
+    }
+    QCOMPARE(withoutSpaces(text).count(article), 1);
+    // The text holds each page's part on its page.
+    if (TReportExportFormat(format) == TReportExportFormat::Text) {
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QCOMPARE(int(pages.size()), r.PageCount());
+        for (const QString &page : pages)
+            QVERIFY(page.count(QStringLiteral("段：")) < 40);
+        QVERIFY(pages.last().contains(QStringLiteral("第40段：")));
+    }
 }
 
 void tst_uTReportExport::anUnwritableFileIsReported()
