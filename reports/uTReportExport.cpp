@@ -37,8 +37,9 @@ TReportExportFormat ReportExportFormatFor(QString &fileName, const TReportExport
     return chosen.format;
 }
 
-QStringList ExportReport(const TPreparedReport &report, TReportExportFormat format, const QString &fileName)
+TReportExportResult ExportReport(const TPreparedReport &report, TReportExportFormat format, const QString &fileName)
 {
+    TReportExportResult result{{fileName}};
     switch (format) {
     case TReportExportFormat::Pdf:
         ReportExport::ToPdf(report, fileName);
@@ -59,15 +60,16 @@ QStringList ExportReport(const TPreparedReport &report, TReportExportFormat form
         ReportExport::ToCsv(report, fileName);
         break;
     case TReportExportFormat::Xlsx:
-        ReportExport::ToXlsx(report, fileName);
+        result.cutCells = ReportExport::ToXlsx(report, fileName);
         break;
     case TReportExportFormat::Jpeg:
-        return ReportExport::ToJpeg(report, fileName);
+        result.files = ReportExport::ToJpeg(report, fileName);
+        break;
     case TReportExportFormat::Tiff:
         ReportExport::ToTiff(report, fileName);
         break;
     }
-    return {fileName};
+    return result;
 }
 
 QImage RenderReportPage(const TPreparedReport &report, int page, double dpi)

@@ -27,10 +27,19 @@ QList<TReportExportFilter> ReportExportFilters();
 TReportExportFormat ReportExportFormatFor(QString &fileName, const TReportExportFilter &chosen,
                                           const QList<TReportExportFilter> &filters = ReportExportFilters());
 
-//! Writes a prepared report in a format. Answers the files written (JPEG writes one file per
-//! page: the first under the given name, the others numbered "_2", "_3" ...). Raises
-//! EReportError when a file cannot be written.
-QStringList ExportReport(const TPreparedReport &report, TReportExportFormat format, const QString &fileName);
+//! What an export wrote.
+struct TReportExportResult
+{
+    //! JPEG writes one file per page: the first under the given name, the others numbered
+    //! "_2", "_3" ...
+    QStringList files;
+    //! Spreadsheet cells whose text is longer than a cell holds, written cut at that length
+    //! (the operator is told: the file does not hold the whole text).
+    int cutCells = 0;
+};
+
+//! Writes a prepared report in a format. Raises EReportError when a file cannot be written.
+TReportExportResult ExportReport(const TPreparedReport &report, TReportExportFormat format, const QString &fileName);
 
 //! A page as an image at a resolution (white paper).
 QImage RenderReportPage(const TPreparedReport &report, int page, double dpi);
@@ -67,7 +76,10 @@ void ToText(const TPreparedReport &report, const QString &fileName);
 //! Fields separated by ";" as the old export wrote them; UTF-8 with a byte-order mark so that
 //! spreadsheet programs read the Chinese text.
 void ToCsv(const TPreparedReport &report, const QString &fileName, QChar delimiter = QLatin1Char(';'));
-void ToXlsx(const TPreparedReport &report, const QString &fileName);
+//! The characters an Excel cell holds at most, counted as Excel counts them (UTF-16 units).
+constexpr qsizetype kMaxCellChars = 32767;
+//! A text longer than a cell holds is written cut at kMaxCellChars. Answers the cells cut.
+int ToXlsx(const TPreparedReport &report, const QString &fileName);
 QStringList ToJpeg(const TPreparedReport &report, const QString &fileName, double dpi = 150, int quality = 90);
 //! One multi-page TIFF file.
 void ToTiff(const TPreparedReport &report, const QString &fileName, double dpi = 150);

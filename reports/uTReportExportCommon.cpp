@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -23,7 +24,49 @@ long xKey(double x)
     return std::lround(x * 2); // half millimetres
 }
 
+// The piece of the same text that continues an item on the next page.
+bool continues(const TPageItem &piece, const TPageItem &item)
+{
+    return piece.kind == TObjectKind::RichText && piece.continuation && piece.style == item.style && piece.clipTop > item.clipTop
+        && std::abs(piece.rect.left() - item.rect.left()) < 0.001 && std::abs(piece.rect.width() - item.rect.width()) < 0.001
+        && piece.text == item.text;
+}
+
 } // namespace
+
+bool ReportExport::PageWalk::next()
+{
+    if (m_index + 1 >= m_report.PageCount())
+        return false;
+    ++m_index;
+    m_page = m_following ? std::move(*m_following) : m_report.pages[size_t(m_index)];
+    m_following.reset();
+    if (m_index + 1 < m_report.PageCount())
+        m_following = m_report.pages[size_t(m_index + 1)];
+    return true;
+}
+
+QString ReportExport::richTextPart(const TPreparedReport &report, const TPageItem &item, const TReportPage *next)
+{
+    const auto laid = report.RichText(item);
+    // A piece ends where the next one starts: the same boundary on both sides, so that each line
+    // falls in exactly one of them.
+    double to = std::numeric_limits<double>::infinity();
+    if (next) {
+        for (const TPageItem &piece : next->items) {
+            if (continues(piece, item)) {
+                to = piece.clipTop;
+                break;
+            }
+        }
+    }
+    if (!item.continuation && std::isinf(to))
+        return laid->PlainText();
+    QString text = laid->PlainText(item.continuation ? item.clipTop : -std::numeric_limits<double>::infinity(), to);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1); // the end of the paragraph the page ends with
+    return text;
+}
 
 void ReportExport::cannotWrite(const QString &fileName, const QString &why)
 {
@@ -61,8 +104,9 @@ ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool d
     Grid grid;
     std::map<long, int> columnOf;
     QHash<int, std::pair<size_t, size_t>> lastCellOfStyle;
-    for (int p = 0; p < report.PageCount(); ++p) {
-        const auto &items = report.pages[size_t(p)].items;
+    for (PageWalk walk(report); walk.next();) {
+        const int p = walk.index();
+        const auto &items = walk.page().items;
         size_t i = 0;
         while (i < items.size()) {
             size_t j = i;
@@ -76,11 +120,11 @@ ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool d
                 if (dataOnly && it.repeated)
                     continue;
                 if (it.continuation && dataOnly) {
+                    if (it.kind == TObjectKind::RichText)
+                        continue; // the first piece's cell holds the whole text
                     const auto found = lastCellOfStyle.constFind(it.style);
                     if (found != lastCellOfStyle.constEnd()) {
-                        GridCell &cell = grid.rows[found->first].cells[found->second];
-                        if (it.kind != TObjectKind::RichText)
-                            cell.text += it.text;
+                        grid.rows[found->first].cells[found->second].text += it.text;
                         continue;
                     }
                 }
@@ -101,7 +145,8 @@ ReportExport::Grid ReportExport::buildGrid(const TPreparedReport &report, bool d
                 GridCell c;
                 c.left = it->rect.left();
                 c.width = it->rect.width();
-                c.text = report.PlainText(*it);
+                c.text = it->kind == TObjectKind::RichText && !dataOnly ? richTextPart(report, *it, walk.following())
+                                                                         : report.PlainText(*it);
                 c.value = it->value;
                 c.style = it->style;
                 columnOf[xKey(c.left)] = 0;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace ReportExport {
@@ -18,6 +19,32 @@ void writeAll(const QString &fileName, const QByteArray &data);
 void probeWritable(const QString &fileName);
 
 QByteArray pictureBytes(const QImage &img);
+
+//! A report's pages read in turn, each once, with the page after the current one at hand (the
+//! next page's paper, a text continued there).
+class PageWalk
+{
+public:
+    explicit PageWalk(const TPreparedReport &report) : m_report(report) {}
+    //! Moves on to the next page; false after the last.
+    bool next();
+    int index() const { return m_index; }
+    const TReportPage &page() const { return m_page; }
+    //! The page after the current one; none on the last.
+    const TReportPage *following() const { return m_following ? &*m_following : nullptr; }
+
+private:
+    const TPreparedReport &m_report;
+    int m_index = -1;
+    TReportPage m_page;
+    std::optional<TReportPage> m_following;
+};
+
+//! The text a rich-text item prints on its page, for the exports that write each page as it
+//! prints: a text split over pages gives each piece the lines whose top falls in it, so that
+//! the pieces hold the text once and in order; a text printed whole gives all of it. next is
+//! the page after the item's (none after the last page), where the piece that follows it is.
+QString richTextPart(const TPreparedReport &report, const TPageItem &item, const TReportPage *next);
 
 //! The text of a report as rows and columns: the rows of each band instance from top to
 //! bottom, the columns from the distinct left edges of the texts.
@@ -45,7 +72,9 @@ struct Grid
 
 //! dataOnly leaves out the column headers repeated on later pages, which a table of the data
 //! wants once; page headers and footers stay on every page, as printed (they carry what the
-//! page is about, such as the recipe a page of ingredients belongs to).
+//! page is about, such as the recipe a page of ingredients belongs to). A text split over pages
+//! is one cell with dataOnly (its first piece holds it whole), else a cell on each page holding
+//! what prints there.
 Grid buildGrid(const TPreparedReport &report, bool dataOnly);
 
 } // namespace ReportExport

@@ -79,11 +79,8 @@ void ReportExport::ToRtf(const TPreparedReport &report, const QString &fileName)
         return i + 1; // entry 0 is the automatic colour
     };
     QByteArray body;
-    const TReportPage blank;
-    const TReportPage &first = report.pages.empty() ? blank : report.pages.front();
-    for (int p = 0; p < report.PageCount(); ++p) {
-        const TReportPage &page = report.pages[size_t(p)];
-        for (const TPageItem &it : page.items) {
+    for (PageWalk walk(report); walk.next();) {
+        for (const TPageItem &it : walk.page().items) {
             const TItemStyle &s = report.styles[size_t(it.style)];
             const QRectF &rc = it.rect;
             if (it.kind == TObjectKind::Line || it.kind == TObjectKind::Rect) {
@@ -143,12 +140,11 @@ void ReportExport::ToRtf(const TPreparedReport &report, const QString &fileName)
                     + pictureBytes(img).toHex() + "}\\par}\n";
                 continue;
             }
-            const QString text = report.PlainText(it);
+            const QString text = it.kind == TObjectKind::RichText ? richTextPart(report, it, walk.following()) : it.text;
             body += "{" + frame + run + " " + rtfText(text) + "\\par}\n";
         }
-        if (p + 1 < report.PageCount()) {
-            const TReportPage &next = report.pages[size_t(p + 1)];
-            body += "\\sect\\sectd\\pgwsxn" + QByteArray::number(twips(next.width)) + "\\pghsxn" + QByteArray::number(twips(next.height))
+        if (const TReportPage *next = walk.following()) {
+            body += "\\sect\\sectd\\pgwsxn" + QByteArray::number(twips(next->width)) + "\\pghsxn" + QByteArray::number(twips(next->height))
                 + "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\\sbkpage\n";
         }
     }
@@ -161,9 +157,10 @@ void ReportExport::ToRtf(const TPreparedReport &report, const QString &fileName)
     for (const QColor &c : colors)
         r += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) + ";";
     r += "}\n{\\info{\\title " + rtfText(report.title) + "}}\n";
-    r += "\\paperw" + QByteArray::number(twips(first.width)) + "\\paperh" + QByteArray::number(twips(first.height))
-        + "\\margl0\\margr0\\margt0\\margb0\\sectd\\pgwsxn" + QByteArray::number(twips(first.width)) + "\\pghsxn"
-        + QByteArray::number(twips(first.height)) + "\n";
+    const QSizeF first = report.pages.empty() ? QSizeF(TReportPage().width, TReportPage().height) : report.pages.PaperSize(0);
+    r += "\\paperw" + QByteArray::number(twips(first.width())) + "\\paperh" + QByteArray::number(twips(first.height()))
+        + "\\margl0\\margr0\\margt0\\margb0\\sectd\\pgwsxn" + QByteArray::number(twips(first.width())) + "\\pghsxn"
+        + QByteArray::number(twips(first.height())) + "\n";
     r += body;
     r += "}\n";
     writeAll(fileName, r);

@@ -19,9 +19,23 @@ bool isNumber(const QVariant &v)
     return IsNumberValue(v) && std::isfinite(v.toDouble());
 }
 
+// libxlsxwriter refuses a string of more characters than Excel holds (it counts the characters
+// of the UTF-8 text, never more than its UTF-16 units), and with it the whole workbook: a longer
+// text is cut at the limit in UTF-16 units, which both accept, never between the two halves of
+// a surrogate pair.
+QString fitCell(const QString &text)
+{
+    if (text.size() <= ReportExport::kMaxCellChars)
+        return text;
+    qsizetype n = ReportExport::kMaxCellChars;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 } // namespace
 
-void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName)
+int ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName)
 {
     const Grid grid = buildGrid(report, true);
     // libxlsxwriter only says that it could not create the file: ask first, for the reason.
@@ -64,6 +78,7 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
         return f;
     };
     lxw_error err = LXW_NO_ERROR;
+    int cut = 0;
     for (size_t r = 0; r < grid.rows.size() && err == LXW_NO_ERROR; ++r) {
         int previousCol = -1;
         for (const GridCell &c : grid.rows[r].cells) {
@@ -71,10 +86,13 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
                 continue; // two texts at one edge: the first wins
             previousCol = c.col;
             const bool number = isNumber(c.value) && !c.text.isEmpty();
-            if (number)
+            if (number) {
                 err = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.col), c.value.toDouble(), formatFor(c.style, true));
-            else if (!c.text.isEmpty())
-                err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.col), c.text.toUtf8().constData(), formatFor(c.style, false));
+            } else if (!c.text.isEmpty()) {
+                const QString text = fitCell(c.text);
+                cut += text.size() < c.text.size();
+                err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.col), text.toUtf8().constData(), formatFor(c.style, false));
+            }
             if (err != LXW_NO_ERROR)
                 break;
         }
@@ -87,4 +105,5 @@ void ReportExport::ToXlsx(const TPreparedReport &report, const QString &fileName
     const lxw_error closed = workbook_close(wb);
     if (err != LXW_NO_ERROR || closed != LXW_NO_ERROR)
         cannotWrite(fileName, QString::fromUtf8(lxw_strerror(err != LXW_NO_ERROR ? err : closed)));
+    return cut;
 }

@@ -216,6 +216,38 @@ QString TLaidRichText::PlainText() const
     return m_doc->toPlainText();
 }
 
+QString TLaidRichText::PlainText(double fromMm, double toMm) const
+{
+    const std::lock_guard lock(m_use);
+    m_doc->size(); // laid out whole
+    // A document position is the index of its character in the plain text; every character is
+    // in a line of its block or is the separator that ends the block.
+    const QString all = m_doc->toPlainText();
+    const double from = (fromMm - 0.001) * kMeasurePxPerMm;
+    const double to = (toMm - 0.001) * kMeasurePxPerMm;
+    const auto inRange = [&](double top) { return top >= from && top < to; };
+    QString out;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const double blockTop = m_doc->documentLayout()->blockBoundingRect(b).top();
+        const QTextLayout *l = b.layout();
+        bool lastIn = inRange(blockTop);
+        if (l && l->lineCount() > 0) {
+            for (int i = 0; i < l->lineCount(); ++i) {
+                const QTextLine line = l->lineAt(i);
+                lastIn = inRange(blockTop + line.y());
+                if (lastIn)
+                    out += QStringView(all).mid(b.position() + line.textStart(), line.textLength());
+            }
+        } else if (lastIn) {
+            out += QStringView(all).mid(b.position(), b.length() - 1);
+        }
+        const int end = b.position() + b.length() - 1;
+        if (lastIn && end < all.size())
+            out += all.at(end);
+    }
+    return out;
+}
+
 void TLaidRichText::Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const
 {
     // Laid out once at the measuring resolution and drawn scaled, so that the lines sit where

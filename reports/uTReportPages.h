@@ -145,6 +145,10 @@ public:
     const std::vector<double> &LineBottomsMm() const;
     //! The text as plain text (the text exports, the preview's search).
     QString PlainText() const;
+    //! The plain text of the lines whose top lies from fromMm to before toMm: what a piece of
+    //! the text split over pages holds. A paragraph's end goes with its last line, so that the
+    //! parts of ranges that follow one another, put together, are PlainText() once.
+    QString PlainText(double fromMm, double toMm) const;
     //! Paints the part of the text from topMm down, heightMm tall, its top-left corner at origin
     //! (device pixels) on a painter of pxPerMm; the caller clips.
     void Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const;

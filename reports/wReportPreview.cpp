@@ -413,9 +413,16 @@ bool TfmReportPreview::ExportTo(TReportExportFormat format, const QString &fileN
 {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QStringList files = ExportReport(*m_report, format, fileName);
+        const TReportExportResult result = ExportReport(*m_report, format, fileName);
         QApplication::restoreOverrideCursor();
-        Messages().Show(TMessageSink::Kind::Information, AppTitle(), QStringLiteral("报表已导出到：\n") + files.join(QLatin1Char('\n')));
+        const QString written = QStringLiteral("报表已导出到：\n") + result.files.join(QLatin1Char('\n'));
+        if (result.cutCells > 0)
+            Messages().Show(TMessageSink::Kind::Warning, AppTitle(),
+                            written + QStringLiteral("\n\n%1 个单元格的文字超过 Excel 单元格的上限（%2 个字符），只导出了前 %2 个字符。")
+                                          .arg(result.cutCells)
+                                          .arg(ReportExport::kMaxCellChars));
+        else
+            Messages().Show(TMessageSink::Kind::Information, AppTitle(), written);
         return true;
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();

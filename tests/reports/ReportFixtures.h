@@ -70,6 +70,24 @@ inline TReportBand Band(TBandType type, double height, QList<TReportObject> obje
     return b;
 }
 
+//! A knowledge article (HTML) printed by a rich-text object 180 mm wide stretched to its text:
+//! split over as many pages as it takes, one piece a page.
+inline TPreparedReport ArticleReport(const QString &html)
+{
+    TMemorySource rows({QStringLiteral("cContent")}, {{html}});
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, 0, 180, 10);
+    article.text = QStringLiteral("[cContent]");
+    article.stretch = true;
+    TReportTemplate t;
+    t.bands << Band(TBandType::MasterData, 10, {article});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    return engine.PrepareReport();
+}
+
 #include "TestSupport.h"
 
 //! A long paragraph of 48 px letters, opening with "膳食开头" and closing with "膳食结尾": too tall

@@ -310,18 +310,7 @@ void tst_uTReportEngine::richTextContinuesBetweenLines()
     QString html;
     for (int i = 1; i <= 60; ++i)
         html += QStringLiteral("<p>第%1段：<b>膳食纤维</b>有助于控制血糖，建议每日摄入 25～30 克。</p>").arg(i);
-    TMemorySource rows({QStringLiteral("cContent")}, {{html}});
-    TReportObject article;
-    article.kind = TObjectKind::RichText;
-    article.rect = QRectF(0, 0, 180, 10);
-    article.text = QStringLiteral("[cContent]");
-    article.stretch = true;
-    TReportTemplate t;
-    t.bands << Band(TBandType::MasterData, 10, {article});
-    TReportEngine engine;
-    engine.SetTemplate(t);
-    engine.SetDataSource(ReportNames::Master, &rows);
-    const TPreparedReport r = engine.PrepareReport();
+    const TPreparedReport r = ArticleReport(html);
     QVERIFY(r.PageCount() >= 2);
     std::vector<double> lineBottoms;
     TItemStyle style;

@@ -140,6 +140,22 @@ const TallOnScreen &tallOnScreen()
     return tall;
 }
 
+// A knowledge article longer than two pages, its paragraphs wrapping over several lines so that
+// pages end inside them.
+TPreparedReport splitArticle()
+{
+    QString html;
+    for (int i = 1; i <= 40; ++i)
+        html += QStringLiteral("<p>第%1段：<b>膳食纤维</b>%2</p>").arg(i).arg(QStringLiteral("有助于控制血糖，建议每日摄入二十五至三十克；").repeated(4));
+    return ArticleReport(html);
+}
+
+QString withoutSpaces(QString s)
+{
+    s.removeIf([](QChar c) { return c.isSpace(); });
+    return s;
+}
+
 } // namespace
 
 class tst_uTReportExport : public QObject
@@ -153,11 +169,15 @@ private Q_SLOTS:
     void pdfOpensWithItsPages_data();
     void pdfOpensWithItsPages();
     void xlsxReadsBackWithNumbersAsNumbers();
+    void xlsxCutsATextPastExcelsLimit_data();
+    void xlsxCutsATextPastExcelsLimit();
     void imagesDecode();
     void rtfAndTextCarryTheText();
     void richTextLosesScriptsInHtml();
     void richTextExportedAsItPrints_data();
     void richTextExportedAsItPrints();
+    void aSplitArticleIsExportedOnce_data();
+    void aSplitArticleIsExportedOnce();
     void anUnwritableFileIsReported();
     void aReportThatFailsLeavesNoFile();
 
@@ -187,7 +207,7 @@ void tst_uTReportExport::csvAndHtmlMatchTheExpectedFiles()
     const QString path = QFINDTESTDATA(expected);
     QVERIFY2(!path.isEmpty(), qPrintable(expected));
     const QString out = dir.filePath(QFileInfo(expected).fileName());
-    QCOMPARE(ExportReport(report, TReportExportFormat(format), out), QStringList{out});
+    QCOMPARE(ExportReport(report, TReportExportFormat(format), out).files, QStringList{out});
     const QByteArray got = readFile(out);
     if (got != readFile(path)) {
         qWarning().noquote() << "written:\n" << QString::fromUtf8(got);
@@ -253,10 +273,60 @@ void tst_uTReportExport::xlsxReadsBackWithNumbersAsNumbers()
     QCOMPARE(int(sheet.rows.size()), 10);
 }
 
+void tst_uTReportExport::xlsxCutsATextPastExcelsLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kept");
+    const QString article = QStringLiteral("少盐少油多吃蔬菜。").repeated(4000);
+    QTest::newRow("an article past the limit") << article << int(ReportExport::kMaxCellChars);
+    QTest::newRow("exactly at the limit") << article.left(ReportExport::kMaxCellChars) << int(ReportExport::kMaxCellChars);
+    // One character of two UTF-16 units across the limit stays whole or goes whole.
+    QTest::newRow("a surrogate pair across the limit")
+        << QString(ReportExport::kMaxCellChars - 1, QLatin1Char('a')) + QStringLiteral("\U0001F966尾") << int(ReportExport::kMaxCellChars - 1);
+}
+
+// Would break if one over-long text (a knowledge article) failed the whole workbook, if a cut
+// split a character, or if the cells cut went uncounted (the operator is told of them).
+void tst_uTReportExport::xlsxCutsATextPastExcelsLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kept);
+    TPreparedReport r;
+    r.title = QStringLiteral("宣教");
+    r.styles.push_back(TItemStyle());
+    TReportPage page;
+    for (int row = 0; row < 2; ++row) {
+        TPageItem item;
+        item.line = row;
+        item.rect = QRectF(10, 10 + 10 * row, 100, 10);
+        item.text = text;
+        page.items.push_back(item);
+        if (row == 0) {
+            item.rect = QRectF(120, 10, 40, 10);
+            item.text = QStringLiteral("低盐饮食");
+            page.items.push_back(item);
+        }
+    }
+    r.pages.push_back(page);
+
+    const QString out = dir.filePath(QStringLiteral("宣教.xlsx"));
+    const TReportExportResult written = ExportReport(r, TReportExportFormat::Xlsx, out);
+    QCOMPARE(written.files, QStringList{out});
+    QCOMPARE(written.cutCells, kept < text.size() ? 2 : 0);
+    const TWorksheet sheet = TWorkbook(out).ReadSheet(0);
+    QCOMPARE(int(sheet.rows.size()), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString cell = sheet.Cell(row, 0).toString();
+        QCOMPARE(cell.size(), kept);
+        QVERIFY(cell == text.left(kept));
+    }
+    QCOMPARE(sheet.Cell(0, 1), QVariant(QStringLiteral("低盐饮食")));
+}
+
 void tst_uTReportExport::imagesDecode()
 {
     const QString jpg = dir.filePath(QStringLiteral("页.jpg"));
-    const QStringList files = ExportReport(report, TReportExportFormat::Jpeg, jpg);
+    const QStringList files = ExportReport(report, TReportExportFormat::Jpeg, jpg).files;
     QCOMPARE(files, (QStringList{jpg, dir.filePath(QStringLiteral("页_2.jpg"))}));
     for (const QString &f : files) {
         QImage img(f);
@@ -382,6 +452,57 @@ void tst_uTReportExport::richTextExportedAsItPrints()
     }
     QVERIFY2(text.contains(QStringLiteral("膳食开头")) && text.contains(QStringLiteral("膳食结尾")), qPrintable(text.left(200)));
     QVERIFY(!text.contains(TSafeTextDocument::RefusalText(QString()).left(8)));
+}
+
+void tst_uTReportExport::aSplitArticleIsExportedOnce_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("text") << int(TReportExportFormat::Text) << "article.txt";
+    QTest::newRow("rtf") << int(TReportExportFormat::Rtf) << "article.rtf";
+    QTest::newRow("csv") << int(TReportExportFormat::Csv) << "article.csv";
+    QTest::newRow("xlsx") << int(TReportExportFormat::Xlsx) << "article.xlsx";
+}
+
+// Would break if an export wrote the whole article for each page it is split over, or lost the
+// lines at a page's end or start.
+void tst_uTReportExport::aSplitArticleIsExportedOnce()
+{
+    QFETCH(int, format);
+    QFETCH(QString, file);
+    static const TPreparedReport r = splitArticle();
+    QVERIFY(r.PageCount() >= 3);
+    const QString article = withoutSpaces(r.PlainText(r.pages[0].items.front()));
+    QVERIFY(article.startsWith(QStringLiteral("第1段：")) && article.endsWith(QStringLiteral("三十克；")));
+
+    const QString out = dir.filePath(file);
+    ExportReport(r, TReportExportFormat(format), out);
+    QString text;
+    switch (TReportExportFormat(format)) {
+    case TReportExportFormat::Rtf: {
+        int depthError = 0;
+        text = rtfPlainText(readFile(out), &depthError);
+        QCOMPARE(depthError, 0);
+        break;
+    }
+    case TReportExportFormat::Xlsx:
+        for (const QVariantList &row : TWorkbook(out).ReadSheet(0).rows)
+            for (const QVariant &cell : row)
+                text += cell.toString();
+        break;
+    default:
+        text = QString::fromUtf8(readFile(out));
+        break;
+    }
+    QCOMPARE(withoutSpaces(text).count(article), 1);
+    // The text holds each page's part on its page.
+    if (TReportExportFormat(format) == TReportExportFormat::Text) {
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QCOMPARE(int(pages.size()), r.PageCount());
+        for (const QString &page : pages)
+            QVERIFY(page.count(QStringLiteral("段：")) < 40);
+        QVERIFY(pages.last().contains(QStringLiteral("第40段：")));
+    }
 }
 
 void tst_uTReportExport::anUnwritableFileIsReported()

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QUuid>
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void richTextPrintsAtItsSizeOnScreen_data();
     void richTextPrintsAtItsSizeOnScreen();
     void richTextCheckedOnceForTheReport();
+    void richTextPartsMakeTheWholeText_data();
+    void richTextPartsMakeTheWholeText();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -485,6 +488,38 @@ void tst_uTReportPages::richTextCheckedOnceForTheReport()
     QCOMPARE(f.readAll().count('\n'), 1);
 }
 
+void tst_uTReportPages::richTextPartsMakeTheWholeText_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString sentence = QStringLiteral("膳食纤维有助于控制血糖，建议每日摄入二十五至三十克。").repeated(3);
+    QTest::newRow("wrapped paragraphs, a break, an empty paragraph")
+        << QStringLiteral("<p>一、%1</p><p>二、%1<br>换行后%1</p><p></p><p>三、%1</p>").arg(sentence);
+    QTest::newRow("a list") << QStringLiteral("<p>要点：</p><ul><li>%1</li><li>少盐</li></ul><ol><li>少油</li><li>%1</li></ol>").arg(sentence);
+    QTest::newRow("a table") << QStringLiteral("<p>食物交换份：</p><table border=\"1\"><tr><td>谷薯类</td><td>25 g</td></tr>"
+                                               "<tr><td>蔬菜类</td><td>500 g</td></tr></table><p>%1</p>")
+                                    .arg(sentence);
+}
+
+// Would break if a piece of a rich text split over pages lost or repeated what lies at its
+// ends: the pieces cut after any line, put together, are the text once.
+void tst_uTReportPages::richTextPartsMakeTheWholeText()
+{
+    QFETCH(QString, html);
+    const TLaidRichText laid(html, TReportFont(), 60);
+    const std::vector<double> &bottoms = laid.LineBottomsMm();
+    QVERIFY(bottoms.size() >= 8);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (size_t cut = 0; cut < bottoms.size(); ++cut) {
+        const QString before = laid.PlainText(-inf, bottoms[cut]);
+        const QString after = laid.PlainText(bottoms[cut], inf);
+        QCOMPARE(before + after, laid.PlainText());
+        QCOMPARE(after.isEmpty(), cut + 1 == bottoms.size());
+    }
+    // Cuts inside lines (a line taller than a page is clipped): a line goes with its top.
+    const double third = laid.HeightMm() / 3;
+    QCOMPARE(laid.PlainText(-inf, third) + laid.PlainText(third, 2 * third) + laid.PlainText(2 * third, inf), laid.PlainText());
+}
+
 int main(int argc, char *argv[])
 {
     // The test binary is also a layout helper, and the stand-in of one that spins on every text it
@@ -512,3 +547,4 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_uTReportPages.moc"
+

@@ -68,6 +68,19 @@ int pdfPages(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Presses Export and, in the file dialog, picks the filter and types the name, as the operator.
+void exportThroughTheDialog(TfmReportPreview &w, const QString &filter, const QString &file)
+{
+    WhenModal<QFileDialog>([filter, file](QFileDialog *dialog) {
+        dialog->selectNameFilter(filter);
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
+        dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
+}
+
 } // namespace
 
 class tst_wReportPreview : public QObject
@@ -78,6 +91,7 @@ private Q_SLOTS:
     void navigatesAndZooms();
     void aResizeLeavesTheTypedPage();
     void exportsFromTheWindow();
+    void anExportThatCutsCellsSaysSo();
     void printsAPageRange();
     void aPdfPrintedToAFileReadsAsPrinted();
     void theTypedExtensionDecidesTheFormat_data();
@@ -179,6 +193,35 @@ void tst_wReportPreview::exportsFromTheWindow()
     QVERIFY(messages.texts().last().startsWith(QStringLiteral("无法写入文件：")));
 }
 
+// Would break if a workbook holding texts cut at Excel's limit were reported as a plain success
+// (the operator would take the cells for the whole text) or as a failure (the file is written).
+void tst_wReportPreview::anExportThatCutsCellsSaysSo()
+{
+    TPreparedReport report;
+    report.title = QStringLiteral("宣教资料");
+    report.styles.push_back(TItemStyle());
+    TReportPage page;
+    for (int row = 0; row < 3; ++row) {
+        TPageItem item = textItemOf(row == 1 ? QStringLiteral("低盐饮食") : QStringLiteral("少盐少油多吃蔬菜。").repeated(4000));
+        item.line = row;
+        item.rect.moveTop(10 + 10 * row);
+        page.items.push_back(item);
+    }
+    report.pages.push_back(page);
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTemporaryDir dir;
+    TMessageRecorder messages;
+    const QString file = dir.filePath(QStringLiteral("宣教资料.xlsx"));
+    exportThroughTheDialog(w, QStringLiteral("Excel 工作簿 (*.xlsx)"), file);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(QFileInfo(file).size() > 0);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("报表已导出到：\n") + file
+                                           + QStringLiteral("\n\n2 个单元格的文字超过 Excel 单元格的上限（32767 个字符），只导出了前 32767 个字符。")});
+    QCOMPARE(messages.sink().entries.last().kind, TMessageSink::Kind::Warning);
+}
+
 void tst_wReportPreview::printsAPageRange()
 {
     const TPreparedReport report = threePages();
@@ -244,17 +287,8 @@ void tst_wReportPreview::theTypedExtensionDecidesTheFormat()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTemporaryDir dir;
     TMessageRecorder messages;
-    bool answered = false;
-    WhenModal<QFileDialog>([&](QFileDialog *dialog) {
-        answered = true;
-        dialog->selectNameFilter(filter);
-        if (QWidget *focused = dialog->focusWidget())
-            focused->clearFocus();
-        dialog->selectFile(dir.filePath(typed));
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
-    QVERIFY(answered);
+    exportThroughTheDialog(w, filter, dir.filePath(typed));
+    QVERIFY(VerifyModalsAnswered());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QFile f(dir.filePath(written));
     QVERIFY(f.open(QIODevice::ReadOnly));
