@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -606,6 +607,16 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease && !m_deliveringEnter && !m_deliveringClick) {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (button && button->isDown() && button->isEnabled() && mouse->button() == Qt::LeftButton && IsChooserButton(button) &&
+            button->rect().contains(mouse->position().toPoint()) && owningForm(button) == this) {
+            RunGuarded(this, [&] { clickChooser(button, mouse); });
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || m_deliveringEnter || m_deliveringKey)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -693,15 +704,35 @@ void TBaseForm::deliverAgain(QWidget *receiver, QKeyEvent *key)
 
 void TBaseForm::openChooser(QAbstractButton *button)
 {
-    if (!button->isEnabled())
-        return;
+    if (button->isEnabled())
+        openWindowOf(button, [button] { button->click(); });
+}
+
+void TBaseForm::clickChooser(QAbstractButton *button, QMouseEvent *release)
+{
+    if (button->focusPolicy() & Qt::TabFocus)
+        button->setFocus(Qt::MouseFocusReason);
+    openWindowOf(button, [this, button, release] {
+        m_deliveringClick = true;
+        QApplication::sendEvent(button, release);
+        m_deliveringClick = false;
+    });
+}
+
+void TBaseForm::openWindowOf(QAbstractButton *button, const std::function<void()> &press)
+{
+    const QPointer<QAbstractButton> guard = button;
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
     m_focusPlacedDuringEnter = false;
     m_chooserDialog = nullptr;
     m_chooserAccepted = false;
-    button->click();
+    press();
     m_deliveringEnter = false;
+    if (!guard) {
+        m_chooserDialog = nullptr;
+        return;
+    }
     const bool chosen = m_chooserAccepted;
     m_chooserDialog = nullptr;
     m_chooserAccepted = false;

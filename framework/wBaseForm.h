@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QKeyEvent;
 class QKeySequence;
+class QMouseEvent;
 class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
@@ -236,6 +237,13 @@ private:
     //! Enter or Space on a button that opens a window (a chooser's "…" and the buttons marked with
     //! MarkOpensWindow): opens it; the window accepted moves the focus on.
     void openChooser(QAbstractButton *button);
+    //! Opens the window of the button by press (a click, or the button's release by the mouse),
+    //! then moves the focus on from the button when the window closed accepted.
+    void openWindowOf(QAbstractButton *button, const std::function<void()> &press);
+    //! A click released on a button that opens a window: the button takes the focus (a tool
+    //! button takes none of its own) and the window opens as by Enter, so that the focus goes
+    //! where the keys put it, not back to whatever held it before the click.
+    void clickChooser(QAbstractButton *button, QMouseEvent *release);
     //! The control holding the focus is disabled or hidden: the focus goes to the next control
     //! Enter's move-on would take in the part of the window that held it (FocusIntoForm's choice
     //! when there is none). False when nothing can take it.
@@ -257,6 +265,8 @@ private:
     bool m_focusPlacedDuringEnter = false;
     //! A key the form has seen goes to its control again (deliverAgain).
     bool m_deliveringKey = false;
+    //! A click the form has seen goes to its button again (clickChooser).
+    bool m_deliveringClick = false;
     //! The first dialog a chooser's "…" opened, and whether it closed with a choice.
     QPointer<QDialog> m_chooserDialog;
     bool m_chooserAccepted = false;
