@@ -260,6 +260,26 @@ void TBaseForm::FormCreate()
     limitComboInput();
     for (QWidget *box : findChildren<QWidget *>())
         keepReadOnlyOutOfTabOrder(box);
+    for (QTabWidget *pages : findChildren<QTabWidget *>())
+        if (owningForm(pages) == this)
+            connect(pages, &QTabWidget::currentChanged, this, [this, pages] { RunGuarded(this, [&] { focusIntoPage(pages); }); });
+}
+
+void TBaseForm::focusIntoPage(QTabWidget *pages)
+{
+    // Qt hands the focus that was in the page left to the first stop of the page brought
+    // forward; a page that begins with its commands (添加…) left it on a button, where the next
+    // Enter ran the command. The page opens as a window does: on its list, else its first entry.
+    QWidget *page = pages->currentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus) || !(qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus)))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, page) && !IsCovered(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    FocusIntoForm(page);
 }
 
 void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)

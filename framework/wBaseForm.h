@@ -12,6 +12,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QKeySequence;
 class QMouseEvent;
+class QTabWidget;
 class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
@@ -217,6 +218,9 @@ private:
     void withFieldNamed(const std::exception &error, const std::function<void(const std::exception &)> &use) const;
     //! Gives each editable combo's line edit the combo's "maxLength" property as its limit.
     void limitComboInput();
+    //! A page of the form's tabs brought forward with the focus left on one of its buttons: the
+    //! focus goes to the page's list, else where FocusIntoForm puts it.
+    void focusIntoPage(QTabWidget *pages);
     TBaseForm *owningForm(QWidget *widget) const;
     void focusChanged(QWidget *old, QWidget *now);
     //! A read-only box (a computed value, a code the operator cannot change) is no Tab stop, so

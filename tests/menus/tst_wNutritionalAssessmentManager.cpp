@@ -1,6 +1,7 @@
 // The patient clinic view: the patient's sheets, visit records and hand-outs by key, the editors
 // opened modal or embedded by screen width, the lists following the editors, articles handed out
 // and deleted, and the tabs still to come.
+#include "Hand.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uT24hDietaryRecall.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void tabsStillToCome();
     void recallsOfThePatient();
     void customisedMenusOfThePatient();
+    void menuTabOpensOnItsList();
     void newMenuRight_data();
     void newMenuRight();
     void recallListFolds();
@@ -384,6 +386,21 @@ void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
     QCOMPARE(fx->messages.texts().size(), before + 1);
     QCOMPARE(fx->messages.sink().entries.last().kind, TMessageSink::Kind::Information);
     QVERIFY(fx->messages.texts().last().contains(QStringLiteral("没有可查看的定制食谱")));
+}
+
+// Would break if the 定制食谱 page brought forward by a click left the focus on 添加定制食谱(&M),
+// its first stop, where the next Enter opened a new menu, instead of on the page's list.
+void tst_wNutritionalAssessmentManager::menuTabOpensOnItsList()
+{
+    auto patient = addPatient(QStringLiteral("郑十"));
+    openView(patient.get());
+    view->show();
+    QVERIFY(activate(view.get()));
+    auto *sheets = child<TvxStringGrid>(view.get(), "grdNA");
+    QTest::mouseClick(sheets->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), sheets);
+    QVERIFY(clickTab(child<QTabWidget>(view.get(), "pgc1"), QStringLiteral("定制食谱")));
+    QCOMPARE(QApplication::focusWidget(), child<TvxStringGrid>(view.get(), "grdMenu"));
 }
 
 void tst_wNutritionalAssessmentManager::newMenuRight_data()
