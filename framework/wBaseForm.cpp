@@ -337,6 +337,18 @@ void TBaseForm::PlaceFocus(QWidget *control)
     control->setFocus(Qt::OtherFocusReason);
 }
 
+void TBaseForm::PlaceFocusAfter(QWidget *part)
+{
+    QWidget *top = window();
+    for (QWidget *w = part->nextInFocusChain(); w && w != part; w = w->nextInFocusChain()) {
+        if (w->window() != top || part->isAncestorOf(w) || !isTabStop(w, top) || IsCovered(w) || isFrameOfStops(w, top) ||
+            PassedOverByEnter(w))
+            continue;
+        PlaceFocus(w);
+        return;
+    }
+}
+
 void TBaseForm::RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
 {
     Messages().Show(kind, caption, text);

@@ -209,6 +209,10 @@ protected:
     //! a wizard's 下一步 on its next page): the Enter that led here leaves it there, and a window
     //! that opens on it keeps it, button or not.
     void PlaceFocus(QWidget *control);
+    //! Places the focus (PlaceFocus) on the control Enter's move-on reaches first after the part
+    //! and everything in it (a box whose window has put what was chosen into it): the operator
+    //! goes on with the form, not round the part again.
+    void PlaceFocusAfter(QWidget *part);
 
 private:
     //! The focus after a refusal has been said: on the field (see RefuseAt), or off the button.
