@@ -349,6 +349,21 @@ void TBaseForm::PlaceFocusAfter(QWidget *part)
     }
 }
 
+bool TBaseForm::PlaceFocusOnListBeside()
+{
+    if (isWindow())
+        return false;
+    QWidget *top = window();
+    for (QWidget *around = parentWidget(); around; around = around->isWindow() ? nullptr : around->parentWidget())
+        for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+            if (around->isAncestorOf(w) && !isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, top) &&
+                !IsCovered(w)) {
+                PlaceFocus(w);
+                return true;
+            }
+    return false;
+}
+
 void TBaseForm::RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
 {
     Messages().Show(kind, caption, text);

@@ -213,6 +213,9 @@ protected:
     //! and everything in it (a box whose window has put what was chosen into it): the operator
     //! goes on with the form, not round the part again.
     void PlaceFocusAfter(QWidget *part);
+    //! For a form laid in a window beside a list (an editor beside the list of its records):
+    //! places the focus (PlaceFocus) on the list nearest to it in sight. False when there is none.
+    bool PlaceFocusOnListBeside();
 
 private:
     //! The focus after a refusal has been said: on the field (see RefuseAt), or off the button.

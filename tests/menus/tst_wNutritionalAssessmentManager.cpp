@@ -48,6 +48,7 @@ private Q_SLOTS:
     void editorByScreenWidth();
     void sheetRowsFollowTheEditor();
     void visitRecords();
+    void savedVisitRecordLeadsToItsList();
     void noPatient();
     void tabsStillToCome();
     void recallsOfThePatient();
@@ -275,6 +276,27 @@ void tst_wNutritionalAssessmentManager::visitRecords()
     editor->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose"))->click();
     QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")).size(), 2);
     QCOMPARE(child<QTabWidget>(view.get(), "pgc1")->currentWidget()->objectName(), QStringLiteral("tsMedicalRecord"));
+}
+
+// Would break if the focus stayed on the visit record's 保存 after a save by Enter, where the next
+// Enter saved the same record again, instead of going to the list of the patient's records.
+void tst_wNutritionalAssessmentManager::savedVisitRecordLeadsToItsList()
+{
+    auto patient = addPatient(QStringLiteral("孙七"));
+    openView(patient.get());
+    view->show();
+    QVERIFY(activate(view.get()));
+    QVERIFY(clickTab(child<QTabWidget>(view.get(), "pgc1"), QStringLiteral("就诊记录")));
+    click(child<QToolButton>(view.get(), "btnNewMedicalRecord"));
+    auto *editor = child<QWidget>(view.get(), "pnlMedicalRecord")->findChild<TfmMedicalRecord *>();
+    QVERIFY(editor);
+    auto *save = editor->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose"));
+    QVERIFY(tabTo(save));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord WHERE cPatientID = %1").arg(patient->ID())), 1);
+    auto *grid = child<TvxStringGrid>(view.get(), "grdMedicalRecord");
+    QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")).size(), 1);
+    QCOMPARE(QApplication::focusWidget(), grid);
 }
 
 // Breaks when the clinic without a patient lets a sheet or visit record be added or shows the
