@@ -42,22 +42,21 @@ void TCompanyLinkmanTab::SetCompany(TBaseCorporation *company)
     SetList(&company->Linkmen(), [company] { return company->NewLinkman(); });
 }
 
+bool TCompanyLinkmanTab::CheckLine()
+{
+    if (m_picker->SelectedKey() <= 0)
+        return Refuse(ui->edtLinkmanCode, QStringLiteral("请选择一个联系人后再重试。"));
+    return true;
+}
+
 bool TCompanyLinkmanTab::FromInputs(int index)
 {
     if (!m_company)
         return false;
-    const int person = m_picker->SelectedKey();
-    if (person <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个联系人后再重试。"));
-        return false;
-    }
-    TBaseCompanyLinkman *same = m_company->FindLinkman(person);
+    TBaseCompanyLinkman *same = m_company->FindLinkman(m_picker->SelectedKey());
     const TBaseCompanyLinkman *edited = index >= 0 ? m_company->Linkmen()[size_t(index)].get() : nullptr;
-    if (same && same != edited && !same->DeleteFlag()) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this),
-                        QStringLiteral("该联系人已加入到本单位！请重新选择一个联系人后再重试。"));
-        return false;
-    }
+    if (same && same != edited && !same->DeleteFlag())
+        return Refuse(ui->edtLinkmanCode, QStringLiteral("该联系人已加入到本单位！请重新选择一个联系人后再重试。"));
     if (same && same != edited) {
         // The person's removed entry is taken back instead of a second one: the stored row is
         // updated, never inserted twice. An entry being edited that is now another person's

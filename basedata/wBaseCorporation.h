@@ -28,6 +28,7 @@ public:
     TvxGroup_LinkMan *Picker() const { return m_picker; }
 
 protected:
+    bool CheckLine() override;
     bool FromInputs(int index) override;
     bool Fill(TBaseCompanyLinkman &entry) override;
     void Show(const TBaseCompanyLinkman &entry) override;

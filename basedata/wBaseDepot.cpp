@@ -61,13 +61,16 @@ void TDepotKeeperTab::SetDepot(TBaseDepot *depot)
     SetList(&depot->Keepers(), [depot] { return depot->NewKeeper(); });
 }
 
+bool TDepotKeeperTab::CheckLine()
+{
+    // The keeper is chosen by the chooser's "…" (or by a typed code beside it).
+    if (m_keeper->SelectedKey() <= 0)
+        return Refuse(ui->SpeedButton1, QStringLiteral("请选择一个库管员，再重试。"));
+    return true;
+}
+
 bool TDepotKeeperTab::Fill(TBaseDepotKeeper &r)
 {
-    if (m_keeper->SelectedKey() <= 0) {
-        // The keeper is chosen by the chooser's "…" (or by a typed code beside it).
-        RefuseIn(ui->SpeedButton1, TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个库管员，再重试。"));
-        return false;
-    }
     r.SetEmployeeID(m_keeper->SelectedKey());
     r.SetKeeperCode(ui->EdtKeeperCode->text().trimmed());
     r.SetKeeperName(ui->EdtKeeperName->text().trimmed());

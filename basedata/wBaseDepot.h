@@ -27,6 +27,7 @@ public:
     TvxGroup_Employee *Keeper() const { return m_keeper; }
 
 protected:
+    bool CheckLine() override;
     bool Fill(TBaseDepotKeeper &record) override;
     void Show(const TBaseDepotKeeper &record) override;
     void Write(int row, const TBaseDepotKeeper &record) override;

@@ -96,7 +96,8 @@ TfmBaseEmployee::TfmBaseEmployee(QWidget *owner) : TBaseForm(owner), ui(std::mak
     m_education = new TLinkEducationTab(ui->TabSheet4);
     m_work = new TLinkWorkTab(ui->TabSheet2);
     m_family = new TLinkFamilyTab(ui->TabSheet3);
-    // The related person of an employee is an employee, and an entry needs one.
+    // The related person of an employee is an employee, and a line without one is refused, an
+    // empty line too.
     m_relation = new TLinkRelationTab(
         [](QLineEdit *code, QLineEdit *name, QAbstractButton *choose) { return new TvxGroup_Employee(code, name, choose); },
         true, ui->TabSheet5);

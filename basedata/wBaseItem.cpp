@@ -87,13 +87,15 @@ void TItemPartTab::SetItem(TBaseItem *item)
     });
 }
 
+bool TItemPartTab::CheckLine()
+{
+    if (m_part->SelectedKey() <= 0)
+        return Refuse(ui->edtPartCode, QStringLiteral("未选择配件信息，请选择所属的配件。"));
+    return true;
+}
+
 bool TItemPartTab::Fill(TBaseItemPart &r)
 {
-    if (m_part->SelectedKey() <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("未选择配件信息，请选择所属的配件。"));
-        ui->edtPartCode->setFocus();
-        return false;
-    }
     const TCurrentOperator op = CurrentOperator(r.Connection());
     r.SetPartID(m_part->SelectedKey());
     r.SetPartCode(ui->edtPartCode->text().trimmed());
@@ -167,13 +169,16 @@ void TItemAssemblyTab::ShowAssemblyProduct()
     ui->edtAADGoodUnit->setText(item ? item->cUnit().trimmed() : QString());
 }
 
+bool TItemAssemblyTab::CheckLine()
+{
+    if (m_product->SelectedKey() <= 0)
+        return Refuse(ui->edtAADGoodCode, QStringLiteral("<产品>不允许是空值！！"));
+    return true;
+}
+
 bool TItemAssemblyTab::Fill(TAssemblyAndDisassembly &r)
 {
     const QString caption = CaptionOf(this);
-    if (m_product->SelectedKey() <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, caption, QStringLiteral("<产品>不允许是空值！！"));
-        return false;
-    }
     if (ui->edtAADQry->text().trimmed().isEmpty()) {
         Messages().Show(TMessageSink::Kind::Warning, caption, QStringLiteral("<数量>不允许是空值！！"));
         return false;

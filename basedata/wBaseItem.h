@@ -30,6 +30,7 @@ public:
     TvxGroup_BaseItemTree *Part() const { return m_part; }
 
 protected:
+    bool CheckLine() override;
     bool Fill(TBaseItemPart &record) override;
     void Show(const TBaseItemPart &record) override;
     void Write(int row, const TBaseItemPart &record) override;
@@ -54,6 +55,7 @@ public:
     void ShowAssemblyProduct();
 
 protected:
+    bool CheckLine() override;
     bool Fill(TAssemblyAndDisassembly &record) override;
     void Show(const TAssemblyAndDisassembly &record) override;
     void Write(int row, const TAssemblyAndDisassembly &record) override;

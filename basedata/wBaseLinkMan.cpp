@@ -22,10 +22,10 @@ TfmBaseLinkMan::TfmBaseLinkMan(QWidget *owner) : TBaseForm(owner), ui(std::make_
     m_education = new TLinkEducationTab(ui->TabSheet4);
     m_work = new TLinkWorkTab(ui->TabSheet2);
     m_family = new TLinkFamilyTab(ui->TabSheet3);
-    // The related person of a contact is a contact person; an entry needs one, or it would be
-    // lost at the next load.
+    // The related person of a contact is a contact person; a contact's relations ask no check of
+    // their own, so an empty line is no line here.
     m_relation = new TLinkRelationTab(
-        [](QLineEdit *code, QLineEdit *name, QAbstractButton *choose) { return new TvxGroup_LinkMan(code, name, choose); }, true,
+        [](QLineEdit *code, QLineEdit *name, QAbstractButton *choose) { return new TvxGroup_LinkMan(code, name, choose); }, false,
         ui->TabSheet5);
     ui->TabSheet4->layout()->addWidget(m_education);
     ui->TabSheet2->layout()->addWidget(m_work);

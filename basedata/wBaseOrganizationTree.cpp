@@ -6,6 +6,7 @@
 #include "uTBaseSave.h"
 #include "uTMessages.h"
 #include "wBaseDataDialogs.h"
+#include "wBaseForm.h"
 #include "wBaseEditorSupport.h"
 #include "wTreeUtils.h"
 
@@ -126,7 +127,9 @@ QTreeWidgetItem *TOrganizationTree::NewEmployee(bool shortEditor)
         return nullptr;
     const int department = DepartmentOf(place);
     if (department <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(m_view), QStringLiteral("请选择一个部门后再重试。"));
+        // The department is chosen in the tree: the focus goes there, not back to the button,
+        // where the next Enter only refused again.
+        RefuseIn(m_view, TMessageSink::Kind::Warning, CaptionOf(m_view), QStringLiteral("请选择一个部门后再重试。"));
         return nullptr;
     }
     auto employee = NewConnectedObject<TBaseEmployee>(m_connection);

@@ -167,8 +167,18 @@ bool TRecordRowTab::nothingTyped() const
     return true;
 }
 
+bool TRecordRowTab::Refuse(QWidget *field, const QString &text)
+{
+    RefuseIn(field, TMessageSink::Kind::Warning, CaptionOf(this), text);
+    return false;
+}
+
 void TRecordRowTab::btnInsertClick()
 {
+    // What the line must name is asked first: an empty line that must name a record is refused
+    // as one with other inputs typed is.
+    if (!CheckLine())
+        return;
     // A new line with nothing typed is no line: an Enter walk that comes round to 保存 again adds
     // no empty row.
     if (m_editIndex == -1 && nothingTyped()) {
@@ -408,8 +418,8 @@ void TLinkFamilyTab::ClearInputs()
 
 // ---------------------------------------------------------------- related persons
 
-TLinkRelationTab::TLinkRelationTab(const TPickerMaker &makePicker, bool relatedRequired, QWidget *parent)
-    : TListRowTab(parent), ui(std::make_unique<Ui::TLinkRelationTab>()), m_required(relatedRequired)
+TLinkRelationTab::TLinkRelationTab(const TPickerMaker &makePicker, bool emptyLineRefused, QWidget *parent)
+    : TListRowTab(parent), ui(std::make_unique<Ui::TLinkRelationTab>()), m_emptyLineRefused(emptyLineRefused)
 {
     ui->setupUi(this);
     m_picker = makePicker(ui->edtLinkmanid, ui->edtLinkmanName, ui->btnFindLinkMan);
@@ -426,14 +436,22 @@ void TLinkRelationTab::SetPerson(TBaseLinkMan *person)
     SetList(&person->Relations(), [person] { return person->NewRelation(); });
 }
 
+bool TLinkRelationTab::relatedChosen()
+{
+    // An entry without its related person would be lost at the next load.
+    return m_picker->SelectedKey() > 0 || Refuse(ui->edtLinkmanid, QStringLiteral("请选择一个相关联系人后再重试。"));
+}
+
+bool TLinkRelationTab::CheckLine()
+{
+    return !m_emptyLineRefused || relatedChosen();
+}
+
 bool TLinkRelationTab::Fill(TBaseLinkRelation &r)
 {
-    const int related = m_picker->SelectedKey();
-    if (m_required && related <= 0) {
-        Messages().Show(TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个相关联系人后再重试。"));
+    if (!relatedChosen())
         return false;
-    }
-    r.SetLinkmanid(qMax(0, related));
+    r.SetLinkmanid(m_picker->SelectedKey());
     r.SetLinkmanCode(ui->edtLinkmanid->text().trimmed());
     r.SetLinkmanName(ui->edtLinkmanName->text());
     r.SetLinkRelation(ui->edtLinkRelation->text().trimmed());
@@ -491,13 +509,16 @@ void TEmployeeWorkTab::SetEmployee(TBaseEmployee *employee)
     SetList(&employee->WorkRecords(), [employee] { return employee->NewWorkRecord(); });
 }
 
+bool TEmployeeWorkTab::CheckLine()
+{
+    if (m_departments->SelectedKey() <= 0)
+        return Refuse(ui->cboWork_Department, QStringLiteral("请选择一个部门后再重试。"));
+    return true;
+}
+
 bool TEmployeeWorkTab::Fill(TBaseEmployeeWork &r)
 {
     const int department = m_departments->SelectedKey();
-    if (department <= 0) {
-        RefuseIn(ui->cboWork_Department, TMessageSink::Kind::Warning, CaptionOf(this), QStringLiteral("请选择一个部门后再重试。"));
-        return false;
-    }
     const QString item = ui->cboWork_Department->currentText().trimmed();
     r.SetDepartmentID(department);
     r.SetDepartmentCode(item.section(QLatin1Char(' '), 0, 0));

@@ -29,7 +29,8 @@ class TEmployeeWorkTab;
 //! "取消" while a row is edited) and "删除" (marks the record being edited). Nothing is written
 //! here: the owner saves its records with itself. The employee editor and the contact editor
 //! share these tabs. Enter through the inputs stops at 保存 and, the line saved, begins the next
-//! line; 修改 and 删除 are reached by Tab or a click.
+//! line; a refused line is mended at the field its refusal names; 修改 and 删除 are reached by
+//! Tab or a click.
 class TRecordRowTab : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,14 @@ protected:
     virtual bool FromInputs(int index) = 0;
     virtual void MarkDeleted(int index) = 0;
     virtual void ClearInputs() = 0;
+    //! The check a line must pass whatever else is typed (the record it names), made before
+    //! anything is read and for an empty line too: a line that must name a record says so, where
+    //! a line with nothing to check and nothing typed is no line and is passed over silently.
+    //! False when refused (by Refuse). No check in the base.
+    virtual bool CheckLine() { return true; }
+    //! Refuses the line: the warning, then the focus on the field the line is mended in, whether
+    //! 保存 was clicked or reached by Enter. Returns false.
+    bool Refuse(QWidget *field, const QString &text);
 
 private:
     void takeRow(int row);
@@ -200,29 +209,34 @@ private:
 };
 
 //! "相关联系人": a person's related persons. The picker of the related person comes from the
-//! editor (employees for the employee editor, contact persons for the contact editor), and the
-//! editor decides whether an entry needs one.
+//! editor (employees for the employee editor, contact persons for the contact editor). Every
+//! entry names its related person; the editor decides whether an empty line is refused for
+//! the lack of one or is no line.
 class TLinkRelationTab : public TListRowTab<TBaseLinkRelation>
 {
     Q_OBJECT
 
 public:
     using TPickerMaker = std::function<TvxGroup *(QLineEdit *code, QLineEdit *name, QAbstractButton *choose)>;
-    TLinkRelationTab(const TPickerMaker &makePicker, bool relatedRequired, QWidget *parent = nullptr);
+    TLinkRelationTab(const TPickerMaker &makePicker, bool emptyLineRefused, QWidget *parent = nullptr);
     ~TLinkRelationTab() override;
     void SetPerson(TBaseLinkMan *person);
     TvxGroup *Picker() const { return m_picker; }
 
 protected:
+    bool CheckLine() override;
     bool Fill(TBaseLinkRelation &record) override;
     void Show(const TBaseLinkRelation &record) override;
     void Write(int row, const TBaseLinkRelation &record) override;
     void ClearInputs() override;
 
 private:
+    //! True when the line names its related person; otherwise refused.
+    bool relatedChosen();
+
     std::unique_ptr<Ui::TLinkRelationTab> ui;
     TvxGroup *m_picker;
-    bool m_required;
+    bool m_emptyLineRefused;
 };
 
 //! "任职": an employee's posts inside the organisation.
@@ -236,6 +250,7 @@ public:
     void SetEmployee(TBaseEmployee *employee);
 
 protected:
+    bool CheckLine() override;
     bool Fill(TBaseEmployeeWork &record) override;
     void Show(const TBaseEmployeeWork &record) override;
     void Write(int row, const TBaseEmployeeWork &record) override;

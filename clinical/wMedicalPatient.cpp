@@ -868,6 +868,10 @@ void TfmMedicalPatient::PatientSaved(TDataObjectRoot *record, int &rowIndex)
         if (const int listRow = list->RowOfKey(key); listRow >= 0)
             list->DataSet()->SetRecNo(listRow);
     }
+    // Saved, the form shows the patient read only, where no key does anything: the register goes
+    // on in its list, on the patient's row.
+    if (QWidget *focus = window()->focusWidget(); patient && m_infoForm && (!focus || m_infoForm->isAncestorOf(focus)))
+        PlaceFocus(grid);
 }
 
 void TfmMedicalPatient::btnNAClick()

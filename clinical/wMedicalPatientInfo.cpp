@@ -487,6 +487,9 @@ void TfmMedicalPatientInfo::tagBoxDiseaseAddButtonClick()
     m_patient->Tags()->AddTagsText(text);
     ShowTags();
     m_patient->SetModified(true);
+    // The tags are shown: the form goes on after the box, not from the tags again, nor from the
+    // form's start where the focus came back to once the window closed.
+    PlaceFocusAfter(ui->tagBoxDisease);
 }
 
 void TfmMedicalPatientInfo::tagBoxDiseaseTagDeleteButtonClick(TqrCustomTagLabel *sender)

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QShortcut>
 
 namespace {
@@ -134,8 +135,17 @@ int TfmMedicalRecord::SaveRecord(QString &message)
 void TfmMedicalRecord::SaveWithMessage()
 {
     QString message;
-    if (const int result = SaveRecord(message); result != 0)
+    if (const int result = SaveRecord(message); result != 0) {
         ShowResult(result, message);
+        return;
+    }
+    // Saved, the operator goes on from the list of visit records beside the editor, else writes
+    // on at the end of the note: left on 保存, the next Enters came round to it and saved the
+    // same record again.
+    if (!PlaceFocusOnListBeside()) {
+        ui->mmoContent->moveCursor(QTextCursor::End);
+        PlaceFocus(ui->mmoContent);
+    }
 }
 
 int TfmMedicalRecord::PrintRecord(QString &message)

@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -265,6 +266,26 @@ void TBaseForm::FormCreate()
     limitComboInput();
     for (QWidget *box : findChildren<QWidget *>())
         keepReadOnlyOutOfTabOrder(box);
+    for (QTabWidget *pages : findChildren<QTabWidget *>())
+        if (owningForm(pages) == this)
+            connect(pages, &QTabWidget::currentChanged, this, [this, pages] { RunGuarded(this, [&] { focusIntoPage(pages); }); });
+}
+
+void TBaseForm::focusIntoPage(QTabWidget *pages)
+{
+    // Qt hands the focus that was in the page left to the first stop of the page brought
+    // forward; a page that begins with its commands (添加…) left it on a button, where the next
+    // Enter ran the command. The page opens as a window does: on its list, else its first entry.
+    QWidget *page = pages->currentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus) || !(qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus)))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, page) && !IsCovered(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    FocusIntoForm(page);
 }
 
 void TBaseForm::keepReadOnlyOutOfTabOrder(QWidget *widget)
@@ -320,6 +341,33 @@ void TBaseForm::PlaceFocus(QWidget *control)
     if (m_deliveringEnter)
         m_focusPlacedDuringEnter = true;
     control->setFocus(Qt::OtherFocusReason);
+}
+
+void TBaseForm::PlaceFocusAfter(QWidget *part)
+{
+    QWidget *top = window();
+    for (QWidget *w = part->nextInFocusChain(); w && w != part; w = w->nextInFocusChain()) {
+        if (w->window() != top || part->isAncestorOf(w) || !isTabStop(w, top) || IsCovered(w) || isFrameOfStops(w, top) ||
+            PassedOverByEnter(w))
+            continue;
+        PlaceFocus(w);
+        return;
+    }
+}
+
+bool TBaseForm::PlaceFocusOnListBeside()
+{
+    if (isWindow())
+        return false;
+    QWidget *top = window();
+    for (QWidget *around = parentWidget(); around; around = around->isWindow() ? nullptr : around->parentWidget())
+        for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+            if (around->isAncestorOf(w) && !isAncestorOf(w) && qobject_cast<QAbstractItemView *>(w) && isTabStop(w, top) &&
+                !IsCovered(w)) {
+                PlaceFocus(w);
+                return true;
+            }
+    return false;
 }
 
 void TBaseForm::RefuseAt(QWidget *control, TMessageSink::Kind kind, const QString &caption, const QString &text)
@@ -612,6 +660,16 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease && !m_deliveringEnter && !m_deliveringClick) {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (button && button->isDown() && button->isEnabled() && mouse->button() == Qt::LeftButton && IsChooserButton(button) &&
+            button->rect().contains(mouse->position().toPoint()) && owningForm(button) == this) {
+            RunGuarded(this, [&] { clickChooser(button, mouse); });
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || m_deliveringEnter || m_deliveringKey)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -699,15 +757,35 @@ void TBaseForm::deliverAgain(QWidget *receiver, QKeyEvent *key)
 
 void TBaseForm::openChooser(QAbstractButton *button)
 {
-    if (!button->isEnabled())
-        return;
+    if (button->isEnabled())
+        openWindowOf(button, [button] { button->click(); });
+}
+
+void TBaseForm::clickChooser(QAbstractButton *button, QMouseEvent *release)
+{
+    if (button->focusPolicy() & Qt::TabFocus)
+        button->setFocus(Qt::MouseFocusReason);
+    openWindowOf(button, [this, button, release] {
+        m_deliveringClick = true;
+        QApplication::sendEvent(button, release);
+        m_deliveringClick = false;
+    });
+}
+
+void TBaseForm::openWindowOf(QAbstractButton *button, const std::function<void()> &press)
+{
+    const QPointer<QAbstractButton> guard = button;
     m_deliveringEnter = true;
     m_modalDuringEnter = false;
     m_focusPlacedDuringEnter = false;
     m_chooserDialog = nullptr;
     m_chooserAccepted = false;
-    button->click();
+    press();
     m_deliveringEnter = false;
+    if (!guard) {
+        m_chooserDialog = nullptr;
+        return;
+    }
     const bool chosen = m_chooserAccepted;
     m_chooserDialog = nullptr;
     m_chooserAccepted = false;

@@ -11,6 +11,8 @@
 class QAbstractButton;
 class QKeyEvent;
 class QKeySequence;
+class QMouseEvent;
+class QTabWidget;
 class TClientDataSet;
 class TDataObjectRoot;
 class TRecordState;
@@ -207,6 +209,13 @@ protected:
     //! a wizard's 下一步 on its next page): the Enter that led here leaves it there, and a window
     //! that opens on it keeps it, button or not.
     void PlaceFocus(QWidget *control);
+    //! Places the focus (PlaceFocus) on the control Enter's move-on reaches first after the part
+    //! and everything in it (a box whose window has put what was chosen into it): the operator
+    //! goes on with the form, not round the part again.
+    void PlaceFocusAfter(QWidget *part);
+    //! For a form laid in a window beside a list (an editor beside the list of its records):
+    //! places the focus (PlaceFocus) on the list nearest to it in sight. False when there is none.
+    bool PlaceFocusOnListBeside();
 
 private:
     //! The focus after a refusal has been said: on the field (see RefuseAt), or off the button.
@@ -216,6 +225,9 @@ private:
     void withFieldNamed(const std::exception &error, const std::function<void(const std::exception &)> &use) const;
     //! Gives each editable combo's line edit the combo's "maxLength" property as its limit.
     void limitComboInput();
+    //! A page of the form's tabs brought forward with the focus left on one of its buttons: the
+    //! focus goes to the page's list, else where FocusIntoForm puts it.
+    void focusIntoPage(QTabWidget *pages);
     TBaseForm *owningForm(QWidget *widget) const;
     void focusChanged(QWidget *old, QWidget *now);
     //! A read-only box (a computed value, a code the operator cannot change) is no Tab stop, so
@@ -236,6 +248,13 @@ private:
     //! Enter or Space on a button that opens a window (a chooser's "…" and the buttons marked with
     //! MarkOpensWindow): opens it; the window accepted moves the focus on.
     void openChooser(QAbstractButton *button);
+    //! Opens the window of the button by press (a click, or the button's release by the mouse),
+    //! then moves the focus on from the button when the window closed accepted.
+    void openWindowOf(QAbstractButton *button, const std::function<void()> &press);
+    //! A click released on a button that opens a window: the button takes the focus (a tool
+    //! button takes none of its own) and the window opens as by Enter, so that the focus goes
+    //! where the keys put it, not back to whatever held it before the click.
+    void clickChooser(QAbstractButton *button, QMouseEvent *release);
     //! The control holding the focus is disabled or hidden: the focus goes to the next control
     //! Enter's move-on would take in the part of the window that held it (FocusIntoForm's choice
     //! when there is none). False when nothing can take it.
@@ -257,6 +276,8 @@ private:
     bool m_focusPlacedDuringEnter = false;
     //! A key the form has seen goes to its control again (deliverAgain).
     bool m_deliveringKey = false;
+    //! A click the form has seen goes to its button again (clickChooser).
+    bool m_deliveringClick = false;
     //! The first dialog a chooser's "…" opened, and whether it closed with a choice.
     QPointer<QDialog> m_chooserDialog;
     bool m_chooserAccepted = false;

@@ -35,7 +35,7 @@ void MarkStepDone(QWidget *button, bool done = true);
 //! record, the items of a dictionary type). Enter's move-on passes over it as over every other
 //! button; Tab stops on it and Enter or Space there opens the window; when the window closes
 //! accepted (a choice, a save) the focus moves on to the next field, and a window cancelled leaves
-//! it on the button.
+//! it on the button. A click opens it the same way and the focus goes where the keys put it.
 bool IsChooserButton(const QWidget *control);
 
 //! Declares a button that opens a window of its own for the form (see IsChooserButton), for a

@@ -46,6 +46,7 @@ void TvxCurEdit::SetDisplyFormat(const QString &format)
 
 void TvxCurEdit::keyPressEvent(QKeyEvent *event)
 {
+    m_selectOnPress = false;
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -135,8 +136,10 @@ void TvxCurEdit::focusInEvent(QFocusEvent *event)
     if (m_showFocus && !isReadOnly()) {
         selectAll();
         // Typing replaces the whole value however the edit was entered: a click would otherwise
-        // put the caret beside the "0" and 8 would become 80.
-        m_selectOnPress = event->reason() == Qt::MouseFocusReason;
+        // put the caret beside the "0" and 8 would become 80. So does the first click into an
+        // edit the focus was led to (by Tab, or on from a choice made by a click): the operator
+        // clicks into the field that already holds the focus and types the value.
+        m_selectOnPress = true;
     }
 }
 

@@ -58,8 +58,8 @@ private:
     int m_sign = 1;
     bool m_showFocus = true;
     bool m_focused = false;
-    //! The focus came with a mouse press that has yet to arrive: that click keeps the whole text
-    //! selected instead of placing the caret.
+    //! The focus came and nothing was typed or clicked since: the next click (the one that gave
+    //! the focus, or the first into an edit led to) keeps the whole text selected.
     bool m_selectOnPress = false;
     //! The press that gave the focus is held: dragging does not undo the selection.
     bool m_holdingFocusClick = false;

@@ -62,6 +62,9 @@ TfmReportManageForm::TfmReportManageForm(TReportManager *manager, int mode, std:
     MarkEnterStep(ui->btnSave);
     MarkEnterStep(ui->btnGridTitleOK);
     MarkEnterStep(ui->btnConditionOK);
+    // 查询 opens the conditions of a report that has any: accepted, the focus moves on to the
+    // result, where the next Enter does not ask for the conditions again.
+    MarkOpensWindow(ui->btnQuery);
     setObjectName(QStringLiteral("fmReportManageForm"));
     // Embedded in a panel, the form covers what the panel shows behind it.
     setAutoFillBackground(true);

@@ -6,10 +6,13 @@
 #include "Hand.h"
 #include "RealMessageBoxes.h"
 #include "RecordingDialogs.h"
+#include "TestModal.h"
+#include "wBaseCorporation.h"
 #include "wCompanyTree.h"
 #include "wCorporationSelectView.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void findWalksForward();
     void newCompanyFiledUnderThePlace_data();
     void newCompanyFiledUnderThePlace();
+    void newCompanyLeadsToOk_data();
+    void newCompanyLeadsToOk();
     void newContactFiledAtThePlace_data();
     void newContactFiledAtThePlace();
     void failedFilingLeavesNoPerson();
@@ -270,6 +275,60 @@ void tst_wCorporationSelectView::newCompanyFiledUnderThePlace()
     view.btnRefreshClick();
     QTRY_VERIFY(!view.Tree()->Filling());
     QVERIFY(node(&view, QStringLiteral("新客户")));
+}
+
+void tst_wCorporationSelectView::newCompanyLeadsToOk_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("新建 by Enter") << false;
+    QTest::newRow("新建 clicked") << true;
+}
+
+// Would break if 新建 clicked left the focus on 新建 after the new company was saved, where the next
+// Enter opened another blank editor, instead of on 确定 with the new company's node selected, as
+// the keys leave it.
+void tst_wCorporationSelectView::newCompanyLeadsToOk()
+{
+    QFETCH(bool, byMouse);
+    // The company editor as the base-data service shows it.
+    dialogs->onCompany = [](TDataObjectRoot *record, int kind) {
+        TfmBaseCorporation editor(QApplication::activeWindow());
+        editor.SetCorporation(static_cast<TBaseCorporation *>(record));
+        editor.SetKind(kind);
+        editor.SetListButtonsVisible(false);
+        return editor.exec() == QDialog::Accepted;
+    };
+    TfmCustomerSelectView view(fx->db->connection());
+    view.resize(480, 560);
+    view.show();
+    QVERIFY(activate(&view));
+    load(view);
+    clickNode(treeOf(&view), node(&view, QStringLiteral("本市")));
+    auto *newButton = child<QPushButton>(&view, "btnNewCorporation");
+    WhenModal<TfmBaseCorporation>([](TfmBaseCorporation *editor) {
+        QVERIFY(activate(editor));
+        typeInto(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("新客户"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        click(child<QPushButton>(editor, "btnSaveAndClose"));
+    });
+    if (byMouse) {
+        click(newButton);
+    } else {
+        QVERIFY(tabTo(newButton));
+        press(Qt::Key_Return);
+    }
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(&view));
+    const int made = fx->scalarInt(QStringLiteral("SELECT cID FROM BaseCorporation WHERE cShortName = '新客户'"));
+    QVERIFY(made > 0);
+    QVERIFY(treeOf(&view)->currentItem());
+    QCOMPARE(treeOf(&view)->currentItem()->text(0), QStringLiteral("新客户"));
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&view, "btnOk"));
+    // The next Enter takes the new company; no second editor opens.
+    press(Qt::Key_Return);
+    QCOMPARE(view.result(), int(QDialog::Accepted));
+    QCOMPARE(view.SelectedID(), made);
+    QCOMPARE(dialogs->calls, QStringList{QStringLiteral("company 2")});
 }
 
 void tst_wCorporationSelectView::saveContactAs(const QString &code, const QString &show)

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void filterWhileTyping_data();
     void filterWhileTyping();
     void newEmployeeFiledAtOnce();
+    void newEmployeeWithoutDepartmentLeadsToTheTree_data();
+    void newEmployeeWithoutDepartmentLeadsToTheTree();
     void nodesOpenByTheirArrowAndWhenSelected();
     void enterPassesOverTheTreeCommands();
 
@@ -203,6 +205,40 @@ void tst_wEmployeeSelectView::newEmployeeFiledAtOnce()
     QVERIFY(made);
     QCOMPARE(made->parent()->text(0), QStringLiteral("0001 营养科"));
     QCOMPARE(tree()->currentItem(), made);
+}
+
+void tst_wEmployeeSelectView::newEmployeeWithoutDepartmentLeadsToTheTree_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("新建员工 by Enter") << false;
+    QTest::newRow("新建员工 clicked") << true;
+}
+
+// Would break if the refusal of a new employee outside a department left the focus on 新建员工,
+// where the next Enter only refused again, instead of in the tree the department is chosen in,
+// or if the refused employee were made.
+void tst_wEmployeeSelectView::newEmployeeWithoutDepartmentLeadsToTheTree()
+{
+    QFETCH(bool, byMouse);
+    TRealMessageBoxes boxes;
+    const int before = fx->db->scalar(QStringLiteral("SELECT count(*) FROM BaseLinkMan")).toInt();
+    view->show();
+    QVERIFY(activate(view.get()));
+    clickNode(tree(), node(QStringLiteral("root")));
+    auto *newEmployee = view->findChild<QAbstractButton *>(QStringLiteral("btnNewEmployee"));
+    QString said;
+    if (byMouse) {
+        EnterOnNextBox(nullptr, &said);
+        click(newEmployee);
+        QVERIFY(VerifyModalsAnswered());
+        QVERIFY(activate(view.get()));
+    } else {
+        said = enterAnsweringBox(newEmployee);
+    }
+    QCOMPARE(said, QStringLiteral("请选择一个部门后再重试。"));
+    QCOMPARE(QApplication::focusWidget(), tree());
+    QCOMPARE(dialogs->calls, QStringList());
+    QCOMPARE(fx->db->scalar(QStringLiteral("SELECT count(*) FROM BaseLinkMan")).toInt(), before);
 }
 
 // Would break if a department node opened only by the keyboard: its arrow and selecting it by

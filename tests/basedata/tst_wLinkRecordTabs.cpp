@@ -7,6 +7,7 @@
 #include "Hand.h"
 #include "ItemFixture.h"
 #include "OrgFixture.h"
+#include "RealMessageBoxes.h"
 #include "RecordingDialogs.h"
 #include "TestModal.h"
 #include "uTBaseCorporation.h"
@@ -17,6 +18,7 @@
 #include "wBaseDepot.h"
 #include "wBaseEmployee.h"
 #include "wBaseItem.h"
+#include "wBaseLinkMan.h"
 #include "wLinkRecordTabs.h"
 #include "wTvxSelectObject.h"
 #include "wTvxStringGrid.h"
@@ -32,7 +34,10 @@ using namespace ItemFixture;
 
 namespace {
 
-enum Editor { Employee, Company, Depot, Item };
+enum Editor { Employee, Company, Depot, Item, Contact };
+
+//! How the line's 保存 is pressed.
+enum Press { ByEnter, ByClick };
 
 } // namespace
 
@@ -47,10 +52,17 @@ private Q_SLOTS:
     void cleanup();
     void enterStormKeepsTheSavedLine_data();
     void enterStormKeepsTheSavedLine();
+    void lineWithoutItsRecordIsRefused_data();
+    void lineWithoutItsRecordIsRefused();
 
 private:
     //! Opens the editor on the stored owner; its record lives as long as the test.
     TBaseForm *open(Editor editor, int owner);
+    //! A stored owner for the editor.
+    int addOwner(Editor editor, int department);
+    //! Opens the editor on the owner, on screen, with the tab of that class brought forward by a
+    //! click on its tab.
+    TRecordRowTab *openOnTab(Editor editor, int owner, const QString &tab);
 
     std::unique_ptr<TFormFixture> fx;
     std::unique_ptr<TRecordingDialogs> dialogs;
@@ -130,6 +142,17 @@ TBaseForm *tst_wLinkRecordTabs::open(Editor editor, int owner)
         form = std::move(f);
         break;
     }
+    case Contact: {
+        auto p = std::shared_ptr<TBaseLinkMan>(engine->NewObject<TBaseLinkMan>());
+        p->SetID(owner);
+        p->Load();
+        auto f = std::make_unique<TfmBaseLinkMan>();
+        f->SetLinkMan(p.get());
+        f->SetListButtonsVisible(false);
+        record = p;
+        form = std::move(f);
+        break;
+    }
     case Item: {
         auto i = std::shared_ptr<TBaseItem>(engine->NewObject<TBaseItemManager>()->NewItem());
         i->Clear();
@@ -143,6 +166,49 @@ TBaseForm *tst_wLinkRecordTabs::open(Editor editor, int owner)
     }
     }
     return form.get();
+}
+
+int tst_wLinkRecordTabs::addOwner(Editor editor, int department)
+{
+    TTestDatabase &db = *fx->db;
+    switch (editor) {
+    case Employee:
+        return AddEmployee(db, QStringLiteral("0202"), QStringLiteral("王伟"), department);
+    case Company:
+        return AddCompany(db, QStringLiteral("0002"), QStringLiteral("协和医院"), true, false);
+    case Depot:
+        db.exec(QStringLiteral("INSERT INTO BaseDepot (cCode, cShortName, cName, cDeleteFlag) VALUES ('0001', '中心库房', '中心库房', 0)"));
+        return db.scalar(QStringLiteral("SELECT cID FROM BaseDepot WHERE cCode = '0001'")).toInt();
+    case Item: {
+        const int item = AddItem(db.engine(), QStringLiteral("I01"), QStringLiteral("卤料"));
+        db.exec(QStringLiteral("UPDATE BaseItems SET cGoodSortID = 7, cAssemblyAndDisassembly = 1 WHERE cID = %1").arg(item));
+        return item;
+    }
+    case Contact:
+        return AddContact(db, QStringLiteral("0102"), QStringLiteral("周主任"));
+    }
+    return 0;
+}
+
+TRecordRowTab *tst_wLinkRecordTabs::openOnTab(Editor editor, int owner, const QString &tab)
+{
+    TBaseForm *window = open(editor, owner);
+    ShownByTheTest(window);
+    window->resize(1000, 700);
+    window->show();
+    if (!activate(window))
+        return nullptr;
+    TRecordRowTab *rows = nullptr;
+    for (TRecordRowTab *t : window->findChildren<TRecordRowTab *>())
+        if (QString::fromLatin1(t->metaObject()->className()) == tab)
+            rows = t;
+    if (!rows)
+        return nullptr;
+    for (QWidget *w = rows; w && w != window; w = w->parentWidget())
+        if (auto *pages = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            pages && pages->indexOf(w) >= 0)
+            clickTab(pages, w);
+    return rows->isVisible() ? rows : nullptr;
 }
 
 void tst_wLinkRecordTabs::enterStormKeepsTheSavedLine_data()
@@ -214,23 +280,7 @@ void tst_wLinkRecordTabs::enterStormKeepsTheSavedLine()
     const int contact = AddContact(db, QStringLiteral("0101"), QStringLiteral("李经理"));
     const int keeper = AddEmployee(db, QStringLiteral("0201"), QStringLiteral("赵六"), department);
     const int part = AddItem(db.engine(), QStringLiteral("P01"), QStringLiteral("八角"));
-    int ownerKey = 0;
-    switch (Editor(editor)) {
-    case Employee:
-        ownerKey = AddEmployee(db, QStringLiteral("0202"), QStringLiteral("王伟"), department);
-        break;
-    case Company:
-        ownerKey = AddCompany(db, QStringLiteral("0002"), QStringLiteral("协和医院"), true, false);
-        break;
-    case Depot:
-        db.exec(QStringLiteral("INSERT INTO BaseDepot (cCode, cShortName, cName, cDeleteFlag) VALUES ('0001', '中心库房', '中心库房', 0)"));
-        ownerKey = db.scalar(QStringLiteral("SELECT cID FROM BaseDepot WHERE cCode = '0001'")).toInt();
-        break;
-    case Item:
-        ownerKey = AddItem(db.engine(), QStringLiteral("I01"), QStringLiteral("卤料"));
-        db.exec(QStringLiteral("UPDATE BaseItems SET cGoodSortID = 7, cAssemblyAndDisassembly = 1 WHERE cID = %1").arg(ownerKey));
-        break;
-    }
+    const int ownerKey = addOwner(Editor(editor), department);
     db.exec(insert.replace(QStringLiteral("{owner}"), QString::number(ownerKey))
                 .replace(QStringLiteral("{contact}"), QString::number(contact))
                 .replace(QStringLiteral("{department}"), QString::number(department))
@@ -242,22 +292,9 @@ void tst_wLinkRecordTabs::enterStormKeepsTheSavedLine()
     const QString lineLive = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, key).arg(line) + live;
     const QString linesOfOwner = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, owner).arg(ownerKey) + live;
 
-    TBaseForm *window = open(Editor(editor), ownerKey);
-    ShownByTheTest(window);
-    window->resize(1000, 700);
-    window->show();
-    QVERIFY(activate(window));
-    TRecordRowTab *rows = nullptr;
-    for (TRecordRowTab *t : window->findChildren<TRecordRowTab *>())
-        if (QString::fromLatin1(t->metaObject()->className()) == tab)
-            rows = t;
+    TRecordRowTab *rows = openOnTab(Editor(editor), ownerKey, tab);
     QVERIFY(rows);
-    // The tab's page forward by a click on its tab.
-    for (QWidget *w = rows; w && w != window; w = w->parentWidget())
-        if (auto *pages = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
-            pages && pages->indexOf(w) >= 0)
-            clickTab(pages, w);
-    QVERIFY(rows->isVisible());
+    TBaseForm *window = form.get();
 
     // The stored line taken up by a double click and changed.
     TvxStringGrid *grid = rows->Grid();
@@ -283,6 +320,113 @@ void tst_wLinkRecordTabs::enterStormKeepsTheSavedLine()
     QCOMPARE(db.scalar(linesOfOwner).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(column, table, key).arg(line)).toString(),
              QStringLiteral("changed"));
+}
+
+void tst_wLinkRecordTabs::lineWithoutItsRecordIsRefused_data()
+{
+    // The editor, the tab's class, its 保存, the line's text input clicked into (and typed in
+    // when typed), the refusal and the field it leads to (none: an empty line passes silently),
+    // and the line's table with the column of its owner.
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("owner");
+    const struct
+    {
+        const char *name;
+        Editor editor;
+        const char *tab, *save, *input, *refusal, *field, *table, *owner;
+    } lines[] = {
+        {"company contact", Company, "TCompanyLinkmanTab", "btnSave_LinkMan", "edtDuty", "请选择一个联系人后再重试。", "edtLinkmanCode",
+         "BaseCompanyLinkman", "cCompanyID"},
+        {"item part", Item, "TItemPartTab", "btnFrameSave", "edtMemo", "未选择配件信息，请选择所属的配件。", "edtPartCode",
+         "BaseProductPart", "cGoodsID"},
+        {"related contact", Employee, "TLinkRelationTab", "btnInsertR", "edtLinkRelation", "请选择一个相关联系人后再重试。",
+         "edtLinkmanid", "BaseLinkRelation", "cLinkID"},
+        {"post", Employee, "TEmployeeWorkTab", "btnWork_Save", "edtWork_Behave", "请选择一个部门后再重试。", "cboWork_Department",
+         "BaseEmployeeWork", "cEmployeeID"},
+    };
+    for (const auto &l : lines) {
+        for (const auto &[typed, how, name] : {std::tuple{false, ByEnter, "empty, Enter"}, std::tuple{false, ByClick, "empty, click"},
+                                               std::tuple{true, ByEnter, "typed, Enter"}, std::tuple{true, ByClick, "typed, click"}})
+            QTest::addRow("%s, %s", l.name, name) << int(l.editor) << l.tab << l.save << l.input << typed << int(how)
+                                                  << QString::fromUtf8(l.refusal) << l.field << l.table << l.owner;
+    }
+    // A contact's relations ask no check: an empty line there is no line, and says nothing; a
+    // typed one still needs its related person, which is never lost at the next load.
+    for (const auto &[how, name] : {std::pair{ByEnter, "contact's related, empty, Enter"}, std::pair{ByClick, "contact's related, empty, click"}})
+        QTest::newRow(name) << int(Contact) << "TLinkRelationTab" << "btnInsertR" << "edtLinkRelation" << false << int(how) << QString()
+                            << QString() << "BaseLinkRelation" << "cLinkID";
+    QTest::newRow("contact's related, typed, Enter") << int(Contact) << "TLinkRelationTab" << "btnInsertR" << "edtLinkRelation" << true
+                                                     << int(ByEnter) << QStringLiteral("请选择一个相关联系人后再重试。") << "edtLinkmanid"
+                                                     << "BaseLinkRelation" << "cLinkID";
+}
+
+// Would break if a line that must name a record were passed over silently when nothing else was
+// typed, if a refusal left the focus on 保存 (where the next Enter only refused again) instead of
+// on the field it names, or if a refused line were listed or stored with the record.
+void tst_wLinkRecordTabs::lineWithoutItsRecordIsRefused()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, tab);
+    QFETCH(QString, save);
+    QFETCH(QString, input);
+    QFETCH(bool, typed);
+    QFETCH(int, how);
+    QFETCH(QString, refusal);
+    QFETCH(QString, field);
+    QFETCH(QString, table);
+    QFETCH(QString, owner);
+
+    TTestDatabase &db = *fx->db;
+    const int department = AddDepartment(db, QStringLiteral("0001"), QStringLiteral("营养科"));
+    const int ownerKey = addOwner(Editor(editor), department);
+    TRecordRowTab *rows = openOnTab(Editor(editor), ownerKey, tab);
+    QVERIFY(rows);
+    TBaseForm *window = form.get();
+    auto *saveLine = child<QPushButton>(rows, save.toLatin1().constData());
+    auto *text = child<QLineEdit>(rows, input.toLatin1().constData());
+    click(text);
+    if (typed)
+        typeKeys(text, QStringLiteral("abc"));
+    if (how == ByEnter) {
+        for (int i = 0; i < 12 && QApplication::focusWidget() != saveLine; ++i)
+            press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), saveLine);
+    }
+    {
+        // The refusal in the program's own box, answered by Enter: the box hands the focus back
+        // to the window as the operator meets it.
+        TRealMessageBoxes boxes;
+        QString said;
+        if (!refusal.isEmpty())
+            EnterOnNextBox(nullptr, &said);
+        if (how == ByClick)
+            click(saveLine);
+        else
+            press(Qt::Key_Return);
+        QVERIFY(VerifyModalsAnswered());
+        QVERIFY(activate(window));
+        QCOMPARE(said, refusal);
+        if (!field.isEmpty()) {
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), field);
+            // The next Enter goes on from the field, not into the same refusal again.
+            press(Qt::Key_Return);
+            QVERIFY(VerifyModalsAnswered());
+        }
+    }
+    QCOMPARE(rows->Grid()->Cells(1, 1), QString());
+
+    click(child<QPushButton>(window, "btnSaveAndClose"));
+    QVERIFY2(!window->isVisible(), qPrintable(fx->messages.texts().join(QLatin1Char('|'))));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3").arg(table, owner).arg(ownerKey)).toInt(), 0);
 }
 
 QTEST_MAIN(tst_wLinkRecordTabs)

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void failedReadShowsNoOldRows_data();
     void failedReadShowsNoOldRows();
     void editByEnterTypesIntoTheForm();
+    void savedPatientLeadsToTheList_data();
+    void savedPatientLeadsToTheList();
     void searchTypedWhileEditingKeepsOtherRows();
     void patientAddedBeforeTheRestIsRead();
     void keysBeforeTheRestIsRead();
@@ -715,6 +717,42 @@ void tst_wMedicalPatient::editByEnterTypesIntoTheForm()
     press(Qt::Key_End);
     typeKeys(name, QStringLiteral("丰"));
     QCOMPARE(name->text(), QStringLiteral("张三丰"));
+}
+
+void tst_wMedicalPatient::savedPatientLeadsToTheList_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("保存 by Enter") << false;
+    QTest::newRow("保存 clicked") << true;
+}
+
+// Would break if the focus stayed on the saved patient's form, shown read only where Enter does
+// nothing, instead of going to the register's list on that patient's row.
+void tst_wMedicalPatient::savedPatientLeadsToTheList()
+{
+    QFETCH(bool, byMouse);
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("张三"), 0);
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("李四"), 0);
+    fx->db->exec(QStringLiteral("UPDATE TPatientInfo SET cGender = '男', cBirth = '1970-01-01'"));
+    QVERIFY(openActiveWindow());
+    auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
+    QTRY_COMPARE(shownNames(), (QStringList{"张三", "李四"}));
+    ::clickRow(grid, 2);
+    click(child<QToolButton>(window.get(), "btnModifie"));
+    TfmMedicalPatientInfo *info = window->InfoForm();
+    QVERIFY(info && info->EditMode());
+    typeOver(child<QLineEdit>(info, "edtCaseNo"), QStringLiteral("ZY9"));
+    auto *save = child<QPushButton>(info, "btnSave1");
+    if (byMouse) {
+        click(save);
+    } else {
+        QVERIFY(tabTo(save));
+        press(Qt::Key_Return);
+    }
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo WHERE cCaseNo = 'ZY9' AND cName = '李四'")), 1);
+    QVERIFY(!info->EditMode());
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->GetCellByKey(QStringLiteral("cName"), grid->Row()), QStringLiteral("李四"));
 }
 
 // A search typed while a patient is edited changes the rows under the form; the save then writes

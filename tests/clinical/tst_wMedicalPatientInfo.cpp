@@ -5,6 +5,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTTagCacheManager.h"
 #include "wMedicalPatientInfo.h"
+#include "wTagInput.h"
 #include "wTvxCurEdit.h"
 #include "wTvxSelectObject.h"
 #include "wqrCtrls.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void ageOn_data();
     void ageOn();
     void removedTagAloneIsSaved();
+    void chosenTagLeadsPastTheBox();
     void dragScrollsTheForm();
     void nameShownAsText();
 
@@ -373,6 +375,31 @@ void tst_wMedicalPatientInfo::removedTagAloneIsSaved()
     form->SaveChecked();
     QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("病员信息保存成功！")});
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TTerm_relationships WHERE object_id = %1").arg(p->ID())), 1);
+}
+
+// Would break if the focus came back to the form's panel after a tag was chosen, where the next
+// Enter began the walk again at 姓名, instead of going on to the control after the tag box.
+void tst_wMedicalPatientInfo::chosenTagLeadsPastTheBox()
+{
+    newForm();
+    form->resize(900, 700);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *box = child<TqrTagBox>("tagBoxDisease");
+    QVERIFY(tabTo(box->AddButton()));
+    WhenModal<TfmTagInput>([](TfmTagInput *dialog) {
+        QVERIFY(activate(dialog));
+        typeInto(dialog->findChild<QLineEdit *>(QStringLiteral("edtTag")), QStringLiteral("糖尿病"));
+        for (int i = 0; i < 6 && QApplication::focusWidget()->objectName() != QLatin1String("btnOK"); ++i)
+            press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(form.get()));
+    QCOMPARE(box->TagCount(), 1);
+    // 在用, the control after the box (Tab from the tag reaches it too).
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>("cbInUse"));
 }
 
 // Breaks when dragging a face of the form does not scroll it the way the mouse went, as the

@@ -1,6 +1,7 @@
 // The visit-record editor: a new record saved and updated, stepping through a patient's
 // records, the time stamp through the clipboard, and the rights on its buttons.
 #include "FormFixture.h"
+#include "Hand.h"
 #include "uTMedicalRecord.h"
 #include "uTPatientInfoManager.h"
 #include "wMedicalRecord.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newRecordSavedThenUpdated();
+    void savedByEnterWritesOnInTheNote();
     void stepping();
     void timeStampKeepsClipboard();
     void printSavesFirstAndNeedsTheReportLayer();
@@ -89,6 +91,28 @@ void tst_wMedicalRecord::newRecordSavedThenUpdated()
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord")), 1);
     QCOMPARE(fx->db->scalar(QStringLiteral("SELECT cContent FROM TMedicalRecord")).toString(), QStringLiteral("体重下降 3kg"));
     QCOMPARE(callbackRows, (QList<int>{-1, -1}));
+}
+
+// Would break if the focus stayed on 保存 after a save by Enter (or went round to it again), where
+// the next Enter saved the same record once more, instead of in the note, at its end.
+void tst_wMedicalRecord::savedByEnterWritesOnInTheNote()
+{
+    newForm(-1);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *note = child<QPlainTextEdit>("mmoContent");
+    click(note);
+    note->moveCursor(QTextCursor::End);
+    typeKeys(note, QStringLiteral("weight 52kg"));
+    auto *save = child<QToolButton>("btnSaveAndClose");
+    for (int i = 0; i < 8 && QApplication::focusWidget() != save; ++i)
+        press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), save);
+    press(Qt::Key_Return);
+    QCOMPARE(fx->messages.texts(), QStringList{QStringLiteral("就诊记录信息保存成功！")});
+    QVERIFY(fx->db->scalar(QStringLiteral("SELECT cContent FROM TMedicalRecord")).toString().endsWith(QStringLiteral("weight 52kg")));
+    QCOMPARE(QApplication::focusWidget(), note);
+    QVERIFY(note->textCursor().atEnd());
 }
 
 // Breaks when stepping skips or repeats a record, runs past either end, or loses the row.

@@ -916,12 +916,17 @@ void tst_wBaseForm::buttonThatOpensAWindow_data()
     QTest::newRow("a marked 评价, saved by Enter") << QStringLiteral("评价") << true << int(Qt::Key_Return) << true;
     QTest::newRow("a marked 评价, saved by Space") << QStringLiteral("评价") << true << int(Qt::Key_Space) << true;
     QTest::newRow("a marked 新建, cancelled") << QStringLiteral("新建(&N)") << true << int(Qt::Key_Return) << false;
+    // Clicked (no key): the focus goes where the keys put it, not back to the field it was in.
+    QTest::newRow("a chooser's \"…\" clicked, chosen") << QStringLiteral("…") << false << 0 << true;
+    QTest::newRow("a chooser's \"…\" clicked, cancelled") << QStringLiteral("…") << false << 0 << false;
+    QTest::newRow("a marked 新建 clicked, saved") << QStringLiteral("新建(&N)") << true << 0 << true;
 }
 
 // Would break if Enter's move-on stopped on a button that opens a window (the next Enter opens it,
 // Esc closes it, the focus is back on the button, and an Enter walk never gets past), if Tab did
 // not reach it or Enter or Space there did not open its window, if a window accepted left the
-// focus on the button (the next Enter opens it again), or a cancelled one moved it away.
+// focus on the button (the next Enter opens it again), or a cancelled one moved it away; or if a
+// click on it left the focus elsewhere than the keys do.
 void tst_wBaseForm::buttonThatOpensAWindow()
 {
     QFETCH(QString, caption);
@@ -934,12 +939,19 @@ void tst_wBaseForm::buttonThatOpensAWindow()
     QCOMPARE(QApplication::focusWidget(), form.score);
     QCOMPARE(press(Qt::Key_Return), form.next);
     QCOMPARE(form.opened, 0);
-    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), form.opener);
+    if (openKey)
+        QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), form.opener);
     WhenModal<QDialog>([accepted](QDialog *window) {
         QVERIFY(activate(window));
         press(accepted ? Qt::Key_Return : Qt::Key_Escape);
     });
-    press(Qt::Key(openKey));
+    if (openKey) {
+        press(Qt::Key(openKey));
+    } else {
+        // Clicked from the field before it.
+        click(form.score);
+        click(form.opener);
+    }
     QVERIFY(VerifyModalsAnswered());
     QVERIFY(activate(&form));
     QCOMPARE(form.opened, 1);

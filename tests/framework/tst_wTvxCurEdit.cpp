@@ -132,7 +132,7 @@ void tst_wTvxCurEdit::focusColour()
 void tst_wTvxCurEdit::enteringSelectsTheValue_data()
 {
     QTest::addColumn<bool>("byMouse");
-    QTest::addColumn<int>("clickX"); // from the left edge; -1 the right edge
+    QTest::addColumn<int>("clickX"); // from the left edge; -1 the right edge; -2 and -3 those after Tab
     QTest::addColumn<QString>("keys");
     QTest::addColumn<double>("value");
     QTest::newRow("Tab, 0.2") << false << 0 << "0.2" << 0.2;
@@ -141,10 +141,14 @@ void tst_wTvxCurEdit::enteringSelectsTheValue_data()
     QTest::newRow("click left of the 0, 76") << true << 4 << "76" << 76.0;
     QTest::newRow("click on the 0, 8") << true << -1 << "8" << 8.0;
     QTest::newRow("click on the 0, 44.7") << true << -1 << "44.7" << 44.7;
+    // Entered by Tab (or led to), then clicked into before anything is typed.
+    QTest::newRow("Tab, a click on the 0, 0.02") << true << -2 << "0.02" << 0.02;
+    QTest::newRow("Tab, a click left of the 0, 150") << true << -3 << "150" << 150.0;
 }
 
 // Would break if a click into an edit showing 0 left the caret beside the 0, so that what is
-// typed is added to it (8 becoming 80, 0.2 becoming 2).
+// typed is added to it (8 becoming 80, 0.2 becoming 2), also when the focus was in the edit
+// already (by Tab, or led on to it from a choice).
 void tst_wTvxCurEdit::enteringSelectsTheValue()
 {
     QFETCH(bool, byMouse);
@@ -154,8 +158,10 @@ void tst_wTvxCurEdit::enteringSelectsTheValue()
     TEntryWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.before->setFocus();
+    if (clickX <= -2)
+        QTest::keyClick(w.before, Qt::Key_Tab);
     if (byMouse) {
-        const int x = clickX < 0 ? w.edit->width() - 4 : clickX;
+        const int x = clickX == -3 ? 4 : clickX < 0 ? w.edit->width() - 4 : clickX;
         QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(x, w.edit->height() / 2));
     } else {
         QTest::keyClick(w.before, Qt::Key_Tab);

@@ -1,6 +1,7 @@
 // The patient clinic view: the patient's sheets, visit records and hand-outs by key, the editors
 // opened modal or embedded by screen width, the lists following the editors, articles handed out
 // and deleted, and the tabs still to come.
+#include "Hand.h"
 #include "TestModal.h"
 #include "WindowServiceFixture.h"
 #include "uT24hDietaryRecall.h"
@@ -47,10 +48,12 @@ private Q_SLOTS:
     void editorByScreenWidth();
     void sheetRowsFollowTheEditor();
     void visitRecords();
+    void savedVisitRecordLeadsToItsList();
     void noPatient();
     void tabsStillToCome();
     void recallsOfThePatient();
     void customisedMenusOfThePatient();
+    void menuTabOpensOnItsList();
     void newMenuRight_data();
     void newMenuRight();
     void recallListFolds();
@@ -275,6 +278,27 @@ void tst_wNutritionalAssessmentManager::visitRecords()
     QCOMPARE(child<QTabWidget>(view.get(), "pgc1")->currentWidget()->objectName(), QStringLiteral("tsMedicalRecord"));
 }
 
+// Would break if the focus stayed on the visit record's 保存 after a save by Enter, where the next
+// Enter saved the same record again, instead of going to the list of the patient's records.
+void tst_wNutritionalAssessmentManager::savedVisitRecordLeadsToItsList()
+{
+    auto patient = addPatient(QStringLiteral("孙七"));
+    openView(patient.get());
+    view->show();
+    QVERIFY(activate(view.get()));
+    QVERIFY(clickTab(child<QTabWidget>(view.get(), "pgc1"), QStringLiteral("就诊记录")));
+    click(child<QToolButton>(view.get(), "btnNewMedicalRecord"));
+    auto *editor = child<QWidget>(view.get(), "pnlMedicalRecord")->findChild<TfmMedicalRecord *>();
+    QVERIFY(editor);
+    auto *save = editor->findChild<QToolButton *>(QStringLiteral("btnSaveAndClose"));
+    QVERIFY(tabTo(save));
+    press(Qt::Key_Return);
+    QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TMedicalRecord WHERE cPatientID = %1").arg(patient->ID())), 1);
+    auto *grid = child<TvxStringGrid>(view.get(), "grdMedicalRecord");
+    QCOMPARE(shown(grid, QStringLiteral("cTitle"), QStringLiteral("@cID")).size(), 1);
+    QCOMPARE(QApplication::focusWidget(), grid);
+}
+
 // Breaks when the clinic without a patient lets a sheet or visit record be added or shows the
 // lists of the patient before.
 void tst_wNutritionalAssessmentManager::noPatient()
@@ -384,6 +408,21 @@ void tst_wNutritionalAssessmentManager::customisedMenusOfThePatient()
     QCOMPARE(fx->messages.texts().size(), before + 1);
     QCOMPARE(fx->messages.sink().entries.last().kind, TMessageSink::Kind::Information);
     QVERIFY(fx->messages.texts().last().contains(QStringLiteral("没有可查看的定制食谱")));
+}
+
+// Would break if the 定制食谱 page brought forward by a click left the focus on 添加定制食谱(&M),
+// its first stop, where the next Enter opened a new menu, instead of on the page's list.
+void tst_wNutritionalAssessmentManager::menuTabOpensOnItsList()
+{
+    auto patient = addPatient(QStringLiteral("郑十"));
+    openView(patient.get());
+    view->show();
+    QVERIFY(activate(view.get()));
+    auto *sheets = child<TvxStringGrid>(view.get(), "grdNA");
+    QTest::mouseClick(sheets->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), sheets);
+    QVERIFY(clickTab(child<QTabWidget>(view.get(), "pgc1"), QStringLiteral("定制食谱")));
+    QCOMPARE(QApplication::focusWidget(), child<TvxStringGrid>(view.get(), "grdMenu"));
 }
 
 void tst_wNutritionalAssessmentManager::newMenuRight_data()

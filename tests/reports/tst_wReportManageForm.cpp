@@ -50,6 +50,8 @@ private Q_SLOTS:
     void cleanup();
     void runnerWaitsForItsConditions();
     void escapeKeepsTheConditions();
+    void acceptedConditionsLeadToTheResult_data();
+    void acceptedConditionsLeadToTheResult();
     void runnerSortsAndPreviewsWithTheConditions();
     void runnerTakesAnEmployeeAndADepartment();
     void failedQueryLeavesNoRows_data();
@@ -203,6 +205,48 @@ void tst_wReportManageForm::runnerWaitsForItsConditions()
     });
     press(form.get(), "btnQuery");
     QCOMPARE(form->GridModel()->rowCount(), 0);
+}
+
+void tst_wReportManageForm::acceptedConditionsLeadToTheResult_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("查询 by Enter") << false;
+    QTest::newRow("查询 clicked") << true;
+}
+
+// Would break if the focus stayed on 查询 after the conditions were accepted, where every further
+// Enter asked for them again, instead of going on to the result.
+void tst_wReportManageForm::acceptedConditionsLeadToTheResult()
+{
+    QFETCH(bool, byMouse);
+    const int named = addReport(QStringLiteral("病员名单"), kPatients, kNameCondition);
+    auto form = newForm(TfmReportManageForm::Runner);
+    QVERIFY(form->SetReport(manager->ReportByID(named)));
+    form->resize(900, 600);
+    form->show();
+    QVERIFY(activate(form.get()));
+    auto *query = child<QAbstractButton>(form.get(), "btnQuery");
+    WhenModal<TfmReportQueryCondition>([](TfmReportQueryCondition *d) {
+        QVERIFY(activate(d));
+        typeKeys(QApplication::focusWidget(), QStringLiteral("O%"));
+        QCOMPARE(::press(Qt::Key_Return), child<QPushButton>(d, "btnOK"));
+        ::press(Qt::Key_Return);
+    });
+    if (byMouse) {
+        click(query);
+    } else {
+        QVERIFY(tabTo(query));
+        ::press(Qt::Key_Return);
+    }
+    QVERIFY(VerifyModalsAnswered());
+    QVERIFY(activate(form.get()));
+    QCOMPARE(column(*form, 1), QStringList{"O'Brien"});
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(form.get(), "grdQuery"));
+    // Enter goes on from the result without asking for the conditions again (an unexpected dialog
+    // fails the test).
+    ::press(Qt::Key_Return);
+    QVERIFY(VerifyModalsAnswered());
+    QCOMPARE(column(*form, 1), QStringList{"O'Brien"});
 }
 
 // Would break if Esc in the condition dialog hid only its conditions: the dialog showed empty from
