@@ -171,13 +171,20 @@ void showIn(QScrollArea *area, QWidget *control, int room)
     if (part.isEmpty())
         return;
     // A list's current row is where its keys act: its own scrolling shows it in the list, and a
-    // list taller than the area shows the stretch that holds it.
+    // list larger than the area shows the stretch that holds it. Qt's own Tab through a scroll
+    // area then shows the control's input-method cursor rectangle, a list's current cell measured
+    // from the list's corner instead of from its rows: kept in sight too, it leaves Qt nothing to
+    // undo.
     QRect focus;
     if (auto *view = qobject_cast<QAbstractItemView *>(control); view && view->currentIndex().isValid()) {
         const QRect row = view->visualRect(view->currentIndex()) & view->viewport()->rect();
         if (!row.isEmpty())
-            focus = QRect(view->viewport()->mapTo(content, row.topLeft()), row.size()) & part;
+            focus = QRect(view->viewport()->mapTo(content, row.topLeft()), row.size());
     }
+    const QRect cursor = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (cursor.isValid() && cursor != control->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect())
+        focus |= QRect(control->mapTo(content, cursor.topLeft()), cursor.size());
+    focus &= part;
     const QRect port(-content->pos(), area->viewport()->size());
     const int x = portStartShowing(part.x(), part.width(), focus.x(), focus.width(), port.x(), port.width(), room);
     const int y = portStartShowing(part.y(), part.height(), focus.y(), focus.height(), port.y(), port.height(), room);
