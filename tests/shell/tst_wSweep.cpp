@@ -43,7 +43,7 @@
 //   by Tab, each field reached by its label's Alt letter, each field a refusal leads to.
 // - at every stop of every walk and storm (and of the Tab round of the marks' check), the control
 //   holding the focus lies inside the visible part of every scroll area holding it, or fills that
-//   part where it is larger.
+//   part where it is larger, and no other button of the window is framed as the default one.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason, and the listing names every window shown, each
@@ -1809,17 +1809,23 @@ private:
 
     //! The control holding the focus at a stop of a walk or storm lies inside the visible part of
     //! every scroll area holding it, or fills that part where it is larger (FocusOutOfSight): the
-    //! next key never goes to a control the operator cannot see.
+    //! next key never goes to a control the operator cannot see; and no other button of the
+    //! window is framed as its default one.
     void checkInSight(QWidget *w, QWidget *focused, const QString &how)
     {
         if (!focused || !focused->isVisible() || focused->window() != w->window())
             return;
-        const QStringList hidden = FocusOutOfSight(focused);
-        if (hidden.isEmpty())
-            return;
         const QString cls = QString::fromLatin1((formOf(focused) ? formOf(focused) : w)->metaObject()->className());
-        finding(cls, QStringLiteral("in sight"),
-                QStringLiteral("%1, %2, lies out of sight in %3").arg(nameOf(focused), how, hidden.join(QStringLiteral(", "))));
+        const QStringList hidden = FocusOutOfSight(focused);
+        if (!hidden.isEmpty())
+            finding(cls, QStringLiteral("in sight"),
+                    QStringLiteral("%1, %2, lies out of sight in %3").arg(nameOf(focused), how, hidden.join(QStringLiteral(", "))));
+        // Where Enter moves on, a button framed as the default one reads as a second focus.
+        if (qobject_cast<TBaseForm *>(focused->window()))
+            for (QPushButton *b : focused->window()->findChildren<QPushButton *>())
+                if (b->window() == focused->window() && b->isVisible() && b->isDefault() && b != focused)
+                    finding(cls, QStringLiteral("in sight"),
+                            QStringLiteral("%1 is framed as the default button while %2 has the focus, %3").arg(nameOf(b), nameOf(focused), how));
     }
 
     //! Every Tab stop of the window or page shows that it has the focus plainly (ShowsFocusPlainly
