@@ -216,9 +216,10 @@ void bringIntoView(QWidget *control, int room)
 }
 
 //! In a form of the framework Enter moves on and presses no default button, and a button framed
-//! as the default one read as a second focus beside the ring. No button of the form's window is
-//! made the default: not the first one, which a dialog makes so as it shows, nor the one that
-//! takes the focus; one made so by code is framed only while it holds the focus.
+//! as the default one read as a second focus beside the ring: a dialog makes its first button the
+//! default one as it shows, and again whenever the focus leaves a button for another control. In
+//! a form's window only the button that holds the focus may look so. (Taking the buttons' auto
+//! default away instead would lay the window out again at its first showing.)
 void keepDefaultFrameToFocus(QWidget *window)
 {
     if (!qobject_cast<TBaseForm *>(window))
@@ -226,11 +227,7 @@ void keepDefaultFrameToFocus(QWidget *window)
     const QWidget *focus = QApplication::focusWidget();
     for (QPushButton *button : window->findChildren<QPushButton *>()) {
         // A message box or a window of Qt's over the form presses its default by Enter.
-        if (button->window() != window)
-            continue;
-        if (button->autoDefault())
-            button->setAutoDefault(false);
-        if (button->isDefault() && button != focus)
+        if (button->isDefault() && button != focus && button->window() == window)
             button->setDefault(false);
     }
 }
@@ -282,9 +279,13 @@ protected:
                 m_byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
             break;
         case QEvent::Show:
-            // Before the dialog makes its first button the default one.
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-                keepDefaultFrameToFocus(static_cast<QWidget *>(watched));
+            // The dialog makes its first button the default one once it is shown; the window is
+            // painted after the events posted now.
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && qobject_cast<TBaseForm *>(watched))
+                QTimer::singleShot(0, this, [window = QPointer<QWidget>(static_cast<QWidget *>(watched))] {
+                    if (window)
+                        keepDefaultFrameToFocus(window);
+                });
             break;
         default:
             break;
@@ -305,11 +306,9 @@ private:
             m_clicked = now;
         else if (now)
             bringIntoView(now, kRoom);
-        // A button that had the focus may have been left the default one.
+        // A button that lost the focus gave the dialog's first button its default frame back.
         if (qobject_cast<QPushButton *>(old))
             keepDefaultFrameToFocus(old->window());
-        if (qobject_cast<QPushButton *>(now) && (!old || now->window() != old->window()))
-            keepDefaultFrameToFocus(now->window());
     }
 
     //! The control a click gave the focus, shown as it is (the mouse is on it: no room around).
