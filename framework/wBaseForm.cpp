@@ -402,9 +402,8 @@ void TBaseForm::leadAfterRefusal(QWidget *control)
             tabs->setCurrentWidget(page);
     }
     PlaceFocus(control);
-    for (QWidget *w = control->parentWidget(); w && w != this; w = w->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(w))
-            scroll->ensureWidgetVisible(control);
+    // Led to the field it held already, which the operator may have scrolled away from.
+    FocusMark::BringIntoView(control);
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         edit->selectAll();
     else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))

@@ -1,5 +1,7 @@
 #include "wWindowFit.h"
 
+#include "wFocusMark.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -87,11 +89,8 @@ QScrollArea *TWindowFit::ScrollContent(QWidget *window)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
     area->show();
-    // A control reached by the keyboard scrolls into view.
-    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
-        if (now && area->widget() && area->widget()->isAncestorOf(now))
-            area->ensureWidgetVisible(now);
-    });
+    // A control the focus comes to scrolls into view, as in every scroll area.
+    FocusMark::Install();
     return area;
 }
 

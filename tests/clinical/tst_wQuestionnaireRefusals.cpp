@@ -1,6 +1,9 @@
 // OK on a questionnaire that is not complete yet: the program's own box says so, and once it is
 // answered by Enter the focus is on the first question still open, so that the next keys answer it
-// instead of pressing OK again.
+// instead of pressing OK again. Enter walks through the questions in sight: the form scrolls to
+// each one, and its ring shows.
+#include "FocusPicture.h"
+#include "Hand.h"
 #include "QuestionnaireDriver.h"
 #include "RealMessageBoxes.h"
 #include "TestSupport.h"
@@ -10,6 +13,7 @@
 #include "wfmPG_SGA.h"
 #include "wfmSGA.h"
 
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -131,6 +135,47 @@ private Q_SLOTS:
         const bool there = focused && (group ? group->buttons().contains(focused) : focused == led || led->isAncestorOf(focused));
         QVERIFY2(there,
                  qPrintable(QStringLiteral("the focus is on %1").arg(focused ? focused->objectName() : QStringLiteral("nothing"))));
+    }
+
+    void enterWalksInSight_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *form : {"NRS2002", "MNA", "PG-SGA", "MNA-SF", "MUST", "SGA"})
+            QTest::newRow(form) << QString::fromLatin1(form);
+    }
+    // Would break if Enter's move-on took the focus to a question below the visible part of the
+    // form without scrolling to it (NRS 2002 from the previous weight down, MNA after question F,
+    // PG-SGA's symptoms): no ring showed anywhere, and Space answered a question out of sight; or if
+    // 确定, framed as the default button, read as a second focus while Enter went on below.
+    void enterWalksInSight()
+    {
+        QFETCH(QString, form);
+        const TOpened opened = open(form);
+        QDialog *dialog = opened.form.get();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(activate(dialog));
+        auto *ok = qobject_cast<QPushButton *>(Control(dialog, QStringLiteral("btnOK")));
+        QVERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+        int enters = 0;
+        for (QWidget *focused = QApplication::focusWidget(); focused != ok && enters < 150; ++enters) {
+            const auto *button = qobject_cast<QAbstractButton *>(focused);
+            const QString where = QStringLiteral("%1 after %2 Enters").arg(button ? button->text() : focused->objectName()).arg(enters);
+            const QStringList hidden = FocusOutOfSight(focused);
+            QVERIFY2(hidden.isEmpty(), qPrintable(where + QStringLiteral(" lies out of sight in ") + hidden.join(u',')));
+            if (button) {
+                const auto *ring = focused->findChild<QWidget *>(QStringLiteral("kvsFocusRing"), Qt::FindDirectChildrenOnly);
+                QVERIFY2(ring && ring->isVisible(), qPrintable(where + QStringLiteral(" shows no ring")));
+            }
+            QVERIFY2(!ok->isDefault(), qPrintable(where + QStringLiteral(": 确定 is framed as the default button")));
+            // A question not answered yet is answered by Space, as the dietitian goes on.
+            if (auto *choice = qobject_cast<QRadioButton *>(focused); choice && !choice->isChecked())
+                focused = press(Qt::Key_Space);
+            focused = press(Qt::Key_Return);
+            QVERIFY(focused && dialog->isAncestorOf(focused));
+        }
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(FocusOutOfSight(ok).isEmpty());
     }
 };
 

@@ -2,7 +2,8 @@
 // flat tool buttons, texts that are only read and scroll areas, which the style leaves plain or
 // marks only faintly, show the program's mark, in a
 // plain form, under a window's style sheet (as in a module window) and on a ground of the mark's
-// own blue (as on a list's tool bar).
+// own blue (as on a list's tool bar). However the focus comes to a control, it comes into sight in
+// every scroll area holding it; and no button but the focused one is framed as the default.
 #include "FocusPicture.h"
 #include "Hand.h"
 #include "TestModal.h"
@@ -19,12 +20,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -38,6 +41,10 @@ private Q_SLOTS:
     void focusShows();
     void focusShowsHoweverItCame_data();
     void focusShowsHoweverItCame();
+    void focusComesIntoSight_data();
+    void focusComesIntoSight();
+    void wheelIsNotUndone();
+    void noDefaultFrameBesideTheFocus();
 };
 
 namespace {
@@ -198,6 +205,192 @@ void tst_wFocusMark::focusShowsHoweverItCame()
     QTest::qWait(20);
     QVERIFY2(ShowsFocusPlainly(focused, target->grab().toImage()),
              qPrintable(control + QStringLiteral(" focused by ") + arrival + QStringLiteral(" shows no plain focus mark")));
+}
+
+void tst_wFocusMark::focusComesIntoSight_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("arrival");
+    for (const char *control : {"field", "field in an inner area", "list taller than the area"})
+        for (const char *arrival : {"Enter", "Tab", "Alt letter", "refusal", "first focus", "click"})
+            QTest::addRow("%s by %s", control, arrival) << QString::fromLatin1(control) << QString::fromLatin1(arrival);
+    // Enter passes over a button that is no step of its walk; a click on the edge that shows
+    // still runs it.
+    for (const char *arrival : {"Tab", "click"})
+        QTest::addRow("button by %s", arrival) << QStringLiteral("button") << QString::fromLatin1(arrival);
+}
+
+// Would break if the focus could come to a control below the visible part of a form's scroll area
+// and stay there (Enter's move-on in a long questionnaire did): no ring showed anywhere, and the
+// next key went to a control the operator could not see. An inner area shows it first; a list
+// taller than the area fills it, and keeps its own rows where they were.
+void tst_wFocusMark::focusComesIntoSight()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, arrival);
+    TRefusingForm form;
+    TMessageRecorder messages;
+    auto *outer = new QScrollArea(&form);
+    outer->setObjectName(QStringLiteral("outer"));
+    outer->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *before = new QLineEdit(content);
+    column->addWidget(before);
+    // A long note between the field before and the target, which lies far below the visible part.
+    auto *note = new QLabel(QStringLiteral("说明"), content);
+    note->setFixedHeight(700);
+    column->addWidget(note);
+    auto *label = new QLabel(QStringLiteral("体重(&W)"), content);
+    column->addWidget(label);
+    QWidget *target = nullptr;
+    QTreeWidget *list = nullptr;
+    int clicks = 0;
+    if (control == QLatin1String("field")) {
+        target = new QLineEdit(content);
+        column->addWidget(target);
+    } else if (control == QLatin1String("field in an inner area")) {
+        auto *inner = new QScrollArea(content);
+        inner->setObjectName(QStringLiteral("inner"));
+        inner->setWidgetResizable(true);
+        inner->setFixedHeight(120);
+        auto *innerContent = new QWidget;
+        auto *innerColumn = new QVBoxLayout(innerContent);
+        auto *innerNote = new QLabel(QStringLiteral("既往史"), innerContent);
+        innerNote->setFixedHeight(400);
+        innerColumn->addWidget(innerNote);
+        target = new QLineEdit(innerContent);
+        innerColumn->addWidget(target);
+        inner->setWidget(innerContent);
+        column->addWidget(inner);
+    } else if (control == QLatin1String("button")) {
+        auto *button = new QPushButton(QStringLiteral("计算"), content);
+        connect(button, &QPushButton::clicked, &form, [&clicks] { ++clicks; });
+        target = button;
+        column->addWidget(target);
+    } else {
+        list = new QTreeWidget(content);
+        for (int i = 0; i < 60; ++i)
+            new QTreeWidgetItem(list, {QStringLiteral("食物%1").arg(i)});
+        list->setFixedHeight(500);
+        target = list;
+        column->addWidget(list);
+    }
+    label->setBuddy(target);
+    outer->setWidget(content);
+    (new QVBoxLayout(&form))->addWidget(outer);
+    form.resize(400, 300);
+    if (arrival == QLatin1String("first focus"))
+        before->setFocusPolicy(Qt::NoFocus);
+    if (list) {
+        // The list's own place: a row far down, current and in its view.
+        list->setCurrentItem(list->topLevelItem(40));
+        list->scrollToItem(list->topLevelItem(40));
+    }
+    form.show();
+    QVERIFY(activate(&form));
+    const int listPlace = list ? list->verticalScrollBar()->value() : 0;
+    if (arrival == QLatin1String("first focus")) {
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+    } else {
+        before->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+        QVERIFY(!FocusOutOfSight(target).isEmpty());
+        if (arrival == QLatin1String("Enter")) {
+            press(Qt::Key_Return);
+        } else if (arrival == QLatin1String("Tab")) {
+            press(Qt::Key_Tab);
+        } else if (arrival == QLatin1String("Alt letter")) {
+            press(Qt::Key_W, Qt::AltModifier);
+        } else if (arrival == QLatin1String("refusal")) {
+            form.RefuseAt(target, TMessageSink::Kind::Information, QStringLiteral("体重"), QStringLiteral("请输入体重。"));
+        } else {
+            // Scrolled by hand until only the top of the target shows, which is clicked.
+            QWidget *under = list ? list->viewport() : target;
+            if (auto *inner = outer->findChild<QScrollArea *>(QStringLiteral("inner")))
+                inner->verticalScrollBar()->setValue(target->y());
+            outer->verticalScrollBar()->setValue(under->mapTo(content, QPoint(0, 8)).y() - outer->viewport()->height());
+            // Through the window, as the window system delivers it: the release finds its
+            // control where it lies then.
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, under->mapTo(&form, QPoint(20, 3)));
+            QCOMPARE(clicks, control == QLatin1String("button") ? 1 : 0);
+        }
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    // A list clicked shows once a double click could have come.
+    QTRY_VERIFY2(FocusOutOfSight(target).isEmpty(), qPrintable(QStringLiteral("out of sight in ") + FocusOutOfSight(target).join(u',')));
+    // The list shows the stretch that holds its current row, left where it was (a click chooses
+    // the row clicked, and the list shows it itself).
+    if (list && arrival != QLatin1String("click")) {
+        QCOMPARE(list->verticalScrollBar()->value(), listPlace);
+        QCOMPARE(list->currentItem(), list->topLevelItem(40));
+    }
+    if (list) {
+        const QRect row(list->viewport()->mapTo(outer->viewport(), list->visualItemRect(list->currentItem()).topLeft()),
+                        list->visualItemRect(list->currentItem()).size());
+        QVERIFY(outer->viewport()->rect().contains(row));
+    }
+}
+
+// Would break if the focus were kept in sight by anything but its arrival (a timer, a paint): the
+// operator who scrolls on with the wheel to read further down was pulled back to the field.
+void tst_wFocusMark::wheelIsNotUndone()
+{
+    TBaseForm form;
+    auto *area = new QScrollArea(&form);
+    area->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *field = new QLineEdit(content);
+    column->addWidget(field);
+    auto *note = new QLabel(QStringLiteral("说明"), content);
+    note->setFixedHeight(900);
+    column->addWidget(note);
+    area->setWidget(content);
+    (new QVBoxLayout(&form))->addWidget(area);
+    form.resize(400, 300);
+    form.show();
+    QVERIFY(activate(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const QPoint at = area->viewport()->rect().center();
+    QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &wheel);
+    const int scrolled = area->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QTest::keyClicks(field, QStringLiteral("45"));
+    QTest::qWait(50);
+    QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(field->text(), QStringLiteral("45"));
+}
+
+// Would break if a form where Enter moves on framed a button as the default one (确定, 查找…): it
+// read as a second focus beside the ring, while Enter went elsewhere.
+void tst_wFocusMark::noDefaultFrameBesideTheFocus()
+{
+    TBaseForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new QLineEdit(&form);
+    auto *find = new QPushButton(QStringLiteral("查找…"), &form);
+    auto *ok = new QPushButton(QStringLiteral("确定"), &form);
+    auto *last = new QLineEdit(&form);
+    for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(find), static_cast<QWidget *>(ok), static_cast<QWidget *>(last)})
+        layout->addWidget(w);
+    form.show();
+    QVERIFY(activate(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const auto framed = [&] {
+        QStringList out;
+        for (QPushButton *b : {find, ok})
+            if (b->isDefault() && !b->hasFocus())
+                out << b->text();
+        return out.join(u',');
+    };
+    QCOMPARE(framed(), QString());
+    for (QWidget *expected : {static_cast<QWidget *>(find), static_cast<QWidget *>(ok), static_cast<QWidget *>(last)}) {
+        QCOMPARE(press(Qt::Key_Tab), expected);
+        QCOMPARE(framed(), QString());
+    }
 }
 
 QTEST_MAIN(tst_wFocusMark)

@@ -49,6 +49,9 @@
 //   report;
 // - every control holding the focus shows it plainly (ShowsFocusPlainly): each Tab stop reached
 //   by Tab, each field reached by its label's Alt letter, each field a refusal leads to.
+// - at every stop of every walk and storm (and of the Tab round of the marks' check), the control
+//   holding the focus lies inside the visible part of every scroll area holding it, or fills that
+//   part where it is larger, and no other button of the window is framed as the default one.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason, and the listing names every window shown, each
@@ -1903,6 +1906,7 @@ private:
             }
             if (!focused || focused->window() != w->window())
                 break;
+            checkInSight(w, focused, with);
             if (focused->property("wantReturns").toBool()) {
                 walked << QStringLiteral("Tab");
                 QTest::keyClick(focused, Qt::Key_Tab);
@@ -1996,6 +2000,8 @@ private:
                             QStringLiteral("%1, Enter on %2 changed what the window shows: %3").arg(with, onName, stateChange(places, placesOf(w))));
             }
         }
+        if (guard && w->isVisible())
+            checkInSight(w, QApplication::focusWidget(), with);
         m_boxAnswer = answering;
         m_walking = walking;
         m_storming = storming;
@@ -2005,6 +2011,27 @@ private:
         const QString line = QStringLiteral("%1 with %2 from %3: %4").arg(cls, state, start ? nameOf(start) : QStringLiteral("?"), walked.join(QStringLiteral(", ")));
         if (!seen().sequences.contains(QStringLiteral("storm in ") + line))
             seen().sequences << QStringLiteral("storm in ") + line;
+    }
+
+    //! The control holding the focus at a stop of a walk or storm lies inside the visible part of
+    //! every scroll area holding it, or fills that part where it is larger (FocusOutOfSight): the
+    //! next key never goes to a control the operator cannot see; and no other button of the
+    //! window is framed as its default one.
+    void checkInSight(QWidget *w, QWidget *focused, const QString &how)
+    {
+        if (!focused || !focused->isVisible() || focused->window() != w->window())
+            return;
+        const QString cls = QString::fromLatin1((formOf(focused) ? formOf(focused) : w)->metaObject()->className());
+        const QStringList hidden = FocusOutOfSight(focused);
+        if (!hidden.isEmpty())
+            finding(cls, QStringLiteral("in sight"),
+                    QStringLiteral("%1, %2, lies out of sight in %3").arg(nameOf(focused), how, hidden.join(QStringLiteral(", "))));
+        // Where Enter moves on, a button framed as the default one reads as a second focus.
+        if (qobject_cast<TBaseForm *>(focused->window()))
+            for (QPushButton *b : focused->window()->findChildren<QPushButton *>())
+                if (b->window() == focused->window() && b->isVisible() && b->isDefault() && b != focused)
+                    finding(cls, QStringLiteral("in sight"),
+                            QStringLiteral("%1 is framed as the default button while %2 has the focus, %3").arg(nameOf(b), nameOf(focused), how));
     }
 
     //! Every Tab stop of the window or page shows that it has the focus plainly (ShowsFocusPlainly
@@ -2034,6 +2061,7 @@ private:
             if (!now || reached.contains(now))
                 break;
             reached.insert(now);
+            checkInSight(w, now, QStringLiteral("reached by Tab"));
             const QImage with = w->isAncestorOf(now) ? now->grab().toImage() : QImage();
             QTest::keyClick(now, Qt::Key_Tab);
             if (!now || with.isNull() || QApplication::focusWidget() == now)
@@ -2323,6 +2351,7 @@ private:
             }
             if (!focused)
                 break;
+            checkInSight(w, focused, QStringLiteral("in the Enter walk"));
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch()) {
                 reached = true;
                 if (save) {
