@@ -211,8 +211,7 @@ QString TKnowledge::LoadSQL() const
     return kKnowledgeSelect + QStringLiteral("WHERE TKnowledge.cID = ") + QString::number(ID());
 }
 
-template <typename F>
-void TKnowledge::saveWith(F &&writes)
+void TKnowledge::CheckContent() const
 {
     // A body the article could not be shown with is not stored: the editor checks each paste,
     // but pastes and typing together can grow a body past a cap, which every later opening
@@ -222,6 +221,12 @@ void TKnowledge::saveWith(F &&writes)
             throw EAppError(QStringLiteral("无法检查营养知识内容能否安全显示，未保存：%1，请联系系统管理员。").arg(problem));
         throw EAppError(QStringLiteral("营养知识内容超出可显示的上限，未保存：%1。").arg(problem));
     }
+}
+
+template <typename F>
+void TKnowledge::saveWith(F &&writes)
+{
+    CheckContent();
     // A retry after a rollback must insert again: the key a rolled-back insert gave names no row.
     const TState before = SaveState();
     try {

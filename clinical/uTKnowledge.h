@@ -72,6 +72,11 @@ public:
     //! could not show it, so what the editor holds is not the article. Cleared by Clear.
     bool ContentKept() const { return m_contentKept; }
     void SetContentKept(bool kept) { m_contentKept = kept; }
+    //! Raises, with the sentence that says why, when the body to be saved could not be shown (a
+    //! cap passed, or the layout helper failed); a kept body is not checked. Every save checks
+    //! first; a caller that checks before its transaction begins (where the check may wait with
+    //! the window painting) leaves the save a verdict known at once.
+    void CheckContent() const;
     void Clear() override;
 
     //! True when cFileID names a stored file (keys start at 1).

@@ -555,8 +555,14 @@ int TfmKnowledge::saveArticle(QString &message, const std::function<void()> &cha
     }
     const auto before = m_knowledge->SaveState();
     try {
-        TTransactionGuard guard(m_knowledge->Connection());
         ReadControls();
+        {
+            // A changed body is checked before the transaction begins: the wait may be long, and
+            // the window paints and says so meanwhile, taking no input.
+            const TCheckingBeside beside;
+            m_knowledge->CheckContent();
+        }
+        TTransactionGuard guard(m_knowledge->Connection());
         change();
         if (m_saved)
             m_saved(m_knowledge.get());

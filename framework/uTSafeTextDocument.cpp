@@ -1,5 +1,7 @@
 #include "uTSafeTextDocument.h"
+
 #include "uTAppPaths.h"
+#include "uTSession.h"
 #include "uTTextMeasure.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -1710,6 +1712,30 @@ std::optional<QString> knownVerdict(const QString &text, bool plain, const QList
     return TRefused::Find(key);
 }
 
+QThreadPool &checkingThread();
+TCheckingBeside::TWaiter &checkingWaiter();
+
+//! measured, run on the checking thread while this one waits for it and the windows paint.
+QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+                       const QByteArray &key)
+{
+    struct TState
+    {
+        QString problem;
+        std::atomic<bool> ended = false;
+    };
+    auto state = std::make_shared<TState>();
+    checkingThread().start([=] {
+        state->problem = measured(text, plain, layouts, maxPicturePixels, key);
+        state->ended.store(true);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    // The operator waits for the program, not idle.
+    const TBusy busy;
+    checkingWaiter()([state] { return state->ended.load(); });
+    return state->problem;
+}
+
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
 //! caps are read from the text, then it is laid out for real at each layout.
 QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
@@ -1720,7 +1746,10 @@ QString checked(const QString &text, bool plain, const QList<TTextLayout> &layou
     if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
         return problem;
     // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    return measured(text, plain, layouts, TSafeTextDocument::PictureBudget().pixels, key);
+    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
+    if (TCheckingBeside::Here())
+        return measuredBeside(text, plain, layouts, pixels, key);
+    return measured(text, plain, layouts, pixels, key);
 }
 } // namespace
 
@@ -1819,6 +1848,37 @@ QThreadPool &checkingThread()
     return *pool;
 }
 } // namespace
+
+namespace {
+thread_local int t_besideDepth = 0;
+
+TCheckingBeside::TWaiter &checkingWaiter()
+{
+    static TCheckingBeside::TWaiter w;
+    return w;
+}
+} // namespace
+
+TCheckingBeside::TCheckingBeside()
+{
+    ++t_besideDepth;
+}
+
+TCheckingBeside::~TCheckingBeside()
+{
+    --t_besideDepth;
+}
+
+void TCheckingBeside::SetWaiter(TWaiter waiter)
+{
+    checkingWaiter() = std::move(waiter);
+}
+
+bool TCheckingBeside::Here()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return t_besideDepth > 0 && checkingWaiter() && app && QThread::currentThread() == app->thread();
+}
 
 void TSafeTextDocument::StartCheckingAhead()
 {

@@ -209,6 +209,30 @@ private:
     std::shared_ptr<std::atomic<bool>> m_pending;
 };
 
+//! While one lives on the program's thread, the checks made there that must lay their text out
+//! (a save's, a paste's, a report's preparation) run on the thread the checks of SetLater run
+//! on, and the program's thread waits for each through the waiter the window layer installs:
+//! the windows go on painting and say that the text is being checked, and take no input
+//! meanwhile. Opened only where running events is safe: never inside a transaction, a paint or
+//! a layout. Elsewhere, or with no waiter installed, a check holds the thread it is made on.
+class TCheckingBeside
+{
+public:
+    //! Runs the program's events until ended() answers true; an event posted as the check ends
+    //! wakes it.
+    using TWaiter = std::function<void(const std::function<bool()> &ended)>;
+
+    TCheckingBeside();
+    ~TCheckingBeside();
+    TCheckingBeside(const TCheckingBeside &) = delete;
+    TCheckingBeside &operator=(const TCheckingBeside &) = delete;
+
+    static void SetWaiter(TWaiter waiter);
+    //! Whether a check made here now runs beside and is waited for through the waiter, the
+    //! program busy (TBusy) meanwhile.
+    static bool Here();
+};
+
 //! What pictures take of a text's picture budgets: their data as stored and their pixels.
 struct TPictureLoad
 {

@@ -93,3 +93,22 @@ void Help::Show()
     if (helpOpener())
         helpOpener()();
 }
+
+namespace {
+int g_busy = 0;
+} // namespace
+
+TBusy::TBusy()
+{
+    ++g_busy;
+}
+
+TBusy::~TBusy()
+{
+    --g_busy;
+}
+
+bool TBusy::Active()
+{
+    return g_busy > 0;
+}

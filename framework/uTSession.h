@@ -109,3 +109,16 @@ void SetOpener(TOpener opener);
 //! Without an opener nothing opens.
 void Show();
 } // namespace Help
+
+//! While one lives, the program is at work the operator waits for with the windows still
+//! painting (a text checked beside the window): the idle logout waits for its end rather than
+//! close the window in the middle of it.
+class TBusy
+{
+public:
+    TBusy();
+    ~TBusy();
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+    static bool Active();
+};

@@ -3,10 +3,12 @@
 #include "uTMessages.h"
 #include "uTSafeTextDocument.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QTextBlock>
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <cmath>
@@ -301,6 +304,92 @@ bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind
     return ok;
 }
 
+namespace {
+
+//! Keeps the operator's input from acting while a check is waited for: keys, clicks, the wheel,
+//! drops and a window's close button go nowhere, so that nothing is saved twice, typed into a
+//! text being checked or closed under it. Dropped, not kept for later.
+class TInputHeld : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            // The window manager's close button; the program's own closes go on.
+            if (!event->spontaneous())
+                return false;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+//! How long a check runs before the window says that it is waiting for it: a quick one (most
+//! saves) does not flash a note.
+constexpr int kNoteDelayMs = 300;
+
+//! Waits for a check beside the window's thread with the windows painting, the note
+//! "正在检查内容能否安全显示…" over the active window, and the operator's input held.
+void waitPainting(const std::function<bool()> &ended)
+{
+    TInputHeld held;
+    qApp->installEventFilter(&held);
+    QPointer<QLabel> note;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&note] {
+        QWidget *window = QApplication::activeWindow();
+        if (!window && QApplication::focusWidget())
+            window = QApplication::focusWidget()->window();
+        if (!window)
+            return;
+        note = new QLabel(TvxRichEdit::CheckingText(), window);
+        note->setObjectName(QStringLiteral("lblCheckingNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setFrameShape(QFrame::Box);
+        note->setMargin(16);
+        note->setAutoFillBackground(true);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        note->adjustSize();
+        note->move((window->width() - note->width()) / 2, (window->height() - note->height()) / 2);
+        note->show();
+        note->raise();
+    });
+    later.start(kNoteDelayMs);
+    while (!ended())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    delete note;
+    qApp->removeEventFilter(&held);
+}
+
+// Checks made where waiting may run events (a save, a paste, a report's preparation) are waited
+// for so in every program with windows.
+const bool g_waitingPainting = (TCheckingBeside::SetWaiter(&waitPainting), true);
+
+} // namespace
+
 QString TvxRichEdit::CheckingText()
 {
     return QStringLiteral("正在检查内容能否安全显示…");
@@ -454,7 +543,16 @@ void TvxRichEdit::insertHtmlWithPictures(const QString &html)
         return;
     }
     TSafeTextDocument pasted;
-    if (!pasted.SetSafeHtml(markup.html)) {
+    bool accepted = false;
+    QPointer<TvxRichEdit> self(this);
+    {
+        // The window paints and says that the paste is being checked meanwhile.
+        const TCheckingBeside beside;
+        accepted = pasted.SetSafeHtml(markup.html);
+    }
+    if (!self)
+        return;
+    if (!accepted) {
         Messages().Show(TMessageSink::Kind::Warning, CaptionOf(window()), TSafeTextDocument::RefusalText(pasted.Problem()));
         return;
     }

@@ -3,6 +3,7 @@
 #include "uTDataService.h"
 #include "uTReportExpr.h"
 #include "uTReportPreparedFile.h"
+#include "uTSafeTextDocument.h"
 
 #include <QDate>
 #include <QTime>
@@ -1191,6 +1192,8 @@ int totalPages(const TReportEngine &engine, const TReportLayout &layout)
 
 TPreparedReport TReportEngine::PrepareReport() const
 {
+    // A rich text to be checked is waited for with the windows painting and saying so.
+    const TCheckingBeside beside;
     TReportLayout layout(*this);
     layout.compileTemplate();
     return layout.run(nullptr, totalPages(*this, layout));

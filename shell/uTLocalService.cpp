@@ -7,6 +7,7 @@
 #include "uTMenu_Hierarchy.h"
 #include "uTMessages.h"
 #include "uTPatientInfoManager.h"
+#include "uTSession.h"
 #include "uTShellWindows.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
@@ -269,7 +270,9 @@ void TLocalService::Tick()
 
 void TLocalService::OnIdleTimer()
 {
-    if (CurrentState == asStateLogin)
+    // An operator waiting for the program is not idle: the logout would close the window
+    // mid-way (a save whose text is being checked). It comes at the first tick after.
+    if (CurrentState == asStateLogin || TBusy::Active())
         return;
     const qint64 idle = now() - m_lastInput;
     if (idle > m_idleTimeout) {

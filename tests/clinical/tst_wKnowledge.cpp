@@ -3,12 +3,15 @@
 // and the rights on every action.
 #include "FormFixture.h"
 #include "Hand.h"
+#include "PaintWatch.h"
 #include "RealMessageBoxes.h"
 #include "TestLayoutHelper.h"
+#include "uTAppController.h"
 #include "uTAppPaths.h"
 #include "TestModal.h"
 #include "TypeText.h"
 #include "uTKnowledge.h"
+#include "uTLocalService.h"
 #include "uTReportEngine.h"
 #include "uTReportManager.h"
 #include "uTSafeTextDocument.h"
@@ -42,6 +45,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -181,6 +185,7 @@ private Q_SLOTS:
     void refusedBodyIsKeptBySaves();
     void missingLayoutHelperNamed();
     void openingCheckedBesideTheWindow();
+    void saveWaitsForItsCheckPainting();
 
 private:
     template <typename T>
@@ -1118,6 +1123,85 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QCOMPARE(body->placeholderText(), QString());
     QVERIFY(!body->isReadOnly());
     QVERIFY(!body->document()->isModified());
+}
+
+// A save of a changed body waits for its check with the window painting and saying so. Would
+// break if the save held the window's thread on the helper (nothing painted meanwhile, no note),
+// if a key typed or a second 保存 clicked meanwhile acted, if the idle logout closed the editor
+// mid-check, or if the row stored were not the body checked.
+void tst_wKnowledge::saveWaitsForItsCheckPainting()
+{
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("保存检查")), {QStringLiteral("保存检查的文章")});
+    TfmKnowledge *editor = firstArticleByArrows(openManage(), QStringLiteral("保存检查"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(body, QStringLiteral(" low salt"));
+    const QString typed = body->toPlainText();
+    QCOMPARE(typed, QStringLiteral("保存检查的文章 low salt"));
+
+    // The changed body is checked by a helper at work until it is told to answer.
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(helper.path()));
+    // The idle logout, ticking; the operator goes idle past its limit once the check is under way.
+    const quint8 state = std::exchange(CurrentState, quint8(asStateHome));
+    const auto restoreState = qScopeGuard([state] {
+        CurrentState = state;
+        LogoutMessage.clear();
+    });
+    LogoutMessage.clear();
+    qint64 clock = 0;
+    TLocalService idle;
+    idle.SetClock([&clock] { return clock; });
+    idle.SetIdleTimeout(1000);
+    idle.SetTickInterval(10);
+    idle.StartIdleTimer();
+
+    TPaintWatch painted(body->viewport(), [] {});
+    auto *save = in<QToolButton>(editor, "btnSave");
+    int paintsWhileChecked = 0;
+    bool noted = false;
+    bool loggedOutMidCheck = false;
+    bool handTried = false;
+    QTimer during;
+    during.setInterval(20);
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (!TBusy::Active() || !QFile::exists(helper.filePath(QStringLiteral("pids"))))
+            return;
+        clock = 60000;
+        loggedOutMidCheck = loggedOutMidCheck || !LogoutMessage.isEmpty();
+        paintsWhileChecked = painted.paints;
+        body->viewport()->update();
+        if (!std::exchange(handTried, true)) {
+            painted.paints = paintsWhileChecked = 0;
+            QTest::keyClicks(body, QStringLiteral("zz"));
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        for (const QLabel *label : host->findChildren<QLabel *>())
+            noted = noted || (label->isVisible() && label->text() == TvxRichEdit::CheckingText());
+        if (noted && paintsWhileChecked >= 3) {
+            QFile release(helper.filePath(QStringLiteral("answer")));
+            release.open(QIODevice::WriteOnly);
+        }
+    });
+    during.start();
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    during.stop();
+    QVERIFY(handTried);
+    QVERIFY2(paintsWhileChecked >= 3, qPrintable(QString::number(paintsWhileChecked)));
+    QVERIFY(noted);
+    QVERIFY(!loggedOutMidCheck);
+    QCOMPARE(fx->messages.texts().mid(said), QStringList{QStringLiteral("营养知识信息保存成功！")});
+    QCOMPARE(body->toPlainText(), typed);
+    QVERIFY(!body->document()->isModified());
+    const QString stored = fx->db->scalar(QStringLiteral("SELECT cContent FROM TKnowledge WHERE cID = %1").arg(keys.first())).toString();
+    QCOMPARE(TSafeTextDocument::ParsedHtml(stored) == TSafeTextDocument::ParsedHtml(body->toHtml()), true);
+    QVERIFY(stored.contains(QStringLiteral("low salt")));
+    // The logout waited for the check's end, not for the operator.
+    QTRY_VERIFY(!LogoutMessage.isEmpty());
 }
 
 void tst_wKnowledge::refusedBodyIsKeptBySaves_data()

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void picker();
     void pickerKeepsTheCheckedWidth();
     void articlesCheckedBesideTheWindow();
+    void pickerArrowsShowTheArticle();
 
 private:
     template <typename T>
@@ -447,6 +448,52 @@ void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
     QCOMPARE(shown->toPlainText(), QString());
     QVERIFY(answer(slower));
     QTRY_COMPARE_WITH_TIMEOUT(shown->toPlainText(), QStringLiteral("限盐的原则 %1").arg(tag), 30000);
+}
+
+// The arrows in the picker's tree do what a click that shows does. Would break if Down moved the
+// current row without showing its article, or showed it unchecked (it goes through the same
+// check beside the window a click does, and moving on abandons the pending one).
+void tst_wPatientKnowledge::pickerArrowsShowTheArticle()
+{
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '高血压', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    for (const QString &title : {QStringLiteral("限盐"), QStringLiteral("限酒"), QStringLiteral("运动")}) {
+        fx->db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('%1', '<p>%1的原则 %2</p>')").arg(title, tag));
+        fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                    "VALUES (%1, '%2', %3, 2, 7)")
+                         .arg(category)
+                         .arg(title)
+                         .arg(fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"))));
+    }
+    WhenModal<TfmSelectKnowledge>([&](TfmSelectKnowledge *picker) {
+        QTreeWidget *tree = in<QTreeWidget>(picker, "tvBaseInfo");
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+        tree->expandAll();
+        QTreeWidgetItem *categoryNode = tree->topLevelItem(0)->child(0);
+        QCOMPARE(categoryNode->childCount(), 3);
+        auto *title = in<QLineEdit>(picker, "edtTitle");
+        auto *view = in<QTextBrowser>(picker, "redtContent");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(categoryNode->child(0)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QStringLiteral("%1的原则 %2").arg(categoryNode->child(0)->text(0), tag), 30000);
+        QVERIFY(tree->hasFocus());
+        // Down twice at once: the second article's check is abandoned, the third shows.
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), categoryNode->child(1));
+        QCOMPARE(title->text(), categoryNode->child(1)->text(0));
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(title->text(), categoryNode->child(2)->text(0));
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QStringLiteral("%1的原则 %2").arg(categoryNode->child(2)->text(0), tag), 30000);
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(title->text(), categoryNode->child(1)->text(0));
+        QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QStringLiteral("%1的原则 %2").arg(categoryNode->child(1)->text(0), tag), 30000);
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    auto knowledge = fx->db->engine()->NewObject<TKnowledge>();
+    TKnowledge *result = knowledge.get();
+    service->ShowSelectKnowledgeForm(result);
+    QVERIFY(VerifyModalsAnswered());
 }
 
 KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wPatientKnowledge)
