@@ -337,7 +337,11 @@ int main(int argc, char **argv)
             QEventLoop untilBack;
             TCpuAtInstant cpuAtClick(homeShown, clickAt);
             QTimer::singleShot(std::max<qint64>(0, clickAt - homeShown.elapsed()), Qt::PreciseTimer, [&] {
-                painted.cpuFrom = cpuAtClick.Ms();
+                // Both readings come at the instant or after it (the timer within its millisecond):
+                // the reader's is the nearer one unless the reader woke later than the click's
+                // timer, as it may on a busy machine.
+                const double fired = threadCpuMs();
+                painted.cpuFrom = std::min(fired, cpuAtClick.Ms());
                 CALLGRIND_START_INSTRUMENTATION;
                 controller.toState(quint8(state));
                 untilBack.quit();
