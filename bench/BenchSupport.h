@@ -1,8 +1,9 @@
 #pragma once
 
-// What the benchmarks share: the machine's load average, timing one run, the min / median / max
-// of the runs, the value of a command-line option, the resident memory, a character typed into a
-// widget, and the paints of a widget counted; the memory the allocator has handed out.
+// What the benchmarks share: the machine's load average (now, and over the runs), timing one run,
+// the min / median / max of the runs, the value of a command-line option, the resident memory, a
+// character typed into a widget, and the paints of a widget counted; the memory the allocator has
+// handed out.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,19 @@ inline QString loadAverage()
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
+
+//! The machine's 1-minute load average while a bench's figures were taken: read when made, before
+//! the runs, and again when printed beside the figures, since whatever else the machine runs
+//! moves every wall-clock figure.
+class TLoadSpan
+{
+public:
+    QString text() const { return QStringLiteral("1-minute load %1 at the start, %2 at the end").arg(m_start, oneMinute()); }
+
+private:
+    static QString oneMinute() { return loadAverage().section(QLatin1Char(' '), 0, 0); }
+    QString m_start = oneMinute();
+};
 
 //! The processor time the thread has used (ms): a pass's own work, whatever else the machine runs.
 inline double threadCpuMs()

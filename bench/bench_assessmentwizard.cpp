@@ -93,6 +93,7 @@ int main(int argc, char **argv)
             patient->SetID(db.scalar(QStringLiteral("SELECT MIN(cID) FROM TPatientInfo")).toInt());
             patient->Load();
         }
+        const TLoadSpan load;
         TStats evaluation{{}, 1}, anchor{{}, 2};
         int shownRows = 0;
         bool reached = true;
@@ -149,6 +150,7 @@ int main(int argc, char **argv)
                     patients, shownRows, reached ? "" : ", the result page NOT reached", qPrintable(evaluation.text()));
         std::printf("%d patients: anchor, the two rows read and 27 rows inserted in one transaction: %s\n", patients,
                     qPrintable(anchor.text()));
+        std::printf("%d patients: %s\n", patients, qPrintable(load.text()));
         std::fflush(stdout);
     }
     return 0;

@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
     // The sides take turns in blocks; each pair of blocks gives one ratio.
     constexpr int kBlocks = 10;
     const int perBlock = std::max(1, lines / kBlocks);
+    const TLoadSpan load;
     TStats audit{{}, 1}, plain{{}, 1}, ratio{{}, 2};
     bool failed = false;
     for (int b = 0; b < kBlocks; ++b) {
@@ -60,5 +61,6 @@ int main(int argc, char *argv[])
     std::printf("  anchor: plain inserts, same table:     %s\n", qPrintable(plain.text()));
     std::printf("WriteLog / plain insert, per block:      %s  goal: at most 2\n",
                 qPrintable(ratio.text().remove(QStringLiteral(" ms"))));
+    std::printf("%s\n", qPrintable(load.text()));
     return 0;
 }

@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     view.show();
     QTest::qWaitForWindowExposed(&view);
 
+    const TLoadSpan load;
     TStats opening{{}, 2}, anchorOpening{{}, 2};
     for (int i = 0; i < runs; ++i) {
         opening.add(timed([&] {
@@ -139,5 +140,6 @@ int main(int argc, char **argv)
     std::printf("one-day menu, a line added, the analysis worked out and the grid repainted (the analysis page lies behind its tab): %s (goal < 5 ms)\n", qPrintable(addition.text()));
     std::printf("adding anchor, one row appended to QStandardItemModel + QTableView and repainted: %s\n",
                 qPrintable(anchorAddition.text()));
+    std::printf("%s\n", qPrintable(load.text()));
     return 0;
 }

@@ -19,7 +19,8 @@
 //
 // --clicks times also a click at each of those instants after the home window shows (its warm-up
 // starts at the home window's first paint), from the instant to the content painted, by wall and
-// by processor time.
+// by the main thread's processor time from that instant (so the rest of the warm-up's step running
+// then, which the click waits for, counts).
 // Its anchor is the same opening after the warm-up (everything made ready): a click during the
 // warm-up waits for the step running then and does what is not made ready yet itself; goal, at
 // most one step (15 ms of processor time) over the anchor. It prints the processor time of the

@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     // Goal: over a million characters a second, so one round of the names within this time.
     const double goalMs = chars / 1e6 * 1000;
     qint64 letters = 0;
+    const TLoadSpan load;
     TStats round{{}, 1};
     const int rounds = 10;
     for (int r = 0; r < rounds; ++r)
@@ -41,5 +42,6 @@ int main(int argc, char *argv[])
     std::printf("pinyin initials of %d names (%lld characters), one round: %s  goal: under %.0f ms (1 million characters/s)\n",
                 int(names.size()), chars, qPrintable(round.text()), goalMs);
     std::printf("  median rate: %.1f million characters/s (%lld letters)\n", chars / round.median() / 1e3, letters);
+    std::printf("%s\n", qPrintable(load.text()));
     return 0;
 }

@@ -137,6 +137,7 @@ int main(int argc, char *argv[])
     lookup.prepare(QStringLiteral("SELECT * FROM TFoodElement WHERE cFoodCode = :code ORDER BY cID"));
 
     const int runs = std::max(3, argValue(app.arguments(), QStringLiteral("--runs"), QStringLiteral("60")).toInt());
+    const TLoadSpan load;
     TStats totals{{}, 3}, recipeAnalysis{{}, 3}, dayAnalysis{{}, 3}, recipeOpen{{}, 2}, recipeNew{{}, 2}, menuOpen{{}, 2}, menuNew{{}, 2}, lookups{{}, 3};
     double sink = 0;
     // The sides take turns, so that the machine's load falls on all of them alike.
@@ -194,5 +195,6 @@ int main(int argc, char *argv[])
     out << "  the same editor opened on a new menu:                    " << menuNew.text() << "\n";
     out << "  what the stored menu adds (medians):                     " << added(menuOpen, menuNew) << "\n";
     out << "  anchor: 40 food look-ups by code, one prepared statement: " << lookups.text() << "\n";
+    out << load.text() << "\n";
     return sink > 0 ? 0 : 1;
 }

@@ -128,6 +128,7 @@ int main(int argc, char *argv[])
     anchorView.resize(1200, 800);
     anchorView.show();
 
+    const TLoadSpan load;
     TStats ours{{}, 1}, anchor{{}, 1};
     for (int run = 0; run < kRuns; ++run) {
         anchor.add(timed([&] { anchorGrid(db, anchorView); }));
@@ -156,6 +157,7 @@ int main(int argc, char *argv[])
     out << "anchor, QSqlQuery into a QStandardItemModel and a painted QTableView: " << anchor.text() << Qt::endl;
     out << "preview saved as xlsx (min / median / max of " << kRuns << "): " << xlsx.text() << " (goal < 2000 ms)" << Qt::endl;
     out << "anchor, libxlsxwriter writing the same cells: " << xlsxAnchor.text() << Qt::endl;
+    out << load.text() << Qt::endl;
     ConditionPanelManager = nullptr;
     return shown == kRows ? 0 : 1;
 }

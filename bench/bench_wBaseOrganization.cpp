@@ -6,6 +6,7 @@
 //   (QTreeWidget::findItems, which hides nothing: the anchor).
 // The two sides alternate over the runs; each line prints min / median / max in milliseconds.
 // Goals: the fill under 1 s with the window responsive, a keystroke under 20 ms.
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "uTBaseInfoTree.h"
@@ -26,21 +27,11 @@ constexpr int kDepartments = 200;
 constexpr int kEmployees = 5000;
 constexpr int kRuns = 7;
 
-struct TStats
+//! One printed line: what was timed, its runs, its goal.
+QString line(const QString &what, const TStats &stats, const QString &goal)
 {
-    QList<double> ms;
-    QString line(const QString &what, const QString &goal) const
-    {
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return QStringLiteral("%1 %2 / %3 / %4 ms   (goal %5)\n")
-            .arg(what, -46)
-            .arg(s.first(), 0, 'f', 1)
-            .arg(s.at(s.size() / 2), 0, 'f', 1)
-            .arg(s.last(), 0, 'f', 1)
-            .arg(goal);
-    }
-};
+    return QStringLiteral("%1 %2   (goal %3)\n").arg(what, -46).arg(stats.text(), goal);
+}
 
 void fill(TTestDatabase &db)
 {
@@ -142,6 +133,7 @@ int main(int argc, char *argv[])
     anchorView.resize(800, 700);
     anchorView.show();
 
+    const TLoadSpan load;
     TStats fillMs, fillStall, plainMs;
     for (int run = 0; run < kRuns; ++run) {
         t.start();
@@ -155,9 +147,9 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         plainMs.ms << t.nsecsElapsed() / 1e6;
     }
-    out << fillMs.line(QStringLiteral("organisation window, refresh to filled:"), QStringLiteral("< 1000"));
-    out << fillStall.line(QStringLiteral("  longest stall of the window meanwhile:"), QStringLiteral("responsive"));
-    out << plainMs.line(QStringLiteral("anchor: plain fill on the main thread:"), QStringLiteral("(the whole time a stall)"));
+    out << line(QStringLiteral("organisation window, refresh to filled:"), fillMs, QStringLiteral("< 1000"));
+    out << line(QStringLiteral("  longest stall of the window meanwhile:"), fillStall, QStringLiteral("responsive"));
+    out << line(QStringLiteral("anchor: plain fill on the main thread:"), plainMs, QStringLiteral("(the whole time a stall)"));
 
     TfmEmployeeSelectView view(db.connection());
     view.resize(500, 700);
@@ -182,7 +174,8 @@ int main(int argc, char *argv[])
             findMs.ms << t.nsecsElapsed() / 1e6;
         }
     }
-    out << filterMs.line(QStringLiteral("select view, filter per keystroke:"), QStringLiteral("< 20"));
-    out << findMs.line(QStringLiteral("anchor: findItems of the same text:"), QStringLiteral("(hides nothing)"));
+    out << line(QStringLiteral("select view, filter per keystroke:"), filterMs, QStringLiteral("< 20"));
+    out << line(QStringLiteral("anchor: findItems of the same text:"), findMs, QStringLiteral("(hides nothing)"));
+    out << load.text() << "\n";
     return 0;
 }

@@ -208,6 +208,7 @@ int main(int argc, char *argv[])
     // The stored hash, for the anchor: the login verifies the typed password against it.
     const QString stored = PasswordHash::Hash(QString::fromLatin1(kPassword));
 
+    const TLoadSpan load;
     TStats start{{}, 1}, startMb{{}, 1}, login{{}, 1}, homeMb{{}, 1}, check{{}, 1};
     QString loginSize, homeSize;
     for (int i = 0; i < runs; ++i) {
@@ -261,5 +262,6 @@ int main(int argc, char *argv[])
     out << "  anchor: the password check alone:    " << check.text() << Qt::endl;
     out << "peak memory at the home window:        " << homeMb.text().replace(QLatin1String(" ms"), QLatin1String(" MB"))
         << Qt::endl;
+    out << load.text() << Qt::endl;
     return 0;
 }

@@ -87,6 +87,7 @@ void pickerRun(const QList<QVariantList> &usda, int size, int runs, const QStrin
         QStringLiteral("SELECT %1 FROM TFoodElement ORDER BY cID").arg(shownFields.join(QStringLiteral(", ")));
 
     // ---- the first showing, beside a QSqlQuery into a QStandardItemModel in a QTableView
+    const TLoadSpan load;
     TStats firstShow{{}, 1}, anchorShow{{}, 1};
     int shownFoods = 0;
     for (int i = 0; i < runs; ++i) {
@@ -192,6 +193,7 @@ void pickerRun(const QList<QVariantList> &usda, int size, int runs, const QStrin
     std::printf("%d foods: picker anchor, the same rows into QStandardItemModel + QTableView: %s\n", size,
                 qPrintable(anchorKeystroke.text()));
     std::printf("%d foods: picker, grid paints: %d in %d keystrokes\n", size, gridPaints.paints, int(keystroke.ms.size()));
+    std::printf("%d foods: picker, %s\n", size, qPrintable(load.text()));
     std::fflush(stdout);
 }
 
@@ -240,6 +242,7 @@ int main(int argc, char **argv)
     editor.SaveRecord(message);
     auto *detail = editor.findChild<TvxStringGrid *>(QStringLiteral("grdODetail"));
     auto *panel = editor.findChild<TNutrientAnalysisPanel *>();
+    const TLoadSpan load;
     TStats addition{{}, 2}, painted{{}, 2}, anchorTotals{{}, 2};
     for (int i = 0; i < runs; ++i) {
         const int food = (500 + i * 53) % rows.RecordCount();
@@ -255,5 +258,6 @@ int main(int argc, char **argv)
                 qPrintable(addition.text()));
     std::printf("recipe editor, then the panel's visible page painted (offscreen raster): %s\n", qPrintable(painted.text()));
     std::printf("recipe anchor, the per-serving totals in one query: %s\n", qPrintable(anchorTotals.text()));
+    std::printf("recipe editor, %s\n", qPrintable(load.text()));
     return 0;
 }

@@ -132,6 +132,7 @@ int main(int argc, char **argv)
     view->show();
 
     const QList<TAnchorColumn> columns = anchorColumns(ds);
+    const TLoadSpan load;
     TStats gridFill, tableFill, standardFill, gridSort, tableSort, standardSort;
     bool ordered = true;
     // The sides take turns, so that the machine's load falls on all of them alike.
@@ -186,6 +187,7 @@ int main(int argc, char **argv)
     std::printf("fill ratio to QTableWidget:         %8.2f (medians; goal: 2 or less)\n", gridFill.median() / tableFill.median());
     std::printf("fill ratio to QStandardItemModel:   %8.2f (medians)\n", gridFill.median() / standardFill.median());
     std::printf("sort ratio to QStandardItemModel:   %8.2f (medians)\n", gridSort.median() / standardSort.median());
+    std::printf("%s\n", qPrintable(load.text()));
     std::fflush(stdout);
     view->setModel(nullptr);
     view.reset();

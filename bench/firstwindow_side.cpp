@@ -15,7 +15,9 @@
 //   bench_firstwindow_side <home folder> <account> <password> <state> [at-once | click-at=MS]
 //
 // With click-at=MS the module is entered MS milliseconds after the home window shows, whatever
-// the warm-up is doing then, and its first opening is timed from that instant.
+// the warm-up is doing then, and its first opening is timed from that instant, by the clock and
+// by the main thread's processor time read at that instant (the rest of a warm-up step running
+// then is what the click waits for).
 //
 // Prints the milliseconds of the first opening, then of the second, then from the login to the
 // home window's warm-up done, then the processor time the first opening took on the main thread,
@@ -54,8 +56,12 @@
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
+#include <thread>
+#include <time.h>
 
 namespace {
 
@@ -192,6 +198,50 @@ private:
     int m_step = -1;
 };
 
+//! The processor time of the thread that makes it (ms), read by a thread of its own at an instant:
+//! a click due while the warm-up runs a step waits for the rest of that step, and its timer fires
+//! only after it, so the processor time the operator waits for starts at the instant the click is
+//! due, not when its timer fires.
+class TCpuAtInstant
+{
+public:
+    //! Reads the calling thread's processor clock once the clock `since` reaches `atMs`.
+    TCpuAtInstant(const QElapsedTimer &since, qint64 atMs)
+    {
+        clockid_t cpuClock{};
+        if (pthread_getcpuclockid(pthread_self(), &cpuClock) != 0)
+            qFatal("no processor clock for the main thread");
+        timespec due{};
+        clock_gettime(CLOCK_MONOTONIC, &due);
+        const qint64 ns = due.tv_nsec + std::max<qint64>(0, atMs * 1000000 - since.nsecsElapsed());
+        due.tv_sec += time_t(ns / 1000000000);
+        due.tv_nsec = long(ns % 1000000000);
+        m_reader = std::thread([this, cpuClock, due] {
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+            }
+            timespec t{};
+            clock_gettime(cpuClock, &t);
+            m_ms = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        });
+    }
+    ~TCpuAtInstant()
+    {
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+    //! The processor time read at the instant (waits for the reading if it is late).
+    double Ms()
+    {
+        if (m_reader.joinable())
+            m_reader.join();
+        return m_ms;
+    }
+
+private:
+    std::thread m_reader;
+    double m_ms = 0;
+};
+
 //! Lets the event loop run until nothing is left to do for a moment.
 void idle()
 {
@@ -285,8 +335,13 @@ int main(int argc, char **argv)
             painted.origin = clickAt;
             // The wait is the program's loop turning, with nothing of the bench's own in it.
             QEventLoop untilBack;
+            TCpuAtInstant cpuAtClick(homeShown, clickAt);
             QTimer::singleShot(std::max<qint64>(0, clickAt - homeShown.elapsed()), Qt::PreciseTimer, [&] {
-                painted.cpuFrom = threadCpuMs();
+                // Both readings come at the instant or after it (the timer within its millisecond):
+                // the reader's is the nearer one unless the reader woke later than the click's
+                // timer, as it may on a busy machine.
+                const double fired = threadCpuMs();
+                painted.cpuFrom = std::min(fired, cpuAtClick.Ms());
                 CALLGRIND_START_INSTRUMENTATION;
                 controller.toState(quint8(state));
                 untilBack.quit();
