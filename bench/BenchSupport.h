@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <malloc.h>
 #include <time.h>
 
@@ -38,8 +39,12 @@ struct TStats
             .arg(s[s.size() / 2], 0, 'f', decimals)
             .arg(s.last(), 0, 'f', decimals);
     }
+    //! The median of the runs; NaN when there were none (a side that only runs in some of them,
+    //! such as a memory taken only where the anchor ran last, has none in a single run).
     double median() const
     {
+        if (ms.isEmpty())
+            return std::numeric_limits<double>::quiet_NaN();
         QList<double> s = ms;
         std::sort(s.begin(), s.end());
         return s[s.size() / 2];

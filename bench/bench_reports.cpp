@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sys/resource.h>
 
@@ -296,6 +297,10 @@ int main(int argc, char **argv)
             << Qt::endl;
     }
     const double grown = stats[2000][QStringLiteral("added")].median() - stats[200][QStringLiteral("added")].median();
-    out << "memory added at 2000 pages over 200 pages (medians): " << grown << " MB   goal: within 20 MB" << Qt::endl;
+    if (std::isnan(grown))
+        out << "memory added at 2000 pages over 200 pages: not taken (the memory is taken in every other run: give --runs 2 or more)"
+            << Qt::endl;
+    else
+        out << "memory added at 2000 pages over 200 pages (medians): " << grown << " MB   goal: within 20 MB" << Qt::endl;
     return 0;
 }
