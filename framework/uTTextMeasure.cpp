@@ -215,6 +215,9 @@ std::optional<TWait> state(TWorker &w, QByteArray &payload)
 TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
 {
     const double base = cpuMs(w.process->processId());
+    // What the helper already wrote is read before its silence is judged: one started ahead said
+    // it was ready long ago and has rightly been idle since.
+    poll(w, 0);
     for (;;) {
         if (const auto reached = state(w, payload))
             return *reached;

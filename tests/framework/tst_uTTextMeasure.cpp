@@ -27,6 +27,8 @@ private Q_SLOTS:
     void init();
     void silentHelperCostsTheSilenceOnce_data();
     void silentHelperCostsTheSilenceOnce();
+    void helperStartedAheadWaitsIdle_data();
+    void helperStartedAheadWaitsIdle();
     void oversizedAnswerNotBuffered();
     void missingHelperNamed();
     void refusalsKeptForTheRun_data();
@@ -114,6 +116,40 @@ void tst_uTTextMeasure::silentHelperCostsTheSilenceOnce()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(TTextMeasure::WorkerPid() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(TSafeTextDocument::Check(text), QString(), 30000);
+}
+
+void tst_uTTextMeasure::helperStartedAheadWaitsIdle_data()
+{
+    QTest::addColumn<bool>("spare");
+    QTest::newRow("the thread's helper") << false;
+    QTest::newRow("the spare, after an abandoned check") << true;
+}
+
+// Would break if a helper started ahead (the warm-up's, or the spare that takes an abandoned
+// check's place) that said it was ready and then waited, idle, longer than the silence bound
+// were taken for a silent one: the operator's first check after the login would be refused as
+// "未应答" and its helper ended.
+void tst_uTTextMeasure::helperStartedAheadWaitsIdle()
+{
+    QFETCH(bool, spare);
+    TTextMeasure::StopWorker();
+    TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, TTextMeasure::kMaxDataBytes, 300);
+    if (spare) {
+        // A check abandoned as it starts hands its place to the spare, started ahead.
+        TTextMeasure::StartAhead(true);
+        QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("first"))), QString());
+        const std::atomic<bool> abandoned{true};
+        TAbandonableChecks checks(abandoned);
+        QVERIFY(TTextMeasure::IsHelperFailure(TSafeTextDocument::Check(unique(QStringLiteral("abandoned")))));
+    } else {
+        TTextMeasure::StartAhead();
+    }
+    const qint64 started = TTextMeasure::WorkerPid();
+    QVERIFY(started > 0);
+    // Ready, then idle for several times the silence bound.
+    QTest::qWait(1500);
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("after the wait"))), QString());
+    QCOMPARE(TTextMeasure::WorkerPid(), started);
 }
 
 // Would break if the length a helper announces for its answer were taken on trust: the program
