@@ -1,5 +1,6 @@
 // Stored and typed text shown as text: the documents the program lays out load only the pictures
 // their text carries and refuse a text over a cap; the forms' labels show data as plain text.
+#include "TestLayoutHelper.h"
 #include "TestSupport.h"
 #include "uTSafeTextDocument.h"
 #include "uTTextMeasure.h"
@@ -1198,19 +1199,7 @@ int main(int argc, char *argv[])
             if (mode == "silent")
                 for (;;)
                     pause();
-            if (mode == "crash")
-                abort();
-            if (mode == "spin") {
-                volatile quint64 spins = 0;
-                for (;;)
-                    spins = spins + 1;
-            }
-            if (mode == "hog") {
-                // The limit counts what is mapped for data, touched or not.
-                static std::vector<char *> held;
-                for (;;)
-                    held.push_back(new char[64 * 1024 * 1024]);
-            }
+            MisbehaveAsTold(mode);
         });
     }
     // A run of the program that checks one text, with a helper working or, given a mode, one

@@ -255,18 +255,7 @@ int main(int argc, char *argv[])
             if (first && mode == "silent-once")
                 for (;;)
                     pause();
-            if (mode == "crash")
-                abort();
-            if (mode == "spin") {
-                volatile quint64 spins = 0;
-                for (;;)
-                    spins = spins + 1;
-            }
-            if (mode == "hog") {
-                static std::vector<char *> held;
-                for (;;)
-                    held.push_back(new char[64 * 1024 * 1024]);
-            }
+            MisbehaveAsTold(mode);
             if (mode == "oversized") {
                 // Announces 4 GB and writes 256 MB of it.
                 const QByteArray head("\xff\xff\xff\xf0", 4);

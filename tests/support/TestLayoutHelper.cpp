@@ -9,9 +9,29 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <vector>
+
 QString BuiltLayoutHelper()
 {
     return QStringLiteral(KVS_TEXTMEASURE);
+}
+
+void MisbehaveAsTold(const QByteArray &mode)
+{
+    if (mode == "crash")
+        abort();
+    if (mode == "spin") {
+        volatile quint64 spins = 0;
+        for (;;)
+            spins = spins + 1;
+    }
+    if (mode == "hog") {
+        // The limit counts what is mapped for data, touched or not.
+        static std::vector<char *> held;
+        for (;;)
+            held.push_back(new char[64 * 1024 * 1024]);
+    }
 }
 
 int RunSlowLayoutHelper(int argc, char *argv[])

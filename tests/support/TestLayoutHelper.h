@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,10 @@ QString BuiltLayoutHelper();
 //! binary so, with the arguments SlowLayoutHelperArguments gives; main calls this first, and
 //! returns its code when it is not negative.
 int RunSlowLayoutHelper(int argc, char *argv[]);
+//! What a stand-in helper that misbehaves does when a text comes: "crash" ends it at once, "spin"
+//! spends processor time for ever, "hog" takes memory until its data limit ends it; any other
+//! mode returns.
+void MisbehaveAsTold(const QByteArray &mode);
 //! The arguments that make the test binary the slow helper working in the folder.
 QStringList SlowLayoutHelperArguments(const QString &folder);
 
