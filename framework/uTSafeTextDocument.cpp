@@ -2288,6 +2288,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(qRound(l.dpi / 0.0254));
         device.setDotsPerMeterY(qRound(l.dpi / 0.0254));
+        // Given its layout with a null page, which lays nothing out: made at the document's
+        // default page, the layout would lay the start of the text out at no width, a paragraph
+        // a line, before the width below lays it out again.
+        doc.setPageSize(QSizeF(0, 0));
         doc.documentLayout()->setPaintDevice(&device);
         doc.setTextWidth(l.widthPx);
         const double height = doc.size().height();
