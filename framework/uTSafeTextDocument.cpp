@@ -1988,14 +1988,19 @@ bool TSafeTextDocument::show(const QString &text, bool plain, const QString &pro
     const QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
     const bool fit = m_fitPictures && textWidth() > 0;
     const bool printed = m_printed && device;
-    if (fit || printed)
+    // A view's document is parsed without a layout too, so that the view can put its cursor at
+    // the start before it lays the text out (TextSet).
+    const bool viewed = textWidth() > 0 && !device;
+    if (fit || printed || viewed)
         setPageSize(QSizeF(0, 0));
     layOut(text, plain);
     if (printed)
         printPixelsAsShown(device->logicalDpiY());
     if (fit)
         fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
-    if (fit || printed)
+    if (viewed)
+        Q_EMIT TextSet();
+    if (fit || printed || viewed)
         setPageSize(page);
     return true;
 }
