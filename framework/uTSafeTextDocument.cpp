@@ -1410,15 +1410,26 @@ public:
     }
     static void Insert(const QByteArray &key)
     {
+        if (Remember(key))
+            Save();
+    }
+    //! Accepts the text from now on in this run; whether it is new. Save() writes it down.
+    static bool Remember(const QByteArray &key)
+    {
         const QMutexLocker lock(&mutex());
         TKept &k = kept();
         if (k.keys.contains(key))
-            return;
+            return false;
         k.keys.insert(key);
         k.order.append(key);
         while (k.order.size() > kMaxKept)
             k.keys.remove(k.order.takeFirst());
-        save(k);
+        return true;
+    }
+    static void Save()
+    {
+        const QMutexLocker lock(&mutex());
+        save(kept());
     }
 
 private:
@@ -1603,12 +1614,15 @@ TTextLayout screenLayout(const QFont *font, double margin)
     return l;
 }
 
-//! Refused when the text passes a bound laid out at each layout; accepted texts are kept.
+//! Refused when the text passes a bound laid out at each layout; accepted texts are kept, and
+//! written down at once unless saveLater is given (set when there is a new one to write).
 QString measured(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                 const QByteArray &key)
+                 const QByteArray &key, bool *saveLater = nullptr)
 {
     const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels);
-    if (m.problem.isEmpty())
+    if (m.problem.isEmpty() && saveLater)
+        *saveLater = TAccepted::Remember(key);
+    else if (m.problem.isEmpty())
         TAccepted::Insert(key);
     else if (!m.helperFailed)
         TRefused::Insert(key, m.problem);
@@ -1697,8 +1711,16 @@ QString plainProblem(const QString &text)
     return QString();
 }
 
-//! The verdict on the text when it needs no measuring: nothing to lay out, accepted before, or
-//! refused by its layout in this run.
+//! The verdict kept for a text of this digest: accepted before, or refused by its layout in
+//! this run.
+std::optional<QString> knownVerdict(const QByteArray &key)
+{
+    if (TAccepted::Contains(key))
+        return QString();
+    return TRefused::Find(key);
+}
+
+//! The verdict on the text when it needs no measuring: nothing to lay out, or one kept.
 std::optional<QString> knownVerdict(const QString &text, bool plain, const QList<TTextLayout> &layouts, QByteArray *keyOut = nullptr)
 {
     // Nothing to lay out (a new article): no helper is needed, nor waited for.
@@ -1707,9 +1729,7 @@ std::optional<QString> knownVerdict(const QString &text, bool plain, const QList
     const QByteArray key = TAccepted::Key(text, plain, layouts, TSafeTextDocument::PictureBudget());
     if (keyOut)
         *keyOut = key;
-    if (TAccepted::Contains(key))
-        return QString();
-    return TRefused::Find(key);
+    return knownVerdict(key);
 }
 
 QThreadPool &checkingThread();
@@ -1736,6 +1756,20 @@ QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout>
     return state->problem;
 }
 
+//! The first cap or bound a text of no kept verdict passes: its caps are read from the text,
+//! then it is laid out for real at each layout. key is its digest; saveLater as measured's.
+QString checkedUnknown(const QString &text, bool plain, const QList<TTextLayout> &layouts, const QByteArray &key,
+                       bool *saveLater = nullptr)
+{
+    if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
+        return problem;
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
+    if (TCheckingBeside::Here())
+        return measuredBeside(text, plain, layouts, pixels, key);
+    return measured(text, plain, layouts, pixels, key, saveLater);
+}
+
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
 //! caps are read from the text, then it is laid out for real at each layout.
 QString checked(const QString &text, bool plain, const QList<TTextLayout> &layouts)
@@ -1743,13 +1777,7 @@ QString checked(const QString &text, bool plain, const QList<TTextLayout> &layou
     QByteArray key;
     if (const std::optional<QString> known = knownVerdict(text, plain, layouts, &key))
         return *known;
-    if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
-        return problem;
-    // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
-    if (TCheckingBeside::Here())
-        return measuredBeside(text, plain, layouts, pixels, key);
-    return measured(text, plain, layouts, pixels, key);
+    return checkedUnknown(text, plain, layouts, key);
 }
 } // namespace
 
@@ -1905,7 +1933,8 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     m_problem.clear();
     const QList<TTextLayout> layouts = shownAt();
     // A text with a verdict of this run or an earlier one is shown at once.
-    if (const std::optional<QString> known = knownVerdict(text, plain, layouts)) {
+    QByteArray key;
+    if (const std::optional<QString> known = knownVerdict(text, plain, layouts, &key)) {
         const bool ok = show(text, plain, *known);
         if (shown)
             shown(ok);
@@ -1918,9 +1947,12 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         if (abandoned->load())
             return;
         QString problem;
+        bool saveLater = false;
         {
             const TAbandonableChecks abandonable(*abandoned);
-            problem = checked(text, plain, layouts);
+            // The digest made above, and the verdict kept for it since, if any.
+            const std::optional<QString> known = knownVerdict(key);
+            problem = known ? *known : checkedUnknown(text, plain, layouts, key, &saveLater);
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
             if (abandoned->load() || !self)
@@ -1930,6 +1962,9 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             if (shown)
                 shown(ok);
         }, Qt::QueuedConnection);
+        // Written down once the text is on its way to the view: writing waits for the disk.
+        if (saveLater)
+            TAccepted::Save();
     });
 }
 
@@ -1953,14 +1988,19 @@ bool TSafeTextDocument::show(const QString &text, bool plain, const QString &pro
     const QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
     const bool fit = m_fitPictures && textWidth() > 0;
     const bool printed = m_printed && device;
-    if (fit || printed)
+    // A view's document is parsed without a layout too, so that the view can put its cursor at
+    // the start before it lays the text out (TextSet).
+    const bool viewed = textWidth() > 0 && !device;
+    if (fit || printed || viewed)
         setPageSize(QSizeF(0, 0));
     layOut(text, plain);
     if (printed)
         printPixelsAsShown(device->logicalDpiY());
     if (fit)
         fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
-    if (fit || printed)
+    if (viewed)
+        Q_EMIT TextSet();
+    if (fit || printed || viewed)
         setPageSize(page);
     return true;
 }
@@ -2288,6 +2328,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(qRound(l.dpi / 0.0254));
         device.setDotsPerMeterY(qRound(l.dpi / 0.0254));
+        // Given its layout with a null page, which lays nothing out: made at the document's
+        // default page, the layout would lay the start of the text out at no width, a paragraph
+        // a line, before the width below lays it out again.
+        doc.setPageSize(QSizeF(0, 0));
         doc.documentLayout()->setPaintDevice(&device);
         doc.setTextWidth(l.widthPx);
         const double height = doc.size().height();

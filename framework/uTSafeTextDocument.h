@@ -166,6 +166,12 @@ public:
     //! 720 dpi print 7.5 times smaller. Set before the text, with the device and the width.
     void SetPrinted(bool printed) { m_printed = printed; }
 
+Q_SIGNALS:
+    //! A text was set whole into a document a view shows, and it holds it without a layout: what
+    //! a view does to its cursor now (carried to the end of the text by the insertion) lays
+    //! nothing out. The view lays the text out once this returns.
+    void TextSet();
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 

@@ -584,6 +584,15 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
     // own code is not made to go on after one.
     std::set_new_handler([] { _exit(kExitMemory); });
     std::set_terminate([] { _exit(kExitMemory); });
+    {
+        // The first text laid out pays for loading the fonts of its scripts and their shaping
+        // (about 8 ms for Chinese): paid while the helper starts ahead, before it says it is
+        // ready, not inside the first check the operator waits for.
+        TTextLayout l;
+        l.widthPx = 350;
+        l.maxHeightPx = 1e6;
+        MeasureHere(QStringLiteral("<h2>第1节 饮食原则</h2><p>低盐饮食有助于控制血压，每日食盐不超过5克。<b>Eat less salt.</b></p>"), false, {l}, 0);
+    }
     if (!writeAll(STDOUT_FILENO, frame(QByteArray())))
         return 0;
     for (int request = 0;; ++request) {

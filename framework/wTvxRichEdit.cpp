@@ -276,14 +276,36 @@ void TvxRichEdit::KeepCheckedWidth(QTextEdit *edit)
     }
 }
 
-bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind)
+namespace {
+//! The view's document, made a TSafeTextDocument when it is not one. A text set whole into it
+//! puts the view's cursor at its start, as QTextEdit's own setHtml does: the insertion carries
+//! the cursor and its anchor to the end of the text, and anything that then asks where the
+//! cursor is (its first blink, or moving it, which repaints where it was) lays the whole text
+//! out, a 1 MB article in about 300 ms, where the view otherwise lays out what it shows and the
+//! rest a step at a time. It is moved while the document holds the text without a layout.
+TSafeTextDocument *safeDocumentOf(QTextEdit *edit)
 {
-    KeepCheckedWidth(edit);
     auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
     if (!doc) {
         doc = new TSafeTextDocument(edit);
         edit->setDocument(doc);
     }
+    const char *const watched = "kvsCursorAtStartOnText";
+    if (!doc->property(watched).toBool()) {
+        doc->setProperty(watched, true);
+        QObject::connect(doc, &TSafeTextDocument::TextSet, edit, [edit, doc] {
+            if (edit->document() == doc)
+                edit->setTextCursor(QTextCursor(doc));
+        });
+    }
+    return doc;
+}
+} // namespace
+
+bool TvxRichEdit::LoadContent(QTextEdit *edit, const QString &content, Kind kind)
+{
+    KeepCheckedWidth(edit);
+    auto *doc = safeDocumentOf(edit);
     // A text being checked for the view gives way to this one, and so do the view's words.
     if (doc->Checking())
         edit->setPlaceholderText(edit->property("kvsPlaceholderBeforeCheck").toString());
@@ -398,11 +420,7 @@ QString TvxRichEdit::CheckingText()
 void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown)
 {
     KeepCheckedWidth(edit);
-    auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
-    if (!doc) {
-        doc = new TSafeTextDocument(edit);
-        edit->setDocument(doc);
-    }
+    auto *doc = safeDocumentOf(edit);
     // The view says what it waits for in its empty page; the owner's own words come back after.
     const char *const owners = "kvsPlaceholderBeforeCheck";
     if (!doc->Checking())
