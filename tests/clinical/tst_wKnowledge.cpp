@@ -1094,7 +1094,7 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
     // The helper is at work (it answers once told to): the window goes on, and says so.
-    QTRY_VERIFY(QFile::exists(helper.filePath(QStringLiteral("pids"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.filePath(QStringLiteral("working"))), 30000);
     QVERIFY(doc->Checking());
     QCOMPARE(body->placeholderText(), TvxRichEdit::CheckingText());
     QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
@@ -1113,7 +1113,7 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QVERIFY(pids.open(QIODevice::ReadOnly));
     const pid_t first = pid_t(pids.readLine().trimmed().toLongLong());
     QVERIFY(first > 0);
-    QTRY_COMPARE(::kill(first, 0), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(::kill(first, 0), -1, 30000);
 
     QFile release(helper.filePath(QStringLiteral("answer")));
     QVERIFY(release.open(QIODevice::WriteOnly));

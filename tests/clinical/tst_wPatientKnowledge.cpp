@@ -415,12 +415,13 @@ void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(QStringLiteral("限盐"))).center());
         QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("限盐"));
         QTRY_VERIFY(firstHelper() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(slow.filePath(QStringLiteral("working"))), 30000);
         QCOMPARE(view->placeholderText(), TvxRichEdit::CheckingText());
         QCOMPARE(view->toPlainText(), QString());
         // Moving on ends the first check's helper; the second article shows once accepted.
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(QStringLiteral("限酒"))).center());
         QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("限酒"));
-        QTRY_COMPARE(::kill(firstHelper(), 0), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(::kill(firstHelper(), 0), -1, 30000);
         QCOMPARE(view->toPlainText(), QString());
         QVERIFY(answer(slow));
         QTRY_COMPARE_WITH_TIMEOUT(view->toPlainText(), QStringLiteral("限酒的原则 %1").arg(tag), 30000);

@@ -45,6 +45,12 @@ int RunSlowLayoutHelper(int argc, char *argv[])
         pids.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     pids.close();
     return TTextMeasure::RunWorker([&dir](int) {
+        // Said as the text comes: a test moving on from a check knows it was under way, not
+        // waiting for a helper still starting on a busy machine (one kept for the next check).
+        QFile working(dir.filePath(QStringLiteral("working")));
+        if (working.open(QIODevice::Append))
+            working.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        working.close();
         const QDeadlineTimer most(60000);
         while (!dir.exists(QStringLiteral("answer")) && !most.hasExpired()) {
         }

@@ -10,7 +10,8 @@ QString BuiltLayoutHelper();
 
 //! A layout helper that works (using processor time, so without falling silent) until a file
 //! named "answer" appears in the folder it is given, then answers as the helper does; each one
-//! started writes its process id on a line of the folder's file "pids". The test runs its own
+//! started writes its process id on a line of the folder's file "pids", and again on a line of
+//! "working" as each text comes. The test runs its own
 //! binary so, with the arguments SlowLayoutHelperArguments gives; main calls this first, and
 //! returns its code when it is not negative.
 int RunSlowLayoutHelper(int argc, char *argv[]);
