@@ -870,19 +870,30 @@ QString openingOne(int chars, int side)
         }
         const QString text = articleOfSize(chars, 1);
         bool refused = false;
+        QElapsedTimer whole;
+        whole.start();
         const double ms = timed([&] {
             if (side == 0) {
+                // The text painted: its start, shown while the rest is checked, or the whole.
                 TvxRichEdit::LoadContentLater(edit, text, [&](bool ok) { refused = !ok; });
-                if (!runUntil([&] { return !doc->Checking(); }, 120000))
+                if (!runUntil([&] { return !doc->Checking() || doc->ShowsLead(); }, 120000))
                     qFatal("the check did not answer");
             } else {
                 edit->setHtml(text);
             }
             edit->viewport()->repaint();
         });
+        if (side == 0 && doc->Checking()) {
+            if (!runUntil([&] { return !doc->Checking(); }, 120000))
+                qFatal("the check did not answer");
+            edit->viewport()->repaint();
+        }
+        const double wholeMs = double(whole.nsecsElapsed()) / 1e6;
         if (refused)
             qFatal("an ordinary article was refused: %s", qPrintable(doc->Problem()));
         out += QStringLiteral("%1=%2 ").arg(key).arg(ms);
+        if (side == 0)
+            out += QStringLiteral("%1Whole=%2 ").arg(key).arg(wholeMs);
     }
     return out.trimmed();
 }
@@ -968,6 +979,9 @@ int openingBench(int runs)
             out << kb << " KB article, " << (when == QLatin1String("firstMs") ? "first opening: " : "later opening: ") << program.text()
                 << "; anchor, Qt's QTextEdit: " << qt.text() << "; medians " << QString::number(program.median() / qt.median(), 'f', 2)
                 << "x (goal " << (when == QLatin1String("firstMs") ? "2x" : "1.2x") << ", quiet)" << Qt::endl;
+            // The whole article in the view and painted, its check answered: what a save or a
+            // print of it waits for.
+            out << "    the whole article accepted and painted: " << stats[QStringLiteral("%1 program %2Whole").arg(kb).arg(when)].text() << Qt::endl;
         }
     }
     // Every core busy: eight spinning processes beside the checks.

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -32,7 +34,9 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <nettle/sha2.h>
 
@@ -1617,9 +1621,9 @@ TTextLayout screenLayout(const QFont *font, double margin)
 //! Refused when the text passes a bound laid out at each layout; accepted texts are kept, and
 //! written down at once unless saveLater is given (set when there is a new one to write).
 QString measured(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                 const QByteArray &key, bool *saveLater = nullptr)
+                 const QByteArray &key, bool *saveLater = nullptr, const TTextLead *lead = nullptr)
 {
-    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels);
+    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels, lead);
     if (m.problem.isEmpty() && saveLater)
         *saveLater = TAccepted::Remember(key);
     else if (m.problem.isEmpty())
@@ -1757,17 +1761,20 @@ QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout>
 }
 
 //! The first cap or bound a text of no kept verdict passes: its caps are read from the text,
-//! then it is laid out for real at each layout. key is its digest; saveLater as measured's.
+//! then it is laid out for real at each layout. key is its digest; saveLater and lead as
+//! measured's; capsPassed is called once the caps are found kept, before the layout.
 QString checkedUnknown(const QString &text, bool plain, const QList<TTextLayout> &layouts, const QByteArray &key,
-                       bool *saveLater = nullptr)
+                       bool *saveLater = nullptr, const TTextLead *lead = nullptr, const std::function<void()> &capsPassed = {})
 {
     if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
         return problem;
+    if (capsPassed)
+        capsPassed();
     // The helper holds the pictures' pixels to this program's budget, not to its own default.
     const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
     if (TCheckingBeside::Here())
         return measuredBeside(text, plain, layouts, pixels, key);
-    return measured(text, plain, layouts, pixels, key, saveLater);
+    return measured(text, plain, layouts, pixels, key, saveLater, lead);
 }
 
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
@@ -1858,6 +1865,18 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
 }
 
 namespace {
+//! The threads the texts of SetLater are parsed on beside their checks.
+QThreadPool &parseThreads()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        qAddPostRoutine([] { parseThreads().waitForDone(5000); });
+        return p;
+    }();
+    return *pool;
+}
+
 //! The thread the checks of SetLater run on, one after another, each with the helper and the
 //! spare kept by that thread.
 QThreadPool &checkingThread()
@@ -1924,10 +1943,11 @@ void TSafeTextDocument::abandonCheck()
         std::exchange(m_pending, nullptr)->store(true);
 }
 
-void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown)
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
 {
     abandonCheck();
     clear();
+    m_leadShown = false;
     m_picturePixels = 0;
     m_decoded.clear();
     m_problem.clear();
@@ -1943,6 +1963,21 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     m_pending = abandoned;
     QPointer<TSafeTextDocument> self(this);
+    // The start of the text is shown while the rest is checked in a view, as the view lays it
+    // out: the text is parsed beside the helper meanwhile (within the caps, which bound the
+    // parser; nothing is laid out), and the start taken from that parse once the helper has laid
+    // it out.
+    const bool leading = leadHeightPx >= 1 && layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
+    struct TParse
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ended = false;
+        std::shared_ptr<TSafeTextDocument> doc;
+    };
+    const auto parse = leading ? std::make_shared<TParse>() : nullptr;
+    const QFont font = defaultFont();
+    QThread *const home = thread();
     checkingThread().start([=] {
         if (abandoned->load())
             return;
@@ -1950,9 +1985,46 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         bool saveLater = false;
         {
             const TAbandonableChecks abandonable(*abandoned);
+            TTextLead lead;
+            lead.heightPx = leadHeightPx;
+            const auto parseBeside = [=] {
+                parseThreads().start([=] {
+                    std::shared_ptr<TSafeTextDocument> doc;
+                    if (!abandoned->load()) {
+                        // Let go of on its own thread, wherever the last holder is.
+                        doc.reset(new TSafeTextDocument, [](TSafeTextDocument *d) { d->deleteLater(); });
+                        doc->setDefaultFont(font);
+                        if (plain)
+                            doc->setPlainText(text);
+                        else
+                            doc->setHtml(text);
+                        doc->moveToThread(home);
+                    }
+                    const std::lock_guard lock(parse->mutex);
+                    parse->doc = std::move(doc);
+                    parse->ended = true;
+                    parse->done.notify_all();
+                });
+            };
+            lead.laidOut = [=](int chars, int blocks) {
+                std::shared_ptr<TSafeTextDocument> doc;
+                {
+                    std::unique_lock lock(parse->mutex);
+                    parse->done.wait(lock, [&] { return parse->ended; });
+                    doc = parse->doc;
+                }
+                if (!doc)
+                    return;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+                    if (!abandoned->load() && self && self->m_pending == abandoned)
+                        self->showLead(*doc, chars, blocks);
+                }, Qt::QueuedConnection);
+            };
             // The digest made above, and the verdict kept for it since, if any.
             const std::optional<QString> known = knownVerdict(key);
-            problem = known ? *known : checkedUnknown(text, plain, layouts, key, &saveLater);
+            problem = known ? *known
+                            : checkedUnknown(text, plain, layouts, key, &saveLater, leading ? &lead : nullptr,
+                                             leading ? std::function<void()>(parseBeside) : std::function<void()>());
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
             if (abandoned->load() || !self)
@@ -1968,10 +2040,52 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     });
 }
 
+QString TSafeTextDocument::LeadText()
+{
+    return QStringLiteral("正在检查其余内容能否安全显示…");
+}
+
+void TSafeTextDocument::showLead(const QTextDocument &parsed, int chars, int blocks)
+{
+    // The same paragraphs as the helper laid out, none of them a table's, a frame's or a
+    // picture's: else the parse is not what was measured, and nothing is shown before the whole.
+    int found = 0;
+    QTextBlock last;
+    for (QTextFrame::iterator it = parsed.rootFrame()->begin(); !it.atEnd() && found < blocks; ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (it.currentFrame() || !block.isValid() || block.text().contains(QChar::ObjectReplacementCharacter))
+            return;
+        last = block;
+        ++found;
+    }
+    if (found != blocks || last.position() + last.length() - 1 != chars)
+        return;
+    QTextCursor from(const_cast<QTextDocument *>(&parsed));
+    from.setPosition(chars, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment start(from);
+    // Laid out once the view's cursor is at its start, as a whole text is (show).
+    const QSizeF page = pageSize();
+    setPageSize(QSizeF(0, 0));
+    setUndoRedoEnabled(false);
+    QTextCursor cursor(this);
+    cursor.insertFragment(start);
+    QTextCharFormat note;
+    note.setForeground(QColor(0x80, 0x80, 0x80));
+    cursor.insertBlock(QTextBlockFormat(), note);
+    cursor.insertText(LeadText(), note);
+    setUndoRedoEnabled(true);
+    setModified(false);
+    m_leadShown = true;
+    boundLayout();
+    Q_EMIT TextSet();
+    setPageSize(page);
+}
+
 bool TSafeTextDocument::show(const QString &text, bool plain, const QString &problem)
 {
-    // The pictures of the text shown before go with it.
+    // The pictures of the text shown before go with it, and the start shown of it.
     clear();
+    m_leadShown = false;
     m_picturePixels = 0;
     m_decoded.clear();
     m_problem = problem;
@@ -2299,7 +2413,35 @@ TPictureLoad PictureLoadOf(const QString &source)
     return load;
 }
 
-TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
+namespace {
+//! The start of a laid-out document told of before the whole (TTextLead): its whole paragraphs
+//! at the top, before any table, frame or picture, down to heightPx; none when the text has no
+//! such start, when its layout is bounded otherwise than as the view lays it out, or when the
+//! start is the whole text. Asking for the paragraphs' rectangles lays them out, and no further.
+void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx, const std::function<void(int, int)> &lead)
+{
+    int blocks = 0;
+    QTextBlock last;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (it.currentFrame() || !block.isValid() || block.text().contains(QChar::ObjectReplacementCharacter))
+            break;
+        const QRectF r = doc.documentLayout()->blockBoundingRect(block);
+        if (!(r.top() >= 0 && r.height() >= 0 && r.bottom() <= maxHeightPx))
+            return;
+        last = block;
+        ++blocks;
+        if (r.bottom() >= heightPx)
+            break;
+    }
+    if (blocks == 0 || !last.next().isValid())
+        return;
+    lead(last.position() + last.length() - 1, blocks);
+}
+} // namespace
+
+TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+                             double leadHeightPx, const std::function<void(int, int)> &lead)
 {
     TTextMeasurement answer;
     QHash<QString, QString> aliases;
@@ -2334,6 +2476,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         doc.setPageSize(QSizeF(0, 0));
         doc.documentLayout()->setPaintDevice(&device);
         doc.setTextWidth(l.widthPx);
+        // A start is told of at the first layout, laid out as a view lays it out: not printed,
+        // its pictures not fitted, its wrapping and shaping the owner's.
+        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !l.printed && !l.fitPictures && !doc.m_ownerWrap)
+            tellLead(doc, leadHeightPx, l.maxHeightPx, lead);
         const double height = doc.size().height();
         // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to
         // heights below nothing, and further round to small ones.

@@ -147,8 +147,16 @@ public:
     //! it, and sets it as SetSafeHtml does once the check has answered; the document holds
     //! nothing meanwhile (Checking()). shown is called with SetSafeHtml's answer then, at once
     //! when the answer is known already. Another text set or checked, or the document's end,
-    //! abandons the check (its helper ended), and shown is not called.
-    void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown);
+    //! abandons the check (its helper ended), and shown is not called. With leadHeightPx, the
+    //! start of the text, laid out first by the check down to that height at the narrowest view
+    //! (TTextLead), is shown as soon as the check has laid it out, followed by a paragraph that
+    //! says the rest is being checked (LeadText()); the document is still Checking() then, and
+    //! nothing past that start is in it until the whole is accepted.
+    void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx = 0);
+    //! Whether the document holds the start of a text being checked (SetLater).
+    bool ShowsLead() const { return m_leadShown; }
+    //! The paragraph that follows the start of a text while the rest is being checked.
+    static QString LeadText();
     //! Whether a text is being checked for SetLater.
     bool Checking() const { return bool(m_pending); }
     //! Starts the helper the checks of SetLater run with, and its spare, without waiting for them.
@@ -177,11 +185,14 @@ protected:
 
 private:
     friend TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                        qint64 maxPicturePixels);
+                                        qint64 maxPicturePixels, double leadHeightPx, const std::function<void(int, int)> &lead);
 
     bool load(const QString &text, bool plain);
     //! Sets the text checked already, with the problem the check found.
     bool show(const QString &text, bool plain, const QString &problem);
+    //! Shows the start of the text being checked, chars long in blocks paragraphs, as parsed
+    //! holds it, when parsed agrees with what the check laid out.
+    void showLead(const QTextDocument &parsed, int chars, int blocks);
     //! Abandons the check of SetLater, when one is under way.
     void abandonCheck();
     //! The layouts the text is measured at before this document shows it.
@@ -213,6 +224,7 @@ private:
     QHash<QString, QString> m_aliases;
     //! The check under way for SetLater: its flag of abandonment, shared with the thread it runs on.
     std::shared_ptr<std::atomic<bool>> m_pending;
+    bool m_leadShown = false;
 };
 
 //! While one lives on the program's thread, the checks made there that must lay their text out

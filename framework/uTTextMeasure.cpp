@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,7 +24,11 @@ Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
 
 namespace {
 
-constexpr quint32 kProtocol = 5;
+constexpr quint32 kProtocol = 6;
+//! What a frame of the helper's says, its first byte: the answer to a request, or the start of
+//! the text laid out (TTextLead), which comes before the answer.
+constexpr quint8 kFrameAnswer = 0;
+constexpr quint8 kFrameLead = 1;
 //! The helper's exit code when an allocation failed under its data limit.
 constexpr int kExitMemory = 3;
 //! The processor time of the helper's whole life, a backstop: a helper kept running is
@@ -210,11 +216,11 @@ std::optional<TWait> state(TWorker &w, QByteArray &payload)
 }
 
 //! Waits for the helper's next frame while it keeps within the processor time, counted from
-//! the call, and does not fall silent: silence is wall time in which it uses no processor time,
+//! the call (or since, its processor time then), and does not fall silent: silence is wall time in which it uses no processor time,
 //! however long a loaded machine makes the whole wait.
-TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload)
+TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload, std::optional<double> since = std::nullopt)
 {
-    const double base = cpuMs(w.process->processId());
+    const double base = since ? *since : cpuMs(w.process->processId());
     // What the helper already wrote is read before its silence is judged: one started ahead said
     // it was ready long ago and has rightly been idle since.
     poll(w, 0);
@@ -383,7 +389,7 @@ std::optional<TTextMeasurement> readyWorker(TWorker &w)
     return TTextMeasurement{helperProblem(QStringLiteral("无法启动")), {}, true};
 }
 
-QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels)
+QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels, double leadHeightPx)
 {
     // The frame's length first, filled in at the end: the text is not copied into a frame again.
     QByteArray payload;
@@ -393,7 +399,7 @@ QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &la
     // In the processor's own byte order, the text goes as it is held, not swapped letter by
     // letter on each side.
     s.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
-    s << kProtocol << text << plain << maxPicturePixels << quint32(layouts.size());
+    s << kProtocol << text << plain << maxPicturePixels << leadHeightPx << quint32(layouts.size());
     for (const TTextLayout &l : layouts)
         s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures << l.printed;
     // The program's font substitutions (the Windows fonts report templates name), so that the
@@ -445,18 +451,45 @@ QString TTextMeasure::WorkerName()
 }
 
 TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                       qint64 maxPicturePixels)
+                                       qint64 maxPicturePixels, const TTextLead *lead)
 {
     TWorker &w = worker();
     if (auto failed = readyWorker(w))
         return *failed;
-    w.process->write(request(text, plain, layouts, maxPicturePixels));
+    const double leadHeight = lead && lead->laidOut ? lead->heightPx : 0;
+    w.process->write(request(text, plain, layouts, maxPicturePixels, leadHeight));
     w.lastCpu = cpuMs(w.process->processId());
     w.quietFor.restart();
     QByteArray payload;
     const int deadline = settings().deadlineMs;
-    switch (waitForFrame(w, deadline, payload)) {
+    // The deadline runs from the request, across the start told of before the answer.
+    const double since = w.lastCpu;
+    TWait reached = waitForFrame(w, deadline, payload, since);
+    quint8 kind = kFrameAnswer;
+    for (bool leadTold = false; reached == TWait::Answered;) {
+        QDataStream s(payload);
+        s.setVersion(QDataStream::Qt_6_0);
+        s >> kind;
+        if (kind != kFrameLead)
+            break;
+        qint32 chars = 0;
+        qint32 blocks = 0;
+        s >> chars >> blocks;
+        // One start, asked for, of a sound length; anything else is not this helper's answer.
+        if (s.status() != QDataStream::Ok || leadHeight <= 0 || std::exchange(leadTold, true) || chars <= 0 || blocks <= 0
+            || chars > text.size() || blocks > chars) {
+            reached = TWait::Garbage;
+            break;
+        }
+        lead->laidOut(chars, blocks);
+        reached = waitForFrame(w, deadline, payload, since);
+    }
+    switch (reached) {
     case TWait::Answered:
+        if (kind != kFrameAnswer) {
+            w.stop();
+            return {helperProblem(QStringLiteral("应答无效")), {}, true};
+        }
         break;
     case TWait::Time:
         qCWarning(lcTextMeasure) << "layout past the deadline; helper ended";
@@ -480,7 +513,7 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
     TTextMeasurement answer;
     QDataStream s(payload);
     s.setVersion(QDataStream::Qt_6_0);
-    s >> answer.problem >> answer.heights;
+    s >> kind >> answer.problem >> answer.heights;
     if (s.status() != QDataStream::Ok || (answer.problem.isEmpty() && answer.heights.size() != layouts.size())) {
         w.stop();
         return {helperProblem(QStringLiteral("应答无效")), {}, true};
@@ -578,7 +611,7 @@ qint64 TTextMeasure::WorkerPid()
     return w.process ? w.process->processId() : 0;
 }
 
-int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
+int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const std::function<void(int)> &afterLead)
 {
     // An allocation refused under the data limit ends the helper with a code that says so; Qt's
     // own code is not made to go on after one.
@@ -610,7 +643,8 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
         bool plain = false;
         qint64 maxPicturePixels = 0;
         quint32 count = 0;
-        in >> protocol >> text >> plain >> maxPicturePixels >> count;
+        double leadHeightPx = 0;
+        in >> protocol >> text >> plain >> maxPicturePixels >> leadHeightPx >> count;
         if (protocol != kProtocol)
             return 1;
         QList<TTextLayout> layouts;
@@ -633,14 +667,23 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach)
             beforeEach(request);
         TTextMeasurement answer;
         try {
-            answer = MeasureHere(text, plain, layouts, maxPicturePixels);
+            answer = MeasureHere(text, plain, layouts, maxPicturePixels, leadHeightPx, [&](int chars, int blocks) {
+                QByteArray told;
+                QDataStream s(&told, QIODevice::WriteOnly);
+                s.setVersion(QDataStream::Qt_6_0);
+                s << kFrameLead << qint32(chars) << qint32(blocks);
+                if (!writeAll(STDOUT_FILENO, frame(told)))
+                    _exit(0);
+                if (afterLead)
+                    afterLead(request);
+            });
         } catch (const std::bad_alloc &) {
             _exit(kExitMemory);
         }
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
-        s << answer.problem << answer.heights;
+        s << kFrameAnswer << answer.problem << answer.heights;
         if (!writeAll(STDOUT_FILENO, frame(out)))
             return 0;
     }

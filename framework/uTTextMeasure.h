@@ -37,6 +37,19 @@ struct TTextMeasurement
     bool helperFailed = false;
 };
 
+//! The start of a text that a check lays out first and tells of before its answer, so that a
+//! view can show it while the rest is measured: the whole paragraphs at the top of the text,
+//! before any table, frame or picture, down to the height asked for at the first layout.
+struct TTextLead
+{
+    //! The height the start reaches at the first layout, in its pixels; none is told below 1.
+    double heightPx = 0;
+    //! Called on the checking thread with the start's length, in characters and in paragraphs,
+    //! once the helper has laid it out within the bounds; not called when the text has no such
+    //! start, or when the start is the whole text.
+    std::function<void(int chars, int blocks)> laidOut;
+};
+
 //! Lays texts out with Qt's own parser and layout in a helper process kept running between
 //! checks, so that a text whose layout would take minutes or gigabytes is stopped, not waited
 //! for: Qt's layout cannot be interrupted inside the program, and a thread cannot be stopped.
@@ -71,8 +84,9 @@ public:
     //! Lays the text out at each layout; a refusal when a height passes its bound, the pictures
     //! pass maxPicturePixels, the helper passes a limit, ends or cannot be started. Plain text is
     //! laid out as plain text.
+    //! With a lead, the start of the text is told of first (TTextLead).
     static TTextMeasurement Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                    qint64 maxPicturePixels);
+                                    qint64 maxPicturePixels, const TTextLead *lead = nullptr);
 
     //! The program started as the helper, with its arguments (tests run their own binary, or a
     //! stand-in that misbehaves); an empty program returns to the one found beside the executable.
@@ -98,8 +112,9 @@ public:
 
     //! The helper's side: answers requests on standard input until it closes; the exit code.
     //! Run with a QGuiApplication constructed. beforeEach is called with each request's number
-    //! before it is laid out (a test's stand-in that misbehaves).
-    static int RunWorker(const std::function<void(int)> &beforeEach = {});
+    //! before it is laid out, and afterLead once it has told of a text's start (a test's
+    //! stand-in that misbehaves).
+    static int RunWorker(const std::function<void(int)> &beforeEach = {}, const std::function<void(int)> &afterLead = {});
 };
 
 //! While it lives, a check on this thread ends as soon as the flag is set (a text the operator
@@ -118,4 +133,6 @@ private:
 };
 
 //! The worker's answer to one request, laid out in this process (defined with the document).
-TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels);
+//! With leadHeightPx and lead, the start of the text is told of as TTextLead says.
+TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+                             double leadHeightPx = 0, const std::function<void(int chars, int blocks)> &lead = {});

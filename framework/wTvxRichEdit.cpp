@@ -427,6 +427,10 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
         edit->setProperty(owners, edit->placeholderText());
     edit->setPlaceholderText(CheckingText());
     QPointer<QTextEdit> view(edit);
+    // The start of the text shows while the rest is checked: twice what the view shows of it,
+    // whose lines are as many times shorter than at the narrowest view as the view is wider.
+    const QSize shownSize = edit->viewport()->size().expandedTo(QSize(TSafeTextDocument::kNarrowestViewPx, 768));
+    const double leadHeight = 2.0 * shownSize.height() * shownSize.width() / TSafeTextDocument::kNarrowestViewPx;
     doc->SetLater(content, !Qt::mightBeRichText(content), [view, doc, shown, owners](bool ok) {
         if (!view)
             return;
@@ -435,7 +439,7 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
             Messages().Show(TMessageSink::Kind::Warning, CaptionOf(view->window()), TSafeTextDocument::RefusalText(doc->Problem()));
         if (shown)
             shown(ok);
-    });
+    }, leadHeight);
 }
 
 QByteArray TvxRichEdit::PicturePng(const QImage &image)
