@@ -55,7 +55,9 @@
 //                 (goal: a later paint and a search each under a tenth of that). Every run starts
 //                 with no acceptance kept.
 //   opening       (--opening) an ordinary article of 100 KB and of 1 MB opened as the operator opens
-//                 one, from the call to the text painted: the first opening of a fresh process (the
+//                 one, from the call to the text painted (its start, shown while the rest is
+//                 checked, or the whole; the whole accepted and painted is printed beside): the
+//                 first opening of a fresh process (the
 //                 helpers started ahead, as the warm-up starts them) and a later one of the same
 //                 article in the same process, another shown between; anchor: Qt's own QTextEdit given
 //                 the same markup in a fresh process, shown and painted the same way, the two taking

@@ -2434,9 +2434,11 @@ void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx,
         if (r.bottom() >= heightPx)
             break;
     }
-    if (blocks == 0 || !last.next().isValid())
+    // A start with no text in it (a table's first, as Qt's parse makes it) shows nothing.
+    const int chars = blocks > 0 ? last.position() + last.length() - 1 : 0;
+    if (chars <= 0 || !last.next().isValid())
         return;
-    lead(last.position() + last.length() - 1, blocks);
+    lead(chars, blocks);
 }
 } // namespace
 

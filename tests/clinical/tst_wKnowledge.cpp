@@ -38,6 +38,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -185,6 +186,7 @@ private Q_SLOTS:
     void refusedBodyIsKeptBySaves();
     void missingLayoutHelperNamed();
     void openingCheckedBesideTheWindow();
+    void startShownWhileTheRestIsChecked();
     void saveWaitsForItsCheckPainting();
 
 private:
@@ -312,10 +314,13 @@ TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, c
 bool tst_wKnowledge::withheldBodyTypedAndTitleSaved(TfmKnowledge *editor)
 {
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    const QString shown = body->toPlainText();
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::keyClicks(body, QStringLiteral("salt"));
     QTest::keyClick(body, Qt::Key_Return);
-    if (!body->toPlainText().isEmpty() || body->document()->isModified())
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(body, Qt::Key_Delete);
+    if (body->toPlainText() != shown || body->document()->isModified())
         return false;
     auto *title = in<QLineEdit>(editor, "edtTitle");
     QTest::mouseClick(title, Qt::LeftButton);
@@ -1122,6 +1127,79 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QVERIFY(!doc->Checking());
     QCOMPARE(body->placeholderText(), QString());
     QVERIFY(!body->isReadOnly());
+    QVERIFY(!body->document()->isModified());
+}
+
+// The start of a long article shows as soon as the helper has laid it out, the rest following
+// once the whole is accepted. Would break if the view waited for the whole, if anything past the
+// start were in the document before the whole was accepted, if the start could be typed into,
+// marked the body modified or were saved over the stored body, or if a whole refused after its
+// start showed left the start in place.
+void tst_wKnowledge::startShownWhileTheRestIsChecked()
+{
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowAfterLeadHelperArguments(helper.path()));
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("先显示开头")), {QStringLiteral("甲：长文章"), QStringLiteral("乙：尾部过高的文章")});
+    QString sections;
+    for (int i = 1; i <= 60; ++i)
+        sections += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i).arg(QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。").repeated(8));
+    const QString longBody = QStringLiteral("<html><body>%1<p>末节：谨遵医嘱。</p></body></html>").arg(sections);
+    const QString tooTall = QStringLiteral("<html><body>%1<div style=\"font-size:96px;line-height:1000%\"><p>%2</p></div></body></html>")
+                                .arg(sections, QStringLiteral("字").repeated(8000));
+    for (const auto &[key, body] : {std::pair{keys.first(), longBody}, std::pair{keys.last(), tooTall}})
+        fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(body).arg(key));
+    const auto stored = [&](const char *column) {
+        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
+    };
+    TfmKnowledgeManage *manage = openManage();
+    QVERIFY(manage && activate(host.get()));
+    QTreeWidget *tree = manage->Tree();
+    clickNode(tree, nodeNamed(tree, QStringLiteral("先显示开头")));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    TfmKnowledge *editor = manage->Editor();
+    QCOMPARE(editor->Knowledge()->ID(), keys.first());
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
+    QTRY_VERIFY_WITH_TIMEOUT(doc->ShowsLead(), 30000);
+    QVERIFY(QFile::exists(helper.filePath(QStringLiteral("lead"))));
+    QVERIFY(doc->Checking());
+    const QString start = body->toPlainText();
+    QVERIFY2(start.startsWith(QStringLiteral("第1节 饮食原则\n低盐饮食")), qPrintable(start.left(40)));
+    QVERIFY2(start.endsWith(QStringLiteral("\n") + TSafeTextDocument::LeadText()), qPrintable(start.right(40)));
+    QVERIFY(!start.contains(QStringLiteral("第60节")));
+    QVERIFY(!start.contains(QStringLiteral("末节")));
+    // Shown from the top, and painted so.
+    QCOMPARE(body->verticalScrollBar()->value(), 0);
+    QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
+    QVERIFY(withheldBodyTypedAndTitleSaved(editor));
+    QCOMPARE(stored("cTitle"), QStringLiteral("甲：长文章（修订）"));
+    QCOMPARE(stored("cContent"), longBody);
+    QVERIFY(doc->ShowsLead());
+
+    QFile release(helper.filePath(QStringLiteral("answer")));
+    QVERIFY(release.open(QIODevice::WriteOnly));
+    release.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->Checking(), 30000);
+    QVERIFY(!doc->ShowsLead());
+    QVERIFY(body->toPlainText().endsWith(QStringLiteral("末节：谨遵医嘱。")));
+    QVERIFY(!body->toPlainText().contains(TSafeTextDocument::LeadText()));
+    QVERIFY(!body->isReadOnly());
+    QVERIFY(!body->document()->isModified());
+
+    // The next article's start shows, then its whole is refused: the refusal takes its place.
+    QVERIFY(tabTo(tree));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(editor->Knowledge()->ID(), keys.last());
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->Checking(), 30000);
+    QFile leads(helper.filePath(QStringLiteral("lead")));
+    QVERIFY(leads.open(QIODevice::ReadOnly));
+    QCOMPARE(leads.readAll().count('\n'), 2);
+    QVERIFY(!doc->ShowsLead());
+    QCOMPARE(body->toPlainText(), QString());
+    QVERIFY(in<QLabel>(editor, "lblBodyRefused")->isVisible());
+    QVERIFY2(in<QLabel>(editor, "lblBodyRefused")->text().contains(QStringLiteral("排版后的高度")), qPrintable(in<QLabel>(editor, "lblBodyRefused")->text()));
     QVERIFY(!body->document()->isModified());
 }
 

@@ -228,6 +228,8 @@ private Q_SLOTS:
     void helperFailuresRefuse();
     void laidOutAsShown_data();
     void laidOutAsShown();
+    void startToldBeforeTheWhole_data();
+    void startToldBeforeTheWhole();
     void printedPicturesMeasuredShrunk();
     void acceptancesKeptAcrossRuns();
     void keptFileNotTrusted_data();
@@ -983,6 +985,80 @@ void tst_uTSafeTextDocument::laidOutAsShown()
     here.setHtml(html);
     QCOMPARE(measured.heights.first(), here.size().height());
     QVERIFY(here.size().height() > 20 * dpi / 96.0 * 10);
+}
+
+void tst_uTSafeTextDocument::startToldBeforeTheWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<int>("blocks"); // -1: no start told; 0: the paragraphs down to the height
+    const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt. ").repeated(6);
+    const QString para = QStringLiteral("<p>%1</p>").arg(sentence);
+    const QString many = para.repeated(40);
+    QTest::newRow("paragraphs") << many << false << false << 0;
+    QTest::newRow("plain lines") << (sentence + QLatin1Char('\n')).repeated(40) << true << false << 0;
+    QTest::newRow("all within the height") << para.repeated(2) << false << false << -1;
+    QTest::newRow("a table first") << QStringLiteral("<table border=1><tr><td>表</td></tr></table>") + many << false << false << -1;
+    QTest::newRow("a picture in the third paragraph")
+        << para.repeated(2) + QStringLiteral("<p>图<img width=20 height=20 src=\"%1\"></p>").arg(pngDataUrl(QImage(2, 2, QImage::Format_RGB32))) + many
+        << false << false << 2;
+    QTest::newRow("a long unbroken run at the end") << many + QStringLiteral("<p>%1</p>").arg(QString(200, QLatin1Char('x'))) << false << false << -1;
+    QTest::newRow("laid out for print") << many << false << true << -1;
+}
+
+// Would break if the start told before the whole went past the height asked for, past a table or
+// a picture (whose layout the program would then do before the whole is measured), were told of a
+// text laid out otherwise than a view lays it out (printed, or wrapped anywhere for a long run),
+// or did not end where its last paragraph does in the program's own parse.
+void tst_uTSafeTextDocument::startToldBeforeTheWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(bool, printed);
+    QFETCH(int, blocks);
+    TTextLayout layout;
+    layout.widthPx = TSafeTextDocument::kNarrowestViewPx;
+    layout.font = QGuiApplication::font().toString();
+    layout.maxHeightPx = 1e6;
+    layout.printed = printed;
+    int toldChars = -1;
+    int toldBlocks = -1;
+    int told = 0;
+    TTextLead lead;
+    lead.heightPx = 600;
+    lead.laidOut = [&](int chars, int n) {
+        toldChars = chars;
+        toldBlocks = n;
+        ++told;
+    };
+    const TTextMeasurement measured = TTextMeasure::Measure(text, plain, {layout}, TSafeTextDocument::kMaxPicturePixels, &lead);
+    QCOMPARE(measured.problem, QString());
+    QCOMPARE(measured.heights.size(), 1);
+    if (blocks < 0) {
+        QCOMPARE(told, 0);
+        return;
+    }
+    QCOMPARE(told, 1);
+    QTextDocument here;
+    here.setDefaultFont(QGuiApplication::font());
+    here.setTextWidth(layout.widthPx);
+    if (plain)
+        here.setPlainText(text);
+    else
+        here.setHtml(text);
+    if (blocks == 0) {
+        // The first paragraph whose bottom reaches the height ends the start.
+        for (QTextBlock b = here.begin(); b.isValid(); b = b.next()) {
+            ++blocks;
+            if (here.documentLayout()->blockBoundingRect(b).bottom() >= lead.heightPx)
+                break;
+        }
+        QVERIFY(blocks > 1 && blocks < here.blockCount());
+    }
+    QCOMPARE(toldBlocks, blocks);
+    const QTextBlock last = here.findBlockByNumber(blocks - 1);
+    QCOMPARE(toldChars, last.position() + last.length() - 1);
 }
 
 // Would break if a report's text object were measured with its pictures at their own size, not

@@ -34,27 +34,49 @@ void MisbehaveAsTold(const QByteArray &mode)
     }
 }
 
+namespace {
+//! Notes this process's id on a line of the folder's file.
+void note(const QDir &dir, const QString &file)
+{
+    QFile f(dir.filePath(file));
+    if (f.open(QIODevice::Append))
+        f.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+}
+
+//! Works until the folder holds "answer" (a minute at most).
+void workUntilAnswer(const QDir &dir)
+{
+    const QDeadlineTimer most(60000);
+    while (!dir.exists(QStringLiteral("answer")) && !most.hasExpired()) {
+    }
+}
+} // namespace
+
 int RunSlowLayoutHelper(int argc, char *argv[])
 {
-    if (argc < 3 || qstrcmp(argv[1], "--slow-layout-helper") != 0)
+    const bool afterLead = argc >= 3 && qstrcmp(argv[1], "--slow-after-lead-helper") == 0;
+    if (argc < 3 || (!afterLead && qstrcmp(argv[1], "--slow-layout-helper") != 0))
         return -1;
     QGuiApplication app(argc, argv);
     const QDir dir(QString::fromLocal8Bit(argv[2]));
-    QFile pids(dir.filePath(QStringLiteral("pids")));
-    if (pids.open(QIODevice::Append))
-        pids.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
-    pids.close();
+    note(dir, QStringLiteral("pids"));
+    if (afterLead) {
+        return TTextMeasure::RunWorker({}, [&dir](int) {
+            note(dir, QStringLiteral("lead"));
+            workUntilAnswer(dir);
+        });
+    }
     return TTextMeasure::RunWorker([&dir](int) {
         // Said as the text comes: a test moving on from a check knows it was under way, not
         // waiting for a helper still starting on a busy machine (one kept for the next check).
-        QFile working(dir.filePath(QStringLiteral("working")));
-        if (working.open(QIODevice::Append))
-            working.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
-        working.close();
-        const QDeadlineTimer most(60000);
-        while (!dir.exists(QStringLiteral("answer")) && !most.hasExpired()) {
-        }
+        note(dir, QStringLiteral("working"));
+        workUntilAnswer(dir);
     });
+}
+
+QStringList SlowAfterLeadHelperArguments(const QString &folder)
+{
+    return {QStringLiteral("--slow-after-lead-helper"), folder};
 }
 
 QStringList SlowLayoutHelperArguments(const QString &folder)

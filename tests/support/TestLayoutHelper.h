@@ -21,6 +21,10 @@ int RunSlowLayoutHelper(int argc, char *argv[]);
 void MisbehaveAsTold(const QByteArray &mode);
 //! The arguments that make the test binary the slow helper working in the folder.
 QStringList SlowLayoutHelperArguments(const QString &folder);
+//! The arguments that make the test binary a helper that lays a text out at once but, once it
+//! has told of the text's start (TTextLead), notes its process id on a line of the folder's file
+//! "lead" and works until "answer" appears there before it answers the whole.
+QStringList SlowAfterLeadHelperArguments(const QString &folder);
 
 //! The main of a widgets test whose binary is also the slow layout helper: QTEST_MAIN's, the
 //! helper's arguments answered first.
