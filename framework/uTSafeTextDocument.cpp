@@ -2084,8 +2084,9 @@ void TSafeTextDocument::showLead(const QTextDocument &parsed, int chars, int blo
 bool TSafeTextDocument::show(const QString &text, bool plain, const QString &problem)
 {
     // The pictures of the text shown before go with it, and the start shown of it.
+    if (std::exchange(m_leadShown, false))
+        Q_EMIT LeadEnding();
     clear();
-    m_leadShown = false;
     m_picturePixels = 0;
     m_decoded.clear();
     m_problem = problem;

@@ -179,6 +179,9 @@ Q_SIGNALS:
     //! a view does to its cursor now (carried to the end of the text by the insertion) lays
     //! nothing out. The view lays the text out once this returns.
     void TextSet();
+    //! The start of a text shown while the rest was checked (ShowsLead()) is about to give way
+    //! to the whole, or to its refusal.
+    void LeadEnding();
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;

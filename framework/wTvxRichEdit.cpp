@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -277,6 +278,9 @@ void TvxRichEdit::KeepCheckedWidth(QTextEdit *edit)
 }
 
 namespace {
+//! The view's property that holds where the start of a text was scrolled to.
+const char *const kLeadScroll = "kvsLeadScroll";
+
 //! The view's document, made a TSafeTextDocument when it is not one. A text set whole into it
 //! puts the view's cursor at its start, as QTextEdit's own setHtml does: the insertion carries
 //! the cursor and its anchor to the end of the text, and anything that then asks where the
@@ -296,6 +300,14 @@ TSafeTextDocument *safeDocumentOf(QTextEdit *edit)
         QObject::connect(doc, &TSafeTextDocument::TextSet, edit, [edit, doc] {
             if (edit->document() == doc)
                 edit->setTextCursor(QTextCursor(doc));
+        });
+        // Where the operator has scrolled the start of a text to while the rest was checked is
+        // where the whole shows (LoadContentLater).
+        QObject::connect(doc, &TSafeTextDocument::LeadEnding, edit, [edit, doc] {
+            if (edit->document() != doc || edit->verticalScrollBar()->value() == 0)
+                return;
+            const QRect shown = edit->viewport()->rect();
+            edit->setProperty(kLeadScroll, QPoint(edit->verticalScrollBar()->value(), edit->cursorForPosition(shown.bottomRight()).position()));
         });
     }
     return doc;
@@ -431,10 +443,24 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
     // whose lines are as many times shorter than at the narrowest view as the view is wider.
     const QSize shownSize = edit->viewport()->size().expandedTo(QSize(TSafeTextDocument::kNarrowestViewPx, 768));
     const double leadHeight = 2.0 * shownSize.height() * shownSize.width() / TSafeTextDocument::kNarrowestViewPx;
+    edit->setProperty(kLeadScroll, QVariant());
     doc->SetLater(content, !Qt::mightBeRichText(content), [view, doc, shown, owners](bool ok) {
         if (!view)
             return;
         view->setPlaceholderText(view->property(owners).toString());
+        const QVariant scrolled = view->property(kLeadScroll);
+        view->setProperty(kLeadScroll, QVariant());
+        if (scrolled.isValid() && ok) {
+            // The whole is laid out through what was in view (its start is laid out as it was),
+            // and the scroll bar, which follows the laid size a moment later, given room for it.
+            const QPoint at = scrolled.toPoint();
+            QTextCursor last(doc);
+            last.setPosition(std::clamp(at.y(), 0, doc->characterCount() - 1));
+            view->cursorRect(last);
+            QScrollBar *bar = view->verticalScrollBar();
+            bar->setMaximum(std::max(bar->maximum(), at.x()));
+            bar->setValue(at.x());
+        }
         if (!ok)
             Messages().Show(TMessageSink::Kind::Warning, CaptionOf(view->window()), TSafeTextDocument::RefusalText(doc->Problem()));
         if (shown)

@@ -1177,12 +1177,21 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
     QCOMPARE(stored("cTitle"), QStringLiteral("甲：长文章（修订）"));
     QCOMPARE(stored("cContent"), longBody);
     QVERIFY(doc->ShowsLead());
+    // Read down the start meanwhile: the whole shows where the operator has read to.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClick(body, Qt::Key_PageDown);
+    QTest::keyClick(body, Qt::Key_PageDown);
+    const int readTo = body->verticalScrollBar()->value();
+    QVERIFY(readTo > body->viewport()->height());
+    const QString firstShown = body->cursorForPosition(QPoint(0, 0)).block().text();
 
     QFile release(helper.filePath(QStringLiteral("answer")));
     QVERIFY(release.open(QIODevice::WriteOnly));
     release.close();
     QTRY_VERIFY_WITH_TIMEOUT(!doc->Checking(), 30000);
     QVERIFY(!doc->ShowsLead());
+    QCOMPARE(body->verticalScrollBar()->value(), readTo);
+    QCOMPARE(body->cursorForPosition(QPoint(0, 0)).block().text(), firstShown);
     QVERIFY(body->toPlainText().endsWith(QStringLiteral("末节：谨遵医嘱。")));
     QVERIFY(!body->toPlainText().contains(TSafeTextDocument::LeadText()));
     QVERIFY(!body->isReadOnly());
