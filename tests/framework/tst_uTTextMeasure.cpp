@@ -4,6 +4,8 @@
 #include "uTSafeTextDocument.h"
 #include "uTTextMeasure.h"
 
+#include <QDataStream>
+#include <QtEndian>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void helperStartedAheadWaitsIdle_data();
     void helperStartedAheadWaitsIdle();
     void oversizedAnswerNotBuffered();
+    void unaskedStartIsGarbage();
     void missingHelperNamed();
     void refusalsKeptForTheRun_data();
     void refusalsKeptForTheRun();
@@ -164,6 +167,16 @@ void tst_uTTextMeasure::oversizedAnswerNotBuffered()
     QVERIFY2(peakKiB() - before < 64 * 1024, qPrintable(QString::number(peakKiB() - before)));
 }
 
+// Would break if a helper could tell of a text's start the check did not ask for (a check that
+// shows nothing before the whole, such as a save's), and have it taken as laid out.
+void tst_uTTextMeasure::unaskedStartIsGarbage()
+{
+    standIn({QStringLiteral("unasked-start")});
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("first"))), QString());
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("second"))), helperProblem(QStringLiteral("应答无效")));
+    QCOMPARE(TTextMeasure::WorkerPid(), 0);
+}
+
 // Would break if a missing helper were told as content over a cap (every article refused as too
 // large, on a partial install), or the program looked for it elsewhere than beside itself and
 // in the install's libexec folder.
@@ -256,6 +269,16 @@ int main(int argc, char *argv[])
                 for (;;)
                     pause();
             MisbehaveAsTold(mode);
+            if (mode == "unasked-start") {
+                // The start of the text, one paragraph of one letter, told unasked.
+                QByteArray told;
+                QDataStream s(&told, QIODevice::WriteOnly);
+                s.setVersion(QDataStream::Qt_6_0);
+                s << quint8(1) << qint32(1) << qint32(1);
+                QByteArray head(4, Qt::Uninitialized);
+                qToBigEndian(quint32(told.size()), head.data());
+                (void)::write(STDOUT_FILENO, (head + told).constData(), size_t(head.size() + told.size()));
+            }
             if (mode == "oversized") {
                 // Announces 4 GB and writes 256 MB of it.
                 const QByteArray head("\xff\xff\xff\xf0", 4);
