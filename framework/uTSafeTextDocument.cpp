@@ -34,6 +34,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <ctime>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -1788,9 +1789,39 @@ QString checked(const QString &text, bool plain, const QList<TTextLayout> &layou
 }
 } // namespace
 
+namespace {
+//! Whether Qt's line-break analysis always finds a break before text[at], whatever surrounds
+//! the pair: between two ideographs, and before an ASCII letter after a space that follows an
+//! ASCII letter or digit. (Not after a hard line break, nor between digits a space apart, which
+//! it does not always break.)
+bool certainBreakBefore(QStringView text, qsizetype at)
+{
+    const char16_t before = text[at - 1].unicode();
+    const char16_t here = text[at].unicode();
+    const auto ideograph = [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; };
+    if (ideograph(before) && ideograph(here))
+        return true;
+    const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (before != u' ' || at < 2 || !letter(here))
+        return false;
+    const char16_t word = text[at - 2].unicode();
+    return letter(word) || digit(word);
+}
+} // namespace
+
 bool HasLongUnbrokenRun(QStringView text)
 {
     if (text.size() <= kMaxUnbrokenChars)
+        return false;
+    // Most text shows breaks close enough together at a glance; the line-break analysis, about
+    // 20 ms a megabyte at every showing, is left for text that does not.
+    qsizetype certain = 0;
+    for (qsizetype at = 1; at < text.size() && at - certain <= kMaxUnbrokenChars; ++at) {
+        if (certainBreakBefore(text, at))
+            certain = at;
+    }
+    if (text.size() - certain <= kMaxUnbrokenChars)
         return false;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData(), text.size());
     qsizetype last = 0;
@@ -2066,6 +2097,7 @@ void TSafeTextDocument::showLead(const QTextDocument &parsed, int chars, int blo
     // Laid out once the view's cursor is at its start, as a whole text is (show).
     const QSizeF page = pageSize();
     setPageSize(QSizeF(0, 0));
+    const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
     QTextCursor cursor(this);
     cursor.insertFragment(start);
@@ -2073,7 +2105,7 @@ void TSafeTextDocument::showLead(const QTextDocument &parsed, int chars, int blo
     note.setForeground(QColor(0x80, 0x80, 0x80));
     cursor.insertBlock(QTextBlockFormat(), note);
     cursor.insertText(LeadText(), note);
-    setUndoRedoEnabled(true);
+    setUndoRedoEnabled(undo);
     setModified(false);
     m_leadShown = true;
     boundLayout();
@@ -2415,11 +2447,19 @@ TPictureLoad PictureLoadOf(const QString &source)
 }
 
 namespace {
+//! The processor time the start of a text may take to lay out, to be shown before the whole:
+//! an ordinary start, a few screens of text, takes a few milliseconds.
+constexpr double kMaxLeadCpuMs = 200;
+
 //! The start of a laid-out document told of before the whole (TTextLead): its whole paragraphs
 //! at the top, before any table, frame or picture, down to heightPx; none when the text has no
 //! such start, when its layout is bounded otherwise than as the view lays it out, or when the
-//! start is the whole text. Asking for the paragraphs' rectangles lays them out, and no further.
-void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx, const std::function<void(int, int)> &lead)
+//! start is the whole text, or when laying it out took more than a moment (the program lays it
+//! out on the window's thread; a costly start waits for the whole, as any text did). Asking for
+//! the paragraphs' rectangles lays them out, and no further. began is the processor time
+//! (std::clock) before the layout began.
+void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx, const std::function<void(int, int)> &lead,
+              std::clock_t began)
 {
     int blocks = 0;
     QTextBlock last;
@@ -2437,7 +2477,7 @@ void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx,
     }
     // A start with no text in it (a table's first, as Qt's parse makes it) shows nothing.
     const int chars = blocks > 0 ? last.position() + last.length() - 1 : 0;
-    if (chars <= 0 || !last.next().isValid())
+    if (chars <= 0 || !last.next().isValid() || double(std::clock() - began) * 1000.0 / CLOCKS_PER_SEC > kMaxLeadCpuMs)
         return;
     lead(chars, blocks);
 }
@@ -2478,11 +2518,12 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         // a line, before the width below lays it out again.
         doc.setPageSize(QSizeF(0, 0));
         doc.documentLayout()->setPaintDevice(&device);
+        const std::clock_t began = std::clock();
         doc.setTextWidth(l.widthPx);
         // A start is told of at the first layout, laid out as a view lays it out: not printed,
         // its pictures not fitted, its wrapping and shaping the owner's.
         if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !l.printed && !l.fitPictures && !doc.m_ownerWrap)
-            tellLead(doc, leadHeightPx, l.maxHeightPx, lead);
+            tellLead(doc, leadHeightPx, l.maxHeightPx, lead, began);
         const double height = doc.size().height();
         // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to
         // heights below nothing, and further round to small ones.

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -218,6 +219,8 @@ private Q_SLOTS:
     void plainTextTabs();
     void longUnbrokenTextWrapsAnywhere_data();
     void longUnbrokenTextWrapsAnywhere();
+    void unbrokenRunsAsQtBreaksThem_data();
+    void unbrokenRunsAsQtBreaksThem();
     void onlyCarriedPicturesLoad_data();
     void onlyCarriedPicturesLoad();
     void formLabelsShowPlainText();
@@ -617,6 +620,40 @@ void tst_uTSafeTextDocument::longUnbrokenTextWrapsAnywhere_data()
     QTest::newRow("plain text of 1 MB") << unbroken << 5000;
     QTest::newRow("rich text of 1 MB") << QStringLiteral("<p>%1</p>").arg(unbroken) << 5000;
     QTest::newRow("a long code among words") << QStringLiteral("编号 %1 已登记").arg(QString(5000, QLatin1Char('7'))) << 20;
+}
+
+void tst_uTSafeTextDocument::unbrokenRunsAsQtBreaksThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unbroken");
+    QTest::newRow("ideographs") << QStringLiteral("低盐饮食").repeated(80) << false;
+    QTest::newRow("words") << QStringLiteral("less salt ").repeated(40) << false;
+    QTest::newRow("words after numbers") << QStringLiteral("5 g salt 12 mg ").repeated(30) << false;
+    // Qt breaks none of these at their blanks or between their letters.
+    QTest::newRow("numbers a space apart") << QStringLiteral("5 ").repeated(150) << true;
+    QTest::newRow("opening brackets and spaces") << QStringLiteral("( ").repeated(150) << true;
+    QTest::newRow("ideographs and closing punctuation") << QStringLiteral("低。").repeated(150) << false;
+    QTest::newRow("words between hard breaks") << QStringLiteral("a\n").repeated(150) << false;
+    QTest::newRow("a run at the end of words") << QStringLiteral("less salt ").repeated(40) + QString(101, QLatin1Char('x')) << true;
+}
+
+// Would break if the glance that spares most text the line-break analysis took for a break
+// anything Qt's analysis does not break: such text would be laid out without its wrapping
+// anywhere, unbounded.
+void tst_uTSafeTextDocument::unbrokenRunsAsQtBreaksThem()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, unbroken);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    bool found = false;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0 && !found; at = breaks.toNextBoundary()) {
+        found = at - last > kMaxUnbrokenChars;
+        last = at;
+    }
+    found = found || text.size() - last > kMaxUnbrokenChars;
+    QCOMPARE(found, unbroken);
+    QCOMPARE(HasLongUnbrokenRun(text), unbroken);
 }
 
 // Qt's layout seeks a break through the whole unbroken run for every line: 2 MB without one had
