@@ -201,8 +201,11 @@ private:
     //! Articles of the titles (each its title as its body) under the category; their keys.
     QList<int> addArticles(int category, const QStringList &titles);
     //! The editor showing the category's first article, reached as a hand does: a click on the
-    //! category, Right opens it, Down; null when a step did not take.
-    TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category);
+    //! category, Right opens it, Down; its body checked unless told not to wait for it; null when
+    //! a step did not take.
+    TfmKnowledge *firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category, bool checked = true);
+    //! A column of the article as stored.
+    QString storedOf(int article, const char *column) const;
     //! Whether the editor's body has been checked and shown (or refused), waiting for it.
     bool bodyChecked(QWidget *editor) const;
     //! Types into the withheld body as a hand does, then appends "（修订）" to the title and saves:
@@ -297,7 +300,12 @@ QList<int> tst_wKnowledge::addArticles(int category, const QStringList &titles)
     return keys;
 }
 
-TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category)
+QString tst_wKnowledge::storedOf(int article, const char *column) const
+{
+    return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(article)).toString();
+}
+
+TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category, bool checked)
 {
     if (!manage || !activate(host.get()))
         return nullptr;
@@ -308,7 +316,7 @@ TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, c
     clickNode(tree, node);
     QTest::keyClick(tree, Qt::Key_Right); // opens the category
     QTest::keyClick(tree, Qt::Key_Down);
-    return bodyChecked(manage->Editor()) ? manage->Editor() : nullptr;
+    return !checked || bodyChecked(manage->Editor()) ? manage->Editor() : nullptr;
 }
 
 bool tst_wKnowledge::withheldBodyTypedAndTitleSaved(TfmKnowledge *editor)
@@ -1085,16 +1093,11 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
     TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowLayoutHelperArguments(helper.path()));
     const QList<int> keys = addArticles(addCategory(QStringLiteral("慢速检查")), {QStringLiteral("慢速检查的甲文章"), QStringLiteral("慢速检查的乙文章")});
-    const auto stored = [&](const char *column) {
-        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
-    };
+    const auto stored = [&](const char *column) { return storedOf(keys.first(), column); };
     TfmKnowledgeManage *manage = openManage();
-    QVERIFY(manage && activate(host.get()));
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("慢速检查"), false);
+    QVERIFY(editor);
     QTreeWidget *tree = manage->Tree();
-    clickNode(tree, nodeNamed(tree, QStringLiteral("慢速检查")));
-    QTest::keyClick(tree, Qt::Key_Right);
-    QTest::keyClick(tree, Qt::Key_Down);
-    TfmKnowledge *editor = manage->Editor();
     QCOMPARE(editor->Knowledge()->ID(), keys.first());
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
@@ -1149,16 +1152,11 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
                                 .arg(sections, QStringLiteral("字").repeated(8000));
     for (const auto &[key, body] : {std::pair{keys.first(), longBody}, std::pair{keys.last(), tooTall}})
         fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(body).arg(key));
-    const auto stored = [&](const char *column) {
-        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(keys.first())).toString();
-    };
+    const auto stored = [&](const char *column) { return storedOf(keys.first(), column); };
     TfmKnowledgeManage *manage = openManage();
-    QVERIFY(manage && activate(host.get()));
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("先显示开头"), false);
+    QVERIFY(editor);
     QTreeWidget *tree = manage->Tree();
-    clickNode(tree, nodeNamed(tree, QStringLiteral("先显示开头")));
-    QTest::keyClick(tree, Qt::Key_Right);
-    QTest::keyClick(tree, Qt::Key_Down);
-    TfmKnowledge *editor = manage->Editor();
     QCOMPARE(editor->Knowledge()->ID(), keys.first());
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
     auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
