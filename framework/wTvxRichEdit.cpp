@@ -278,7 +278,9 @@ void TvxRichEdit::KeepCheckedWidth(QTextEdit *edit)
 }
 
 namespace {
-//! The view's property that holds where the start of a text was scrolled to.
+//! The view's property that holds where the start of a text was scrolled to when the whole took
+//! its place: a point of the scroll bar's value (x) and the position of the last character in
+//! view (y).
 const char *const kLeadScroll = "kvsLeadScroll";
 
 //! The view's document, made a TSafeTextDocument when it is not one. A text set whole into it

@@ -1308,9 +1308,7 @@ void tst_wKnowledge::refusedBodyIsKeptBySaves()
     QVERIFY(!TSafeTextDocument::Check(refused).isEmpty());
     const int key = addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食")}).first();
     fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(refused).arg(key));
-    const auto stored = [&](const char *column) {
-        return fx->db->scalar(QStringLiteral("SELECT %1 FROM TKnowledge WHERE cID = %2").arg(QLatin1String(column)).arg(key)).toString();
-    };
+    const auto stored = [&](const char *column) { return storedOf(key, column); };
     TfmKnowledgeManage *manage = openManage();
     TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("饮食指导"));
     QVERIFY(editor);
