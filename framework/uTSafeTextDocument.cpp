@@ -1,6 +1,7 @@
 #include "uTSafeTextDocument.h"
 
 #include "uTAppPaths.h"
+#include "uTBackgroundWork.h"
 #include "uTSession.h"
 #include "uTTextMeasure.h"
 
@@ -34,6 +35,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <condition_variable>
 #include <functional>
@@ -1896,36 +1898,68 @@ bool TSafeTextDocument::load(const QString &text, bool plain)
 }
 
 namespace {
+//! The thread pools of SetLater, made when first used; the program's end ends their work
+//! (TBackgroundWork), and they stay with the process: a thread left past its bound may still
+//! run in one.
+std::atomic<QThreadPool *> g_parseThreads = nullptr;
+std::atomic<QThreadPool *> g_checkingThread = nullptr;
+
+QThreadPool &madeOnce(std::atomic<QThreadPool *> &pool, bool keepThread)
+{
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (!pool.load()) {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        // The checking thread keeps its helpers, which a QProcess ties to the thread that made it.
+        if (keepThread)
+            p->setExpiryTimeout(-1);
+        pool = p;
+    }
+    return *pool.load();
+}
+
 //! The threads the texts of SetLater are parsed on beside their checks.
 QThreadPool &parseThreads()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        qAddPostRoutine([] { parseThreads().waitForDone(5000); });
-        return p;
-    }();
-    return *pool;
+    return madeOnce(g_parseThreads, false);
 }
 
 //! The thread the checks of SetLater run on, one after another, each with the helper and the
 //! spare kept by that thread.
 QThreadPool &checkingThread()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        // Its helpers end with the application, on their own thread.
-        qAddPostRoutine([] {
-            checkingThread().start([] { TTextMeasure::StopWorker(); });
-            checkingThread().waitForDone(5000);
-        });
-        return p;
-    }();
-    return *pool;
+    return madeOnce(g_checkingThread, true);
 }
 } // namespace
+
+void TSafeTextDocument::EndChecking()
+{
+    // The check under way sees the program ending at its helper's next look, and no helper
+    // starts from now on (TBackgroundWork::Ending).
+    if (QThreadPool *pool = g_checkingThread.load()) {
+        pool->clear();
+        pool->start([] { TTextMeasure::StopWorker(); });
+    }
+}
+
+bool TSafeTextDocument::CheckingEnded(QDeadlineTimer deadline)
+{
+    QThreadPool *pool = g_checkingThread.load();
+    return !pool || pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
+}
+
+void TSafeTextDocument::EndParsing()
+{
+    if (QThreadPool *pool = g_parseThreads.load())
+        pool->clear();
+}
+
+bool TSafeTextDocument::ParsingEnded(QDeadlineTimer deadline)
+{
+    QThreadPool *pool = g_parseThreads.load();
+    return !pool || pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
+}
 
 namespace {
 thread_local int t_besideDepth = 0;
@@ -1974,6 +2008,19 @@ void TSafeTextDocument::abandonCheck()
         std::exchange(m_pending, nullptr)->store(true);
 }
 
+namespace {
+//! Lets go of a document parsed beside the window wherever its last holder is: on the thread it
+//! belongs to at once, else on that thread in turn; nowhere once the program's work is ending,
+//! when the window's thread may be past running what is posted to it.
+void letGoOfParse(TSafeTextDocument *doc)
+{
+    if (doc->thread() == QThread::currentThread())
+        delete doc;
+    else if (!TBackgroundWork::Ending())
+        doc->deleteLater();
+}
+} // namespace
+
 void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
 {
     abandonCheck();
@@ -2010,7 +2057,7 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     const QFont font = defaultFont();
     QThread *const home = thread();
     checkingThread().start([=] {
-        if (abandoned->load())
+        if (abandoned->load() || TBackgroundWork::Ending())
             return;
         QString problem;
         bool saveLater = false;
@@ -2021,9 +2068,8 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             const auto parseBeside = [=] {
                 parseThreads().start([=] {
                     std::shared_ptr<TSafeTextDocument> doc;
-                    if (!abandoned->load()) {
-                        // Let go of on its own thread, wherever the last holder is.
-                        doc.reset(new TSafeTextDocument, [](TSafeTextDocument *d) { d->deleteLater(); });
+                    if (!abandoned->load() && !TBackgroundWork::Ending()) {
+                        doc.reset(new TSafeTextDocument, letGoOfParse);
                         doc->setDefaultFont(font);
                         if (plain)
                             doc->setPlainText(text);
@@ -2040,16 +2086,21 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             lead.laidOut = [=](int chars, int blocks) {
                 std::shared_ptr<TSafeTextDocument> doc;
                 {
+                    // A parse dropped before it began (the program ending) never says it ended:
+                    // the check looks at its abandonment meanwhile.
                     std::unique_lock lock(parse->mutex);
-                    parse->done.wait(lock, [&] { return parse->ended; });
+                    while (!parse->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return parse->ended; })) {
+                        if (abandoned->load() || TBackgroundWork::Ending())
+                            return;
+                    }
                     doc = parse->doc;
                 }
                 if (!doc)
                     return;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+                TBackgroundWork::Answer([=] {
                     if (!abandoned->load() && self && self->m_pending == abandoned)
                         self->showLead(*doc, chars, blocks);
-                }, Qt::QueuedConnection);
+                });
             };
             // The digest made above, and the verdict kept for it since, if any.
             const std::optional<QString> known = knownVerdict(key);
@@ -2057,14 +2108,14 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                             : checkedUnknown(text, plain, layouts, key, &saveLater, leading ? &lead : nullptr,
                                              leading ? std::function<void()>(parseBeside) : std::function<void()>());
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+        TBackgroundWork::Answer([=] {
             if (abandoned->load() || !self)
                 return;
             self->m_pending.reset();
             const bool ok = self->show(text, plain, problem);
             if (shown)
                 shown(ok);
-        }, Qt::QueuedConnection);
+        });
         // Written down once the text is on its way to the view: writing waits for the disk.
         if (saveLater)
             TAccepted::Save();

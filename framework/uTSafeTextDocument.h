@@ -2,6 +2,7 @@
 
 #include "uTTextMeasure.h"
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QString>
 #include <QTextDocument>
@@ -161,6 +162,17 @@ public:
     bool Checking() const { return bool(m_pending); }
     //! Starts the helper the checks of SetLater run with, and its spare, without waiting for them.
     static void StartCheckingAhead();
+    //! Tells the thread the checks of SetLater run on to end (TBackgroundWork): the checks not
+    //! begun are dropped, the one under way is abandoned at its helper's next look, and the thread
+    //! then ends the helpers it keeps.
+    static void EndChecking();
+    //! Whether that thread has ended its work, waiting for it until the deadline.
+    static bool CheckingEnded(QDeadlineTimer deadline);
+    //! Tells the thread the texts of SetLater are parsed on to end: the parses not begun are
+    //! dropped; the one under way cannot be stopped (Qt's parser), and is let go of when it ends.
+    static void EndParsing();
+    //! Whether that thread has ended its work, waiting for it until the deadline.
+    static bool ParsingEnded(QDeadlineTimer deadline);
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
     //! Whether pictures wider than the text width are shrunk to it, keeping their proportions,

@@ -1,5 +1,7 @@
 #include "uTTextMeasure.h"
 
+#include "uTBackgroundWork.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDataStream>
@@ -17,6 +19,8 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -227,7 +231,8 @@ TWait waitForFrame(TWorker &w, int cpuLimitMs, QByteArray &payload, std::optiona
     for (;;) {
         if (const auto reached = state(w, payload))
             return *reached;
-        if (t_abandoned && t_abandoned->load())
+        // The program's end abandons every check.
+        if ((t_abandoned && t_abandoned->load()) || TBackgroundWork::Ending())
             return TWait::Abandoned;
         poll(w, 20);
         if (w.lastCpu - base > cpuLimitMs)
@@ -274,6 +279,9 @@ QString start(TWorker &w)
 {
     const TSettings &s = settings();
     const QString program = workerProgram();
+    // The program's end starts none: it ends those it has.
+    if (TBackgroundWork::Ending())
+        return helperProblem(QStringLiteral("检查已取消"));
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcTextMeasure) << "layout helper not found";
         return helperProblem(QStringLiteral("未找到或不可执行"));
@@ -297,14 +305,10 @@ QString start(TWorker &w)
         setrlimit(RLIMIT_DATA, &dataLimit);
         const rlimit cpuLimit{kLifeCpuSeconds, kLifeCpuSeconds + 10};
         setrlimit(RLIMIT_CPU, &cpuLimit);
+        // A helper left by a program that ended without ending it (killed, or its thread left
+        // past its bound at the exit) ends with the thread that started it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    // The helper of the program's own thread ends with the application, before the statics go.
-    static const bool cleanup = [] {
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { worker().stop(); });
-        return true;
-    }();
-    Q_UNUSED(cleanup);
     w.process->start(QIODevice::ReadWrite);
     if (!w.process->waitForStarted(10000)) {
         qCWarning(lcTextMeasure) << "layout helper did not start:" << w.process->errorString();

@@ -1,4 +1,5 @@
 #include "uTAppController.h"
+#include "uTBackgroundWork.h"
 #include "uTCommandLine.h"
 #include "uTEngine.h"
 #include "uTFirstAdministrator.h"
@@ -18,6 +19,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -146,6 +150,15 @@ int main(int argc, char *argv[])
             rc = QApplication::exec();
         }
     }
+    // The windows are gone: the work beside them ends before the application object, each kind
+    // waited for within its bound.
+    const bool ended = TBackgroundWork::End();
     ShutdownLocalLog();
+    // Work left past its bound may still use what the statics hold: the process then ends without
+    // destroying them.
+    if (!ended) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     return rc;
 }
