@@ -8,7 +8,9 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -32,6 +34,10 @@ QList<TBackgroundWork::TKind> frameworkWork()
              TTextMeasure::StopWorker();
              return true;
          }},
+        // Short pieces of work (a report's pages compressed and read back): those not begun are
+        // dropped, their askers being gone with the windows.
+        {QStringLiteral("the process's thread pool"), 2000, [] { QThreadPool::globalInstance()->clear(); },
+         [](QDeadlineTimer deadline) { return QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))); }},
     };
 }
 
