@@ -6,6 +6,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTvxBaseObject.h"
+#include "wAltLetters.h"
 #include "wFocusMark.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
@@ -238,6 +239,8 @@ void TBaseForm::setUp()
     connect(qApp, &QApplication::focusChanged, this, &TBaseForm::focusChanged);
     // Every control Tab stops on shows that it has the focus, those the style leaves plain too.
     FocusMark::Install();
+    // An Alt letter no control takes types nothing into a field.
+    AltLetters::Install();
 }
 
 void TBaseForm::FormCreate()
