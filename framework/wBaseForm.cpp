@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QShortcutEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -199,6 +200,65 @@ bool isFormClose(const QWidget *w)
         return true;
     const QString text = button->text().trimmed();
     return text.startsWith(QStringLiteral("返回")) || text.startsWith(QStringLiteral("关闭"));
+}
+
+//! The choices of a question: the buttons of an exclusive group, or the auto-exclusive radio
+//! boxes side by side. Qt makes them one Tab stop, the choice that last held the focus. Empty
+//! for a button that is no choice.
+QList<QAbstractButton *> choicesOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> choices;
+    if (!button->isCheckable())
+        return choices;
+    if (QButtonGroup *group = button->group())
+        return group->exclusive() ? group->buttons() : choices;
+    if (!qobject_cast<QRadioButton *>(button) || !button->autoExclusive() || !button->parentWidget())
+        return choices;
+    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (b->isCheckable() && b->autoExclusive() && !b->group())
+            choices << b;
+    return choices;
+}
+
+//! Makes the chosen answer of each question of the window its Tab stop (the first choice where
+//! none is chosen), so that Tab, Shift+Tab and Enter's move-on come into the question on the
+//! answer, where Space keeps it. Qt moves the stop only when a choice takes the focus: an answer
+//! checked by the form (one the form works out from a measure) left it on the first choice, and
+//! Space there changed the answer. Questions taken out of the walk (no choice is a stop now) and
+//! those whose answer is shown read only stay as they are.
+void keepChoiceStopsOnAnswers(QWidget *window)
+{
+    QSet<QAbstractButton *> seen;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (seen.contains(button))
+            continue;
+        const QList<QAbstractButton *> choices = choicesOf(button);
+        if (choices.isEmpty())
+            continue;
+        QList<QAbstractButton *> stops;
+        const QAbstractButton *answer = nullptr;
+        bool inWalk = false;
+        for (QAbstractButton *b : choices) {
+            seen.insert(b);
+            const bool reachable = b->window() == window && b->isEnabled() && b->isVisibleTo(window) && !IsShownReadOnly(b) &&
+                                   b->focusPolicy() != Qt::NoFocus;
+            if (b->isChecked())
+                answer = b;
+            if (!reachable)
+                continue;
+            stops << b;
+            inWalk = inWalk || (b->focusPolicy() & Qt::TabFocus);
+        }
+        if (stops.isEmpty() || !inWalk || (answer && !stops.contains(answer)))
+            continue;
+        const QAbstractButton *stop = answer ? answer : stops.constFirst();
+        for (QAbstractButton *b : std::as_const(stops)) {
+            const Qt::FocusPolicy policy = b == stop ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                                     : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus);
+            if (policy != b->focusPolicy())
+                b->setFocusPolicy(policy);
+        }
+    }
 }
 
 //! How many parents the widget has below the window.
@@ -492,6 +552,7 @@ bool TBaseForm::focusNextPrevChild(bool next)
     // Qt walks the whole chain of the window; the controls under a form laid over them, the
     // scroll areas around controls and, on Enter's move-on, the buttons it passes over are taken
     // out of it while it walks.
+    keepChoiceStopsOnAnswers(this);
     QList<QPair<QWidget *, Qt::FocusPolicy>> covered;
     const bool byEnter = s_windowMovingOnByEnter == this;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
