@@ -57,6 +57,14 @@ bool isMemo(QWidget *w)
     return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
 }
 
+bool isReadOnlyMemo(const QWidget *w)
+{
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->isReadOnly();
+    const auto *memo = qobject_cast<const QTextEdit *>(w);
+    return memo && memo->isReadOnly();
+}
+
 bool isEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -928,6 +936,14 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     if (!isEnter(key))
         return false;
     if (isMemo(sender)) {
+        // A text that is only read (an article handed out, a body being checked) breaks no line:
+        // Enter goes on where Tab goes, out of the editor it lies in too, where the walk round
+        // the editor's own stops found no other and stayed in the text.
+        if (isReadOnlyMemo(sender)) {
+            if (isVisible())
+                focusNextChild();
+            return true;
+        }
         // Shift+Enter is the memo's line break, and the focus stays. Enter only moves on: a note
         // walked through by Enter is stored as it was, not with one more line break per walk.
         // A document written in its box (an article, a query's SQL) is no note: there Enter
