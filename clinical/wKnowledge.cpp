@@ -649,8 +649,9 @@ void TfmKnowledge::ApplyRights()
 
 bool TfmKnowledge::FormKeyDown(QWidget *sender, QKeyEvent *key)
 {
-    // Enter in the body starts a new paragraph, as in any word processor.
-    if (sender == ui->mmoContent || ui->mmoContent->isAncestorOf(sender))
+    // Enter in the body starts a new paragraph, as in any word processor. A body only read (a
+    // reader's, one being checked) takes no paragraph: Enter goes on from it as from any text.
+    if ((sender == ui->mmoContent || ui->mmoContent->isAncestorOf(sender)) && !ui->mmoContent->isReadOnly())
         return false;
     return TBaseForm::FormKeyDown(sender, key);
 }

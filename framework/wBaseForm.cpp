@@ -6,6 +6,7 @@
 #include "uTMessages.h"
 #include "uTSession.h"
 #include "uTvxBaseObject.h"
+#include "wAltLetters.h"
 #include "wFocusMark.h"
 #include "wTvxCurEdit.h"
 #include "wTvxStringGrid.h"
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QShortcutEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,6 +55,14 @@ QComboBox *comboOfOpenList(QWidget *widget)
 bool isMemo(QWidget *w)
 {
     return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
+}
+
+bool isReadOnlyMemo(const QWidget *w)
+{
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->isReadOnly();
+    const auto *memo = qobject_cast<const QTextEdit *>(w);
+    return memo && memo->isReadOnly();
 }
 
 bool isEnter(const QKeyEvent *key)
@@ -200,6 +210,65 @@ bool isFormClose(const QWidget *w)
     return text.startsWith(QStringLiteral("返回")) || text.startsWith(QStringLiteral("关闭"));
 }
 
+//! The choices of a question: the buttons of an exclusive group, or the auto-exclusive radio
+//! boxes side by side. Qt makes them one Tab stop, the choice that last held the focus. Empty
+//! for a button that is no choice.
+QList<QAbstractButton *> choicesOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> choices;
+    if (!button->isCheckable())
+        return choices;
+    if (QButtonGroup *group = button->group())
+        return group->exclusive() ? group->buttons() : choices;
+    if (!qobject_cast<QRadioButton *>(button) || !button->autoExclusive() || !button->parentWidget())
+        return choices;
+    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (b->isCheckable() && b->autoExclusive() && !b->group())
+            choices << b;
+    return choices;
+}
+
+//! Makes the chosen answer of each question of the window its Tab stop (the first choice where
+//! none is chosen), so that Tab, Shift+Tab and Enter's move-on come into the question on the
+//! answer, where Space keeps it. Qt moves the stop only when a choice takes the focus: an answer
+//! checked by the form (one the form works out from a measure) left it on the first choice, and
+//! Space there changed the answer. Questions taken out of the walk (no choice is a stop now) and
+//! those whose answer is shown read only stay as they are.
+void keepChoiceStopsOnAnswers(QWidget *window)
+{
+    QSet<QAbstractButton *> seen;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (seen.contains(button))
+            continue;
+        const QList<QAbstractButton *> choices = choicesOf(button);
+        if (choices.isEmpty())
+            continue;
+        QList<QAbstractButton *> stops;
+        const QAbstractButton *answer = nullptr;
+        bool inWalk = false;
+        for (QAbstractButton *b : choices) {
+            seen.insert(b);
+            const bool reachable = b->window() == window && b->isEnabled() && b->isVisibleTo(window) && !IsShownReadOnly(b) &&
+                                   b->focusPolicy() != Qt::NoFocus;
+            if (b->isChecked())
+                answer = b;
+            if (!reachable)
+                continue;
+            stops << b;
+            inWalk = inWalk || (b->focusPolicy() & Qt::TabFocus);
+        }
+        if (stops.isEmpty() || !inWalk || (answer && !stops.contains(answer)))
+            continue;
+        const QAbstractButton *stop = answer ? answer : stops.constFirst();
+        for (QAbstractButton *b : std::as_const(stops)) {
+            const Qt::FocusPolicy policy = b == stop ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                                     : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus);
+            if (policy != b->focusPolicy())
+                b->setFocusPolicy(policy);
+        }
+    }
+}
+
 //! How many parents the widget has below the window.
 int depthOf(const QWidget *w)
 {
@@ -238,6 +307,8 @@ void TBaseForm::setUp()
     connect(qApp, &QApplication::focusChanged, this, &TBaseForm::focusChanged);
     // Every control Tab stops on shows that it has the focus, those the style leaves plain too.
     FocusMark::Install();
+    // An Alt letter no control takes types nothing into a field.
+    AltLetters::Install();
 }
 
 void TBaseForm::FormCreate()
@@ -489,6 +560,7 @@ bool TBaseForm::focusNextPrevChild(bool next)
     // Qt walks the whole chain of the window; the controls under a form laid over them, the
     // scroll areas around controls and, on Enter's move-on, the buttons it passes over are taken
     // out of it while it walks.
+    keepChoiceStopsOnAnswers(this);
     QList<QPair<QWidget *, Qt::FocusPolicy>> covered;
     const bool byEnter = s_windowMovingOnByEnter == this;
     for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
@@ -864,6 +936,14 @@ bool TBaseForm::FormKeyDown(QWidget *sender, QKeyEvent *key)
     if (!isEnter(key))
         return false;
     if (isMemo(sender)) {
+        // A text that is only read (an article handed out, a body being checked) breaks no line:
+        // Enter goes on where Tab goes, out of the editor it lies in too, where the walk round
+        // the editor's own stops found no other and stayed in the text.
+        if (isReadOnlyMemo(sender)) {
+            if (isVisible())
+                focusNextChild();
+            return true;
+        }
         // Shift+Enter is the memo's line break, and the focus stays. Enter only moves on: a note
         // walked through by Enter is stored as it was, not with one more line break per walk.
         // A document written in its box (an article, a query's SQL) is no note: there Enter

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 
@@ -259,8 +260,44 @@ TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
     KeepCheckedWidth(this);
 }
 
+namespace {
+
+//! Takes Ctrl+wheel from a view of checked text. Qt zooms a read-only text view by it, adding the
+//! wheel's notches to the font's point size without a bound and laying the whole text out again
+//! at the new size, which no check saw: a font given in pixels reads -1 points, so one event of
+//! two notches makes it 1 pt, and from there every notch adds one, until an article that was
+//! checked to lay out within the bound is laid out many times taller.
+class TNoZoom : public QObject
+{
+public:
+    explicit TNoZoom(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("kvsNoZoom")); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !(static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier))
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void TvxRichEdit::KeepCheckedScale(QTextEdit *edit)
+{
+    if (edit->findChild<TNoZoom *>(QStringLiteral("kvsNoZoom"), Qt::FindDirectChildrenOnly))
+        return;
+    auto *guard = new TNoZoom(edit);
+    // The wheel reaches the text's viewport, and the view itself where it turns over the frame.
+    edit->viewport()->installEventFilter(guard);
+    edit->installEventFilter(guard);
+}
+
 void TvxRichEdit::KeepCheckedWidth(QTextEdit *edit)
 {
+    // A view of checked text is kept at the size it was checked at, its font's as well.
+    KeepCheckedScale(edit);
     // A text is checked by its height at the narrowest width it is read at: a view narrower than
     // that would lay it out taller than the check allowed (at no width, a letter a line). The
     // view keeps the width whatever its window, panel or splitter does.

@@ -42,8 +42,11 @@ public:
     static QString CheckingText();
     //! Keeps a view of checked text at least as wide as the width the check lays it out at
     //! (TSafeTextDocument::kNarrowestViewPx), and the splitters it is in from folding it away.
-    //! LoadContent does it for every view it fills.
+    //! LoadContent does it for every view it fills, and keeps the view's scale too (KeepCheckedScale).
     static void KeepCheckedWidth(QTextEdit *edit);
+    //! Keeps a view of checked text at the font size it was checked at: Ctrl+wheel, by which Qt
+    //! zooms a read-only text, does nothing in it. KeepCheckedWidth does it.
+    static void KeepCheckedScale(QTextEdit *edit);
 
     //! The picture as PNG data scaled to the limits; empty when it cannot be made that small.
     static QByteArray PicturePng(const QImage &image);

@@ -3,6 +3,7 @@
 #include "uTAppPaths.h"
 #include "uTMessages.h"
 #include "uTSystemLog.h"
+#include "wAltLetters.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,6 +55,7 @@ void registerSkinSearchPath()
 TqrDuiWindowBase::TqrDuiWindowBase(const QString &skinFile, QWidget *parent) : QWidget(parent), m_skinFile(skinFile)
 {
     registerSkinSearchPath();
+    AltLetters::Install();
     m_skinRoot = LoadSkinFile(skinFile, this, &m_skinError);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

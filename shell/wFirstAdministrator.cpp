@@ -4,6 +4,7 @@
 #include "uTDataService.h"
 #include "uTFirstAdministrator.h"
 #include "uTMessages.h"
+#include "wAltLetters.h"
 #include "wFormEntry.h"
 #include "wLocalUIService.h"
 
@@ -12,6 +13,7 @@
 TfmFirstAdministrator::TfmFirstAdministrator(TClientConnection *connection, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmFirstAdministrator>()), m_connection(connection)
 {
+    AltLetters::Install();
     ui->setupUi(this);
     MarkEnterStep(ui->btnOk);
     setWindowTitle(AppTitle().isEmpty() ? windowTitle() : AppTitle() + QStringLiteral(" - ") + windowTitle());

@@ -3,6 +3,7 @@
 #include "uTReportPrinting.h"
 #include "uTSystemUtilities.h"
 #include "wBasePickers.h"
+#include "wAltLetters.h"
 #include "wDialogMessages.h"
 #include "wLocalUIService.h"
 #include "wReportDesigner.h"
@@ -25,6 +26,9 @@ void SetUpAsTheProgram(QTranslator &qtTexts)
 {
     // One look on every desktop, whatever style the desktop would lend the dialogs.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // An Alt letter no control takes types nothing, from the first window on (the login window
+    // and the first administrator's are no forms of the framework).
+    AltLetters::Install();
     // Between two states no window may be shown; the program ends only through Quit.
     QApplication::setQuitOnLastWindowClosed(false);
     // The interface is Chinese whatever the desktop's language: dates, numbers and Qt's texts.

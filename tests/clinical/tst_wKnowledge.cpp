@@ -1,6 +1,7 @@
 // The knowledge base window on the program's window service: the category tree and the embedded
 // article editor, articles with pictures saved and printed, attachments added, opened and dropped,
 // and the rights on every action.
+#include "CtrlWheel.h"
 #include "FormFixture.h"
 #include "Hand.h"
 #include "PaintWatch.h"
@@ -15,7 +16,9 @@
 #include "uTReportEngine.h"
 #include "uTReportManager.h"
 #include "uTSafeTextDocument.h"
+#include "wBaseForm.h"
 #include "wBaseInfoTree.h"
+#include "wFormEntry.h"
 #include "wKnowledge.h"
 #include "wKnowledgeManage.h"
 #include "wMedicalPatient.h"
@@ -169,6 +172,8 @@ private Q_SLOTS:
     void attachment();
     void saveRights_data();
     void saveRights();
+    void readerKeepsTheBodyAsChecked();
+    void enterGoesOnFromABodyOnlyRead();
     void treeEditsNeedTheSpecialRight_data();
     void treeEditsNeedTheSpecialRight();
     void articleOpensInFrontOfTheModalWindowThatAsked();
@@ -195,8 +200,8 @@ private:
     {
         return form->findChild<T *>(QLatin1String(name));
     }
-    //! The knowledge window embedded in a host, its tree filled.
-    TfmKnowledgeManage *openManage();
+    //! The knowledge window embedded in a host (the test's, or the window given), its tree filled.
+    TfmKnowledgeManage *openManage(QWidget *window = nullptr);
     int addCategory(const QString &name);
     //! Articles of the titles (each its title as its body) under the category; their keys.
     QList<int> addArticles(int category, const QStringList &titles);
@@ -265,12 +270,14 @@ void tst_wKnowledge::cleanup()
     pictureBudget.reset();
 }
 
-TfmKnowledgeManage *tst_wKnowledge::openManage()
+TfmKnowledgeManage *tst_wKnowledge::openManage(QWidget *window)
 {
-    QWidget *panel = new QWidget(host.get());
+    if (!window)
+        window = host.get();
+    QWidget *panel = new QWidget(window);
     panel->resize(1200, 700);
-    service->EmbedKnowledgeManageForm(host.get(), panel);
-    host->show();
+    service->EmbedKnowledgeManageForm(window, panel);
+    window->show();
     auto *manage = panel->findChild<TfmKnowledgeManage *>();
     // The tree fills in the background; it is done when the root has its caption back.
     if (manage && !QTest::qWaitFor([manage] {
@@ -307,7 +314,7 @@ QString tst_wKnowledge::storedOf(int article, const char *column) const
 
 TfmKnowledge *tst_wKnowledge::firstArticleByArrows(TfmKnowledgeManage *manage, const QString &category, bool checked)
 {
-    if (!manage || !activate(host.get()))
+    if (!manage || !activate(manage->window()))
         return nullptr;
     QTreeWidget *tree = manage->Tree();
     QTreeWidgetItem *node = nodeNamed(tree, category);
@@ -669,6 +676,47 @@ void tst_wKnowledge::saveRights()
     QCOMPARE(editor.SaveRecord(message) == 0, saves);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge WHERE cTitle = '改过的标题'")), saves ? 1 : 0);
     QCOMPARE(fx->scalarInt(QStringLiteral("SELECT COUNT(*) FROM TKnowledge")), before + (saves && !stored ? 1 : 0));
+}
+
+// Would break if Ctrl+wheel zoomed the body shown to a reader without the save right (Qt zooms a
+// read-only text) and laid the article out at a size no check saw.
+void tst_wKnowledge::readerKeepsTheBodyAsChecked()
+{
+    addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食")});
+    fx->rights[smKnowledge] = int(pvAccess | pvBrowse);
+    TfmKnowledge *editor = firstArticleByArrows(openManage(), QStringLiteral("饮食指导"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QVERIFY(body->isReadOnly() && body->toPlainText().contains(QStringLiteral("低盐饮食")));
+    const QString checked = LaidOutScale(body);
+    TurnCtrlWheel(body);
+    QCOMPARE(LaidOutScale(body), checked);
+}
+
+// Would break if Enter kept the focus in a body only read (a reader's, or one being checked):
+// there it breaks no line, and goes on where Tab goes. The writable body keeps Enter.
+void tst_wKnowledge::enterGoesOnFromABodyOnlyRead()
+{
+    addArticles(addCategory(QStringLiteral("饮食指导")), {QStringLiteral("低盐饮食")});
+    fx->rights[smKnowledge] = int(pvAccess | pvBrowse);
+    // The module window the program lays the knowledge window in.
+    TBaseForm window;
+    window.resize(1200, 720);
+    TfmKnowledge *editor = firstArticleByArrows(openManage(&window), QStringLiteral("饮食指导"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    QVERIFY(body->isReadOnly());
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), body);
+    // Where Tab goes, past the buttons Enter passes over (修改内容),
+    QWidget *byTab = press(Qt::Key_Tab);
+    while (byTab && byTab != body && PassedOverByEnter(byTab))
+        byTab = press(Qt::Key_Tab);
+    QVERIFY(byTab != body);
+    // Enter goes too.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(press(Qt::Key_Return), byTab);
+    QCOMPARE(body->toPlainText(), QStringLiteral("低盐饮食"));
 }
 
 void tst_wKnowledge::treeEditsNeedTheSpecialRight_data()

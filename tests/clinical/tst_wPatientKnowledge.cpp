@@ -1,5 +1,6 @@
 // Articles handed to a patient, on the program's window service: the kept viewer re-bound to each
 // hand-out, its print, "更新到最新版本" and the source article's window, and the article picker.
+#include "CtrlWheel.h"
 #include "FormFixture.h"
 #include "TestLayoutHelper.h"
 #include "TestModal.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void picker_data();
     void picker();
     void pickerKeepsTheCheckedWidth();
+    void checkedViewsKeepTheirScale();
     void articlesCheckedBesideTheWindow();
     void pickerArrowsShowTheArticle();
 
@@ -370,6 +372,46 @@ void tst_wPatientKnowledge::pickerKeepsTheCheckedWidth()
     TKnowledge *result = knowledge.get();
     service->ShowSelectKnowledgeForm(result);
     QVERIFY2(narrowest >= int(TSafeTextDocument::kNarrowestViewPx), qPrintable(QString::number(narrowest)));
+}
+
+// An article is checked at the size it is shown at. Would break if Ctrl+wheel zoomed the hand-out's
+// or the picker's view (two notches at once switch a 12 px font to 1 pt, then each notch adds one,
+// without bound) and laid the article out at a size no check saw.
+void tst_wPatientKnowledge::checkedViewsKeepTheirScale()
+{
+    auto handOut = manager->HandOut(zhang, *article, fx->op->key);
+    service->EmbedPatientKnowledgeForm(handOut.get(), panel.get(), panel.get());
+    panel->show();
+    auto *shown = in<QTextBrowser>(viewer(), "redtContent");
+    QTRY_VERIFY(shown->toPlainText().contains(QStringLiteral("定时定量")));
+    const QString checked = LaidOutScale(shown);
+    TurnCtrlWheel(shown);
+    QCOMPARE(LaidOutScale(shown), checked);
+
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (0, '糖尿病', -1, 1, 7)"));
+    const int category = fx->scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    fx->db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                                "VALUES (%1, '糖尿病饮食原则', %2, 2, 7)").arg(category).arg(article->ID()));
+    QString before, after;
+    WhenModal<TfmSelectKnowledge>([&](TfmSelectKnowledge *picker) {
+        QTreeWidget *tree = picker->findChild<QTreeWidget *>(QStringLiteral("tvBaseInfo"));
+        QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+        tree->expandAll();
+        QTreeWidgetItem *articleNode = tree->topLevelItem(0)->child(0)->child(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(articleNode).center());
+        auto *view = picker->findChild<QTextBrowser *>(QStringLiteral("redtContent"));
+        QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("定时定量")));
+        before = LaidOutScale(view);
+        TurnCtrlWheel(view);
+        after = LaidOutScale(view);
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    auto knowledge = fx->db->engine()->NewObject<TKnowledge>();
+    TKnowledge *result = knowledge.get();
+    service->ShowSelectKnowledgeForm(result);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(after, before);
 }
 
 // Would break if the picker or the patient's hand-out held the window while the helper checked the

@@ -89,6 +89,48 @@ private Q_SLOTS:
         QCOMPARE(Chosen(&unknown, "rgItemQ"), -1);
     }
 
+    void keysComeIntoAQuestionOnItsAnswer_data()
+    {
+        QTest::addColumn<double>("bmi");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("focusedF"); // the choice of F the key comes to
+        // F preselected from the BMI (21 to 23: 2) is the choice the keys come to; with no BMI,
+        // F is unanswered and the keys come to its first choice.
+        QTest::newRow("Tab from E") << 22.0 << int(Qt::Key_Tab) << 2;
+        QTest::newRow("Enter from E") << 22.0 << int(Qt::Key_Return) << 2;
+        QTest::newRow("Shift+Tab from G") << 22.0 << int(Qt::Key_Backtab) << 2;
+        QTest::newRow("Enter from E, no BMI") << 0.0 << int(Qt::Key_Return) << 0;
+    }
+    // Would break if Tab, Shift+Tab or Enter came into F on a choice that is not its answer, where
+    // the walk's Space then replaced the answer worked out from the BMI (F 0, the screening 6 for 8).
+    void keysComeIntoAQuestionOnItsAnswer()
+    {
+        QFETCH(double, bmi);
+        QFETCH(int, key);
+        QFETCH(int, focusedF);
+        TfmMNA form(nullptr, bmi, 0);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        for (const char *group : {"rgItemA", "rgItemB", "rgItemC", "rgItemD", "rgItemE"})
+            Choose(&form, group, 1); // 1 + 1 + 1 + 2 + 1: the assessment is needed
+        const QString screening = Text(&form, "lbMNA1");
+        QButtonGroup *f = Group(&form, "rgItemF");
+        if (key == Qt::Key_Backtab) {
+            QVERIFY(Control(&form, "plAssessment")->isVisible());
+            Choose(&form, "rgItemG", 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), Group(&form, "rgItemE")->button(1));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        QCOMPARE(QApplication::focusWidget(), f->button(focusedF));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(Chosen(&form, "rgItemF"), focusedF);
+        if (bmi > 0)
+            QCOMPARE(Text(&form, "lbMNA1"), screening);
+    }
+
     void goodScreeningNeedsNoAssessment()
     {
         TMessageRecorder messages;

@@ -13,6 +13,7 @@
 #include "uTPatientKnowledge.h"
 #include "w24hDietaryRecall.h"
 #include "wBriefnessMenu_patient.h"
+#include "wFormEntry.h"
 #include "wMedicalRecord.h"
 #include "wNotAvailable.h"
 #include "wNutritionalAssessment.h"
@@ -28,13 +29,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 class tst_wNutritionalAssessmentManager : public QObject
 {
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void recallListFolds();
     void handOutArticle_data();
     void handOutArticle();
+    void enterGoesOnFromTheHandOutArticle();
     void deleteHandOut_data();
     void deleteHandOut();
     void nameShownAsText();
@@ -593,6 +598,43 @@ void tst_wNutritionalAssessmentManager::handOutArticle()
              (QStringList{QStringLiteral("低盐饮食"), QStringLiteral("糖尿病饮食原则")}));
     QCOMPARE(viewerTitle(), QStringLiteral("糖尿病饮食原则"));
     QCOMPARE(grid->GetCellByKey(QStringLiteral("cCreator"), grid->Row()), QStringLiteral("王营养师"));
+}
+
+// Breaks when Enter from the hand-out list goes into the article, which is only read, and stays
+// there: the walk round the viewer's own stops found no other one. From a text only read, Enter
+// goes on where Tab goes.
+void tst_wNutritionalAssessmentManager::enterGoesOnFromTheHandOutArticle()
+{
+    auto patient = addPatient(QStringLiteral("张三"));
+    auto article = addArticle(QStringLiteral("低盐饮食"));
+    fx->db->engine()->NewObject<TPatientKnowledgeManager>()->HandOut(patient->ID(), *article, fx->op->key);
+    // The view lies in the clinic's window, as the window service lays it.
+    TBaseForm host;
+    host.resize(1200, 700);
+    auto *layout = new QVBoxLayout(&host);
+    openView(patient.get());
+    layout->addWidget(view.get());
+    const auto forget = qScopeGuard([this] { view.release(); }); // the host owns it now
+    host.show();
+    QVERIFY(activate(&host));
+    auto *pages = child<QTabWidget>(view.get(), "pgc1");
+    auto *tabPage = child<QWidget>(view.get(), "tsKnowledge");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(tabPage)).center());
+    auto *grid = child<TvxStringGrid>(view.get(), "grdKnowledge");
+    QTRY_VERIFY(grid->isVisible());
+    clickRow(grid, 1);
+    auto *body = view->KnowledgePage()->findChild<QTextBrowser *>(QStringLiteral("redtContent"));
+    QVERIFY(body && body->isVisible());
+    QCOMPARE(press(Qt::Key_Return), body);
+    // Where Tab goes from the article, past the buttons Enter passes over (返回),
+    QWidget *byTab = press(Qt::Key_Tab);
+    while (byTab && byTab != body && PassedOverByEnter(byTab))
+        byTab = press(Qt::Key_Tab);
+    QVERIFY(byTab != body);
+    // Enter goes too.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), body);
+    QCOMPARE(press(Qt::Key_Return), byTab);
 }
 
 void tst_wNutritionalAssessmentManager::deleteHandOut_data()

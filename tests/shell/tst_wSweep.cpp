@@ -51,7 +51,10 @@
 //   by Tab, each field reached by its label's Alt letter, each field a refusal leads to.
 // - at every stop of every walk and storm (and of the Tab round of the marks' check), the control
 //   holding the focus lies inside the visible part of every scroll area holding it, or fills that
-//   part where it is larger, and no other button of the window is framed as the default one.
+//   part where it is larger, and no other button of the window is framed as the default one;
+// - at every stop of every walk and storm, an Alt letter no control of the window carries (X, the
+//   usual letter of 返回 and 关闭, first) changes no input of the window, a question the walk came
+//   into holds the focus on its answer, and Enter on a text only read moves the focus on.
 //
 // The universe the crawl answers for is every class derived from TBaseForm in the source; those it
 // never showed are printed with the reason, and the listing names every window shown, each
@@ -85,11 +88,13 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,10 +107,12 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -380,6 +387,79 @@ bool shownReadOnly(const QWidget *w)
     if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w))
         return w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->focusPolicy() == Qt::NoFocus;
     return false;
+}
+
+//! A text only read (a hand-out's article, a body being checked): Enter moves on from it.
+bool isReadOnlyText(const QWidget *w)
+{
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->isReadOnly();
+    auto *t = qobject_cast<const QPlainTextEdit *>(w);
+    return t && t->isReadOnly();
+}
+
+//! A box a document is written in: Enter breaks its line there, and the operator leaves it by Tab.
+bool writtenIn(const QWidget *w)
+{
+    return w->property("wantReturns").toBool() && !isReadOnlyText(w);
+}
+
+//! The letters the window's controls carry with Alt: mnemonics of buttons, labels, group boxes
+//! and tabs, and the Alt shortcuts of buttons, actions and shortcuts.
+QSet<QChar> altLettersOf(QWidget *window)
+{
+    QSet<QChar> carried;
+    static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+    auto fromText = [&](const QString &text) {
+        for (auto it = mnemonic.globalMatch(text); it.hasNext();)
+            carried.insert(it.next().captured(1).at(0).toUpper());
+    };
+    auto fromKey = [&](const QKeySequence &key) {
+        for (int i = 0; i < key.count(); ++i)
+            if (key[i].keyboardModifiers() & Qt::AltModifier)
+                carried.insert(QChar(int(key[i].key())).toUpper());
+    };
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(c)) {
+            fromText(b->text());
+            fromKey(b->shortcut());
+        } else if (auto *l = qobject_cast<QLabel *>(c)) {
+            fromText(l->text());
+        } else if (auto *g = qobject_cast<QGroupBox *>(c)) {
+            fromText(g->title());
+        } else if (auto *t = qobject_cast<QTabBar *>(c)) {
+            for (int i = 0; i < t->count(); ++i)
+                fromText(t->tabText(i));
+        }
+        for (QAction *a : c->actions()) {
+            fromText(a->text());
+            fromKey(a->shortcut());
+        }
+    }
+    for (QAction *a : window->findChildren<QAction *>()) {
+        fromText(a->text());
+        fromKey(a->shortcut());
+    }
+    for (QShortcut *sc : window->findChildren<QShortcut *>())
+        fromKey(sc->key());
+    return carried;
+}
+
+//! The choices of the question the button answers (an exclusive group, or the auto-exclusive
+//! radio boxes side by side); empty for a button that is no choice.
+QList<QAbstractButton *> choicesOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> choices;
+    if (!button->isCheckable())
+        return choices;
+    if (QButtonGroup *group = button->group())
+        return group->exclusive() ? group->buttons() : choices;
+    if (!qobject_cast<QRadioButton *>(button) || !button->autoExclusive() || !button->parentWidget())
+        return choices;
+    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (b->isCheckable() && b->autoExclusive() && !b->group())
+            choices << b;
+    return choices;
 }
 
 //! True when the operator can run the button without the mouse.
@@ -1907,7 +1987,10 @@ private:
             if (!focused || focused->window() != w->window())
                 break;
             checkInSight(w, focused, with);
-            if (focused->property("wantReturns").toBool()) {
+            checkStop(w, focused, with);
+            if (!guard || !w->isVisible() || QApplication::focusWidget() != focused)
+                continue;
+            if (writtenIn(focused)) {
                 walked << QStringLiteral("Tab");
                 QTest::keyClick(focused, Qt::Key_Tab);
                 continue;
@@ -1935,7 +2018,11 @@ private:
                 beforeCommand = snapshot();
             const int opened = m_opened;
             const int boxes = m_boxes;
+            const bool onText = isReadOnlyText(focused);
             QTest::keyClick(focused, Qt::Key_Return);
+            if (onText && on && QApplication::focusWidget() == on)
+                finding(cls, QStringLiteral("storm"),
+                        QStringLiteral("%1, Enter on %2, a text only read, keeps the focus there (Enters: %3)").arg(with, onName, walked.join(QStringLiteral(", "))));
             if (!guard || !w->isVisible()) {
                 walked << QStringLiteral("closed");
                 if (!onEnd)
@@ -2032,6 +2119,47 @@ private:
                 if (b->window() == focused->window() && b->isVisible() && b->isDefault() && b != focused)
                     finding(cls, QStringLiteral("in sight"),
                             QStringLiteral("%1 is framed as the default button while %2 has the focus, %3").arg(nameOf(b), nameOf(focused), how));
+    }
+
+    //! At a stop of a walk or storm, the keys that must leave the window's input alone:
+    //! - an Alt letter no control of the window carries (X, the usual letter of 返回 and 关闭, where
+    //!   the window has none) types nothing into any of the window's inputs;
+    //! - a question the walk came into holds the focus on its answer (the first choice where none
+    //!   is chosen), where Space keeps it.
+    void checkStop(QWidget *w, QWidget *focused, const QString &how)
+    {
+        if (!focused || !focused->isVisible() || focused->window() != w->window())
+            return;
+        QWidget *window = w->window();
+        const QString cls = QString::fromLatin1((formOf(focused) ? formOf(focused) : w)->metaObject()->className());
+        if (auto *button = qobject_cast<QAbstractButton *>(focused)) {
+            const QList<QAbstractButton *> choices = choicesOf(button);
+            const auto answer = std::find_if(choices.cbegin(), choices.cend(), [](const QAbstractButton *b) { return b->isChecked(); });
+            if (answer != choices.cend() && *answer != button && (*answer)->isEnabled() && (*answer)->isVisible() &&
+                (*answer)->focusPolicy() != Qt::NoFocus)
+                finding(cls, QStringLiteral("choice"),
+                        QStringLiteral("%1, %2, holds the focus while %3 is the answer chosen").arg(nameOf(button), how, nameOf(*answer)));
+        }
+        const QSet<QChar> carried = altLettersOf(window);
+        QChar letter;
+        for (const QChar c : QStringLiteral("XUNQJKZ"))
+            if (!carried.contains(c)) {
+                letter = c;
+                break;
+            }
+        if (letter.isNull())
+            return;
+        QHash<QWidget *, QString> values;
+        for (QWidget *c : window->findChildren<QWidget *>())
+            if (c->isVisible() && isInput(c))
+                values.insert(c, valueOf(c));
+        const QPointer<QWidget> guard(focused);
+        QTest::keyClick(focused, char(letter.toLower().unicode()), Qt::AltModifier);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (window->findChildren<QWidget *>().contains(it.key()) && valueOf(it.key()) != it.value())
+                finding(cls, QStringLiteral("alt"),
+                        QStringLiteral("Alt+%1 on %2, %3, changed %4 from \"%5\" to \"%6\"")
+                            .arg(letter, guard ? nameOf(guard) : QStringLiteral("?"), how, nameOf(it.key()), it.value(), valueOf(it.key())));
     }
 
     //! Every Tab stop of the window or page shows that it has the focus plainly (ShowsFocusPlainly
@@ -2352,6 +2480,9 @@ private:
             if (!focused)
                 break;
             checkInSight(w, focused, QStringLiteral("in the Enter walk"));
+            checkStop(w, focused, QStringLiteral("in the Enter walk"));
+            if (!guard || !w->isVisible() || QApplication::focusWidget() != focused)
+                continue;
             if (auto *b = qobject_cast<QAbstractButton *>(focused); b && saveCaption().match(caption(b)).hasMatch()) {
                 reached = true;
                 if (save) {
@@ -2392,7 +2523,7 @@ private:
                 stuckOn = nullptr;
                 continue;
             }
-            if (focused->property("wantReturns").toBool()) {
+            if (writtenIn(focused)) {
                 // A box a document is written in keeps Enter as its line break: the operator
                 // leaves it by Tab.
                 trace(QStringLiteral("walk: Tab out of ") + nameOf(focused));
@@ -2402,6 +2533,8 @@ private:
             const int opened = m_opened;
             trace(QStringLiteral("walk: Enter on ") + nameOf(focused));
             QTest::keyClick(focused, Qt::Key_Return);
+            if (isReadOnlyText(focused) && guard && w->isVisible() && QApplication::focusWidget() == focused)
+                finding(w, QStringLiteral("enter"), QStringLiteral("Enter on %1, a text only read, keeps the focus there").arg(nameOf(focused)));
             if (guard && w->isVisible() && (QApplication::focusWidget() == focused || w->focusWidget() == focused) && m_opened != opened)
                 stuckOn = focused;
             // A refusal that leads to the field it names (a wizard's folder left empty): the walk

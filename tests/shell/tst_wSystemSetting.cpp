@@ -27,6 +27,8 @@ private Q_SLOTS:
     void updateSettings();
     void missingSettingsStoreNothing();
     void aRefusedSaveKeepsTheDialogAndTheStoredValues();
+    void anAltLetterNoControlCarriesStoresNothing_data();
+    void anAltLetterNoControlCarriesStoresNothing();
     void aboutShowsTheBuildVersion();
     void localDatabaseLogin_data();
     void localDatabaseLogin();
@@ -157,6 +159,41 @@ void tst_wSystemSetting::aRefusedSaveKeepsTheDialogAndTheStoredValues()
     TfmSystemSetting reopened(config);
     QCOMPARE(Child<QLineEdit>(&reopened, "edtURL")->text(), QStringLiteral("http://old.example/"));
     QCOMPARE(Child<QLineEdit>(&reopened, "edtInfofile")->text(), QStringLiteral("old.xml"));
+}
+
+void tst_wSystemSetting::anAltLetterNoControlCarriesStoresNothing_data()
+{
+    QTest::addColumn<int>("key");
+    // 返回's and 关闭's letter elsewhere, which this dialog has not; and a letter none carries.
+    QTest::newRow("Alt+X") << int(Qt::Key_X);
+    QTest::newRow("Alt+U") << int(Qt::Key_U);
+}
+
+// Would break if an Alt letter that no control takes typed itself over the selected address, and
+// Enter's walk to 保存 then stored it (the address "u/", with its audit line).
+void tst_wSystemSetting::anAltLetterNoControlCarriesStoresNothing()
+{
+    QFETCH(int, key);
+    db->exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = 'http://old.example/' WHERE cName = 'url'"));
+    db->exec(QStringLiteral("UPDATE BaseSystemSetting SET cValue = 'old.xml' WHERE cName = 'info_file'"));
+    db->engine()->Settings()->Load();
+    TfmSystemSetting form(config);
+    form.show();
+    QVERIFY(activate(&form));
+    auto *url = Child<QLineEdit>(&form, "edtURL");
+    QTest::mouseClick(url, Qt::LeftButton);
+    QTest::keyClick(url, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(url->selectedText(), QStringLiteral("http://old.example/"));
+    QTest::keyClick(url, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(url->text(), QStringLiteral("http://old.example/"));
+    QCOMPARE(Child<QLineEdit>(&form, "edtInfofile")->text(), QStringLiteral("old.xml"));
+    // Enter walks on to 保存 and takes it.
+    for (int i = 0; i < 6 && form.isVisible(); ++i)
+        press(Qt::Key_Return);
+    QVERIFY2(!form.isVisible(), "Enter did not take 保存");
+    QCOMPARE(storedSetting(QStringLiteral("url")), QStringLiteral("http://old.example/"));
+    QCOMPARE(storedSetting(QStringLiteral("info_file")), QStringLiteral("old.xml"));
+    QCOMPARE(db->auditLines(QStringLiteral("系统设置修改 Code(%)")), 0);
 }
 
 void tst_wSystemSetting::aboutShowsTheBuildVersion()
