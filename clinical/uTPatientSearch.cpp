@@ -1,14 +1,21 @@
 #include "uTPatientSearch.h"
 
 #include "uTPatientInfo.h"
+#include "uTReadingConnection.h"
 
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -29,28 +36,88 @@ QString lastCharacter(const QString &s)
 
 } // namespace
 
-TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
-    : QObject(parent), m_settings(settings), m_answered(std::move(answered))
+//! What a search object and its thread share: the thread keeps it as long as it runs.
+struct TPatientSearch::TShared
 {
+    explicit TShared(const TDbSettings &settings) : settings(settings) {}
+
+    const TDbSettings settings;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<TPatientSearchAsk> pending; // guarded by mutex
+    bool stopping = false;                    // guarded by mutex
+    //! Where answers go, or null once the object has gone; guarded by mutex, which the thread
+    //! holds while it queues an answer, so that none is queued to an object being destroyed.
+    TPatientSearch *owner = nullptr;
+    //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
+    std::atomic<int> wanted{-1};
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            pending.reset();
+            wanted = -1;
+        }
+        wake.notify_all();
+    }
+};
+
+namespace {
+
+//! The search threads of the process, for the program's end. Never destroyed: a thread left
+//! waiting on its database at the end may still end while the process's statics go.
+struct TSearchThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::list<std::weak_ptr<TPatientSearch::TShared>> running; // guarded by mutex
+};
+
+TSearchThreads &searchThreads()
+{
+    static auto *threads = new TSearchThreads;
+    return *threads;
+}
+
+} // namespace
+
+TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
+    : QObject(parent), m_answered(std::move(answered)), m_shared(std::make_shared<TShared>(settings))
+{
+    m_shared->owner = this;
 }
 
 TPatientSearch::~TPatientSearch()
 {
+    // No answer is queued once the owner is cleared; one queued before goes with this object's
+    // posted events, unread.
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_pending.reset();
-        m_wanted = -1;
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_shared->stop();
 }
 
 void TPatientSearch::startThread()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    if (std::exchange(m_started, true))
+        return;
+    TSearchThreads &threads = searchThreads();
+    std::list<std::weak_ptr<TShared>>::iterator entry;
+    {
+        std::lock_guard lock(threads.mutex);
+        entry = threads.running.insert(threads.running.end(), m_shared);
+    }
+    std::thread([shared = m_shared, entry]() mutable {
+        run(std::move(shared));
+        // Last: the thread touches nothing of the process's after this.
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        threads.running.erase(entry);
+        threads.ended.notify_all();
+    }).detach();
 }
 
 void TPatientSearch::Connect()
@@ -61,49 +128,80 @@ void TPatientSearch::Connect()
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_pending = ask;
-        m_wanted = ask.ticket;
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending = ask;
+        m_shared->wanted = ask.ticket;
     }
     startThread();
-    m_wake.notify_one();
+    m_shared->wake.notify_one();
 }
 
 void TPatientSearch::Drop()
 {
-    std::lock_guard lock(m_mutex);
-    m_pending.reset();
-    m_wanted = -1;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->pending.reset();
+    m_shared->wanted = -1;
 }
 
-void TPatientSearch::run()
+bool TPatientSearch::EndAll(QDeadlineTimer deadline)
+{
+    TSearchThreads &threads = searchThreads();
+    std::unique_lock lock(threads.mutex);
+    for (const std::weak_ptr<TShared> &entry : threads.running) {
+        if (const std::shared_ptr<TShared> shared = entry.lock())
+            shared->stop();
+    }
+    const auto none = [&] { return threads.running.empty(); };
+    if (deadline.isForever())
+        threads.ended.wait(lock, none);
+    else
+        threads.ended.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), none);
+    return none();
+}
+
+int TPatientSearch::Running()
+{
+    TSearchThreads &threads = searchThreads();
+    std::lock_guard lock(threads.mutex);
+    return int(threads.running.size());
+}
+
+void TPatientSearch::run(std::shared_ptr<TShared> shared)
 {
     // A connection belongs to the thread that opens it: this one opens, uses and closes its own.
-    const QString name = QStringLiteral("kvs_patient_search_") + QUuid::createUuid().toString(QUuid::Id128);
-    const TSqlDialect dialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
+    const QString name = ReadingConnectionName(QStringLiteral("patient_search"));
+    const TSqlDialect dialect(shared->settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     bool opened = false;
     TPrepared prepared;
     const auto open = [&] {
         if (!opened) {
-            TDataService::OpenReadingConnection(m_settings, name);
+            TDataService::OpenReadingConnection(shared->settings, name);
             opened = true;
         }
     };
     // Opened as the thread starts, and tried again at the next search when it could not be.
-    try {
-        open();
-    } catch (const EDataError &) {
+    {
+        bool stopping = false;
+        {
+            std::lock_guard lock(shared->mutex);
+            stopping = shared->stopping;
+        }
+        try {
+            if (!stopping)
+                open();
+        } catch (const EDataError &) {
+        }
     }
     for (;;) {
         TPatientSearchAsk ask;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
-            if (m_stopping)
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping || shared->pending.has_value(); });
+            if (shared->stopping)
                 break;
-            ask = *std::exchange(m_pending, std::nullopt);
+            ask = *std::exchange(shared->pending, std::nullopt);
         }
-        const auto superseded = [this, ticket = ask.ticket] { return m_wanted.load() != ticket; };
+        const auto superseded = [&shared, ticket = ask.ticket] { return shared->wanted.load() != ticket; };
         TPatientSearchAnswer answer;
         answer.ticket = ask.ticket;
         try {
@@ -113,10 +211,12 @@ void TPatientSearch::run()
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
         }
-        if (superseded())
+        std::lock_guard lock(shared->mutex);
+        if (superseded() || !shared->owner)
             continue;
+        TPatientSearch *owner = shared->owner;
         QMetaObject::invokeMethod(
-            this, [this, answer = std::move(answer)] { m_answered(answer); }, Qt::QueuedConnection);
+            owner, [owner, answer = std::move(answer)] { owner->m_answered(answer); }, Qt::QueuedConnection);
     }
     prepared.clear();
     if (opened)

@@ -1,4 +1,5 @@
 #include "uTDataService.h"
+#include "uTReadingConnection.h"
 
 #include "uTCommitSteps.h"
 #include "uTDateText.h"
@@ -2134,7 +2135,7 @@ void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 namespace {
 
 //! Points a connection not yet opened at the database of the settings.
-void setTarget(QSqlDatabase &db, const TDbSettings &settings)
+void setTarget(QSqlDatabase &db, const TDbSettings &settings, const QString &applicationName = QString())
 {
     if (settings.isPostgres()) {
         db.setDatabaseName(settings.catalog);
@@ -2147,7 +2148,20 @@ void setTarget(QSqlDatabase &db, const TDbSettings &settings)
         // Qt's driver reads the server's escape mode once, as it connects, and quotes bound texts
         // by it: the mode is set in the start-up packet, never by a SET afterwards (a backslash
         // would then be stored doubled), whatever the server's default is.
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
+        //
+        // A connection waiting for an answer sends nothing, and a server that went away (its
+        // machine down, the network cut) would leave it waiting for ever: TCP keepalives probe
+        // it after 15 s of silence, every 5 s, and give up after 3 probes unanswered, and data
+        // sent but never acknowledged is given up after 30 s. A lost server then becomes the
+        // statement's error within about 30 s, about what an operator waits before taking the
+        // program for hung. A server that computes a long answer still acknowledges the probes
+        // (its kernel does), so no query is cut short by them, and the probes cost nothing.
+        QString options = QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=15;keepalives_interval=5;"
+                                         "keepalives_count=3;tcp_user_timeout=30000;"
+                                         "options='-c standard_conforming_strings=on'");
+        if (!applicationName.isEmpty())
+            options += QStringLiteral(";application_name=") + applicationName;
+        db.setConnectOptions(options);
     } else {
         db.setDatabaseName(settings.sqliteFile());
     }
@@ -2282,11 +2296,34 @@ QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
     return db;
 }
 
+namespace {
+
+const QString kReadingPrefix = QStringLiteral("kvs_reading_");
+
+} // namespace
+
+QString ReadingConnectionName(const QString &purpose)
+{
+    return kReadingPrefix + purpose + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool IsReadingConnection(const QString &connectionName)
+{
+    return connectionName.startsWith(kReadingPrefix);
+}
+
 QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                                 connectionName);
-    setTarget(db, settings);
+    // The server shows what the connection is for ("kvs_patient_search"), as a name of letters
+    // and underscores that needs no quoting.
+    QString application;
+    if (IsReadingConnection(connectionName)) {
+        const QString purpose = connectionName.mid(kReadingPrefix.size()).section(QLatin1Char('_'), 0, -2);
+        application = QStringLiteral("kvs_") + purpose;
+    }
+    setTarget(db, settings, application);
     if (!db.open()) {
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
@@ -2294,6 +2331,12 @@ QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, co
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
     }
     configureSession(db, settings);
+    if (settings.isPostgres()) {
+        // A thread reads beside the window, which never waits for it: an answer the server has
+        // not given in 30 s is of no use to anybody, and the server ends the statement then.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET statement_timeout = 30000"));
+    }
     return db;
 }
 
