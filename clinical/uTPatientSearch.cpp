@@ -51,16 +51,31 @@ struct TPatientSearch::TShared
     TPatientSearch *owner = nullptr;
     //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
     std::atomic<int> wanted{-1};
+    //! The ticket of the statement the thread waits on, or -1; guarded by mutex.
+    int reading = -1;
+    //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
+    std::function<void()> cancel;
+
+    //! What cancels the statement being read unless it is still wanted; called under mutex, and
+    //! called by the caller after it has let go of mutex.
+    std::function<void()> cancelUnwanted() const
+    {
+        return reading >= 0 && reading != wanted.load() ? cancel : std::function<void()>();
+    }
 
     void stop()
     {
+        std::function<void()> cancelling;
         {
             std::lock_guard lock(mutex);
             stopping = true;
             pending.reset();
             wanted = -1;
+            cancelling = cancelUnwanted();
         }
         wake.notify_all();
+        if (cancelling)
+            cancelling();
     }
 };
 
@@ -127,20 +142,32 @@ void TPatientSearch::Connect()
 
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
+    // The statement of an earlier ask is cancelled on the server: its rows come all at once at
+    // its end, which this ask would wait for.
+    std::function<void()> cancelling;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->pending = ask;
         m_shared->wanted = ask.ticket;
+        cancelling = m_shared->cancelUnwanted();
     }
     startThread();
     m_shared->wake.notify_one();
+    if (cancelling)
+        cancelling();
 }
 
 void TPatientSearch::Drop()
 {
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->pending.reset();
-    m_shared->wanted = -1;
+    std::function<void()> cancelling;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending.reset();
+        m_shared->wanted = -1;
+        cancelling = m_shared->cancelUnwanted();
+    }
+    if (cancelling)
+        cancelling();
 }
 
 bool TPatientSearch::EndAll(QDeadlineTimer deadline)
@@ -173,10 +200,16 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
     const TSqlDialect dialect(shared->settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     bool opened = false;
     TPrepared prepared;
+    // A statement nobody waits for any more is given up: the next ask's waits behind it.
+    int ticket = -1;
+    std::optional<TStatementGiveUp> giveUp;
     const auto open = [&] {
         if (!opened) {
-            TDataService::OpenReadingConnection(shared->settings, name);
+            QSqlDatabase db = TDataService::OpenReadingConnection(shared->settings, name);
             opened = true;
+            giveUp.emplace(db, [&shared, &ticket] { return shared->wanted.load() != ticket; });
+            std::lock_guard lock(shared->mutex);
+            shared->cancel = giveUp->Cancel();
         }
     };
     // Opened as the thread starts, and tried again at the next search when it could not be.
@@ -200,6 +233,8 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
             if (shared->stopping)
                 break;
             ask = *std::exchange(shared->pending, std::nullopt);
+            ticket = ask.ticket;
+            shared->reading = ticket;
         }
         const auto superseded = [&shared, ticket = ask.ticket] { return shared->wanted.load() != ticket; };
         TPatientSearchAnswer answer;
@@ -207,11 +242,19 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         try {
             open();
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            giveUp->WaitForCancels();
             answer = Find(db, dialect, ask, superseded, &prepared);
+            // A cancel request meant for the statement before may reach the server late, when
+            // this one runs: still wanted, it is asked again.
+            if (answer.gaveUp && !superseded()) {
+                giveUp->WaitForCancels();
+                answer = Find(db, dialect, ask, superseded, &prepared);
+            }
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
         }
         std::lock_guard lock(shared->mutex);
+        shared->reading = -1;
         if (superseded() || !shared->owner)
             continue;
         TPatientSearch *owner = shared->owner;
@@ -219,6 +262,11 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
             owner, [owner, answer = std::move(answer)] { owner->m_answered(answer); }, Qt::QueuedConnection);
     }
     prepared.clear();
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->cancel = {};
+    }
+    giveUp.reset();
     if (opened)
         TDataService::CloseAuxConnection(name);
 }
@@ -318,6 +366,7 @@ TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d
         q.bindValue(QLatin1Char(':') + name, value);
     if (!q.exec()) {
         answer.error = q.lastError().text();
+        answer.gaveUp = TStatementGiveUp::GaveUp(q.lastError().nativeErrorCode());
         // A connection the server ended prepares anew when it is back.
         if (prepared)
             prepared->remove(sql);
@@ -337,6 +386,12 @@ TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d
             answer.rows.clear();
             break;
         }
+    }
+    // A statement that failed on its way (given up) answers nothing, not the rows before.
+    if (q.lastError().isValid() && !(superseded && superseded())) {
+        answer.error = q.lastError().text();
+        answer.gaveUp = TStatementGiveUp::GaveUp(q.lastError().nativeErrorCode());
+        answer.rows.clear();
     }
     q.finish();
     return answer;

@@ -37,6 +37,8 @@ struct TPatientSearchAnswer
     QList<QVariantList> rows;
     //! The driver's text when the look-up failed; the rows are then empty.
     QString error;
+    //! The look-up failed because it was given up (interrupted, or cancelled on the server).
+    bool gaveUp = false;
 };
 
 //! Looks the patients up that the register's list has not read yet, on a connection of its own in

@@ -27,6 +27,7 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
@@ -260,6 +261,10 @@ struct TLibpq
     decltype(&::PQgetisnull) getisnull = nullptr;
     decltype(&::PQgetvalue) getvalue = nullptr;
     decltype(&::PQgetlength) getlength = nullptr;
+    // A reading connection's cancel request; not needed by the rest.
+    decltype(&::PQgetCancel) getCancel = nullptr;
+    decltype(&::PQcancel) cancel = nullptr;
+    decltype(&::PQfreeCancel) freeCancel = nullptr;
     bool loaded = false;
 };
 
@@ -290,6 +295,8 @@ const TLibpq *libpq()
                    && take(a.getvalue, "PQgetvalue") && take(a.getlength, "PQgetlength");
         if (!a.loaded)
             qCWarning(lcData) << "libpq lacks a call the data service makes";
+        if (!take(a.getCancel, "PQgetCancel") || !take(a.cancel, "PQcancel") || !take(a.freeCancel, "PQfreeCancel"))
+            a.getCancel = nullptr;
         return a;
     }();
     return api.loaded ? &api : nullptr;
@@ -2310,6 +2317,63 @@ QString ReadingConnectionName(const QString &purpose)
 bool IsReadingConnection(const QString &connectionName)
 {
     return connectionName.startsWith(kReadingPrefix);
+}
+
+TStatementGiveUp::TStatementGiveUp(QSqlDatabase &db, std::function<bool()> unwanted) : m_unwanted(std::move(unwanted))
+{
+    if (sqlite3 *h = sqliteHandle(db)) {
+        m_sqlite = h;
+        // About every millisecond of a statement's work.
+        sqlite3_progress_handler(
+            h, 10000, [](void *self) { return static_cast<TStatementGiveUp *>(self)->m_unwanted() ? 1 : 0; }, this);
+        return;
+    }
+    PGconn *conn = postgresHandle(db);
+    const TLibpq *pq = conn ? libpq() : nullptr;
+    if (!pq || !pq->getCancel)
+        return;
+    PGcancel *raw = pq->getCancel(conn);
+    if (!raw)
+        return;
+    const std::shared_ptr<PGcancel> request(raw, [pq](PGcancel *c) { pq->freeCancel(c); });
+    auto sending = std::make_shared<TSending>();
+    m_sending = sending;
+    m_cancel = [pq, request, sending] {
+        {
+            std::lock_guard lock(sending->mutex);
+            ++sending->count;
+        }
+        // Sending it connects to the server: never on the caller's thread, never waited for.
+        std::thread([pq, request, sending] {
+            char error[256];
+            pq->cancel(request.get(), error, int(sizeof error));
+            std::lock_guard lock(sending->mutex);
+            --sending->count;
+            sending->done.notify_all();
+        }).detach();
+    };
+}
+
+void TStatementGiveUp::WaitForCancels()
+{
+    if (!m_sending)
+        return;
+    // The server has signalled the statement's process once the request is answered, and a
+    // process that gets the signal between statements drops it.
+    std::unique_lock lock(m_sending->mutex);
+    m_sending->done.wait(lock, [this] { return m_sending->count == 0; });
+}
+
+TStatementGiveUp::~TStatementGiveUp()
+{
+    if (m_sqlite)
+        sqlite3_progress_handler(static_cast<sqlite3 *>(m_sqlite), 0, nullptr, nullptr);
+}
+
+bool TStatementGiveUp::GaveUp(const QString &nativeErrorCode)
+{
+    // SQLite's SQLITE_INTERRUPT; PostgreSQL's query_canceled.
+    return nativeErrorCode == QLatin1String("9") || nativeErrorCode == QLatin1String("57014");
 }
 
 QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, const QString &connectionName)
