@@ -3,6 +3,7 @@
 #include "uTPatientInfo.h"
 #include "uTReadingConnection.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -90,9 +92,18 @@ struct TSearchThreads
     std::list<std::weak_ptr<TPatientSearch::TShared>> running; // guarded by mutex
 };
 
+//! How long the end of the application waits for the search threads still running (ms): a
+//! thread whose server does not answer is left then.
+constexpr int kEndWaitMs = 2000;
+
 TSearchThreads &searchThreads()
 {
-    static auto *threads = new TSearchThreads;
+    static auto *threads = [] {
+        // Ended before the application object goes, with the drivers their connections use;
+        // the program's own end may have ended them before.
+        qAddPostRoutine([] { TPatientSearch::EndAll(QDeadlineTimer(kEndWaitMs)); });
+        return new TSearchThreads;
+    }();
     return *threads;
 }
 
@@ -220,8 +231,16 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
             stopping = shared->stopping;
         }
         try {
-            if (!stopping)
+            if (!stopping) {
                 open();
+                // The first statement on a new connection reads what the engine knows of the
+                // tables (and on PostgreSQL plans it): the statements of the three kinds of key
+                // (letters, a Chinese character, a number) are prepared and run once ahead, for
+                // patients above every key, which reads nothing.
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                for (const QString &key : {QStringLiteral("a"), QStringLiteral("张"), QStringLiteral("1")})
+                    Find(db, dialect, {-1, key, false, std::numeric_limits<int>::max()}, {}, &prepared);
+            }
         } catch (const EDataError &) {
         }
     }

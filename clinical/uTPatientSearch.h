@@ -76,8 +76,8 @@ public:
 
     //! Tells every search thread of the process to stop and waits until they have ended, at
     //! most until the deadline; those still waiting on their database then are left to end on
-    //! their own. For the end of the program, after its windows have gone. True when none is
-    //! left running.
+    //! their own. For the end of the program, after its windows have gone; the application
+    //! object's end calls it too, waiting 2 s at most. True when none is left running.
     static bool EndAll(QDeadlineTimer deadline);
     //! The search threads of the process that have not ended yet.
     static int Running();

@@ -802,13 +802,15 @@ void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
         window->PartReader()->Stop();
         QVERIFY(!window->ListComplete());
         if (postgres) {
-            // The search's connection is opened as the window opens; its server process stops
-            // once it is idle, and the key's statement then waits in its socket.
+            // The search's connection is opened as the window opens, and prepares its
+            // statements; its server process stops once it has been idle for a second, done
+            // with them, and the key's statement then waits in its socket.
             int pid = 0, clientPort = 0;
             QVERIFY(QTest::qWaitFor([&] {
                 TClientDataSet ds(Engine->Connection());
                 ds.SetCommandText(QStringLiteral("SELECT pid, client_port FROM pg_stat_activity WHERE datname = current_database() "
-                                                 "AND application_name = 'kvs_patient_search' AND state = 'idle'"));
+                                                 "AND application_name = 'kvs_patient_search' AND state = 'idle' "
+                                                 "AND state_change < clock_timestamp() - interval '1 second'"));
                 ds.Open();
                 if (ds.Eof())
                     return false;
@@ -816,7 +818,7 @@ void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
                 clientPort = ds.Field(1).AsInteger();
                 return true;
             }, 20000));
-            server = std::make_unique<TStoppedProcess>(pid, 15000);
+            server = std::make_unique<TStoppedProcess>(pid, 60000);
             QVERIFY(server->stopped());
             typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("wxm"));
             QVERIFY(window->UnreadSearchPending());
