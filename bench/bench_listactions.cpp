@@ -60,6 +60,7 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -120,9 +121,13 @@ private:
 void atFirstPaint(const char *caption, const std::function<bool(TvxStringGrid *)> &isList, const std::function<void()> &step)
 {
     TGridPaints seen(isList);
-    // Ten minutes: a loaded machine may take long, a window that never paints its list fails.
-    if (!runLoopUntil([&] { return seen.paints > 0; }, 600000))
-        qFatal("%s did not paint its list", caption);
+    // Ten minutes: a loaded machine may take long, a window that never paints its list fails; a
+    // program gone back to its login window (its idle logout closed the window) paints none, and
+    // fails at once.
+    if (!runLoopUntil([&] { return seen.paints > 0 || int(CurrentState) == asStateLogin; }, 600000))
+        qFatal("%s did not paint its list within ten minutes", caption);
+    if (seen.paints == 0)
+        qFatal("%s did not paint its list: the program went back to its login window", caption);
     step();
 }
 
@@ -395,8 +400,10 @@ int runSide(const QStringList &args)
 //! The window is left to the home window after each run, as the operator closes it.
 void closedToHome(const char *caption)
 {
-    if (!QTest::qWaitFor([] { return int(CurrentState) == asStateHome; }, 20000))
-        qFatal("%s did not close back to the home window", caption);
+    if (!QTest::qWaitFor([] { return int(CurrentState) == asStateHome || int(CurrentState) == asStateLogin; }, 20000))
+        qFatal("%s did not close back to the home window within 20 s", caption);
+    if (int(CurrentState) != asStateHome)
+        qFatal("%s closed to the login window, not the home window", caption);
 }
 
 TListUnderTest foodList(TAppController *controller)
@@ -470,6 +477,8 @@ int main(int argc, char **argv)
     // The allocator and the local time zone set as the program sets them at its start.
     ConfigureHeap();
     ConfigureLocalTime();
+    // Each line as it is printed, also into a pipe: a long run shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--side"))
@@ -482,11 +491,16 @@ int main(int argc, char **argv)
 
     TShellFixture f;
     f.controller->toState(asStateStart);
+    // Filled before the login: the fill takes minutes on PostgreSQL with no input, which the
+    // idle logout would end. The runs themselves leave the bench's process without input while
+    // the first openings run in processes of their own: the idle logout is kept out of reach.
+    std::printf("filling %d foods and %d patients\n", foods, patients);
+    FillFoodTable(Engine->Connection(), QStringLiteral("TFoodElement"), foods);
+    FillPatients(Engine->Connection(), patients);
+    f.local()->SetIdleTimeout(std::numeric_limits<qint64>::max() / 2);
     if (!f.logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
         qFatal("the administrator could not log in");
     f.controller->toState(asStateHome);
-    FillFoodTable(Engine->Connection(), QStringLiteral("TFoodElement"), foods);
-    FillPatients(Engine->Connection(), patients);
     std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
 
     if (only != QLatin1String("register")) {

@@ -8,17 +8,21 @@
 //     whole of it, and each page (the longest a key or a click waits meanwhile; goal: under
 //     50 ms, as a keystroke), also as the processor time it took, which a busy machine does not
 //     lengthen;
-//   - a search typed at once after opening, before any page is read (a window opened anew for
-//     each key): a surname, a Latin letter (a rare initial), the last key of the newest patient's
-//     number and of a number nobody has. Each as the key's own pass to the repainted grid (goal:
-//     under 50 ms), and from the key to the grid painted with the answer for the patients not
-//     read yet (the newest patient's row, for his number; goal: 100 ms at a load under 2, 300 ms
-//     with every core busy; for the surname and the letter, the bare query's own time plus 50 ms),
-//     with the processor time of the window's thread beside, and the anchor of the bare query of
-//     the patients not read, on the program's connection, in the same run; then, after the
-//     number, the longest pass of the event loop until the register is whole (the operator's next
-//     key waits for it) and the time until it is, and once the register is in, the number's
-//     search shows that patient alone;
+//   - a search typed right after opening, before the pages have read the register (a window
+//     opened anew for each key): a surname, a Latin letter (a rare initial), pinyin initials (zw,
+//     zwj), the newest patient's number and a number nobody has. A key of several characters is
+//     typed at a human pace (a key every 150 ms, the event loop running between) and timed from
+//     its last key; the newest number is also entered all at once as a scanner does, a burst of
+//     keys timed from its first. Each as the key's own pass to the repainted grid (goal: under
+//     50 ms), and from the key to the grid painted with the answer for the patients not read yet
+//     (for a number: 100 ms at a load under 2, 300 ms with every core busy, 150 ms for the
+//     scanner's; for a name, a letter or initials, the bare query's own time plus 50 ms), with the
+//     processor time of the window's thread beside, and the anchor of the bare query of the
+//     patients not read, on the program's connection, in the same run; every answer is checked
+//     against the search over the whole register. Then, after the number, the longest pass of
+//     the event loop until the register is whole (the operator's next key waits for it) and the
+//     time until it is, and once the register is in, the number's search shows that patient
+//     alone;
 //   - one keystroke in the search box with a patient shown beside the list (which follows the
 //     first match), a real key event (or an input method's commit of a Chinese character)
 //     followed by the event loop's turn that repaints the grid (goal: under 30 ms), with the
@@ -107,7 +111,6 @@ void run(int patients, int runs)
 
     // ---- opening the window, beside reading the list alone; then the rest read while idle
     TStats open, openAnchor, rest, page, pageCpu, openPaints{{}, 0}, firstOpen;
-    int earlyWrong = 0;
     std::unique_ptr<TfmMedicalPatient> window;
     std::unique_ptr<TPaintCounter> painted;
     const auto openWindow = [&] {
@@ -148,16 +151,48 @@ void run(int patients, int runs)
         }));
     }
 
-    // ---- searches typed at once after opening, each in a window opened anew, to the answer for
-    // the patients not read yet painted; beside the bare query of those patients
+    // ---- searches typed right after opening, each in a window opened anew, to the answer for the
+    // patients not read yet painted; beside the bare query of those patients. A key of several
+    // characters is typed at a human pace, a key every 150 ms (the event loop running between),
+    // and timed from its last key; a number read by a scanner comes as a burst of keys, and is
+    // timed from its first. Every answer is checked against the search over the whole register.
     struct TEarly
     {
+        const char *what;
+        QString text;
+        bool scanner = false;
+        bool untilWhole = false;
+        const char *goal;
         TStats key, keyCpu, answer, answerCpu, anchor;
+        int wrong = 0;
+        int noSign = 0;
     };
-    TEarly surname, latin, number, nobody;
-    TStats longestPass, longestPassCpu, earlyLast{{}, 0};
     const QString newest = QStringLiteral("%1").arg(patients, 10, 10, QLatin1Char('0'));
     const QString unknown = QStringLiteral("%1").arg(patients + 1, 10, 10, QLatin1Char('0'));
+    QList<TEarly> earlies{
+        {"a surname (张)", QStringLiteral("张"), false, false, "goal: anchor + 50 ms"},
+        {"a Latin letter (b, a rare initial)", QStringLiteral("b"), false, false, "goal: anchor + 50 ms"},
+        {"pinyin initials (zw), at a human pace", QStringLiteral("zw"), false, false, "goal: anchor + 50 ms"},
+        {"pinyin initials (zwj), at a human pace", QStringLiteral("zwj"), false, false, "goal: anchor + 50 ms"},
+        {"a number nobody has, at a human pace", unknown, false, false, "goal: 100 ms at load < 2, 300 ms busy"},
+        {"the newest patient's number, at a human pace", newest, false, false, "goal: 100 ms at load < 2, 300 ms busy"},
+        {"the newest patient's number, scanned", newest, true, true, "goal: 150 ms at load < 2 (from the first key)"},
+    };
+    TStats longestPass, longestPassCpu, earlyLast{{}, 0};
+    int earlyWrong = 0;
+    // The answer every search must reach: the matches over the whole register, in key order.
+    auto wholeManager = fx.db->engine()->NewObject<TPatientInfoManager>();
+    wholeManager->PatientInfos()->Open();
+    const TClientDataSet *wholeList = wholeManager->PatientInfos()->DataSet();
+    TPatientListFilter wholeFilter;
+    wholeFilter.Load(wholeList);
+    const int codeField = wholeList->FieldIndex(QStringLiteral("cPatientCode"));
+    const auto matchesOf = [&](const QString &text) {
+        QStringList codes;
+        for (const int r : wholeFilter.Match(text, false))
+            codes << wholeList->Value(r, codeField).toString();
+        return codes;
+    };
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     // One pass of the event loop that did some work (ms, and processor ms), or nothing.
     const auto pass = [&](double &wall, double &cpu) {
@@ -180,18 +215,28 @@ void run(int patients, int runs)
         }
         return found;
     };
-    const auto early = [&](TEarly &stats, const QString &text, bool anchorFirst, bool untilWhole,
-                           const std::function<void()> &answered) {
+    const auto early = [&](TEarly &stats, bool anchorFirst) {
         window.reset();
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
         openWindow();
         auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
         auto *shownGrid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
         typedKey->setFocus();
-        // The keys before the last were typed a moment before it.
-        typedKey->setText(text.chopped(1));
-        const TPatientSearchAsk ask{0, text, false, manager->PatientInfos()->ReadTo()};
+        const QString &text = stats.text;
+        // The keys before the last at a human pace, the event loop running between them.
+        if (!stats.scanner) {
+            for (qsizetype c = 0; c + 1 < text.size(); ++c) {
+                press(typedKey, text.at(c));
+                QElapsedTimer between;
+                between.start();
+                while (between.elapsed() < 150) {
+                    double wall = 0, cpu = 0;
+                    pass(wall, cpu);
+                }
+            }
+        }
         const auto anchor = [&] {
+            const TPatientSearchAsk ask{0, text, false, manager->PatientInfos()->ReadTo()};
             stats.anchor.add(timed([&] {
                 const TPatientSearchAnswer bare = TPatientSearch::Find(fx.db->connection()->Database(), fx.db->connection()->Dialect(), ask);
                 if (!bare.error.isEmpty())
@@ -203,7 +248,12 @@ void run(int patients, int runs)
         const double cpuBefore = threadCpuMs();
         QElapsedTimer clock;
         clock.start();
-        press(typedKey, text.back());
+        if (stats.scanner) {
+            for (const QChar c : text)
+                press(typedKey, c);
+        } else {
+            press(typedKey, text.back());
+        }
         shownGrid->viewport()->repaint();
         stats.key.add(clock.nsecsElapsed() / 1e6);
         stats.keyCpu.add(threadCpuMs() - cpuBefore);
@@ -219,10 +269,14 @@ void run(int patients, int runs)
         stats.answerCpu.add(threadCpuMs() - cpuBefore);
         if (window->ListComplete())
             std::printf("the register was read whole before the answer for \"%s\" came\n", qPrintable(text));
-        answered();
+        if (shownCodes() != matchesOf(text))
+            ++stats.wrong;
+        // A key that matches nobody yet says that the register is not whole.
+        if (!window->ListComplete() && window->findChild<QLabel *>(QStringLiteral("lblListState"))->isHidden())
+            ++stats.noSign;
         if (!anchorFirst)
             anchor();
-        if (!untilWhole)
+        if (!stats.untilWhole)
             return;
         earlyLast.add(timed([&] {
             while (!window->ListComplete()) {
@@ -234,26 +288,16 @@ void run(int patients, int runs)
         }));
         longestPass.add(longest);
         longestPassCpu.add(longestCpu);
-    };
-    int numberAnswerWrong = 0, nobodyAnswerWrong = 0;
-    for (int i = 0; i < runs; ++i) {
-        const bool anchorFirst = i % 2 == 0;
-        early(surname, QStringLiteral("张"), anchorFirst, false, [] {});
-        early(latin, QStringLiteral("b"), !anchorFirst, false, [] {});
-        // No row, and the sign that the register is not whole yet.
-        early(nobody, unknown, anchorFirst, false, [&] {
-            if (!shownCodes().isEmpty() || window->ListComplete()
-                || window->findChild<QLabel *>(QStringLiteral("lblListState"))->isHidden())
-                ++nobodyAnswerWrong;
-        });
-        early(number, newest, !anchorFirst, true, [&] {
-            if (shownCodes() != QStringList{newest})
-                ++numberAnswerWrong;
-        });
+        // Once the register is in, the number's search shows that patient alone.
         if (shownCodes() != QStringList{newest})
             ++earlyWrong;
+    };
+    for (int i = 0; i < runs; ++i) {
+        for (qsizetype e = 0; e < earlies.size(); ++e)
+            early(earlies[e], (i + e) % 2 == 0);
         window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"))->clear();
     }
+    wholeManager.reset();
     while (!window->ListComplete())
         QApplication::processEvents();
     auto *grid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
@@ -350,27 +394,26 @@ void run(int patients, int runs)
     line("the rest read while the window is idle", rest, "");
     line("  each idle page (the longest a key waits)", page, "goal: under 50 ms");
     line("  each idle page, processor time", pageCpu, "(robust under load)");
-    const auto earlyLines = [&](const char *what, const TEarly &e, const char *goal) {
-        std::printf("  %s, typed at once after opening:\n", what);
-        line("    the key's own pass, to the repainted grid", e.key, "goal: under 50 ms");
+    const auto earlyLines = [&](const TEarly &e) {
+        std::printf("  %s, right after opening:\n", e.what);
+        line(e.scanner ? "    the burst of keys, to the repainted grid" : "    the last key's own pass, to the repainted grid", e.key,
+             "goal: under 50 ms");
         line("      processor time", e.keyCpu, "");
-        line("    the key to the answer painted", e.answer, goal);
+        line(e.scanner ? "    the first key to the answer painted" : "    the last key to the answer painted", e.answer, e.goal);
         line("      processor time (the window's thread)", e.answerCpu, "");
         line("      anchor: the bare query of the unread", e.anchor, "");
+        std::printf("    %-44s median %+.1f ms over the anchor's median\n", "", e.answer.median() - e.anchor.median());
+        std::printf("    %-44s %d of %d (goal: 0)\n", "answers other than the whole register's matches", e.wrong, int(e.answer.ms.size()));
+        if (e.noSign > 0)
+            std::printf("    %-44s %d of %d (goal: 0)\n", "no sign that the register is not whole", e.noSign, int(e.answer.ms.size()));
     };
-    earlyLines("a surname (张)", surname, "goal: anchor + 50 ms");
-    earlyLines("a Latin letter (b, a rare initial)", latin, "goal: anchor + 50 ms");
-    earlyLines("a number nobody has", nobody, "goal: 100 ms at load < 2, 300 ms busy");
-    earlyLines("the newest patient's number", number, "goal: 100 ms at load < 2, 300 ms busy");
+    for (const TEarly &e : std::as_const(earlies))
+        earlyLines(e);
     line("  then the longest pass until the register is whole", longestPass, "goal: under 50 ms");
     line("    processor time", longestPassCpu, "");
     line("  and the time until it is whole", earlyLast, "");
-    std::printf("  %-46s %d of %d (goal: 0)\n", "newest patient not shown by the answer", numberAnswerWrong,
-                int(number.answer.ms.size()));
-    std::printf("  %-46s %d of %d (goal: 0)\n", "a number nobody has showing a row or no sign", nobodyAnswerWrong,
-                int(nobody.answer.ms.size()));
     std::printf("  %-46s %d of %d (goal: 0)\n", "number's search wrong once the register is in", earlyWrong,
-                int(number.answer.ms.size()));
+                int(earlyLast.ms.size()));
     std::printf("  %-46s %s\n", "load average after the searches", qPrintable(loadAverage()));
     line("broad keystroke to repainted grid", broad, "goal: under 30 ms");
     line("  processor time", broadCpu, "");

@@ -1,14 +1,23 @@
 #include "uTPatientSearch.h"
 
 #include "uTPatientInfo.h"
+#include "uTReadingConnection.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -29,28 +38,112 @@ QString lastCharacter(const QString &s)
 
 } // namespace
 
-TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
-    : QObject(parent), m_settings(settings), m_answered(std::move(answered))
+//! What a search object and its thread share: the thread keeps it as long as it runs.
+struct TPatientSearch::TShared
 {
+    explicit TShared(const TDbSettings &settings) : settings(settings) {}
+
+    const TDbSettings settings;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<TPatientSearchAsk> pending; // guarded by mutex
+    bool stopping = false;                    // guarded by mutex
+    //! Where answers go, or null once the object has gone; guarded by mutex, which the thread
+    //! holds while it queues an answer, so that none is queued to an object being destroyed.
+    TPatientSearch *owner = nullptr;
+    //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
+    std::atomic<int> wanted{-1};
+    //! The ticket of the statement the thread waits on, or -1; guarded by mutex.
+    int reading = -1;
+    //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
+    std::function<void()> cancel;
+
+    //! What cancels the statement being read unless it is still wanted; called under mutex, and
+    //! called by the caller after it has let go of mutex.
+    std::function<void()> cancelUnwanted() const
+    {
+        return reading >= 0 && reading != wanted.load() ? cancel : std::function<void()>();
+    }
+
+    void stop()
+    {
+        std::function<void()> cancelling;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            pending.reset();
+            wanted = -1;
+            cancelling = cancelUnwanted();
+        }
+        wake.notify_all();
+        if (cancelling)
+            cancelling();
+    }
+};
+
+namespace {
+
+//! The search threads of the process, for the program's end. Never destroyed: a thread left
+//! waiting on its database at the end may still end while the process's statics go.
+struct TSearchThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::list<std::weak_ptr<TPatientSearch::TShared>> running; // guarded by mutex
+};
+
+//! How long the end of the application waits for the search threads still running (ms): a
+//! thread whose server does not answer is left then.
+constexpr int kEndWaitMs = 2000;
+
+TSearchThreads &searchThreads()
+{
+    static auto *threads = [] {
+        // Ended before the application object goes, with the drivers their connections use;
+        // the program's own end may have ended them before.
+        qAddPostRoutine([] { TPatientSearch::EndAll(QDeadlineTimer(kEndWaitMs)); });
+        return new TSearchThreads;
+    }();
+    return *threads;
+}
+
+} // namespace
+
+TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
+    : QObject(parent), m_answered(std::move(answered)), m_shared(std::make_shared<TShared>(settings))
+{
+    m_shared->owner = this;
 }
 
 TPatientSearch::~TPatientSearch()
 {
+    // No answer is queued once the owner is cleared; one queued before goes with this object's
+    // posted events, unread.
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_pending.reset();
-        m_wanted = -1;
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_shared->stop();
 }
 
 void TPatientSearch::startThread()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    if (std::exchange(m_started, true))
+        return;
+    TSearchThreads &threads = searchThreads();
+    std::list<std::weak_ptr<TShared>>::iterator entry;
+    {
+        std::lock_guard lock(threads.mutex);
+        entry = threads.running.insert(threads.running.end(), m_shared);
+    }
+    std::thread([shared = m_shared, entry]() mutable {
+        run(std::move(shared));
+        // Last: the thread touches nothing of the process's after this.
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        threads.running.erase(entry);
+        threads.ended.notify_all();
+    }).detach();
 }
 
 void TPatientSearch::Connect()
@@ -60,65 +153,139 @@ void TPatientSearch::Connect()
 
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
+    // The statement of an earlier ask is cancelled on the server: its rows come all at once at
+    // its end, which this ask would wait for.
+    std::function<void()> cancelling;
     {
-        std::lock_guard lock(m_mutex);
-        m_pending = ask;
-        m_wanted = ask.ticket;
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending = ask;
+        m_shared->wanted = ask.ticket;
+        cancelling = m_shared->cancelUnwanted();
     }
     startThread();
-    m_wake.notify_one();
+    m_shared->wake.notify_one();
+    if (cancelling)
+        cancelling();
 }
 
 void TPatientSearch::Drop()
 {
-    std::lock_guard lock(m_mutex);
-    m_pending.reset();
-    m_wanted = -1;
+    std::function<void()> cancelling;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending.reset();
+        m_shared->wanted = -1;
+        cancelling = m_shared->cancelUnwanted();
+    }
+    if (cancelling)
+        cancelling();
 }
 
-void TPatientSearch::run()
+bool TPatientSearch::EndAll(QDeadlineTimer deadline)
+{
+    TSearchThreads &threads = searchThreads();
+    std::unique_lock lock(threads.mutex);
+    for (const std::weak_ptr<TShared> &entry : threads.running) {
+        if (const std::shared_ptr<TShared> shared = entry.lock())
+            shared->stop();
+    }
+    const auto none = [&] { return threads.running.empty(); };
+    if (deadline.isForever())
+        threads.ended.wait(lock, none);
+    else
+        threads.ended.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), none);
+    return none();
+}
+
+int TPatientSearch::Running()
+{
+    TSearchThreads &threads = searchThreads();
+    std::lock_guard lock(threads.mutex);
+    return int(threads.running.size());
+}
+
+void TPatientSearch::run(std::shared_ptr<TShared> shared)
 {
     // A connection belongs to the thread that opens it: this one opens, uses and closes its own.
-    const QString name = QStringLiteral("kvs_patient_search_") + QUuid::createUuid().toString(QUuid::Id128);
-    const TSqlDialect dialect(m_settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
+    const QString name = ReadingConnectionName(QStringLiteral("patient_search"));
+    const TSqlDialect dialect(shared->settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     bool opened = false;
     TPrepared prepared;
+    // A statement nobody waits for any more is given up: the next ask's waits behind it.
+    int ticket = -1;
+    std::optional<TStatementGiveUp> giveUp;
     const auto open = [&] {
         if (!opened) {
-            TDataService::OpenReadingConnection(m_settings, name);
+            QSqlDatabase db = TDataService::OpenReadingConnection(shared->settings, name);
             opened = true;
+            giveUp.emplace(db, [&shared, &ticket] { return shared->wanted.load() != ticket; });
+            std::lock_guard lock(shared->mutex);
+            shared->cancel = giveUp->Cancel();
         }
     };
     // Opened as the thread starts, and tried again at the next search when it could not be.
-    try {
-        open();
-    } catch (const EDataError &) {
+    {
+        bool stopping = false;
+        {
+            std::lock_guard lock(shared->mutex);
+            stopping = shared->stopping;
+        }
+        try {
+            if (!stopping) {
+                open();
+                // The first statement on a new connection reads what the engine knows of the
+                // tables (and on PostgreSQL plans it): the statements of the three kinds of key
+                // (letters, a Chinese character, a number) are prepared and run once ahead, for
+                // patients above every key, which reads nothing.
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                for (const QString &key : {QStringLiteral("a"), QStringLiteral("张"), QStringLiteral("1")})
+                    Find(db, dialect, {-1, key, false, std::numeric_limits<int>::max()}, {}, &prepared);
+            }
+        } catch (const EDataError &) {
+        }
     }
     for (;;) {
         TPatientSearchAsk ask;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
-            if (m_stopping)
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping || shared->pending.has_value(); });
+            if (shared->stopping)
                 break;
-            ask = *std::exchange(m_pending, std::nullopt);
+            ask = *std::exchange(shared->pending, std::nullopt);
+            ticket = ask.ticket;
+            shared->reading = ticket;
         }
-        const auto superseded = [this, ticket = ask.ticket] { return m_wanted.load() != ticket; };
+        const auto superseded = [&shared, ticket = ask.ticket] { return shared->wanted.load() != ticket; };
         TPatientSearchAnswer answer;
         answer.ticket = ask.ticket;
         try {
             open();
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            giveUp->WaitForCancels();
             answer = Find(db, dialect, ask, superseded, &prepared);
+            // A cancel request meant for the statement before may reach the server late, when
+            // this one runs: still wanted, it is asked again.
+            if (answer.gaveUp && !superseded()) {
+                giveUp->WaitForCancels();
+                answer = Find(db, dialect, ask, superseded, &prepared);
+            }
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
         }
-        if (superseded())
+        std::lock_guard lock(shared->mutex);
+        shared->reading = -1;
+        if (superseded() || !shared->owner)
             continue;
+        TPatientSearch *owner = shared->owner;
         QMetaObject::invokeMethod(
-            this, [this, answer = std::move(answer)] { m_answered(answer); }, Qt::QueuedConnection);
+            owner, [owner, answer = std::move(answer)] { owner->m_answered(answer); }, Qt::QueuedConnection);
     }
     prepared.clear();
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->cancel = {};
+    }
+    giveUp.reset();
     if (opened)
         TDataService::CloseAuxConnection(name);
 }
@@ -218,6 +385,7 @@ TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d
         q.bindValue(QLatin1Char(':') + name, value);
     if (!q.exec()) {
         answer.error = q.lastError().text();
+        answer.gaveUp = TStatementGiveUp::GaveUp(q.lastError().nativeErrorCode());
         // A connection the server ended prepares anew when it is back.
         if (prepared)
             prepared->remove(sql);
@@ -237,6 +405,12 @@ TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d
             answer.rows.clear();
             break;
         }
+    }
+    // A statement that failed on its way (given up) answers nothing, not the rows before.
+    if (q.lastError().isValid() && !(superseded && superseded())) {
+        answer.error = q.lastError().text();
+        answer.gaveUp = TStatementGiveUp::GaveUp(q.lastError().nativeErrorCode());
+        answer.rows.clear();
     }
     q.finish();
     return answer;

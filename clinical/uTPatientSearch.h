@@ -9,13 +9,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QDeadlineTimer>
 #include <QVariant>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 
 
 //! A quick search of the patient register asked of the patients its list has not read yet.
@@ -40,14 +37,21 @@ struct TPatientSearchAnswer
     QList<QVariantList> rows;
     //! The driver's text when the look-up failed; the rows are then empty.
     QString error;
+    //! The look-up failed because it was given up (interrupted, or cancelled on the server).
+    bool gaveUp = false;
 };
 
 //! Looks the patients up that the register's list has not read yet, on a connection of its own in
 //! a thread of its own, so that a key typed while the rest of the register is still being read
 //! is answered from the whole register without the window waiting on the database. The
 //! connection is opened by the first search, from the settings of the program's connection, and
-//! closed in that thread when the object goes. An ask supersedes the one before it: one not
-//! started is never run, and one being read stops at its next rows.
+//! closed in that thread when it ends. An ask supersedes the one before it: one not started is
+//! never run, and one being read stops at its next rows.
+//!
+//! The thread's state is its own, not the object's: the object goes at once, whatever the
+//! database does, and its thread ends when the statement it waits on does (the server answers,
+//! or the connection's bounds give up on it), closes its connection and answers nobody. The
+//! program's end waits for such threads at most a given time (EndAll).
 class TPatientSearch : public QObject
 {
 public:
@@ -58,8 +62,9 @@ public:
     static constexpr int kCodeRows = 2000;
 
     //! answered is called in the thread of this object (the window's) for every ask that was
-    //! read to its end.
+    //! read to its end while the object lives.
     TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent = nullptr);
+    //! Tells the thread to stop and returns without waiting for it.
     ~TPatientSearch() override;
 
     //! Opens the connection ahead of the first search, in the search's thread: a register that
@@ -68,6 +73,14 @@ public:
     void Ask(const TPatientSearchAsk &ask);
     //! No answer is wanted any more (the register closed or was read anew).
     void Drop();
+
+    //! Tells every search thread of the process to stop and waits until they have ended, at
+    //! most until the deadline; those still waiting on their database then are left to end on
+    //! their own. For the end of the program, after its windows have gone; the application
+    //! object's end calls it too, waiting 2 s at most. True when none is left running.
+    static bool EndAll(QDeadlineTimer deadline);
+    //! The search threads of the process that have not ended yet.
+    static int Running();
 
     //! The statements prepared on a connection, by their text: a statement is prepared once
     //! for every key of the same kind.
@@ -78,17 +91,15 @@ public:
     static TPatientSearchAnswer Find(QSqlDatabase &db, const TSqlDialect &dialect, const TPatientSearchAsk &ask,
                                      const std::function<bool()> &superseded = {}, TPrepared *prepared = nullptr);
 
+    //! What an object shares with its thread, which may outlive it.
+    struct TShared;
+
 private:
-    void run();
+    static void run(std::shared_ptr<TShared> shared);
     void startThread();
 
-    const TDbSettings m_settings;
     const TAnswered m_answered;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<TPatientSearchAsk> m_pending; // guarded by m_mutex
-    bool m_stopping = false;                    // guarded by m_mutex
-    //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
-    std::atomic<int> m_wanted{-1};
-    std::thread m_thread;
+    //! Shared with the thread, which outlives the object when its database is slow to answer.
+    const std::shared_ptr<TShared> m_shared;
+    bool m_started = false;
 };

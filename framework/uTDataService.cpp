@@ -1,4 +1,5 @@
 #include "uTDataService.h"
+#include "uTReadingConnection.h"
 
 #include "uTCommitSteps.h"
 #include "uTDateText.h"
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
@@ -259,6 +261,10 @@ struct TLibpq
     decltype(&::PQgetisnull) getisnull = nullptr;
     decltype(&::PQgetvalue) getvalue = nullptr;
     decltype(&::PQgetlength) getlength = nullptr;
+    // A reading connection's cancel request; not needed by the rest.
+    decltype(&::PQgetCancel) getCancel = nullptr;
+    decltype(&::PQcancel) cancel = nullptr;
+    decltype(&::PQfreeCancel) freeCancel = nullptr;
     bool loaded = false;
 };
 
@@ -289,6 +295,8 @@ const TLibpq *libpq()
                    && take(a.getvalue, "PQgetvalue") && take(a.getlength, "PQgetlength");
         if (!a.loaded)
             qCWarning(lcData) << "libpq lacks a call the data service makes";
+        if (!take(a.getCancel, "PQgetCancel") || !take(a.cancel, "PQcancel") || !take(a.freeCancel, "PQfreeCancel"))
+            a.getCancel = nullptr;
         return a;
     }();
     return api.loaded ? &api : nullptr;
@@ -2134,7 +2142,7 @@ void TDataService::RegisterPinyinCollation(QSqlDatabase &db)
 namespace {
 
 //! Points a connection not yet opened at the database of the settings.
-void setTarget(QSqlDatabase &db, const TDbSettings &settings)
+void setTarget(QSqlDatabase &db, const TDbSettings &settings, const QString &applicationName = QString())
 {
     if (settings.isPostgres()) {
         db.setDatabaseName(settings.catalog);
@@ -2147,7 +2155,20 @@ void setTarget(QSqlDatabase &db, const TDbSettings &settings)
         // Qt's driver reads the server's escape mode once, as it connects, and quotes bound texts
         // by it: the mode is set in the start-up packet, never by a SET afterwards (a backslash
         // would then be stored doubled), whatever the server's default is.
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
+        //
+        // A connection waiting for an answer sends nothing, and a server that went away (its
+        // machine down, the network cut) would leave it waiting for ever: TCP keepalives probe
+        // it after 15 s of silence, every 5 s, and give up after 3 probes unanswered, and data
+        // sent but never acknowledged is given up after 30 s. A lost server then becomes the
+        // statement's error within about 30 s, about what an operator waits before taking the
+        // program for hung. A server that computes a long answer still acknowledges the probes
+        // (its kernel does), so no query is cut short by them, and the probes cost nothing.
+        QString options = QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=15;keepalives_interval=5;"
+                                         "keepalives_count=3;tcp_user_timeout=30000;"
+                                         "options='-c standard_conforming_strings=on'");
+        if (!applicationName.isEmpty())
+            options += QStringLiteral(";application_name=") + applicationName;
+        db.setConnectOptions(options);
     } else {
         db.setDatabaseName(settings.sqliteFile());
     }
@@ -2282,11 +2303,91 @@ QSqlDatabase TDataService::OpenAuxConnection(const QString &purpose)
     return db;
 }
 
+namespace {
+
+const QString kReadingPrefix = QStringLiteral("kvs_reading_");
+
+} // namespace
+
+QString ReadingConnectionName(const QString &purpose)
+{
+    return kReadingPrefix + purpose + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool IsReadingConnection(const QString &connectionName)
+{
+    return connectionName.startsWith(kReadingPrefix);
+}
+
+TStatementGiveUp::TStatementGiveUp(QSqlDatabase &db, std::function<bool()> unwanted) : m_unwanted(std::move(unwanted))
+{
+    if (sqlite3 *h = sqliteHandle(db)) {
+        m_sqlite = h;
+        // About every millisecond of a statement's work.
+        sqlite3_progress_handler(
+            h, 10000, [](void *self) { return static_cast<TStatementGiveUp *>(self)->m_unwanted() ? 1 : 0; }, this);
+        return;
+    }
+    PGconn *conn = postgresHandle(db);
+    const TLibpq *pq = conn ? libpq() : nullptr;
+    if (!pq || !pq->getCancel)
+        return;
+    PGcancel *raw = pq->getCancel(conn);
+    if (!raw)
+        return;
+    const std::shared_ptr<PGcancel> request(raw, [pq](PGcancel *c) { pq->freeCancel(c); });
+    auto sending = std::make_shared<TSending>();
+    m_sending = sending;
+    m_cancel = [pq, request, sending] {
+        {
+            std::lock_guard lock(sending->mutex);
+            ++sending->count;
+        }
+        // Sending it connects to the server: never on the caller's thread, never waited for.
+        std::thread([pq, request, sending] {
+            char error[256];
+            pq->cancel(request.get(), error, int(sizeof error));
+            std::lock_guard lock(sending->mutex);
+            --sending->count;
+            sending->done.notify_all();
+        }).detach();
+    };
+}
+
+void TStatementGiveUp::WaitForCancels()
+{
+    if (!m_sending)
+        return;
+    // The server has signalled the statement's process once the request is answered, and a
+    // process that gets the signal between statements drops it.
+    std::unique_lock lock(m_sending->mutex);
+    m_sending->done.wait(lock, [this] { return m_sending->count == 0; });
+}
+
+TStatementGiveUp::~TStatementGiveUp()
+{
+    if (m_sqlite)
+        sqlite3_progress_handler(static_cast<sqlite3 *>(m_sqlite), 0, nullptr, nullptr);
+}
+
+bool TStatementGiveUp::GaveUp(const QString &nativeErrorCode)
+{
+    // SQLite's SQLITE_INTERRUPT; PostgreSQL's query_canceled.
+    return nativeErrorCode == QLatin1String("9") || nativeErrorCode == QLatin1String("57014");
+}
+
 QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                                 connectionName);
-    setTarget(db, settings);
+    // The server shows what the connection is for ("kvs_patient_search"), as a name of letters
+    // and underscores that needs no quoting.
+    QString application;
+    if (IsReadingConnection(connectionName)) {
+        const QString purpose = connectionName.mid(kReadingPrefix.size()).section(QLatin1Char('_'), 0, -2);
+        application = QStringLiteral("kvs_") + purpose;
+    }
+    setTarget(db, settings, application);
     if (!db.open()) {
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
@@ -2294,6 +2395,12 @@ QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, co
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
     }
     configureSession(db, settings);
+    if (settings.isPostgres()) {
+        // A thread reads beside the window, which never waits for it: an answer the server has
+        // not given in 30 s is of no use to anybody, and the server ends the statement then.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET statement_timeout = 30000"));
+    }
     return db;
 }
 

@@ -31,6 +31,7 @@
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "uTPatientInfo.h"
+#include "uTPatientSearch.h"
 #include "wReportManager.h"
 #include "wReportService.h"
 #include "wTvxStringGrid.h"
@@ -51,8 +52,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -75,6 +83,60 @@ QAbstractButton *tileButton(TdwHome *home, int appCode)
     }
     return nullptr;
 }
+
+//! The bytes a server process has not read yet of what its client sent on the loopback
+//! connection between the two ports: above 0 once a stopped process has a statement waiting.
+int unreadByServer(int serverPort, int clientPort)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return -1;
+    const QString local = QStringLiteral(":%1").arg(serverPort, 4, 16, QLatin1Char('0')).toUpper();
+    const QString remote = QStringLiteral(":%1").arg(clientPort, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &raw : tcp.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        // sl local rem st tx_queue:rx_queue ...
+        if (f.size() > 4 && f[1].endsWith(local) && f[2].endsWith(remote))
+            return f[4].section(QLatin1Char(':'), 1).toInt(nullptr, 16);
+    }
+    return -1;
+}
+
+//! Stops a server process and lets it go on again at the latest after a while, or when it goes,
+//! whatever the test's thread is doing meanwhile.
+class TStoppedProcess
+{
+public:
+    explicit TStoppedProcess(pid_t pid, int atMostMs) : m_pid(pid)
+    {
+        m_stopped = ::kill(pid, SIGSTOP) == 0;
+        m_watch = std::thread([this, atMostMs] {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::milliseconds(atMostMs), [this] { return m_resumed; });
+            ::kill(m_pid, SIGCONT);
+        });
+    }
+    ~TStoppedProcess() { resume(); }
+    bool stopped() const { return m_stopped; }
+    void resume()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_resumed = true;
+        }
+        m_wake.notify_all();
+        if (m_watch.joinable())
+            m_watch.join();
+    }
+
+private:
+    const pid_t m_pid;
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_resumed = false;
+    std::thread m_watch;
+};
 
 } // namespace
 
@@ -102,6 +164,7 @@ private Q_SLOTS:
     void logoutNamesNoInputDroppedBefore();
     void examineItemListOpensItsCurrentRow();
     void clinicOverThePatientWindowHasItsWayBack();
+    void logoutLeavesTheRegistersSearchUnanswered();
 
 private:
     void logIn(const QString &password);
@@ -693,6 +756,101 @@ void tst_wLocalUIService::clinicOverThePatientWindowHasItsWayBack()
     f->controller->toState(asStatePatient);
     QVERIFY(checked);
     QCOMPARE(int(CurrentState), int(asStateHome));
+}
+
+// Would break if closing the register, the logout that closes it or the program's end waited on
+// the register's search of the patients not read yet while the database does not answer it (on
+// PostgreSQL, the server process of the search's connection stopped): the window stayed until
+// the server answered, however long.
+void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 2500; ++i)
+            rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i)});
+        TTransactionGuard transaction(Engine->Connection());
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cPinyin) VALUES (:code, :name, 0, 'J')"));
+        ds.ExecuteRows(rows);
+        QVERIFY(transaction.Commit());
+    }
+    const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
+    const int serverPort = Engine->Connection()->DataService()->Settings().port;
+    std::unique_ptr<TStoppedProcess> server;
+    QPointer<TfmMedicalPatient> shown;
+    // The register goes with the logout's forms: the time it takes to go is taken from the
+    // start of its deletion to its end.
+    QElapsedTimer deleting;
+    double deletedMs = -1;
+    struct TDeletion : QObject
+    {
+        QElapsedTimer *clock = nullptr;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::DeferredDelete && !clock->isValid())
+                clock->start();
+            return false;
+        }
+    } deletion;
+    deletion.clock = &deleting;
+    bool asked = false;
+    f->controller->toState(asStateHome);
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        shown = window;
+        // The pages held: the register stays partly read, and a key asks the database.
+        window->PartReader()->Stop();
+        QVERIFY(!window->ListComplete());
+        if (postgres) {
+            // The search's connection is opened as the window opens, and prepares its
+            // statements; its server process stops once it has been idle for a second, done
+            // with them, and the key's statement then waits in its socket.
+            int pid = 0, clientPort = 0;
+            QVERIFY(QTest::qWaitFor([&] {
+                TClientDataSet ds(Engine->Connection());
+                ds.SetCommandText(QStringLiteral("SELECT pid, client_port FROM pg_stat_activity WHERE datname = current_database() "
+                                                 "AND application_name = 'kvs_patient_search' AND state = 'idle' "
+                                                 "AND state_change < clock_timestamp() - interval '1 second'"));
+                ds.Open();
+                if (ds.Eof())
+                    return false;
+                pid = ds.Field(0).AsInteger();
+                clientPort = ds.Field(1).AsInteger();
+                return true;
+            }, 20000));
+            server = std::make_unique<TStoppedProcess>(pid, 60000);
+            QVERIFY(server->stopped());
+            typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("wxm"));
+            QVERIFY(window->UnreadSearchPending());
+            QVERIFY(QTest::qWaitFor([&] { return unreadByServer(serverPort, clientPort) > 0; }, 20000));
+        } else {
+            typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("wxm"));
+            QVERIFY(window->UnreadSearchPending());
+        }
+        asked = true;
+        connect(window, &QObject::destroyed, &deletion, [&] { deletedMs = deleting.nsecsElapsed() / 1e6; });
+        window->installEventFilter(&deletion);
+        f->local()->Logout(QString());
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(asked);
+    QTRY_COMPARE(int(CurrentState), int(asStateLogin));
+    QVERIFY(f->ui()->LoginWindow() && f->ui()->LoginWindow()->isVisible());
+    // The login window lets go of the forms of the login before.
+    QTRY_VERIFY_WITH_TIMEOUT(!shown, 30000);
+    QVERIFY2(deletedMs >= 0 && deletedMs < 2000, qPrintable(QStringLiteral("the register took %1 ms to go").arg(deletedMs)));
+    QCOMPARE(int(CurrentState), int(asStateLogin));
+    if (postgres) {
+        // At the program's end the search still waiting is left after the time given.
+        QElapsedTimer ending;
+        ending.start();
+        QVERIFY(!TPatientSearch::EndAll(QDeadlineTimer(200)));
+        QVERIFY(ending.elapsed() < 2000);
+        server->resume();
+    }
+    // Answered, it ends.
+    QVERIFY(TPatientSearch::EndAll(QDeadlineTimer(30000)));
+    QCOMPARE(TPatientSearch::Running(), 0);
 }
 
 QTEST_MAIN(tst_wLocalUIService)

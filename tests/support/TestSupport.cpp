@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "uTCommitSteps.h"
+#include "uTReadingConnection.h"
 
 #include <QFile>
 #include <QImage>
@@ -27,6 +28,10 @@ QString HeldTransaction()
         return QStringLiteral("%1 transaction(s) open").arg(open);
     QSet<QString> files;
     for (const QString &name : QSqlDatabase::connectionNames()) {
+        // A thread's reading connection is that thread's alone: asked for here it is refused,
+        // with a warning, and it never writes.
+        if (IsReadingConnection(name))
+            continue;
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE") && !db.databaseName().isEmpty()
             && !db.databaseName().startsWith(QLatin1Char(':')))
