@@ -28,9 +28,10 @@ echo "test: PostgreSQL $("$pgbin/postgres" --version | awk '{print $3}') on 127.
 export KVS_TEST_PG_HOST=127.0.0.1 KVS_TEST_PG_PORT=$port KVS_TEST_PG_USER=postgres
 cd "$root/build"
 echo "test: SQLite leg: $(ctest -N -LE pg | tail -1 | awk '{print $3}') tests; PostgreSQL leg: $(ctest -N -L pg | tail -1 | awk '{print $3}') tests"
-# The tests of the work beside the window and of the exit run three times in a row: a hang one
-# run in three is a fault.
-rc=0
-ctest --output-on-failure -j "$(nproc)" --timeout 300 -LE threads || rc=$?
-ctest --output-on-failure -j "$(nproc)" --timeout 300 -L threads --repeat until-fail:3 || rc=$?
-exit $rc
+# The tests of the threads beside the window and of the exit (label "threads") run three times
+# in a row, after the others: a hang that comes one run in three fails the command. Both runs
+# always run, and the command fails when either failed.
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 300 -LE threads || status=1
+ctest --output-on-failure -j "$(nproc)" --timeout 300 -L threads --repeat until-fail:3 || status=1
+exit $status

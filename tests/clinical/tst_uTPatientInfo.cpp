@@ -28,6 +28,7 @@ private Q_SLOTS:
     void quickFilter_data();
     void quickFilter();
     void listReadInPages();
+    void tallyFollowsStatementsOfManyPatients();
 
 private:
     std::unique_ptr<TPatientInfo> newPatient(const QString &name, const QStringList &tags = {});
@@ -449,6 +450,33 @@ void tst_uTPatientInfo::listReadInPages()
         held << list->DataSet()->Value(r, list->DataSet()->FieldIndex(QStringLiteral("cID"))).toInt();
     QCOMPARE(held, (QList<int>{keys[0], keys[1], keys[3], keys[4], keys[5]}));
     QVERIFY(list->ReadMore(2).IsEmpty());
+}
+
+// The tally of patients follows statements that write or delete many patients at once, and on a
+// server updates its row once a statement. Breaks when a statement's patients are miscounted, or
+// when the tally's row is updated once a patient: every update of a row leaves a version that
+// the next update of that transaction walks past, so that an import of n patients took time
+// growing with n squared.
+void tst_uTPatientInfo::tallyFollowsStatementsOfManyPatients()
+{
+    newPatient(QStringLiteral("甲"));
+    const QString tallyUpdates = QStringLiteral(
+        "SELECT COALESCE(SUM(n_tup_upd), 0) FROM pg_stat_xact_user_tables WHERE relname = 'tpatientinfotally'");
+    TTransactionGuard transaction(db->connection());
+    // The transaction's own count so far: the updates of this test's start may count in it.
+    const int before = db->isPostgres() ? scalarInt(tallyUpdates) : 0;
+    db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                            "INSERT INTO TPatientInfo (cPatientCode, cName) SELECT 'T' || i, '乙' || i FROM n"));
+    QCOMPARE(scalarInt(QStringLiteral("SELECT cCount FROM TPatientInfoTally WHERE cID = 1")), 301);
+    if (db->isPostgres())
+        QCOMPARE(scalarInt(tallyUpdates), before + 1);
+    db->exec(QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode LIKE 'T%'"));
+    QCOMPARE(scalarInt(QStringLiteral("SELECT cCount FROM TPatientInfoTally WHERE cID = 1")), 1);
+    if (db->isPostgres())
+        QCOMPARE(scalarInt(tallyUpdates), before + 2);
+    QVERIFY(transaction.Commit());
+    QCOMPARE(scalarInt(QStringLiteral("SELECT cCount FROM TPatientInfoTally WHERE cID = 1")),
+             scalarInt(QStringLiteral("SELECT COUNT(*) FROM TPatientInfo")));
 }
 
 QTEST_GUILESS_MAIN(tst_uTPatientInfo)

@@ -109,13 +109,17 @@ void tst_wMedicalPatient::addPatients(int count)
     QList<QVariantList> rows;
     for (int i = 1; i <= count; ++i) {
         const QString written = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral(" 08:00:00");
-        rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i), written});
+        rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i), 0, written,
+                     QStringLiteral("J")});
     }
+    // In one COPY on a server: an insert a row there is a round trip a row, which for the larger
+    // registers here took longer than all the rest of the test.
     TTransactionGuard transaction(fx->db->connection());
     TClientDataSet ds(fx->db->connection());
-    ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) "
-                                     "VALUES (:code, :name, 0, :written, 'J')"));
-    ds.ExecuteRows(rows);
+    ds.InsertRows(QStringLiteral("TPatientInfo"),
+                  {QStringLiteral("cPatientCode"), QStringLiteral("cName"), QStringLiteral("cInUse"),
+                   QStringLiteral("cOperatorDatetime"), QStringLiteral("cPinyin")},
+                  rows);
     QVERIFY(transaction.Commit());
 }
 

@@ -1,0 +1,13 @@
+-- PostgreSQL keeps the tally of patients by statement, not by row. Every update of a row leaves
+-- a new version of it behind until the transaction ends, and the next update walks to the newest
+-- version first: a statement (an import, a COPY) that wrote n patients in one transaction updated
+-- the one tally row n times and took time growing with n squared, 20 s for 30,000 patients. A
+-- statement's own rows, counted once, update it once. SQLite updates the row in place and keeps
+-- its triggers by row.
+
+--@pg DROP TRIGGER TR_TPatientInfo_Tally ON TPatientInfo;
+--@pg DROP FUNCTION FN_TPatientInfo_Tally();
+--@pg CREATE FUNCTION FN_TPatientInfo_TallyInserted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN UPDATE TPatientInfoTally SET cCount = cCount + (SELECT COUNT(*) FROM inserted) WHERE cID = 1; RETURN NULL; END $$;
+--@pg CREATE FUNCTION FN_TPatientInfo_TallyDeleted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN UPDATE TPatientInfoTally SET cCount = cCount - (SELECT COUNT(*) FROM deleted) WHERE cID = 1; RETURN NULL; END $$;
+--@pg CREATE TRIGGER TR_TPatientInfo_TallyInsert AFTER INSERT ON TPatientInfo REFERENCING NEW TABLE AS inserted FOR EACH STATEMENT EXECUTE FUNCTION FN_TPatientInfo_TallyInserted();
+--@pg CREATE TRIGGER TR_TPatientInfo_TallyDelete AFTER DELETE ON TPatientInfo REFERENCING OLD TABLE AS deleted FOR EACH STATEMENT EXECUTE FUNCTION FN_TPatientInfo_TallyDeleted();
