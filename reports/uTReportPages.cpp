@@ -284,15 +284,21 @@ std::shared_ptr<const TLaidRichText> TRichTextLayouts::Laid(const QString &html,
     // readers of one text at once each lay it out, and the first kept stays.
     lock.unlock();
     auto laid = std::make_shared<const TLaidRichText>(html, font, widthMm);
+    ++m_laidOut;
     lock.lock();
     if (auto first = kept())
         return first;
     const auto counted = [](const TLaidRichText &t) { return std::max(t.Size(), kLeastChars); };
-    while (!m_used.empty() && m_keptChars + counted(*laid) > kMaxKeptChars) {
-        const auto oldest = m_kept.find(m_used.back());
+    // A text held by a reader besides this cache (the page being painted, the pages on screen)
+    // stays: letting it go would lay it out again at the reader's next paint, however often.
+    for (auto it = m_used.end(); it != m_used.begin() && m_keptChars + counted(*laid) > kMaxKeptChars;) {
+        --it;
+        const auto oldest = m_kept.find(*it);
+        if (oldest->laid.use_count() > 1)
+            continue;
         m_keptChars -= counted(*oldest->laid);
         m_kept.erase(oldest);
-        m_used.pop_back();
+        it = m_used.erase(it);
     }
     m_used.push_front(key);
     m_kept.insert(key, Kept{laid, m_used.begin()});
@@ -511,6 +517,9 @@ struct TReportPainter::Private
     QHash<TextKey, LaidOutText> texts;
     TextBatch pendingText;
     FrameBatch frames;
+    //! The rich texts of the page being painted: held, none of them is let go by the layouts
+    //! of the others.
+    std::vector<std::shared_ptr<const TLaidRichText>> pageRichTexts;
 
     Private(QPainter &p, double px) : painter(p), pxPerMm(px) {}
 
@@ -684,6 +693,7 @@ struct TReportPainter::Private
     {
         // As the report laid it out when it was prepared, or when it was first read.
         const auto laid = report->RichText(item);
+        pageRichTexts.push_back(laid);
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
         laid->Paint(painter, QPointF(r.left() + s.padding * pxPerMm, r.top()), pxPerMm, item.clipTop, item.rect.height());
@@ -746,6 +756,7 @@ void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage 
         d->fonts.assign(report.styles.size(), std::nullopt);
         d->texts.clear();
     }
+    d->pageRichTexts.clear();
     QPainter &painter = d->painter;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -763,6 +774,11 @@ void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage 
         }
     }
     painter.restore();
+}
+
+const std::vector<std::shared_ptr<const TLaidRichText>> &TReportPainter::PageRichTexts() const
+{
+    return d->pageRichTexts;
 }
 
 void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageIndex, const QPointF &origin, double pxPerMm)

@@ -40,6 +40,7 @@ TReportPageView::TReportPageView(QWidget *parent) : QWidget(parent)
 void TReportPageView::SetReport(const TPreparedReport *report)
 {
     m_report = report;
+    m_shownTexts.clear();
     relayout();
 }
 
@@ -120,6 +121,7 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         painter.save();
         painter.setClipRect(paper);
         pages.PaintPage(*m_report, p, paper.topLeft());
+        m_shownTexts[i] = pages.PageRichTexts();
         if (i == m_highlightPage) {
             const QRectF mark(paper.left() + m_highlight.left() * px, paper.top() + m_highlight.top() * px, m_highlight.width() * px,
                               m_highlight.height() * px);
@@ -129,6 +131,13 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         }
         painter.restore();
     }
+    // The texts of the pages scrolled away are let go.
+    const QRect shown = visibleRegion().boundingRect();
+    std::erase_if(m_shownTexts, [&](const auto &page) {
+        const int top = m_tops[size_t(page.first)];
+        const int bottom = top + int(std::ceil(m_report->pages.PaperSize(size_t(page.first)).height() * px));
+        return bottom < shown.top() || top > shown.bottom();
+    });
 }
 
 // ------------------------------------------------------------------ preview window

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "TestModal.h"
 #include "TypeText.h"
+#include "PaintWatch.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wReportPreview.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QInputMethodEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void theTypedExtensionDecidesTheFormat();
     void findStepsThroughTheHits();
     void findReadsRichTextAsItPrints();
+    void pagesOnScreenAreLaidOutOnce();
     void aSavedReportFileOpensAgain();
     void anUntrustedReportFileIsRefused_data();
     void anUntrustedReportFileIsRefused();
@@ -356,6 +359,44 @@ void tst_wReportPreview::findReadsRichTextAsItPrints()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(w.FoundPage(), 1);
     QCOMPARE(w.CurrentPage(), 1);
+}
+
+// Would break if painting one of the pages on screen let another one's rich texts go: two pages
+// in view that together hold more than the layouts keep were laid out again at every paint.
+void tst_wReportPreview::pagesOnScreenAreLaidOutOnce()
+{
+    // Each page holds an article of three fifths of the cap.
+    const int perPage = 1;
+    const QString paragraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("膳食纤维有助于控制血糖，建议每日摄入二十五至三十克。").repeated(12));
+    const QString body = paragraph.repeated(int(TRichTextLayouts::kMaxKeptChars * 3 / 5 / paragraph.size()));
+    TPreparedReport report;
+    report.styles.push_back(TItemStyle());
+    for (int p = 0; p < 2; ++p) {
+        TReportPage page;
+        page.height = 50;
+        TPageItem item;
+        item.kind = TObjectKind::RichText;
+        item.rect = QRectF(10, 5, 190, 40);
+        item.text = QStringLiteral("<p>第%1页</p>").arg(p + 1) + body;
+        page.items.push_back(item);
+        report.pages.push_back(page);
+    }
+    TfmReportPreview w(report);
+    double paintedAt = 0; // the zoom of the last paint
+    TPaintWatch watch(w.PageView(), [&] { paintedAt = w.PageView()->Zoom(); });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(report.richTexts->LaidOutCount(), qint64(2 * perPage));
+    // Another zoom paints both pages again, from the texts laid out.
+    auto *zoom = w.findChild<QComboBox *>(QStringLiteral("cboZoom"));
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    QTRY_VERIFY(zoom->view()->isVisible());
+    for (int step = 0; step < 2; ++step)
+        QTest::keyClick(zoom->view(), Qt::Key_Down);
+    QTest::keyClick(zoom->view(), Qt::Key_Return);
+    QTRY_COMPARE(paintedAt, 0.5);
+    QCOMPARE(report.richTexts->LaidOutCount(), qint64(2 * perPage));
 }
 
 // Would break if the report file lost pages, texts, pictures or the title on the way.
