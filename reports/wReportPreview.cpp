@@ -3,6 +3,7 @@
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
 #include "uTReportExport.h"
+#include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wFileDialog.h"
@@ -16,7 +17,10 @@
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -355,9 +359,14 @@ void TfmReportPreview::btnFindClick()
     int page = m_foundPage < 0 ? 0 : m_foundPage;
     int item = m_foundPage < 0 ? 0 : m_foundItem + 1;
     for (; page < count; ++page, item = 0) {
-        const auto &items = m_report->pages[size_t(page)].items;
+        const TReportPage current = m_report->pages[size_t(page)];
+        std::optional<TReportPage> next; // read when a piece of a split text needs it
+        const auto &items = current.items;
         for (; item < int(items.size()); ++item) {
-            if (m_report->PlainText(items[size_t(item)]).contains(text, Qt::CaseInsensitive)) {
+            const TPageItem &it = items[size_t(item)];
+            if (it.kind == TObjectKind::RichText && !next && page + 1 < count)
+                next = m_report->pages[size_t(page + 1)];
+            if (holds(it, next ? &*next : nullptr, text)) {
                 m_foundPage = page;
                 m_foundItem = item;
                 showFound();
@@ -370,6 +379,22 @@ void TfmReportPreview::btnFindClick()
     m_view->SetHighlight(-1, QRectF());
     Messages().Show(TMessageSink::Kind::Information, windowTitle(),
                     foundBefore ? QStringLiteral("已搜索到最后。") : QStringLiteral("没有找到“%1”。").arg(text));
+}
+
+bool TfmReportPreview::holds(const TPageItem &item, const TReportPage *next, const QString &text) const
+{
+    if (item.kind != TObjectKind::RichText)
+        return item.text.contains(text, Qt::CaseInsensitive);
+    // A piece of a text split over pages is searched as the text exports write it, its own
+    // lines; a text that runs on over the page break is found where it starts.
+    const auto laid = m_report->RichText(item);
+    const auto [from, to] = ReportExport::richTextRange(item, next);
+    if (std::isinf(from) && std::isinf(to))
+        return laid->PlainText().contains(text, Qt::CaseInsensitive);
+    const QString piece = laid->PlainText(from, to);
+    const QString ahead = std::isinf(to) ? QString() : laid->PlainText(to, std::numeric_limits<double>::infinity()).left(text.size() - 1);
+    const qsizetype at = QString(piece + ahead).indexOf(text, 0, Qt::CaseInsensitive);
+    return at >= 0 && at < piece.size();
 }
 
 void TfmReportPreview::showFound()

@@ -102,6 +102,8 @@ private:
     void scrolled();
     void showReport();
     void showFound();
+    //! Whether an item holds the text as it prints on its page (next: the page after it).
+    bool holds(const TPageItem &item, const TReportPage *next, const QString &text) const;
 
     std::unique_ptr<Ui::TfmReportPreview> ui;
     const TPreparedReport *m_report;
