@@ -150,6 +150,9 @@ public:
     //! the text split over pages holds. A paragraph's end goes with its last line, so that the
     //! parts of ranges that follow one another, put together, are PlainText() once.
     QString PlainText(double fromMm, double toMm) const;
+    //! Where the first line whose top lies at or under atMm starts, as an index of PlainText();
+    //! its length when no line does: where a piece of the text split over pages starts.
+    int PositionAt(double atMm) const;
     //! Paints the part of the text from topMm down, heightMm tall, its top-left corner at origin
     //! (device pixels) on a painter of pxPerMm; the caller clips.
     void Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const;
