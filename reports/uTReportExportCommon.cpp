@@ -46,12 +46,12 @@ bool ReportExport::PageWalk::next()
     return true;
 }
 
-QString ReportExport::richTextPart(const TPreparedReport &report, const TPageItem &item, const TReportPage *next)
+std::pair<double, double> ReportExport::richTextRange(const TPageItem &item, const TReportPage *next)
 {
-    const auto laid = report.RichText(item);
     // A piece ends where the next one starts: the same boundary on both sides, so that each line
     // falls in exactly one of them.
-    double to = std::numeric_limits<double>::infinity();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double to = kInfinity;
     if (next) {
         for (const TPageItem &piece : next->items) {
             if (continues(piece, item)) {
@@ -60,9 +60,16 @@ QString ReportExport::richTextPart(const TPreparedReport &report, const TPageIte
             }
         }
     }
-    if (!item.continuation && std::isinf(to))
+    return {item.continuation ? item.clipTop : -kInfinity, to};
+}
+
+QString ReportExport::richTextPart(const TPreparedReport &report, const TPageItem &item, const TReportPage *next)
+{
+    const auto laid = report.RichText(item);
+    const auto [from, to] = richTextRange(item, next);
+    if (std::isinf(from) && std::isinf(to))
         return laid->PlainText();
-    QString text = laid->PlainText(item.continuation ? item.clipTop : -std::numeric_limits<double>::infinity(), to);
+    QString text = laid->PlainText(from, to);
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1); // the end of the paragraph the page ends with
     return text;

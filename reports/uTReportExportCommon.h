@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ReportExport {
@@ -45,6 +46,10 @@ private:
 //! the pieces hold the text once and in order; a text printed whole gives all of it. next is
 //! the page after the item's (none after the last page), where the piece that follows it is.
 QString richTextPart(const TPreparedReport &report, const TPageItem &item, const TReportPage *next);
+//! Where the piece a rich-text item prints lies in its text (mm from the text's top): from the
+//! item's clip top (minus infinity for the first piece) to where the piece on the next page starts
+//! (infinity for the last). next is the page after the item's, as for richTextPart.
+std::pair<double, double> richTextRange(const TPageItem &item, const TReportPage *next);
 
 //! The text of a report as rows and columns: the rows of each band instance from top to
 //! bottom, the columns from the distinct left edges of the texts.

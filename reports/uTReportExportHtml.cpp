@@ -4,6 +4,12 @@
 #include "uTReportExportCommon.h"
 #include "uTSafeTextDocument.h"
 
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <cmath>
+#include <map>
+#include <memory>
+
 namespace {
 
 QString mm(double v)
@@ -60,6 +66,14 @@ QString styleCss(const TItemStyle &s)
     return css;
 }
 
+QString bodyOf(const QString &html)
+{
+    const int b = int(html.indexOf(QStringLiteral("<body")));
+    const int bodyStart = b >= 0 ? int(html.indexOf(QLatin1Char('>'), b)) + 1 : 0;
+    const int bodyEnd = int(html.lastIndexOf(QStringLiteral("</body>")));
+    return html.mid(bodyStart, bodyEnd > bodyStart ? bodyEnd - bodyStart : -1).trimmed();
+}
+
 // A rich-text item as it prints: refused where it prints, its refusal; accepted there, the text
 // as Qt's parser keeps it (formatting kept, anything active such as scripts and event attributes
 // dropped) before it lands in a file a browser opens. The markup is written from a parse without
@@ -71,11 +85,74 @@ QString richTextBody(const TPreparedReport &report, const TPageItem &item)
     if (!laid->Problem().isEmpty())
         return QStringLiteral("<p>%1</p>").arg(laid->PlainText().toHtmlEscaped());
     const QString out = TSafeTextDocument::ParsedHtml(item.text);
-    const int b = int(out.indexOf(QStringLiteral("<body")));
-    const int bodyStart = b >= 0 ? int(out.indexOf(QLatin1Char('>'), b)) + 1 : 0;
-    const int bodyEnd = int(out.lastIndexOf(QStringLiteral("</body>")));
-    return out.mid(bodyStart, bodyEnd > bodyStart ? bodyEnd - bodyStart : -1).trimmed();
+    return bodyOf(out);
 }
+
+//! The pieces of the rich texts split over pages, each written with its own lines only: the
+//! text parsed once (as richTextBody writes it) and cut where the laid-out text starts each
+//! piece, so that the file carries the text once however many pages it runs over.
+class TPieceWriter
+{
+public:
+    explicit TPieceWriter(const TPreparedReport &report) : m_report(report) {}
+
+    //! The markup of the piece an item prints; empty when it prints nothing of the text.
+    QString piece(const TPageItem &item, double from, double to)
+    {
+        const auto laid = m_report.RichText(item);
+        const Parsed &parsed = parse(item.text, *laid);
+        if (!parsed.doc) {
+            // The parse does not match the laid-out text: the whole text goes with the piece that
+            // starts it.
+            return std::isinf(from) ? richTextBody(m_report, item) : QString();
+        }
+        const int start = std::isinf(from) ? 0 : laid->PositionAt(from);
+        int end = std::isinf(to) ? parsed.doc->characterCount() - 1 : laid->PositionAt(to);
+        // A piece that ends with its paragraph leaves the paragraph's end out, so that no empty
+        // paragraph follows it.
+        if (end > start && parsed.doc->characterAt(end - 1) == QChar::ParagraphSeparator)
+            --end;
+        if (end <= start)
+            return QString();
+        QTextCursor cursor(parsed.doc.get());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        // Without the marks of a fragment, which Qt's parser reads as "only this part".
+        QString out = bodyOf(QTextDocumentFragment(cursor).toHtml());
+        out.remove(QStringLiteral("<!--StartFragment-->"));
+        out.remove(QStringLiteral("<!--EndFragment-->"));
+        return out;
+    }
+
+private:
+    struct Parsed
+    {
+        std::unique_ptr<QTextDocument> doc; // none when its text does not match the laid-out one
+    };
+
+    const Parsed &parse(const QString &html, const TLaidRichText &laid)
+    {
+        const auto found = m_parsed.find(html);
+        if (found != m_parsed.end())
+            return found->second;
+        // The pieces of an article are on pages that follow one another; two articles split side
+        // by side alternate.
+        if (m_parsed.size() >= 4)
+            m_parsed.clear();
+        Parsed parsed;
+        // What the parser kept of the text, written by Qt: nothing in it asks for more than the
+        // caps allowed. A null page lays nothing out, and nothing is loaded.
+        auto doc = std::make_unique<TSafeTextDocument>();
+        doc->setPageSize(QSizeF(0, 0));
+        doc->setHtml(TSafeTextDocument::ParsedHtml(html));
+        if (doc->toPlainText() == laid.PlainText())
+            parsed.doc = std::move(doc);
+        return m_parsed.emplace(html, std::move(parsed)).first->second;
+    }
+
+    const TPreparedReport &m_report;
+    std::map<QString, Parsed> m_parsed;
+};
 
 } // namespace
 
@@ -93,8 +170,10 @@ void ReportExport::ToHtml(const TPreparedReport &report, const QString &fileName
     for (size_t s = 0; s < report.styles.size(); ++s)
         h += QStringLiteral(".s%1{%2}\n").arg(s).arg(styleCss(report.styles[s]));
     h += QStringLiteral("</style>\n</head>\n<body>\n");
-    for (int p = 0; p < report.PageCount(); ++p) {
-        const TReportPage &page = report.pages[size_t(p)];
+    TPieceWriter pieces(report);
+    PageWalk walk(report);
+    while (walk.next()) {
+        const TReportPage &page = walk.page();
         h += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n").arg(mm(page.width), mm(page.height));
         QString shapes;
         for (const TPageItem &it : page.items) {
@@ -117,6 +196,12 @@ void ReportExport::ToHtml(const TPreparedReport &report, const QString &fileName
                                   QString::fromLatin1(pictureBytes(report.pictures[size_t(it.picture)]).toBase64()));
                 break;
             case TObjectKind::RichText:
+                if (const auto [from, to] = richTextRange(it, walk.following()); !std::isinf(from) || !std::isinf(to)) {
+                    h += QStringLiteral("<div class=\"r s%1\" style=\"left:%2mm;top:%3mm;width:%4mm;height:%5mm\"><div>%6</div></div>\n")
+                             .arg(it.style)
+                             .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()), pieces.piece(it, from, to));
+                    break;
+                }
                 h += QStringLiteral("<div class=\"r s%1\" style=\"left:%2mm;top:%3mm;width:%4mm;height:%5mm\"><div style=\"margin-top:-%6mm\">%7</div></div>\n")
                          .arg(it.style)
                          .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()), mm(it.clipTop), richTextBody(report, it));

@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QThreadPool>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QUrl>
@@ -248,6 +250,26 @@ QString TLaidRichText::PlainText(double fromMm, double toMm) const
     return out;
 }
 
+int TLaidRichText::PositionAt(double atMm) const
+{
+    const std::lock_guard lock(m_use);
+    m_doc->size(); // laid out whole
+    const double at = (atMm - 0.001) * kMeasurePxPerMm;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const double blockTop = m_doc->documentLayout()->blockBoundingRect(b).top();
+        const QTextLayout *l = b.layout();
+        if (!l || l->lineCount() == 0) {
+            if (blockTop >= at)
+                return b.position();
+            continue;
+        }
+        for (int i = 0; i < l->lineCount(); ++i)
+            if (blockTop + l->lineAt(i).y() >= at)
+                return b.position() + l->lineAt(i).textStart();
+    }
+    return m_doc->characterCount() - 1;
+}
+
 void TLaidRichText::Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const
 {
     // Laid out once at the measuring resolution and drawn scaled, so that the lines sit where
@@ -258,7 +280,43 @@ void TLaidRichText::Paint(QPainter &painter, const QPointF &origin, double pxPer
     painter.translate(origin);
     painter.scale(scale, scale);
     painter.translate(0, -topMm * kMeasurePxPerMm);
-    m_doc->drawContents(&painter, QRectF(0, topMm * kMeasurePxPerMm, m_doc->textWidth(), heightMm * kMeasurePxPerMm));
+    // Only the lines of this part are drawn: the lines whose top lies in it. Drawn here too, the
+    // line that ends where the part starts, or the one that starts where it ends, would be
+    // hidden by the clip but held twice by a PDF's text. Qt draws each paragraph from the line
+    // above the first one its area touches: a paragraph that runs on from the part before has
+    // its lines here drawn one by one, the paragraphs under it as a whole.
+    constexpr double kEdgePx = 0.01 * kMeasurePxPerMm;
+    const double top = topMm * kMeasurePxPerMm;
+    const double bottom = (topMm + heightMm) * kMeasurePxPerMm;
+    double rest = top; // where the paragraphs drawn whole start
+    if (topMm > 0) {
+        const QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+            const QRectF br = layout->blockBoundingRect(b);
+            if (br.bottom() <= top + kEdgePx)
+                continue;
+            const QTextLayout *lines = b.layout();
+            // A paragraph in a table or frame is drawn with it.
+            if (br.top() < top - kEdgePx && lines && QTextCursor(b).currentFrame() == m_doc->rootFrame()) {
+                painter.save();
+                painter.setClipRect(QRectF(0, top, m_doc->textWidth(), bottom - top), Qt::IntersectClip);
+                if (const QBrush background = b.blockFormat().background(); background.style() != Qt::NoBrush)
+                    painter.fillRect(br, background);
+                painter.setPen(QPalette().color(QPalette::Text));
+                for (int i = 0; i < lines->lineCount(); ++i) {
+                    const QTextLine line = lines->lineAt(i);
+                    const double lineTop = br.top() + line.y();
+                    if (lineTop >= top - kEdgePx && lineTop < bottom - kEdgePx)
+                        line.draw(&painter, lines->position());
+                }
+                painter.restore();
+                rest = br.bottom();
+            }
+            break;
+        }
+    }
+    if (rest < bottom - 2 * kEdgePx)
+        m_doc->drawContents(&painter, QRectF(0, rest + kEdgePx, m_doc->textWidth(), bottom - rest - 2 * kEdgePx));
     painter.restore();
 }
 
@@ -284,15 +342,21 @@ std::shared_ptr<const TLaidRichText> TRichTextLayouts::Laid(const QString &html,
     // readers of one text at once each lay it out, and the first kept stays.
     lock.unlock();
     auto laid = std::make_shared<const TLaidRichText>(html, font, widthMm);
+    ++m_laidOut;
     lock.lock();
     if (auto first = kept())
         return first;
     const auto counted = [](const TLaidRichText &t) { return std::max(t.Size(), kLeastChars); };
-    while (!m_used.empty() && m_keptChars + counted(*laid) > kMaxKeptChars) {
-        const auto oldest = m_kept.find(m_used.back());
+    // A text held by a reader besides this cache (the page being painted, the pages on screen)
+    // stays: letting it go would lay it out again at the reader's next paint, however often.
+    for (auto it = m_used.end(); it != m_used.begin() && m_keptChars + counted(*laid) > kMaxKeptChars;) {
+        --it;
+        const auto oldest = m_kept.find(*it);
+        if (oldest->laid.use_count() > 1)
+            continue;
         m_keptChars -= counted(*oldest->laid);
         m_kept.erase(oldest);
-        m_used.pop_back();
+        it = m_used.erase(it);
     }
     m_used.push_front(key);
     m_kept.insert(key, Kept{laid, m_used.begin()});
@@ -511,6 +575,9 @@ struct TReportPainter::Private
     QHash<TextKey, LaidOutText> texts;
     TextBatch pendingText;
     FrameBatch frames;
+    //! The rich texts of the page being painted: held, none of them is let go by the layouts
+    //! of the others.
+    std::vector<std::shared_ptr<const TLaidRichText>> pageRichTexts;
 
     Private(QPainter &p, double px) : painter(p), pxPerMm(px) {}
 
@@ -684,6 +751,7 @@ struct TReportPainter::Private
     {
         // As the report laid it out when it was prepared, or when it was first read.
         const auto laid = report->RichText(item);
+        pageRichTexts.push_back(laid);
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
         laid->Paint(painter, QPointF(r.left() + s.padding * pxPerMm, r.top()), pxPerMm, item.clipTop, item.rect.height());
@@ -746,6 +814,7 @@ void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage 
         d->fonts.assign(report.styles.size(), std::nullopt);
         d->texts.clear();
     }
+    d->pageRichTexts.clear();
     QPainter &painter = d->painter;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -763,6 +832,11 @@ void TReportPainter::PaintPage(const TPreparedReport &report, const TReportPage 
         }
     }
     painter.restore();
+}
+
+const std::vector<std::shared_ptr<const TLaidRichText>> &TReportPainter::PageRichTexts() const
+{
+    return d->pageRichTexts;
 }
 
 void PaintReportPage(QPainter &painter, const TPreparedReport &report, int pageIndex, const QPointF &origin, double pxPerMm)

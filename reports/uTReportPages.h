@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <future>
 #include <QHash>
+#include <atomic>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -149,6 +150,9 @@ public:
     //! the text split over pages holds. A paragraph's end goes with its last line, so that the
     //! parts of ranges that follow one another, put together, are PlainText() once.
     QString PlainText(double fromMm, double toMm) const;
+    //! Where the first line whose top lies at or under atMm starts, as an index of PlainText();
+    //! its length when no line does: where a piece of the text split over pages starts.
+    int PositionAt(double atMm) const;
     //! Paints the part of the text from topMm down, heightMm tall, its top-left corner at origin
     //! (device pixels) on a painter of pxPerMm; the caller clips.
     void Paint(QPainter &painter, const QPointF &origin, double pxPerMm, double topMm, double heightMm) const;
@@ -169,7 +173,9 @@ private:
 //! and every search take the one laid out first (a text refused by the layout helper's deadline
 //! would otherwise wait for it again at each of them). Texts laid out are kept up to
 //! kMaxKeptChars, the least recently used let go first; one let go is laid out again when it is
-//! next asked for.
+//! next asked for. A text that a reader still holds is not let go: a painter holds the texts of
+//! the page it paints, a view those of the pages it shows, so that a page holding more than the
+//! cap is not laid out again at every paint; the texts of the pages left go first.
 class TRichTextLayouts
 {
 public:
@@ -182,6 +188,8 @@ public:
 
     //! The text laid out in the font at the width (mm).
     std::shared_ptr<const TLaidRichText> Laid(const QString &html, const TReportFont &font, double widthMm);
+    //! How many texts were laid out for the report so far: what its paints and exports cost.
+    qint64 LaidOutCount() const { return m_laidOut.load(); }
 
 private:
     struct Key
@@ -203,6 +211,7 @@ private:
     QHash<Key, Kept> m_kept;
     std::list<Key> m_used; //!< the most recently used first
     qsizetype m_keptChars = 0;
+    std::atomic<qint64> m_laidOut = 0;
 };
 
 //! The page model: what a laid-out report prints, page by page. The preview, the printer and
@@ -284,6 +293,9 @@ public:
 
     //! origin is where the page's top-left corner goes, in device pixels.
     void PaintPage(const TPreparedReport &report, const TReportPage &page, const QPointF &origin);
+    //! The rich texts of the page painted last, as laid out, held until the next page is
+    //! painted: a view that keeps them while the page is on screen keeps them laid out.
+    const std::vector<std::shared_ptr<const TLaidRichText>> &PageRichTexts() const;
 
 private:
     struct Private;

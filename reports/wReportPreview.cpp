@@ -3,6 +3,7 @@
 #include "ui_wReportPreview.h"
 #include "uTMessages.h"
 #include "uTReportExport.h"
+#include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wFileDialog.h"
@@ -16,7 +17,10 @@
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -40,6 +44,7 @@ TReportPageView::TReportPageView(QWidget *parent) : QWidget(parent)
 void TReportPageView::SetReport(const TPreparedReport *report)
 {
     m_report = report;
+    m_shownTexts.clear();
     relayout();
 }
 
@@ -120,6 +125,7 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         painter.save();
         painter.setClipRect(paper);
         pages.PaintPage(*m_report, p, paper.topLeft());
+        m_shownTexts[i] = pages.PageRichTexts();
         if (i == m_highlightPage) {
             const QRectF mark(paper.left() + m_highlight.left() * px, paper.top() + m_highlight.top() * px, m_highlight.width() * px,
                               m_highlight.height() * px);
@@ -129,6 +135,13 @@ void TReportPageView::paintEvent(QPaintEvent *event)
         }
         painter.restore();
     }
+    // The texts of the pages scrolled away are let go.
+    const QRect shown = visibleRegion().boundingRect();
+    std::erase_if(m_shownTexts, [&](const auto &page) {
+        const int top = m_tops[size_t(page.first)];
+        const int bottom = top + int(std::ceil(m_report->pages.PaperSize(size_t(page.first)).height() * px));
+        return bottom < shown.top() || top > shown.bottom();
+    });
 }
 
 // ------------------------------------------------------------------ preview window
@@ -346,9 +359,14 @@ void TfmReportPreview::btnFindClick()
     int page = m_foundPage < 0 ? 0 : m_foundPage;
     int item = m_foundPage < 0 ? 0 : m_foundItem + 1;
     for (; page < count; ++page, item = 0) {
-        const auto &items = m_report->pages[size_t(page)].items;
+        const TReportPage current = m_report->pages[size_t(page)];
+        std::optional<TReportPage> next; // read when a piece of a split text needs it
+        const auto &items = current.items;
         for (; item < int(items.size()); ++item) {
-            if (m_report->PlainText(items[size_t(item)]).contains(text, Qt::CaseInsensitive)) {
+            const TPageItem &it = items[size_t(item)];
+            if (it.kind == TObjectKind::RichText && !next && page + 1 < count)
+                next = m_report->pages[size_t(page + 1)];
+            if (holds(it, next ? &*next : nullptr, text)) {
                 m_foundPage = page;
                 m_foundItem = item;
                 showFound();
@@ -361,6 +379,22 @@ void TfmReportPreview::btnFindClick()
     m_view->SetHighlight(-1, QRectF());
     Messages().Show(TMessageSink::Kind::Information, windowTitle(),
                     foundBefore ? QStringLiteral("已搜索到最后。") : QStringLiteral("没有找到“%1”。").arg(text));
+}
+
+bool TfmReportPreview::holds(const TPageItem &item, const TReportPage *next, const QString &text) const
+{
+    if (item.kind != TObjectKind::RichText)
+        return item.text.contains(text, Qt::CaseInsensitive);
+    // A piece of a text split over pages is searched as the text exports write it, its own
+    // lines; a text that runs on over the page break is found where it starts.
+    const auto laid = m_report->RichText(item);
+    const auto [from, to] = ReportExport::richTextRange(item, next);
+    if (std::isinf(from) && std::isinf(to))
+        return laid->PlainText().contains(text, Qt::CaseInsensitive);
+    const QString piece = laid->PlainText(from, to);
+    const QString ahead = std::isinf(to) ? QString() : laid->PlainText(to, std::numeric_limits<double>::infinity()).left(text.size() - 1);
+    const qsizetype at = QString(piece + ahead).indexOf(text, 0, Qt::CaseInsensitive);
+    return at >= 0 && at < piece.size();
 }
 
 void TfmReportPreview::showFound()

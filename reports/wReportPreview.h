@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 class QScrollArea;
@@ -40,6 +42,9 @@ protected:
 private:
     void relayout();
     const TPreparedReport *m_report = nullptr;
+    //! The rich texts of the pages on screen, as laid out, by page: held so that painting one of
+    //! them never lets another one's texts go.
+    std::map<int, std::vector<std::shared_ptr<const TLaidRichText>>> m_shownTexts;
     double m_zoom = 1.0;
     std::vector<int> m_tops;
     QSize m_size;
@@ -97,6 +102,8 @@ private:
     void scrolled();
     void showReport();
     void showFound();
+    //! Whether an item holds the text as it prints on its page (next: the page after it).
+    bool holds(const TPageItem &item, const TReportPage *next, const QString &text) const;
 
     std::unique_ptr<Ui::TfmReportPreview> ui;
     const TPreparedReport *m_report;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <tiffio.h>
 
 namespace {
@@ -462,6 +463,8 @@ void tst_uTReportExport::aSplitArticleIsExportedOnce_data()
     QTest::newRow("rtf") << int(TReportExportFormat::Rtf) << "article.rtf";
     QTest::newRow("csv") << int(TReportExportFormat::Csv) << "article.csv";
     QTest::newRow("xlsx") << int(TReportExportFormat::Xlsx) << "article.xlsx";
+    QTest::newRow("pdf") << int(TReportExportFormat::Pdf) << "article.pdf";
+    QTest::newRow("html") << int(TReportExportFormat::Html) << "article.html";
 }
 
 // Would break if an export wrote the whole article for each page it is split over, or lost the
@@ -490,6 +493,20 @@ void tst_uTReportExport::aSplitArticleIsExportedOnce()
             for (const QVariant &cell : row)
                 text += cell.toString();
         break;
+    case TReportExportFormat::Pdf: {
+        // The text layer, as a reader's search or copy finds it.
+        QProcess toText;
+        toText.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+        QVERIFY2(toText.waitForFinished(30000), "pdftotext did not run (poppler-utils)");
+        text = QString::fromUtf8(toText.readAllStandardOutput());
+        break;
+    }
+    case TReportExportFormat::Html: {
+        QTextDocument html;
+        html.setHtml(QString::fromUtf8(readFile(out)));
+        text = html.toPlainText();
+        break;
+    }
     default:
         text = QString::fromUtf8(readFile(out));
         break;

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void richTextCheckedOnceForTheReport();
     void richTextPartsMakeTheWholeText_data();
     void richTextPartsMakeTheWholeText();
+    void aPageOverTheLayoutCapIsLaidOutOnce();
 };
 
 void tst_uTReportPages::textSitsInItsBoxAsAligned_data()
@@ -518,6 +519,44 @@ void tst_uTReportPages::richTextPartsMakeTheWholeText()
     // Cuts inside lines (a line taller than a page is clipped): a line goes with its top.
     const double third = laid.HeightMm() / 3;
     QCOMPARE(laid.PlainText(-inf, third) + laid.PlainText(third, 2 * third) + laid.PlainText(2 * third, inf), laid.PlainText());
+}
+
+// Would break if a page holding more rich text than the layouts keep let its own texts go while
+// it is painted, laying them all out again at every paint, or if the texts of a page left were
+// never let go.
+void tst_uTReportPages::aPageOverTheLayoutCapIsLaidOutOnce()
+{
+    // Each page holds three articles of two fifths of the cap each.
+    const int perPage = 3;
+    const QString paragraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("膳食纤维有助于控制血糖，建议每日摄入二十五至三十克。").repeated(12));
+    const QString body = paragraph.repeated(int(TRichTextLayouts::kMaxKeptChars * 2 / 5 / paragraph.size()));
+    TPreparedReport report;
+    report.styles.push_back(TItemStyle());
+    for (int p = 0; p < 2; ++p) {
+        TReportPage page;
+        for (int i = 0; i < perPage; ++i) {
+            TPageItem item;
+            item.kind = TObjectKind::RichText;
+            item.rect = QRectF(10, 10 + i * 90, 180, 80);
+            item.text = QStringLiteral("<p>第%1页第%2篇</p>").arg(p).arg(i) + body;
+            page.items.push_back(item);
+        }
+        report.pages.push_back(page);
+    }
+    const auto laidOut = [&] { return report.richTexts->LaidOutCount(); };
+    // The texts a paint of the page laid out (-1: it painted nothing).
+    const auto paint = [&](int page) -> qint64 {
+        const qint64 before = laidOut();
+        if (RenderReportPage(report, page, 30).isNull())
+            return -1;
+        return laidOut() - before;
+    };
+    QCOMPARE(paint(0), qint64(perPage));
+    QCOMPARE(paint(0), qint64(0));
+    QCOMPARE(paint(1), qint64(perPage));
+    QCOMPARE(paint(1), qint64(0));
+    // The cap holds across pages: the first page's texts were let go for the second's.
+    QVERIFY(paint(0) > 0);
 }
 
 int main(int argc, char *argv[])

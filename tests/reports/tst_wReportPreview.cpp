@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "TestModal.h"
 #include "TypeText.h"
+#include "PaintWatch.h"
+#include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTSession.h"
 #include "wReportPreview.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QInputMethodEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -23,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -98,6 +102,9 @@ private Q_SLOTS:
     void theTypedExtensionDecidesTheFormat();
     void findStepsThroughTheHits();
     void findReadsRichTextAsItPrints();
+    void findStopsOnlyWhereAPieceHoldsTheText_data();
+    void findStopsOnlyWhereAPieceHoldsTheText();
+    void pagesOnScreenAreLaidOutOnce();
     void aSavedReportFileOpensAgain();
     void anUntrustedReportFileIsRefused_data();
     void anUntrustedReportFileIsRefused();
@@ -356,6 +363,100 @@ void tst_wReportPreview::findReadsRichTextAsItPrints()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(w.FoundPage(), 1);
     QCOMPARE(w.CurrentPage(), 1);
+}
+
+void tst_wReportPreview::findStopsOnlyWhereAPieceHoldsTheText_data()
+{
+    QTest::addColumn<QString>("term"); // empty: the text that runs over the second page break
+    QTest::addColumn<int>("page");     // -1: the last
+    QTest::newRow("on the first page only") << QStringLiteral("第1句：") << 0;
+    QTest::newRow("on the last page only") << QStringLiteral("第600句") << -1;
+    QTest::newRow("over a page break") << QString() << 1;
+}
+
+// Would break if find searched the whole article for each page's piece of it (stopping on pages
+// that do not show the text), or missed or twice found a text that runs over a page break.
+void tst_wReportPreview::findStopsOnlyWhereAPieceHoldsTheText()
+{
+    QFETCH(QString, term);
+    QFETCH(int, page);
+    // One paragraph of numbered sentences, split over the pages.
+    QString sentences;
+    for (int i = 1; i <= 600; ++i)
+        sentences += QStringLiteral("第%1句：少盐少油。").arg(i);
+    static const TPreparedReport report = ArticleReport(QStringLiteral("<p>%1</p>").arg(sentences));
+    QVERIFY(report.PageCount() >= 3);
+    if (page < 0)
+        page = report.PageCount() - 1;
+    if (term.isEmpty()) {
+        // The end of the second page's piece and the start of the third's, as the text export
+        // writes them.
+        const TReportPage second = report.pages[1], third = report.pages[2];
+        const std::optional<TReportPage> fourth = report.PageCount() > 3 ? std::optional(report.pages[3]) : std::nullopt;
+        const QString before = ReportExport::richTextPart(report, second.items.front(), &third);
+        const QString after = ReportExport::richTextPart(report, third.items.front(), fourth ? &*fourth : nullptr);
+        for (int n = 3; n < 12 && sentences.count(term) != 1; ++n)
+            term = before.right(n) + after.left(n);
+        QCOMPARE(sentences.count(term), 1);
+        QVERIFY(!before.contains(term) && !after.contains(term));
+    }
+    TfmReportPreview w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    TMessageRecorder messages;
+    auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
+    QSignalSpy finds(w.findChild<QToolButton *>(QStringLiteral("btnFind")), &QToolButton::clicked);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    CommitText(edit, term);
+    // Alt+F presses 查找 as its press shows, a moment later.
+    QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(finds.count(), 1);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(w.FoundPage(), page);
+    QCOMPARE(w.CurrentPage(), page);
+    // Found once: the next press finds nothing further.
+    QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(finds.count(), 2);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("已搜索到最后。")});
+    QCOMPARE(w.FoundPage(), -1);
+}
+
+// Would break if painting one of the pages on screen let another one's rich texts go: two pages
+// in view that together hold more than the layouts keep were laid out again at every paint.
+void tst_wReportPreview::pagesOnScreenAreLaidOutOnce()
+{
+    // Each page holds an article of three fifths of the cap.
+    const int perPage = 1;
+    const QString paragraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("膳食纤维有助于控制血糖，建议每日摄入二十五至三十克。").repeated(12));
+    const QString body = paragraph.repeated(int(TRichTextLayouts::kMaxKeptChars * 3 / 5 / paragraph.size()));
+    TPreparedReport report;
+    report.styles.push_back(TItemStyle());
+    for (int p = 0; p < 2; ++p) {
+        TReportPage page;
+        page.height = 50;
+        TPageItem item;
+        item.kind = TObjectKind::RichText;
+        item.rect = QRectF(10, 5, 190, 40);
+        item.text = QStringLiteral("<p>第%1页</p>").arg(p + 1) + body;
+        page.items.push_back(item);
+        report.pages.push_back(page);
+    }
+    TfmReportPreview w(report);
+    double paintedAt = 0; // the zoom of the last paint
+    TPaintWatch watch(w.PageView(), [&] { paintedAt = w.PageView()->Zoom(); });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(report.richTexts->LaidOutCount(), qint64(2 * perPage));
+    // Another zoom paints both pages again, from the texts laid out.
+    auto *zoom = w.findChild<QComboBox *>(QStringLiteral("cboZoom"));
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    QTRY_VERIFY(zoom->view()->isVisible());
+    for (int step = 0; step < 2; ++step)
+        QTest::keyClick(zoom->view(), Qt::Key_Down);
+    QTest::keyClick(zoom->view(), Qt::Key_Return);
+    QTRY_COMPARE(paintedAt, 0.5);
+    QCOMPARE(report.richTexts->LaidOutCount(), qint64(2 * perPage));
 }
 
 // Would break if the report file lost pages, texts, pictures or the title on the way.
