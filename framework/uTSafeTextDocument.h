@@ -120,8 +120,8 @@ public:
     //! caps that protect Qt's parser are read from the markup; the rest (the laid height, the
     //! pictures' pixels, and the time and memory the layout takes) from Qt's parser and layout
     //! run for real in a helper process, at the narrowest view on the screen. A text accepted
-    //! once is accepted at once after; one refused by its layout is refused at once for the rest
-    //! of the run. A helper that fails refuses the text too, with its own problem
+    //! once is accepted at once after; one refused, by its markup or by its layout, is refused at
+    //! once for the rest of the run. A helper that fails refuses the text too, with its own problem
     //! (TTextMeasure::IsHelperFailure), and the next check measures it again.
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages: the caps

@@ -239,6 +239,8 @@ private Q_SLOTS:
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
     void othersKeptFileNotTrusted();
+    void capsRefusalsKeptAndReadBeside_data();
+    void capsRefusalsKeptAndReadBeside();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -1295,6 +1297,42 @@ void tst_uTSafeTextDocument::othersKeptFileNotTrusted()
     QCOMPARE(qint64(st.st_size), qint64(forged.size()));
     // What the replaced file held was not read back into the new one: the body is measured again.
     QVERIFY(runChecking(home.path(), text).measured);
+}
+
+void tst_uTSafeTextDocument::capsRefusalsKeptAndReadBeside_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("problem");
+    const QString picture = QString::fromLatin1(QByteArray(TSafeTextDocument::kMaxOnePictureBytes + 1024, 'x').toBase64());
+    QTest::newRow("a picture over its cap") << QStringLiteral("<p>饮食原则</p><img src=\"data:image/png;base64,%1\">").arg(picture)
+                                            << QStringLiteral("一张图片超过2MB");
+    QTest::newRow("text over its cap") << QStringLiteral("<p>%1</p>").arg(QStringLiteral("低盐饮食 ").repeated(TSafeTextDocument::kMaxTextChars / 5 + 1))
+                                       << QStringLiteral("文字和标记超过2MB");
+}
+
+// Would break if a long text's markup were read on the program's thread where a check runs
+// beside it (a save, a paste, a report's preparation: the window held most of a second for an
+// article of large pictures), or read again at every check of a text its markup refused.
+void tst_uTSafeTextDocument::capsRefusalsKeptAndReadBeside()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, problem);
+    int waits = 0;
+    TCheckingBeside::SetWaiter([&](const std::function<bool()> &ended) {
+        ++waits;
+        while (!ended())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    const auto restore = qScopeGuard([] { TCheckingBeside::SetWaiter({}); });
+    const TCheckingBeside here;
+    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    QCOMPARE(waits, 1);
+    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    QCOMPARE(waits, 1);
+    TSafeTextDocument shown;
+    QVERIFY(!shown.SetSafeHtml(html));
+    QCOMPARE(shown.Problem(), problem);
+    QCOMPARE(waits, 1);
 }
 
 int main(int argc, char *argv[])
