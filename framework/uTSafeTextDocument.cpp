@@ -15,6 +15,8 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QRandomGenerator>
@@ -2384,6 +2386,58 @@ void TSafeTextDocument::printPixelsAsShown(int dpi)
         cursor.setCharFormat(fix.format);
     }
     cursor.endEditBlock();
+}
+
+void TSafeTextDocument::drawContents(QPainter *painter, const QRectF &rect)
+{
+    QTextDocument::drawContents(painter, rect);
+    drawRules(painter, rect);
+}
+
+void TSafeTextDocument::drawRules(QPainter *painter, const QRectF &rect) const
+{
+    // Where Qt's layout draws the rule: across the given share of the block's width, centred, at
+    // the middle of an empty block's line or under a block holding text.
+    const QPaintDevice *device = documentLayout()->paintDevice();
+    const double cssPixel = (device ? device->logicalDpiY() : 96) / 96.0;
+    const QTransform toDevice = painter->deviceTransform();
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            continue;
+        const QRectF r = documentLayout()->blockBoundingRect(block);
+        const double y = block.length() == 1 ? r.center().y() : r.bottom();
+        if (rect.isValid() && (y < rect.top() || y > rect.bottom()))
+            continue;
+        const double width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).value(r.width());
+        double left = r.center().x() - width / 2;
+        double right = left + width;
+        if (rect.isValid()) {
+            left = std::max(left, rect.left());
+            right = std::min(right, rect.right());
+        }
+        if (right <= left)
+            continue;
+        QColor color = format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor(Qt::black);
+        if (!format.hasProperty(QTextFormat::BackgroundBrush) && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            color = QGuiApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
+        // Whole rows of the device's pixels, as many as a CSS pixel covers there and at least one,
+        // centred on the rule (a band of a row and a fraction would smear over three), and over
+        // the line Qt drew, a pixel of the layout's device thick.
+        const QLineF line = toDevice.map(QLineF(left, y, right, y));
+        const double thickness = std::abs(toDevice.m22()) * cssPixel;
+        const double qtsHalf = std::abs(toDevice.m22()) / 2;
+        const double rows = std::max(1.0, std::round(thickness));
+        const double centred = std::floor(line.y1() - rows / 2 + 0.5);
+        const double top = std::min(centred, std::floor(line.y1() - qtsHalf));
+        const double bottom = std::max(centred + rows, std::ceil(line.y1() + qtsHalf));
+        painter->save();
+        painter->resetTransform();
+        if (rect.isValid())
+            painter->setClipRect(toDevice.mapRect(rect), Qt::IntersectClip);
+        painter->fillRect(QRectF(QPointF(std::min(line.x1(), line.x2()), top), QPointF(std::max(line.x1(), line.x2()), bottom)), color);
+        painter->restore();
+    }
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)

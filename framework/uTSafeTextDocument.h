@@ -173,6 +173,11 @@ public:
     //! margins and indents, word spacing, a rule's width) as the device's own pixels, which at
     //! 720 dpi print 7.5 times smaller. Set before the text, with the device and the width.
     void SetPrinted(bool printed) { m_printed = printed; }
+    //! Draws the document as QTextDocument::drawContents does, with each horizontal rule ("<hr>")
+    //! a CSS pixel thick on every device, at least a row of its pixels: Qt draws a rule one pixel
+    //! of the layout's device thick, which a text laid out at 720 dpi (a report's) prints at
+    //! 1/720 inch, a faint row of grey on the screen and next to nothing on paper.
+    void drawContents(QPainter *painter, const QRectF &rect = QRectF());
 
 Q_SIGNALS:
     //! A text was set whole into a document a view shows, and it holds it without a layout: what
@@ -210,6 +215,8 @@ private:
     //! Scales the lengths in CSS pixels that Qt's layout takes as the device's own pixels so that
     //! they print, on a device of this resolution, at the size they have on the screen.
     void printPixelsAsShown(int dpi);
+    //! Draws the rules of the blocks within rect over the thin lines Qt drew for them.
+    void drawRules(QPainter *painter, const QRectF &rect) const;
     //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
     //! after letting go of those the text no longer shows.
     bool roomForPicture(qint64 pixels);

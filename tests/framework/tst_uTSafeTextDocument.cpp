@@ -24,6 +24,7 @@
 #include <QTextTable>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 #include <vector>
@@ -241,6 +242,8 @@ private Q_SLOTS:
     void othersKeptFileNotTrusted();
     void capsRefusalsKeptAndReadBeside_data();
     void capsRefusalsKeptAndReadBeside();
+    void rulesShowAndPrint_data();
+    void rulesShowAndPrint();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -1333,6 +1336,52 @@ void tst_uTSafeTextDocument::capsRefusalsKeptAndReadBeside()
     QVERIFY(!shown.SetSafeHtml(html));
     QCOMPARE(shown.Problem(), problem);
     QCOMPARE(waits, 1);
+}
+
+void tst_uTSafeTextDocument::rulesShowAndPrint_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("the preview at 100 %") << 96;
+    QTest::newRow("a printer of 300 dpi") << 300;
+    QTest::newRow("a printer of 600 dpi") << 600;
+}
+
+// Would break if a rule were drawn a pixel of the layout's device thick: a report's text, laid
+// out at 720 dpi, showed it as one row of grey 243 in the preview and printed it 1/720 inch thick.
+void tst_uTSafeTextDocument::rulesShowAndPrint()
+{
+    QFETCH(int, dpi);
+    // Laid out as a report's text object is: at 720 dpi, as printed, 180 mm wide.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    TSafeTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(180 * 720 / 25.4);
+    doc.SetPrinted(true);
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>上</p><hr><p>下</p>")));
+    const double scale = dpi / 720.0;
+    QImage page(int(std::ceil(doc.textWidth() * scale)), int(std::ceil(doc.size().height() * scale)), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        // As every page of a report is painted.
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        doc.drawContents(&painter, QRectF(QPointF(0, 0), doc.size()));
+    }
+    // The column through the rule's middle, clear of the letters at the left.
+    int dark = 0;
+    int faint = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const int grey = qGray(page.pixel(page.width() / 2, y));
+        dark += grey < 96;
+        faint += grey < 255 && grey >= 96;
+    }
+    const int cssPixel = qRound(dpi / 96.0);
+    QVERIFY2(dark >= cssPixel && dark <= cssPixel + 1, qPrintable(QStringLiteral("%1 dark rows, %2 faint").arg(dark).arg(faint)));
+    QCOMPARE(faint, 0);
 }
 
 int main(int argc, char *argv[])
