@@ -54,18 +54,23 @@
 //                 page drawn, which each paint cost while the text was laid out at every paint
 //                 (goal: a later paint and a search each under a tenth of that). Every run starts
 //                 with no acceptance kept.
-//   opening       (--opening) an ordinary article of 100 KB and of 1 MB opened as the operator opens
-//                 one, from the call to the text painted (its start, shown while the rest is
-//                 checked, or the whole; the whole accepted and painted is printed beside): the
-//                 first opening of a fresh process (the
-//                 helpers started ahead, as the warm-up starts them) and a later one of the same
-//                 article in the same process, another shown between; anchor: Qt's own QTextEdit given
-//                 the same markup in a fresh process, shown and painted the same way, the two taking
-//                 turns at going first. Goals, quiet: 2x the first time, 1.2x later. Then, with
-//                 eight spinning processes beside it, the check of the article at the text cap
-//                 (1.88 M characters), of eight camera photographs and of eight pictures of
-//                 1.9 MB: accepted or not, and the processor time of the check against its deadline
-//                 (goal: every one accepted, within half the deadline).
+//   opening       (--opening) an ordinary article of 100 KB, of 1 MB and at the text cap (1.88 M
+//                 characters) opened as the operator opens one: 知识库's window with its tree, the
+//                 helpers started ahead (as the warm-up starts them), the Down key onto the article
+//                 in the tree, timed to the key's own pass, to its text painted (its start, shown
+//                 while the rest is checked, or the whole) and to the whole in the body, painted and
+//                 writable: what typing, a save or a print waits for; the first opening in a fresh
+//                 process and the later one in a later process of the same home, which reads the
+//                 acceptance the first kept in kvs.accepted. Anchor, measured in the same run: the
+//                 floor, Qt's own QTextDocument given the article and laid out whole at the
+//                 narrowest view (the check must lay the whole out); Qt's own QTextEdit's first
+//                 paint beside it for reference only (it lays out only what it shows). Each side
+//                 in a process of its own, the three taking turns at going first. Goal, quiet: the
+//                 whole, painted and writable, within 1.3x the floor. Then, with eight spinning
+//                 processes beside it, the same opening of the article at the text cap, of eight
+//                 camera photographs and of eight pictures of 1.9 MB: accepted or not, the
+//                 operator's wait (the Down key to the whole, writable) and the helpers' processor
+//                 time (goal: every one accepted, within half the deadline).
 // For the structures, the lengths and the inputs past them, the check alone (the markup read,
 // then parsed by Qt and measured, nothing laid out) is timed apart and its memory given.
 // Goal: each crafted input under 2 s and under 200 MB added to the process's peak.
@@ -78,18 +83,25 @@
 //
 //   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap, 3 Qt's document> <the crafted report file>
 #include "BenchSupport.h"
+#include "FormFixture.h"
+#include "Hand.h"
+#include "uTKnowledge.h"
 #include "uTReportPages.h"
 #include "uTSafeTextDocument.h"
 #if __has_include("uTTextMeasure.h")
 #include "uTTextMeasure.h"
 #define KVS_HAS_LAYOUT_HELPER 1
 #endif
+#include "wKnowledge.h"
+#include "wKnowledgeManage.h"
+#include "wLocalUIService.h"
 #include "wReportPreview.h"
 #include "wTvxRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -684,6 +696,27 @@ double helperCpuMs()
     return ms;
 }
 
+//! The processor time of this process's helpers, whichever thread keeps them: those running now
+//! (read from /proc) and those ended and waited for.
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    double ms = (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    const QString self = QString::number(getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // Fields after the name: state, parent, ...; user and system time are the 12th and 13th.
+        if (f.value(1) == self.toLatin1())
+            ms += double(f.value(11).toLongLong() + f.value(12).toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    return ms;
+}
+
 //! Qt's own document given the markup as the report lays its text object out: at 720 dpi (on
 //! device, which it keeps), the object's width (mm) and the report's font. Qt lays it out as far
 //! as it is then asked for.
@@ -836,70 +869,6 @@ QString articleOfSize(int chars, int number)
     return ordinaryArticle(sections, 220).replace(QStringLiteral("饮食原则"), QStringLiteral("饮食原则%1").arg(number));
 }
 
-//! One opening run in this process: "key=value" pairs. Side 0 the program's editor (the check
-//! beside the window, then the text laid out and painted), 1 Qt's own QTextEdit.
-QString openingOne(int chars, int side)
-{
-    QWidget window;
-    window.resize(760, 560);
-    QTextEdit *edit = side == 0 ? new TvxRichEdit(&window) : new QTextEdit(&window);
-    edit->setGeometry(10, 10, 700, 500);
-    window.show();
-    if (!runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000))
-        qFatal("the window did not show");
-    QString out;
-    if (side == 0) {
-        // The helpers the warm-up starts, ready.
-        TTextMeasure::StartAhead();
-        TSafeTextDocument::StartCheckingAhead();
-        TSafeTextDocument warm;
-        bool ready = false;
-        warm.SetLater(QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid()), false, [&](bool) { ready = true; });
-        runUntil([&] { return ready; }, 60000);
-    }
-    auto *doc = qobject_cast<TSafeTextDocument *>(edit->document());
-    for (const QString &key : {QStringLiteral("firstMs"), QStringLiteral("laterMs")}) {
-        // The later opening shows the same article again, another one shown between.
-        if (key == QLatin1String("laterMs")) {
-            const QString between = articleOfSize(chars / 10, 2);
-            if (side == 0) {
-                TvxRichEdit::LoadContentLater(edit, between);
-                runUntil([&] { return !doc->Checking(); }, 120000);
-            } else {
-                edit->setHtml(between);
-            }
-            edit->viewport()->repaint();
-        }
-        const QString text = articleOfSize(chars, 1);
-        bool refused = false;
-        QElapsedTimer whole;
-        whole.start();
-        const double ms = timed([&] {
-            if (side == 0) {
-                // The text painted: its start, shown while the rest is checked, or the whole.
-                TvxRichEdit::LoadContentLater(edit, text, [&](bool ok) { refused = !ok; });
-                if (!runUntil([&] { return !doc->Checking() || doc->ShowsLead(); }, 120000))
-                    qFatal("the check did not answer");
-            } else {
-                edit->setHtml(text);
-            }
-            edit->viewport()->repaint();
-        });
-        if (side == 0 && doc->Checking()) {
-            if (!runUntil([&] { return !doc->Checking(); }, 120000))
-                qFatal("the check did not answer");
-            edit->viewport()->repaint();
-        }
-        const double wholeMs = double(whole.nsecsElapsed()) / 1e6;
-        if (refused)
-            qFatal("an ordinary article was refused: %s", qPrintable(doc->Problem()));
-        out += QStringLiteral("%1=%2 ").arg(key).arg(ms);
-        if (side == 0)
-            out += QStringLiteral("%1Whole=%2 ").arg(key).arg(wholeMs);
-    }
-    return out.trimmed();
-}
-
 //! The text of an under-load case: the article at the text cap, eight camera photographs as the
 //! editor stores them, eight pictures of 1.9 MB.
 QString loadedCase(const QString &name)
@@ -930,27 +899,146 @@ QString loadedCase(const QString &name)
     return html;
 }
 
-//! One check of an under-load case in this process, with the program's deadline.
-QString loadedOne(const QString &name)
+//! One opening run of Qt alone in this process: "key=value" pairs. Side 1 Qt's own QTextEdit
+//! given the markup, shown and painted (for reference: it lays out only what it shows); side 2 the
+//! floor, Qt's own QTextDocument given the markup and laid out whole at the narrowest view, in the
+//! body's font, as the check must lay it out.
+QString qtOpening(const QString &text, int side)
 {
-    const QString text = loadedCase(name);
-    TTextMeasure::StartAhead();
-    TSafeTextDocument::Check(QStringLiteral("<p>ready %1</p>").arg(QCoreApplication::applicationPid()));
-    const double helper = helperCpuMs();
-    QString problem;
-    const double ms = timed([&] { problem = TSafeTextDocument::Check(text); });
-    if (!problem.isEmpty())
-        QTextStream(stderr) << name << " refused: " << problem << Qt::endl;
-    return QStringLiteral("ms=%1 cpuMs=%2 accepted=%3").arg(ms).arg(helperCpuMs() - helper).arg(problem.isEmpty() ? 1 : 0);
+    QFont body(QGuiApplication::font().family());
+    body.setPointSizeF(10.5);
+    if (side == 2) {
+        // The fonts of the article's scripts loaded first, as the helper loads them before it
+        // says it is ready.
+        QTextDocument warm;
+        warm.setDefaultFont(body);
+        warm.setHtml(QStringLiteral("<h2>第1节 饮食原则</h2><p>低盐饮食有助于控制血压。<b>Eat less salt.</b></p>"));
+        warm.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
+        warm.size();
+        double height = 0;
+        const double ms = timed([&] {
+            QTextDocument doc;
+            doc.setDefaultFont(body);
+            doc.setHtml(text);
+            doc.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
+            height = doc.size().height();
+        });
+        return QStringLiteral("floorMs=%1 floorHeight=%2").arg(ms).arg(height);
+    }
+    QWidget window;
+    window.resize(760, 560);
+    auto *edit = new QTextEdit(&window);
+    edit->setGeometry(10, 10, 700, 500);
+    edit->document()->setDefaultFont(body);
+    window.show();
+    if (!runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000))
+        qFatal("the window did not show");
+    const double ms = timed([&] {
+        edit->setHtml(text);
+        edit->viewport()->repaint();
+    });
+    return QStringLiteral("qtMs=%1").arg(ms);
 }
 
-//! Runs a case in a process of its own, with no acceptance kept; its "key=value" pairs.
-QStringList runOne(const QStringList &arguments)
+//! The article of an opening case, the same in every process of a run: an ordinary article of
+//! 100 KB, of 1 MB, at the text cap (1.88 M characters), or an under-load case.
+QString openingArticle(const QString &name)
+{
+    if (name == QLatin1String("100kb"))
+        return articleOfSize(100'000, 1);
+    if (name == QLatin1String("1mb"))
+        return articleOfSize(1'000'000, 1);
+    if (name == QLatin1String("1.88m"))
+        return ordinaryArticle(8000, 200);
+    return loadedCase(name);
+}
+
+//! One opening in 知识库 in this process, as the operator opens an article: the knowledge window
+//! shown with its tree, the helpers the warm-up starts ready, the article's category selected
+//! and opened, then the Down key onto the article, timed to the key's own pass ("keyMs"), to its
+//! text painted (its start, shown while the rest is checked, or the whole: "startMs") and to the
+//! whole in the body, painted and writable ("wholeMs": what typing, a save or a print waits for);
+//! the processor time of the program and of its helpers meanwhile. later: a later process of the
+//! same home, which reads the acceptance the first kept in kvs.accepted.
+QString knowledgeOpening(const QString &name)
+{
+    const QString text = openingArticle(name);
+    const QByteArray home = qgetenv("KVS_HOME");
+    TFormFixture fx;
+    // The acceptances are kept in the run's home, which outlives the fixture's database: a later
+    // process reads them there.
+    qputenv("KVS_HOME", home);
+    fx.rights[smKnowledge] = kAllPrivileges;
+    fx.op->role = rlAdministrator;
+    fx.db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                               "VALUES (0, '饮食指导', -1, 1, 7)"));
+    const int category = fx.scalarInt(QStringLiteral("SELECT MAX(cID) FROM BaseInfoTree"));
+    fx.db->exec(QStringLiteral("INSERT INTO TKnowledge (cTitle, cContent) VALUES ('低盐饮食', '%1')").arg(text));
+    const int article = fx.scalarInt(QStringLiteral("SELECT MAX(cID) FROM TKnowledge"));
+    fx.db->exec(QStringLiteral("INSERT INTO BaseInfoTree (cParentID, cInfoName, cInfoID, cCombinedTypeID, cTypeID) "
+                               "VALUES (%1, '低盐饮食', %2, 2, 7)").arg(category).arg(article));
+    TLocalUIService service;
+    // The service installs the account's rights: the operator's are the fixture's.
+    fx.installRights();
+    QWidget host;
+    host.resize(1200, 720);
+    auto *panel = new QWidget(&host);
+    panel->resize(1200, 700);
+    service.EmbedKnowledgeManageForm(&host, panel);
+    host.show();
+    auto *manage = panel->findChild<TfmKnowledgeManage *>();
+    if (!manage || !runUntil([&] { return manage->Tree()->topLevelItemCount() == 1 && manage->Tree()->topLevelItem(0)->text(0) == uTKnowledge::TreeRootCaption(); }, 60000))
+        qFatal("the knowledge tree was not filled");
+    // The helpers the warm-up starts, ready.
+    TSafeTextDocument::StartCheckingAhead();
+    {
+        TSafeTextDocument warm;
+        bool ready = false;
+        warm.SetLater(QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid()), false, [&](bool) { ready = true; });
+        if (!runUntil([&] { return ready; }, 60000))
+            qFatal("the helper did not start");
+    }
+    if (!activate(&host))
+        qFatal("the window took no focus");
+    QTreeWidget *tree = manage->Tree();
+    QTreeWidgetItem *node = nodeNamed(tree, QStringLiteral("饮食指导"));
+    if (!node)
+        qFatal("no category");
+    clickNode(tree, node);
+    QTest::keyClick(tree, Qt::Key_Right);
+    settle();
+    auto *body = manage->Editor()->findChild<TvxRichEdit *>(QStringLiteral("mmoContent"));
+    const auto doc = [&] { return qobject_cast<TSafeTextDocument *>(body->document()); };
+    const double self = selfCpuMs();
+    const double helper = childrenCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::keyClick(tree, Qt::Key_Down);
+    const double keyMs = double(wall.nsecsElapsed()) / 1e6;
+    if (!runUntil([&] { return !doc()->Checking() || doc()->ShowsLead(); }, 120000))
+        qFatal("the check did not answer");
+    body->viewport()->repaint();
+    const double startMs = double(wall.nsecsElapsed()) / 1e6;
+    if (!runUntil([&] { return !doc()->Checking() && !body->isReadOnly(); }, 120000))
+        qFatal("the body was not made writable: %s", qPrintable(doc()->Problem()));
+    body->viewport()->repaint();
+    const double wholeMs = double(wall.nsecsElapsed()) / 1e6;
+    const double helperMs = childrenCpuMs() - helper;
+    const double selfMs = selfCpuMs() - self;
+    if (!doc()->Problem().isEmpty() || body->toPlainText().size() < text.size() / 4)
+        qFatal("the article was not shown whole: %s", qPrintable(doc()->Problem()));
+    return QStringLiteral("keyMs=%1 startMs=%2 wholeMs=%3 helperCpu=%4 programCpu=%5 accepted=1")
+        .arg(keyMs).arg(startMs).arg(wholeMs).arg(helperMs).arg(selfMs);
+}
+
+//! Runs a case in a process of its own, in a home of its own unless given one (with no
+//! acceptance kept, unless an earlier process of that home kept one); its "key=value" pairs.
+QStringList runOne(const QStringList &arguments, const QString &givenHome = QString())
 {
     QTemporaryDir home;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KVS_HOME"), home.path());
+    env.insert(QStringLiteral("KVS_HOME"), givenHome.isEmpty() ? home.path() : givenHome);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), arguments);
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
@@ -958,51 +1046,77 @@ QStringList runOne(const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
 }
 
+//! Adds a process's "key=value" pairs to the statistics, each key prefixed.
+void addPairs(std::map<QString, TStats> &stats, const QString &prefix, const QStringList &pairs)
+{
+    for (const QString &pair : pairs)
+        stats[prefix + pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+}
+
 int openingBench(int runs)
 {
     QTextStream out(stdout);
-    out << "load average at the start " << loadAverage() << "; " << runs << " runs of each side, alternated, each in a process" << Qt::endl;
+    out << "load average at the start " << loadAverage() << "; " << runs
+        << " runs of each size, each side in a process of its own, the program's first opening, Qt's floor and Qt's editor taking turns at going first"
+        << Qt::endl;
+    const QStringList sizes{QStringLiteral("100kb"), QStringLiteral("1mb"), QStringLiteral("1.88m")};
     std::map<QString, TStats> stats;
     for (int run = 0; run < runs; ++run) {
-        for (const int chars : {100'000, 1'000'000}) {
-            for (int k = 0; k < 2; ++k) {
-                const int side = (run + k) % 2;
-                for (const QString &pair : runOne({QStringLiteral("--opening-one"), QString::number(chars), QString::number(side)}))
-                    stats[QStringLiteral("%1 %2 %3").arg(chars / 1000).arg(side ? QStringLiteral("qt") : QStringLiteral("program"), pair.section(QLatin1Char('='), 0, 0))]
-                        .add(pair.section(QLatin1Char('='), 1).toDouble());
+        for (const QString &size : sizes) {
+            QTemporaryDir home;
+            for (int k = 0; k < 3; ++k) {
+                switch ((run + k) % 3) {
+                case 0:
+                    addPairs(stats, size + QStringLiteral(" first "), runOne({QStringLiteral("--opening-one"), size}, home.path()));
+                    // The later opening: a later process of the same home.
+                    addPairs(stats, size + QStringLiteral(" later "), runOne({QStringLiteral("--opening-one"), size}, home.path()));
+                    break;
+                case 1:
+                    addPairs(stats, size + QStringLiteral(" "), runOne({QStringLiteral("--qt-opening-one"), size, QStringLiteral("2")}));
+                    break;
+                default:
+                    addPairs(stats, size + QStringLiteral(" "), runOne({QStringLiteral("--qt-opening-one"), size, QStringLiteral("1")}));
+                    break;
+                }
             }
         }
     }
-    out << "min / median / max, ms from the call to the text painted; load average at the end " << loadAverage() << Qt::endl;
-    for (const int kb : {100, 1000}) {
-        for (const QString &when : {QStringLiteral("firstMs"), QStringLiteral("laterMs")}) {
-            TStats &program = stats[QStringLiteral("%1 program %2").arg(kb).arg(when)];
-            TStats &qt = stats[QStringLiteral("%1 qt %2").arg(kb).arg(when)];
-            out << kb << " KB article, " << (when == QLatin1String("firstMs") ? "first opening: " : "later opening: ") << program.text()
-                << "; anchor, Qt's QTextEdit: " << qt.text() << "; medians " << QString::number(program.median() / qt.median(), 'f', 2)
-                << "x (goal " << (when == QLatin1String("firstMs") ? "2x" : "1.2x") << ", quiet)" << Qt::endl;
-            // The whole article in the view and painted, its check answered: what a save or a
-            // print of it waits for.
-            out << "    the whole article accepted and painted: " << stats[QStringLiteral("%1 program %2Whole").arg(kb).arg(when)].text() << Qt::endl;
+    out << "min / median / max, ms from the Down key in 知识库's tree; load average at the end " << loadAverage() << Qt::endl;
+    for (const QString &size : sizes) {
+        const TStats &floor = stats[size + QStringLiteral(" floorMs")];
+        const TStats &qt = stats[size + QStringLiteral(" qtMs")];
+        out << size << " article:" << Qt::endl;
+        out << "  floor, Qt's QTextDocument laid out whole at " << TSafeTextDocument::kNarrowestViewPx << " px: " << floor.text() << Qt::endl;
+        out << "  reference, Qt's QTextEdit first paint: " << qt.text() << Qt::endl;
+        for (const QString &when : {QStringLiteral("first"), QStringLiteral("later")}) {
+            const QString key = size + QLatin1Char(' ') + when + QLatin1Char(' ');
+            const TStats &whole = stats[key + QStringLiteral("wholeMs")];
+            out << "  " << when << " opening: the key's own pass " << stats[key + QStringLiteral("keyMs")].text() << "; the start painted "
+                << stats[key + QStringLiteral("startMs")].text() << Qt::endl;
+            out << "    the whole, painted and writable: " << whole.text() << "; medians " << QString::number(whole.median() / floor.median(), 'f', 2)
+                << "x the floor" << (when == QLatin1String("first") ? " (goal 1.3x, quiet)" : "") << ", "
+                << QString::number(whole.median() / qt.median(), 'f', 2) << "x Qt's editor" << Qt::endl;
+            out << "    processor time, the helpers: " << stats[key + QStringLiteral("helperCpu")].text() << "; the program: "
+                << stats[key + QStringLiteral("programCpu")].text() << Qt::endl;
         }
     }
-    // Every core busy: eight spinning processes beside the checks.
+    // Every core busy: eight spinning processes beside the openings.
     std::vector<std::unique_ptr<QProcess>> spinners;
     for (int i = 0; i < 8; ++i) {
         spinners.push_back(std::make_unique<QProcess>());
         spinners.back()->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin")});
     }
     QThread::msleep(2000);
-    out << "with eight spinning processes beside it, load average " << loadAverage() << "; deadline " << TTextMeasure::kDeadlineMs << " ms of the helper's processor time" << Qt::endl;
-    for (const QString &name : {QStringLiteral("article-cap"), QStringLiteral("camera-photos"), QStringLiteral("pictures-1.9mb")}) {
+    out << "with eight spinning processes beside it, load average " << loadAverage() << "; deadline " << TTextMeasure::kDeadlineMs
+        << " ms of the helper's processor time" << Qt::endl;
+    for (const QString &name : {QStringLiteral("1.88m"), QStringLiteral("camera-photos"), QStringLiteral("pictures-1.9mb")}) {
         std::map<QString, TStats> s;
         for (int run = 0; run < runs; ++run)
-            for (const QString &pair : runOne({QStringLiteral("--loaded-one"), name}))
-                s[pair.section(QLatin1Char('='), 0, 0)].add(pair.section(QLatin1Char('='), 1).toDouble());
+            addPairs(s, QString(), runOne({QStringLiteral("--opening-one"), name}));
         const QList<double> accepted = s[QStringLiteral("accepted")].ms;
         out << name << ": accepted " << std::accumulate(accepted.begin(), accepted.end(), 0.0) << " of " << accepted.size()
-            << " (goal all); wall " << s[QStringLiteral("ms")].text() << "; helper's processor time " << s[QStringLiteral("cpuMs")].text()
-            << " (goal at most half the deadline)" << Qt::endl;
+            << " (goal all); the operator's wait, the Down key to the whole painted and writable: " << s[QStringLiteral("wholeMs")].text()
+            << "; the helpers' processor time " << s[QStringLiteral("helperCpu")].text() << " (goal at most half the deadline)" << Qt::endl;
     }
     for (auto &spinner : spinners)
         spinner->kill();
@@ -1027,11 +1141,11 @@ int main(int argc, char **argv)
             spins = spins + 1;
     }
     if (args.value(1) == QLatin1String("--opening-one")) {
-        QTextStream(stdout) << openingOne(args.value(2).toInt(), args.value(3).toInt()) << Qt::endl;
+        QTextStream(stdout) << knowledgeOpening(args.value(2)) << Qt::endl;
         return 0;
     }
-    if (args.value(1) == QLatin1String("--loaded-one")) {
-        QTextStream(stdout) << loadedOne(args.value(2)) << Qt::endl;
+    if (args.value(1) == QLatin1String("--qt-opening-one")) {
+        QTextStream(stdout) << qtOpening(openingArticle(args.value(2)), args.value(3).toInt()) << Qt::endl;
         return 0;
     }
     if (args.contains(QLatin1String("--opening")))

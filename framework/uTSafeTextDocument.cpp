@@ -16,6 +16,8 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QRandomGenerator>
@@ -1554,11 +1556,13 @@ private:
     }
 };
 
-//! The texts refused by their layout in this run (a bound, the deadline or the data limit), with
-//! the problem, by the digest TAccepted keys them with and the limits the helper had: a text is
-//! measured at most once a run at each layout, not again at every showing, paint or search of it. Not kept beyond the run: a
-//! refusal by time may not hold on a machine less loaded, nor for a later helper. A failure of
-//! the helper is no verdict on the text and is not kept.
+//! The texts refused in this run, by their layout (a bound, the deadline or the data limit) or by
+//! a cap read from their markup, with the problem, by the digest TAccepted keys them with and the
+//! limits the helper had: a text is measured, and its markup read, at most once a run at each
+//! layout, not again at every showing, paint or search of it (reading an article of large
+//! pictures takes most of a second). Not kept beyond the run: a refusal by time may not hold on a
+//! machine less loaded, nor for a later helper. A failure of the helper is no verdict on the text
+//! and is not kept.
 class TRefused
 {
 public:
@@ -1740,11 +1744,11 @@ std::optional<QString> knownVerdict(const QString &text, bool plain, const QList
 }
 
 QThreadPool &checkingThread();
+QThreadPool &scanningThread();
 TCheckingBeside::TWaiter &checkingWaiter();
 
-//! measured, run on the checking thread while this one waits for it and the windows paint.
-QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                       const QByteArray &key)
+//! Runs work on the pool while this thread waits for it and the windows paint.
+QString beside(QThreadPool &pool, const std::function<QString()> &work)
 {
     struct TState
     {
@@ -1752,8 +1756,8 @@ QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout>
         std::atomic<bool> ended = false;
     };
     auto state = std::make_shared<TState>();
-    checkingThread().start([=] {
-        state->problem = measured(text, plain, layouts, maxPicturePixels, key);
+    pool.start([=] {
+        state->problem = work();
         state->ended.store(true);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
@@ -1763,20 +1767,40 @@ QString measuredBeside(const QString &text, bool plain, const QList<TTextLayout>
     return state->problem;
 }
 
+//! Characters of markup read on the thread that asks within a frame's time; a longer text is
+//! read beside it where it may (TCheckingBeside), the pictures' data taking most of the time.
+constexpr qsizetype kScanHereChars = 256 * 1024;
+
+//! The cap the text passes, read from the text (its markup, or a plain text's length and tabs);
+//! a refusal is kept for the run under the text's digest.
+QString capsProblem(const QString &text, bool plain, const QByteArray &key)
+{
+    const QString problem = plain ? plainProblem(text) : markupProblem(text);
+    if (!problem.isEmpty())
+        TRefused::Insert(key, problem);
+    return problem;
+}
+
 //! The first cap or bound a text of no kept verdict passes: its caps are read from the text,
 //! then it is laid out for real at each layout. key is its digest; saveLater and lead as
-//! measured's; capsPassed is called once the caps are found kept, before the layout.
+//! measured's; capsPassed is called once the caps are found kept, before the layout. Where a
+//! check runs beside (TCheckingBeside), a long text's caps are read on a thread of their own,
+//! not behind another text's layout, and the layout waited for on the checking thread.
 QString checkedUnknown(const QString &text, bool plain, const QList<TTextLayout> &layouts, const QByteArray &key,
                        bool *saveLater = nullptr, const TTextLead *lead = nullptr, const std::function<void()> &capsPassed = {})
 {
-    if (const QString problem = plain ? plainProblem(text) : markupProblem(text); !problem.isEmpty())
+    const bool besideHere = TCheckingBeside::Here();
+    const QString problem = besideHere && text.size() > kScanHereChars
+                                ? beside(scanningThread(), [=] { return capsProblem(text, plain, key); })
+                                : capsProblem(text, plain, key);
+    if (!problem.isEmpty())
         return problem;
     if (capsPassed)
         capsPassed();
     // The helper holds the pictures' pixels to this program's budget, not to its own default.
     const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
-    if (TCheckingBeside::Here())
-        return measuredBeside(text, plain, layouts, pixels, key);
+    if (besideHere)
+        return beside(checkingThread(), [=] { return measured(text, plain, layouts, pixels, key); });
     return measured(text, plain, layouts, pixels, key, saveLater, lead);
 }
 
@@ -1960,6 +1984,21 @@ bool TSafeTextDocument::ParsingEnded(QDeadlineTimer deadline)
     QThreadPool *pool = g_parseThreads.load();
     return !pool || pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
 }
+
+namespace {
+//! The thread a long text's caps are read on while the program's thread waits (TCheckingBeside).
+QThreadPool &scanningThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        // A reading ends on its own, bounded by the text's length.
+        qAddPostRoutine([] { scanningThread().waitForDone(5000); });
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
 
 namespace {
 thread_local int t_besideDepth = 0;
@@ -2398,6 +2437,58 @@ void TSafeTextDocument::printPixelsAsShown(int dpi)
         cursor.setCharFormat(fix.format);
     }
     cursor.endEditBlock();
+}
+
+void TSafeTextDocument::drawContents(QPainter *painter, const QRectF &rect)
+{
+    QTextDocument::drawContents(painter, rect);
+    drawRules(painter, rect);
+}
+
+void TSafeTextDocument::drawRules(QPainter *painter, const QRectF &rect) const
+{
+    // Where Qt's layout draws the rule: across the given share of the block's width, centred, at
+    // the middle of an empty block's line or under a block holding text.
+    const QPaintDevice *device = documentLayout()->paintDevice();
+    const double cssPixel = (device ? device->logicalDpiY() : 96) / 96.0;
+    const QTransform toDevice = painter->deviceTransform();
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            continue;
+        const QRectF r = documentLayout()->blockBoundingRect(block);
+        const double y = block.length() == 1 ? r.center().y() : r.bottom();
+        if (rect.isValid() && (y < rect.top() || y > rect.bottom()))
+            continue;
+        const double width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).value(r.width());
+        double left = r.center().x() - width / 2;
+        double right = left + width;
+        if (rect.isValid()) {
+            left = std::max(left, rect.left());
+            right = std::min(right, rect.right());
+        }
+        if (right <= left)
+            continue;
+        QColor color = format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor(Qt::black);
+        if (!format.hasProperty(QTextFormat::BackgroundBrush) && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            color = QGuiApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
+        // Whole rows of the device's pixels, as many as a CSS pixel covers there and at least one,
+        // centred on the rule (a band of a row and a fraction would smear over three), and over
+        // the line Qt drew, a pixel of the layout's device thick.
+        const QLineF line = toDevice.map(QLineF(left, y, right, y));
+        const double thickness = std::abs(toDevice.m22()) * cssPixel;
+        const double qtsHalf = std::abs(toDevice.m22()) / 2;
+        const double rows = std::max(1.0, std::round(thickness));
+        const double centred = std::floor(line.y1() - rows / 2 + 0.5);
+        const double top = std::min(centred, std::floor(line.y1() - qtsHalf));
+        const double bottom = std::max(centred + rows, std::ceil(line.y1() + qtsHalf));
+        painter->save();
+        painter->resetTransform();
+        if (rect.isValid())
+            painter->setClipRect(toDevice.mapRect(rect), Qt::IntersectClip);
+        painter->fillRect(QRectF(QPointF(std::min(line.x1(), line.x2()), top), QPointF(std::max(line.x1(), line.x2()), bottom)), color);
+        painter->restore();
+    }
 }
 
 bool TSafeTextDocument::SetContent(const QString &content)

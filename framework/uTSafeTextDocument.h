@@ -121,8 +121,8 @@ public:
     //! caps that protect Qt's parser are read from the markup; the rest (the laid height, the
     //! pictures' pixels, and the time and memory the layout takes) from Qt's parser and layout
     //! run for real in a helper process, at the narrowest view on the screen. A text accepted
-    //! once is accepted at once after; one refused by its layout is refused at once for the rest
-    //! of the run. A helper that fails refuses the text too, with its own problem
+    //! once is accepted at once after; one refused, by its markup or by its layout, is refused at
+    //! once for the rest of the run. A helper that fails refuses the text too, with its own problem
     //! (TTextMeasure::IsHelperFailure), and the next check measures it again.
     static QString Check(const QString &html);
     //! The sentence that stands for a refused text, in the document and in messages: the caps
@@ -185,6 +185,11 @@ public:
     //! margins and indents, word spacing, a rule's width) as the device's own pixels, which at
     //! 720 dpi print 7.5 times smaller. Set before the text, with the device and the width.
     void SetPrinted(bool printed) { m_printed = printed; }
+    //! Draws the document as QTextDocument::drawContents does, with each horizontal rule ("<hr>")
+    //! a CSS pixel thick on every device, at least a row of its pixels: Qt draws a rule one pixel
+    //! of the layout's device thick, which a text laid out at 720 dpi (a report's) prints at
+    //! 1/720 inch, a faint row of grey on the screen and next to nothing on paper.
+    void drawContents(QPainter *painter, const QRectF &rect = QRectF());
 
 Q_SIGNALS:
     //! A text was set whole into a document a view shows, and it holds it without a layout: what
@@ -222,6 +227,8 @@ private:
     //! Scales the lengths in CSS pixels that Qt's layout takes as the device's own pixels so that
     //! they print, on a device of this resolution, at the size they have on the screen.
     void printPixelsAsShown(int dpi);
+    //! Draws the rules of the blocks within rect over the thin lines Qt drew for them.
+    void drawRules(QPainter *painter, const QRectF &rect) const;
     //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
     //! after letting go of those the text no longer shows.
     bool roomForPicture(qint64 pixels);

@@ -393,29 +393,47 @@ std::optional<TTextMeasurement> readyWorker(TWorker &w)
     return TTextMeasurement{helperProblem(QStringLiteral("无法启动")), {}, true};
 }
 
-QByteArray request(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels, double leadHeightPx)
+//! Queues a request to the helper. The text goes as it is held, in the processor's own byte
+//! order, straight into the process's buffer: not swapped letter by letter on each side, nor
+//! first into a frame that the buffer then copies again (for an article at the text cap, 3.8 MB
+//! and the frame's growth, in fresh memory whose pages cost more than the copy). The helper reads
+//! the request as QDataStream wrote it.
+void writeRequest(QProcess &process, const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+                  double leadHeightPx)
 {
-    // The frame's length first, filled in at the end: the text is not copied into a frame again.
-    QByteArray payload;
-    QDataStream s(&payload, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_6_0);
-    s << quint32(0);
-    // In the processor's own byte order, the text goes as it is held, not swapped letter by
-    // letter on each side.
-    s.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
-    s << kProtocol << text << plain << maxPicturePixels << leadHeightPx << quint32(layouts.size());
-    for (const TTextLayout &l : layouts)
-        s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures << l.printed;
-    // The program's font substitutions (the Windows fonts report templates name), so that the
-    // helper picks the fonts the program draws with.
-    QList<QPair<QString, QStringList>> substitutions;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        for (const QString &family : QFont::substitutions())
-            substitutions.append({family, QFont::substitutes(family)});
+    const auto native = QDataStream::ByteOrder(QSysInfo::ByteOrder);
+    QByteArray head;
+    {
+        QDataStream s(&head, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s.setByteOrder(native);
+        // A QString as QDataStream writes it: its length in bytes (all ones for a null string),
+        // then its letters.
+        s << kProtocol << quint32(text.isNull() ? 0xffffffffu : quint32(text.size() * sizeof(QChar)));
     }
-    s << substitutions;
-    qToBigEndian(quint32(payload.size() - 4), payload.data());
-    return payload;
+    QByteArray tail;
+    {
+        QDataStream s(&tail, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s.setByteOrder(native);
+        s << plain << maxPicturePixels << leadHeightPx << quint32(layouts.size());
+        for (const TTextLayout &l : layouts)
+            s << l.widthPx << qint32(l.dpi) << l.font << l.marginPx << l.maxHeightPx << l.what << l.fitPictures << l.printed;
+        // The program's font substitutions (the Windows fonts report templates name), so that the
+        // helper picks the fonts the program draws with.
+        QList<QPair<QString, QStringList>> substitutions;
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            for (const QString &family : QFont::substitutions())
+                substitutions.append({family, QFont::substitutes(family)});
+        }
+        s << substitutions;
+    }
+    const qint64 textBytes = qint64(text.size()) * qint64(sizeof(QChar));
+    QByteArray length(4, Qt::Uninitialized);
+    qToBigEndian(quint32(head.size() + textBytes + tail.size()), length.data());
+    process.write(length + head);
+    process.write(reinterpret_cast<const char *>(text.constData()), textBytes);
+    process.write(tail);
 }
 
 //! Writes all of data to a descriptor; false when it is closed.
@@ -461,7 +479,7 @@ TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QL
     if (auto failed = readyWorker(w))
         return *failed;
     const double leadHeight = lead && lead->laidOut ? lead->heightPx : 0;
-    w.process->write(request(text, plain, layouts, maxPicturePixels, leadHeight));
+    writeRequest(*w.process, text, plain, layouts, maxPicturePixels, leadHeight);
     w.lastCpu = cpuMs(w.process->processId());
     w.quietFor.restart();
     QByteArray payload;

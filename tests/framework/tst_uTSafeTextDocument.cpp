@@ -24,6 +24,7 @@
 #include <QTextTable>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 #include <vector>
@@ -239,6 +240,10 @@ private Q_SLOTS:
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
     void othersKeptFileNotTrusted();
+    void capsRefusalsKeptAndReadBeside_data();
+    void capsRefusalsKeptAndReadBeside();
+    void rulesShowAndPrint_data();
+    void rulesShowAndPrint();
 };
 
 void tst_uTSafeTextDocument::caps_data()
@@ -1295,6 +1300,88 @@ void tst_uTSafeTextDocument::othersKeptFileNotTrusted()
     QCOMPARE(qint64(st.st_size), qint64(forged.size()));
     // What the replaced file held was not read back into the new one: the body is measured again.
     QVERIFY(runChecking(home.path(), text).measured);
+}
+
+void tst_uTSafeTextDocument::capsRefusalsKeptAndReadBeside_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("problem");
+    const QString picture = QString::fromLatin1(QByteArray(TSafeTextDocument::kMaxOnePictureBytes + 1024, 'x').toBase64());
+    QTest::newRow("a picture over its cap") << QStringLiteral("<p>饮食原则</p><img src=\"data:image/png;base64,%1\">").arg(picture)
+                                            << QStringLiteral("一张图片超过2MB");
+    QTest::newRow("text over its cap") << QStringLiteral("<p>%1</p>").arg(QStringLiteral("低盐饮食 ").repeated(TSafeTextDocument::kMaxTextChars / 5 + 1))
+                                       << QStringLiteral("文字和标记超过2MB");
+}
+
+// Would break if a long text's markup were read on the program's thread where a check runs
+// beside it (a save, a paste, a report's preparation: the window held most of a second for an
+// article of large pictures), or read again at every check of a text its markup refused.
+void tst_uTSafeTextDocument::capsRefusalsKeptAndReadBeside()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, problem);
+    int waits = 0;
+    TCheckingBeside::SetWaiter([&](const std::function<bool()> &ended) {
+        ++waits;
+        while (!ended())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    const auto restore = qScopeGuard([] { TCheckingBeside::SetWaiter({}); });
+    const TCheckingBeside here;
+    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    QCOMPARE(waits, 1);
+    QCOMPARE(TSafeTextDocument::Check(html), problem);
+    QCOMPARE(waits, 1);
+    TSafeTextDocument shown;
+    QVERIFY(!shown.SetSafeHtml(html));
+    QCOMPARE(shown.Problem(), problem);
+    QCOMPARE(waits, 1);
+}
+
+void tst_uTSafeTextDocument::rulesShowAndPrint_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("the preview at 100 %") << 96;
+    QTest::newRow("a printer of 300 dpi") << 300;
+    QTest::newRow("a printer of 600 dpi") << 600;
+}
+
+// Would break if a rule were drawn a pixel of the layout's device thick: a report's text, laid
+// out at 720 dpi, showed it as one row of grey 243 in the preview and printed it 1/720 inch thick.
+void tst_uTSafeTextDocument::rulesShowAndPrint()
+{
+    QFETCH(int, dpi);
+    // Laid out as a report's text object is: at 720 dpi, as printed, 180 mm wide.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    TSafeTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(180 * 720 / 25.4);
+    doc.SetPrinted(true);
+    QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>上</p><hr><p>下</p>")));
+    const double scale = dpi / 720.0;
+    QImage page(int(std::ceil(doc.textWidth() * scale)), int(std::ceil(doc.size().height() * scale)), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        // As every page of a report is painted.
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        doc.drawContents(&painter, QRectF(QPointF(0, 0), doc.size()));
+    }
+    // The column through the rule's middle, clear of the letters at the left.
+    int dark = 0;
+    int faint = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const int grey = qGray(page.pixel(page.width() / 2, y));
+        dark += grey < 96;
+        faint += grey < 255 && grey >= 96;
+    }
+    const int cssPixel = qRound(dpi / 96.0);
+    QVERIFY2(dark >= cssPixel && dark <= cssPixel + 1, qPrintable(QStringLiteral("%1 dark rows, %2 faint").arg(dark).arg(faint)));
+    QCOMPARE(faint, 0);
 }
 
 int main(int argc, char *argv[])
