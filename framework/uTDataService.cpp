@@ -504,7 +504,11 @@ bool TField::IsNull() const
 
 QString TField::AsString() const
 {
-    const QVariant v = Value();
+    return StringOf(Value());
+}
+
+QString TField::StringOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.metaType().id()) {
@@ -528,7 +532,11 @@ int TField::AsInteger() const
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = Value();
+    return LargeIntOf(Value());
+}
+
+qint64 TField::LargeIntOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return 0;
     switch (v.metaType().id()) {
@@ -551,7 +559,11 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
-    const QVariant v = Value();
+    return FloatOf(Value());
+}
+
+double TField::FloatOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return 0.0;
     if (v.metaType().id() == QMetaType::Double)
@@ -563,7 +575,11 @@ double TField::AsFloat() const
 
 bool TField::AsBoolean() const
 {
-    const QVariant v = Value();
+    return BooleanOf(Value());
+}
+
+bool TField::BooleanOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return false;
     if (v.metaType().id() == QMetaType::QString) {
@@ -575,7 +591,11 @@ bool TField::AsBoolean() const
 
 QDateTime TField::AsDateTime() const
 {
-    const QVariant v = Value();
+    return DateTimeOf(Value());
+}
+
+QDateTime TField::DateTimeOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return QDateTime();
     if (v.metaType().id() == QMetaType::QDateTime)
@@ -681,8 +701,11 @@ void TRowStore::TColumn::Clear()
     narrow.clear();
     wide.clear();
     isWide = false;
-    chars.clear();
-    texts.clear();
+    // A store of a few rows holds its values aside only (see encode).
+    if (!chars.empty())
+        chars.clear();
+    if (!texts.empty())
+        texts.clear();
     others.clear();
 }
 
@@ -898,6 +921,35 @@ void TRowStore::Append(int column, const QVariant &value)
     setData(c, record, tag, data);
 }
 
+void TRowStore::Append(int column, QVariant &&value)
+{
+    TColumn &c = m_columns[size_t(column)];
+    const size_t record = c.size();
+    // A value of the first rows, of a type the column has met, not null: kept aside as it came
+    // (see encode), taken over rather than copied.
+    if (record < size_t(kKeptRows) && !c.isWide && !value.isNull()) {
+        const QMetaType type = value.metaType();
+        qsizetype place = 0;
+        while (place < c.types.size() && c.types[place] != type)
+            ++place;
+        if (place < c.types.size()) {
+            const auto tag = quint8(place + 1);
+            const size_t data = c.others.size();
+            c.others.push_back(std::move(value));
+            c.narrow.push_back(quint32(data));
+            if (c.tags.empty() && (record == 0 || tag == c.sameTag)) {
+                c.sameTag = tag; // every row so far of one kind (see setTag)
+                return;
+            }
+            if (!c.tags.empty())
+                c.tags.push_back(c.sameTag);
+            setTag(c, record, tag);
+            return;
+        }
+    }
+    Append(column, std::as_const(value));
+}
+
 bool TRowStore::Squeeze(const QDeadlineTimer &deadline)
 {
     if (m_count <= kKeptRows)
@@ -962,6 +1014,18 @@ QVariant TRowStore::Value(int record, int column) const
     default:
         return c.others[size_t(data)];
     }
+}
+
+const QVariant &TRowStore::valueMade(int record, int column, QVariant &scratch) const
+{
+    if (record >= 0 && record < m_count && column >= 0 && column < int(m_columns.size())) {
+        const TColumn &c = m_columns[size_t(column)];
+        const quint8 tag = c.tag(size_t(record));
+        if (tag != 0 && !(tag & kNullTag) && c.kinds[(tag & ~kNullTag) - 1] == 2)
+            return c.others[size_t(c.data(size_t(record)))];
+    }
+    scratch = Value(record, column);
+    return scratch;
 }
 
 void TRowStore::Write(int record, int column, const QVariant &value)
@@ -1045,14 +1109,21 @@ void TClientDataSet::SetCommandText(const QString &sql)
 
 void TClientDataSet::SetParam(const QString &name, const QVariant &value)
 {
-    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    if (m_params.isEmpty() && name.startsWith(QLatin1Char(':'))) {
+        m_params.append({name, value}); // the first value bound since the command was set
+        return;
+    }
+    // The record classes bind by ":name" (and a statement of theirs is bound again and again):
+    // the name is compared as given, not made anew.
+    const bool colon = name.startsWith(QLatin1Char(':'));
+    const QStringView bare = colon ? QStringView(name).mid(1) : QStringView(name);
     for (auto &p : m_params) {
-        if (p.first == key) {
+        if (p.first.size() == bare.size() + 1 && QStringView(p.first).mid(1) == bare) {
             p.second = value;
             return;
         }
     }
-    m_params.append({key, value});
+    m_params.append({colon ? name : QLatin1Char(':') + name, value});
 }
 
 void TClientDataSet::ClearParams()
@@ -1081,8 +1152,29 @@ QSqlQuery &TClientDataSet::prepared()
 void TClientDataSet::bindAll(QSqlQuery &q)
 {
     const TSqlDialect &d = m_connection->Dialect();
-    for (const auto &p : std::as_const(m_params))
-        q.bindValue(p.first, d.ToDb(p.second));
+    for (const auto &p : std::as_const(m_params)) {
+        // Numbers and texts that are not null go as they are (ToDb gives them back unchanged).
+        const QVariant &v = p.second;
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            if (!v.isNull()) {
+                q.bindValue(p.first, v);
+                continue;
+            }
+            break;
+        case QMetaType::QString:
+            if (!static_cast<const QString *>(v.constData())->isNull()) {
+                q.bindValue(p.first, v);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        q.bindValue(p.first, d.ToDb(v));
+    }
 }
 
 void TClientDataSet::raise(const QSqlQuery &q)
@@ -1104,7 +1196,10 @@ void TClientDataSet::raiseError(const QSqlError &driverError)
 void TClientDataSet::checkText(const QString &text, const QString &where) const
 {
     // PostgreSQL cannot store a NUL character and would cut the text or fail with a driver
-    // error; a lone surrogate is no character at all and comes back as garbage.
+    // error; a lone surrogate is no character at all and comes back as garbage. Every saved
+    // text passes here: one look at each unit tells whether any check is needed.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() == 0 || c.isSurrogate(); }))
+        return;
     if (text.contains(QChar(u'\0')))
         throw EDataError::Refused(QStringLiteral("要保存的文本中含有空字符（NUL），不能保存。请删除该字符后再试。"),
                                   QStringLiteral("参数 ") + where, m_commandText);
@@ -1121,14 +1216,14 @@ void TClientDataSet::checkTexts() const
         checkText(m_commandText, QStringLiteral("（语句）"));
     for (const auto &p : m_params) {
         if (p.second.metaType().id() == QMetaType::QString)
-            checkText(p.second.toString(), p.first);
+            checkText(*static_cast<const QString *>(p.second.constData()), p.first);
         else if (p.second.metaType().id() == QMetaType::QStringList)
             for (const QString &text : p.second.toStringList())
                 checkText(text, p.first);
     }
 }
 
-bool TClientDataSet::run(QSqlQuery *&q)
+bool TClientDataSet::run(QSqlQuery *&q, bool rows)
 {
     checkTexts();
     if (m_connection)
@@ -1146,6 +1241,12 @@ bool TClientDataSet::run(QSqlQuery *&q)
         return q->exec(m_commandText);
     }
     q = &prepared();
+    // Set before each run: the same prepared statement may be opened and executed in turn.
+    // Only PostgreSQL reads forward-only results a row at a time; SQLite's driver would keep a
+    // copy of the rows of a statement that is not.
+    const bool forwardOnly = rows || !m_connection->Dialect().isPostgres();
+    if (q->isForwardOnly() != forwardOnly)
+        q->setForwardOnly(forwardOnly);
     bindAll(*q);
     return q->exec();
 }
@@ -1329,7 +1430,7 @@ int TClientDataSet::Execute()
     if (const int rows = executeWithBinary(); rows >= 0)
         return rows;
     QSqlQuery *qp = nullptr;
-    const bool ok = run(qp);
+    const bool ok = run(qp, false);
     QSqlQuery &q = *qp;
     if (!ok)
         raise(q);
@@ -1353,7 +1454,7 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
     m_commandText = m_returningText;
     Close();
     QSqlQuery *qp = nullptr;
-    const bool ok = run(qp);
+    const bool ok = run(qp, false);
     QSqlQuery &q = *qp;
     m_commandText = base;
     m_params = params;
@@ -1772,6 +1873,15 @@ QVariant TClientDataSet::Value(int row, int column) const
     if (row < 0 || row >= RecordCount() || column < 0 || column >= m_fieldNames.size())
         return QVariant();
     return m_store.Value(recordAt(row), column);
+}
+
+const QVariant &TClientDataSet::CurrentValue(int column, QVariant &scratch) const
+{
+    if (m_row < 0 || m_row >= RecordCount() || column < 0 || column >= m_fieldNames.size()) {
+        scratch = QVariant();
+        return scratch;
+    }
+    return m_store.ValueRef(recordAt(m_row), column, scratch);
 }
 
 QVariantList TClientDataSet::Row(int row) const
@@ -2420,6 +2530,8 @@ TClientConnection::TClientConnection(TqrInifile *iniFile)
     : m_iniFile(iniFile), m_dataService(std::make_unique<TDataService>(iniFile)),
       m_probeDataSet(std::make_unique<TClientDataSet>(this))
 {
+    static std::atomic<quint64> serials{0};
+    m_serial = ++serials;
     const TDbSettings &s = m_dataService->Settings();
     if (s.isPostgres()) {
         // A server is named by where it runs and the database: "host:port/database".

@@ -103,6 +103,14 @@ public:
     QDate AsDate() const;
     QByteArray AsBytes() const;
 
+    //! The same readings of a value held elsewhere (a reader that takes the current row's values
+    //! by reference, TClientDataSet::CurrentValue).
+    static QString StringOf(const QVariant &v);
+    static qint64 LargeIntOf(const QVariant &v);
+    static double FloatOf(const QVariant &v);
+    static bool BooleanOf(const QVariant &v);
+    static QDateTime DateTimeOf(const QVariant &v);
+
 private:
     const TClientDataSet *m_dataSet;
     int m_index;
@@ -130,11 +138,25 @@ public:
     int Columns() const { return int(m_columns.size()); }
     //! Appends the value to the column; EndRow ends the row once every column has had its value.
     void Append(int column, const QVariant &value);
+    //! The same, taking the value over: one of the first rows keeps it without a copy.
+    void Append(int column, QVariant &&value);
     void EndRow() { ++m_count; }
     //! Gives back what the columns reserved beyond their values, a column at a time until the
     //! deadline (at least one); answers whether every column has given it back.
     bool Squeeze(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     QVariant Value(int record, int column) const;
+    //! The value as Value answers it: the variant the store keeps, where it keeps one (the values
+    //! of the first rows), else one made in scratch.
+    const QVariant &ValueRef(int record, int column, QVariant &scratch) const
+    {
+        if (record >= 0 && record < kKeptRows && record < m_count && column >= 0 && column < int(m_columns.size())) {
+            const TColumn &c = m_columns[size_t(column)];
+            const quint8 tag = c.tag(size_t(record));
+            if (tag != 0 && !(tag & kNullTag))
+                return c.others[size_t(c.isWide ? c.wide[size_t(record)] : c.narrow[size_t(record)])];
+        }
+        return valueMade(record, column, scratch);
+    }
     void Write(int record, int column, const QVariant &value);
     void Remove(int record);
 
@@ -163,6 +185,7 @@ private:
         quint64 data(size_t record) const;
     };
     static void encode(TColumn &column, size_t record, const QVariant &value, quint8 &tag, quint64 &data);
+    const QVariant &valueMade(int record, int column, QVariant &scratch) const;
     //! A value of one of the first rows (not null) is kept aside as it came.
     static bool keptAside(size_t record, quint8 tag) { return record < size_t(kKeptRows) && tag != 0 && !(tag & kNullTag); }
     static constexpr quint8 kNullTag = 0x80;
@@ -201,6 +224,14 @@ public:
     //! texts, which the statement reads through TSqlDialect::InTextList: one statement for any
     //! number of keys, prepared once.
     void SetParam(const QString &name, const QVariant &value);
+    //! Binds a value to a placeholder (":name", with its colon) not bound since the command text
+    //! was set: a statement made from a column list, whose names are all different, binds each
+    //! without looking for it among those bound.
+    void AddParam(const QString &name, QVariant value)
+    {
+        Q_ASSERT(name.startsWith(QLatin1Char(':')));
+        m_params.emplaceBack(name, std::move(value));
+    }
     void ClearParams();
 
     //! Runs the statement; answers the number of rows it touched. Raises EDataError.
@@ -281,6 +312,10 @@ public:
     TField FieldByName(const QString &name) const;
     TField Field(int index) const { return TField(this, index); }
     QVariant Value(int row, int column) const;
+    //! The value of a field of the current row as Field(column).Value() answers it, by reference
+    //! where the rows keep it as a variant (a record loaded by key reads it without a copy), else
+    //! made in scratch; an invalid value outside the rows and fields.
+    const QVariant &CurrentValue(int column, QVariant &scratch) const;
     //! The values of one row, empty outside the rows.
     QVariantList Row(int row) const;
     //! Keeps an opened list up to date without reading it again: writes the values of a row read
@@ -314,7 +349,10 @@ private:
     friend class TField;
     friend class TCopyIn;
     QSqlQuery &prepared();
-    bool run(QSqlQuery *&q);
+    //! Runs the command; rows: the caller reads rows from it (a query, read forward once). A
+    //! statement that writes is run for all its rows at once: PostgreSQL's row-by-row mode costs
+    //! a round of the client's work more for each statement.
+    bool run(QSqlQuery *&q, bool rows = true);
     void open(bool firstOnly);
     //! PostgreSQL with a large binary value among the values: the statement's rows affected,
     //! the values sent through libpq; -1 when the statement is left to Qt's driver.
@@ -507,6 +545,9 @@ public:
     //! once per table. SQLite stores a longer text where PostgreSQL refuses it, so the record
     //! classes check against these on both engines.
     const QHash<QString, int> &TextLengths(const QString &table);
+    //! Tells connections apart for as long as the process runs (never the same number for two):
+    //! a reader that keeps what it looked up in TextLengths keeps it for this number.
+    quint64 Serial() const { return m_serial; }
     TqrInifile *IniFile() const { return m_iniFile; }
     TDataService *DataService() const { return m_dataService.get(); }
     const TSqlDialect &Dialect() const { return m_dataService->Dialect(); }
@@ -527,6 +568,7 @@ private:
     bool m_connectionLost = false;
     bool m_writing = false;
     QHash<QString, QHash<QString, int>> m_textLengths;
+    quint64 m_serial;
 };
 
 //! Rolls the transaction back unless Commit was called; nested guards join the outer transaction.

@@ -118,6 +118,12 @@ TTdbTableDef::TTdbTableDef(const QString &table, const QList<TTdbColumn> &column
     if (m_keyParams.isEmpty())
         m_keyParams << QStringLiteral(":k0");
     m_rowConditionSql = parts.join(QStringLiteral(" AND "));
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const bool now = m_columns[i].kind == TTdbKind::DateTime && !m_columns[i].clearValue.isValid();
+        m_clearNow << now;
+        m_anyClearNow = m_anyClearNow || now;
+        m_clearValues << (now ? QVariant() : ClearValue(i, QDateTime()));
+    }
     if (HasIdentity())
         m_identityCondition = QLatin1Char('(') + IdentityColumn() + QStringLiteral(" = ") + m_keyParams.first() + QLatin1Char(')');
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, insertColumns.join(QLatin1Char(',')), insertValues.join(QLatin1Char(',')));
@@ -246,9 +252,15 @@ template <typename G>
 void TTdbRecordOf<G>::Clear()
 {
     this->ResetState();
-    const QDateTime now = NowToSecond();
-    for (int i = 0; i < m_def.ColumnCount(); ++i)
-        m_values[i] = m_def.ClearValue(i, now);
+    // The values are made once with the description; only date-times clear to the time now.
+    const QDateTime now = m_def.AnyClearNow() ? NowToSecond() : QDateTime();
+    QVariant *values = m_values.data();
+    for (int i = 0; i < m_def.ColumnCount(); ++i) {
+        if (m_def.ClearsToNow(i))
+            values[i] = now;
+        else
+            values[i] = m_def.ClearValueMade(i);
+    }
 }
 
 template <typename G>
@@ -285,6 +297,32 @@ QVariant TTdbRecordOf<G>::converted(int column, const QVariant &value) const
 template <typename G>
 void TTdbRecordOf<G>::SetValue(int column, const QVariant &value)
 {
+    // The setters give the column's own type: compared and stored as it is.
+    const TTdbKind kind = m_def.Kind(column);
+    const int type = kind == TTdbKind::Text ? QMetaType::QString
+                     : kind == TTdbKind::Float ? QMetaType::Double
+                     : kind == TTdbKind::Integer ? QMetaType::Int
+                                                   : QMetaType::UnknownType;
+    if (type != QMetaType::UnknownType && value.metaType().id() == type && m_values[column].metaType().id() == type) {
+        const void *a = m_values[column].constData();
+        const void *b = value.constData();
+        bool same = false;
+        if (type == QMetaType::QString) {
+            same = *static_cast<const QString *>(a) == *static_cast<const QString *>(b);
+        } else if (type == QMetaType::Double) {
+            const double x = *static_cast<const double *>(a);
+            const double y = *static_cast<const double *>(b);
+            same = x == y || (std::isnan(x) && std::isnan(y));
+        } else {
+            same = *static_cast<const int *>(a) == *static_cast<const int *>(b);
+        }
+        if (!same) {
+            m_values[column] = value;
+            if (!m_def.IsJoined(column))
+                this->SetModified(true);
+        }
+        return;
+    }
     const QVariant v = converted(column, value);
     const QVariant &old = m_values[column];
     bool same = false;
@@ -350,13 +388,13 @@ template <typename G>
 void TTdbRecordOf<G>::bindRowCondition(TClientDataSet *ds, bool byIdentity) const
 {
     if (byIdentity) {
-        ds->SetParam(m_def.KeyParam(0), this->ID());
+        ds->AddParam(m_def.KeyParam(0), this->ID());
         return;
     }
     const QList<int> &columns = m_def.RowCondition();
     for (int n = 0; n < columns.size(); ++n) {
         const int i = columns[n];
-        ds->SetParam(m_def.KeyParam(n), i == m_def.IdentityIndex() ? QVariant(this->ID()) : boundValue(i));
+        ds->AddParam(m_def.KeyParam(n), i == m_def.IdentityIndex() ? QVariant(this->ID()) : boundValue(i));
     }
 }
 
@@ -364,7 +402,8 @@ template <typename G>
 QVariant TTdbRecordOf<G>::boundValue(int column) const
 {
     const QVariant &v = m_values[column];
-    if (m_def.Kind(column) == TTdbKind::Text && v.toString().isNull())
+    if (m_def.Kind(column) == TTdbKind::Text
+        && (v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData())->isNull() : v.toString().isNull()))
         return QStringLiteral(""); // the family writes empty texts, never NULL
     return v;
 }
@@ -384,17 +423,26 @@ void TTdbRecordOf<G>::checkTextLengths(bool update) const
     TClientConnection *connection = this->Connection();
     if (!connection || m_def.Table().isEmpty())
         return;
-    // Every insert and update passes here: names are compared in lower case made once.
-    const QHash<QString, int> &lengths = connection->TextLengths(m_def.LowerTable());
-    if (lengths.isEmpty())
-        return;
+    // Every insert and update passes here: the lengths of the table's columns are looked up
+    // once for the connection (its declared lengths do not change while it is open).
+    if (m_lengthsOf != connection->Serial()) {
+        const QHash<QString, int> &lengths = connection->TextLengths(m_def.LowerTable());
+        m_lengths.fill(-1, m_def.ColumnCount());
+        for (int i = 0; i < m_def.ColumnCount(); ++i) {
+            if (m_def.IsStored(i) && m_def.Kind(i) == TTdbKind::Text)
+                m_lengths[i] = lengths.value(m_def.LowerColumnName(i), -1);
+        }
+        m_lengthsOf = connection->Serial();
+    }
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
-        if (!m_def.IsStored(i) || m_def.Kind(i) != TTdbKind::Text || (update && m_def.IsInsertOnly(i)))
+        const int most = m_lengths[i];
+        if (most < 0 || (update && m_def.IsInsertOnly(i)))
             continue;
-        const int most = lengths.value(m_def.LowerColumnName(i), -1);
-        const QString text = boundValue(i).toString();
-        if (most >= 0 && text.size() > most)
-            throw EDataError::TooLong(m_def.Table(), m_def.ColumnName(i), int(text.size()), most);
+        const QVariant &v = m_values[i];
+        const qsizetype size = v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData())->size()
+                                                                       : v.toString().size();
+        if (size > most)
+            throw EDataError::TooLong(m_def.Table(), m_def.ColumnName(i), int(size), most);
     }
 }
 
@@ -410,7 +458,7 @@ void TTdbRecordOf<G>::InsertRow()
     ds->SetCommandText(m_def.InsertSql());
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity)
-            ds->SetParam(m_def.ValueParam(i), m_def.IsStampedOnInsert(i) ? QVariant(now) : boundValue(i));
+            ds->AddParam(m_def.ValueParam(i), m_def.IsStampedOnInsert(i) ? QVariant(now) : boundValue(i));
     }
     if (m_def.HasIdentity())
         this->SetID(int(ds->ExecuteInsert(m_def.IdentityColumn())));
@@ -440,7 +488,7 @@ int TTdbRecordOf<G>::WriteRow(const QList<int> &kept)
     ds->SetCommandText(m_def.UpdateSqlHead(kept) + m_def.RowConditionSql(byIdentity));
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         if (m_def.IsStored(i) && m_def.Kind(i) != TTdbKind::Identity && !m_def.IsInsertOnly(i) && !kept.contains(i))
-            ds->SetParam(m_def.ValueParam(i), m_def.IsStampedOnUpdate(i) ? QVariant(now) : boundValue(i));
+            ds->AddParam(m_def.ValueParam(i), m_def.IsStampedOnUpdate(i) ? QVariant(now) : boundValue(i));
     }
     bindRowCondition(ds, byIdentity);
     const int n = ds->Execute();
@@ -535,6 +583,8 @@ template <typename G>
 void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
 {
     const QList<int> &pos = positions(dataSet);
+    QVariant *values = m_values.data();
+    QVariant scratch;
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         const TTdbKind kind = m_def.Kind(i);
         if (kind == TTdbKind::Blob)
@@ -544,29 +594,35 @@ void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
                 continue; // a query without the joined name leaves it as it was
             dataSet->FieldByName(m_def.ColumnName(i)); // raises "字段 ... 不存在"
         }
-        const TField f = dataSet->Field(pos[i]);
-        // setValue writes over the field's value in place when it has the type already.
+        // Read in place where the dataset keeps the value (a record loaded by key), else made
+        // once; setValue writes over the field's value in place when it has the type already.
+        const QVariant &v = dataSet->CurrentValue(pos[i], scratch);
         switch (kind) {
         case TTdbKind::Identity:
-            this->SetID(f.AsInteger());
+            this->SetID(int(TField::LargeIntOf(v)));
             break;
         case TTdbKind::Integer:
-            m_values[i].setValue(f.AsInteger());
+            values[i].setValue(int(TField::LargeIntOf(v)));
             break;
         case TTdbKind::Float:
-            m_values[i].setValue(f.AsFloat());
+            values[i].setValue(TField::FloatOf(v));
             break;
         case TTdbKind::Text:
-            m_values[i].setValue(m_def.IsUntrimmed(i) ? f.AsString() : trimmedText(f.AsString()));
+            if (v.metaType().id() == QMetaType::QString) {
+                const QString &text = *static_cast<const QString *>(v.constData());
+                values[i].setValue(m_def.IsUntrimmed(i) ? QString(text) : trimmedText(text));
+            } else {
+                values[i].setValue(m_def.IsUntrimmed(i) ? TField::StringOf(v) : trimmedText(TField::StringOf(v)));
+            }
             break;
         case TTdbKind::DateTime:
-            m_values[i].setValue(f.AsDateTime());
+            values[i].setValue(TField::DateTimeOf(v));
             break;
         case TTdbKind::Date:
-            m_values[i].setValue(f.AsDate());
+            values[i].setValue(TField::DateTimeOf(v).date());
             break;
         case TTdbKind::Boolean:
-            m_values[i].setValue(f.AsBoolean());
+            values[i].setValue(TField::BooleanOf(v));
             break;
         case TTdbKind::Blob:
             break;

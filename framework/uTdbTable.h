@@ -102,6 +102,10 @@ public:
     //! otherwise -1 for whole-number columns whose name ends in "ID" (any letter case), else 0;
     //! 0.0; empty text; false; no date; the given time for date-times.
     QVariant ClearValue(int column, const QDateTime &now) const;
+    //! ClearValue made once: for every column but a date-time that clears to the time now.
+    const QVariant &ClearValueMade(int column) const { return m_clearValues[column]; }
+    bool ClearsToNow(int column) const { return m_clearNow[column]; }
+    bool AnyClearNow() const { return m_anyClearNow; }
 
     //! "INSERT INTO T (a,b) VALUES (:c1,:c2)": every stored column but the identity.
     QString InsertSql() const { return m_insertSql; }
@@ -133,6 +137,9 @@ private:
     QList<bool> m_insertOnly;
     QList<bool> m_stampInsert;
     QList<bool> m_stampUpdate;
+    QVariantList m_clearValues;
+    QList<bool> m_clearNow;
+    bool m_anyClearNow = false;
     QStringList m_params;
     QStringList m_keyParams;
     QString m_insertSql;
@@ -234,6 +241,9 @@ private:
     QVariantList m_values;
     quint64 m_mapSerial = 0; // the dataset field map m_positions were looked up in
     QList<int> m_positions;
+    // The declared length of each text column (-1: none), for the connection of that serial.
+    mutable quint64 m_lengthsOf = 0;
+    mutable QList<int> m_lengths;
 };
 
 extern template class TTdbRecordOf<TvxDataObject>;

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void joinedColumnsReadNeverWritten();
     void rowsReadByPositionWhateverTheLayout();
     void writeColumnsTouchesOnlyThemAndItsRow();
+    void textLengthsOfTheConnectionWrittenTo();
 
 private:
     std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return NewConnectedObject<TFixture>(db->connection(), def); }
@@ -629,6 +630,31 @@ void tst_uTdbTable::writeColumnsTouchesOnlyThemAndItsRow()
     read->SetID(b->ID());
     read->Load();
     QCOMPARE(read->cTitle(), QStringLiteral("原"));
+}
+
+void tst_uTdbTable::textLengthsOfTheConnectionWrittenTo()
+{
+    // A record keeps the declared lengths it looked up; moved to another database, it checks a
+    // text against that database's column before the text reaches it (SQLite would store it).
+    const QString code = QStringLiteral("ABCDEFGH");
+    auto r = fixture();
+    r->Clear();
+    r->SetCode(code);
+    r->Insert();
+    TTestDatabase narrower;
+    narrower.exec(narrower.connection()->Dialect().ExpandTypes(
+        QString::fromLatin1(fixtureDdl).replace(QStringLiteral("cCode VARCHAR(20)"), QStringLiteral("cCode VARCHAR(4)"))));
+    r->SetConnection(narrower.connection());
+    r->Connect();
+    r->Clear();
+    r->SetCode(code);
+    try {
+        r->Insert();
+        QFAIL("a text longer than the column was written");
+    } catch (const EDataError &e) {
+        QCOMPARE(e.field(), QStringLiteral("cCode"));
+    }
+    QCOMPARE(narrower.scalar(QStringLiteral("SELECT count(*) FROM TdbFixture")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_uTdbTable)
