@@ -968,11 +968,13 @@ void tst_uTSafeTextDocument::helperFailuresRefuse()
     });
     TTextMeasure::SetWorker(self, {QStringLiteral("--layout-helper"), mode});
     TTextMeasure::SetLimits(1000, 256LL * 1024 * 1024, 1000);
+    // Texts of this run only: one an earlier run in the same home accepted shows without a helper.
+    const qint64 run = QCoreApplication::applicationPid();
     // The stand-in answers its first text, and is kept for the next.
-    QCOMPARE(TSafeTextDocument::Check(QStringLiteral("<p>first, %1</p>").arg(mode)), QString());
+    QCOMPARE(TSafeTextDocument::Check(QStringLiteral("<p>first, %1, %2</p>").arg(mode).arg(run)), QString());
     const qint64 pid = TTextMeasure::WorkerPid();
     QVERIFY(pid > 0);
-    const QString text = QStringLiteral("<p>second, %1</p>").arg(mode);
+    const QString text = QStringLiteral("<p>second, %1, %2</p>").arg(mode).arg(run);
     TSafeTextDocument doc;
     QVERIFY(!doc.SetSafeHtml(text));
     QCOMPARE(doc.Problem(), problem);
