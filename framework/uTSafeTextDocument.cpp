@@ -2069,9 +2069,14 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     m_decoded.clear();
     m_problem.clear();
     const QList<TTextLayout> layouts = shownAt();
-    // A text with a verdict of this run or an earlier one is shown at once.
+    // A long text is looked up beside the window: its digest (a picture article's text runs to
+    // tens of megabytes) and, when its verdict is kept, its parse would hold the key that showed
+    // it. It arrives in a pass of its own. A shorter one with a verdict of this run or an earlier
+    // one is shown at once.
+    const bool lookUpBeside = text.size() >= kLookUpBesideChars;
+    const TPictureLoad budget = PictureBudget();
     QByteArray key;
-    if (const std::optional<QString> known = knownVerdict(text, plain, layouts, &key)) {
+    if (const std::optional<QString> known = lookUpBeside ? std::nullopt : knownVerdict(text, plain, layouts, &key)) {
         const bool ok = show(text, plain, *known);
         if (shown)
             shown(ok);
@@ -2141,10 +2146,11 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                         self->showLead(*doc, chars, blocks);
                 });
             };
-            // The digest made above, and the verdict kept for it since, if any.
-            const std::optional<QString> known = knownVerdict(key);
+            // The digest (made above for a short text), and the verdict kept for it since, if any.
+            const QByteArray digest = lookUpBeside ? TAccepted::Key(text, plain, layouts, budget) : key;
+            const std::optional<QString> known = knownVerdict(digest);
             problem = known ? *known
-                            : checkedUnknown(text, plain, layouts, key, &saveLater, leading ? &lead : nullptr,
+                            : checkedUnknown(text, plain, layouts, digest, &saveLater, leading ? &lead : nullptr,
                                              leading ? std::function<void()>(parseBeside) : std::function<void()>());
         }
         TBackgroundWork::Answer([=] {

@@ -102,6 +102,9 @@ public:
     //! a text is laid out at to be measured for the screen (a narrower one lays it out taller).
     //! Every view of such text keeps it as its least (TvxRichEdit::KeepCheckedWidth).
     static constexpr double kNarrowestViewPx = 350;
+    //! Characters from which SetLater looks a text's verdict up beside the window, and shows one
+    //! kept in a pass of its own: Qt parses about that many in 30-50 ms.
+    static constexpr qsizetype kLookUpBesideChars = 100'000;
     //! Selectors of the style sheets times elements: Qt's parser matches every selector against
     //! every element and applies those that match (3,000 rules over 19,000 paragraphs took a
     //! minute and a half; a rule matching each element costs about a microsecond). The editor's
@@ -147,7 +150,9 @@ public:
     //! Checks the text (plain or rich) beside the program's thread, as this document would show
     //! it, and sets it as SetSafeHtml does once the check has answered; the document holds
     //! nothing meanwhile (Checking()). shown is called with SetSafeHtml's answer then, at once
-    //! when the answer is known already. Another text set or checked, or the document's end,
+    //! when the answer is known already of a text shorter than kLookUpBesideChars (a longer one is
+    //! looked up beside, and arrives in a pass of its own). Another text set or checked, or the
+    //! document's end,
     //! abandons the check (its helper ended), and shown is not called. With leadHeightPx, the
     //! start of the text, laid out first by the check down to that height at the narrowest view
     //! (TTextLead), is shown as soon as the check has laid it out, followed by a paragraph that

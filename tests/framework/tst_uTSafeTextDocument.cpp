@@ -27,6 +27,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/stat.h>
+#include <optional>
 #include <vector>
 #include <unistd.h>
 
@@ -236,6 +237,8 @@ private Q_SLOTS:
     void startToldBeforeTheWhole();
     void printedPicturesMeasuredShrunk();
     void acceptancesKeptAcrossRuns();
+    void keptVerdictShownWithoutHoldingThePass_data();
+    void keptVerdictShownWithoutHoldingThePass();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
@@ -973,11 +976,13 @@ void tst_uTSafeTextDocument::helperFailuresRefuse()
     });
     TTextMeasure::SetWorker(self, {QStringLiteral("--layout-helper"), mode});
     TTextMeasure::SetLimits(1000, 256LL * 1024 * 1024, 1000);
+    // Texts of this run only: one an earlier run in the same home accepted shows without a helper.
+    const qint64 run = QCoreApplication::applicationPid();
     // The stand-in answers its first text, and is kept for the next.
-    QCOMPARE(TSafeTextDocument::Check(QStringLiteral("<p>first, %1</p>").arg(mode)), QString());
+    QCOMPARE(TSafeTextDocument::Check(QStringLiteral("<p>first, %1, %2</p>").arg(mode).arg(run)), QString());
     const qint64 pid = TTextMeasure::WorkerPid();
     QVERIFY(pid > 0);
-    const QString text = QStringLiteral("<p>second, %1</p>").arg(mode);
+    const QString text = QStringLiteral("<p>second, %1, %2</p>").arg(mode).arg(run);
     TSafeTextDocument doc;
     QVERIFY(!doc.SetSafeHtml(text));
     QCOMPARE(doc.Problem(), problem);
@@ -1162,6 +1167,44 @@ void tst_uTSafeTextDocument::acceptancesKeptAcrossRuns()
     QCOMPARE(run.problem, QStringLiteral("排版程序") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral("异常结束"));
     file.refresh();
     QCOMPARE(file.size(), one + 32);
+}
+
+void tst_uTSafeTextDocument::keptVerdictShownWithoutHoldingThePass_data()
+{
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("short: shown at once") << 2000 << true;
+    QTest::newRow("long: looked up beside") << int(TSafeTextDocument::kLookUpBesideChars) + 2000 << false;
+}
+
+// Would break if a long text whose verdict is kept had its digest made and were parsed on the
+// pass that sets it (the key that moved onto an article of megabytes held the window for as long
+// as Qt parses it), if it were not shown once looked up, or if a short one waited for a turn of
+// its own.
+void tst_uTSafeTextDocument::keptVerdictShownWithoutHoldingThePass()
+{
+    QFETCH(int, chars);
+    QFETCH(bool, atOnce);
+    // A text of this run only: the verdict kept is the one the first showing made.
+    const QString paragraph = QStringLiteral("<p>%1 低盐饮食有助于控制血压。</p>").arg(QCoreApplication::applicationPid());
+    const QString text = paragraph.repeated(chars / paragraph.size() + 1);
+    TSafeTextDocument first;
+    std::optional<bool> accepted;
+    first.SetLater(text, false, [&](bool ok) { accepted = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(accepted.has_value(), 60000);
+    QVERIFY(*accepted);
+    TSafeTextDocument doc;
+    int shown = 0;
+    doc.SetLater(text, false, [&](bool ok) {
+        QVERIFY(ok);
+        ++shown;
+    });
+    QCOMPARE(shown, atOnce ? 1 : 0);
+    QCOMPARE(doc.Checking(), !atOnce);
+    QCOMPARE(doc.isEmpty(), !atOnce);
+    QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 60000);
+    QVERIFY(!doc.Checking());
+    QCOMPARE(doc.toPlainText(), first.toPlainText());
 }
 
 void tst_uTSafeTextDocument::keptFileNotTrusted_data()
