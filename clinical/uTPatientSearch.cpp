@@ -1,5 +1,7 @@
 #include "uTPatientSearch.h"
 
+#include "uTBackgroundWork.h"
+
 #include "uTPatientInfo.h"
 #include "uTReadingConnection.h"
 
@@ -99,9 +101,11 @@ constexpr int kEndWaitMs = 2000;
 TSearchThreads &searchThreads()
 {
     static auto *threads = [] {
-        // Ended before the application object goes, with the drivers their connections use;
-        // the program's own end may have ended them before.
-        qAddPostRoutine([] { TPatientSearch::EndAll(QDeadlineTimer(kEndWaitMs)); });
+        // Ended with the program's other work beside the window, before the application object
+        // and the drivers their connections use go; first of all, since a search uses nothing of
+        // the framework's other work.
+        TBackgroundWork::Add({QStringLiteral("the register's searches"), kEndWaitMs, nullptr,
+                              [](QDeadlineTimer deadline) { return TPatientSearch::EndAll(deadline); }});
         return new TSearchThreads;
     }();
     return *threads;
