@@ -102,7 +102,11 @@ public:
 
     size_t size() const { return m_pages.size(); }
     bool empty() const { return m_pages.empty(); }
-    void clear() { m_pages.clear(); }
+    void clear()
+    {
+        m_pages.clear();
+        m_long = std::make_shared<TLongTexts>();
+    }
     void push_back(const TReportPage &page);
     //! The page read back from its stored form.
     const TReportPage operator[](size_t index) const;
@@ -115,6 +119,22 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
+    //! Texts this long are stored once for every page that holds them: an article split over
+    //! hundreds of pages is on each of them whole (the piece is cut where it is painted), and
+    //! written, compressed and read back with each page it would cost the whole article a page.
+    static constexpr qsizetype kLongTextChars = 4096;
+    //! The long texts of the pages, each once, in the order they were first stored; a page names
+    //! them by their place. Written by the layout, read by readers on other threads.
+    struct TLongTexts
+    {
+        std::mutex mutex;
+        std::vector<QString> texts;
+        //! A text's place by where its characters are: the pages of a split text share them.
+        QHash<const QChar *, quint32> places;
+        quint32 Add(const QString &text);
+        QString At(quint32 place);
+    };
+
 private:
     struct TStoredPage
     {
@@ -123,6 +143,7 @@ private:
         std::shared_future<QByteArray> data; // compressed on the thread pool
     };
     std::vector<TStoredPage> m_pages;
+    std::shared_ptr<TLongTexts> m_long = std::make_shared<TLongTexts>();
 };
 
 //! A rich-text object's text checked and laid out as every device prints it: at the measuring
