@@ -1998,7 +1998,10 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     // out: the text is parsed beside the helper meanwhile (within the caps, which bound the
     // parser; nothing is laid out), and the start taken from that parse once the helper has laid
     // it out.
-    const bool leading = leadHeightPx >= 1 && layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
+    // A printed text's start is parsed as it prints (its lengths scaled as the check scales
+    // them); a start holds no picture, so fitting them changes nothing of it.
+    const bool leading = leadHeightPx >= 1 && layouts.size() == 1;
+    const int printedDpi = layouts.first().printed ? layouts.first().dpi : 0;
     struct TParse
     {
         std::mutex mutex;
@@ -2029,6 +2032,8 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                             doc->setPlainText(text);
                         else
                             doc->setHtml(text);
+                        if (printedDpi > 0)
+                            doc->printPixelsAsShown(printedDpi);
                         doc->moveToThread(home);
                     }
                     const std::lock_guard lock(parse->mutex);
@@ -2520,9 +2525,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         doc.documentLayout()->setPaintDevice(&device);
         const std::clock_t began = std::clock();
         doc.setTextWidth(l.widthPx);
-        // A start is told of at the first layout, laid out as a view lays it out: not printed,
-        // its pictures not fitted, its wrapping and shaping the owner's.
-        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !l.printed && !l.fitPictures && !doc.m_ownerWrap)
+        // A start is told of at the first layout, laid out as the program lays it out: its
+        // wrapping and shaping the owner's (printed, its lengths scaled as here; it holds no
+        // picture to fit).
+        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !doc.m_ownerWrap)
             tellLead(doc, leadHeightPx, l.maxHeightPx, lead, began);
         const double height = doc.size().height();
         // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to

@@ -148,8 +148,9 @@ public:
     //! nothing meanwhile (Checking()). shown is called with SetSafeHtml's answer then, at once
     //! when the answer is known already. Another text set or checked, or the document's end,
     //! abandons the check (its helper ended), and shown is not called. With leadHeightPx, the
-    //! start of the text, laid out first by the check down to that height at the narrowest view
-    //! (TTextLead), is shown as soon as the check has laid it out, followed by a paragraph that
+    //! start of the text, laid out first by the check down to that height where this document
+    //! is measured (the narrowest view, or the width and device a report prints it at; TTextLead),
+    //! is shown as soon as the check has laid it out, followed by a paragraph that
     //! says the rest is being checked (LeadText()); the document is still Checking() then, and
     //! nothing past that start is in it until the whole is accepted.
     void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx = 0);

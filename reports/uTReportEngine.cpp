@@ -213,6 +213,7 @@ public:
     //! Lays rich text out into the same texts as another layout of the report (a first one that
     //! counts its pages): each text is laid out once for both.
     void ShareRichTexts(const TReportLayout &other) { m_out.richTexts = other.m_out.richTexts; }
+    void UseRichTexts(std::shared_ptr<TRichTextLayouts> texts) { m_out.richTexts = std::move(texts); }
 
     bool printsTotalPages() const
     {
@@ -1195,6 +1196,14 @@ TPreparedReport TReportEngine::PrepareReport() const
     // A rich text to be checked is waited for with the windows painting and saying so.
     const TCheckingBeside beside;
     TReportLayout layout(*this);
+    layout.compileTemplate();
+    return layout.run(nullptr, totalPages(*this, layout));
+}
+
+TPreparedReport TReportEngine::PrepareReport(std::shared_ptr<TRichTextLayouts> richTexts) const
+{
+    TReportLayout layout(*this);
+    layout.UseRichTexts(std::move(richTexts));
     layout.compileTemplate();
     return layout.run(nullptr, totalPages(*this, layout));
 }

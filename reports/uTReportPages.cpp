@@ -108,7 +108,7 @@ QString layoutText(const QString &text)
 
 //! Lays a rich-text object's text out at the measuring resolution; a text over a cap prints as
 //! the sentence that refuses it.
-void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFont &font, double widthMm)
+void prepareRichText(TSafeTextDocument &doc, const TReportFont &font, double widthMm)
 {
     const QImage &device = measureDevice();
     doc.documentLayout()->setPaintDevice(const_cast<QImage *>(&device));
@@ -119,6 +119,11 @@ void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFo
     doc.setTextWidth(std::max(1.0, widthMm) * kMeasurePxPerMm);
     doc.SetFitPicturesToWidth(true);
     doc.SetPrinted(true);
+}
+
+void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFont &font, double widthMm)
+{
+    prepareRichText(doc, font, widthMm);
     doc.SetSafeHtml(html);
 }
 
@@ -178,6 +183,21 @@ TLaidRichText::TLaidRichText(const QString &html, const TReportFont &font, doubl
 {
     layOutRichText(*m_doc, html, font, widthMm);
     m_problem = m_doc->Problem();
+}
+
+TLaidRichText::TLaidRichText(std::shared_ptr<TSafeTextDocument> doc, qsizetype size)
+    : m_doc(std::move(doc)), m_problem(m_doc->Problem()), m_size(size)
+{
+}
+
+void TLaidRichText::PrepareDocument(TSafeTextDocument &doc, const TReportFont &font, double widthMm)
+{
+    prepareRichText(doc, font, widthMm);
+}
+
+double TLaidRichText::DocumentPx(double mm)
+{
+    return mm * kMeasurePxPerMm;
 }
 
 TLaidRichText::~TLaidRichText() = default;
@@ -283,7 +303,7 @@ std::shared_ptr<const TLaidRichText> TRichTextLayouts::Laid(const QString &html,
     // Laid out without holding the others back: a reader of another text goes on meanwhile. Two
     // readers of one text at once each lay it out, and the first kept stays.
     lock.unlock();
-    auto laid = std::make_shared<const TLaidRichText>(html, font, widthMm);
+    auto laid = m_maker ? m_maker(html, font, widthMm) : std::make_shared<const TLaidRichText>(html, font, widthMm);
     lock.lock();
     if (auto first = kept())
         return first;

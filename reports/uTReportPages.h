@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QVariant>
+#include <functional>
 #include <future>
 #include <QHash>
 #include <iterator>
@@ -153,6 +154,15 @@ class TLaidRichText
 {
 public:
     TLaidRichText(const QString &html, const TReportFont &font, double widthMm);
+    //! A document that holds what it shows already (the start of a text being checked, or a
+    //! text set once its check answered), set up by PrepareDocument; size is the characters it
+    //! stands for. The document is read, never set, through this.
+    TLaidRichText(std::shared_ptr<TSafeTextDocument> doc, qsizetype size);
+    //! Sets a document up as a text of this font and width is laid out to print (the measuring
+    //! resolution, the font, the width, pictures fitted and lengths printed), before its text.
+    static void PrepareDocument(TSafeTextDocument &doc, const TReportFont &font, double widthMm);
+    //! A length in millimetres in the pixels of a document set up to print (PrepareDocument).
+    static double DocumentPx(double mm);
     ~TLaidRichText();
     TLaidRichText(const TLaidRichText &) = delete;
     TLaidRichText &operator=(const TLaidRichText &) = delete;
@@ -177,7 +187,7 @@ public:
     qsizetype Size() const { return m_size; }
 
 private:
-    std::unique_ptr<TSafeTextDocument> m_doc;
+    std::shared_ptr<TSafeTextDocument> m_doc;
     QString m_problem;
     mutable std::optional<std::vector<double>> m_lineBottoms;
     qsizetype m_size = 0;
@@ -203,6 +213,10 @@ public:
 
     //! The text laid out in the font at the width (mm).
     std::shared_ptr<const TLaidRichText> Laid(const QString &html, const TReportFont &font, double widthMm);
+    //! Makes the texts not kept in place of laying them out here (a report laid out while its
+    //! texts are checked hands out what the check has shown of them).
+    using TMaker = std::function<std::shared_ptr<const TLaidRichText>(const QString &html, const TReportFont &font, double widthMm)>;
+    void SetMaker(TMaker maker) { m_maker = std::move(maker); }
 
 private:
     struct Key
@@ -221,6 +235,7 @@ private:
     };
 
     std::mutex m_mutex;
+    TMaker m_maker;
     QHash<Key, Kept> m_kept;
     std::list<Key> m_used; //!< the most recently used first
     qsizetype m_keptChars = 0;
