@@ -1015,9 +1015,13 @@ private:
                             if (textTop + l.top + l.height <= cut + 0.001)
                                 best = std::max(best, textTop + l.top + l.height);
                     } else if (p.rich) {
-                        for (double bottom : p.rich->LineBottomsMm())
-                            if (textTop + bottom <= cut + 0.001)
-                                best = std::max(best, textTop + bottom);
+                        // The bottoms are in order: the last that fits is found by halving, not
+                        // by reading the lines of the whole text again at every page.
+                        const std::vector<double> &bottoms = p.rich->LineBottomsMm();
+                        const auto past = std::partition_point(bottoms.begin(), bottoms.end(),
+                                                               [&](double bottom) { return textTop + bottom <= cut + 0.001; });
+                        if (past != bottoms.begin())
+                            best = std::max(best, textTop + *std::prev(past));
                     }
                     cut = std::min(cut, best);
                 } else if (r.top() > offset) {
