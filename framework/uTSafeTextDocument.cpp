@@ -1974,7 +1974,8 @@ void TSafeTextDocument::abandonCheck()
         std::exchange(m_pending, nullptr)->store(true);
 }
 
-void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx,
+                                 const std::function<void(std::shared_ptr<TSafeTextDocument>)> &takeWhole)
 {
     abandonCheck();
     clear();
@@ -2006,6 +2007,7 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     {
         std::mutex mutex;
         std::condition_variable done;
+        bool started = false;
         bool ended = false;
         std::shared_ptr<TSafeTextDocument> doc;
     };
@@ -2022,6 +2024,10 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             TTextLead lead;
             lead.heightPx = leadHeightPx;
             const auto parseBeside = [=] {
+                {
+                    const std::lock_guard lock(parse->mutex);
+                    parse->started = true;
+                }
                 parseThreads().start([=] {
                     std::shared_ptr<TSafeTextDocument> doc;
                     if (!abandoned->load()) {
@@ -2062,10 +2068,30 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                             : checkedUnknown(text, plain, layouts, key, &saveLater, leading ? &lead : nullptr,
                                              leading ? std::function<void()>(parseBeside) : std::function<void()>());
         }
+        // An owner that takes the whole is handed the parse made beside the check, once
+        // accepted, rather than the text parsed again on its thread.
+        std::shared_ptr<TSafeTextDocument> parsed;
+        if (takeWhole && parse && problem.isEmpty()) {
+            std::unique_lock lock(parse->mutex);
+            if (parse->started) {
+                parse->done.wait(lock, [&] { return parse->ended; });
+                parsed = parse->doc;
+            }
+        }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
             if (abandoned->load() || !self)
                 return;
             self->m_pending.reset();
+            if (parsed) {
+                if (std::exchange(self->m_leadShown, false))
+                    Q_EMIT self->LeadEnding();
+                self->clear();
+                self->setUpWhole(*parsed);
+                takeWhole(parsed);
+                if (shown)
+                    shown(true);
+                return;
+            }
             const bool ok = self->show(text, plain, problem);
             if (shown)
                 shown(ok);
@@ -2074,6 +2100,27 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         if (saveLater)
             TAccepted::Save();
     });
+}
+
+void TSafeTextDocument::setUpWhole(TSafeTextDocument &whole) const
+{
+    // As show sets a text up here: bounded, its pictures fitted, before anything is laid out on
+    // this document's device at its width (its lengths were scaled as they print when parsed).
+    const QSizeF page = pageSize();
+    QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
+    QTextOption option = defaultTextOption();
+    if (m_ownerWrap)
+        option.setWrapMode(*m_ownerWrap);
+    whole.m_fitPictures = m_fitPictures;
+    whole.m_printed = m_printed;
+    whole.setPageSize(QSizeF(0, 0));
+    whole.setDocumentMargin(documentMargin());
+    whole.setDefaultTextOption(option);
+    whole.boundLayout();
+    if (m_fitPictures && textWidth() > 0)
+        whole.fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+    whole.documentLayout()->setPaintDevice(device);
+    whole.setPageSize(page);
 }
 
 QString TSafeTextDocument::LeadText()

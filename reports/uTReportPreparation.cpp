@@ -10,6 +10,8 @@ struct TReportPreparation::TText
 {
     //! The document the check sets: the start of the text, then the whole or its refusal.
     std::shared_ptr<TSafeTextDocument> doc;
+    //! The whole, once accepted, when the check handed over its parse.
+    std::shared_ptr<TSafeTextDocument> whole;
     //! What stands for the text until its start is shown.
     std::shared_ptr<TSafeTextDocument> note;
     qsizetype size = 0;
@@ -83,8 +85,13 @@ std::shared_ptr<const TLaidRichText> TReportPreparation::make(const QString &htm
             // A verdict known at once is laid out by the layout that asked for it.
             if (!self->m_laying)
                 self->layOut();
-        }, leadPx);
+        }, leadPx, [weak](std::shared_ptr<TSafeTextDocument> whole) {
+            if (const auto t = weak.lock())
+                t->whole = std::move(whole);
+        });
     }
+    if (text->answered && text->whole)
+        return std::make_shared<const TLaidRichText>(text->whole, text->size);
     if (text->answered || text->doc->ShowsLead())
         return std::make_shared<const TLaidRichText>(text->doc, text->size);
     if (!text->note) {

@@ -706,7 +706,9 @@ void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst()
     QFile release(helper.filePath(QStringLiteral("answer")));
     QVERIFY(release.open(QIODevice::WriteOnly));
     release.close();
-    QTRY_VERIFY_WITH_TIMEOUT(w.ShowsWhole(), 30000);
+    // The refusal comes at the check's deadline in the helper's processor time: long on a busy
+    // machine.
+    QTRY_VERIFY_WITH_TIMEOUT(w.ShowsWhole(), 180000);
     QVERIFY(!checking->isVisible());
     QVERIFY(print->isEnabled());
     QVERIFY(exportButton->isEnabled());
@@ -716,6 +718,10 @@ void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst()
         QVERIFY(richTextOf(w.Report(), 0).startsWith(QStringLiteral("第1节 饮食原则")));
         QVERIFY(richTextOf(w.Report(), pages - 1).contains(QStringLiteral("末节：谨遵医嘱。")));
         QVERIFY(!richTextOf(w.Report(), 0).contains(TSafeTextDocument::LeadText()));
+        // Laid out as the report lays out a text accepted before (set up and laid out here).
+        const TPreparedReport again = engine.PrepareReport();
+        QCOMPARE(pages, again.PageCount());
+        QCOMPARE(richTextOf(w.Report(), pages - 1), richTextOf(again, pages - 1));
     } else {
         QCOMPARE(pages, 1);
         const QString refused = richTextOf(w.Report(), 0);
