@@ -1025,7 +1025,7 @@ QString knowledgeOpening(const QString &name)
     const double wholeMs = double(wall.nsecsElapsed()) / 1e6;
     const double helperMs = childrenCpuMs() - helper;
     const double selfMs = selfCpuMs() - self;
-    if (!doc()->Problem().isEmpty() || body->toPlainText().size() < text.size() / 4)
+    if (!doc()->Problem().isEmpty() || doc()->ShowsLead() || doc()->characterCount() <= 1)
         qFatal("the article was not shown whole: %s", qPrintable(doc()->Problem()));
     return QStringLiteral("keyMs=%1 startMs=%2 wholeMs=%3 helperCpu=%4 programCpu=%5 accepted=1")
         .arg(keyMs).arg(startMs).arg(wholeMs).arg(helperMs).arg(selfMs);

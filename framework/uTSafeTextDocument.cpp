@@ -1868,6 +1868,7 @@ TSafeTextDocument::TSafeTextDocument(QObject *parent) : QTextDocument(parent)
 {
     // Nor does a resource provider installed for the whole program read a file for it.
     setResourceProvider([](const QUrl &) { return QVariant(); });
+    connect(this, &QTextDocument::contentsChange, this, [this] { m_rulesKnown = false; });
 }
 
 QString TSafeTextDocument::Check(const QString &html)
@@ -2508,16 +2509,26 @@ void TSafeTextDocument::drawContents(QPainter *painter, const QRectF &rect)
     drawRules(painter, rect);
 }
 
-void TSafeTextDocument::drawRules(QPainter *painter, const QRectF &rect) const
+void TSafeTextDocument::drawRules(QPainter *painter, const QRectF &rect)
 {
     // Where Qt's layout draws the rule: across the given share of the block's width, centred, at
     // the middle of an empty block's line or under a block holding text.
+    // Most texts hold no rule: the blocks are looked through once a change, not at every paint
+    // of every page.
+    if (!m_rulesKnown) {
+        m_rulesKnown = true;
+        m_rules.clear();
+        for (QTextBlock block = begin(); block.isValid(); block = block.next())
+            if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                m_rules.append(block.position());
+    }
     const QPaintDevice *device = documentLayout()->paintDevice();
     const double cssPixel = (device ? device->logicalDpiY() : 96) / 96.0;
     const QTransform toDevice = painter->deviceTransform();
-    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+    for (const int position : m_rules) {
+        const QTextBlock block = findBlock(position);
         const QTextBlockFormat format = block.blockFormat();
-        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        if (!block.isValid() || !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
             continue;
         const QRectF r = documentLayout()->blockBoundingRect(block);
         const double y = block.length() == 1 ? r.center().y() : r.bottom();

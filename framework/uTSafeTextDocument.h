@@ -242,7 +242,7 @@ private:
     //! they print, on a device of this resolution, at the size they have on the screen.
     void printPixelsAsShown(int dpi);
     //! Draws the rules of the blocks within rect over the thin lines Qt drew for them.
-    void drawRules(QPainter *painter, const QRectF &rect) const;
+    void drawRules(QPainter *painter, const QRectF &rect);
     //! Whether a picture of these pixels fits what the pictures kept decoded leave of the budget,
     //! after letting go of those the text no longer shows.
     bool roomForPicture(qint64 pixels);
@@ -261,6 +261,9 @@ private:
     //! The check under way for SetLater: its flag of abandonment, shared with the thread it runs on.
     std::shared_ptr<std::atomic<bool>> m_pending;
     bool m_leadShown = false;
+    //! The positions of the blocks that hold a rule, known until the text or its formats change.
+    QList<int> m_rules;
+    bool m_rulesKnown = false;
 };
 
 //! While one lives on the program's thread, the checks made there that must lay their text out

@@ -651,24 +651,37 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
     if (!writeAll(STDOUT_FILENO, frame(QByteArray())))
         return 0;
     for (int request = 0;; ++request) {
-        char head[4];
+        // The frame's length, the protocol and the text's length in bytes; then the text, read
+        // straight into the string that holds it rather than into a frame and copied from there;
+        // then the rest of the frame.
+        char head[12];
         if (!readAll(STDIN_FILENO, head, sizeof head))
             return 0;
-        QByteArray payload(qsizetype(qFromBigEndian<quint32>(head)), Qt::Uninitialized);
+        const quint32 length = qFromBigEndian<quint32>(head);
+        const quint32 protocol = qFromUnaligned<quint32>(head + 4);
+        const quint32 textBytes = qFromUnaligned<quint32>(head + 8);
+        if (protocol != kProtocol || length < 8)
+            return 1;
+        const bool nullText = textBytes == 0xffffffffu;
+        if (!nullText && (textBytes % sizeof(QChar) != 0 || textBytes > length - 8))
+            return 1;
+        QString text;
+        if (!nullText) {
+            text.resize(qsizetype(textBytes / sizeof(QChar)));
+            if (!readAll(STDIN_FILENO, reinterpret_cast<char *>(text.data()), textBytes))
+                return 0;
+        }
+        QByteArray payload(qsizetype(length - 8 - (nullText ? 0 : textBytes)), Qt::Uninitialized);
         if (!readAll(STDIN_FILENO, payload.data(), size_t(payload.size())))
             return 0;
         QDataStream in(payload);
         in.setVersion(QDataStream::Qt_6_0);
         in.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
-        quint32 protocol = 0;
-        QString text;
         bool plain = false;
         qint64 maxPicturePixels = 0;
         quint32 count = 0;
         double leadHeightPx = 0;
-        in >> protocol >> text >> plain >> maxPicturePixels >> leadHeightPx >> count;
-        if (protocol != kProtocol)
-            return 1;
+        in >> plain >> maxPicturePixels >> leadHeightPx >> count;
         QList<TTextLayout> layouts;
         for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
             TTextLayout l;
