@@ -1462,7 +1462,7 @@ qint64 TClientDataSet::ExecuteInsert(const QString &keyColumn)
         raise(q);
     qint64 key = -1;
     if (q.next())
-        key = q.value(0).toLongLong();
+        key = TField::LargeIntOf(q.value(0)); // the key as the driver gave it, read without a conversion
     q.finish();
     return key;
 }
