@@ -1,4 +1,5 @@
 #include "wBaseForm.h"
+#include "wQuestionChoices.h"
 #include "wFormEntry.h"
 
 #include "uTDataService.h"
@@ -210,10 +211,9 @@ bool isFormClose(const QWidget *w)
     return text.startsWith(QStringLiteral("返回")) || text.startsWith(QStringLiteral("关闭"));
 }
 
-//! The choices of a question: the buttons of an exclusive group, or the auto-exclusive radio
-//! boxes side by side. Qt makes them one Tab stop, the choice that last held the focus. Empty
-//! for a button that is no choice.
-QList<QAbstractButton *> choicesOf(QAbstractButton *button)
+} // namespace
+
+QList<QAbstractButton *> QuestionChoices(QAbstractButton *button)
 {
     QList<QAbstractButton *> choices;
     if (!button->isCheckable())
@@ -228,6 +228,8 @@ QList<QAbstractButton *> choicesOf(QAbstractButton *button)
     return choices;
 }
 
+namespace {
+
 //! Makes the chosen answer of each question of the window its Tab stop (the first choice where
 //! none is chosen), so that Tab, Shift+Tab and Enter's move-on come into the question on the
 //! answer, where Space keeps it. Qt moves the stop only when a choice takes the focus: an answer
@@ -240,7 +242,7 @@ void keepChoiceStopsOnAnswers(QWidget *window)
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (seen.contains(button))
             continue;
-        const QList<QAbstractButton *> choices = choicesOf(button);
+        const QList<QAbstractButton *> choices = QuestionChoices(button);
         if (choices.isEmpty())
             continue;
         QList<QAbstractButton *> stops;

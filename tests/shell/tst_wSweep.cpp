@@ -66,6 +66,7 @@
 #include "../basedata/OrgFixture.h"
 #include "FocusPicture.h"
 #include "RealMessageBoxes.h"
+#include "wQuestionChoices.h"
 #include "ShellWithPatient.h"
 #include "dwHome.h"
 #include "wBaseForm.h"
@@ -443,23 +444,6 @@ QSet<QChar> altLettersOf(QWidget *window)
     for (QShortcut *sc : window->findChildren<QShortcut *>())
         fromKey(sc->key());
     return carried;
-}
-
-//! The choices of the question the button answers (an exclusive group, or the auto-exclusive
-//! radio boxes side by side); empty for a button that is no choice.
-QList<QAbstractButton *> choicesOf(QAbstractButton *button)
-{
-    QList<QAbstractButton *> choices;
-    if (!button->isCheckable())
-        return choices;
-    if (QButtonGroup *group = button->group())
-        return group->exclusive() ? group->buttons() : choices;
-    if (!qobject_cast<QRadioButton *>(button) || !button->autoExclusive() || !button->parentWidget())
-        return choices;
-    for (QAbstractButton *b : button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
-        if (b->isCheckable() && b->autoExclusive() && !b->group())
-            choices << b;
-    return choices;
 }
 
 //! True when the operator can run the button without the mouse.
@@ -2133,7 +2117,7 @@ private:
         QWidget *window = w->window();
         const QString cls = QString::fromLatin1((formOf(focused) ? formOf(focused) : w)->metaObject()->className());
         if (auto *button = qobject_cast<QAbstractButton *>(focused)) {
-            const QList<QAbstractButton *> choices = choicesOf(button);
+            const QList<QAbstractButton *> choices = QuestionChoices(button);
             const auto answer = std::find_if(choices.cbegin(), choices.cend(), [](const QAbstractButton *b) { return b->isChecked(); });
             if (answer != choices.cend() && *answer != button && (*answer)->isEnabled() && (*answer)->isVisible() &&
                 (*answer)->focusPolicy() != Qt::NoFocus)
