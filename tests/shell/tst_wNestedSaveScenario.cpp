@@ -111,6 +111,8 @@ void tst_wNestedSaveScenario::nestedRecordOutlivesItsWindow()
     if (path == 2) {
         WhenModal<TfmItemSelectView>([this](TfmItemSelectView *view) {
             QVERIFY(activate(view));
+            // 新建物料 stays off until the tree has been read.
+            QTRY_VERIFY_WITH_TIMEOUT(!view->Tree()->Filling(), TestModal::kLaterMs);
             WhenModal<TfmBaseItem>([this](TfmBaseItem *editor) {
                 QVERIFY(activate(editor));
                 typeInto(child<QLineEdit>(editor, "edtShortName"), QStringLiteral("花椒"));
