@@ -1,11 +1,15 @@
-// The nutrient list form over a whole food table (8,500 foods, 38 columns), as the operator waits
-// for it:
+// The nutrient list form over a whole food table (--scale foods, 50,000 by default; 38 columns),
+// as the operator waits for it:
 //   - opening the table: from the hand-over of a fresh manager until every row is in the painted
 //     grid, beside the anchor of reading the same rows and filling a plain QTableView +
 //     QStandardItemModel with the same texts (goal: at most 1.5 times the anchor);
-//   - a search: from the keystroke that runs it (Enter in the name box) to the repainted grid,
-//     beside the anchor of the bare query through a dataset (goal: under 20 ms).
-// The two sides alternate over the runs; min / median / max are printed beside the goal.
+//   - a search: the term typed into the name box of the query panel, then from the Enter key
+//     that runs it to the window's paint that shows the first screen of the answer, and to the
+//     paint that shows the whole answer (every matching food in the grid, checked against the
+//     bare query's rows), beside the anchor of the bare query through a dataset, every matching
+//     row read; goal: the whole answer within the bare query of the same run + 10 ms.
+// The two sides alternate over the runs; min / median / max are printed beside the goal, with the
+// load.
 //
 //   - the three composition tables at hospital scale (nutrients, fatty acids, amino acids; --scale
 //     foods, 50,000 by default, against 1,000): from the hand-over of a fresh manager to the
@@ -15,13 +19,16 @@
 //     foods). Anchor in the same run, alternated with the form: the bare read of the table
 //     through a dataset.
 //
-//   bench_wFoodElementManager [--usda ABBREV.txt] [--runs N] [--term TEXT] [--scale N]
+//   bench_wFoodElementManager [--usda ABBREV.txt] [--runs N] [--term TEXT] [--scale N] [--only search]
 //
-// Without --usda the foods are made up; with it they are the USDA Standard Reference abbreviated
-// table (8,463 foods). The search looks for TEXT in the food name ("RICE" for the USDA table,
-// "食物12" otherwise).
+// Without --usda the foods are made up; with it the table searched is the USDA Standard Reference
+// abbreviated table (8,463 foods). The search looks for TEXT in the food name ("RICE" for the USDA
+// table, "食物12" otherwise: 1,111 of 50,000 foods). --only search times the search alone. Under
+// `valgrind --tool=callgrind --instr-atstart=no` each search side and each anchor side is a dump
+// of its own ("search", "anchor"): their instructions, which the machine's load does not move.
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "PassWatch.h"
 #include "TestFoods.h"
 #include "TestSupport.h"
 #include "uTAminoElement.h"
@@ -34,6 +41,8 @@
 #include "wFatElementManager.h"
 #include "wFoodElementManager.h"
 #include "wTvxStringGrid.h"
+
+#include <valgrind/callgrind.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,6 +72,58 @@ double readRest(TfmCompositionManager &form)
     }
     return longest;
 }
+
+//! Times a search's answer as the operator sees it: from Arm (just before the key) to the end of
+//! the window's first paint after it, which shows the answer's first screen, and to the end of
+//! the first paint that shows the whole answer (the list complete, every expected row in the
+//! grid). The window paints itself and every child in its update request.
+class TSearchPaints : public QObject
+{
+public:
+    TSearchPaints(QWidget *window, TfmCompositionManager *form, TvxStringGrid *grid, int expected)
+        : m_window(window), m_form(form), m_grid(grid), m_expected(expected)
+    {
+        window->installEventFilter(this);
+    }
+    void Arm()
+    {
+        firstMs = wholeMs = -1;
+        longestPassMs = 0;
+        m_armed = true;
+        TPassWatch::Start();
+        CALLGRIND_START_INSTRUMENTATION;
+        m_clock.start();
+    }
+    double firstMs = -1, wholeMs = -1, longestPassMs = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_armed || watched != m_window || event->type() != QEvent::UpdateRequest)
+            return false;
+        watched->event(event);
+        const double at = double(m_clock.nsecsElapsed()) / 1e6;
+        if (firstMs < 0)
+            firstMs = at;
+        if (m_form->ListComplete() && m_grid->RowCount() - 2 == m_expected) {
+            wholeMs = at;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("search");
+            m_armed = false;
+            TPassWatch::Stop();
+            longestPassMs = TPassWatch::instance().longestWall;
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    TfmCompositionManager *m_form;
+    TvxStringGrid *m_grid;
+    int m_expected;
+    bool m_armed = false;
+    QElapsedTimer m_clock;
+};
 
 //! One composition form at two sizes: the open timed beside the bare read, and the memory held.
 template <typename TForm, typename TManager>
@@ -136,21 +197,30 @@ int main(int argc, char **argv)
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
     const QString term = argValue(args, QStringLiteral("--term"), usda.isEmpty() ? QStringLiteral("食物12") : QStringLiteral("RICE"));
     const int scale = argValue(args, QStringLiteral("--scale"), QStringLiteral("50000")).toInt();
+    // --only search: the search alone (no scale tables, no open of the whole table).
+    const bool searchOnly = argValue(args, QStringLiteral("--only")) == QLatin1String("search");
 
     TTestDatabase db;
     std::printf("engine: %s; load average %s\n", qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
-    if (scale > 0) {
+    if (scale > 0 && !searchOnly) {
         benchAtScale<TfmFoodElementManager, TFoodElementManager>(db, "基础信息 (nutrients)", QStringLiteral("TFoodElement"), scale, runs);
         benchAtScale<TfmFatElementManager, TFatElementManager>(db, "脂肪酸", QStringLiteral("TFatElement"), scale, runs);
         benchAtScale<TfmAminoElementManager, TAminoElementManager>(db, "氨基酸", QStringLiteral("TAminoElement"), scale, runs);
     }
-    {
+    // The table the operator searches: the hospital's, at the scale asked (or the USDA table).
+    const int foods = usda.isEmpty() ? std::max(scale, 1000) : 0;
+    if (usda.isEmpty()) {
+        FillFoodTable(db.connection(), QStringLiteral("TFoodElement"), foods);
+    } else {
         QTemporaryDir dir;
         const QString workbook = dir.path() + QStringLiteral("/foods.xlsx");
-        WriteFoodWorkbook(workbook, usda.isEmpty() ? SyntheticFoods(8500) : UsdaFoods(usda));
+        WriteFoodWorkbook(workbook, UsdaFoods(usda));
         auto importer = db.engine()->NewObject<TFoodElementManager>();
         importer->ImportFromExcel(workbook);
     }
+    // A table in use on a server has its statistics; one filled a moment ago has none.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("ANALYZE TFoodElement"));
 
     TfmFoodElementManager form;
     form.resize(1400, 800);
@@ -158,14 +228,8 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowActive(&form);
     TvxStringGrid *grid = form.findChild<TvxStringGrid *>();
 
-    QTableView view;
-    QStandardItemModel model;
-    view.setModel(&model);
-    view.resize(1400, 800);
-    view.show();
-    QTest::qWaitForWindowExposed(&view);
-
-    // The anchor's texts are made the way the grid shows them: numbers as plain text.
+    TStats formOpen, anchorOpen;
+    int shown = 0;
     const QStringList columns = [] {
         QStringList keys;
         TfmFoodElementManager specs;
@@ -174,65 +238,144 @@ int main(int argc, char **argv)
             keys << g->GetColumnKey(c);
         return keys;
     }();
-    TStats formOpen, anchorOpen;
-    int shown = 0;
-    for (int i = 0; i < runs; ++i) {
-        formOpen.add(timed([&] {
-            form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
-            grid->viewport()->repaint();
-            readRest(form);
-        }));
-        shown = grid->RowCount() - 2;
-        anchorOpen.add(timed([&] {
-            TClientDataSet rows(db.connection());
-            rows.SetCommandText(QStringLiteral("SELECT * FROM TFoodElement ORDER BY cID"));
-            rows.Open();
-            model.clear();
-            model.setColumnCount(int(columns.size()));
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                QList<QStandardItem *> items;
-                items.reserve(columns.size());
-                for (const QString &key : columns) {
-                    const TField f = rows.FieldByName(FieldNameOfKey(key));
-                    items << new QStandardItem(ColumnKindOfKey(key) == TvxColumnKind::Number ? FloatToText(f.AsFloat())
-                                                                                             : f.AsString().trimmed());
-                }
-                model.appendRow(items);
+    if (!searchOnly) {
+        QTableView view;
+        QStandardItemModel model;
+        view.setModel(&model);
+        view.resize(1400, 800);
+        view.show();
+        QTest::qWaitForWindowExposed(&view);
+        // The anchor's texts are made the way the grid shows them: numbers as plain text.
+        for (int i = 0; i < runs; ++i) {
+            const auto formSide = [&] {
+                formOpen.add(timed([&] {
+                    form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
+                    grid->viewport()->repaint();
+                    readRest(form);
+                }));
+                shown = grid->RowCount() - 2;
+            };
+            const auto anchorSide = [&] {
+                anchorOpen.add(timed([&] {
+                    TClientDataSet rows(db.connection());
+                    rows.SetCommandText(QStringLiteral("SELECT * FROM TFoodElement ORDER BY cID"));
+                    rows.Open();
+                    model.clear();
+                    model.setColumnCount(int(columns.size()));
+                    for (rows.First(); !rows.Eof(); rows.Next()) {
+                        QList<QStandardItem *> items;
+                        items.reserve(columns.size());
+                        for (const QString &key : columns) {
+                            const TField f = rows.FieldByName(FieldNameOfKey(key));
+                            items << new QStandardItem(ColumnKindOfKey(key) == TvxColumnKind::Number ? FloatToText(f.AsFloat())
+                                                                                                     : f.AsString().trimmed());
+                        }
+                        model.appendRow(items);
+                    }
+                    view.viewport()->repaint();
+                }));
+            };
+            if (i % 2) {
+                anchorSide();
+                formSide();
+            } else {
+                formSide();
+                anchorSide();
             }
-            view.viewport()->repaint();
-        }));
+        }
+    } else {
+        form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
+        readRest(form);
+        shown = grid->RowCount() - 2;
     }
 
-    form.findChild<QToolButton *>(QStringLiteral("btnQueryState"))->click();
+    // The search as the operator makes it: the query panel shown by its button, the name typed
+    // into its box, Enter pressed. Timed from the Enter key to the form's paint (the window paints
+    // itself and the grid in one update request) that shows the first screen of the answer, and
+    // to the paint that shows the whole answer, every matching food in the grid; each answer is
+    // checked against the bare query's. The anchor, alternated with it, is the bare query through
+    // a dataset, every matching row read.
+    QToolButton *queryState = form.findChild<QToolButton *>(QStringLiteral("btnQueryState"));
+    QTest::mouseClick(queryState, Qt::LeftButton, {}, queryState->rect().center());
     auto *name = form.findChild<QLineEdit *>(QStringLiteral("edtFD_name"));
-    name->setText(term);
-    form.activateWindow();
-    QTest::qWaitForWindowActive(&form);
-    TStats search, anchorSearch;
-    int found = 0;
+    name->setFocus();
+    for (const QChar c : term)
+        typeCharacter(name, c);
+    if (name->text() != term)
+        qFatal("the name box holds \"%s\", not the term typed", qPrintable(name->text()));
+    const auto bareQuery = [&] {
+        auto rows = std::make_unique<TClientDataSet>(db.connection());
+        rows->SetCommandText(QStringLiteral("SELECT * FROM TFoodElement WHERE ") +
+                             db.connection()->Dialect().LikeClause(QStringLiteral("cFD_name"), QStringLiteral(":name")) +
+                             QStringLiteral(" ORDER BY cID"));
+        rows->SetParam(QStringLiteral("name"), SqlLikeContains(term));
+        rows->Open();
+        return rows;
+    };
+    QStringList expected;
+    for (auto rows = bareQuery(); !rows->Eof(); rows->Next())
+        expected << rows->FieldByName(QStringLiteral("cFoodCode")).AsString().trimmed();
+    TSearchPaints paints(&form, &form, grid, int(expected.size()));
+    TStats firstScreen, whole, longestPass, anchorSearch, share;
+    const TLoadSpan load;
     for (int i = 0; i < runs; ++i) {
-        name->setFocus();
-        search.add(timed([&] {
+        double bare = 0, answer = 0;
+        const auto searchSide = [&] {
+            // The answer before stays until the key comes: the grid shows the whole table again.
+            form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
+            readRest(form);
+            // As while the operator types: what the whole table left to do (giving back its room) is
+            // done.
+            if (!runUntil([&] { return !form.WholeListWorkPending(); }, 60000))
+                qFatal("the whole table's work was not done within a minute");
+            name->setFocus();
+            runUntil([] { return false; }, 100);
+            paints.Arm();
             QTest::keyClick(name, Qt::Key_Return);
-            grid->viewport()->repaint();
-        }));
-        found = grid->RowCount() - 2;
-        anchorSearch.add(timed([&] {
-            TClientDataSet rows(db.connection());
-            rows.SetCommandText(QStringLiteral("SELECT * FROM TFoodElement WHERE ") +
-                                db.connection()->Dialect().LikeClause(QStringLiteral("cFD_name"), QStringLiteral(":name")) +
-                                QStringLiteral(" ORDER BY cID"));
-            rows.SetParam(QStringLiteral("name"), SqlLikeContains(term));
-            rows.Open();
-        }));
+            if (!runUntil([&] { return paints.wholeMs >= 0; }, 60000))
+                qFatal("the whole answer was not painted within a minute (%d rows in the grid, %lld expected)",
+                       grid->RowCount() - 2, qlonglong(expected.size()));
+            QStringList codes;
+            for (int r = 1; r < grid->RowCount() - 1; ++r)
+                codes << grid->GetCellByKey(QStringLiteral("cFoodCode"), r).trimmed();
+            if (codes != expected)
+                qFatal("the grid's answer (%lld rows) is not the bare query's (%lld rows)", qlonglong(codes.size()),
+                       qlonglong(expected.size()));
+            firstScreen.add(paints.firstMs);
+            whole.add(paints.wholeMs);
+            longestPass.add(paints.longestPassMs);
+            answer = paints.wholeMs;
+        };
+        const auto anchorSide = [&] {
+            CALLGRIND_START_INSTRUMENTATION;
+            anchorSearch.add(bare = timed([&] { bareQuery(); }));
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("anchor");
+        };
+        if (i % 2) {
+            anchorSide();
+            searchSide();
+        } else {
+            searchSide();
+            anchorSide();
+        }
+        share.add(answer - bare);
     }
 
     std::printf("engine: %s, %d foods x %d columns\n", qPrintable(TTestDatabase::engineName()), shown, int(columns.size()));
-    std::printf("open the table to every row, form: %s\n", qPrintable(formOpen.text()));
-    std::printf("open the table, anchor:      %s (read + QStandardItemModel + QTableView)\n", qPrintable(anchorOpen.text()));
-    std::printf("ratio of the medians:        %.2f (goal <= 1.5)\n", formOpen.median() / anchorOpen.median());
-    std::printf("search \"%s\" (%d found), keystroke to painted grid: %s (goal < 20 ms)\n", qPrintable(term), found,
-                qPrintable(search.text()));
-    std::printf("search anchor, the bare query: %s\n", qPrintable(anchorSearch.text()));
+    if (!searchOnly) {
+        std::printf("open the table to every row, form: %s\n", qPrintable(formOpen.text()));
+        std::printf("open the table, anchor:      %s (read + QStandardItemModel + QTableView)\n", qPrintable(anchorOpen.text()));
+        std::printf("ratio of the medians:        %.2f (goal <= 1.5)\n", formOpen.median() / anchorOpen.median());
+    }
+    std::printf("search \"%s\" at %d foods (%lld found), Enter to the painted grid:\n", qPrintable(term), shown,
+                qlonglong(expected.size()));
+    std::printf("  its first screen painted     %s\n", qPrintable(firstScreen.text()));
+    std::printf("  the whole answer painted     %s\n", qPrintable(whole.text()));
+    std::printf("  anchor, the bare query       %s\n", qPrintable(anchorSearch.text()));
+    std::printf("  the program's share (whole answer - bare query, each run) %s   goal: within 10 ms\n",
+                qPrintable(share.text()));
+    std::printf("  the longest pass of the event loop from the key to the whole answer %s\n", qPrintable(longestPass.text()));
+    std::printf("  %s\n", qPrintable(load.text()));
     return 0;
 }

@@ -39,12 +39,31 @@ void TSoundController::PlayCancelSound()
     PlaySound(m_cancelSound);
 }
 
-void TSoundController::PlaySound(const QString &fileName)
+QString TSoundController::pathOf(const QString &fileName) const
 {
     QString folder = m_folder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    PlayFile(folder + fileName);
+    return folder + fileName;
+}
+
+void TSoundController::PlaySound(const QString &fileName)
+{
+    PlayFile(pathOf(fileName));
+}
+
+void TSoundController::Prepare()
+{
+    if (m_player)
+        return;
+    for (const QString &name : {m_clickSound, m_cancelSound})
+        if (const QString path = pathOf(name); QFileInfo(path).isFile())
+            effectFor(path);
+}
+
+bool TSoundController::Prepared(const QString &fileName) const
+{
+    return m_effects.contains(pathOf(fileName));
 }
 
 void TSoundController::PlayFile(const QString &path)
@@ -59,8 +78,13 @@ void TSoundController::PlayFile(const QString &path)
 
 void TSoundController::playOnDevice(const QString &path)
 {
-    // One effect per file, made on first use: the sound device is opened only when a sound
-    // actually plays, which keeps it out of the start-up time.
+    effectFor(path)->play();
+}
+
+QSoundEffect *TSoundController::effectFor(const QString &path)
+{
+    // One effect per file, made on first use (or by Prepare): the sound device is opened only
+    // once a sound is wanted, which keeps it out of the start-up time.
     QSoundEffect *effect = m_effects.value(path);
     if (!effect) {
         if (m_effects.isEmpty() && QCoreApplication::instance())
@@ -70,7 +94,7 @@ void TSoundController::playOnDevice(const QString &path)
         effect->setVolume(0.6f);
         m_effects.insert(path, effect);
     }
-    effect->play();
+    return effect;
 }
 
 TSoundController &SoundController()

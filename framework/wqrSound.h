@@ -25,6 +25,13 @@ public:
     void PlaySound(const QString &fileName);
     //! Plays the file when it exists.
     void PlayFile(const QString &path);
+    //! Makes the device's effects of the click and cancel sounds without playing them: the first
+    //! effect of the process starts the audio backend (its threads and the sound server's
+    //! connection) and each effect loads its file, which the first button pressed would otherwise
+    //! wait for. Nothing while a player stands for the device, nor for a missing file.
+    void Prepare();
+    //! Whether the device's effect of the file of the audio folder is made.
+    bool Prepared(const QString &fileName) const;
 
     QString ClickSoundName() const { return m_clickSound; }
     QString CancelSoundName() const { return m_cancelSound; }
@@ -35,6 +42,9 @@ public:
 
 private:
     void playOnDevice(const QString &path);
+    QString pathOf(const QString &fileName) const;
+    //! The device's effect of the file, made on first use.
+    QSoundEffect *effectFor(const QString &path);
     void dropEffects();
 
     QString m_clickSound;

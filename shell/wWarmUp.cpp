@@ -5,6 +5,7 @@
 #include "wKnowledgeManage.h"
 #include "wModuleKvs.h"
 #include "wTvxStringGrid.h"
+#include "wqrSound.h"
 #include "uTSafeTextDocument.h"
 
 #include <QAbstractItemView>
@@ -128,6 +129,13 @@ TWarmUp::TWarmUp(QWidget *home) : QObject(home), m_home(home)
     m_steps << [] {
         TTextMeasure::StartAhead();
         TSafeTextDocument::StartCheckingAhead();
+        return true;
+    };
+    // The button sounds: the first effect made starts the audio backend (its threads, the sound
+    // server's connection) and each loads its file, beside the window; the first tile or function
+    // clicked, whose handler plays a sound, would otherwise wait for all of it.
+    m_steps << [] {
+        SoundController().Prepare();
         return true;
     };
     // The controls first: the fonts and styles every module window loads.

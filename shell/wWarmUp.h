@@ -10,8 +10,8 @@ class QWidget;
 
 //! Makes ready, while the operator looks at the home window after a login, what the first module
 //! window of the process would otherwise make while the operator waits for it: the layout helper
-//! that checks rich text (started, in a process of its own), the fonts of
-//! Chinese text with their fallback fonts, the glyphs of the common characters in the window
+//! that checks rich text (started, in a process of its own), the button sounds with the audio
+//! backend they start, the fonts of Chinese text with their fallback fonts, the glyphs of the common characters in the window
 //! font, plain and bold, and the style's drawing of the controls the module windows are made of.
 //! It works in short steps, one a turn of the event loop, each drawn in an image nobody sees, so
 //! that a key or click that came during a step is served before the next one; it begins once the

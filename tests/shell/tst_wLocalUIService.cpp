@@ -3,6 +3,7 @@
 // which forms the window service keeps and which it forgets at a logout.
 #include "ShellFixture.h"
 #include "wWarmUp.h"
+#include "wqrSound.h"
 #include "uTTextMeasure.h"
 #include "TestModal.h"
 #include "uTBaseEmployee.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void warmUpServesInputBetweenSteps();
     void warmUpBeginsWhenTheHomeWindowHasPainted();
     void warmUpStartsTheLayoutHelper();
+    void warmUpMakesTheButtonSoundsReady();
     void idleLogoutClosesTheModuleWindow();
     void baseDataService();
     void moduleWindowsKeptUntilLogout();
@@ -340,6 +342,29 @@ void tst_wLocalUIService::warmUpStartsTheLayoutHelper()
     QVERIFY(warmUp);
     QTRY_VERIFY(warmUp->StepsDone() > 0);
     QVERIFY(TTextMeasure::WorkerPid() > 0);
+}
+
+// Would break if the button sounds were first made by the first button pressed: the click on a
+// tile (or the function a module window opens with) would wait for the audio backend to start
+// and the sound file to load. The login is made with Enter, which plays no sound, so that no
+// sound is made before the home window.
+void tst_wLocalUIService::warmUpMakesTheButtonSoundsReady()
+{
+    SoundController().SetPlayer({});
+    TdwLogin *login = f->ui()->LoginWindow();
+    QVERIFY(login && login->isVisible());
+    login->AccountEdit()->clear();
+    QTest::keyClicks(login->AccountEdit(), QStringLiteral("admin"));
+    login->PasswordEdit()->clear();
+    QTest::keyClicks(login->PasswordEdit(), QStringLiteral("pw-1"));
+    QTest::keyClick(login->PasswordEdit(), Qt::Key_Return);
+    QTRY_VERIFY(f->ui()->HomeWindow() && f->ui()->HomeWindow()->isVisible());
+    QVERIFY(!SoundController().Prepared(SoundController().CancelSoundName()));
+    TWarmUp *warmUp = TWarmUp::Of(f->ui()->HomeWindow());
+    QVERIFY(warmUp);
+    QTRY_VERIFY_WITH_TIMEOUT(warmUp->Done(), 60000);
+    QVERIFY(SoundController().Prepared(SoundController().ClickSoundName()));
+    QVERIFY(SoundController().Prepared(SoundController().CancelSoundName()));
 }
 
 // Would break if a refused login moved on, a good one did not reach the home window, a module
