@@ -178,6 +178,10 @@ public:
     static void EndParsing();
     //! Whether that thread has ended its work, waiting for it until the deadline.
     static bool ParsingEnded(QDeadlineTimer deadline);
+    //! Texts parsed and pictures decoded on the program's thread since the start (a text set,
+    //! a picture drawn the first time): what SetLater hands over, parsed and decoded beside the
+    //! window, is not among them.
+    static quint64 WorkOnProgramThread();
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
     //! Whether pictures wider than the text width are shrunk to it, keeping their proportions,
@@ -224,9 +228,15 @@ private:
     QList<TTextLayout> shownAt() const;
     //! The text as Qt parses it, with the layout bounded as boundLayout says.
     void layOut(const QString &text, bool plain);
-    //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
-    //! as before.
-    void boundLayout();
+    //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run (longRun
+    //! when known, else read from the text); else as before.
+    void boundLayout(std::optional<bool> longRun = std::nullopt);
+    struct TWhole;
+    //! Moves what this document holds, parsed beside the window, into whole, its pictures decoded.
+    void takeWhole(TWhole &whole);
+    //! Sets a whole text parsed beside the window (takeWhole) in place of what this holds, as show
+    //! sets an accepted text, without parsing it here.
+    bool showWhole(TWhole &whole);
     //! Shrinks every picture wider than widthPx, on a device of this resolution, to that width.
     void fitPicturesToWidth(double widthPx, int dpi);
     //! Scales the lengths in CSS pixels that Qt's layout takes as the device's own pixels so that
