@@ -35,6 +35,8 @@ struct TRun
     double keyMs = 0;
     double longestPassMs = 0;
     double wholeMs = 0;
+    //! Texts parsed and pictures decoded on the window's thread from the key to the text shown.
+    quint64 workHere = 0;
     bool ok = false;
 };
 
@@ -43,6 +45,7 @@ TRun showKept(QTextEdit &view, const QString &text)
 {
     TRun run;
     bool shown = false;
+    const quint64 work = TSafeTextDocument::WorkOnProgramThread();
     QElapsedTimer whole;
     whole.start();
     run.keyMs = timed([&] { TvxRichEdit::LoadContentLater(&view, text, [&](bool ok) { shown = true, run.ok = ok; }); });
@@ -52,6 +55,7 @@ TRun showKept(QTextEdit &view, const QString &text)
     TPassWatch::Stop();
     run.wholeMs = whole.nsecsElapsed() / 1e6;
     run.longestPassMs = TPassWatch::instance().longestWall;
+    run.workHere = TSafeTextDocument::WorkOnProgramThread() - work;
     return run;
 }
 
@@ -84,6 +88,7 @@ int main(int argc, char **argv)
         }
     }
     TStats key, pass, whole, atOnce, anchor;
+    quint64 workHere = 0;
     for (int i = 0; i < runs; ++i) {
         const QString &text = articles[i % 2];
         const std::function<void()> sides[3] = {
@@ -92,6 +97,7 @@ int main(int argc, char **argv)
                 key.add(r.keyMs);
                 pass.add(r.longestPassMs);
                 whole.add(r.wholeMs);
+                workHere += r.workHere;
             },
             // The text shown on the key's own pass, as a kept text was before it was looked up
             // beside the window.
@@ -106,6 +112,9 @@ int main(int argc, char **argv)
                     qt.setHtml(text);
                     qt.viewport()->repaint();
                 }));
+                // Qt lays the rest out a step at a time once back in the event loop, steps of up
+                // to 200,000 characters: let go of it before the program's side is watched.
+                qt.clear();
             }};
         for (int side = 0; side < 3; ++side)
             sides[(i + side) % 3]();
@@ -115,6 +124,7 @@ int main(int argc, char **argv)
     out << "  key's own pass:                       " << key.text() << "  (goal 50 ms)" << Qt::endl;
     out << "  longest pass until shown and painted: " << pass.text() << "  (goal 50 ms)" << Qt::endl;
     out << "  key to shown and painted:             " << whole.text() << Qt::endl;
+    out << "  parses and picture decodes on the window's thread, all runs: " << workHere << "  (goal 0)" << Qt::endl;
     out << "  shown on the key's own pass:          " << atOnce.text() << Qt::endl;
     out << "  anchor, Qt's setHtml and paint:       " << anchor.text() << Qt::endl;
     return 0;

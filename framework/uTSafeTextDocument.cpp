@@ -2046,6 +2046,11 @@ void TSafeTextDocument::abandonCheck()
 {
     if (m_pending)
         std::exchange(m_pending, nullptr)->store(true);
+    // A whole arriving gives way: the document's page and undo as they were.
+    if (const std::optional<TArriving> arriving = std::exchange(m_arriving, std::nullopt)) {
+        setUndoRedoEnabled(arriving->undo);
+        setPageSize(arriving->page);
+    }
 }
 
 namespace {
@@ -2084,7 +2089,9 @@ quint64 TSafeTextDocument::WorkOnProgramThread()
 //! loadResource decodes them), and whether its layout is bounded for a long unbroken run.
 struct TSafeTextDocument::TWhole
 {
-    QTextDocumentFragment content;
+    //! The content in slices of whole paragraphs (and tables), each copied in within a pass.
+    std::vector<QTextDocumentFragment> slices;
+    size_t next = 0;
     QTextFrameFormat rootFormat;
     QString title;
     struct TPicture
@@ -2152,8 +2159,12 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         TBackgroundWork::Answer([=] {
             if (abandoned->load() || !self)
                 return;
+            if (problem.isEmpty() && whole) {
+                self->arriveInPasses(abandoned, whole, shown);
+                return;
+            }
             self->m_pending.reset();
-            const bool ok = problem.isEmpty() && whole ? self->showWhole(*whole) : self->show(text, plain, problem);
+            const bool ok = self->show(text, plain, problem);
             if (shown)
                 shown(ok);
         });
@@ -2281,52 +2292,94 @@ void TSafeTextDocument::takeWhole(TWhole &whole)
     }
     m_decoded.clear();
     m_picturePixels = 0;
-    whole.content = QTextDocumentFragment(this);
-    // The copy's document belongs to this thread, and makes the frame every document holds the
-    // first time it is read from: read here once, so that it is not made on the window's thread,
-    // a child of a document of another thread.
-    {
+    // Cut between paragraphs of the top level (a table or a list goes whole into one slice, with
+    // what surrounds it), each slice after the first from the break before its first paragraph,
+    // so that it starts a paragraph of its own where it is copied in.
+    const auto cut = [&](int from, int to) {
+        QTextCursor range(this);
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        whole.slices.emplace_back(range);
+        // A copy's document belongs to this thread, and makes the frame every document holds
+        // the first time it is read from: read here once, so that the frame is not made on the
+        // window's thread, a child of a document of another thread.
         QTextDocument read;
         read.setUndoRedoEnabled(false);
-        QTextCursor(&read).insertFragment(whole.content);
+        QTextCursor(&read).insertFragment(whole.slices.back());
+    };
+    int from = 0;
+    int blocks = 0;
+    bool afterBlock = false;
+    for (QTextFrame::iterator it = rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (block.isValid() && afterBlock && (block.position() - from >= kArrivingSliceChars || blocks >= kArrivingSliceBlocks)) {
+            cut(from, block.position() - 1);
+            from = block.position() - 1;
+            blocks = 0;
+        }
+        afterBlock = block.isValid();
+        ++blocks;
     }
+    QTextCursor end(this);
+    end.movePosition(QTextCursor::End);
+    cut(from, end.position());
     whole.rootFormat = rootFrame()->frameFormat();
     whole.title = metaInformation(QTextDocument::DocumentTitle);
     whole.longRun = HasLongUnbrokenRun(toRawText());
 }
 
-bool TSafeTextDocument::showWhole(TWhole &whole)
+void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> &check, const std::shared_ptr<TWhole> &whole,
+                                       const std::function<void(bool)> &shown)
 {
-    if (std::exchange(m_leadShown, false))
-        Q_EMIT LeadEnding();
-    clear();
-    m_picturePixels = 0;
-    m_decoded.clear();
-    m_problem.clear();
-    // Set without a layout, as show sets a text: a null page lays nothing out; the view lays the
-    // whole out a step at a time once its cursor is at the start (TextSet).
-    const QSizeF page = pageSize();
-    const bool viewed = textWidth() > 0 && !documentLayout()->paintDevice();
-    setPageSize(QSizeF(0, 0));
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    QTextCursor(this).insertFragment(whole.content);
-    rootFrame()->setFrameFormat(whole.rootFormat);
-    setMetaInformation(QTextDocument::DocumentTitle, whole.title);
-    setUndoRedoEnabled(undo);
+    if (check->load() || m_pending != check)
+        return;
+    if (whole->next == 0) {
+        if (std::exchange(m_leadShown, false))
+            Q_EMIT LeadEnding();
+        clear();
+        m_picturePixels = 0;
+        m_decoded.clear();
+        m_problem.clear();
+        // Copied in without a layout, as show sets a text: a null page lays nothing out. The
+        // document is still being checked meanwhile (read-only in a view) and shows nothing;
+        // another text set abandons the arrival (abandonCheck).
+        m_arriving = TArriving{pageSize(), isUndoRedoEnabled()};
+        setPageSize(QSizeF(0, 0));
+        setUndoRedoEnabled(false);
+    }
+    QTextCursor at(this);
+    at.movePosition(QTextCursor::End);
+    at.insertFragment(whole->slices[whole->next]);
+    // Let go of here, not where the last holder of the whole is.
+    whole->slices[whole->next] = QTextDocumentFragment();
+    if (++whole->next < whole->slices.size()) {
+        QPointer<TSafeTextDocument> self(this);
+        TBackgroundWork::Answer([self, check, whole, shown] {
+            if (self)
+                self->arriveInPasses(check, whole, shown);
+        });
+        return;
+    }
+    rootFrame()->setFrameFormat(whole->rootFormat);
+    setMetaInformation(QTextDocument::DocumentTitle, whole->title);
+    const TArriving arriving = *std::exchange(m_arriving, std::nullopt);
+    setUndoRedoEnabled(arriving.undo);
     setModified(false);
     // Qt's image handler draws pixmaps; the pictures were made ready for it beside.
-    for (TWhole::TPicture &picture : whole.pictures) {
+    for (TWhole::TPicture &picture : whole->pictures) {
         addResource(QTextDocument::ImageResource, picture.name, QPixmap::fromImage(std::move(picture.image)));
         m_decoded.insert(picture.name, picture.pixels);
         m_picturePixels += picture.pixels;
     }
-    whole.pictures.clear();
-    boundLayout(whole.longRun);
-    if (viewed)
+    whole->pictures.clear();
+    boundLayout(whole->longRun);
+    m_pending.reset();
+    // A view puts its cursor at the start, then lays the whole out a step at a time.
+    if (arriving.page.width() > 0 && !documentLayout()->paintDevice())
         Q_EMIT TextSet();
-    setPageSize(page);
-    return true;
+    setPageSize(arriving.page);
+    if (shown)
+        shown(true);
 }
 
 QString TSafeTextDocument::LeadText()

@@ -2,6 +2,7 @@
 // their text carries and refuse a text over a cap; the forms' labels show data as plain text.
 #include "TestLayoutHelper.h"
 #include "TestSupport.h"
+#include "uTBackgroundWork.h"
 #include "uTSafeTextDocument.h"
 #include "uTTextMeasure.h"
 
@@ -241,6 +242,7 @@ private Q_SLOTS:
     void keptVerdictShownWithoutHoldingThePass();
     void wholeArrivesParsedBeside_data();
     void wholeArrivesParsedBeside();
+    void arrivalGivesWayToAnotherText();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
@@ -1285,6 +1287,36 @@ void tst_uTSafeTextDocument::wholeArrivesParsedBeside()
         expected.drawContents(&painter, QRectF(0, 0, width, 400));
     }
     QCOMPARE(drawn, drawnAtOnce);
+}
+
+// Would break if a text set while an accepted whole was being copied in a slice a pass were
+// mixed with the rest of the whole, called shown, or left the document without its page (nothing
+// laid out) or its undo.
+void tst_uTSafeTextDocument::arrivalGivesWayToAnotherText()
+{
+    const QString paragraph = QStringLiteral("<p>%1 低盐饮食有助于控制血压。</p>").arg(QCoreApplication::applicationPid());
+    const QString text = paragraph.repeated(3 * TSafeTextDocument::kArrivingSliceBlocks);
+    TSafeTextDocument doc;
+    doc.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
+    bool shown = false;
+    bool replaced = false;
+    // Queued: runs once the pass that copied the first slice in has ended, before the next.
+    connect(&doc, &QTextDocument::contentsChanged, &doc, [&] {
+        if (!replaced && doc.Checking() && !doc.isEmpty()) {
+            replaced = true;
+            QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>另一篇</p>")));
+        }
+    }, Qt::QueuedConnection);
+    doc.SetLater(text, false, [&](bool) { shown = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(replaced, 60000);
+    // Whatever of the whole was still on its way is dropped.
+    QTRY_COMPARE(TBackgroundWork::AnswersQueued(), 0);
+    QVERIFY(!shown);
+    QVERIFY(!doc.Checking());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("另一篇"));
+    QCOMPARE(doc.textWidth(), TSafeTextDocument::kNarrowestViewPx);
+    QVERIFY(doc.size().height() > 0);
+    QVERIFY(doc.isUndoRedoEnabled());
 }
 
 void tst_uTSafeTextDocument::keptFileNotTrusted_data()
