@@ -2307,18 +2307,30 @@ void TSafeTextDocument::takeWhole(TWhole &whole)
         read.setUndoRedoEnabled(false);
         QTextCursor(&read).insertFragment(whole.slices.back());
     };
+    // A picture's source counts with the text: Qt's copy reads the whole of it (its data) to
+    // find the format again where the slice goes.
     int from = 0;
     int blocks = 0;
+    qint64 sources = 0;
     bool afterBlock = false;
     for (QTextFrame::iterator it = rootFrame()->begin(); !it.atEnd(); ++it) {
         const QTextBlock block = it.currentBlock();
-        if (block.isValid() && afterBlock && (block.position() - from >= kArrivingSliceChars || blocks >= kArrivingSliceBlocks)) {
+        if (block.isValid() && afterBlock
+            && (block.position() - from + sources >= kArrivingSliceChars || blocks >= kArrivingSliceBlocks)) {
             cut(from, block.position() - 1);
             from = block.position() - 1;
             blocks = 0;
+            sources = 0;
         }
         afterBlock = block.isValid();
         ++blocks;
+        if (block.isValid() && block.text().contains(QChar::ObjectReplacementCharacter)) {
+            for (auto f = block.begin(); !f.atEnd(); ++f) {
+                const QTextCharFormat format = f.fragment().charFormat();
+                if (format.isImageFormat())
+                    sources += format.toImageFormat().name().size();
+            }
+        }
     }
     QTextCursor end(this);
     end.movePosition(QTextCursor::End);
