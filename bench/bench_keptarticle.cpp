@@ -34,6 +34,8 @@ struct TRun
 {
     double keyMs = 0;
     double longestPassMs = 0;
+    //! The same pass by the window thread's processor time, which a busy machine does not lengthen.
+    double longestPassCpuMs = 0;
     double wholeMs = 0;
     //! Texts parsed and pictures decoded on the window's thread from the key to the text shown.
     quint64 workHere = 0;
@@ -55,6 +57,7 @@ TRun showKept(QTextEdit &view, const QString &text)
     TPassWatch::Stop();
     run.wholeMs = whole.nsecsElapsed() / 1e6;
     run.longestPassMs = TPassWatch::instance().longestWall;
+    run.longestPassCpuMs = TPassWatch::instance().longestCpu;
     run.workHere = TSafeTextDocument::WorkOnProgramThread() - work;
     return run;
 }
@@ -87,7 +90,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    TStats key, pass, whole, atOnce, anchor;
+    TStats key, pass, passCpu, whole, atOnce, anchor;
     quint64 workHere = 0;
     for (int i = 0; i < runs; ++i) {
         const QString &text = articles[i % 2];
@@ -96,6 +99,7 @@ int main(int argc, char **argv)
                 const TRun r = showKept(view, text);
                 key.add(r.keyMs);
                 pass.add(r.longestPassMs);
+                passCpu.add(r.longestPassCpuMs);
                 whole.add(r.wholeMs);
                 workHere += r.workHere;
             },
@@ -123,6 +127,7 @@ int main(int argc, char **argv)
         << loadAverage() << Qt::endl;
     out << "  key's own pass:                       " << key.text() << "  (goal 50 ms)" << Qt::endl;
     out << "  longest pass until shown and painted: " << pass.text() << "  (goal 50 ms)" << Qt::endl;
+    out << "  the longest pass's processor time:    " << passCpu.text() << Qt::endl;
     out << "  key to shown and painted:             " << whole.text() << Qt::endl;
     out << "  parses and picture decodes on the window's thread, all runs: " << workHere << "  (goal 0)" << Qt::endl;
     out << "  shown on the key's own pass:          " << atOnce.text() << Qt::endl;
