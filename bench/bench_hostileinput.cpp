@@ -84,6 +84,7 @@
 //   bench_hostileinput --one <case> <side: 0 the input, 1 the anchor, 2 past the cap, 3 Qt's document> <the crafted report file>
 #include "BenchSupport.h"
 #include "FormFixture.h"
+#include "PassWatch.h"
 #include "Hand.h"
 #include "uTKnowledge.h"
 #include "uTReportPages.h"
@@ -1015,6 +1016,9 @@ QString knowledgeOpening(const QString &name)
     wall.start();
     QTest::keyClick(tree, Qt::Key_Down);
     const double keyMs = double(wall.nsecsElapsed()) / 1e6;
+    // Every pass after the key's own until the whole is writable: the start, and the whole
+    // arriving.
+    TPassWatch::Start();
     if (!runUntil([&] { return !doc()->Checking() || doc()->ShowsLead(); }, 120000))
         qFatal("the check did not answer");
     body->viewport()->repaint();
@@ -1023,12 +1027,14 @@ QString knowledgeOpening(const QString &name)
         qFatal("the body was not made writable: %s", qPrintable(doc()->Problem()));
     body->viewport()->repaint();
     const double wholeMs = double(wall.nsecsElapsed()) / 1e6;
+    TPassWatch::Stop();
+    const double passMs = TPassWatch::instance().longestWall;
     const double helperMs = childrenCpuMs() - helper;
     const double selfMs = selfCpuMs() - self;
     if (!doc()->Problem().isEmpty() || doc()->ShowsLead() || doc()->characterCount() <= 1)
         qFatal("the article was not shown whole: %s", qPrintable(doc()->Problem()));
-    return QStringLiteral("keyMs=%1 startMs=%2 wholeMs=%3 helperCpu=%4 programCpu=%5 accepted=1")
-        .arg(keyMs).arg(startMs).arg(wholeMs).arg(helperMs).arg(selfMs);
+    return QStringLiteral("keyMs=%1 startMs=%2 wholeMs=%3 helperCpu=%4 programCpu=%5 passMs=%6 accepted=1")
+        .arg(keyMs).arg(startMs).arg(wholeMs).arg(helperMs).arg(selfMs).arg(passMs);
 }
 
 //! Runs a case in a process of its own, in a home of its own unless given one (with no
@@ -1098,6 +1104,8 @@ int openingBench(int runs)
                 << QString::number(whole.median() / qt.median(), 'f', 2) << "x Qt's editor" << Qt::endl;
             out << "    processor time, the helpers: " << stats[key + QStringLiteral("helperCpu")].text() << "; the program: "
                 << stats[key + QStringLiteral("programCpu")].text() << Qt::endl;
+            out << "    the longest pass after the key's own, to the whole writable: " << stats[key + QStringLiteral("passMs")].text()
+                << " (goal 50 ms)" << Qt::endl;
         }
     }
     // Every core busy: eight spinning processes beside the openings.

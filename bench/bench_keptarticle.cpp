@@ -34,7 +34,11 @@ struct TRun
 {
     double keyMs = 0;
     double longestPassMs = 0;
+    //! The same pass by the window thread's processor time, which a busy machine does not lengthen.
+    double longestPassCpuMs = 0;
     double wholeMs = 0;
+    //! Texts parsed and pictures decoded on the window's thread from the key to the text shown.
+    quint64 workHere = 0;
     bool ok = false;
 };
 
@@ -43,6 +47,7 @@ TRun showKept(QTextEdit &view, const QString &text)
 {
     TRun run;
     bool shown = false;
+    const quint64 work = TSafeTextDocument::WorkOnProgramThread();
     QElapsedTimer whole;
     whole.start();
     run.keyMs = timed([&] { TvxRichEdit::LoadContentLater(&view, text, [&](bool ok) { shown = true, run.ok = ok; }); });
@@ -52,6 +57,8 @@ TRun showKept(QTextEdit &view, const QString &text)
     TPassWatch::Stop();
     run.wholeMs = whole.nsecsElapsed() / 1e6;
     run.longestPassMs = TPassWatch::instance().longestWall;
+    run.longestPassCpuMs = TPassWatch::instance().longestCpu;
+    run.workHere = TSafeTextDocument::WorkOnProgramThread() - work;
     return run;
 }
 
@@ -83,7 +90,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    TStats key, pass, whole, atOnce, anchor;
+    TStats key, pass, passCpu, whole, atOnce, anchor;
+    quint64 workHere = 0;
     for (int i = 0; i < runs; ++i) {
         const QString &text = articles[i % 2];
         const std::function<void()> sides[3] = {
@@ -91,7 +99,9 @@ int main(int argc, char **argv)
                 const TRun r = showKept(view, text);
                 key.add(r.keyMs);
                 pass.add(r.longestPassMs);
+                passCpu.add(r.longestPassCpuMs);
                 whole.add(r.wholeMs);
+                workHere += r.workHere;
             },
             // The text shown on the key's own pass, as a kept text was before it was looked up
             // beside the window.
@@ -106,6 +116,9 @@ int main(int argc, char **argv)
                     qt.setHtml(text);
                     qt.viewport()->repaint();
                 }));
+                // Qt lays the rest out a step at a time once back in the event loop, steps of up
+                // to 200,000 characters: let go of it before the program's side is watched.
+                qt.clear();
             }};
         for (int side = 0; side < 3; ++side)
             sides[(i + side) % 3]();
@@ -114,7 +127,9 @@ int main(int argc, char **argv)
         << loadAverage() << Qt::endl;
     out << "  key's own pass:                       " << key.text() << "  (goal 50 ms)" << Qt::endl;
     out << "  longest pass until shown and painted: " << pass.text() << "  (goal 50 ms)" << Qt::endl;
+    out << "  the longest pass's processor time:    " << passCpu.text() << Qt::endl;
     out << "  key to shown and painted:             " << whole.text() << Qt::endl;
+    out << "  parses and picture decodes on the window's thread, all runs: " << workHere << "  (goal 0)" << Qt::endl;
     out << "  shown on the key's own pass:          " << atOnce.text() << Qt::endl;
     out << "  anchor, Qt's setHtml and paint:       " << anchor.text() << Qt::endl;
     return 0;

@@ -2046,6 +2046,11 @@ void TSafeTextDocument::abandonCheck()
 {
     if (m_pending)
         std::exchange(m_pending, nullptr)->store(true);
+    // A whole arriving gives way: the document's page and undo as they were.
+    if (const std::optional<TArriving> arriving = std::exchange(m_arriving, std::nullopt)) {
+        setUndoRedoEnabled(arriving->undo);
+        setPageSize(arriving->page);
+    }
 }
 
 namespace {
@@ -2060,6 +2065,44 @@ void letGoOfParse(TSafeTextDocument *doc)
         doc->deleteLater();
 }
 } // namespace
+
+namespace {
+//! Texts parsed (layOut) and pictures decoded (loadResource) on the program's thread, since the
+//! start.
+std::atomic<quint64> g_workHere = 0;
+
+bool onProgramThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
+quint64 TSafeTextDocument::WorkOnProgramThread()
+{
+    return g_workHere.load();
+}
+
+//! A whole text parsed beside the window, ready to be set into a document on the window's
+//! thread without parsing it there: its content copied out of the parse, the root frame's format
+//! and the title the parse gave the document, its pictures decoded (within the budget, as
+//! loadResource decodes them), and whether its layout is bounded for a long unbroken run.
+struct TSafeTextDocument::TWhole
+{
+    //! The content in slices of whole paragraphs (and tables), each copied in within a pass.
+    std::vector<QTextDocumentFragment> slices;
+    size_t next = 0;
+    QTextFrameFormat rootFormat;
+    QString title;
+    struct TPicture
+    {
+        QUrl name;
+        QImage image;
+        qint64 pixels = 0;
+    };
+    std::vector<TPicture> pictures;
+    bool longRun = false;
+};
 
 void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
 {
@@ -2086,21 +2129,81 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     m_pending = abandoned;
     QPointer<TSafeTextDocument> self(this);
+    // A text shown on the screen as it is parsed (not laid out for print, its pictures not
+    // fitted) is parsed beside the check, within the caps, which bound the parser, and handed to
+    // this document whole once accepted: parsing it again here, and decoding its pictures as the
+    // view lays them out, held the window for as long as Qt's parser takes (a 1 MB article a
+    // tenth of a second and more, one of 20 MB of pictures seconds). Nothing is laid out beside.
+    const bool handOver = layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
     // The start of the text is shown while the rest is checked in a view, as the view lays it
-    // out: the text is parsed beside the helper meanwhile (within the caps, which bound the
-    // parser; nothing is laid out), and the start taken from that parse once the helper has laid
-    // it out.
-    const bool leading = leadHeightPx >= 1 && layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
+    // out: taken from that parse once the helper has laid it out.
+    const bool leading = handOver && leadHeightPx >= 1;
     struct TParse
     {
         std::mutex mutex;
         std::condition_variable done;
+        bool started = false;
         bool ended = false;
         std::shared_ptr<TSafeTextDocument> doc;
+        std::shared_ptr<TWhole> whole;
+        //! Hands the whole to the window once both the verdict and the parse are in.
+        std::function<void(const std::shared_ptr<TWhole> &)> arrive;
     };
-    const auto parse = leading ? std::make_shared<TParse>() : nullptr;
+    const auto parse = handOver ? std::make_shared<TParse>() : nullptr;
     const QFont font = defaultFont();
+    const QString styleSheet = defaultStyleSheet();
+    const QUrl base = baseUrl();
     QThread *const home = thread();
+    // The answer that sets the text (the parse handed over when there is one), and calls shown.
+    const auto answer = [=](const QString &problem, const std::shared_ptr<TWhole> &whole) {
+        TBackgroundWork::Answer([=] {
+            if (abandoned->load() || !self)
+                return;
+            if (problem.isEmpty() && whole) {
+                self->arriveInPasses(abandoned, whole, shown);
+                return;
+            }
+            self->m_pending.reset();
+            const bool ok = self->show(text, plain, problem);
+            if (shown)
+                shown(ok);
+        });
+    };
+    const auto parseBeside = [=] {
+        {
+            const std::lock_guard lock(parse->mutex);
+            if (std::exchange(parse->started, true))
+                return;
+        }
+        parseThreads().start([=] {
+            std::shared_ptr<TSafeTextDocument> doc;
+            std::shared_ptr<TWhole> whole;
+            if (!abandoned->load() && !TBackgroundWork::Ending()) {
+                doc.reset(new TSafeTextDocument, letGoOfParse);
+                doc->setDefaultFont(font);
+                doc->setDefaultStyleSheet(styleSheet);
+                doc->setBaseUrl(base);
+                if (plain)
+                    doc->setPlainText(text);
+                else
+                    doc->setHtml(text);
+                whole = std::make_shared<TWhole>();
+                doc->takeWhole(*whole);
+                doc->moveToThread(home);
+            }
+            std::function<void(const std::shared_ptr<TWhole> &)> arrive;
+            {
+                const std::lock_guard lock(parse->mutex);
+                parse->doc = std::move(doc);
+                parse->whole = whole;
+                parse->ended = true;
+                arrive = std::exchange(parse->arrive, nullptr);
+                parse->done.notify_all();
+            }
+            if (arrive)
+                arrive(whole);
+        });
+    };
     checkingThread().start([=] {
         if (abandoned->load() || TBackgroundWork::Ending())
             return;
@@ -2110,24 +2213,6 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             const TAbandonableChecks abandonable(*abandoned);
             TTextLead lead;
             lead.heightPx = leadHeightPx;
-            const auto parseBeside = [=] {
-                parseThreads().start([=] {
-                    std::shared_ptr<TSafeTextDocument> doc;
-                    if (!abandoned->load() && !TBackgroundWork::Ending()) {
-                        doc.reset(new TSafeTextDocument, letGoOfParse);
-                        doc->setDefaultFont(font);
-                        if (plain)
-                            doc->setPlainText(text);
-                        else
-                            doc->setHtml(text);
-                        doc->moveToThread(home);
-                    }
-                    const std::lock_guard lock(parse->mutex);
-                    parse->doc = std::move(doc);
-                    parse->ended = true;
-                    parse->done.notify_all();
-                });
-            };
             lead.laidOut = [=](int chars, int blocks) {
                 std::shared_ptr<TSafeTextDocument> doc;
                 {
@@ -2152,20 +2237,161 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             const std::optional<QString> known = knownVerdict(digest);
             problem = known ? *known
                             : checkedUnknown(text, plain, layouts, digest, &saveLater, leading ? &lead : nullptr,
-                                             leading ? std::function<void()>(parseBeside) : std::function<void()>());
+                                             handOver ? std::function<void()>(parseBeside) : std::function<void()>());
         }
-        TBackgroundWork::Answer([=] {
-            if (abandoned->load() || !self)
-                return;
-            self->m_pending.reset();
-            const bool ok = self->show(text, plain, problem);
-            if (shown)
-                shown(ok);
-        });
+        if (!handOver || !problem.isEmpty()) {
+            answer(problem, nullptr);
+        } else {
+            // Accepted: the whole arrives once parsed, without this thread waiting for the parse
+            // (the next text's check goes on meanwhile). A text whose verdict was kept is parsed
+            // from now.
+            parseBeside();
+            std::shared_ptr<TWhole> whole;
+            bool parsed = false;
+            {
+                const std::lock_guard lock(parse->mutex);
+                parsed = parse->ended;
+                if (parsed)
+                    whole = parse->whole;
+                else
+                    parse->arrive = [=](const std::shared_ptr<TWhole> &w) { answer(QString(), w); };
+            }
+            if (parsed)
+                answer(QString(), whole);
+        }
         // Written down once the text is on its way to the view: writing waits for the disk.
         if (saveLater)
             TAccepted::Save();
     });
+}
+
+void TSafeTextDocument::takeWhole(TWhole &whole)
+{
+    // The pictures are decoded here, within the budget and as loadResource keeps them, and handed
+    // over in the layout the screen draws (premultiplied), so that the window's thread only wraps
+    // them; they leave this document, which shows nothing of them.
+    QSet<QUrl> named;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                named.insert(QUrl(format.toImageFormat().name()));
+        }
+    }
+    for (const QUrl &name : std::as_const(named))
+        resource(QTextDocument::ImageResource, name);
+    for (auto it = m_decoded.cbegin(); it != m_decoded.cend(); ++it) {
+        QImage image = resource(QTextDocument::ImageResource, it.key()).value<QImage>();
+        if (image.isNull())
+            continue;
+        addResource(QTextDocument::ImageResource, it.key(), QVariant());
+        const QImage::Format shownAs = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        if (image.format() != shownAs)
+            image = std::move(image).convertToFormat(shownAs);
+        whole.pictures.push_back({it.key(), std::move(image), it.value()});
+    }
+    m_decoded.clear();
+    m_picturePixels = 0;
+    // Cut between paragraphs of the top level (a table or a list goes whole into one slice, with
+    // what surrounds it), each slice after the first from the break before its first paragraph,
+    // so that it starts a paragraph of its own where it is copied in.
+    const auto cut = [&](int from, int to) {
+        QTextCursor range(this);
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        whole.slices.emplace_back(range);
+        // A copy's document belongs to this thread, and makes the frame every document holds
+        // the first time it is read from: read here once, so that the frame is not made on the
+        // window's thread, a child of a document of another thread.
+        QTextDocument read;
+        read.setUndoRedoEnabled(false);
+        QTextCursor(&read).insertFragment(whole.slices.back());
+    };
+    // A picture's source counts with the text: Qt's copy reads the whole of it (its data) to
+    // find the format again where the slice goes.
+    int from = 0;
+    int blocks = 0;
+    qint64 sources = 0;
+    bool afterBlock = false;
+    for (QTextFrame::iterator it = rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (block.isValid() && afterBlock
+            && (block.position() - from + sources >= kArrivingSliceChars || blocks >= kArrivingSliceBlocks)) {
+            cut(from, block.position() - 1);
+            from = block.position() - 1;
+            blocks = 0;
+            sources = 0;
+        }
+        afterBlock = block.isValid();
+        ++blocks;
+        if (block.isValid() && block.text().contains(QChar::ObjectReplacementCharacter)) {
+            for (auto f = block.begin(); !f.atEnd(); ++f) {
+                const QTextCharFormat format = f.fragment().charFormat();
+                if (format.isImageFormat())
+                    sources += format.toImageFormat().name().size();
+            }
+        }
+    }
+    QTextCursor end(this);
+    end.movePosition(QTextCursor::End);
+    cut(from, end.position());
+    whole.rootFormat = rootFrame()->frameFormat();
+    whole.title = metaInformation(QTextDocument::DocumentTitle);
+    whole.longRun = HasLongUnbrokenRun(toRawText());
+}
+
+void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> &check, const std::shared_ptr<TWhole> &whole,
+                                       const std::function<void(bool)> &shown)
+{
+    if (check->load() || m_pending != check)
+        return;
+    if (whole->next == 0) {
+        if (std::exchange(m_leadShown, false))
+            Q_EMIT LeadEnding();
+        clear();
+        m_picturePixels = 0;
+        m_decoded.clear();
+        m_problem.clear();
+        // Copied in without a layout, as show sets a text: a null page lays nothing out. The
+        // document is still being checked meanwhile (read-only in a view) and shows nothing;
+        // another text set abandons the arrival (abandonCheck).
+        m_arriving = TArriving{pageSize(), isUndoRedoEnabled()};
+        setPageSize(QSizeF(0, 0));
+        setUndoRedoEnabled(false);
+    }
+    QTextCursor at(this);
+    at.movePosition(QTextCursor::End);
+    at.insertFragment(whole->slices[whole->next]);
+    // Let go of here, not where the last holder of the whole is.
+    whole->slices[whole->next] = QTextDocumentFragment();
+    if (++whole->next < whole->slices.size()) {
+        QPointer<TSafeTextDocument> self(this);
+        TBackgroundWork::Answer([self, check, whole, shown] {
+            if (self)
+                self->arriveInPasses(check, whole, shown);
+        });
+        return;
+    }
+    rootFrame()->setFrameFormat(whole->rootFormat);
+    setMetaInformation(QTextDocument::DocumentTitle, whole->title);
+    const TArriving arriving = *std::exchange(m_arriving, std::nullopt);
+    setUndoRedoEnabled(arriving.undo);
+    setModified(false);
+    // Qt's image handler draws pixmaps; the pictures were made ready for it beside.
+    for (TWhole::TPicture &picture : whole->pictures) {
+        addResource(QTextDocument::ImageResource, picture.name, QPixmap::fromImage(std::move(picture.image)));
+        m_decoded.insert(picture.name, picture.pixels);
+        m_picturePixels += picture.pixels;
+    }
+    whole->pictures.clear();
+    boundLayout(whole->longRun);
+    m_pending.reset();
+    // A view puts its cursor at the start, then lays the whole out a step at a time.
+    if (arriving.page.width() > 0 && !documentLayout()->paintDevice())
+        Q_EMIT TextSet();
+    setPageSize(arriving.page);
+    if (shown)
+        shown(true);
 }
 
 QString TSafeTextDocument::LeadText()
@@ -2273,6 +2499,8 @@ QList<TTextLayout> TSafeTextDocument::shownAt() const
 
 void TSafeTextDocument::layOut(const QString &text, bool plain)
 {
+    if (onProgramThread())
+        ++g_workHere;
     if (plain)
         setPlainText(text);
     else
@@ -2280,11 +2508,11 @@ void TSafeTextDocument::layOut(const QString &text, bool plain)
     boundLayout();
 }
 
-void TSafeTextDocument::boundLayout()
+void TSafeTextDocument::boundLayout(std::optional<bool> longRun)
 {
     QTextOption option = defaultTextOption();
     QFont font = defaultFont();
-    if (HasLongUnbrokenRun(toRawText())) {
+    if (longRun ? *longRun : HasLongUnbrokenRun(toRawText())) {
         if (option.wrapMode() == QTextOption::NoWrap || option.wrapMode() == QTextOption::ManualWrap)
             return;
         if (!m_ownerWrap)
@@ -2549,6 +2777,8 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl &name)
         qCWarning(lcRichText) << "picture over the budget or of no readable size not loaded";
         return nothing;
     }
+    if (onProgramThread())
+        ++g_workHere;
     const QImage image = QImage::fromData(data);
     if (image.isNull() || image.size() != size)
         return nothing;

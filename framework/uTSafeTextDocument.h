@@ -105,6 +105,10 @@ public:
     //! Characters from which SetLater looks a text's verdict up beside the window, and shows one
     //! kept in a pass of its own: Qt parses about that many in 30-50 ms.
     static constexpr qsizetype kLookUpBesideChars = 100'000;
+    //! Characters and paragraphs of a slice of a whole text parsed beside the window that SetLater
+    //! copies into the document within one pass: a few milliseconds of Qt's copy.
+    static constexpr int kArrivingSliceChars = 60'000;
+    static constexpr int kArrivingSliceBlocks = 1'500;
     //! Selectors of the style sheets times elements: Qt's parser matches every selector against
     //! every element and applies those that match (3,000 rules over 19,000 paragraphs took a
     //! minute and a half; a rule matching each element costs about a microsecond). The editor's
@@ -178,6 +182,10 @@ public:
     static void EndParsing();
     //! Whether that thread has ended its work, waiting for it until the deadline.
     static bool ParsingEnded(QDeadlineTimer deadline);
+    //! Texts parsed and pictures decoded on the program's thread since the start (a text set,
+    //! a picture drawn the first time): what SetLater hands over, parsed and decoded beside the
+    //! window, is not among them.
+    static quint64 WorkOnProgramThread();
     //! Why the last text was refused; empty when it was laid out.
     QString Problem() const { return m_problem; }
     //! Whether pictures wider than the text width are shrunk to it, keeping their proportions,
@@ -224,9 +232,18 @@ private:
     QList<TTextLayout> shownAt() const;
     //! The text as Qt parses it, with the layout bounded as boundLayout says.
     void layOut(const QString &text, bool plain);
-    //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run; else
-    //! as before.
-    void boundLayout();
+    //! Wraps anywhere, and does without shaping, while the text holds a long unbroken run (longRun
+    //! when known, else read from the text); else as before.
+    void boundLayout(std::optional<bool> longRun = std::nullopt);
+    struct TWhole;
+    //! Copies what this document holds, parsed beside the window, into whole, in slices, its
+    //! pictures decoded (and let go of here).
+    void takeWhole(TWhole &whole);
+    //! Sets a whole text parsed beside the window (takeWhole) in place of what this holds, as show
+    //! sets an accepted text, without parsing it here: a slice a pass, the check still under way
+    //! until the last (check, which abandonment ends), then shown is called.
+    void arriveInPasses(const std::shared_ptr<std::atomic<bool>> &check, const std::shared_ptr<TWhole> &whole,
+                        const std::function<void(bool)> &shown);
     //! Shrinks every picture wider than widthPx, on a device of this resolution, to that width.
     void fitPicturesToWidth(double widthPx, int dpi);
     //! Scales the lengths in CSS pixels that Qt's layout takes as the device's own pixels so that
@@ -251,6 +268,13 @@ private:
     QHash<QString, QString> m_aliases;
     //! The check under way for SetLater: its flag of abandonment, shared with the thread it runs on.
     std::shared_ptr<std::atomic<bool>> m_pending;
+    //! The page and undo of the document while a whole arrives in slices, copied in without them.
+    struct TArriving
+    {
+        QSizeF page;
+        bool undo = true;
+    };
+    std::optional<TArriving> m_arriving;
     bool m_leadShown = false;
     //! The positions of the blocks that hold a rule, known until the text or its formats change.
     QList<int> m_rules;

@@ -2,6 +2,7 @@
 // their text carries and refuse a text over a cap; the forms' labels show data as plain text.
 #include "TestLayoutHelper.h"
 #include "TestSupport.h"
+#include "uTBackgroundWork.h"
 #include "uTSafeTextDocument.h"
 #include "uTTextMeasure.h"
 
@@ -239,6 +240,9 @@ private Q_SLOTS:
     void acceptancesKeptAcrossRuns();
     void keptVerdictShownWithoutHoldingThePass_data();
     void keptVerdictShownWithoutHoldingThePass();
+    void wholeArrivesParsedBeside_data();
+    void wholeArrivesParsedBeside();
+    void arrivalGivesWayToAnotherText();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
@@ -1205,6 +1209,114 @@ void tst_uTSafeTextDocument::keptVerdictShownWithoutHoldingThePass()
     QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 60000);
     QVERIFY(!doc.Checking());
     QCOMPARE(doc.toPlainText(), first.toPlainText());
+}
+
+void tst_uTSafeTextDocument::wholeArrivesParsedBeside_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<double>("leadHeight");
+    QTest::addColumn<bool>("kept");
+    // Texts of this run only: a verdict kept is one a showing of this run made.
+    const QString paragraph = QStringLiteral("<p>%1 低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt.</p>").arg(QCoreApplication::applicationPid());
+    const QString longText = paragraph.repeated(int(TSafeTextDocument::kLookUpBesideChars) / paragraph.size() + 1);
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage seeThrough(20, 20, QImage::Format_ARGB32);
+    seeThrough.fill(QColor(0, 0, 255, 128));
+    const QString pictures = QStringLiteral("<body style=\"background-color:#ffffe0\"><title>饮食</title><h2>图 %1</h2><p><img src=\"%2\"> 与 <img src=\"%3\"></p>%4</body>")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(pngDataUrl(red), pngDataUrl(seeThrough), paragraph.repeated(3));
+    QTest::newRow("first opening, its start shown before") << longText + QStringLiteral("<p>start</p>") << false << 600.0 << false;
+    QTest::newRow("first opening of a short text") << paragraph.repeated(3) << false << 0.0 << false;
+    QTest::newRow("a long text's kept verdict") << longText << false << 0.0 << true;
+    QTest::newRow("pictures and the body's own format") << pictures << false << 0.0 << false;
+    QTest::newRow("plain text") << QStringLiteral("%1 低盐饮食 <b>not bold</b>\n").arg(QCoreApplication::applicationPid()).repeated(3000) << true << 600.0 << false;
+}
+
+// Would break if a text checked beside the window were parsed again, or its pictures decoded, on
+// the window's thread when it arrives (a 1.8 M-character article held the window 150-500 ms, one
+// of 20 MB of pictures seconds), or if what arrives differed from the text set at once: its
+// paragraphs and formats, the body's background, the title, the pictures as drawn.
+void tst_uTSafeTextDocument::wholeArrivesParsedBeside()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(double, leadHeight);
+    QFETCH(bool, kept);
+    constexpr double width = TSafeTextDocument::kNarrowestViewPx;
+    if (kept) {
+        TSafeTextDocument first;
+        first.setTextWidth(width);
+        std::optional<bool> accepted;
+        first.SetLater(text, plain, [&](bool ok) { accepted = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(accepted.has_value(), 60000);
+        QVERIFY(*accepted);
+    }
+    TSafeTextDocument doc;
+    doc.setTextWidth(width);
+    const quint64 before = TSafeTextDocument::WorkOnProgramThread();
+    std::optional<quint64> atArrival;
+    doc.SetLater(text, plain, [&](bool ok) {
+        QVERIFY(ok);
+        atArrival = TSafeTextDocument::WorkOnProgramThread();
+    }, leadHeight);
+    QTRY_VERIFY_WITH_TIMEOUT(atArrival.has_value(), 60000);
+    QCOMPARE(*atArrival, before);
+    QVERIFY(!doc.Checking());
+    QVERIFY(!doc.ShowsLead());
+    QVERIFY(!doc.isModified());
+    QVERIFY(!doc.isUndoAvailable());
+    // Drawn from what arrived: no picture is decoded here.
+    QImage drawn(int(width), 400, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        doc.drawContents(&painter, QRectF(0, 0, width, 400));
+    }
+    QCOMPARE(TSafeTextDocument::WorkOnProgramThread(), before);
+    TSafeTextDocument expected;
+    expected.setTextWidth(width);
+    QVERIFY(plain ? expected.SetSafePlainText(text) : expected.SetSafeHtml(text));
+    QCOMPARE(doc.toHtml(), expected.toHtml());
+    QCOMPARE(doc.metaInformation(QTextDocument::DocumentTitle), expected.metaInformation(QTextDocument::DocumentTitle));
+    QImage drawnAtOnce(drawn.size(), QImage::Format_RGB32);
+    drawnAtOnce.fill(Qt::white);
+    {
+        QPainter painter(&drawnAtOnce);
+        expected.drawContents(&painter, QRectF(0, 0, width, 400));
+    }
+    QCOMPARE(drawn, drawnAtOnce);
+}
+
+// Would break if a text set while an accepted whole was being copied in a slice a pass were
+// mixed with the rest of the whole, called shown, or left the document without its page (nothing
+// laid out) or its undo.
+void tst_uTSafeTextDocument::arrivalGivesWayToAnotherText()
+{
+    const QString paragraph = QStringLiteral("<p>%1 低盐饮食有助于控制血压。</p>").arg(QCoreApplication::applicationPid());
+    const QString text = paragraph.repeated(3 * TSafeTextDocument::kArrivingSliceBlocks);
+    TSafeTextDocument doc;
+    doc.setTextWidth(TSafeTextDocument::kNarrowestViewPx);
+    bool shown = false;
+    bool replaced = false;
+    // Queued: runs once the pass that copied the first slice in has ended, before the next.
+    connect(&doc, &QTextDocument::contentsChanged, &doc, [&] {
+        if (!replaced && doc.Checking() && !doc.isEmpty()) {
+            replaced = true;
+            QVERIFY(doc.SetSafeHtml(QStringLiteral("<p>另一篇</p>")));
+        }
+    }, Qt::QueuedConnection);
+    doc.SetLater(text, false, [&](bool) { shown = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(replaced, 60000);
+    // Whatever of the whole was still on its way is dropped.
+    QTRY_COMPARE(TBackgroundWork::AnswersQueued(), 0);
+    QVERIFY(!shown);
+    QVERIFY(!doc.Checking());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("另一篇"));
+    QCOMPARE(doc.textWidth(), TSafeTextDocument::kNarrowestViewPx);
+    QVERIFY(doc.size().height() > 0);
+    QVERIFY(doc.isUndoRedoEnabled());
 }
 
 void tst_uTSafeTextDocument::keptFileNotTrusted_data()
