@@ -387,12 +387,12 @@ void TfmMedicalPatient::ShowChanges(const TPatientListChanges &changes, bool byP
     // While the operator waits for the whole register (a column fitted, Ctrl+End), the rows the
     // parts read wait for the last part: the parts meanwhile insert and paint nothing. The part
     // that completes the register only reads, and the rows join in steps from the next pass on,
-    // ahead of the action: inserting them all in the pass that read the last part made it long.
+    // ahead of the action (the reader sees to that, whichever part completes the register):
+    // inserting them all in the pass that read the last part made it long.
     const bool rowsWait = m_pager->RowsMayWait() || (byPage && m_pager->WholeListWorkPending());
     if (rowsWait && changes.removed.isEmpty() && changes.changed.isEmpty()) {
         m_joiningLater = std::move(joining);
-        if (list->Complete())
-            m_pager->WhenWholeFirst([this](const QDeadlineTimer &deadline) { return JoinWaitingRows(deadline); });
+        m_pager->RowsWait([this](const QDeadlineTimer &deadline) { return JoinWaitingRows(deadline); });
         m_pager->NothingShown();
         return;
     }

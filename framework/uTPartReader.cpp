@@ -156,9 +156,23 @@ void TPartReader::WhenWhole(TWholeListStep work)
     Hurry();
 }
 
+void TPartReader::RowsWait(TWholeListStep join)
+{
+    if (m_rowsWait)
+        return;
+    m_rowsWait = true;
+    m_wholeListWork.prepend([this, join = std::move(join)](const QDeadlineTimer &deadline) {
+        if (!join(deadline))
+            return false;
+        m_rowsWait = false;
+        return true;
+    });
+}
+
 void TPartReader::DropWholeListWork()
 {
     m_wholeListWork.clear();
+    m_rowsWait = false;
     m_wholeListPosted = false;
     QCoreApplication::removePostedEvents(this, kWholeListEvent);
 }

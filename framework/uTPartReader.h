@@ -92,10 +92,13 @@ public:
     //! the pass after the last part on, in steps of kWholeListStepMs, each work starting a pass
     //! of its own. Work asked while other work waits comes after it.
     void WhenWhole(TWholeListStep work);
-    //! Work that the work waiting for the whole list needs first (the rows that waited for the
-    //! last part, joining the view): done ahead of it, from the pass after the part that
-    //! completed the list.
-    void WhenWholeFirst(TWholeListStep work) { m_wholeListWork.prepend(std::move(work)); }
+    //! Said by the owner when it holds rows back for the last part (RowsMayWait): join brings
+    //! them into the view, in steps like work over the whole list, and is done ahead of that
+    //! work once the list is whole, however the list became whole (a part that brought rows, one
+    //! that brought none and only found the end, or the rest read at once), so that the work
+    //! never runs over a view the held rows have not joined yet. Said again while held, it
+    //! changes nothing; dropped with the work (DropWholeListWork).
+    void RowsWait(TWholeListStep join);
     bool WholeListWorkPending() const { return !m_wholeListWork.isEmpty(); }
     //! What waits for the whole list is not done: the list was loaded anew, closed or failed.
     void DropWholeListWork();
@@ -119,6 +122,7 @@ private:
     QList<TWholeListStep> m_wholeListWork;
     bool m_wholeListPosted = false; // the next step of the waiting work posted for the loop's next turn
     bool m_runningWholeListWork = false;
+    bool m_rowsWait = false; // the owner's join of the rows it held back is first in m_wholeListWork
     bool m_readingPart = false; // a step reads a part now
     QTimer m_timer;
     int m_rows = kStartRows;

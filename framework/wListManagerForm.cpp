@@ -254,20 +254,23 @@ bool TListManagerForm::readRows(int rows, bool byPart)
     // While the operator waits for the whole list (a title sort, a fitted column, Ctrl+End), the
     // rows the parts read join the grid with the last part's: the parts meanwhile insert and
     // paint nothing.
-    if (!failure && grid->DataSet() == ds && m_parts->RowsMayWait()) {
-        m_unshownFrom = from;
-        m_parts->NothingShown();
-        return true;
-    }
     // The part that completes the list only reads: the rows that waited for it join the grid in
     // the next pass, ahead of the work that waited for them, since inserting every one of them
     // in the grid in the same pass as the reading would make one long pass.
-    if (!failure && byPart && m_unshownFrom >= 0 && grid->DataSet() == ds && m_parts->WholeListWorkPending()) {
-        m_parts->WhenWholeFirst([this](const QDeadlineTimer &) {
+    const auto joinLater = [this] {
+        m_parts->RowsWait([this](const QDeadlineTimer &) {
             joinUnshown();
             return true;
         });
         m_parts->NothingShown();
+    };
+    if (!failure && grid->DataSet() == ds && m_parts->RowsMayWait()) {
+        m_unshownFrom = from;
+        joinLater();
+        return true;
+    }
+    if (!failure && byPart && m_unshownFrom >= 0 && grid->DataSet() == ds && m_parts->WholeListWorkPending()) {
+        joinLater();
         m_parts->RestRead();
         return true;
     }

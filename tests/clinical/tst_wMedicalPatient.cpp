@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "Hand.h"
 #include "PaintWatch.h"
+#include "uTPartReader.h"
 #include "uTPatientInfo.h"
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void savedPatientLeadsToTheList();
     void searchTypedWhileEditingKeepsOtherRows();
     void patientAddedBeforeTheRestIsRead();
+    void keysBeforeTheRestIsRead_data();
     void keysBeforeTheRestIsRead();
     void borderDoubleClickFitsTheWholeRegister();
     void unreadPatientsFoundBeforeTheirPage_data();
@@ -821,15 +823,36 @@ void tst_wMedicalPatient::patientAddedBeforeTheRestIsRead()
     QCOMPARE(shownNames().last(), QStringLiteral("刘备"));
 }
 
+void tst_wMedicalPatient::keysBeforeTheRestIsRead_data()
+{
+    //! Patients beyond the first screen: all of them, or exactly one part's worth, so that the
+    //! part after it brings nobody and only says that the register is whole.
+    QTest::addColumn<bool>("restOnePart");
+    QTest::newRow("a long register, its pages running") << false;
+    QTest::newRow("the rest one part exactly, the part after it empty") << true;
+}
+
 // The keys show the patient they reach while the rest of the register is still being read, and
 // once it is in, the row the grid then holds: Ctrl+End's, the register's last. Breaks when a key
 // reads the whole rest at once to show a row (Ctrl+End then held the window up for the whole
-// register), when Ctrl+End stays on the last patient read when it was pressed, or when the
-// patient beside the list is not the one on the grid's current row.
+// register), when Ctrl+End stays on the last patient read when it was pressed (as it did when the
+// part that completed the register brought no row, and the rows that waited joined only after
+// the key was carried out), or when the patient beside the list is not the one on the grid's
+// current row.
 void tst_wMedicalPatient::keysBeforeTheRestIsRead()
 {
-    addPatients(30000);
-    QVERIFY(openActiveWindow());
+    QFETCH(bool, restOnePart);
+    addPatients(restOnePart ? 1000 : 30000);
+    if (restOnePart) {
+        // The pages wait for the key, which starts them with a part of the first size.
+        QVERIFY(openWindowWithPagesHeld());
+        const int firstScreen = manager->PatientInfos()->DataSet()->RecordCount();
+        TOtherWorkstation other(*fx->db, QStringLiteral("DELETE FROM TPatientInfo WHERE cPatientCode > 'P%1'")
+                                             .arg(firstScreen + TPartReader::kStartRows, 4, 10, QLatin1Char('0')));
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    } else {
+        QVERIFY(openActiveWindow());
+    }
     QVERIFY(!window->ListComplete());
     auto *grid = child<TvxStringGrid>(window.get(), "GrdPatientManager");
     QVERIFY(tabTo(grid));
@@ -841,6 +864,9 @@ void tst_wMedicalPatient::keysBeforeTheRestIsRead()
     QVERIFY(!window->ListComplete());
     QTRY_VERIFY_WITH_TIMEOUT(window->ListComplete() && !window->WholeListWorkPending(), 20000);
     QCOMPARE(grid->Row(), grid->RowCount() - 2);
+    if (restOnePart)
+        QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), grid->Row()),
+                 QStringLiteral("P%1").arg(manager->PatientInfos()->DataSet()->RecordCount(), 4, 10, QLatin1Char('0')));
     QTRY_COMPARE(child<QLabel>(window->InfoForm(), "lblViewName")->text(), grid->GetCellByKey(QStringLiteral("cName"), grid->Row()));
 }
 

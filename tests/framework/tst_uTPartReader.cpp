@@ -21,6 +21,8 @@ private Q_SLOTS:
     void heldPartsWaitForResume();
     void wholeListWorkWaitsForTheLastPart();
     void eachWholeListWorkHasAPassOfItsOwn();
+    void heldRowsJoinAheadOfTheWork_data();
+    void heldRowsJoinAheadOfTheWork();
 };
 
 void tst_uTPartReader::partSizeFollowsThePace_data()
@@ -250,6 +252,71 @@ void tst_uTPartReader::eachWholeListWorkHasAPassOfItsOwn()
         QCoreApplication::sendPostedEvents(&parted, 0);
     QCOMPARE(done, (QStringList{QStringLiteral("fit at turn 1"), QStringLiteral("Ctrl+End at turn 2"),
                                 QStringLiteral("asked by the last part at turn 3")}));
+}
+
+void tst_uTPartReader::heldRowsJoinAheadOfTheWork_data()
+{
+    QTest::addColumn<int>("rest");        // the rows left to read when the work is asked
+    QTest::addColumn<bool>("readAtOnce"); // the owner reads what is left itself after the first part
+    QTest::newRow("the last part brings rows") << TPartReader::kStartRows + 50 << false;
+    QTest::newRow("the last part brings none, only the end") << int(TPartReader::kStartRows) << false;
+    QTest::newRow("the rest read at once by the owner") << TPartReader::kStartRows + 50 << true;
+}
+
+// The rows an owner holds back while work waits for the whole list join the view ahead of that
+// work, however the list became whole. Would break if the work ran over the rows shown before it
+// was asked (Ctrl+End then stayed on the last row read at the key, as it did when the part that
+// completed the list brought no row and so never asked for the join), or if the held rows joined
+// twice.
+void tst_uTPartReader::heldRowsJoinAheadOfTheWork()
+{
+    QFETCH(int, rest);
+    QFETCH(bool, readAtOnce);
+    QObject owner;
+    int left = rest;
+    int shown = 0;
+    int held = 0;
+    bool whole = false;
+    QStringList done;
+    TPartReader *reader = nullptr;
+    const auto join = [&](const QDeadlineTimer &) {
+        if (const int rows = std::exchange(held, 0); rows > 0) {
+            shown += rows;
+            done << QStringLiteral("joined");
+        }
+        return true;
+    };
+    TPartReader parted(
+        &owner,
+        [&](int rows) {
+            const int read = std::min(rows, left);
+            left -= read;
+            whole = read < rows; // as a page that brings fewer rows than asked finds the end
+            if (read > 0 && reader->RowsMayWait()) {
+                held += read;
+                reader->RowsWait(join);
+                reader->NothingShown();
+            } else {
+                shown += read;
+            }
+            if (readAtOnce && !whole) {
+                // As the owner does: what is left read, and with it the held rows shown.
+                reader->Stop();
+                shown += std::exchange(held, 0) + std::exchange(left, 0);
+                whole = true;
+                reader->RestRead();
+            }
+            return !whole;
+        },
+        [&] { return whole; });
+    reader = &parted;
+    parted.WhenWhole([&](const QDeadlineTimer &) {
+        done << QStringLiteral("work over %1 rows").arg(shown);
+        return true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(whole && !parted.WholeListWorkPending(), 20000);
+    const QString work = QStringLiteral("work over %1 rows").arg(rest);
+    QCOMPARE(done, readAtOnce ? QStringList{work} : QStringList({QStringLiteral("joined"), work}));
 }
 
 // Would break if a part that fell due while held were read before Resume, if it were lost (the
