@@ -2,6 +2,7 @@
 #include "TestSeed.h"
 
 #include "uTAppPaths.h"
+#include "uTBackgroundWork.h"
 #include "uTSchema.h"
 #include "uTSystemLog.h"
 #include "uTqrInifile.h"
@@ -167,8 +168,12 @@ private:
             }
             m_pgDatabase = QStringLiteral("kvs_tpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
             migrateInto(m_dir.path(), m_pgDatabase);
-            // The server drops it when the process ends, while the application still runs.
-            qAddPostRoutine([] { pgDropDetached(instance().m_pgDatabase); });
+            // The server drops it when the process ends, while the application still runs, once
+            // the program's own work on its copies has ended.
+            qAddPostRoutine([] {
+                TBackgroundWork::End();
+                pgDropDetached(instance().m_pgDatabase);
+            });
             return;
         }
         m_sqliteFiles = migrateInto(m_dir.path(), QString());
@@ -227,7 +232,12 @@ private:
     TPgCopies()
     {
         m_thread = std::thread([this] { work(); });
-        qAddPostRoutine([] { instance().finish(); });
+        // Routines added later run first: the program's work beside the window (the register's
+        // searches on their own connections) is ended before their databases are dropped under them.
+        qAddPostRoutine([] {
+            TBackgroundWork::End();
+            instance().finish();
+        });
     }
 
     ~TPgCopies() { finish(); }
