@@ -3,6 +3,7 @@
 #include "uTBackgroundWork.h"
 
 #include "uTPatientInfo.h"
+#include "uTPatientInfos.h"
 #include "uTReadingConnection.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,45 @@ QString firstCharacter(const QString &s)
 QString lastCharacter(const QString &s)
 {
     return s.size() > 1 && s.back().isLowSurrogate() ? s.right(2) : s.right(1);
+}
+
+//! The register's rule applied to the rows read, and the grid rows of those it shows made, here
+//! rather than on the window's thread, which then only places them; the rows themselves go here
+//! too, so that the window's thread frees none of them. Nothing when the ask gave no row texts.
+void shapeForGrid(TPatientSearchAnswer &answer, const TPatientSearchAsk &ask, const std::function<bool()> &superseded)
+{
+    if (ask.rowTexts.IsEmpty() || !answer.error.isEmpty())
+        return;
+    const auto field = [&](const char *name) {
+        for (int i = 0; i < answer.fields.size(); ++i)
+            if (answer.fields.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int idField = field("cID"), codeField = field("cPatientCode"), nameField = field("cName"),
+              pinyinField = field("cPinyin"), inUseField = field("cInUse");
+    TvxRowTexts texts = ask.rowTexts;
+    if (!answer.rows.isEmpty() && (idField < 0 || codeField < 0 || nameField < 0 || inUseField < 0 || !texts.Bind(answer.fields))) {
+        answer.rows.clear();
+        answer.error = QStringLiteral("病员列表的字段已改变");
+        return;
+    }
+    for (qsizetype r = 0; r < answer.rows.size(); ++r) {
+        if (superseded && r % kRowsBetweenLooks == kRowsBetweenLooks - 1 && superseded()) {
+            answer.keys.clear();
+            answer.texts.clear();
+            break;
+        }
+        const QVariantList &row = answer.rows.at(r);
+        const QString initials = pinyinField >= 0 ? row.value(pinyinField).toString() : QString();
+        if (!TPatientListFilter::Accepts(ask.key, ask.showFrozen, row.value(codeField).toString(),
+                                         TPatientListFilter::NameAndInitials(row.value(nameField).toString(), initials),
+                                         row.value(inUseField).toInt()))
+            continue;
+        answer.keys.append(row.value(idField).toInt());
+        answer.texts.append(texts.Texts(row));
+    }
+    answer.rows.clear();
 }
 
 } // namespace
@@ -273,6 +313,7 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
                 giveUp->WaitForCancels();
                 answer = Find(db, dialect, ask, superseded, &prepared);
             }
+            shapeForGrid(answer, ask, superseded);
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
         }

@@ -2,6 +2,7 @@
 
 #include "uTDataService.h"
 #include "uTSqlDialect.h"
+#include "uTvxStringGridModel.h"
 
 #include <QHash>
 #include <QList>
@@ -25,6 +26,10 @@ struct TPatientSearchAsk
     bool showFrozen = false;
     //! The highest key the list has read: only the patients above it are looked up.
     int after = 0;
+    //! How the register's grid shows a row of the list's fields: given, the search applies the
+    //! register's rule to the rows it reads and makes the texts of those shown, so that the
+    //! window only places them (see TPatientSearchAnswer::keys).
+    TvxRowTexts rowTexts;
 };
 
 //! The patients above the asked key that may match, with the fields of the register's list, in
@@ -35,6 +40,11 @@ struct TPatientSearchAnswer
     int ticket = 0;
     QStringList fields;
     QList<QVariantList> rows;
+    //! For an ask that gave the grid's row texts, in place of the rows: the patients the search
+    //! shows among them (the register's rule on the values read), in key order, and each one's
+    //! grid row.
+    QList<int> keys;
+    QList<QVector<QString>> texts;
     //! The driver's text when the look-up failed; the rows are then empty.
     QString error;
     //! The look-up failed because it was given up (interrupted, or cancelled on the server).

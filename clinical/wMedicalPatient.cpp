@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace {
@@ -508,7 +507,8 @@ void TfmMedicalPatient::AskUnread()
         // answers for them at once, asked on a connection of its own so that the window's
         // thread never waits on it.
         if (TPatientSearch *search = UnreadSearch()) {
-            search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo()});
+            search->Ask({m_askTicket, key, ui->cbInUse->isChecked(), list->ReadTo(),
+                         ui->GrdPatientManager->Model()->RowTexts(list->DataSet())});
             m_asking = true;
             m_pager->Hold();
             m_answerWait->start(kAnswerWaitMs);
@@ -542,21 +542,12 @@ void TfmMedicalPatient::UnreadAnswered(const TPatientSearchAnswer &answer)
         ShowListState();
         return;
     }
-    if (!answer.error.isEmpty() || (!answer.rows.isEmpty() && answer.fields.size() != ds->FieldCount())) {
+    if (!answer.error.isEmpty()) {
         // The pages still bring the matches, and the grid says that more may come.
-        qCWarning(lcData).noquote() << "TfmMedicalPatient: the search of the patients not read failed:"
-                                    << (answer.error.isEmpty() ? QStringLiteral("病员列表的字段已改变") : answer.error);
+        qCWarning(lcData).noquote() << "TfmMedicalPatient: the search of the patients not read failed:" << answer.error;
         ShowListState();
         return;
     }
-    const auto field = [&](const char *name) {
-        for (int i = 0; i < answer.fields.size(); ++i)
-            if (answer.fields.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    const int idField = field("cID"), codeField = field("cPatientCode"), nameField = field("cName"),
-              pinyinField = field("cPinyin"), inUseField = field("cInUse");
     TvxStringGrid *grid = ui->GrdPatientManager;
     const int idColumn = grid->IndexOfKey(kID);
     QSet<int> written;
@@ -564,41 +555,25 @@ void TfmMedicalPatient::UnreadAnswered(const TPatientSearchAnswer &answer)
         if (m_shown[p] < 0)
             written.insert(grid->Cells(idColumn, int(p) + 1).trimmed().toInt());
     }
-    // The register's own rule decides, on the values read, as for the rows the list holds; a
+    // The search applied the register's rule and made the rows' texts beside the window; a
     // patient a page has read meanwhile was shown by that page when he matches.
-    const QString key = ui->edtQueryKey->text();
-    const bool frozenToo = ui->cbInUse->isChecked();
-    QList<QVariantList> rows;
-    QList<int> keys;
-    for (const QVariantList &row : answer.rows) {
-        const int id = row.value(idField).toInt();
-        if (list->RowOfKey(id) >= 0 || written.contains(id))
-            continue;
-        const QString initials = pinyinField >= 0 ? row.value(pinyinField).toString() : QString();
-        if (!TPatientListFilter::Accepts(key, frozenToo, row.value(codeField).toString(),
-                                         TPatientListFilter::NameAndInitials(row.value(nameField).toString(), initials),
-                                         row.value(inUseField).toInt()))
-            continue;
-        rows.append(row);
-        keys.append(id);
+    QList<int> placed;
+    for (qsizetype r = 0; r < answer.keys.size(); ++r) {
+        const int id = answer.keys.at(r);
+        if (list->RowOfKey(id) < 0 && !written.contains(id))
+            placed.append(int(r));
     }
-    if (!rows.isEmpty()) {
-        if (!m_found)
-            m_found = std::make_unique<TClientDataSet>();
-        m_found->OpenRows(answer.fields, rows);
-        QList<int> records(rows.size());
-        std::iota(records.begin(), records.end(), 0);
+    if (!placed.isEmpty()) {
         // After every row shown: those the list holds come before any patient not read yet.
         const bool noneShown = m_shown.isEmpty();
-        grid->Model()->InsertDataSetRows(int(m_shown.size()) + 1, m_found.get(), records);
-        m_found->Close();
-        m_shown.append(QList<int>(rows.size(), -1));
-        for (const int id : std::as_const(keys))
-            m_foundKeys.insert(id);
+        grid->Model()->InsertRows(int(m_shown.size()) + 1, answer.texts, &placed);
+        m_shown.append(QList<int>(placed.size(), -1));
+        for (const int r : std::as_const(placed))
+            m_foundKeys.insert(answer.keys.at(r));
         // The matches of a search that showed none take the place of its blank row, the first
         // of them current.
         if (noneShown) {
-            grid->ResizeRows(int(rows.size()) + qMax(0, grid->KeepBlankRow()) + 2);
+            grid->ResizeRows(int(placed.size()) + qMax(0, grid->KeepBlankRow()) + 2);
             grid->SetCurrentCell(qMax(1, grid->Col()), 1);
         }
         ShowCurrentPatient();

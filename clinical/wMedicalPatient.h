@@ -195,7 +195,6 @@ private:
     bool m_asking = false;
     //! The patients of grid rows an answer wrote that the list does not hold yet.
     QSet<int> m_foundKeys;
-    std::unique_ptr<TClientDataSet> m_found; // an answer's rows while they are written out
     //! Made at the first search typed while the register is not whole; goes first, so that its
     //! thread has ended before the rest of the window.
     std::unique_ptr<TPatientSearch> m_search;

@@ -78,17 +78,16 @@ QString TDRIs::TypeText(int type)
     }
 }
 
-void TDRIs::ReadRow(TClientDataSet *ds)
+void TDRIs::RowRead(const TTdbRowValues &row)
 {
-    TTdbRecord::ReadRow(ds);
     // The list shows the kind as its text.
-    const TField f = ds->FieldByName(QStringLiteral("cType"));
+    const QVariant value = row.Value(QStringLiteral("cType"));
     bool ok = false;
-    const int n = f.Value().toInt(&ok);
+    const int n = value.toInt(&ok);
     int type = ok ? n : -1;
     if (!ok) {
         for (int t = dtMale; t <= dtGroup; ++t)
-            if (f.AsString().trimmed() == TypeText(t))
+            if (TField::StringOf(value).trimmed() == TypeText(t))
                 type = t;
     }
     StoreValue(int(Col::cType), type);

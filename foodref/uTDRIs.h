@@ -92,8 +92,10 @@ public:
     void Insert() override;
     //! Writes the row when modified.
     void Update() override;
-    //! Reads a row: the kind as a number or as the list's text, texts trimmed; not modified.
-    void ReadRow(TClientDataSet *dataSet) override;
+
+protected:
+    //! The kind read as a number or as the list's text; not modified.
+    void RowRead(const TTdbRowValues &row) override;
 };
 
 //! The list of DRIs rows: every column, the kind as its text ("男" ...), in the order set (by

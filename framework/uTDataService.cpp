@@ -1742,7 +1742,7 @@ void TClientDataSet::OpenFirst()
     open(true);
 }
 
-void TClientDataSet::open(bool firstOnly)
+QSqlQuery &TClientDataSet::runForRows()
 {
     Close();
     QSqlQuery *qp = nullptr;
@@ -1765,6 +1765,29 @@ void TClientDataSet::open(bool firstOnly)
         m_fieldMapSerial = ++fieldMapSerials;
         m_fieldMapCurrent = !m_preparedText.isEmpty();
     }
+    return q;
+}
+
+bool TClientDataSet::ReadFirstRow(QVariantList &values)
+{
+    QSqlQuery &q = runForRows();
+    const int n = int(m_fieldNames.size());
+    const bool found = q.next();
+    if (found) {
+        // Each value taken over into the place of the last call's, no row kept: the store's
+        // columns, made and emptied for one row, cost as much as the driver's own reading.
+        values.resize(n);
+        QVariant *to = values.data();
+        for (int i = 0; i < n; ++i)
+            to[i] = q.value(i);
+    }
+    q.finish();
+    return found;
+}
+
+void TClientDataSet::open(bool firstOnly)
+{
+    QSqlQuery &q = runForRows();
     const int n = int(m_fieldNames.size());
     if (m_store.Columns() != n)
         m_store.Reset(n); // else Close has just emptied it

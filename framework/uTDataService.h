@@ -265,6 +265,12 @@ public:
     //! Open keeping only the first row, the rest not fetched (a record read from the first row
     //! matching, a load by key).
     void OpenFirst();
+    //! Runs the query for its first row and gives its values, one for each field, in values
+    //! (which keeps its room from one call to the next), the rest not fetched; the dataset keeps
+    //! no rows and is left closed, its fields mapped as Open maps them (FieldIndex,
+    //! FieldMapSerial). A record loaded by key reads its one row so, straight as the driver gave
+    //! it. False, values as they were, when the query has no row. Raises EDataError.
+    bool ReadFirstRow(QVariantList &values);
     //! What ReadBytes hands each piece of a value to: the piece and the size of the whole value.
     //! Answers false to stop the reading there.
     using TBytesSink = std::function<bool(QByteArrayView piece, qint64 size)>;
@@ -354,6 +360,9 @@ private:
     //! a round of the client's work more for each statement.
     bool run(QSqlQuery *&q, bool rows = true);
     void open(bool firstOnly);
+    //! Runs the query for open and ReadFirstRow, the dataset closed, and maps its fields unless
+    //! the prepared statement's map is current.
+    QSqlQuery &runForRows();
     //! PostgreSQL with a large binary value among the values: the statement's rows affected,
     //! the values sent through libpq; -1 when the statement is left to Qt's driver.
     int executeWithBinary();

@@ -534,11 +534,17 @@ void TTdbRecordOf<G>::LoadRow()
 {
     requireWritable("按行条件读取");
     TClientDataSet *ds = this->DataSet();
-    ds->SetCommandText(m_def.LoadSql()); // Open closes the rows held first
+    ds->SetCommandText(m_def.LoadSql());
     bindRowCondition(ds, false);
-    ds->OpenFirst();
-    ReadCurrentRow(ds);
-    ds->Close();
+    // The one row is read as the driver gives it, without the dataset keeping it: the dataset
+    // is left closed, as after every load.
+    if (!ds->ReadFirstRow(m_loaded)) {
+        this->SetID(-1);
+        return;
+    }
+    const QVariant *values = m_loaded.constData();
+    readValues(ds, [values](int position) -> const QVariant & { return values[position]; });
+    RowRead(TTdbRowValues(ds, &m_loaded));
 }
 
 template <typename G>
@@ -582,9 +588,18 @@ const QList<int> &TTdbRecordOf<G>::positions(const TClientDataSet *dataSet)
 template <typename G>
 void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
 {
+    // Read in place where the dataset keeps the value (a record loaded by key), else made once.
+    QVariant scratch;
+    readValues(dataSet, [dataSet, &scratch](int position) -> const QVariant & { return dataSet->CurrentValue(position, scratch); });
+    RowRead(TTdbRowValues(dataSet));
+}
+
+template <typename G>
+template <typename ValueAt>
+void TTdbRecordOf<G>::readValues(const TClientDataSet *dataSet, ValueAt &&valueAt)
+{
     const QList<int> &pos = positions(dataSet);
     QVariant *values = m_values.data();
-    QVariant scratch;
     for (int i = 0; i < m_def.ColumnCount(); ++i) {
         const TTdbKind kind = m_def.Kind(i);
         if (kind == TTdbKind::Blob)
@@ -594,9 +609,8 @@ void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
                 continue; // a query without the joined name leaves it as it was
             dataSet->FieldByName(m_def.ColumnName(i)); // raises "字段 ... 不存在"
         }
-        // Read in place where the dataset keeps the value (a record loaded by key), else made
-        // once; setValue writes over the field's value in place when it has the type already.
-        const QVariant &v = dataSet->CurrentValue(pos[i], scratch);
+        // setValue writes over the field's value in place when it has the type already.
+        const QVariant &v = valueAt(pos[i]);
         switch (kind) {
         case TTdbKind::Identity:
             this->SetID(int(TField::LargeIntOf(v)));
@@ -629,6 +643,16 @@ void TTdbRecordOf<G>::ReadRow(TClientDataSet *dataSet)
         }
     }
     this->SetModified(false);
+}
+
+QVariant TTdbRowValues::Value(const QString &name) const
+{
+    if (!m_values)
+        return m_dataSet->FieldByName(name).Value();
+    const int i = m_dataSet->FieldIndex(name);
+    if (i < 0 || i >= m_values->size())
+        return m_dataSet->FieldByName(name).Value(); // raises "字段 ... 不存在"
+    return m_values->at(i);
 }
 
 template <typename G>

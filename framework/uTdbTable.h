@@ -150,6 +150,24 @@ private:
     QString m_loadSql;
 };
 
+//! The values of the row a record of the family has just read, by field name: the dataset's
+//! current row, or the row a load by key read straight from the driver.
+class TTdbRowValues
+{
+public:
+    explicit TTdbRowValues(const TClientDataSet *dataSet, const QVariantList *values = nullptr)
+        : m_dataSet(dataSet), m_values(values)
+    {
+    }
+    //! The field's value as the driver gave it; raises EDataError as FieldByName does when the
+    //! row has no such field.
+    QVariant Value(const QString &name) const;
+
+private:
+    const TClientDataSet *m_dataSet; // its fields, and its current row when m_values is null
+    const QVariantList *m_values;
+};
+
 //! A record of the family, on either generation of data objects (Generation: TvxDataObject,
 //! TDataObject or a class derived from one of them): one field per column (the identity column
 //! is the inherited ID). The statements, the row reader, Clear and the change test all come from
@@ -171,10 +189,10 @@ public:
     void LoadWhere(const QString &condition, const TSqlParamList &params = {});
     void LoadWhere(const QString &condition, TSqlParams params);
     //! Copies the dataset's current row into the fields (texts trimmed of surrounding blanks and
-    //! control characters unless untrimmed; the identity column into the ID), then Modified off.
-    //! Columns are found by name once per field map of the dataset and then read by position; a
-    //! stored column the rows lack raises, a joined one keeps its value.
-    virtual void ReadRow(TClientDataSet *dataSet);
+    //! control characters unless untrimmed; the identity column into the ID), then Modified off,
+    //! then RowRead. Columns are found by name once per field map of the dataset and then read by
+    //! position; a stored column the rows lack raises, a joined one keeps its value.
+    void ReadRow(TClientDataSet *dataSet);
 
     QVariant Value(int column) const { return m_values[column]; }
     int AsInteger(int column) const { return m_values[column].toInt(); }
@@ -204,6 +222,9 @@ protected:
 
     //! Sets the columns computed from others, just before an insert or update writes them.
     virtual void PrepareWrite() {}
+    //! Called once a row is read into the fields and Modified is off (by ReadRow, LoadRow and
+    //! the loads made of them): a class reads there what its columns alone do not give.
+    virtual void RowRead(const TTdbRowValues &row) { Q_UNUSED(row); }
 
     //! Writes every stored column but the identity; the new key comes back from the insert
     //! itself. The creation and change times are written (and kept) as the current time.
@@ -236,6 +257,10 @@ private:
     //! Refuses a text longer than its column holds, naming the column (SQLite would store it).
     void checkTextLengths(bool update) const;
     const QList<int> &positions(const TClientDataSet *dataSet);
+    //! ReadRow's copy of one row into the fields, each field's value as valueAt gives it for the
+    //! field's position among the dataset's fields.
+    template <typename ValueAt>
+    void readValues(const TClientDataSet *dataSet, ValueAt &&valueAt);
 
     const TTdbTableDef &m_def;
     QVariantList m_values;
@@ -244,6 +269,8 @@ private:
     // The declared length of each text column (-1: none), for the connection of that serial.
     mutable quint64 m_lengthsOf = 0;
     mutable QList<int> m_lengths;
+    //! The row a load by key read, its room kept for the next (see TClientDataSet::ReadFirstRow).
+    QVariantList m_loaded;
 };
 
 extern template class TTdbRecordOf<TvxDataObject>;

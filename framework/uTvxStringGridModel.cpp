@@ -618,14 +618,51 @@ QList<TvxStringGridModel::TFieldSource> TvxStringGridModel::fieldSources(const T
 QString TvxStringGridModel::cellText(const TClientDataSet *dataSet, int record, const TFieldSource &source,
                                      bool blankZeroNumbers, bool blankZeroMoney)
 {
-    const TField field(dataSet, source.field, record);
-    switch (source.kind) {
+    return CellText(TField(dataSet, source.field, record).Value(), source.kind, blankZeroNumbers, blankZeroMoney);
+}
+
+TvxRowTexts TvxStringGridModel::RowTexts(const TClientDataSet *dataSet) const
+{
+    TvxRowTexts texts;
+    for (const TFieldSource &s : fieldSources(dataSet))
+        texts.m_sources.append({s.column, dataSet->FieldNames().at(s.field), s.kind});
+    texts.m_columns = ColCount();
+    texts.m_blankZeroNumbers = m_shownDataSet.blankZeroNumbers;
+    texts.m_blankZeroMoney = m_shownDataSet.blankZeroMoney;
+    return texts;
+}
+
+bool TvxRowTexts::Bind(const QStringList &fields)
+{
+    for (TSource &s : m_sources) {
+        s.index = -1;
+        for (int i = 0; i < fields.size() && s.index < 0; ++i) {
+            if (fields.at(i).compare(s.field, Qt::CaseInsensitive) == 0)
+                s.index = i;
+        }
+        if (s.index < 0)
+            return false;
+    }
+    return true;
+}
+
+QVector<QString> TvxRowTexts::Texts(const QVariantList &row) const
+{
+    QVector<QString> texts(m_columns);
+    for (const TSource &s : m_sources)
+        texts[s.column] = TvxStringGridModel::CellText(row.value(s.index), s.kind, m_blankZeroNumbers, m_blankZeroMoney);
+    return texts;
+}
+
+QString TvxStringGridModel::CellText(const QVariant &value, TvxColumnKind kind, bool blankZeroNumbers, bool blankZeroMoney)
+{
+    switch (kind) {
     case TvxColumnKind::Number: {
-        const double v = field.AsFloat();
+        const double v = TField::FloatOf(value);
         return v != 0.0 ? FloatToText(v) : (blankZeroNumbers ? QString() : QStringLiteral("0"));
     }
     case TvxColumnKind::Money: {
-        const double v = field.AsFloat();
+        const double v = TField::FloatOf(value);
         if (v == 0.0)
             return blankZeroMoney ? QString() : QStringLiteral("0");
         try {
@@ -635,7 +672,7 @@ QString TvxStringGridModel::cellText(const TClientDataSet *dataSet, int record, 
         }
     }
     default:
-        return field.AsString().trimmed();
+        return TField::StringOf(value).trimmed();
     }
 }
 

@@ -45,6 +45,35 @@ public:
 
 class TvxStringGridModel;
 
+//! The texts a grid shows for rows of values read elsewhere (a query of another thread): what the
+//! grid would show for a dataset row of the same fields, for the columns it had when this was
+//! made. Made on the grid's thread (TvxStringGridModel::RowTexts), used on any.
+class TvxRowTexts
+{
+public:
+    //! Finds each column's field among the fields the rows come with; false when one is missing
+    //! (the texts are then not to be made).
+    bool Bind(const QStringList &fields);
+    //! A grid row's texts for a row of values in the bound fields' order.
+    QVector<QString> Texts(const QVariantList &row) const;
+    bool IsEmpty() const { return m_columns == 0; }
+    int Columns() const { return m_columns; }
+
+private:
+    friend class TvxStringGridModel;
+    struct TSource
+    {
+        int column;
+        QString field;
+        TvxColumnKind kind;
+        int index = -1;
+    };
+    QList<TSource> m_sources;
+    int m_columns = 0;
+    bool m_blankZeroNumbers = false;
+    bool m_blankZeroMoney = false;
+};
+
 //! The cells of one grid column, read and written by row index (0 is the title row).
 class TvxGridColumnCells
 {
@@ -155,6 +184,11 @@ public:
     //! picker's filter at each keystroke) makes them once and hands subsets to LoadRows.
     QList<QVector<QString>> RowsFromDataSet(const TClientDataSet *dataSet, bool blankZeroNumbers, bool blankZeroMoney,
                                             const QList<int> *onlyRows = nullptr) const;
+    //! How rows of the dataset's fields, read elsewhere, are shown now: as InsertDataSetRows
+    //! would show them beside the rows ShowDataSetRows shows. A key that names no field raises.
+    TvxRowTexts RowTexts(const TClientDataSet *dataSet) const;
+    //! The text a cell of that kind shows for the value (see LoadFromDataSet).
+    static QString CellText(const QVariant &value, TvxColumnKind kind, bool blankZeroNumbers, bool blankZeroMoney);
     //! Shows rows made by RowsFromDataSet for the current columns: all, or only those listed,
     //! in that order.
     void LoadRows(const QList<QVector<QString>> &rows, const QList<int> *only);

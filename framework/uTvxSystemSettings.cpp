@@ -35,9 +35,8 @@ int TSystemSettingValue::AsInteger() const
     return v;
 }
 
-void TSystemSettingValue::ReadRow(TClientDataSet *dataSet)
+void TSystemSettingValue::RowRead(const TTdbRowValues &)
 {
-    TTdbRecord::ReadRow(dataSet);
     SetName(Name());
 }
 

@@ -37,8 +37,11 @@ public:
     //! The value as an integer; a text that is not a whole number raises.
     int AsInteger() const;
 
-    //! The row's columns, the name in upper case (settings are looked up by it).
-    void ReadRow(TClientDataSet *dataSet) override;
+protected:
+    //! The name in upper case (settings are looked up by it).
+    void RowRead(const TTdbRowValues &row) override;
+
+public:
     //! Writes the value when it changed, with the audit line "系统设置修改 Code(<code>)";
     //! raises EDataError.
     void Update() override;

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QTest>
@@ -467,6 +468,30 @@ void tst_uTDataService::rowsReadBackAsTheDriverGaveThem()
     byKey.Open();
     compareWithDriver(db, byKey, from + QString::number(firstKey) + QStringLiteral(" ORDER BY cID"));
     QCOMPARE(byKey.RecordCount(), 18);
+
+    // The first row read straight into values, as a record loaded by key reads it: the same
+    // values, nulls and types as the rows kept, whatever the row before held; none kept; and no
+    // row for a key nobody has, the values then as they were.
+    QVariantList straight;
+    byKey.SetCommandText(QStringLiteral("SELECT * FROM T8 WHERE cID = :id"));
+    for (int key = lastKey; key >= firstKey; --key) {
+        byKey.SetParam(QStringLiteral("id"), key);
+        QVERIFY(byKey.ReadFirstRow(straight));
+        QVERIFY(!byKey.Active());
+        QCOMPARE(byKey.RecordCount(), 0);
+        QSqlQuery plain(db.connection()->Database());
+        QVERIFY(plain.exec(QStringLiteral("SELECT * FROM T8 WHERE cID = ") + QString::number(key)) && plain.next());
+        QCOMPARE(straight.size(), plain.record().count());
+        for (int c = 0; c < straight.size(); ++c)
+            compareValue(straight[c], plain.value(c), QByteArray::number(key) + "/" + plain.record().fieldName(c).toUtf8());
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("row read straight, key ") + QString::number(key)));
+    }
+    const QVariantList before = straight;
+    byKey.SetParam(QStringLiteral("id"), lastKey + 1);
+    QVERIFY(!byKey.ReadFirstRow(straight));
+    QCOMPARE(straight, before);
+    QCOMPARE(byKey.FieldIndex(QStringLiteral("cDay")), 5);
 }
 
 // Would break if a row written over, appended or dropped while an index orders the rows lost its

@@ -114,6 +114,22 @@ public:
     using TTdbRecord::WriteColumns;
 };
 
+//! Roles that read one more thing from each row they read, as a class whose columns alone do
+//! not say all does.
+class TRolesSeen : public TRoles
+{
+public:
+    int reads = 0;
+    QVariant level;
+
+protected:
+    void RowRead(const TTdbRowValues &row) override
+    {
+        ++reads;
+        level = row.Value(QStringLiteral("cLevel"));
+    }
+};
+
 const QDateTime someTime(QDate(2024, 5, 10), QTime(8, 30, 0));
 
 } // namespace
@@ -144,6 +160,7 @@ private Q_SLOTS:
     void rowsReadByPositionWhateverTheLayout();
     void writeColumnsTouchesOnlyThemAndItsRow();
     void textLengthsOfTheConnectionWrittenTo();
+    void loadByKeyReadsItsOwnRow();
 
 private:
     std::unique_ptr<TFixture> fixture(const TTdbTableDef &def = byKey()) { return NewConnectedObject<TFixture>(db->connection(), def); }
@@ -655,6 +672,59 @@ void tst_uTdbTable::textLengthsOfTheConnectionWrittenTo()
         QCOMPARE(e.field(), QStringLiteral("cCode"));
     }
     QCOMPARE(narrower.scalar(QStringLiteral("SELECT count(*) FROM TdbFixture")).toInt(), 0);
+}
+
+// Would break if a load by key gave the fields a row the record's dataset or another statement
+// read before, positions looked up for another layout, a value instead of a null (or a text
+// trimmed that is kept as stored), left the class's own reading out, kept a row in the dataset,
+// or changed the fields for a key nobody has.
+void tst_uTdbTable::loadByKeyReadsItsOwnRow()
+{
+    int ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto r = NewConnectedObject<TRoles>(db->connection());
+        r->Clear();
+        r->SetTitle(i == 0 ? QStringLiteral("一") : QStringLiteral("二"));
+        r->SetLevel(i + 1);
+        r->SetBorn(i == 0 ? QDate(1980, 2, 29) : QDate());
+        r->SetNote(i == 0 ? QStringLiteral("甲") : QStringLiteral(" 乙 "));
+        r->Insert();
+        ids[i] = r->ID();
+    }
+    auto r = NewConnectedObject<TRolesSeen>(db->connection());
+    TClientDataSet other(db->connection());
+    other.SetCommandText(QStringLiteral("SELECT cLevel, cNote, cTitle, cTouched, cMade, cMadeBy, cBorn, cID FROM TdbRoles ORDER BY cID"));
+    other.Open();
+    int reads = 0;
+    for (int round = 0; round < 2; ++round) {
+        r->SetID(ids[1]);
+        r->Load();
+        QCOMPARE(r->ID(), ids[1]);
+        QCOMPARE(r->cTitle(), QStringLiteral("二"));
+        QCOMPARE(r->cBorn(), QDate());
+        QCOMPARE(r->cNote(), QStringLiteral(" 乙 "));
+        QCOMPARE(r->level.toInt(), 2);
+        QCOMPARE(r->reads, ++reads);
+        QVERIFY(!r->Modified());
+        QVERIFY(!r->DataSet()->Active());
+        r->LoadFromDataSet(&other);
+        QCOMPARE(r->cTitle(), QStringLiteral("一"));
+        QCOMPARE(r->level.toInt(), 1);
+        QCOMPARE(r->reads, ++reads);
+        r->SetID(ids[0]);
+        r->SetTitle(QStringLiteral("改"));
+        r->Load();
+        QCOMPARE(r->cTitle(), QStringLiteral("一"));
+        QCOMPARE(r->cBorn(), QDate(1980, 2, 29));
+        QCOMPARE(r->cLevel(), 1);
+        QVERIFY(!r->Modified());
+        QCOMPARE(r->reads, ++reads);
+    }
+    r->SetID(ids[1] + 100);
+    r->Load();
+    QCOMPARE(r->ID(), -1);
+    QCOMPARE(r->cTitle(), QStringLiteral("一"));
+    QCOMPARE(r->reads, reads);
 }
 
 QTEST_GUILESS_MAIN(tst_uTdbTable)
