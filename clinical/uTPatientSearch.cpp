@@ -254,13 +254,17 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
     const QString name = ReadingConnectionName(QStringLiteral("patient_search"));
     const TSqlDialect dialect(shared->settings.isPostgres() ? TSqlDialect::Engine::PostgreSQL : TSqlDialect::Engine::SQLite);
     bool opened = false;
+    // The thread's hold on its connection, from its opening to its closing: the connections the
+    // process still names as the application goes are dropped by Qt's cleanup, and a thread left
+    // past its bound at the program's end keeps its own until it is done with it.
+    QSqlDatabase db;
     TPrepared prepared;
     // A statement nobody waits for any more is given up: the next ask's waits behind it.
     int ticket = -1;
     std::optional<TStatementGiveUp> giveUp;
     const auto open = [&] {
         if (!opened) {
-            QSqlDatabase db = TDataService::OpenReadingConnection(shared->settings, name);
+            db = TDataService::OpenReadingConnection(shared->settings, name);
             opened = true;
             giveUp.emplace(db, [&shared, &ticket] { return shared->wanted.load() != ticket; });
             std::lock_guard lock(shared->mutex);
@@ -281,7 +285,6 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
                 // tables (and on PostgreSQL plans it): the statements of the three kinds of key
                 // (letters, a Chinese character, a number) are prepared and run once ahead, for
                 // patients above every key, which reads nothing.
-                QSqlDatabase db = QSqlDatabase::database(name, false);
                 for (const QString &key : {QStringLiteral("a"), QStringLiteral("张"), QStringLiteral("1")})
                     Find(db, dialect, {-1, key, false, std::numeric_limits<int>::max()}, {}, &prepared);
             }
@@ -304,7 +307,6 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         answer.ticket = ask.ticket;
         try {
             open();
-            QSqlDatabase db = QSqlDatabase::database(name, false);
             giveUp->WaitForCancels();
             answer = Find(db, dialect, ask, superseded, &prepared);
             // A cancel request meant for the statement before may reach the server late, when
@@ -331,8 +333,11 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         shared->cancel = {};
     }
     giveUp.reset();
-    if (opened)
+    if (opened) {
+        db.close();
+        db = QSqlDatabase();
         TDataService::CloseAuxConnection(name);
+    }
 }
 
 TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d, const TPatientSearchAsk &ask,

@@ -90,11 +90,16 @@ void runAnswer(quint64 number)
     answer();
 }
 
+void endAsTheApplicationGoes()
+{
+    TBackgroundWork::End();
+}
+
 //! A new application object starts with no work ended, and ends its work as it goes.
 void endWithApplication()
 {
     state().ending = false;
-    qAddPostRoutine([] { TBackgroundWork::End(); });
+    qAddPostRoutine(endAsTheApplicationGoes);
 }
 } // namespace
 
@@ -104,6 +109,13 @@ void TBackgroundWork::Add(const TKind &kind)
 {
     const std::lock_guard lock(state().mutex);
     state().added.append(kind);
+}
+
+void TBackgroundWork::EndBeforeCleanupsAdded()
+{
+    // The routines run in the reverse order of their adding; the list is guarded by Qt.
+    qRemovePostRoutine(endAsTheApplicationGoes);
+    qAddPostRoutine(endAsTheApplicationGoes);
 }
 
 bool TBackgroundWork::Ending()

@@ -37,6 +37,12 @@ public:
     //! benchmark), where it does nothing when it ran already. Whether every kind ended within its
     //! bound: a kind left may still use what the process's statics hold.
     static bool End();
+    //! Makes the end that runs as the application object goes (End) come before the
+    //! application's cleanups added until now. Qt's SQL module adds one as the first connection
+    //! is made, which drops every connection as the application goes, those of threads too: a
+    //! thread that opened a connection of its own calls this, so that it is ended before its
+    //! connection is dropped under it. Taken on any thread.
+    static void EndBeforeCleanupsAdded();
     //! Whether End has begun: no work starts any more, and answers are not taken.
     static bool Ending();
     //! Hands an answer to the window's thread, where it is run in turn; taken on any thread. What

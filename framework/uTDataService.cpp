@@ -1,4 +1,6 @@
 #include "uTDataService.h"
+
+#include "uTBackgroundWork.h"
 #include "uTReadingConnection.h"
 
 #include "uTCommitSteps.h"
@@ -2528,6 +2530,9 @@ QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, co
         throw EDataError(EDataError::Category::Connection, err.text(), err.text(), err.nativeErrorCode());
     }
     configureSession(db, settings);
+    // The connection is the thread's: the thread is ended before the application's cleanups
+    // drop the connections, Qt's among them, added as the first connection was made.
+    TBackgroundWork::EndBeforeCleanupsAdded();
     if (settings.isPostgres()) {
         // A thread reads beside the window, which never waits for it: an answer the server has
         // not given in 30 s is of no use to anybody, and the server ends the statement then.

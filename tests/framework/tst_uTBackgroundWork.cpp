@@ -2,6 +2,8 @@
 // case runs in a process of its own, which must end, with every helper it started gone.
 #include "TestLayoutHelper.h"
 #include "uTBackgroundWork.h"
+#include "uTDataService.h"
+#include "uTReadingConnection.h"
 #include "uTSafeTextDocument.h"
 #include "uTTextMeasure.h"
 
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -38,6 +42,38 @@ void waitHere(F ready)
         QThread::msleep(5);
 }
 
+//! A thread reading on a connection of its own, which it asks for by its name, ended with the
+//! program's other work: it writes whether its connection was still there when it was told to
+//! stop into the file "connection" of the folder.
+void startReadingThread(const QDir &dir)
+{
+    static std::atomic<bool> opened = false, stop = false, ended = false;
+    TDbSettings settings;
+    settings.driver = QStringLiteral("QSQLITE");
+    settings.catalog = QStringLiteral("reading");
+    std::thread([settings, path = dir.filePath(QStringLiteral("connection"))] {
+        const QString name = ReadingConnectionName(QStringLiteral("end_case"));
+        TDataService::OpenReadingConnection(settings, name);
+        opened = true;
+        waitHere([] { return stop.load(); });
+        {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlQuery q(db);
+            const bool kept = db.isOpen() && q.exec(QStringLiteral("SELECT 1")) && q.next();
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(kept ? "kept" : "dropped");
+        }
+        TDataService::CloseAuxConnection(name);
+        ended = true;
+    }).detach();
+    TBackgroundWork::Add({QStringLiteral("a thread reading"), 5000, [] { stop = true; }, [](QDeadlineTimer deadline) {
+                              waitHere([&] { return ended.load() || deadline.hasExpired(); });
+                              return ended.load();
+                          }});
+    waitHere([] { return opened.load(); });
+}
+
 //! The case's process: sets a text to be shown later in a document that is still there when the
 //! application object goes, brings its work to the state the case names, and ends.
 int runCase(int argc, char *argv[])
@@ -45,6 +81,13 @@ int runCase(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QString scenario = QString::fromLocal8Bit(argv[2]);
     const QDir dir(QString::fromLocal8Bit(argv[3]));
+    if (scenario == QLatin1String("a thread reading on a connection of its own")) {
+        // Qt's SQL module drops the connections the process still names as the application
+        // goes, with a cleanup it adds once a first connection is made.
+        qputenv("KVS_HOME", dir.path().toLocal8Bit());
+        startReadingThread(dir);
+        return 0;
+    }
     const bool slow = scenario.startsWith(QLatin1String("check running"));
     const bool lead = scenario.contains(QLatin1String("start"));
     if (slow)
@@ -107,14 +150,15 @@ void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing_data()
 {
     QTest::addColumn<QString>("scenario");
     for (const char *s : {"start queued", "start and whole queued", "whole queued", "check running",
-                          "check running, a thread that does not end"})
+                          "check running, a thread that does not end", "a thread reading on a connection of its own"})
         QTest::newRow(s) << QString::fromLatin1(s);
 }
 
 // Would break if an answer left queued to the window's thread let go of something that posts an
 // event or waits as the application object goes (the exit hangs), if a check under way, its parse
 // or its helpers were not ended before it (the exit hangs, or a helper outlives the program), or
-// if work that does not end were waited for without bound.
+// if work that does not end were waited for without bound, or if a thread's connection were
+// dropped under it before it was ended.
 void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing()
 {
     QFETCH(QString, scenario);
@@ -131,6 +175,11 @@ void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing()
     }
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
+    QFile connection(QDir(dir.path()).filePath(QStringLiteral("connection")));
+    if (scenario.endsWith(QLatin1String("a connection of its own"))) {
+        QVERIFY(connection.open(QIODevice::ReadOnly));
+        QCOMPARE(connection.readAll(), QByteArray("kept"));
+    }
     QFile pids(QDir(dir.path()).filePath(QStringLiteral("pids")));
     if (pids.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : pids.readAll().split('\n')) {
