@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,10 +56,12 @@ QString helperProblem(const QString &what)
     return QStringLiteral("排版程序") + QFileInfo(self()).fileName() + what;
 }
 
-//! A paragraph of its own in each run: texts accepted in earlier runs are kept.
+//! A paragraph of its own in each run: texts accepted in earlier runs are kept, in the test's
+//! home, which outlives the run (and a process id comes back once the ids wrap).
 QString unique(const QString &words)
 {
-    return QStringLiteral("<p>%1 (%2)</p>").arg(words).arg(QCoreApplication::applicationPid());
+    static const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QStringLiteral("<p>%1 (%2)</p>").arg(words, run);
 }
 
 qint64 peakKiB()
@@ -131,22 +134,30 @@ void tst_uTTextMeasure::helperStartedAheadWaitsIdle_data()
 // Would break if a helper started ahead (the warm-up's, or the spare that takes an abandoned
 // check's place) that said it was ready and then waited, idle, longer than the silence bound
 // were taken for a silent one: the operator's first check after the login would be refused as
-// "未应答" and its helper ended.
+// "未应答" and its helper ended; or if an abandoned check left its helper at work.
 void tst_uTTextMeasure::helperStartedAheadWaitsIdle()
 {
     QFETCH(bool, spare);
     TTextMeasure::StopWorker();
-    TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, TTextMeasure::kMaxDataBytes, 300);
     if (spare) {
-        // A check abandoned as it starts hands its place to the spare, started ahead.
+        // A check abandoned as it starts hands its place to the spare, started ahead. The request
+        // still goes out, and an answer in by the time the abandon is looked at is taken (a
+        // tiny text's may be, on a loaded machine): the stand-in answers each helper's first
+        // text only, and works on the abandoned one for ever.
+        standIn({QStringLiteral("spin")});
         TTextMeasure::StartAhead(true);
         QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("first"))), QString());
+        const qint64 abandonedPid = TTextMeasure::WorkerPid();
         const std::atomic<bool> abandoned{true};
-        TAbandonableChecks checks(abandoned);
-        QVERIFY(TTextMeasure::IsHelperFailure(TSafeTextDocument::Check(unique(QStringLiteral("abandoned")))));
+        {
+            TAbandonableChecks checks(abandoned);
+            QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("abandoned"))), helperProblem(QStringLiteral("检查已取消")));
+        }
+        QCOMPARE(::kill(pid_t(abandonedPid), 0), -1);
     } else {
         TTextMeasure::StartAhead();
     }
+    TTextMeasure::SetLimits(TTextMeasure::kDeadlineMs, TTextMeasure::kMaxDataBytes, 300);
     const qint64 started = TTextMeasure::WorkerPid();
     QVERIFY(started > 0);
     // Ready, then idle for several times the silence bound.
