@@ -2061,7 +2061,8 @@ void letGoOfParse(TSafeTextDocument *doc)
 }
 } // namespace
 
-void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx,
+                                 const std::function<void(std::shared_ptr<TSafeTextDocument>)> &takeWhole)
 {
     abandonCheck();
     clear();
@@ -2090,11 +2091,15 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     // out: the text is parsed beside the helper meanwhile (within the caps, which bound the
     // parser; nothing is laid out), and the start taken from that parse once the helper has laid
     // it out.
-    const bool leading = leadHeightPx >= 1 && layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
+    // A printed text's start is parsed as it prints (its lengths scaled as the check scales
+    // them); a start holds no picture, so fitting them changes nothing of it.
+    const bool leading = leadHeightPx >= 1 && layouts.size() == 1;
+    const int printedDpi = layouts.first().printed ? layouts.first().dpi : 0;
     struct TParse
     {
         std::mutex mutex;
         std::condition_variable done;
+        bool started = false;
         bool ended = false;
         std::shared_ptr<TSafeTextDocument> doc;
     };
@@ -2111,6 +2116,10 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             TTextLead lead;
             lead.heightPx = leadHeightPx;
             const auto parseBeside = [=] {
+                {
+                    const std::lock_guard lock(parse->mutex);
+                    parse->started = true;
+                }
                 parseThreads().start([=] {
                     std::shared_ptr<TSafeTextDocument> doc;
                     if (!abandoned->load() && !TBackgroundWork::Ending()) {
@@ -2120,6 +2129,8 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                             doc->setPlainText(text);
                         else
                             doc->setHtml(text);
+                        if (printedDpi > 0)
+                            doc->printPixelsAsShown(printedDpi);
                         doc->moveToThread(home);
                     }
                     const std::lock_guard lock(parse->mutex);
@@ -2154,10 +2165,35 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                             : checkedUnknown(text, plain, layouts, digest, &saveLater, leading ? &lead : nullptr,
                                              leading ? std::function<void()>(parseBeside) : std::function<void()>());
         }
+        // An owner that takes the whole is handed the parse made beside the check, once
+        // accepted, rather than the text parsed again on its thread.
+        std::shared_ptr<TSafeTextDocument> parsed;
+        if (takeWhole && parse && problem.isEmpty()) {
+            std::unique_lock lock(parse->mutex);
+            if (parse->started) {
+                // Given up when the check is abandoned or the program's work ends: a parse not
+                // begun then is dropped and never ends.
+                while (!parse->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return parse->ended; })) {
+                    if (abandoned->load() || TBackgroundWork::Ending())
+                        break;
+                }
+                parsed = parse->doc;
+            }
+        }
         TBackgroundWork::Answer([=] {
             if (abandoned->load() || !self)
                 return;
             self->m_pending.reset();
+            if (parsed) {
+                if (std::exchange(self->m_leadShown, false))
+                    Q_EMIT self->LeadEnding();
+                self->clear();
+                self->setUpWhole(*parsed);
+                takeWhole(parsed);
+                if (shown)
+                    shown(true);
+                return;
+            }
             const bool ok = self->show(text, plain, problem);
             if (shown)
                 shown(ok);
@@ -2166,6 +2202,27 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         if (saveLater)
             TAccepted::Save();
     });
+}
+
+void TSafeTextDocument::setUpWhole(TSafeTextDocument &whole) const
+{
+    // As show sets a text up here: bounded, its pictures fitted, before anything is laid out on
+    // this document's device at its width (its lengths were scaled as they print when parsed).
+    const QSizeF page = pageSize();
+    QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
+    QTextOption option = defaultTextOption();
+    if (m_ownerWrap)
+        option.setWrapMode(*m_ownerWrap);
+    whole.m_fitPictures = m_fitPictures;
+    whole.m_printed = m_printed;
+    whole.setPageSize(QSizeF(0, 0));
+    whole.setDocumentMargin(documentMargin());
+    whole.setDefaultTextOption(option);
+    whole.boundLayout();
+    if (m_fitPictures && textWidth() > 0)
+        whole.fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+    whole.documentLayout()->setPaintDevice(device);
+    whole.setPageSize(page);
 }
 
 QString TSafeTextDocument::LeadText()
@@ -2679,9 +2736,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         doc.documentLayout()->setPaintDevice(&device);
         const std::clock_t began = std::clock();
         doc.setTextWidth(l.widthPx);
-        // A start is told of at the first layout, laid out as a view lays it out: not printed,
-        // its pictures not fitted, its wrapping and shaping the owner's.
-        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !l.printed && !l.fitPictures && !doc.m_ownerWrap)
+        // A start is told of at the first layout, laid out as the program lays it out: its
+        // wrapping and shaping the owner's (printed, its lengths scaled as here; it holds no
+        // picture to fit).
+        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !doc.m_ownerWrap)
             tellLead(doc, leadHeightPx, l.maxHeightPx, lead, began);
         const double height = doc.size().height();
         // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to

@@ -1051,13 +1051,15 @@ void tst_uTSafeTextDocument::startToldBeforeTheWhole_data()
         << para.repeated(2) + QStringLiteral("<p>图<img width=20 height=20 src=\"%1\"></p>").arg(pngDataUrl(QImage(2, 2, QImage::Format_RGB32))) + many
         << false << false << 2;
     QTest::newRow("a long unbroken run at the end") << many + QStringLiteral("<p>%1</p>").arg(QString(200, QLatin1Char('x'))) << false << false << -1;
-    QTest::newRow("laid out for print") << many << false << true << -1;
+    // A report's text object shows its start too, laid out as it prints.
+    QTest::newRow("laid out for print") << many << false << true << 0;
 }
 
 // Would break if the start told before the whole went past the height asked for, past a table or
 // a picture (whose layout the program would then do before the whole is measured), were told of a
-// text laid out otherwise than a view lays it out (printed, or wrapped anywhere for a long run),
-// or did not end where its last paragraph does in the program's own parse.
+// text laid out otherwise than the program lays it out (wrapped anywhere for a long run), were not
+// told of a text laid out as it prints, or did not end where its last paragraph does in the
+// program's own parse.
 void tst_uTSafeTextDocument::startToldBeforeTheWhole()
 {
     QFETCH(QString, text);
