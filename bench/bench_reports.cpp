@@ -17,8 +17,10 @@
 // an earlier check and the layout helpers started ahead as the program's warm-up starts them:
 // from the call to the preview's first page painted with the start of the article on it, shown
 // while the rest is checked (goal: within 2x of Qt parsing the article and drawing one page of
-// it as the report lays it out), and to the whole laid out and painted, from when it can be
-// printed (goal: within 2x of Qt laying the article out whole as the report does). Both anchors
+// it as the report lays it out), to the whole laid out and painted, from when it can be printed,
+// and to the first page printed, the print button pressed as soon as it is offered (to a PDF
+// file at the printer's resolution, as the print dialog's "print to file" does; goal: within 2x
+// of Qt laying the article out whole as the report does). Both anchors
 // run in a process of their own, taking turns with the program at going first; the preview as
 // it opened before (the whole waited for, then shown) is printed beside for reference.
 //
@@ -28,7 +30,8 @@
 // counts alternated:
 //
 //   bench_reports --one <orders> <anchor first: 0 or 1>
-//   bench_reports --article-one <side: 0 the preview while checking, 1 Qt alone, 2 the preview as before>
+//   bench_reports --article-one <side: 0 the preview while checking, 1 Qt drawing one page, 2 the preview as
+//                                before, 3 Qt laying the article out whole>
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTHeap.h"
@@ -347,7 +350,7 @@ int articleOne(int side)
         warm.drawContents(&painter);
     }
     if (side == 1) {
-        // Qt alone: one page of the article drawn, then (a document of its own) laid out whole.
+        // Qt alone: one page of the article drawn.
         const double page = timed([&] {
             QTextDocument doc;
             given(doc, html);
@@ -356,12 +359,18 @@ int articleOne(int side)
             painter.scale(96 / 720.0, 96 / 720.0);
             doc.drawContents(&painter, QRectF(0, 0, doc.textWidth(), 250 * pxPerMm));
         });
+        out << "onePage=" << page << Qt::endl;
+        return 0;
+    }
+    if (side == 3) {
+        // Qt alone: the article laid out whole, in a process of its own (after the page, its
+        // glyphs and shaping would be cached).
         const double whole = timed([&] {
             QTextDocument doc;
             given(doc, html);
             doc.size();
         });
-        out << "onePage=" << page << " whole=" << whole << Qt::endl;
+        out << "whole=" << whole << Qt::endl;
         return 0;
     }
     // The helpers the program's warm-up starts, ready.
@@ -417,7 +426,15 @@ int articleOne(int side)
         first = whole;
     if (!w.Report().PageCount() || !firstRichText(w.Report()).startsWith(start))
         qFatal("the article is not on the first page");
-    out << "firstPage=" << first << " wholeShown=" << whole << " pages=" << w.Report().PageCount()
+    // Printing offered: the operator prints, and the first page goes to the printer.
+    QTemporaryDir printed;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed.filePath(QStringLiteral("first.pdf")));
+    if (!PrintPreparedReport(w.Report(), printer, 1, 1))
+        qFatal("the report did not print");
+    const double firstPrinted = clock.nsecsElapsed() / 1e6;
+    out << "firstPage=" << first << " wholeShown=" << whole << " firstPrinted=" << firstPrinted << " pages=" << w.Report().PageCount()
         << " startShown=" << int(first < whole) << Qt::endl;
     return 0;
 }
@@ -430,7 +447,7 @@ int articleRuns(const QStringList &args)
     out << "load average at the start " << loadAverage() << "; " << runs << " runs, the sides taking turns at going first" << Qt::endl;
     std::map<QString, TStats> s;
     for (int run = 0; run < runs; ++run) {
-        QList<int> sides = {0, 1, 2};
+        QList<int> sides = {0, 1, 2, 3};
         if (run % 2 == 1)
             std::reverse(sides.begin(), sides.end());
         std::map<QString, double> v;
@@ -450,19 +467,21 @@ int articleRuns(const QStringList &args)
             for (const QString &pair : line.split(QLatin1Char(' ')))
                 v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
         }
-        for (const char *name : {"firstPage", "wholeShown", "before", "onePage", "whole"})
+        for (const char *name : {"firstPage", "wholeShown", "firstPrinted", "before", "onePage", "whole"})
             s[QLatin1String(name)].add(v[QLatin1String(name)]);
         s[QStringLiteral("firstPage/onePage")].add(v["firstPage"] / v["onePage"]);
         s[QStringLiteral("wholeShown/whole")].add(v["wholeShown"] / v["whole"]);
+        s[QStringLiteral("firstPrinted/whole")].add(v["firstPrinted"] / v["whole"]);
         s[QStringLiteral("before/whole")].add(v["before"] / v["whole"]);
     }
     out << "min / median / max; " << load.text() << " (" << loadAverage() << ")" << Qt::endl;
     out << "  the preview's first page, the article's start on it:  " << s[QStringLiteral("firstPage")].text() << Qt::endl;
     out << "  anchor, Qt parsing it and drawing one page:           " << s[QStringLiteral("onePage")].text() << Qt::endl;
     out << "  the whole shown, printing and exporting offered:      " << s[QStringLiteral("wholeShown")].text() << Qt::endl;
+    out << "  the first page printed, pressed when offered:         " << s[QStringLiteral("firstPrinted")].text() << Qt::endl;
     out << "  anchor, Qt laying it out whole as the report does:    " << s[QStringLiteral("whole")].text() << Qt::endl;
     out << "  the preview as it opened before (the whole waited):   " << s[QStringLiteral("before")].text() << Qt::endl;
-    for (const char *ratio : {"firstPage/onePage", "wholeShown/whole", "before/whole"}) {
+    for (const char *ratio : {"firstPage/onePage", "wholeShown/whole", "firstPrinted/whole", "before/whole"}) {
         TStats &r = s[QLatin1String(ratio)];
         r.decimals = 2;
         out << "  " << QString::fromLatin1(ratio).leftJustified(53) << r.text().remove(QLatin1String(" ms"))
