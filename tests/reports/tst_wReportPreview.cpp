@@ -849,7 +849,8 @@ void tst_wReportPreview::escClosesWhileATextIsChecked()
         TfmReportPreview w(*preparation);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.filePath(QStringLiteral("lead"))), 30000);
+        // The helper's id is written just after its note is made: waited for, not the note.
+        QTRY_VERIFY_WITH_TIMEOUT(notedPid(helper, QStringLiteral("lead")) > 0, 30000);
         QVERIFY(!w.ShowsWhole());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
