@@ -12,18 +12,38 @@
 //
 //   bench_reports [--runs N]
 //
+// The preview of a knowledge article of 1 MB (the article report as shipped: title, the article
+// stretched over its pages, page numbers of the whole), in a fresh process with nothing kept of
+// an earlier check and the layout helpers started ahead as the program's warm-up starts them:
+// from the call to the preview's first page painted with the start of the article on it, shown
+// while the rest is checked (goal: within 2x of Qt parsing the article and drawing one page of
+// it as the report lays it out), to the whole laid out and painted, from when it can be printed,
+// and to the first page printed, the print button pressed as soon as it is offered (to a PDF
+// file at the printer's resolution, as the print dialog's "print to file" does; goal: within 2x
+// of Qt laying the article out whole as the report does). Both anchors
+// run in a process of their own, taking turns with the program at going first; the preview as
+// it opened before (the whole waited for, then shown) is printed beside for reference.
+//
+//   bench_reports --article [--runs N]
+//
 // Each measurement runs in a process of its own (the peak of a process only grows), the page
 // counts alternated:
 //
 //   bench_reports --one <orders> <anchor first: 0 or 1>
+//   bench_reports --article-one <side: 0 the preview while checking, 1 Qt drawing one page, 2 the preview as
+//                                before, 3 Qt laying the article out whole>
 #include "BenchSupport.h"
 #include "TestSupport.h"
 #include "uTHeap.h"
 #include "uTLocalTime.h"
 #include "uTReportEngine.h"
 #include "uTReportExport.h"
+#include "uTReportPreparation.h"
+#include "uTSafeTextDocument.h"
+#include "uTTextMeasure.h"
 #include "wReportPreview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +52,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -230,6 +252,244 @@ int measureOne(int kOrders, bool anchorFirst)
     return report.PageCount() == kOrders ? 0 : 1;
 }
 
+//! Rows in memory, as the article's query answers them.
+class TestMemorySource : public TReportDataSource
+{
+public:
+    TestMemorySource(const QStringList &fields, const QList<QVariantList> &rows) : m_fields(fields), m_rows(rows) {}
+    bool IsOpen() const override { return true; }
+    int RowCount() const override { return int(m_rows.size()); }
+    int FieldIndex(const QString &name) const override
+    {
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QVariant Value(int row, int column) const override { return m_rows.value(row).value(column); }
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+//! An ordinary article of about 1 MB, within what a report's item may hold (1 MiB): 4,100
+//! sections of a heading and a paragraph of 220 letters.
+QString articleOf1Mb()
+{
+    static const QString sentence = QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。Eat less salt, and more vegetables. ");
+    const QString paragraph = sentence.repeated(220 / sentence.size() + 1).left(220);
+    QString html = QStringLiteral("<html><head><style type=\"text/css\">p, li { white-space: pre-wrap; }</style></head><body>");
+    for (int i = 0; i < 4100; ++i)
+        html += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i + 1).arg(paragraph);
+    return html + QStringLiteral("</body></html>");
+}
+
+//! The article report as shipped: the title, the author, the article stretched over its pages.
+TReportTemplate articleTemplate()
+{
+    TReportTemplate t;
+    t.name = QStringLiteral("营养知识");
+    TReportObject title = text(0, 180, QStringLiteral("[cTitle]"), QString(), false);
+    title.rect = QRectF(0, 2, 180, 10);
+    title.font.size = 16;
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, 21, 180, 8);
+    article.text = QStringLiteral("[cContent]");
+    article.font.family = QStringLiteral("宋体");
+    article.font.size = 10.5;
+    article.stretch = true;
+    TReportBand master = band(TBandType::MasterData, 30, {title, article});
+    t.bands << band(TBandType::Title, 22, {text(0, 180, QStringLiteral("营养知识"), QString(), false)}) << master
+            << band(TBandType::PageFooter, 9, {text(100, 80, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"), QString(), false)});
+    return t;
+}
+
+//! The article's text on the first page of a report, as laid out there.
+QString firstRichText(const TPreparedReport &report)
+{
+    if (report.PageCount() == 0)
+        return QString();
+    for (const TPageItem &item : report.pages[0].items)
+        if (item.kind == TObjectKind::RichText)
+            return report.PlainText(item);
+    return QString();
+}
+
+//! One side of the article's preview, one line of name=value pairs.
+int articleOne(int side)
+{
+    QTextStream out(stdout);
+    const QString html = articleOf1Mb();
+    const TReportTemplate t = articleTemplate();
+    TReportObject article;
+    for (const TReportBand &b : t.bands)
+        for (const TReportObject &o : b.objects)
+            if (o.kind == TObjectKind::RichText)
+                article = o;
+    // Qt's document given a text as the report lays the article out: 720 dpi, the object's width
+    // and font.
+    constexpr double pxPerMm = 720 / 25.4;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(720 / 0.0254));
+    device.setDotsPerMeterY(qRound(720 / 0.0254));
+    const auto given = [&](QTextDocument &doc, const QString &text) {
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDefaultFont(ReportFont(article.font, pxPerMm, &device));
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(article.rect.width() * pxPerMm);
+        doc.setHtml(text);
+    };
+    // The fonts loaded, as in a program that has shown its windows: on both sides alike.
+    {
+        QTextDocument warm;
+        given(warm, QStringLiteral("<h2>第1节 饮食原则</h2><p>低盐饮食有助于控制血压。Eat less salt.</p>"));
+        QImage shown(200, 200, QImage::Format_RGB32);
+        QPainter painter(&shown);
+        warm.drawContents(&painter);
+    }
+    if (side == 1) {
+        // Qt alone: one page of the article drawn.
+        const double page = timed([&] {
+            QTextDocument doc;
+            given(doc, html);
+            QImage shown(qRound(210 * 96 / 25.4), qRound(297 * 96 / 25.4), QImage::Format_RGB32);
+            QPainter painter(&shown);
+            painter.scale(96 / 720.0, 96 / 720.0);
+            doc.drawContents(&painter, QRectF(0, 0, doc.textWidth(), 250 * pxPerMm));
+        });
+        out << "onePage=" << page << Qt::endl;
+        return 0;
+    }
+    if (side == 3) {
+        // Qt alone: the article laid out whole, in a process of its own (after the page, its
+        // glyphs and shaping would be cached).
+        const double whole = timed([&] {
+            QTextDocument doc;
+            given(doc, html);
+            doc.size();
+        });
+        out << "whole=" << whole << Qt::endl;
+        return 0;
+    }
+    // The helpers the program's warm-up starts, ready.
+    TTextMeasure::StartAhead();
+    TSafeTextDocument::StartCheckingAhead();
+    {
+        TSafeTextDocument warm;
+        bool ready = false;
+        warm.SetLater(QStringLiteral("<p>%1</p>").arg(QCoreApplication::applicationPid()), false, [&](bool) { ready = true; });
+        if (!runUntil([&] { return ready; }, 60000))
+            qFatal("the helpers did not start");
+    }
+    TestMemorySource rows({QStringLiteral("cTitle"), QStringLiteral("cContent")}, {{QStringLiteral("低盐饮食"), html}});
+    TReportEngine engine;
+    engine.SetTemplate(t);
+    engine.SetDataSource(ReportNames::Master, &rows);
+    const QString start = QStringLiteral("第1节 饮食原则");
+    QElapsedTimer clock;
+    if (side == 2) {
+        clock.start();
+        const TPreparedReport report = engine.PrepareReport();
+        TfmReportPreview w(report);
+        w.show();
+        (void)QTest::qWaitForWindowExposed(&w);
+        w.grab();
+        const double whole = clock.nsecsElapsed() / 1e6;
+        if (!firstRichText(report).startsWith(start))
+            qFatal("the article is not on the first page");
+        out << "before=" << whole << " pages=" << report.PageCount() << Qt::endl;
+        return 0;
+    }
+    clock.start();
+    TReportPreparation preparation(engine);
+    preparation.Start();
+    TfmReportPreview w(preparation);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    double first = -1;
+    const auto painted = [&] {
+        w.grab();
+        return clock.nsecsElapsed() / 1e6;
+    };
+    if (firstRichText(w.Report()).startsWith(start))
+        first = painted();
+    if (!runUntil([&] {
+            if (first < 0 && firstRichText(w.Report()).startsWith(start))
+                first = painted();
+            return w.ShowsWhole();
+        }, 120000))
+        qFatal("the article was not checked in time");
+    const double whole = painted();
+    if (first < 0)
+        first = whole;
+    if (!w.Report().PageCount() || !firstRichText(w.Report()).startsWith(start))
+        qFatal("the article is not on the first page");
+    // Printing offered: the operator prints, and the first page goes to the printer.
+    QTemporaryDir printed;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed.filePath(QStringLiteral("first.pdf")));
+    if (!PrintPreparedReport(w.Report(), printer, 1, 1))
+        qFatal("the report did not print");
+    const double firstPrinted = clock.nsecsElapsed() / 1e6;
+    out << "firstPage=" << first << " wholeShown=" << whole << " firstPrinted=" << firstPrinted << " pages=" << w.Report().PageCount()
+        << " startShown=" << int(first < whole) << Qt::endl;
+    return 0;
+}
+
+int articleRuns(const QStringList &args)
+{
+    QTextStream out(stdout);
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const TLoadSpan load;
+    out << "load average at the start " << loadAverage() << "; " << runs << " runs, the sides taking turns at going first" << Qt::endl;
+    std::map<QString, TStats> s;
+    for (int run = 0; run < runs; ++run) {
+        QList<int> sides = {0, 1, 2, 3};
+        if (run % 2 == 1)
+            std::reverse(sides.begin(), sides.end());
+        std::map<QString, double> v;
+        for (const int side : sides) {
+            QTemporaryDir home;
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // Nothing kept of an earlier check.
+            env.insert(QStringLiteral("KVS_HOME"), home.path());
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--article-one"), QString::number(side)});
+            if (!p.waitForFinished(300000) || p.exitCode() != 0)
+                qFatal("side %d failed: %s", side, p.readAllStandardError().constData());
+            const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            if (run == 0)
+                out << "  " << line << Qt::endl;
+            for (const QString &pair : line.split(QLatin1Char(' ')))
+                v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
+        }
+        for (const char *name : {"firstPage", "wholeShown", "firstPrinted", "before", "onePage", "whole"})
+            s[QLatin1String(name)].add(v[QLatin1String(name)]);
+        s[QStringLiteral("firstPage/onePage")].add(v["firstPage"] / v["onePage"]);
+        s[QStringLiteral("wholeShown/whole")].add(v["wholeShown"] / v["whole"]);
+        s[QStringLiteral("firstPrinted/whole")].add(v["firstPrinted"] / v["whole"]);
+        s[QStringLiteral("before/whole")].add(v["before"] / v["whole"]);
+    }
+    out << "min / median / max; " << load.text() << " (" << loadAverage() << ")" << Qt::endl;
+    out << "  the preview's first page, the article's start on it:  " << s[QStringLiteral("firstPage")].text() << Qt::endl;
+    out << "  anchor, Qt parsing it and drawing one page:           " << s[QStringLiteral("onePage")].text() << Qt::endl;
+    out << "  the whole shown, printing and exporting offered:      " << s[QStringLiteral("wholeShown")].text() << Qt::endl;
+    out << "  the first page printed, pressed when offered:         " << s[QStringLiteral("firstPrinted")].text() << Qt::endl;
+    out << "  anchor, Qt laying it out whole as the report does:    " << s[QStringLiteral("whole")].text() << Qt::endl;
+    out << "  the preview as it opened before (the whole waited):   " << s[QStringLiteral("before")].text() << Qt::endl;
+    for (const char *ratio : {"firstPage/onePage", "wholeShown/whole", "firstPrinted/whole", "before/whole"}) {
+        TStats &r = s[QLatin1String(ratio)];
+        r.decimals = 2;
+        out << "  " << QString::fromLatin1(ratio).leftJustified(53) << r.text().remove(QLatin1String(" ms"))
+            << (QLatin1String(ratio) == QLatin1String("before/whole") ? "" : "   goal: within 2") << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,6 +500,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--article-one"))
+        return articleOne(args.value(2).toInt());
+    if (args.value(1) == QLatin1String("--article"))
+        return articleRuns(args);
     if (args.value(1) == QLatin1String("--one"))
         return measureOne(std::max(1, args.value(2).toInt()), args.value(3) == QLatin1String("1"));
 

@@ -2104,7 +2104,8 @@ struct TSafeTextDocument::TWhole
     bool longRun = false;
 };
 
-void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx)
+void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx,
+                                 const std::function<void(std::shared_ptr<TSafeTextDocument>)> &takeWhole)
 {
     abandonCheck();
     clear();
@@ -2136,8 +2137,15 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     // tenth of a second and more, one of 20 MB of pictures seconds). Nothing is laid out beside.
     const bool handOver = layouts.size() == 1 && !layouts.first().printed && !layouts.first().fitPictures;
     // The start of the text is shown while the rest is checked in a view, as the view lays it
-    // out: taken from that parse once the helper has laid it out.
-    const bool leading = handOver && leadHeightPx >= 1;
+    // out, taken from that parse once the helper has laid it out; a printed text's start is
+    // parsed as it prints (its lengths scaled as the check scales them), and holds no picture, so
+    // fitting them changes nothing of it.
+    const bool leading = leadHeightPx >= 1 && layouts.size() == 1;
+    const int printedDpi = layouts.first().printed ? layouts.first().dpi : 0;
+    // An owner that takes the whole (a report, which lays it out as it prints) is handed the parse
+    // itself once accepted, set up as this document lays a text out; a view is handed the whole in
+    // slices (TWhole).
+    const bool ownerTakes = takeWhole && (handOver || leading);
     struct TParse
     {
         std::mutex mutex;
@@ -2147,15 +2155,16 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         std::shared_ptr<TSafeTextDocument> doc;
         std::shared_ptr<TWhole> whole;
         //! Hands the whole to the window once both the verdict and the parse are in.
-        std::function<void(const std::shared_ptr<TWhole> &)> arrive;
+        std::function<void(const std::shared_ptr<TWhole> &, const std::shared_ptr<TSafeTextDocument> &)> arrive;
     };
-    const auto parse = handOver ? std::make_shared<TParse>() : nullptr;
+    const auto parse = handOver || leading ? std::make_shared<TParse>() : nullptr;
     const QFont font = defaultFont();
     const QString styleSheet = defaultStyleSheet();
     const QUrl base = baseUrl();
     QThread *const home = thread();
     // The answer that sets the text (the parse handed over when there is one), and calls shown.
-    const auto answer = [=](const QString &problem, const std::shared_ptr<TWhole> &whole) {
+    const auto answer = [=](const QString &problem, const std::shared_ptr<TWhole> &whole,
+                            const std::shared_ptr<TSafeTextDocument> &parsed) {
         TBackgroundWork::Answer([=] {
             if (abandoned->load() || !self)
                 return;
@@ -2164,6 +2173,16 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                 return;
             }
             self->m_pending.reset();
+            if (problem.isEmpty() && parsed) {
+                if (std::exchange(self->m_leadShown, false))
+                    Q_EMIT self->LeadEnding();
+                self->clear();
+                self->setUpWhole(*parsed);
+                takeWhole(parsed);
+                if (shown)
+                    shown(true);
+                return;
+            }
             const bool ok = self->show(text, plain, problem);
             if (shown)
                 shown(ok);
@@ -2187,21 +2206,26 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                     doc->setPlainText(text);
                 else
                     doc->setHtml(text);
-                whole = std::make_shared<TWhole>();
-                doc->takeWhole(*whole);
+                if (printedDpi > 0)
+                    doc->printPixelsAsShown(printedDpi);
+                // The owner that takes the whole takes this document; a view, its content.
+                if (handOver && !ownerTakes) {
+                    whole = std::make_shared<TWhole>();
+                    doc->takeWhole(*whole);
+                }
                 doc->moveToThread(home);
             }
-            std::function<void(const std::shared_ptr<TWhole> &)> arrive;
+            std::function<void(const std::shared_ptr<TWhole> &, const std::shared_ptr<TSafeTextDocument> &)> arrive;
             {
                 const std::lock_guard lock(parse->mutex);
-                parse->doc = std::move(doc);
+                parse->doc = doc;
                 parse->whole = whole;
                 parse->ended = true;
                 arrive = std::exchange(parse->arrive, nullptr);
                 parse->done.notify_all();
             }
             if (arrive)
-                arrive(whole);
+                arrive(whole, ownerTakes ? doc : nullptr);
         });
     };
     checkingThread().start([=] {
@@ -2237,27 +2261,33 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
             const std::optional<QString> known = knownVerdict(digest);
             problem = known ? *known
                             : checkedUnknown(text, plain, layouts, digest, &saveLater, leading ? &lead : nullptr,
-                                             handOver ? std::function<void()>(parseBeside) : std::function<void()>());
+                                             parse ? std::function<void()>(parseBeside) : std::function<void()>());
         }
-        if (!handOver || !problem.isEmpty()) {
-            answer(problem, nullptr);
+        if (!(handOver || ownerTakes) || !problem.isEmpty()) {
+            answer(problem, nullptr, nullptr);
         } else {
             // Accepted: the whole arrives once parsed, without this thread waiting for the parse
             // (the next text's check goes on meanwhile). A text whose verdict was kept is parsed
             // from now.
             parseBeside();
             std::shared_ptr<TWhole> whole;
+            std::shared_ptr<TSafeTextDocument> doc;
             bool parsed = false;
             {
                 const std::lock_guard lock(parse->mutex);
                 parsed = parse->ended;
-                if (parsed)
+                if (parsed) {
                     whole = parse->whole;
-                else
-                    parse->arrive = [=](const std::shared_ptr<TWhole> &w) { answer(QString(), w); };
+                    if (ownerTakes)
+                        doc = parse->doc;
+                } else {
+                    parse->arrive = [=](const std::shared_ptr<TWhole> &w, const std::shared_ptr<TSafeTextDocument> &d) {
+                        answer(QString(), w, d);
+                    };
+                }
             }
             if (parsed)
-                answer(QString(), whole);
+                answer(QString(), whole, doc);
         }
         // Written down once the text is on its way to the view: writing waits for the disk.
         if (saveLater)
@@ -2392,6 +2422,27 @@ void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> 
     setPageSize(arriving.page);
     if (shown)
         shown(true);
+}
+
+void TSafeTextDocument::setUpWhole(TSafeTextDocument &whole) const
+{
+    // As show sets a text up here: bounded, its pictures fitted, before anything is laid out on
+    // this document's device at its width (its lengths were scaled as they print when parsed).
+    const QSizeF page = pageSize();
+    QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
+    QTextOption option = defaultTextOption();
+    if (m_ownerWrap)
+        option.setWrapMode(*m_ownerWrap);
+    whole.m_fitPictures = m_fitPictures;
+    whole.m_printed = m_printed;
+    whole.setPageSize(QSizeF(0, 0));
+    whole.setDocumentMargin(documentMargin());
+    whole.setDefaultTextOption(option);
+    whole.boundLayout();
+    if (m_fitPictures && textWidth() > 0)
+        whole.fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+    whole.documentLayout()->setPaintDevice(device);
+    whole.setPageSize(page);
 }
 
 QString TSafeTextDocument::LeadText()
@@ -2909,9 +2960,10 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
         doc.documentLayout()->setPaintDevice(&device);
         const std::clock_t began = std::clock();
         doc.setTextWidth(l.widthPx);
-        // A start is told of at the first layout, laid out as a view lays it out: not printed,
-        // its pictures not fitted, its wrapping and shaping the owner's.
-        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !l.printed && !l.fitPictures && !doc.m_ownerWrap)
+        // A start is told of at the first layout, laid out as the program lays it out: its
+        // wrapping and shaping the owner's (printed, its lengths scaled as here; it holds no
+        // picture to fit).
+        if (lead && leadHeightPx >= 1 && &l == &layouts.first() && !doc.m_ownerWrap)
             tellLead(doc, leadHeightPx, l.maxHeightPx, lead, began);
         const double height = doc.size().height();
         // Qt's lengths are fixed-point numbers of 2^25 pixels: a taller text wraps round to

@@ -158,11 +158,19 @@ public:
     //! looked up beside, and arrives in a pass of its own). Another text set or checked, or the
     //! document's end,
     //! abandons the check (its helper ended), and shown is not called. With leadHeightPx, the
-    //! start of the text, laid out first by the check down to that height at the narrowest view
-    //! (TTextLead), is shown as soon as the check has laid it out, followed by a paragraph that
+    //! start of the text, laid out first by the check down to that height where this document
+    //! is measured (the narrowest view, or the width and device a report prints it at; TTextLead),
+    //! is shown as soon as the check has laid it out, followed by a paragraph that
     //! says the rest is being checked (LeadText()); the document is still Checking() then, and
     //! nothing past that start is in it until the whole is accepted.
-    void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx = 0);
+    //! With takeWhole as well, a text accepted is not set here: the whole, parsed beside the
+    //! window (beside the check, or once a kept verdict is found), is handed to takeWhole in a
+    //! pass of its own, set up as this document lays a text out (its device, width, font, margin
+    //! and bounds; nothing laid out yet), this document is emptied, and shown is called with true;
+    //! a text parsed beside for neither (printed, with no start asked for) is set here as without
+    //! takeWhole.
+    void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx = 0,
+                  const std::function<void(std::shared_ptr<TSafeTextDocument>)> &takeWhole = {});
     //! Whether the document holds the start of a text being checked (SetLater).
     bool ShowsLead() const { return m_leadShown; }
     //! The paragraph that follows the start of a text while the rest is being checked.
@@ -226,6 +234,8 @@ private:
     //! Shows the start of the text being checked, chars long in blocks paragraphs, as parsed
     //! holds it, when parsed agrees with what the check laid out.
     void showLead(const QTextDocument &parsed, int chars, int blocks);
+    //! Sets a document holding a whole text parsed beside its check up as show sets one here.
+    void setUpWhole(TSafeTextDocument &whole) const;
     //! Abandons the check of SetLater, when one is under way.
     void abandonCheck();
     //! The layouts the text is measured at before this document shows it.

@@ -1,4 +1,5 @@
 #include "uTReport.h"
+#include "uTReportPreparation.h"
 
 #include "uTMessages.h"
 #include "uTReportCondition.h"
@@ -353,6 +354,15 @@ void TReport::Run(TReportEngine &report, TReportPrintMode mode, const TReportTem
         report.SetTemplate(*whenUndesigned);
     else
         throw EReportError(QStringLiteral("报表“%1”还没有设计模板，无法打印。").arg(m_reportName));
+    TReportOutput *shows = ReportOutput();
+    if (mode == TReportPrintMode::Preview && shows && shows->PreviewsWhileChecking()) {
+        // The preview opens on what can be shown while the report's texts are checked.
+        TReportPreparation preparation(report);
+        preparation.SetTitle(m_reportName);
+        preparation.Start();
+        shows->PreviewChecking(preparation);
+        return;
+    }
     TPreparedReport prepared = report.PrepareReport();
     if (!m_reportName.isEmpty())
         prepared.title = m_reportName;

@@ -213,6 +213,7 @@ public:
     //! Lays rich text out into the same texts as another layout of the report (a first one that
     //! counts its pages): each text is laid out once for both.
     void ShareRichTexts(const TReportLayout &other) { m_out.richTexts = other.m_out.richTexts; }
+    void UseRichTexts(std::shared_ptr<TRichTextLayouts> texts) { m_out.richTexts = std::move(texts); }
 
     bool printsTotalPages() const
     {
@@ -1014,9 +1015,13 @@ private:
                             if (textTop + l.top + l.height <= cut + 0.001)
                                 best = std::max(best, textTop + l.top + l.height);
                     } else if (p.rich) {
-                        for (double bottom : p.rich->LineBottomsMm())
-                            if (textTop + bottom <= cut + 0.001)
-                                best = std::max(best, textTop + bottom);
+                        // The bottoms are in order: the last that fits is found by halving, not
+                        // by reading the lines of the whole text again at every page.
+                        const std::vector<double> &bottoms = p.rich->LineBottomsMm();
+                        const auto past = std::partition_point(bottoms.begin(), bottoms.end(),
+                                                               [&](double bottom) { return textTop + bottom <= cut + 0.001; });
+                        if (past != bottoms.begin())
+                            best = std::max(best, textTop + *std::prev(past));
                     }
                     cut = std::min(cut, best);
                 } else if (r.top() > offset) {
@@ -1195,6 +1200,14 @@ TPreparedReport TReportEngine::PrepareReport() const
     // A rich text to be checked is waited for with the windows painting and saying so.
     const TCheckingBeside beside;
     TReportLayout layout(*this);
+    layout.compileTemplate();
+    return layout.run(nullptr, totalPages(*this, layout));
+}
+
+TPreparedReport TReportEngine::PrepareReport(std::shared_ptr<TRichTextLayouts> richTexts) const
+{
+    TReportLayout layout(*this);
+    layout.UseRichTexts(std::move(richTexts));
     layout.compileTemplate();
     return layout.run(nullptr, totalPages(*this, layout));
 }

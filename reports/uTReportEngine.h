@@ -8,6 +8,7 @@
 #include <memory>
 
 class TClientDataSet;
+class TReportPreparation;
 
 //! The rows a report reads under one dataset name.
 class TReportDataSource
@@ -79,6 +80,9 @@ public:
     //! Lays the report out. Raises EReportError for a template that refers to a field its
     //! datasets do not have, or an expression that cannot be read.
     TPreparedReport PrepareReport() const;
+    //! Lays the report out with its rich texts taken from richTexts (and kept there), whose maker
+    //! decides how a text not kept yet is laid out; nothing waits for a check here.
+    TPreparedReport PrepareReport(std::shared_ptr<TRichTextLayouts> richTexts) const;
     //! Lays the report out and hands each page to the sink as soon as it is finished, keeping
     //! none: memory stays flat however long the report. A template that prints the total page
     //! count is laid out twice, the first time only to count the pages. Answers the page count.
@@ -103,6 +107,12 @@ public:
     virtual ~TReportOutput() = default;
     virtual void Preview(const TPreparedReport &report) = 0;
     virtual void Print(const TPreparedReport &report) = 0;
+    //! Whether PreviewChecking shows a report while its rich texts are checked; an output that
+    //! does not is handed the report once every text has its verdict.
+    virtual bool PreviewsWhileChecking() const { return false; }
+    //! Shows the report preparation holds, laid out again as its checks answer; returns when the
+    //! preview closes (the preparation, and the checks it owns, end after).
+    virtual void PreviewChecking(TReportPreparation &) {}
 };
 
 TReportOutput *ReportOutput();

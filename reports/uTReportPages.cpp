@@ -110,7 +110,7 @@ QString layoutText(const QString &text)
 
 //! Lays a rich-text object's text out at the measuring resolution; a text over a cap prints as
 //! the sentence that refuses it.
-void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFont &font, double widthMm)
+void prepareRichText(TSafeTextDocument &doc, const TReportFont &font, double widthMm)
 {
     const QImage &device = measureDevice();
     doc.documentLayout()->setPaintDevice(const_cast<QImage *>(&device));
@@ -121,6 +121,11 @@ void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFo
     doc.setTextWidth(std::max(1.0, widthMm) * kMeasurePxPerMm);
     doc.SetFitPicturesToWidth(true);
     doc.SetPrinted(true);
+}
+
+void layOutRichText(TSafeTextDocument &doc, const QString &html, const TReportFont &font, double widthMm)
+{
+    prepareRichText(doc, font, widthMm);
     doc.SetSafeHtml(html);
 }
 
@@ -180,6 +185,21 @@ TLaidRichText::TLaidRichText(const QString &html, const TReportFont &font, doubl
 {
     layOutRichText(*m_doc, html, font, widthMm);
     m_problem = m_doc->Problem();
+}
+
+TLaidRichText::TLaidRichText(std::shared_ptr<TSafeTextDocument> doc, qsizetype size)
+    : m_doc(std::move(doc)), m_problem(m_doc->Problem()), m_size(size)
+{
+}
+
+void TLaidRichText::PrepareDocument(TSafeTextDocument &doc, const TReportFont &font, double widthMm)
+{
+    prepareRichText(doc, font, widthMm);
+}
+
+double TLaidRichText::DocumentPx(double mm)
+{
+    return mm * kMeasurePxPerMm;
 }
 
 TLaidRichText::~TLaidRichText() = default;
@@ -341,7 +361,7 @@ std::shared_ptr<const TLaidRichText> TRichTextLayouts::Laid(const QString &html,
     // Laid out without holding the others back: a reader of another text goes on meanwhile. Two
     // readers of one text at once each lay it out, and the first kept stays.
     lock.unlock();
-    auto laid = std::make_shared<const TLaidRichText>(html, font, widthMm);
+    auto laid = m_maker ? m_maker(html, font, widthMm) : std::make_shared<const TLaidRichText>(html, font, widthMm);
     ++m_laidOut;
     lock.lock();
     if (auto first = kept())
@@ -854,7 +874,7 @@ namespace {
 // style, line and picture (variable-length integers), the rectangle (four doubles), the clip
 // top when there is one, the text (length and UTF-16 units) and the value (tagged; a value equal
 // to the text is only marked). The whole is compressed.
-enum : quint8 { ItemContinuation = 1, ItemRepeated = 2, ItemClipped = 4, ItemNullText = 8 };
+enum : quint8 { ItemContinuation = 1, ItemRepeated = 2, ItemClipped = 4, ItemNullText = 8, ItemLongText = 16 };
 enum : quint8 { ValueNone, ValueText, ValueDouble, ValueInt, ValueOther };
 constexpr int kPageCompression = 1; // zlib's fastest: the pages are highly repetitive anyway
 
@@ -932,7 +952,15 @@ private:
     const char *m_end;
 };
 
-QByteArray writePage(const TReportPage &page)
+//! Whether a text is stored once for all pages (TReportPages::kLongTextChars): one that owns
+//! its characters, which stay where they are while the pages keep it.
+bool storedOnce(const QString &text)
+{
+    // (Taking the data pointer neither detaches nor changes the text.)
+    return text.size() >= TReportPages::kLongTextChars && const_cast<QString &>(text).data_ptr().d_ptr() != nullptr;
+}
+
+QByteArray writePage(const TReportPage &page, TReportPages::TLongTexts &longTexts)
 {
     QByteArray raw;
     raw.reserve(qsizetype(page.items.size()) * 96 + 8);
@@ -941,8 +969,9 @@ QByteArray writePage(const TReportPage &page)
     for (const TPageItem &i : page.items) {
         w.byte(quint8(i.kind));
         w.byte(quint8(i.band));
+        const bool once = storedOnce(i.text);
         w.byte(quint8((i.continuation ? ItemContinuation : 0) | (i.repeated ? ItemRepeated : 0) | (i.clipTop != 0 ? ItemClipped : 0)
-                      | (i.text.isNull() ? ItemNullText : 0)));
+                      | (i.text.isNull() ? ItemNullText : 0) | (once ? ItemLongText : 0)));
         w.signedNumber(i.style);
         w.signedNumber(i.line);
         w.signedNumber(i.picture);
@@ -952,7 +981,9 @@ QByteArray writePage(const TReportPage &page)
         w.real(i.rect.height());
         if (i.clipTop != 0)
             w.real(i.clipTop);
-        if (!i.text.isNull())
+        if (once)
+            w.number(longTexts.Add(i.text));
+        else if (!i.text.isNull())
             w.text(i.text);
         const int type = i.value.typeId();
         if (!i.value.isValid()) {
@@ -1001,7 +1032,7 @@ std::shared_future<T> onPool(F work)
     return answer;
 }
 
-TReportPage readPage(double width, double height, const QByteArray &stored)
+TReportPage readPage(double width, double height, const QByteArray &stored, TReportPages::TLongTexts &longTexts)
 {
     const QByteArray raw = qUncompress(stored);
     TPageReader r(raw);
@@ -1025,7 +1056,9 @@ TReportPage readPage(double width, double height, const QByteArray &stored)
         i.rect = QRectF(x, y, w, h);
         if (flags & ItemClipped)
             i.clipTop = r.real();
-        if (!(flags & ItemNullText))
+        if (flags & ItemLongText)
+            i.text = longTexts.At(quint32(r.number()));
+        else if (!(flags & ItemNullText))
             i.text = r.text();
         switch (r.byte()) {
         case ValueText:
@@ -1052,22 +1085,44 @@ TReportPage readPage(double width, double height, const QByteArray &stored)
 
 } // namespace
 
+quint32 TReportPages::TLongTexts::Add(const QString &text)
+{
+    const std::lock_guard lock(mutex);
+    const auto found = places.constFind(text.constData());
+    if (found != places.constEnd() && texts[*found].size() == text.size())
+        return *found;
+    const auto place = quint32(texts.size());
+    texts.push_back(text);
+    places.insert(text.constData(), place);
+    return place;
+}
+
+QString TReportPages::TLongTexts::At(quint32 place)
+{
+    const std::lock_guard lock(mutex);
+    return place < texts.size() ? texts[place] : QString();
+}
+
 void TReportPages::push_back(const TReportPage &page)
 {
     // The page is written out here; it is compressed on another core while the layout goes on.
-    m_pages.push_back(TStoredPage{page.width, page.height, onPool<QByteArray>([raw = writePage(page)] { return compressPage(raw); })});
+    if (!m_long) // moved from
+        m_long = std::make_shared<TLongTexts>();
+    m_pages.push_back(TStoredPage{page.width, page.height, onPool<QByteArray>([raw = writePage(page, *m_long)] { return compressPage(raw); })});
 }
 
 const TReportPage TReportPages::operator[](size_t index) const
 {
     const TStoredPage &p = m_pages[index];
-    return readPage(p.width, p.height, p.data.get());
+    return readPage(p.width, p.height, p.data.get(), *m_long);
 }
 
 std::shared_future<TReportPage> TReportPages::ReadAhead(size_t index) const
 {
     const TStoredPage &p = m_pages[index];
-    return onPool<TReportPage>([width = p.width, height = p.height, data = p.data] { return readPage(width, height, data.get()); });
+    return onPool<TReportPage>([width = p.width, height = p.height, data = p.data, longTexts = m_long] {
+        return readPage(width, height, data.get(), *longTexts);
+    });
 }
 
 const TReportPage TReportPages::const_iterator::operator*() const

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QVariant>
+#include <functional>
 #include <future>
 #include <QHash>
 #include <atomic>
@@ -103,7 +104,11 @@ public:
 
     size_t size() const { return m_pages.size(); }
     bool empty() const { return m_pages.empty(); }
-    void clear() { m_pages.clear(); }
+    void clear()
+    {
+        m_pages.clear();
+        m_long = std::make_shared<TLongTexts>();
+    }
     void push_back(const TReportPage &page);
     //! The page read back from its stored form.
     const TReportPage operator[](size_t index) const;
@@ -116,6 +121,22 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
+    //! Texts this long are stored once for every page that holds them: an article split over
+    //! hundreds of pages is on each of them whole (the piece is cut where it is painted), and
+    //! written, compressed and read back with each page it would cost the whole article a page.
+    static constexpr qsizetype kLongTextChars = 4096;
+    //! The long texts of the pages, each once, in the order they were first stored; a page names
+    //! them by their place. Written by the layout, read by readers on other threads.
+    struct TLongTexts
+    {
+        std::mutex mutex;
+        std::vector<QString> texts;
+        //! A text's place by where its characters are: the pages of a split text share them.
+        QHash<const QChar *, quint32> places;
+        quint32 Add(const QString &text);
+        QString At(quint32 place);
+    };
+
 private:
     struct TStoredPage
     {
@@ -124,6 +145,7 @@ private:
         std::shared_future<QByteArray> data; // compressed on the thread pool
     };
     std::vector<TStoredPage> m_pages;
+    std::shared_ptr<TLongTexts> m_long = std::make_shared<TLongTexts>();
 };
 
 //! A rich-text object's text checked and laid out as every device prints it: at the measuring
@@ -133,6 +155,15 @@ class TLaidRichText
 {
 public:
     TLaidRichText(const QString &html, const TReportFont &font, double widthMm);
+    //! A document that holds what it shows already (the start of a text being checked, or a
+    //! text set once its check answered), set up by PrepareDocument; size is the characters it
+    //! stands for. The document is read, never set, through this.
+    TLaidRichText(std::shared_ptr<TSafeTextDocument> doc, qsizetype size);
+    //! Sets a document up as a text of this font and width is laid out to print (the measuring
+    //! resolution, the font, the width, pictures fitted and lengths printed), before its text.
+    static void PrepareDocument(TSafeTextDocument &doc, const TReportFont &font, double widthMm);
+    //! A length in millimetres in the pixels of a document set up to print (PrepareDocument).
+    static double DocumentPx(double mm);
     ~TLaidRichText();
     TLaidRichText(const TLaidRichText &) = delete;
     TLaidRichText &operator=(const TLaidRichText &) = delete;
@@ -160,7 +191,7 @@ public:
     qsizetype Size() const { return m_size; }
 
 private:
-    std::unique_ptr<TSafeTextDocument> m_doc;
+    std::shared_ptr<TSafeTextDocument> m_doc;
     QString m_problem;
     mutable std::optional<std::vector<double>> m_lineBottoms;
     qsizetype m_size = 0;
@@ -190,6 +221,10 @@ public:
     std::shared_ptr<const TLaidRichText> Laid(const QString &html, const TReportFont &font, double widthMm);
     //! How many texts were laid out for the report so far: what its paints and exports cost.
     qint64 LaidOutCount() const { return m_laidOut.load(); }
+    //! Makes the texts not kept in place of laying them out here (a report laid out while its
+    //! texts are checked hands out what the check has shown of them).
+    using TMaker = std::function<std::shared_ptr<const TLaidRichText>(const QString &html, const TReportFont &font, double widthMm)>;
+    void SetMaker(TMaker maker) { m_maker = std::move(maker); }
 
 private:
     struct Key
@@ -208,6 +243,7 @@ private:
     };
 
     std::mutex m_mutex;
+    TMaker m_maker;
     QHash<Key, Kept> m_kept;
     std::list<Key> m_used; //!< the most recently used first
     qsizetype m_keptChars = 0;

@@ -5,11 +5,13 @@
 #include "uTReportExport.h"
 #include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
+#include "uTReportPreparation.h"
 #include "uTSession.h"
 #include "wFileDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
@@ -149,7 +151,24 @@ void TReportPageView::paintEvent(QPaintEvent *event)
 TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(&report)
 {
+    init();
+}
+
+TfmReportPreview::TfmReportPreview(TReportPreparation &preparation, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmReportPreview>()), m_report(&preparation.Report()), m_preparation(&preparation)
+{
+    init();
+    connect(&preparation, &TReportPreparation::Changed, this, Guarded(this, &TfmReportPreview::prepared));
+}
+
+void TfmReportPreview::init()
+{
     ui->setupUi(this);
+    m_checking = new QLabel(TReportPreparation::CheckingText() + QStringLiteral("检查完毕后才能打印、导出。"), this);
+    m_checking->setObjectName(QStringLiteral("lblChecking"));
+    m_checking->setTextFormat(Qt::PlainText);
+    m_checking->setVisible(false);
+    ui->layTools->insertWidget(ui->layTools->indexOf(ui->lblPageCount) + 1, m_checking);
     ui->edtPage->SetCaption(QStringLiteral("页码"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_view = new TReportPageView;
@@ -197,6 +216,25 @@ TfmReportPreview::TfmReportPreview(const TPreparedReport &report, QWidget *paren
 }
 
 TfmReportPreview::~TfmReportPreview() = default;
+
+bool TfmReportPreview::ShowsWhole() const
+{
+    return !m_preparation || m_preparation->Whole();
+}
+
+void TfmReportPreview::prepared()
+{
+    if (!m_preparation)
+        return;
+    // The operator stays on the page in view; the pages are read afresh from the new report.
+    const int page = m_page;
+    showReport();
+    applyZoom();
+    GoToPage(std::min(page, std::max(0, m_report->PageCount() - 1)));
+    updateNavigation();
+    if (const std::exception_ptr error = m_preparation->Error())
+        ShowError(AppTitle(), QStringLiteral("预览报表"), error);
+}
 
 void TfmReportPreview::showReport()
 {
@@ -300,8 +338,11 @@ void TfmReportPreview::updateNavigation()
     ui->btnPrior->setEnabled(m_page > 0);
     ui->btnNext->setEnabled(m_page + 1 < count);
     ui->btnLast->setEnabled(m_page + 1 < count);
-    ui->btnPrint->setEnabled(count > 0);
-    ui->btnExport->setEnabled(count > 0);
+    // What is printed or exported is the whole report, never the start of a text being checked.
+    const bool whole = ShowsWhole();
+    ui->btnPrint->setEnabled(count > 0 && whole);
+    ui->btnExport->setEnabled(count > 0 && whole);
+    m_checking->setVisible(!whole);
 }
 
 void TfmReportPreview::btnFirstClick()
@@ -326,11 +367,15 @@ void TfmReportPreview::btnLastClick()
 
 void TfmReportPreview::btnPrintClick()
 {
+    if (!ShowsWhole())
+        return;
     PrintPreparedReportWithDialog(*m_report, this);
 }
 
 void TfmReportPreview::btnExportClick()
 {
+    if (!ShowsWhole())
+        return;
     const auto filters = ReportExportFilters();
     QStringList names;
     for (const auto &f : filters)
@@ -427,6 +472,8 @@ bool TfmReportPreview::LoadFrom(const QString &fileName)
         auto opened = std::make_unique<TPreparedReport>(PreparedReportFile::Load(fileName));
         m_opened = std::move(opened);
         m_report = m_opened.get();
+        // The file's report stays shown whatever the preparation lays out after.
+        m_preparation = nullptr;
     } catch (const std::exception &e) {
         ShowError(AppTitle(), QStringLiteral("打开报表文件"), e);
         return false;
@@ -445,6 +492,8 @@ void TfmReportPreview::btnHelpClick()
 
 bool TfmReportPreview::ExportTo(TReportExportFormat format, const QString &fileName)
 {
+    if (!ShowsWhole())
+        return false;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const TReportExportResult result = ExportReport(*m_report, format, fileName);
@@ -531,6 +580,12 @@ bool PrintPreparedReportWithDialog(const TPreparedReport &report, QWidget *paren
 void TReportPreviewOutput::Preview(const TPreparedReport &report)
 {
     TfmReportPreview preview(report, QApplication::activeWindow());
+    preview.exec();
+}
+
+void TReportPreviewOutput::PreviewChecking(TReportPreparation &preparation)
+{
+    TfmReportPreview preview(preparation, QApplication::activeWindow());
     preview.exec();
 }
 

@@ -4,12 +4,15 @@
 #include "uTReportExport.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <map>
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QPrinter;
+class TReportPreparation;
 class QScrollArea;
 
 namespace Ui {
@@ -62,7 +65,15 @@ public:
     enum ZoomMode { ZoomPageWidth, ZoomWholePage, ZoomFixed };
 
     explicit TfmReportPreview(const TPreparedReport &report, QWidget *parent = nullptr);
+    //! Shows the report a preparation holds while its texts are checked, and again each time it
+    //! is laid out anew; printing and exporting wait until every text has its verdict. The
+    //! preparation outlives the window.
+    explicit TfmReportPreview(TReportPreparation &preparation, QWidget *parent = nullptr);
     ~TfmReportPreview() override;
+
+    //! Whether the report shown holds all it prints: not the start of a text still being
+    //! checked.
+    bool ShowsWhole() const;
 
     int CurrentPage() const { return m_page; }
     //! The report shown: the one handed in, or the one opened from a file since.
@@ -97,6 +108,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void init();
+    //! The preparation laid the report out again.
+    void prepared();
     void applyZoom();
     void updateNavigation();
     void scrolled();
@@ -108,6 +122,9 @@ private:
     std::unique_ptr<Ui::TfmReportPreview> ui;
     const TPreparedReport *m_report;
     std::unique_ptr<TPreparedReport> m_opened;
+    //! The preparation whose report is shown; null for a report handed in whole or opened.
+    QPointer<TReportPreparation> m_preparation;
+    QLabel *m_checking = nullptr;
     int m_foundPage = -1;
     int m_foundItem = -1;
     TReportPageView *m_view = nullptr;
@@ -132,6 +149,8 @@ class TReportPreviewOutput : public TReportOutput
 public:
     void Preview(const TPreparedReport &report) override;
     void Print(const TPreparedReport &report) override;
+    bool PreviewsWhileChecking() const override { return true; }
+    void PreviewChecking(TReportPreparation &preparation) override;
 };
 
 //! Installs the preview window as where reports go (the program calls it at start-up).

@@ -243,6 +243,8 @@ private Q_SLOTS:
     void wholeArrivesParsedBeside_data();
     void wholeArrivesParsedBeside();
     void arrivalGivesWayToAnotherText();
+    void printedWholeHandedToItsOwner_data();
+    void printedWholeHandedToItsOwner();
     void keptFileNotTrusted_data();
     void keptFileNotTrusted();
     void othersKeptFileNotTrusted_data();
@@ -1055,13 +1057,15 @@ void tst_uTSafeTextDocument::startToldBeforeTheWhole_data()
         << para.repeated(2) + QStringLiteral("<p>图<img width=20 height=20 src=\"%1\"></p>").arg(pngDataUrl(QImage(2, 2, QImage::Format_RGB32))) + many
         << false << false << 2;
     QTest::newRow("a long unbroken run at the end") << many + QStringLiteral("<p>%1</p>").arg(QString(200, QLatin1Char('x'))) << false << false << -1;
-    QTest::newRow("laid out for print") << many << false << true << -1;
+    // A report's text object shows its start too, laid out as it prints.
+    QTest::newRow("laid out for print") << many << false << true << 0;
 }
 
 // Would break if the start told before the whole went past the height asked for, past a table or
 // a picture (whose layout the program would then do before the whole is measured), were told of a
-// text laid out otherwise than a view lays it out (printed, or wrapped anywhere for a long run),
-// or did not end where its last paragraph does in the program's own parse.
+// text laid out otherwise than the program lays it out (wrapped anywhere for a long run), were not
+// told of a text laid out as it prints, or did not end where its last paragraph does in the
+// program's own parse.
 void tst_uTSafeTextDocument::startToldBeforeTheWhole()
 {
     QFETCH(QString, text);
@@ -1287,6 +1291,65 @@ void tst_uTSafeTextDocument::wholeArrivesParsedBeside()
         expected.drawContents(&painter, QRectF(0, 0, width, 400));
     }
     QCOMPARE(drawn, drawnAtOnce);
+}
+
+void tst_uTSafeTextDocument::printedWholeHandedToItsOwner_data()
+{
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("checked now") << false;
+    QTest::newRow("accepted before") << true;
+}
+
+// A text laid out to print whose start is asked for (a report's article) is handed to its owner
+// whole, parsed beside the window. Would break if the owner were handed nothing and the text
+// parsed again on the window's thread (a kept verdict included), or if the whole it takes were
+// laid out otherwise than the same text set here at once as it prints.
+void tst_uTSafeTextDocument::printedWholeHandedToItsOwner()
+{
+    QFETCH(bool, kept);
+    const QString text = QStringLiteral("<p style=\"margin-top:12px\">%1 %2 低盐饮食有助于控制血压。</p>")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QString::fromLatin1(QTest::currentDataTag()))
+                             .repeated(2000);
+    // Long enough that a verdict kept is looked up beside the window too.
+    QVERIFY(text.size() >= TSafeTextDocument::kLookUpBesideChars);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(300 / 0.0254));
+    device.setDotsPerMeterY(int(300 / 0.0254));
+    const auto prepare = [&](TSafeTextDocument &doc) {
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(1500);
+        doc.SetFitPicturesToWidth(true);
+        doc.SetPrinted(true);
+    };
+    if (kept) {
+        TSafeTextDocument first;
+        prepare(first);
+        std::optional<bool> accepted;
+        first.SetLater(text, false, [&](bool ok) { accepted = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(accepted.has_value(), 60000);
+        QVERIFY(*accepted);
+    }
+    TSafeTextDocument doc;
+    prepare(doc);
+    const quint64 before = TSafeTextDocument::WorkOnProgramThread();
+    std::optional<quint64> atAnswer;
+    std::shared_ptr<TSafeTextDocument> taken;
+    doc.SetLater(text, false, [&](bool ok) {
+        QVERIFY(ok);
+        atAnswer = TSafeTextDocument::WorkOnProgramThread();
+    }, 600, [&](std::shared_ptr<TSafeTextDocument> whole) { taken = std::move(whole); });
+    QTRY_VERIFY_WITH_TIMEOUT(atAnswer.has_value(), 60000);
+    QCOMPARE(*atAnswer, before);
+    QVERIFY(taken);
+    QVERIFY(!doc.Checking());
+    QVERIFY(doc.isEmpty());
+    TSafeTextDocument expected;
+    prepare(expected);
+    QVERIFY(expected.SetSafeHtml(text));
+    QCOMPARE(taken->toHtml(), expected.toHtml());
+    QCOMPARE(taken->size(), expected.size());
 }
 
 // Would break if a text set while an accepted whole was being copied in a slice a pass were

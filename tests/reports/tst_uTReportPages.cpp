@@ -83,6 +83,7 @@ private Q_SLOTS:
     void longUnbrokenTextPaintsWithinItsBox_data();
     void longUnbrokenTextPaintsWithinItsBox();
     void storedPagesReadBackAsLaidOut();
+    void longTextsReadBackFromEveryReader();
     void richTextMeasuredAsItPrints_data();
     void richTextMeasuredAsItPrints();
     void richTextPrintsAtItsSizeOnScreen_data();
@@ -247,6 +248,49 @@ void tst_uTReportPages::framesShowEverySideAskedFor()
     };
     for (const Side &side : sides)
         QVERIFY2(drawn(side.x, side.y, side.vertical) == side.expected, side.name);
+}
+
+// A long text (an article split over pages) is stored once for all its pages. Would break if a
+// page read back another long text, or none, from the report, a copy of it, a report moved into
+// another, a reader on another thread, or after the pages were cleared and filled again.
+void tst_uTReportPages::longTextsReadBackFromEveryReader()
+{
+    const QString article = QStringLiteral("低盐饮食。").repeated(2000);
+    const QString other = QStringLiteral("多吃蔬菜。").repeated(2000);
+    static const QChar outside[TReportPages::kLongTextChars] = {};
+    const QString notOwned = QString::fromRawData(outside, TReportPages::kLongTextChars);
+    const auto pageOf = [](const QList<QString> &texts) {
+        TReportPage page;
+        for (const QString &t : texts) {
+            TPageItem item;
+            item.kind = TObjectKind::RichText;
+            item.text = t;
+            page.items.push_back(item);
+        }
+        return page;
+    };
+    const QList<QList<QString>> laid = {{article, QStringLiteral("短")}, {other, article}, {notOwned, article}};
+    const auto texts = [](const TReportPage &page) {
+        QList<QString> out;
+        for (const TPageItem &i : page.items)
+            out << i.text;
+        return out;
+    };
+    TReportPages pages;
+    for (const auto &t : laid)
+        pages.push_back(pageOf(t));
+    const TReportPages copy = pages;
+    TReportPages moved = TReportPages(pages);
+    for (size_t p = 0; p < size_t(laid.size()); ++p) {
+        QCOMPARE(texts(pages[p]), laid[qsizetype(p)]);
+        QCOMPARE(texts(copy[p]), laid[qsizetype(p)]);
+        QCOMPARE(texts(moved[p]), laid[qsizetype(p)]);
+        QCOMPARE(texts(pages.ReadAhead(p).get()), laid[qsizetype(p)]);
+    }
+    pages.clear();
+    pages.push_back(pageOf({other}));
+    QCOMPARE(texts(pages[0]), QList<QString>{other});
+    QCOMPARE(texts(copy[0]), laid[0]);
 }
 
 void tst_uTReportPages::storedPagesReadBackAsLaidOut()

@@ -6,8 +6,12 @@
 #include "TypeText.h"
 #include "PaintWatch.h"
 #include "uTReportExportCommon.h"
+#include "TestLayoutHelper.h"
+#include "uTReportPreparation.h"
 #include "uTReportPreparedFile.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
+#include "uTTextMeasure.h"
 #include "wReportPreview.h"
 
 #include <QApplication>
@@ -32,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
+#include <QScopeGuard>
 
 namespace {
 
@@ -85,6 +91,48 @@ void exportThroughTheDialog(TfmReportPreview &w, const QString &filter, const QS
     QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
 }
 
+//! A knowledge article of 60 sections, ending with "末节：谨遵医嘱。", different at every run so
+//! that no earlier run's verdict is kept for it.
+QString freshArticle(const QString &tail = QString())
+{
+    QString sections;
+    for (int i = 1; i <= 60; ++i)
+        sections += QStringLiteral("<h2>第%1节 饮食原则</h2><p>%2</p>").arg(i).arg(QStringLiteral("低盐饮食有助于控制血压，每日食盐不超过5克。").repeated(8));
+    return QStringLiteral("<html><body>%1<p>末节：谨遵医嘱。</p>%2<p>%3</p></body></html>")
+        .arg(sections, tail, QUuid::createUuid().toString());
+}
+
+//! The article's template: a title, then the article stretched over as many pages as it takes.
+TReportTemplate articleTemplate()
+{
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, 12, 180, 10);
+    article.text = QStringLiteral("[cContent]");
+    article.stretch = true;
+    TReportTemplate t;
+    t.name = QStringLiteral("营养知识");
+    t.bands << Band(TBandType::MasterData, 24, {TextObject(0, 0, 180, 10, QStringLiteral("[cTitle]")), article})
+            << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"))});
+    return t;
+}
+
+//! The text of the first rich-text item of a page as its report lays it out.
+QString richTextOf(const TPreparedReport &report, int page)
+{
+    for (const TPageItem &item : report.pages[size_t(page)].items)
+        if (item.kind == TObjectKind::RichText)
+            return report.PlainText(item);
+    return QString();
+}
+
+//! The first process id a stand-in helper noted in its folder's file.
+qint64 notedPid(const QTemporaryDir &folder, const QString &file)
+{
+    QFile f(folder.filePath(file));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : 0;
+}
+
 } // namespace
 
 class tst_wReportPreview : public QObject
@@ -111,6 +159,9 @@ private Q_SLOTS:
     void picturesPastTheBudgetAreRefusedBeforeDecoding();
     void aReportAtTheCapsOpensAgain();
     void helpOpensTheHelpFile();
+    void aTextBeingCheckedShowsItsStartFirst_data();
+    void aTextBeingCheckedShowsItsStartFirst();
+    void escClosesWhileATextIsChecked();
 };
 
 void tst_wReportPreview::navigatesAndZooms()
@@ -697,5 +748,121 @@ void tst_wReportPreview::helpOpensTheHelpFile()
     QCOMPARE(opened, 1);
 }
 
-QTEST_MAIN(tst_wReportPreview)
+void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << QString() << true;
+    // Too tall to print (past the height Qt's layout makes progress at, so refused by the check's
+    // deadline): 1,500 lines of a letter of 96 pixels, each ten times its height.
+    QTest::newRow("refused") << QStringLiteral("<p style=\"font-size:96px;line-height:1000%\">字</p>").repeated(1500) << false;
+}
+
+// The preview of an article being checked opens on its first page, the start of the article on
+// it, and takes keys meanwhile; the whole (or its refusal) takes its place once the check
+// answers. Would break if the preview waited for the whole, if anything past the start were laid
+// out before the check accepted it, if printing or exporting were offered before the whole was
+// shown, or if a refusal left the start in place.
+void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst()
+{
+    QFETCH(QString, tail);
+    QFETCH(bool, accepted);
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowAfterLeadHelperArguments(helper.path()));
+    const QString html = freshArticle(tail);
+    TMemorySource rows({QStringLiteral("cTitle"), QStringLiteral("cContent")}, {{QStringLiteral("低盐饮食"), html}});
+    TReportEngine engine;
+    engine.SetTemplate(articleTemplate());
+    engine.SetDataSource(ReportNames::Master, &rows);
+    TReportPreparation preparation(engine);
+    preparation.Start();
+    TfmReportPreview w(preparation);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *print = w.findChild<QToolButton *>(QStringLiteral("btnPrint"));
+    auto *exportButton = w.findChild<QToolButton *>(QStringLiteral("btnExport"));
+    auto *checking = w.findChild<QLabel *>(QStringLiteral("lblChecking"));
+
+    // The start, laid out by the helper, shows on the first page before the whole is answered.
+    QTRY_VERIFY_WITH_TIMEOUT(richTextOf(w.Report(), 0).startsWith(QStringLiteral("第1节 饮食原则")), 30000);
+    QVERIFY(QFile::exists(helper.filePath(QStringLiteral("lead"))));
+    QVERIFY(!w.ShowsWhole());
+    const QString start = richTextOf(w.Report(), 0);
+    QVERIFY2(start.endsWith(TSafeTextDocument::LeadText()), qPrintable(start.right(40)));
+    QVERIFY(!start.contains(QStringLiteral("第60节")));
+    QVERIFY(!start.contains(QStringLiteral("末节")));
+    QVERIFY(checking->isVisible());
+    QVERIFY(!print->isEnabled());
+    QVERIFY(!exportButton->isEnabled());
+    // A press on 打印 opens no print dialog (one would fail the test, unanswered); the window
+    // takes typing meanwhile.
+    QTest::mouseClick(print, Qt::LeftButton);
+    auto *find = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
+    QTest::mouseClick(find, Qt::LeftButton);
+    QTest::keyClicks(find, QStringLiteral("diet"));
+    QCOMPARE(find->text(), QStringLiteral("diet"));
+    QVERIFY(!w.ShowsWhole());
+
+    QFile release(helper.filePath(QStringLiteral("answer")));
+    QVERIFY(release.open(QIODevice::WriteOnly));
+    release.close();
+    // The refusal comes at the check's deadline in the helper's processor time: long on a busy
+    // machine.
+    QTRY_VERIFY_WITH_TIMEOUT(w.ShowsWhole(), 180000);
+    QVERIFY(!checking->isVisible());
+    QVERIFY(print->isEnabled());
+    QVERIFY(exportButton->isEnabled());
+    const int pages = w.Report().PageCount();
+    if (accepted) {
+        QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+        QVERIFY(richTextOf(w.Report(), 0).startsWith(QStringLiteral("第1节 饮食原则")));
+        QVERIFY(richTextOf(w.Report(), pages - 1).contains(QStringLiteral("末节：谨遵医嘱。")));
+        QVERIFY(!richTextOf(w.Report(), 0).contains(TSafeTextDocument::LeadText()));
+        // Laid out as the report lays out a text accepted before (set up and laid out here).
+        const TPreparedReport again = engine.PrepareReport();
+        QCOMPARE(pages, again.PageCount());
+        QCOMPARE(richTextOf(w.Report(), pages - 1), richTextOf(again, pages - 1));
+    } else {
+        QCOMPARE(pages, 1);
+        const QString refused = richTextOf(w.Report(), 0);
+        QVERIFY2(refused.startsWith(QStringLiteral("内容超出可显示的上限，未予显示：")), qPrintable(refused));
+        QVERIFY(!refused.contains(QStringLiteral("第1节")));
+    }
+}
+
+// Esc closes the preview of a text being checked at once, by the window's own path, and the
+// check ends with the preparation. Would break if closing waited for the check, or if the
+// helper went on laying out a text nobody looks at.
+void tst_wReportPreview::escClosesWhileATextIsChecked()
+{
+    QTemporaryDir helper;
+    const auto restore = qScopeGuard([] { TTextMeasure::SetWorker(BuiltLayoutHelper()); });
+    TTextMeasure::SetWorker(QCoreApplication::applicationFilePath(), SlowAfterLeadHelperArguments(helper.path()));
+    TMemorySource rows({QStringLiteral("cTitle"), QStringLiteral("cContent")}, {{QStringLiteral("低盐饮食"), freshArticle()}});
+    TReportEngine engine;
+    engine.SetTemplate(articleTemplate());
+    engine.SetDataSource(ReportNames::Master, &rows);
+    auto preparation = std::make_unique<TReportPreparation>(engine);
+    preparation->Start();
+    {
+        TfmReportPreview w(*preparation);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The helper's id is written just after its note is made: waited for, not the note.
+        QTRY_VERIFY_WITH_TIMEOUT(notedPid(helper, QStringLiteral("lead")) > 0, 30000);
+        QVERIFY(!w.ShowsWhole());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+    const qint64 pid = notedPid(helper, QStringLiteral("lead"));
+    QVERIFY(pid > 0);
+    QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    preparation.reset();
+    // The helper at work on the text is ended, never answered.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+}
+
+KVS_TEST_MAIN_WITH_SLOW_LAYOUT_HELPER(tst_wReportPreview)
 #include "tst_wReportPreview.moc"
