@@ -100,6 +100,19 @@ inline bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+//! Runs a round's two sides, the one given first first in even rounds and last in odd ones, so
+//! that neither side always meets what the other left (a warm cache, a pending collection).
+inline void Alternate(int round, const std::function<void()> &first, const std::function<void()> &second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 //! The time of one run, in ms.
 inline double timed(const std::function<void()> &run)
 {

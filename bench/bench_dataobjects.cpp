@@ -98,13 +98,7 @@ TComparison compare(int samples, int perSample, const TSides &sides)
     };
     for (int s = 0; s < samples; ++s) {
         double rawWall = 0, rawCpu = 0, objWall = 0, objCpu = 0;
-        if (s % 2 == 0) {
-            run(sides.raw, s, rawWall, rawCpu);
-            run(sides.objects, s, objWall, objCpu);
-        } else {
-            run(sides.objects, s, objWall, objCpu);
-            run(sides.raw, s, rawWall, rawCpu);
-        }
+        Alternate(s, [&] { run(sides.raw, s, rawWall, rawCpu); }, [&] { run(sides.objects, s, objWall, objCpu); });
         c.wall << objWall / rawWall;
         // The thread's processor time is counted in scheduler ticks on some kernels: a sample
         // with none on a side tells nothing.

@@ -216,13 +216,7 @@ int inUseBench(const QString &xlsx, const QList<QVariantList> &foods, int recipe
     ratio.decimals = 2;
     for (int run = 0; run < runs; ++run) {
         double a = 0, b = 0;
-        if (run % 2 == 0) {
-            a = import(sides[0]);
-            b = import(sides[1]);
-        } else {
-            b = import(sides[1]);
-            a = import(sides[0]);
-        }
+        Alternate(run, [&] { a = import(sides[0]); }, [&] { b = import(sides[1]); });
         without.add(a);
         with.add(b);
         ratio.add(b / a);

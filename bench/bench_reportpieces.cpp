@@ -70,13 +70,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const auto path = [&] { repaint.add(timed([&] { RenderReportPage(overCap, 0, kDpi); })); };
         const auto anchor = [&] { repaintAnchor.add(timed([&] { RenderReportPage(anchorPage, 0, kDpi); })); };
-        if (run % 2) {
-            anchor();
-            path();
-        } else {
-            path();
-            anchor();
-        }
+        Alternate(run, path, anchor);
     }
 
     // HTML.
@@ -89,13 +83,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const auto path = [&] { exportHtml.add(timed([&] { ExportReport(split, TReportExportFormat::Html, html); })); };
         const auto anchor = [&] { exportText.add(timed([&] { ExportReport(split, TReportExportFormat::Text, text); })); };
-        if (run % 2) {
-            anchor();
-            path();
-        } else {
-            path();
-            anchor();
-        }
+        Alternate(run, path, anchor);
     }
     const double markupMb = TSafeTextDocument::ParsedHtml(article).toUtf8().size() / 1e6;
     const double fileMb = QFileInfo(html).size() / 1e6;

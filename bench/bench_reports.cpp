@@ -33,6 +33,7 @@
 //   bench_reports --article-one <side: 0 the preview while checking, 1 Qt drawing one page, 2 the preview as
 //                                before, 3 Qt laying the article out whole>
 #include "BenchSupport.h"
+#include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "uTHeap.h"
 #include "uTLocalTime.h"
@@ -252,27 +253,6 @@ int measureOne(int kOrders, bool anchorFirst)
     return report.PageCount() == kOrders ? 0 : 1;
 }
 
-//! Rows in memory, as the article's query answers them.
-class TestMemorySource : public TReportDataSource
-{
-public:
-    TestMemorySource(const QStringList &fields, const QList<QVariantList> &rows) : m_fields(fields), m_rows(rows) {}
-    bool IsOpen() const override { return true; }
-    int RowCount() const override { return int(m_rows.size()); }
-    int FieldIndex(const QString &name) const override
-    {
-        for (int i = 0; i < m_fields.size(); ++i)
-            if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    QVariant Value(int row, int column) const override { return m_rows.value(row).value(column); }
-
-private:
-    QStringList m_fields;
-    QList<QVariantList> m_rows;
-};
-
 //! An ordinary article of about 1 MB, within what a report's item may hold (1 MiB): 4,100
 //! sections of a heading and a paragraph of 220 letters.
 QString articleOf1Mb()
@@ -383,7 +363,7 @@ int articleOne(int side)
         if (!runUntil([&] { return ready; }, 60000))
             qFatal("the helpers did not start");
     }
-    TestMemorySource rows({QStringLiteral("cTitle"), QStringLiteral("cContent")}, {{QStringLiteral("低盐饮食"), html}});
+    TMemorySource rows({QStringLiteral("cTitle"), QStringLiteral("cContent")}, {{QStringLiteral("低盐饮食"), html}});
     TReportEngine engine;
     engine.SetTemplate(t);
     engine.SetDataSource(ReportNames::Master, &rows);

@@ -158,13 +158,7 @@ void benchAtScale(TTestDatabase &db, const char *caption, const QString &table, 
                     rows.Open();
                 }));
             };
-            if (i % 2) {
-                anchorSide();
-                formSide();
-            } else {
-                formSide();
-                anchorSide();
-            }
+            Alternate(i, formSide, anchorSide);
         }
         QApplication::processEvents();
         memory[s] = ResidentMb();
@@ -275,13 +269,7 @@ int main(int argc, char **argv)
                     view.viewport()->repaint();
                 }));
             };
-            if (i % 2) {
-                anchorSide();
-                formSide();
-            } else {
-                formSide();
-                anchorSide();
-            }
+            Alternate(i, formSide, anchorSide);
         }
     } else {
         form.TakeManager(db.engine()->NewObject<TFoodElementManager>());
@@ -352,13 +340,7 @@ int main(int argc, char **argv)
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("anchor");
         };
-        if (i % 2) {
-            anchorSide();
-            searchSide();
-        } else {
-            searchSide();
-            anchorSide();
-        }
+        Alternate(i, searchSide, anchorSide);
         share.add(answer - bare);
     }
 

@@ -122,13 +122,7 @@ void pickerRun(const QList<QVariantList> &usda, int size, int runs, const QStrin
                 QApplication::processEvents();
             }));
         };
-        if (i % 2 == 0) {
-            picker();
-            anchor();
-        } else {
-            anchor();
-            picker();
-        }
+        Alternate(i, picker, anchor);
     }
 
     // ---- the filter, keystroke by keystroke

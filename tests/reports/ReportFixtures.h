@@ -70,18 +70,25 @@ inline TReportBand Band(TBandType type, double height, QList<TReportObject> obje
     return b;
 }
 
+//! The field cContent shown as rich text by an object 180 mm wide and 10 mm high at the given
+//! top, stretched to its text.
+inline TReportObject ArticleObject(qreal top)
+{
+    TReportObject article;
+    article.kind = TObjectKind::RichText;
+    article.rect = QRectF(0, top, 180, 10);
+    article.text = QStringLiteral("[cContent]");
+    article.stretch = true;
+    return article;
+}
+
 //! A knowledge article (HTML) printed by a rich-text object 180 mm wide stretched to its text:
 //! split over as many pages as it takes, one piece a page.
 inline TPreparedReport ArticleReport(const QString &html)
 {
     TMemorySource rows({QStringLiteral("cContent")}, {{html}});
-    TReportObject article;
-    article.kind = TObjectKind::RichText;
-    article.rect = QRectF(0, 0, 180, 10);
-    article.text = QStringLiteral("[cContent]");
-    article.stretch = true;
     TReportTemplate t;
-    t.bands << Band(TBandType::MasterData, 10, {article});
+    t.bands << Band(TBandType::MasterData, 10, {ArticleObject(0)});
     TReportEngine engine;
     engine.SetTemplate(t);
     engine.SetDataSource(ReportNames::Master, &rows);

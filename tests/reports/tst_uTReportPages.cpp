@@ -495,11 +495,8 @@ void tst_uTReportPages::richTextCheckedOnceForTheReport()
 
     // An article printed for a patient, stretched to its text, on pages that say how many they are.
     TMemorySource rows({QStringLiteral("cContent")}, {{QStringLiteral("<p>少盐饮食 %1</p>").arg(QUuid::createUuid().toString())}});
-    TReportObject article = TextObject(0, 0, 180, 10, QStringLiteral("[cContent]"));
-    article.kind = TObjectKind::RichText;
-    article.stretch = true;
     TReportTemplate t;
-    t.bands << Band(TBandType::MasterData, 10, {article})
+    t.bands << Band(TBandType::MasterData, 10, {ArticleObject(0)})
             << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"))});
     TReportEngine engine;
     engine.SetTemplate(t);

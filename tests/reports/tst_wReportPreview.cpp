@@ -105,14 +105,9 @@ QString freshArticle(const QString &tail = QString())
 //! The article's template: a title, then the article stretched over as many pages as it takes.
 TReportTemplate articleTemplate()
 {
-    TReportObject article;
-    article.kind = TObjectKind::RichText;
-    article.rect = QRectF(0, 12, 180, 10);
-    article.text = QStringLiteral("[cContent]");
-    article.stretch = true;
     TReportTemplate t;
     t.name = QStringLiteral("营养知识");
-    t.bands << Band(TBandType::MasterData, 24, {TextObject(0, 0, 180, 10, QStringLiteral("[cTitle]")), article})
+    t.bands << Band(TBandType::MasterData, 24, {TextObject(0, 0, 180, 10, QStringLiteral("[cTitle]")), ArticleObject(12)})
             << Band(TBandType::PageFooter, 8, {TextObject(0, 0, 180, 8, QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页"))});
     return t;
 }
