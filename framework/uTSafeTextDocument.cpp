@@ -1890,6 +1890,11 @@ void TSafeTextDocument::SetPictureBudget(const TPictureLoad &budget)
     g_pictureBudget = budget;
 }
 
+QString TSafeTextDocument::CheckingText()
+{
+    return QStringLiteral("正在检查内容能否安全显示…");
+}
+
 QString TSafeTextDocument::RefusalText(const QString &problem)
 {
     // A helper that is missing or broken says nothing of the text: the operator is sent to the

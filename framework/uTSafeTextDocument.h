@@ -135,6 +135,9 @@ public:
     //! The sentence that stands for a refused text, in the document and in messages: the caps
     //! passed, or the helper's failure that left the text unchecked.
     static QString RefusalText(const QString &problem);
+    //! The sentence that stands for a text while its check runs: in a view, and in a report
+    //! until the check has laid the text's start out.
+    static QString CheckingText();
     //! Rich text as Qt's parser keeps it, written back as HTML: its formatting, nothing active
     //! (scripts, event attributes). Parsed without a layout, within the caps read from the
     //! markup, which bound the parser (the refusal when one is passed): for a writer that lays

@@ -438,7 +438,7 @@ void waitPainting(const std::function<bool()> &ended)
             window = QApplication::focusWidget()->window();
         if (!window)
             return;
-        note = new QLabel(TvxRichEdit::CheckingText(), window);
+        note = new QLabel(TSafeTextDocument::CheckingText(), window);
         note->setObjectName(QStringLiteral("lblCheckingNote"));
         note->setTextFormat(Qt::PlainText);
         note->setFrameShape(QFrame::Box);
@@ -463,11 +463,6 @@ const bool g_waitingPainting = (TCheckingBeside::SetWaiter(&waitPainting), true)
 
 } // namespace
 
-QString TvxRichEdit::CheckingText()
-{
-    return QStringLiteral("正在检查内容能否安全显示…");
-}
-
 void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown)
 {
     KeepCheckedWidth(edit);
@@ -476,7 +471,7 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
     const char *const owners = "kvsPlaceholderBeforeCheck";
     if (!doc->Checking())
         edit->setProperty(owners, edit->placeholderText());
-    edit->setPlaceholderText(CheckingText());
+    edit->setPlaceholderText(TSafeTextDocument::CheckingText());
     QPointer<QTextEdit> view(edit);
     // The start of the text shows while the rest is checked: twice what the view shows of it,
     // whose lines are as many times shorter than at the narrowest view as the view is wider.

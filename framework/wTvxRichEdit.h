@@ -38,8 +38,6 @@ public:
     //! refusal, and shown is called with LoadContent's answer (at once when the answer is known
     //! already). Another text loaded into the view abandons the check, and shown is not called.
     static void LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown = {});
-    //! The view's words while its text is being checked.
-    static QString CheckingText();
     //! Keeps a view of checked text at least as wide as the width the check lays it out at
     //! (TSafeTextDocument::kNarrowestViewPx), and the splitters it is in from folding it away.
     //! LoadContent does it for every view it fills, and keeps the view's scale too (KeepCheckedScale).

@@ -24,11 +24,6 @@ TReportPreparation::TReportPreparation(const TReportEngine &engine, QObject *par
 
 TReportPreparation::~TReportPreparation() = default;
 
-QString TReportPreparation::CheckingText()
-{
-    return QStringLiteral("正在检查内容能否安全显示…");
-}
-
 bool TReportPreparation::Whole() const
 {
     for (const auto &t : m_texts)
@@ -98,9 +93,9 @@ std::shared_ptr<const TLaidRichText> TReportPreparation::make(const QString &htm
         text->note = std::make_shared<TSafeTextDocument>();
         TLaidRichText::PrepareDocument(*text->note, font, widthMm);
         // The program's own sentence, not the text: nothing to check.
-        text->note->setPlainText(CheckingText());
+        text->note->setPlainText(TSafeTextDocument::CheckingText());
     }
-    return std::make_shared<const TLaidRichText>(text->note, CheckingText().size());
+    return std::make_shared<const TLaidRichText>(text->note, TSafeTextDocument::CheckingText().size());
 }
 
 void TReportPreparation::layOut(bool raise)

@@ -36,8 +36,6 @@ public:
     bool Whole() const;
     //! Why laying the report out again failed; the report is empty then. Null when it did not.
     std::exception_ptr Error() const { return m_error; }
-    //! The sentence a text stands for in the report until the check has laid its start out.
-    static QString CheckingText();
 
 Q_SIGNALS:
     //! The report was laid out again: Report() holds more of a text, or its verdict.

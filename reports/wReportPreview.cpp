@@ -6,6 +6,7 @@
 #include "uTReportExportCommon.h"
 #include "uTReportPreparedFile.h"
 #include "uTReportPreparation.h"
+#include "uTSafeTextDocument.h"
 #include "uTSession.h"
 #include "wFileDialog.h"
 
@@ -164,11 +165,12 @@ TfmReportPreview::TfmReportPreview(TReportPreparation &preparation, QWidget *par
 void TfmReportPreview::init()
 {
     ui->setupUi(this);
-    m_checking = new QLabel(TReportPreparation::CheckingText() + QStringLiteral("检查完毕后才能打印、导出。"), this);
+    m_checking = new QLabel(TSafeTextDocument::CheckingText() + QStringLiteral("检查完毕后才能打印、导出。"), this);
     m_checking->setObjectName(QStringLiteral("lblChecking"));
     m_checking->setTextFormat(Qt::PlainText);
     m_checking->setVisible(false);
-    ui->layTools->insertWidget(ui->layTools->indexOf(ui->lblPageCount) + 1, m_checking);
+    // On a line of its own under the tools, so that the sentence takes no room from them.
+    ui->layMain->insertWidget(ui->layMain->indexOf(ui->scrollArea), m_checking);
     ui->edtPage->SetCaption(QStringLiteral("页码"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_view = new TReportPageView;

@@ -1152,7 +1152,7 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     // The helper is at work (it answers once told to): the window goes on, and says so.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.filePath(QStringLiteral("working"))), 30000);
     QVERIFY(doc->Checking());
-    QCOMPARE(body->placeholderText(), TvxRichEdit::CheckingText());
+    QCOMPARE(body->placeholderText(), TSafeTextDocument::CheckingText());
     QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
     QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("慢速检查的甲文章（修订）"));
@@ -1313,7 +1313,7 @@ void tst_wKnowledge::saveWaitsForItsCheckPainting()
             QTest::mouseClick(save, Qt::LeftButton);
         }
         for (const QLabel *label : host->findChildren<QLabel *>())
-            noted = noted || (label->isVisible() && label->text() == TvxRichEdit::CheckingText());
+            noted = noted || (label->isVisible() && label->text() == TSafeTextDocument::CheckingText());
         if (noted && paintsWhileChecked >= 3) {
             QFile release(helper.filePath(QStringLiteral("answer")));
             release.open(QIODevice::WriteOnly);

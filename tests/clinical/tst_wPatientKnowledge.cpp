@@ -458,7 +458,7 @@ void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
         QCOMPARE(picker->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("限盐"));
         QTRY_VERIFY(firstHelper() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(slow.filePath(QStringLiteral("working"))), 30000);
-        QCOMPARE(view->placeholderText(), TvxRichEdit::CheckingText());
+        QCOMPARE(view->placeholderText(), TSafeTextDocument::CheckingText());
         QCOMPARE(view->toPlainText(), QString());
         // Moving on ends the first check's helper; the second article shows once accepted.
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(QStringLiteral("限酒"))).center());
@@ -487,7 +487,7 @@ void tst_wPatientKnowledge::articlesCheckedBesideTheWindow()
     service->EmbedPatientKnowledgeForm(handOut.get(), panel.get(), panel.get());
     auto *shown = in<QTextBrowser>(viewer(), "redtContent");
     QCOMPARE(in<QLineEdit>(viewer(), "edtTitle")->text(), QStringLiteral("限盐"));
-    QCOMPARE(shown->placeholderText(), TvxRichEdit::CheckingText());
+    QCOMPARE(shown->placeholderText(), TSafeTextDocument::CheckingText());
     QCOMPARE(shown->toPlainText(), QString());
     QVERIFY(answer(slower));
     QTRY_COMPARE_WITH_TIMEOUT(shown->toPlainText(), QStringLiteral("限盐的原则 %1").arg(tag), 30000);

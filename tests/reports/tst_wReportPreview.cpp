@@ -773,6 +773,7 @@ void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst()
     TReportPreparation preparation(engine);
     preparation.Start();
     TfmReportPreview w(preparation);
+    w.resize(1000, 700);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *print = w.findChild<QToolButton *>(QStringLiteral("btnPrint"));
@@ -794,6 +795,8 @@ void tst_wReportPreview::aTextBeingCheckedShowsItsStartFirst()
     // takes typing meanwhile.
     QTest::mouseClick(print, Qt::LeftButton);
     auto *find = w.findChild<QLineEdit *>(QStringLiteral("edtFind"));
+    // The sentence takes no room from the tools: the find box keeps the width it asks for.
+    QVERIFY2(find->width() >= find->sizeHint().width(), qPrintable(QString::number(find->width())));
     QTest::mouseClick(find, Qt::LeftButton);
     QTest::keyClicks(find, QStringLiteral("diet"));
     QCOMPARE(find->text(), QStringLiteral("diet"));
