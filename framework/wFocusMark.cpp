@@ -83,9 +83,21 @@ public:
     }
 
 private:
-    //! A frame of the given width just inside `inset` pixels from the rectangle's edge.
+    //! A frame of the given width just inside `inset` pixels from the rectangle's edge. The ring
+    //! is painted with every paint of the control under it (a scroll bar that moves, rows that
+    //! come in): a frame of four filled bands costs a fraction of a stroked rectangle, which the
+    //! raster engine outlines as a path, and lays the same pixels wherever the frame's inside is
+    //! not empty. A smaller rectangle is stroked as before.
     static void drawLine(QPainter &p, const QRect &rect, const QColor &colour, int width, int inset)
     {
+        const QRect outer = rect.adjusted(inset, inset, -inset, -inset);
+        if (outer.width() > 2 * width && outer.height() > 2 * width) {
+            p.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), colour);
+            p.fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), colour);
+            p.fillRect(QRect(outer.left(), outer.top() + width, width, outer.height() - 2 * width), colour);
+            p.fillRect(QRect(outer.right() - width + 1, outer.top() + width, width, outer.height() - 2 * width), colour);
+            return;
+        }
         QPen pen(colour, width);
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);

@@ -6,6 +6,7 @@
 #include "wTvxCurEdit.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <numeric>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -316,7 +318,10 @@ QSize TvxGridHeaderBase::sectionSizeFromContents(int logicalIndex) const
         m_sizes.clear();
         m_sizesWithIndicator = isSortIndicatorShown();
     }
-    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const bool number = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number && digitsAlike())
+        text.fill(u'0');
     const auto known = m_sizes.constFind(text);
     if (known != m_sizes.cend())
         return *known;
@@ -327,10 +332,31 @@ QSize TvxGridHeaderBase::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
+bool TvxGridHeaderBase::digitsAlike() const
+{
+    if (m_digitsAlike >= 0)
+        return m_digitsAlike == 1;
+    // The section's text is measured in the header's font made bold.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    const qreal advance = metrics.horizontalAdvance(QStringLiteral("0"));
+    bool alike = advance > 0;
+    for (char16_t a = u'0'; alike && a <= u'9'; ++a) {
+        alike = metrics.horizontalAdvance(QString(QChar(a))) == advance;
+        for (char16_t b = u'0'; alike && b <= u'9'; ++b)
+            alike = metrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) == 2 * advance;
+    }
+    m_digitsAlike = alike ? 1 : 0;
+    return alike;
+}
+
 void TvxGridHeaderBase::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_sizes.clear();
+        m_digitsAlike = -1;
+    }
     QHeaderView::changeEvent(event);
 }
 

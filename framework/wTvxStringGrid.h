@@ -154,7 +154,9 @@ private:
 
 //! A header of the keyed grid that measures each distinct text of its sections once: the view
 //! asks for the size of up to 200 sections at every reset of its rows (a keystroke in a search),
-//! and the row numbers repeat from one reset to the next.
+//! and the row numbers repeat from one reset to the next. Numbers of as many digits measure as
+//! one text when the header's font gives every digit the same advance and no pair of digits a
+//! kerning: a list read in parts then measures no row number anew but those of more digits.
 class TvxGridHeaderBase : public QHeaderView
 {
     Q_OBJECT
@@ -167,8 +169,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    //! Whether every string of n digits lays out as wide as any other in the section font.
+    bool digitsAlike() const;
+
     mutable QHash<QString, QSize> m_sizes;
     mutable bool m_sizesWithIndicator = false;
+    mutable int m_digitsAlike = -1; // -1 not known yet for the font and style of m_sizes
 };
 
 //! The title row of the keyed grid: raised title cells, captions word-wrapped, and with
