@@ -19,7 +19,10 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <csignal>
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -436,6 +439,44 @@ void writeRequest(QProcess &process, const QString &text, bool plain, const QLis
     process.write(tail);
 }
 
+//! Memory the helper keeps touched between texts: an article at the text cap is parsed and laid
+//! out in about 30 MB, and each page the helper touches the first time costs a fault (about
+//! 15 us on a virtual machine: an article of 2 MB took 100 ms more to parse in a fresh helper
+//! than in one that had laid a text out before).
+constexpr size_t kWarmHeapBytes = 32 * 1024 * 1024;
+
+//! Touches kWarmHeapBytes of the heap while the helper starts, and keeps them: blocks of up to
+//! the largest threshold glibc takes come from the heap rather than from mappings of their own,
+//! which are faulted in again for every text, and the heap is not given back as it is freed
+//! (keepHeapWarm gives back what a large text took past it).
+void warmHeap()
+{
+    constexpr size_t block = kWarmHeapBytes / 2;
+    mallopt(M_MMAP_THRESHOLD, int(kWarmHeapBytes));
+    mallopt(M_TRIM_THRESHOLD, -1);
+    std::vector<char *> blocks;
+    for (size_t done = 0; done < kWarmHeapBytes; done += block) {
+        auto *p = static_cast<char *>(malloc(block));
+        if (!p)
+            break;
+        // A write to each page, which the compiler may not drop as it may a memset of memory
+        // it sees freed unread.
+        for (size_t at = 0; at < block; at += 4096)
+            static_cast<volatile char *>(p)[at] = 0;
+        blocks.push_back(p);
+    }
+    for (char *p : blocks)
+        free(p);
+}
+
+//! Gives back what a text took of the heap past twice kWarmHeapBytes, keeping that much at its
+//! top: a helper kept running holds no more than an ordinary article needs.
+void keepHeapWarm()
+{
+    if (mallinfo2().keepcost > 2 * kWarmHeapBytes)
+        malloc_trim(kWarmHeapBytes);
+}
+
 //! Writes all of data to a descriptor; false when it is closed.
 bool writeAll(int fd, const QByteArray &data)
 {
@@ -639,6 +680,12 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
     // own code is not made to go on after one.
     std::set_new_handler([] { _exit(kExitMemory); });
     std::set_terminate([] { _exit(kExitMemory); });
+    warmHeap();
+    // The text comes in a few writes of the program's rather than a page's worth at a time, each
+    // waiting for the other side to run: a pipe holds 64 KB unless made larger, up to the
+    // system's limit for a user (1 MB, unless the administrator set it otherwise).
+    for (int bytes = 1 << 20; bytes > (64 << 10) && fcntl(STDIN_FILENO, F_SETPIPE_SZ, bytes) < 0; bytes /= 2) {
+    }
     {
         // The first text laid out pays for loading the fonts of its scripts and their shaping
         // (about 8 ms for Chinese): paid while the helper starts ahead, before it says it is
@@ -721,5 +768,6 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
         s << kFrameAnswer << answer.problem << answer.heights;
         if (!writeAll(STDOUT_FILENO, frame(out)))
             return 0;
+        keepHeapWarm();
     }
 }
