@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
+#include <QTextDocument>
 #include <QtEndian>
 
 #include <memory>
@@ -748,6 +749,8 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
         if (beforeEach)
             beforeEach(request);
         TTextMeasurement answer;
+        // The document laid out ends after the answer: the program waits for the answer only.
+        std::unique_ptr<QTextDocument> laid;
         try {
             answer = MeasureHere(text, plain, layouts, maxPicturePixels, leadHeightPx, [&](int chars, int blocks) {
                 QByteArray told;
@@ -758,7 +761,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
                     _exit(0);
                 if (afterLead)
                     afterLead(request);
-            });
+            }, &laid);
         } catch (const std::bad_alloc &) {
             _exit(kExitMemory);
         }
@@ -768,6 +771,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
         s << kFrameAnswer << answer.problem << answer.heights;
         if (!writeAll(STDOUT_FILENO, frame(out)))
             return 0;
+        laid.reset();
         keepHeapWarm();
     }
 }

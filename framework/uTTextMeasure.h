@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 //! One layout a text is measured at: a width on a device of a resolution, with the default font
 //! and margin the document it is shown in gives it, and the height it may lay out at there (in
@@ -132,7 +133,12 @@ private:
     const std::atomic<bool> *m_previous;
 };
 
+class QTextDocument;
+
 //! The worker's answer to one request, laid out in this process (defined with the document).
-//! With leadHeightPx and lead, the start of the text is told of as TTextLead says.
+//! With leadHeightPx and lead, the start of the text is told of as TTextLead says. With laidOut,
+//! the document laid out last is handed there rather than destroyed here, so that its end (the
+//! tens of thousands of paragraphs of a long article) can follow the answer.
 TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                             double leadHeightPx = 0, const std::function<void(int chars, int blocks)> &lead = {});
+                             double leadHeightPx = 0, const std::function<void(int chars, int blocks)> &lead = {},
+                             std::unique_ptr<QTextDocument> *laidOut = nullptr);
