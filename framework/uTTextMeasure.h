@@ -78,6 +78,10 @@ public:
     //! The longest answer a helper can give (a refusal's sentence and a height a layout): an
     //! announced length past it is garbage, not something to make room for.
     static constexpr quint32 kMaxAnswerBytes = 8 * 1024;
+    //! Bytes of the memory each helper shares with the program for the text of a request: a text
+    //! at the text cap and its markup (two bytes a character). A longer one (the data of
+    //! pictures) goes through the helper's pipe.
+    static constexpr qint64 kSharedTextBytes = 4LL * 1024 * 1024 + 64 * 1024;
     //! The helper program's name, looked for beside the executable, then in the install's
     //! libexec folder.
     static QString WorkerName();
