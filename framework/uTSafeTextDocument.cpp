@@ -1649,9 +1649,10 @@ TTextLayout screenLayout(const QFont *font, double margin)
 //! Refused when the text passes a bound laid out at each layout; accepted texts are kept, and
 //! written down at once unless saveLater is given (set when there is a new one to write).
 QString measured(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                 const QByteArray &key, bool *saveLater = nullptr, const TTextLead *lead = nullptr)
+                 const QByteArray &key, bool *saveLater = nullptr, const TTextLead *lead = nullptr,
+                 const std::function<bool()> &first = {})
 {
-    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels, lead);
+    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels, lead, first);
     if (m.problem.isEmpty() && saveLater)
         *saveLater = TAccepted::Remember(key);
     else if (m.problem.isEmpty())
@@ -1810,19 +1811,27 @@ QString capsProblem(const QString &text, bool plain, const QByteArray &key)
 QString checkedUnknown(const QString &text, bool plain, const QList<TTextLayout> &layouts, const QByteArray &key,
                        bool *saveLater = nullptr, const TTextLead *lead = nullptr, const std::function<void()> &capsPassed = {})
 {
-    const bool besideHere = TCheckingBeside::Here();
-    const QString problem = besideHere && text.size() > kScanHereChars
-                                ? beside(scanningThread(), [=] { return capsProblem(text, plain, key); })
-                                : capsProblem(text, plain, key);
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
+    if (!TCheckingBeside::Here()) {
+        // The caps are read while the helper lays the text out where it can (TTextMeasure's
+        // first); a text past one is refused by it, whatever the helper would have answered.
+        QString problem;
+        const QString laidOut = measured(text, plain, layouts, pixels, key, saveLater, lead, [&] {
+            problem = capsProblem(text, plain, key);
+            if (problem.isEmpty() && capsPassed)
+                capsPassed();
+            return problem.isEmpty();
+        });
+        return problem.isEmpty() ? laidOut : problem;
+    }
+    const QString problem = text.size() > kScanHereChars ? beside(scanningThread(), [=] { return capsProblem(text, plain, key); })
+                                                         : capsProblem(text, plain, key);
     if (!problem.isEmpty())
         return problem;
     if (capsPassed)
         capsPassed();
-    // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
-    if (besideHere)
-        return beside(checkingThread(), [=] { return measured(text, plain, layouts, pixels, key); });
-    return measured(text, plain, layouts, pixels, key, saveLater, lead);
+    return beside(checkingThread(), [=] { return measured(text, plain, layouts, pixels, key); });
 }
 
 //! The first cap or bound the text passes: a text accepted before passes at once; else its

@@ -513,10 +513,14 @@ void writeRequest(TWorker &w, const QString &text, bool plain, const QList<TText
         memcpy(w.shared->data, text.constData(), size_t(textBytes));
     QByteArray length(4, Qt::Uninitialized);
     qToBigEndian(quint32(head.size() + inFrame + tail.size()), length.data());
-    process.write(length + head);
-    if (inFrame > 0)
+    if (inFrame > 0) {
+        process.write(length + head);
         process.write(reinterpret_cast<const char *>(text.constData()), inFrame);
-    process.write(tail);
+        process.write(tail);
+    } else {
+        // One write of a few bytes, which the pipe takes at once.
+        process.write(length + head + tail);
+    }
 }
 
 //! Memory the helper keeps touched between texts: an article at the text cap is parsed and laid
@@ -610,15 +614,39 @@ QString TTextMeasure::WorkerName()
 }
 
 TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                       qint64 maxPicturePixels, const TTextLead *lead)
+                                       qint64 maxPicturePixels, const TTextLead *lead, const std::function<bool()> &first)
 {
     TWorker &w = worker();
-    if (auto failed = readyWorker(w))
+    // What must pass first is read while the helper lays the text out when one is ready for it,
+    // the text goes in the memory it shares (its request a few bytes, in the pipe at once) and a
+    // spare can take its place should the text not pass: the helper is then ended as an
+    // abandoned check's is. Else it is read before anything is asked of the helper.
+    const bool fits = qint64(text.size()) * qint64(sizeof(QChar)) <= kSharedTextBytes;
+    bool meanwhile = first && fits && w.process && w.ready && w.shared && spare().process;
+    const TTextMeasurement dropped{helperProblem(QStringLiteral("检查已取消")), {}, true};
+    if (first && !meanwhile && !first())
+        return dropped;
+    if (auto failed = readyWorker(w)) {
+        if (meanwhile)
+            first();
         return *failed;
+    }
+    // A helper replaced by readyWorker may share no memory.
+    if (meanwhile && !w.shared) {
+        meanwhile = false;
+        if (!first())
+            return dropped;
+    }
     const double leadHeight = lead && lead->laidOut ? lead->heightPx : 0;
     writeRequest(w, text, plain, layouts, maxPicturePixels, leadHeight);
     w.lastCpu = cpuMs(w.process->processId());
     w.quietFor.restart();
+    if (meanwhile) {
+        while (w.process->bytesToWrite() > 0 && w.process->waitForBytesWritten(settings().silenceMs)) {
+        }
+        if (!first())
+            return abandoned(w);
+    }
     QByteArray payload;
     const int deadline = settings().deadlineMs;
     // The deadline runs from the request, across the start told of before the answer.

@@ -90,8 +90,14 @@ public:
     //! pass maxPicturePixels, the helper passes a limit, ends or cannot be started. Plain text is
     //! laid out as plain text.
     //! With a lead, the start of the text is told of first (TTextLead).
+    //! With first, what must pass before the layout counts (the caps read from the text) is
+    //! called once, on this thread, before the answer is waited for: while the helper lays the
+    //! text out when it has a spare to take its place, else before the text is handed to it.
+    //! When it answers false, the helper's work on the text is ended and the check fails as the
+    //! helper's (helperFailed), its answer dropped.
     static TTextMeasurement Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                    qint64 maxPicturePixels, const TTextLead *lead = nullptr);
+                                    qint64 maxPicturePixels, const TTextLead *lead = nullptr,
+                                    const std::function<bool()> &first = {});
 
     //! The program started as the helper, with its arguments (tests run their own binary, or a
     //! stand-in that misbehaves); an empty program returns to the one found beside the executable.

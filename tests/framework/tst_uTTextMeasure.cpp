@@ -39,6 +39,7 @@ private Q_SLOTS:
     void refusalsKeptForTheRun();
     void textReachesTheHelperWhole_data();
     void textReachesTheHelperWhole();
+    void capRefusesWhatTheHelperLaysOut();
 
 private:
     //! The stand-in of the given mode (this binary), with the limits of the program unless set.
@@ -319,6 +320,20 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+// A check reads the caps of a text while a helper ready for it, with a spare beside, lays it out.
+// Would break if a text past a cap were not refused by that cap, or if the helper were left at
+// work on it: the next text would wait behind it (the stand-in answers each helper's first text
+// only, and works on any other for ever).
+void tst_uTTextMeasure::capRefusesWhatTheHelperLaysOut()
+{
+    standIn({QStringLiteral("spin")}, 500);
+    TTextMeasure::StartAhead(true);
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("first"))), QString());
+    const QString nested = QStringLiteral("<div>").repeated(TSafeTextDocument::kMaxDepth + 1) + unique(QStringLiteral("deep"));
+    QCOMPARE(TSafeTextDocument::Check(nested), QStringLiteral("标记嵌套超过%1层").arg(TSafeTextDocument::kMaxDepth));
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("after"))), QString());
+}
+
 // Would break if a text reached the helper other than whole and as written: one in the memory the
 // helper shares with the program, one filling it to its last byte, and one a character longer,
 // which goes through the helper's pipe, each laid out there as in this process. The text ends in
