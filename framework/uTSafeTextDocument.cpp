@@ -1280,10 +1280,26 @@ public:
 private:
     void measureBlock(const QTextBlock &block)
     {
-        const QTextBlockFormat f = block.blockFormat();
-        lineOf(f, fontPx(block.charFormat()));
+        // What a paragraph's text is held to depends only on its format and the character
+        // format: a pair met before passes at once (an article holds tens of thousands of
+        // paragraphs in a few dozen formats, and Qt's look-up of a format is the walk's cost). A
+        // picture is counted at every use.
+        const quint64 blockFormat = quint64(quint32(block.blockFormatIndex())) << 32;
+        std::optional<QTextBlockFormat> f;
+        const auto format = [&]() -> const QTextBlockFormat & {
+            if (!f)
+                f = block.blockFormat();
+            return *f;
+        };
+        if (!m_blocksPassed.contains(blockFormat | quint32(block.charFormatIndex()))) {
+            lineOf(format(), fontPx(block.charFormat()));
+            m_blocksPassed.insert(blockFormat | quint32(block.charFormatIndex()));
+        }
         for (auto it = block.begin(); !it.atEnd() && m_problem.isEmpty(); ++it) {
             const QTextFragment fragment = it.fragment();
+            const quint64 pair = blockFormat | quint32(fragment.charFormatIndex());
+            if (m_passed.contains(pair))
+                continue;
             const QTextCharFormat c = fragment.charFormat();
             if (c.isImageFormat()) {
                 measurePicture(c.toImageFormat(), fragment.length());
@@ -1291,7 +1307,8 @@ private:
             }
             const double font = fontPx(c);
             if (bounded(QStringLiteral("font-size"), font, TSafeTextDocument::kMaxFontPx, QStringLiteral("像素")))
-                lineOf(f, font);
+                lineOf(format(), font);
+            m_passed.insert(pair);
         }
     }
 
@@ -1375,6 +1392,10 @@ private:
     const qint64 m_maxPixels;
     qint64 m_pixels = 0;
     QHash<QString, QSize> m_pictures;
+    //! The pairs of a paragraph's format and a character format (its own, and its fragments')
+    //! held to the bounds already.
+    QSet<quint64> m_blocksPassed;
+    QSet<quint64> m_passed;
 };
 
 //! The texts laid out within every bound, by a digest of what made them pass: the text, the
@@ -1628,9 +1649,10 @@ TTextLayout screenLayout(const QFont *font, double margin)
 //! Refused when the text passes a bound laid out at each layout; accepted texts are kept, and
 //! written down at once unless saveLater is given (set when there is a new one to write).
 QString measured(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                 const QByteArray &key, bool *saveLater = nullptr, const TTextLead *lead = nullptr)
+                 const QByteArray &key, bool *saveLater = nullptr, const TTextLead *lead = nullptr,
+                 const std::function<bool()> &first = {})
 {
-    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels, lead);
+    const TTextMeasurement m = TTextMeasure::Measure(text, plain, layouts, maxPicturePixels, lead, first);
     if (m.problem.isEmpty() && saveLater)
         *saveLater = TAccepted::Remember(key);
     else if (m.problem.isEmpty())
@@ -1789,19 +1811,27 @@ QString capsProblem(const QString &text, bool plain, const QByteArray &key)
 QString checkedUnknown(const QString &text, bool plain, const QList<TTextLayout> &layouts, const QByteArray &key,
                        bool *saveLater = nullptr, const TTextLead *lead = nullptr, const std::function<void()> &capsPassed = {})
 {
-    const bool besideHere = TCheckingBeside::Here();
-    const QString problem = besideHere && text.size() > kScanHereChars
-                                ? beside(scanningThread(), [=] { return capsProblem(text, plain, key); })
-                                : capsProblem(text, plain, key);
+    // The helper holds the pictures' pixels to this program's budget, not to its own default.
+    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
+    if (!TCheckingBeside::Here()) {
+        // The caps are read while the helper lays the text out where it can (TTextMeasure's
+        // first); a text past one is refused by it, whatever the helper would have answered.
+        QString problem;
+        const QString laidOut = measured(text, plain, layouts, pixels, key, saveLater, lead, [&] {
+            problem = capsProblem(text, plain, key);
+            if (problem.isEmpty() && capsPassed)
+                capsPassed();
+            return problem.isEmpty();
+        });
+        return problem.isEmpty() ? laidOut : problem;
+    }
+    const QString problem = text.size() > kScanHereChars ? beside(scanningThread(), [=] { return capsProblem(text, plain, key); })
+                                                         : capsProblem(text, plain, key);
     if (!problem.isEmpty())
         return problem;
     if (capsPassed)
         capsPassed();
-    // The helper holds the pictures' pixels to this program's budget, not to its own default.
-    const qint64 pixels = TSafeTextDocument::PictureBudget().pixels;
-    if (besideHere)
-        return beside(checkingThread(), [=] { return measured(text, plain, layouts, pixels, key); });
-    return measured(text, plain, layouts, pixels, key, saveLater, lead);
+    return beside(checkingThread(), [=] { return measured(text, plain, layouts, pixels, key); });
 }
 
 //! The first cap or bound the text passes: a text accepted before passes at once; else its
@@ -2929,7 +2959,8 @@ void tellLead(const TSafeTextDocument &doc, double heightPx, double maxHeightPx,
 } // namespace
 
 TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                             double leadHeightPx, const std::function<void(int, int)> &lead)
+                             double leadHeightPx, const std::function<void(int, int)> &lead,
+                             std::unique_ptr<QTextDocument> *laidOut)
 {
     TTextMeasurement answer;
     QHash<QString, QString> aliases;
@@ -2938,7 +2969,8 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
     for (const TTextLayout &l : layouts) {
         // Parsed before the document has a layout: one laid out as it parses, at no width, lays
         // every paragraph out in one line first.
-        TSafeTextDocument doc;
+        auto owned = std::make_unique<TSafeTextDocument>();
+        TSafeTextDocument &doc = *owned;
         doc.m_aliases = aliases;
         QFont font;
         if (!l.font.isEmpty())
@@ -2983,6 +3015,8 @@ TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextL
             return answer;
         }
         answer.heights.append(height);
+        if (laidOut && &l == &layouts.last())
+            *laidOut = std::move(owned);
     }
     return answer;
 }

@@ -229,7 +229,8 @@ protected:
 
 private:
     friend TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                        qint64 maxPicturePixels, double leadHeightPx, const std::function<void(int, int)> &lead);
+                                        qint64 maxPicturePixels, double leadHeightPx, const std::function<void(int, int)> &lead,
+                                        std::unique_ptr<QTextDocument> *laidOut);
 
     bool load(const QString &text, bool plain);
     //! Sets the text checked already, with the problem the check found.

@@ -13,14 +13,20 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
+#include <QTextDocument>
 #include <QtEndian>
 
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <csignal>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,7 +34,7 @@ Q_LOGGING_CATEGORY(lcTextMeasure, "kvs.framework.textmeasure")
 
 namespace {
 
-constexpr quint32 kProtocol = 6;
+constexpr quint32 kProtocol = 7;
 //! What a frame of the helper's says, its first byte: the answer to a request, or the start of
 //! the text laid out (TTextLead), which comes before the answer.
 constexpr quint8 kFrameAnswer = 0;
@@ -40,6 +46,62 @@ constexpr int kExitMemory = 3;
 constexpr rlim_t kLifeCpuSeconds = 3600;
 //! How long the helper is given to start and say it is ready, in its processor time.
 constexpr int kStartCpuMs = 5000;
+constexpr qint64 kSharedTextBytes = TTextMeasure::kSharedTextBytes;
+//! The environment variable that names the descriptor of that memory in the helper.
+constexpr char kSharedTextVariable[] = "KVS_TEXTMEASURE_SHARED_FD";
+//! Where a request's text is: in its frame, or in the memory shared with the helper.
+constexpr quint32 kTextInFrame = 0;
+constexpr quint32 kTextShared = 1;
+
+//! Memory shared with a helper for the texts the program hands it: written by the program
+//! before each request, read by the helper. Mapped and touched as the helper starts, so that a
+//! text of megabytes is copied once into pages already there, rather than into fresh pages of
+//! the pipe's buffer and of the helper's, a page's worth at a time.
+struct TSharedText
+{
+    int fd = -1;
+    char *data = nullptr;
+
+    TSharedText() = default;
+    TSharedText(const TSharedText &) = delete;
+    TSharedText &operator=(const TSharedText &) = delete;
+    ~TSharedText() { reset(); }
+
+    //! Makes the memory; false when the system gives none (the pipe carries every text then).
+    bool make()
+    {
+        reset();
+        fd = memfd_create("kvs-textmeasure", MFD_CLOEXEC);
+        if (fd < 0)
+            return false;
+        void *mapped = MAP_FAILED;
+        if (ftruncate(fd, kSharedTextBytes) == 0)
+            mapped = mmap(nullptr, size_t(kSharedTextBytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            reset();
+            return false;
+        }
+        data = static_cast<char *>(mapped);
+        return true;
+    }
+
+    void reset()
+    {
+        if (data)
+            munmap(data, size_t(kSharedTextBytes));
+        if (fd >= 0)
+            close(fd);
+        data = nullptr;
+        fd = -1;
+    }
+
+    //! Forgets the memory without unmapping it (a forked process's copy of the program's).
+    void forget()
+    {
+        data = nullptr;
+        fd = -1;
+    }
+};
 
 struct TSettings
 {
@@ -76,6 +138,8 @@ struct TWorker
     //! Its processor time when last seen to grow, and the wall time since.
     double lastCpu = 0;
     QElapsedTimer quietFor;
+    //! The memory it shares for texts.
+    std::unique_ptr<TSharedText> shared;
 
     ~TWorker() { stop(); }
 
@@ -85,6 +149,8 @@ struct TWorker
     {
         if (process && owner != getpid()) {
             (void)process.release();
+            if (shared)
+                shared.release()->forget();
             buffer.clear();
             ready = false;
             replacing = false;
@@ -102,6 +168,7 @@ struct TWorker
         std::swap(replacing, other.replacing);
         std::swap(lastCpu, other.lastCpu);
         std::swap(quietFor, other.quietFor);
+        std::swap(shared, other.shared);
     }
 
     void stop()
@@ -111,6 +178,7 @@ struct TWorker
         process->kill();
         process->waitForFinished(2000);
         process.reset();
+        shared.reset();
         buffer.clear();
         ready = false;
     }
@@ -294,13 +362,23 @@ QString start(TWorker &w)
     w.process->setArguments(s.arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QString::fromLatin1(kSharedTextVariable));
+    w.shared = std::make_unique<TSharedText>();
+    if (w.shared->make())
+        env.insert(QString::fromLatin1(kSharedTextVariable), QString::number(w.shared->fd));
+    else
+        w.shared.reset();
+    const int sharedFd = w.shared ? w.shared->fd : -1;
     w.process->setProcessEnvironment(env);
     w.process->setProcessChannelMode(QProcess::SeparateChannels);
     w.process->setStandardErrorFile(QProcess::nullDevice());
     const rlim_t data = rlim_t(s.maxDataBytes);
     // A data limit, not an address-space one: the helper maps the font files, and with those
     // refused it would lay out in another font without a word.
-    w.process->setChildProcessModifier([data] {
+    w.process->setChildProcessModifier([data, sharedFd] {
+        // The descriptor of the shared memory stays open across the helper's exec.
+        if (sharedFd >= 0)
+            fcntl(sharedFd, F_SETFD, 0);
         const rlimit dataLimit{data, data};
         setrlimit(RLIMIT_DATA, &dataLimit);
         const rlimit cpuLimit{kLifeCpuSeconds, kLifeCpuSeconds + 10};
@@ -393,23 +471,25 @@ std::optional<TTextMeasurement> readyWorker(TWorker &w)
     return TTextMeasurement{helperProblem(QStringLiteral("无法启动")), {}, true};
 }
 
-//! Queues a request to the helper. The text goes as it is held, in the processor's own byte
-//! order, straight into the process's buffer: not swapped letter by letter on each side, nor
-//! first into a frame that the buffer then copies again (for an article at the text cap, 3.8 MB
-//! and the frame's growth, in fresh memory whose pages cost more than the copy). The helper reads
-//! the request as QDataStream wrote it.
-void writeRequest(QProcess &process, const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
+//! Queues a request to the helper. The text is copied into the memory the helper shares when
+//! it fits there; else it goes as it is held, in the processor's own byte order, straight into
+//! the process's buffer, not first into a frame that the buffer then copies again. The helper
+//! reads the request as QDataStream wrote it.
+void writeRequest(TWorker &w, const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
                   double leadHeightPx)
 {
+    QProcess &process = *w.process;
     const auto native = QDataStream::ByteOrder(QSysInfo::ByteOrder);
+    const qint64 textBytes = qint64(text.size()) * qint64(sizeof(QChar));
+    const bool shared = w.shared && textBytes <= kSharedTextBytes;
     QByteArray head;
     {
         QDataStream s(&head, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
         s.setByteOrder(native);
         // A QString as QDataStream writes it: its length in bytes (all ones for a null string),
-        // then its letters.
-        s << kProtocol << quint32(text.isNull() ? 0xffffffffu : quint32(text.size() * sizeof(QChar)));
+        // then where its letters are (in the frame, after it).
+        s << kProtocol << quint32(text.isNull() ? 0xffffffffu : quint32(textBytes)) << (shared ? kTextShared : kTextInFrame);
     }
     QByteArray tail;
     {
@@ -428,12 +508,73 @@ void writeRequest(QProcess &process, const QString &text, bool plain, const QLis
         }
         s << substitutions;
     }
-    const qint64 textBytes = qint64(text.size()) * qint64(sizeof(QChar));
+    const qint64 inFrame = shared ? 0 : textBytes;
+    if (shared && textBytes > 0)
+        memcpy(w.shared->data, text.constData(), size_t(textBytes));
     QByteArray length(4, Qt::Uninitialized);
-    qToBigEndian(quint32(head.size() + textBytes + tail.size()), length.data());
-    process.write(length + head);
-    process.write(reinterpret_cast<const char *>(text.constData()), textBytes);
-    process.write(tail);
+    qToBigEndian(quint32(head.size() + inFrame + tail.size()), length.data());
+    if (inFrame > 0) {
+        process.write(length + head);
+        process.write(reinterpret_cast<const char *>(text.constData()), inFrame);
+        process.write(tail);
+    } else {
+        // One write of a few bytes, which the pipe takes at once.
+        process.write(length + head + tail);
+    }
+}
+
+//! Memory the helper keeps touched between texts: an article at the text cap is parsed and laid
+//! out in about 30 MB, and each page the helper touches the first time costs a fault (about
+//! 15 us on a virtual machine: an article of 2 MB took 100 ms more to parse in a fresh helper
+//! than in one that had laid a text out before).
+constexpr size_t kWarmHeapBytes = 32 * 1024 * 1024;
+
+//! Touches kWarmHeapBytes of the heap while the helper starts, and keeps them: blocks of up to
+//! the largest threshold glibc takes come from the heap rather than from mappings of their own,
+//! which are faulted in again for every text, and the heap is not given back as it is freed
+//! (keepHeapWarm gives back what a large text took past it).
+void warmHeap()
+{
+    constexpr size_t block = kWarmHeapBytes / 2;
+    mallopt(M_MMAP_THRESHOLD, int(kWarmHeapBytes));
+    mallopt(M_TRIM_THRESHOLD, -1);
+    std::vector<char *> blocks;
+    for (size_t done = 0; done < kWarmHeapBytes; done += block) {
+        auto *p = static_cast<char *>(malloc(block));
+        if (!p)
+            break;
+        // A write to each page, which the compiler may not drop as it may a memset of memory
+        // it sees freed unread.
+        for (size_t at = 0; at < block; at += 4096)
+            static_cast<volatile char *>(p)[at] = 0;
+        blocks.push_back(p);
+    }
+    for (char *p : blocks)
+        free(p);
+}
+
+//! Gives back what a text took of the heap past twice kWarmHeapBytes, keeping that much at its
+//! top: a helper kept running holds no more than an ordinary article needs.
+void keepHeapWarm()
+{
+    if (mallinfo2().keepcost > 2 * kWarmHeapBytes)
+        malloc_trim(kWarmHeapBytes);
+}
+
+//! The helper's side of the memory the program shares for texts (TSharedText), mapped to be read
+//! and its pages entered at once; null when the program gave none.
+const char *mapSharedText()
+{
+    bool ok = false;
+    const int fd = qEnvironmentVariableIntValue(kSharedTextVariable, &ok);
+    if (!ok || fd < 0)
+        return nullptr;
+    struct stat st {};
+    void *mapped = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size >= kSharedTextBytes)
+        mapped = mmap(nullptr, size_t(kSharedTextBytes), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    close(fd);
+    return mapped == MAP_FAILED ? nullptr : static_cast<const char *>(mapped);
 }
 
 //! Writes all of data to a descriptor; false when it is closed.
@@ -473,15 +614,39 @@ QString TTextMeasure::WorkerName()
 }
 
 TTextMeasurement TTextMeasure::Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                       qint64 maxPicturePixels, const TTextLead *lead)
+                                       qint64 maxPicturePixels, const TTextLead *lead, const std::function<bool()> &first)
 {
     TWorker &w = worker();
-    if (auto failed = readyWorker(w))
+    // What must pass first is read while the helper lays the text out when one is ready for it,
+    // the text goes in the memory it shares (its request a few bytes, in the pipe at once) and a
+    // spare can take its place should the text not pass: the helper is then ended as an
+    // abandoned check's is. Else it is read before anything is asked of the helper.
+    const bool fits = qint64(text.size()) * qint64(sizeof(QChar)) <= kSharedTextBytes;
+    bool meanwhile = first && fits && w.process && w.ready && w.shared && spare().process;
+    const TTextMeasurement dropped{helperProblem(QStringLiteral("检查已取消")), {}, true};
+    if (first && !meanwhile && !first())
+        return dropped;
+    if (auto failed = readyWorker(w)) {
+        if (meanwhile)
+            first();
         return *failed;
+    }
+    // A helper replaced by readyWorker may share no memory.
+    if (meanwhile && !w.shared) {
+        meanwhile = false;
+        if (!first())
+            return dropped;
+    }
     const double leadHeight = lead && lead->laidOut ? lead->heightPx : 0;
-    writeRequest(*w.process, text, plain, layouts, maxPicturePixels, leadHeight);
+    writeRequest(w, text, plain, layouts, maxPicturePixels, leadHeight);
     w.lastCpu = cpuMs(w.process->processId());
     w.quietFor.restart();
+    if (meanwhile) {
+        while (w.process->bytesToWrite() > 0 && w.process->waitForBytesWritten(settings().silenceMs)) {
+        }
+        if (!first())
+            return abandoned(w);
+    }
     QByteArray payload;
     const int deadline = settings().deadlineMs;
     // The deadline runs from the request, across the start told of before the answer.
@@ -639,6 +804,13 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
     // own code is not made to go on after one.
     std::set_new_handler([] { _exit(kExitMemory); });
     std::set_terminate([] { _exit(kExitMemory); });
+    warmHeap();
+    const char *const sharedText = mapSharedText();
+    // The text comes in a few writes of the program's rather than a page's worth at a time, each
+    // waiting for the other side to run: a pipe holds 64 KB unless made larger, up to the
+    // system's limit for a user (1 MB, unless the administrator set it otherwise).
+    for (int bytes = 1 << 20; bytes > (64 << 10) && fcntl(STDIN_FILENO, F_SETPIPE_SZ, bytes) < 0; bytes /= 2) {
+    }
     {
         // The first text laid out pays for loading the fonts of its scripts and their shaping
         // (about 8 ms for Chinese): paid while the helper starts ahead, before it says it is
@@ -651,27 +823,34 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
     if (!writeAll(STDOUT_FILENO, frame(QByteArray())))
         return 0;
     for (int request = 0;; ++request) {
-        // The frame's length, the protocol and the text's length in bytes; then the text, read
-        // straight into the string that holds it rather than into a frame and copied from there;
-        // then the rest of the frame.
-        char head[12];
+        // The frame's length, the protocol, the text's length in bytes and where the text is; the
+        // text, when it is in the frame, read straight into the string that holds it rather than
+        // into a frame and copied from there; then the rest of the frame.
+        char head[16];
         if (!readAll(STDIN_FILENO, head, sizeof head))
             return 0;
         const quint32 length = qFromBigEndian<quint32>(head);
         const quint32 protocol = qFromUnaligned<quint32>(head + 4);
         const quint32 textBytes = qFromUnaligned<quint32>(head + 8);
-        if (protocol != kProtocol || length < 8)
+        const quint32 where = qFromUnaligned<quint32>(head + 12);
+        if (protocol != kProtocol || length < 12 || (where != kTextInFrame && where != kTextShared))
             return 1;
         const bool nullText = textBytes == 0xffffffffu;
-        if (!nullText && (textBytes % sizeof(QChar) != 0 || textBytes > length - 8))
+        const bool inFrame = !nullText && where == kTextInFrame;
+        if (!nullText
+            && (textBytes % sizeof(QChar) != 0
+                || (inFrame ? textBytes > length - 12 : !sharedText || qint64(textBytes) > kSharedTextBytes)))
             return 1;
         QString text;
-        if (!nullText) {
+        if (inFrame) {
             text.resize(qsizetype(textBytes / sizeof(QChar)));
             if (!readAll(STDIN_FILENO, reinterpret_cast<char *>(text.data()), textBytes))
                 return 0;
+        } else if (!nullText) {
+            // Copied out: the program writes the next text there once this one is answered.
+            text = QString(reinterpret_cast<const QChar *>(sharedText), qsizetype(textBytes / sizeof(QChar)));
         }
-        QByteArray payload(qsizetype(length - 8 - (nullText ? 0 : textBytes)), Qt::Uninitialized);
+        QByteArray payload(qsizetype(length - 12 - (inFrame ? textBytes : 0)), Qt::Uninitialized);
         if (!readAll(STDIN_FILENO, payload.data(), size_t(payload.size())))
             return 0;
         QDataStream in(payload);
@@ -701,6 +880,8 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
         if (beforeEach)
             beforeEach(request);
         TTextMeasurement answer;
+        // The document laid out ends after the answer: the program waits for the answer only.
+        std::unique_ptr<QTextDocument> laid;
         try {
             answer = MeasureHere(text, plain, layouts, maxPicturePixels, leadHeightPx, [&](int chars, int blocks) {
                 QByteArray told;
@@ -711,7 +892,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
                     _exit(0);
                 if (afterLead)
                     afterLead(request);
-            });
+            }, &laid);
         } catch (const std::bad_alloc &) {
             _exit(kExitMemory);
         }
@@ -721,5 +902,7 @@ int TTextMeasure::RunWorker(const std::function<void(int)> &beforeEach, const st
         s << kFrameAnswer << answer.problem << answer.heights;
         if (!writeAll(STDOUT_FILENO, frame(out)))
             return 0;
+        laid.reset();
+        keepHeapWarm();
     }
 }

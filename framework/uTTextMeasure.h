@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 //! One layout a text is measured at: a width on a device of a resolution, with the default font
 //! and margin the document it is shown in gives it, and the height it may lay out at there (in
@@ -77,6 +78,10 @@ public:
     //! The longest answer a helper can give (a refusal's sentence and a height a layout): an
     //! announced length past it is garbage, not something to make room for.
     static constexpr quint32 kMaxAnswerBytes = 8 * 1024;
+    //! Bytes of the memory each helper shares with the program for the text of a request: a text
+    //! at the text cap and its markup (two bytes a character). A longer one (the data of
+    //! pictures) goes through the helper's pipe.
+    static constexpr qint64 kSharedTextBytes = 4LL * 1024 * 1024 + 64 * 1024;
     //! The helper program's name, looked for beside the executable, then in the install's
     //! libexec folder.
     static QString WorkerName();
@@ -85,8 +90,14 @@ public:
     //! pass maxPicturePixels, the helper passes a limit, ends or cannot be started. Plain text is
     //! laid out as plain text.
     //! With a lead, the start of the text is told of first (TTextLead).
+    //! With first, what must pass before the layout counts (the caps read from the text) is
+    //! called once, on this thread, before the answer is waited for: while the helper lays the
+    //! text out when it has a spare to take its place, else before the text is handed to it.
+    //! When it answers false, the helper's work on the text is ended and the check fails as the
+    //! helper's (helperFailed), its answer dropped.
     static TTextMeasurement Measure(const QString &text, bool plain, const QList<TTextLayout> &layouts,
-                                    qint64 maxPicturePixels, const TTextLead *lead = nullptr);
+                                    qint64 maxPicturePixels, const TTextLead *lead = nullptr,
+                                    const std::function<bool()> &first = {});
 
     //! The program started as the helper, with its arguments (tests run their own binary, or a
     //! stand-in that misbehaves); an empty program returns to the one found beside the executable.
@@ -132,7 +143,12 @@ private:
     const std::atomic<bool> *m_previous;
 };
 
+class QTextDocument;
+
 //! The worker's answer to one request, laid out in this process (defined with the document).
-//! With leadHeightPx and lead, the start of the text is told of as TTextLead says.
+//! With leadHeightPx and lead, the start of the text is told of as TTextLead says. With laidOut,
+//! the document laid out last is handed there rather than destroyed here, so that its end (the
+//! tens of thousands of paragraphs of a long article) can follow the answer.
 TTextMeasurement MeasureHere(const QString &text, bool plain, const QList<TTextLayout> &layouts, qint64 maxPicturePixels,
-                             double leadHeightPx = 0, const std::function<void(int chars, int blocks)> &lead = {});
+                             double leadHeightPx = 0, const std::function<void(int chars, int blocks)> &lead = {},
+                             std::unique_ptr<QTextDocument> *laidOut = nullptr);

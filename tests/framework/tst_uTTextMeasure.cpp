@@ -37,6 +37,9 @@ private Q_SLOTS:
     void missingHelperNamed();
     void refusalsKeptForTheRun_data();
     void refusalsKeptForTheRun();
+    void textReachesTheHelperWhole_data();
+    void textReachesTheHelperWhole();
+    void capRefusesWhatTheHelperLaysOut();
 
 private:
     //! The stand-in of the given mode (this binary), with the limits of the program unless set.
@@ -317,4 +320,52 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+// A check reads the caps of a text while a helper ready for it, with a spare beside, lays it out.
+// Would break if a text past a cap were not refused by that cap, or if the helper were left at
+// work on it: the next text would wait behind it (the stand-in answers each helper's first text
+// only, and works on any other for ever).
+void tst_uTTextMeasure::capRefusesWhatTheHelperLaysOut()
+{
+    standIn({QStringLiteral("spin")}, 500);
+    TTextMeasure::StartAhead(true);
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("first"))), QString());
+    const QString nested = QStringLiteral("<div>").repeated(TSafeTextDocument::kMaxDepth + 1) + unique(QStringLiteral("deep"));
+    QCOMPARE(TSafeTextDocument::Check(nested), QStringLiteral("标记嵌套超过%1层").arg(TSafeTextDocument::kMaxDepth));
+    QCOMPARE(TSafeTextDocument::Check(unique(QStringLiteral("after"))), QString());
+}
+
+// Would break if a text reached the helper other than whole and as written: one in the memory the
+// helper shares with the program, one filling it to its last byte, and one a character longer,
+// which goes through the helper's pipe, each laid out there as in this process. The text ends in
+// a line break, so that one cut short by a character lays out a line shorter.
+void tst_uTTextMeasure::textReachesTheHelperWhole_data()
+{
+    QTest::addColumn<qsizetype>("chars");
+    QTest::newRow("a short text") << qsizetype(2000);
+    QTest::newRow("filling the shared memory") << qsizetype(TTextMeasure::kSharedTextBytes / 2);
+    QTest::newRow("a character past it, through the pipe") << qsizetype(TTextMeasure::kSharedTextBytes / 2 + 1);
+}
+
+void tst_uTTextMeasure::textReachesTheHelperWhole()
+{
+    QFETCH(qsizetype, chars);
+    const QString line = QStringLiteral("低盐饮食 eat less salt, 每日食盐不超过5克。\n");
+    QString text;
+    text.reserve(chars);
+    for (int i = 0; text.size() + line.size() + 16 < chars; ++i)
+        text += QString::number(i) + QLatin1Char(' ') + line;
+    text += QString(chars - 1 - text.size(), QLatin1Char('x')) + QLatin1Char('\n');
+    QCOMPARE(text.size(), chars);
+    TTextLayout layout;
+    layout.widthPx = 2000;
+    layout.maxHeightPx = 1e9;
+    layout.font = QGuiApplication::font().toString();
+    const TTextMeasurement there = TTextMeasure::Measure(text, true, {layout}, 0);
+    QVERIFY2(there.problem.isEmpty(), qPrintable(there.problem));
+    const TTextMeasurement here = MeasureHere(text, true, {layout}, 0);
+    QCOMPARE(there.heights, here.heights);
+    text.chop(1);
+    QCOMPARE_NE(MeasureHere(text, true, {layout}, 0).heights, here.heights);
+}
+
 #include "tst_uTTextMeasure.moc"
