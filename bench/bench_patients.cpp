@@ -61,6 +61,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "uTPatientSearch.h"
+#include "uTReadingConnection.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxStringGrid.h"
@@ -73,6 +74,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -193,6 +195,19 @@ void run(int patients, int runs)
             codes << wholeList->Value(r, codeField).toString();
         return codes;
     };
+    // The bare query runs as the search runs it, on a connection of its own set up as the
+    // search's is, which has passed over the register once (a new server process first maps the
+    // pages it reads, which the program's connection has done long before).
+    const TSqlDialect &dialect = fx.db->connection()->Dialect();
+    const QString anchorName = ReadingConnectionName(QStringLiteral("bench_anchor"));
+    QSqlDatabase anchorDb = TDataService::OpenReadingConnection(manager->Connection()->DataService()->Settings(), anchorName);
+    TPatientSearch::Configure(anchorDb, dialect);
+    (void)TPatientSearch::Find(anchorDb, dialect, {0, QStringLiteral("b"), false, 0});
+    const auto closeAnchor = qScopeGuard([&] {
+        anchorDb.close();
+        anchorDb = QSqlDatabase();
+        TDataService::CloseAuxConnection(anchorName);
+    });
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     // One pass of the event loop that did some work (ms, and processor ms), or nothing.
     const auto pass = [&](double &wall, double &cpu) {
@@ -238,7 +253,7 @@ void run(int patients, int runs)
         const auto anchor = [&] {
             const TPatientSearchAsk ask{0, text, false, manager->PatientInfos()->ReadTo()};
             stats.anchor.add(timed([&] {
-                const TPatientSearchAnswer bare = TPatientSearch::Find(fx.db->connection()->Database(), fx.db->connection()->Dialect(), ask);
+                const TPatientSearchAnswer bare = TPatientSearch::Find(anchorDb, dialect, ask);
                 if (!bare.error.isEmpty())
                     std::printf("the bare query failed: %s\n", qPrintable(bare.error));
             }));
@@ -256,17 +271,24 @@ void run(int patients, int runs)
         }
         shownGrid->viewport()->repaint();
         stats.key.add(clock.nsecsElapsed() / 1e6);
-        stats.keyCpu.add(threadCpuMs() - cpuBefore);
+        // The window's processor time: the passes that did some work, not the bench's own turns
+        // of an idle event loop while it waits for the answer.
+        double answerCpu = threadCpuMs() - cpuBefore;
+        stats.keyCpu.add(answerCpu);
         double wall = 0, cpu = 0, longest = 0, longestCpu = 0;
         while (window->UnreadSearchPending() && clock.elapsed() < 60000) {
-            if (pass(wall, cpu) && wall > longest) {
+            if (!pass(wall, cpu))
+                continue;
+            answerCpu += cpu;
+            if (wall > longest) {
                 longest = wall;
                 longestCpu = cpu;
             }
         }
+        const double paintCpu = threadCpuMs();
         shownGrid->viewport()->repaint();
         stats.answer.add(clock.nsecsElapsed() / 1e6);
-        stats.answerCpu.add(threadCpuMs() - cpuBefore);
+        stats.answerCpu.add(answerCpu + threadCpuMs() - paintCpu);
         if (window->ListComplete())
             std::printf("the register was read whole before the answer for \"%s\" came\n", qPrintable(text));
         if (shownCodes() != matchesOf(text))
