@@ -116,11 +116,19 @@ struct TPatientSearch::TShared
     //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
     std::function<void()> cancel;
 
+    //! The serial of the statement a cancel was asked for last; guarded by mutex.
+    int cancelled = -1;
+
     //! What cancels the statement being read unless it is still wanted; called under mutex, and
-    //! called by the caller after it has let go of mutex.
-    std::function<void()> cancelUnwanted() const
+    //! called by the caller after it has let go of mutex. A statement is cancelled once: the keys
+    //! of a scanner's burst that follow its first each asked again, and the next statement waited
+    //! for every request to reach the server.
+    std::function<void()> cancelUnwanted()
     {
-        return reading >= 0 && reading != wanted.load() ? cancel : std::function<void()>();
+        if (reading < 0 || reading == wanted.load() || reading == cancelled)
+            return {};
+        cancelled = reading;
+        return cancel;
     }
 
     //! No answer is wanted any more; with stopping, the thread ends.
@@ -263,6 +271,30 @@ void TPatientSearch::startThread()
 void TPatientSearch::Connect()
 {
     startThread();
+}
+
+void TPatientSearch::OpenAhead(const TDbSettings &settings)
+{
+    if (!settings.isPostgres())
+        return;
+    {
+        // A register shown before holds a search of its own on that server, or one is kept.
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        const QString server = TShared::serverOf(settings);
+        for (const std::weak_ptr<TShared> &entry : threads.running) {
+            const std::shared_ptr<TShared> shared = entry.lock();
+            if (!shared || shared->server != server)
+                continue;
+            std::lock_guard sharedLock(shared->mutex);
+            if (!shared->stopping)
+                return;
+        }
+    }
+    // An object that asks nothing: its thread opens, prepares and passes over the table, and is
+    // kept as the object goes.
+    TPatientSearch ahead(settings, [](const TPatientSearchAnswer &) {});
+    ahead.Connect();
 }
 
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
