@@ -17,10 +17,14 @@
 //     50 ms), and from the key to the grid painted with the answer for the patients not read yet
 //     (for a number: 100 ms at a load under 2, 300 ms with every core busy, 150 ms for the
 //     scanner's; for a name, a letter or initials, the bare query's own time plus 50 ms), with the
-//     processor time of the window's thread beside, and the anchor of the bare query of the
-//     patients not read, on the program's connection, in the same run; every answer is checked
-//     against the search over the whole register. Then, after the number, the longest pass of
-//     the event loop until the register is whole (the operator's next key waits for it) and the
+//     processor time of the window's thread beside (the passes that did work, not the bench's
+//     idle turns of the event loop while it waits), and the anchor of the bare query of the
+//     patients not read, on a connection set up as the search's that has read the register
+//     before, in the same run; every answer is checked against the search over the whole
+//     register. Each window opened anew takes over the search connection of the one before, as
+//     the register opened again does in the program (the first one after the login takes over
+//     the one the home window opened). Then, after the number, the longest pass of the event
+//     loop until the register is whole (the operator's next key waits for it) and the
 //     time until it is, and once the register is in, the number's search shows that patient
 //     alone;
 //   - one keystroke in the search box with a patient shown beside the list (which follows the
@@ -165,6 +169,9 @@ void run(int patients, int runs)
         bool scanner = false;
         bool untilWhole = false;
         const char *goal;
+        //! The search's connection opened with the window, its server process new: the register
+        //! of a process that opened none ahead.
+        bool newConnection = false;
         TStats key, keyCpu, answer, answerCpu, anchor;
         int wrong = 0;
         int noSign = 0;
@@ -174,6 +181,8 @@ void run(int patients, int runs)
     QList<TEarly> earlies{
         {"a surname (张)", QStringLiteral("张"), false, false, "goal: anchor + 50 ms"},
         {"a Latin letter (b, a rare initial)", QStringLiteral("b"), false, false, "goal: anchor + 50 ms"},
+        {"b, the search's connection opened with the window", QStringLiteral("b"), false, false,
+         "(for reference: no connection opened ahead)", true},
         {"pinyin initials (zw), at a human pace", QStringLiteral("zw"), false, false, "goal: anchor + 50 ms"},
         {"pinyin initials (zwj), at a human pace", QStringLiteral("zwj"), false, false, "goal: anchor + 50 ms"},
         {"a number nobody has, at a human pace", unknown, false, false, "goal: 100 ms at load < 2, 300 ms busy"},
@@ -232,6 +241,9 @@ void run(int patients, int runs)
     };
     const auto early = [&](TEarly &stats, bool anchorFirst) {
         window.reset();
+        // The connection kept from the window before ends, and the window opens one of its own.
+        if (stats.newConnection && !TPatientSearch::EndAll(QDeadlineTimer(5000)))
+            std::printf("the search kept from the window before did not end\n");
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
         openWindow();
         auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
