@@ -120,8 +120,8 @@ struct TPatientSearch::TShared
     int cancelled = -1;
 
     //! What cancels the statement being read unless it is still wanted; called under mutex, and
-    //! called by the caller after it has let go of mutex. A statement is cancelled once: the keys
-    //! of a scanner's burst that follow its first each asked again, and the next statement waited
+    //! called by the caller after it has let go of mutex. A statement is cancelled once: were the
+    //! keys of a scanner's burst after its first to ask again each, the next statement would wait
     //! for every request to reach the server.
     std::function<void()> cancelUnwanted()
     {
@@ -231,7 +231,7 @@ TPatientSearch::~TPatientSearch()
         return;
     }
     // A new server process maps the pages of the register afresh at its first look-ups, which
-    // then took twice as long (see run): the thread and its connection stay for the next
+    // then take twice as long (see run): the thread and its connection stay for the next
     // register on the same server, the last one's thread ending in its place.
     m_shared->drop(false);
     std::shared_ptr<TShared> replaced;
@@ -402,7 +402,7 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
                 }
                 // A server process reaches the table's pages in the server's shared memory only
                 // after mapping each of them into its own, which a new process does at its first
-                // pass over them: on a virtual machine that doubled the first search that scans
+                // pass over them: on a virtual machine that doubles the first search that scans
                 // the register. The process passes over them once now, while the operator looks
                 // at the register, unless a key is already waiting (its search does the same).
                 if (dialect.isPostgres() && !asked()) {
@@ -468,7 +468,7 @@ void TPatientSearch::Configure(QSqlDatabase &db, const TSqlDialect &dialect)
     if (!dialect.isPostgres())
         return;
     // A parallel worker is a new server process for every statement, which maps the pages it
-    // reads afresh (see the thread's first pass over the table): it made a search slower, not
+    // reads afresh (see the thread's first pass over the table): it makes a search slower, not
     // faster, and a look-up of the register is short enough for one process.
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
