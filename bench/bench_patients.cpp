@@ -17,10 +17,14 @@
 //     50 ms), and from the key to the grid painted with the answer for the patients not read yet
 //     (for a number: 100 ms at a load under 2, 300 ms with every core busy, 150 ms for the
 //     scanner's; for a name, a letter or initials, the bare query's own time plus 50 ms), with the
-//     processor time of the window's thread beside, and the anchor of the bare query of the
-//     patients not read, on the program's connection, in the same run; every answer is checked
-//     against the search over the whole register. Then, after the number, the longest pass of
-//     the event loop until the register is whole (the operator's next key waits for it) and the
+//     processor time of the window's thread beside (the passes that did work, not the bench's
+//     idle turns of the event loop while it waits), and the anchor of the bare query of the
+//     patients not read, on a connection set up as the search's that has read the register
+//     before, in the same run; every answer is checked against the search over the whole
+//     register. Each window opened anew takes over the search connection of the one before, as
+//     the register opened again does in the program (the first one after the login takes over
+//     the one the home window opened). Then, after the number, the longest pass of the event
+//     loop until the register is whole (the operator's next key waits for it) and the
 //     time until it is, and once the register is in, the number's search shows that patient
 //     alone;
 //   - one keystroke in the search box with a patient shown beside the list (which follows the
@@ -61,6 +65,7 @@
 #include "uTPatientInfoManager.h"
 #include "uTPatientInfos.h"
 #include "uTPatientSearch.h"
+#include "uTReadingConnection.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wTvxStringGrid.h"
@@ -73,6 +78,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -163,6 +169,9 @@ void run(int patients, int runs)
         bool scanner = false;
         bool untilWhole = false;
         const char *goal;
+        //! The search's connection opened with the window, its server process new: the register
+        //! of a process that opened none ahead.
+        bool newConnection = false;
         TStats key, keyCpu, answer, answerCpu, anchor;
         int wrong = 0;
         int noSign = 0;
@@ -172,6 +181,8 @@ void run(int patients, int runs)
     QList<TEarly> earlies{
         {"a surname (张)", QStringLiteral("张"), false, false, "goal: anchor + 50 ms"},
         {"a Latin letter (b, a rare initial)", QStringLiteral("b"), false, false, "goal: anchor + 50 ms"},
+        {"b, the search's connection opened with the window", QStringLiteral("b"), false, false,
+         "(for reference: no connection opened ahead)", true},
         {"pinyin initials (zw), at a human pace", QStringLiteral("zw"), false, false, "goal: anchor + 50 ms"},
         {"pinyin initials (zwj), at a human pace", QStringLiteral("zwj"), false, false, "goal: anchor + 50 ms"},
         {"a number nobody has, at a human pace", unknown, false, false, "goal: 100 ms at load < 2, 300 ms busy"},
@@ -193,6 +204,19 @@ void run(int patients, int runs)
             codes << wholeList->Value(r, codeField).toString();
         return codes;
     };
+    // The bare query runs as the search runs it, on a connection of its own set up as the
+    // search's is, which has passed over the register once (a new server process first maps the
+    // pages it reads, which the program's connection has done long before).
+    const TSqlDialect &dialect = fx.db->connection()->Dialect();
+    const QString anchorName = ReadingConnectionName(QStringLiteral("bench_anchor"));
+    QSqlDatabase anchorDb = TDataService::OpenReadingConnection(manager->Connection()->DataService()->Settings(), anchorName);
+    TPatientSearch::Configure(anchorDb, dialect);
+    (void)TPatientSearch::Find(anchorDb, dialect, {0, QStringLiteral("b"), false, 0});
+    const auto closeAnchor = qScopeGuard([&] {
+        anchorDb.close();
+        anchorDb = QSqlDatabase();
+        TDataService::CloseAuxConnection(anchorName);
+    });
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     // One pass of the event loop that did some work (ms, and processor ms), or nothing.
     const auto pass = [&](double &wall, double &cpu) {
@@ -217,6 +241,9 @@ void run(int patients, int runs)
     };
     const auto early = [&](TEarly &stats, bool anchorFirst) {
         window.reset();
+        // The connection kept from the window before ends, and the window opens one of its own.
+        if (stats.newConnection && !TPatientSearch::EndAll(QDeadlineTimer(5000)))
+            std::printf("the search kept from the window before did not end\n");
         manager = fx.db->engine()->NewObject<TPatientInfoManager>();
         openWindow();
         auto *typedKey = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
@@ -238,7 +265,7 @@ void run(int patients, int runs)
         const auto anchor = [&] {
             const TPatientSearchAsk ask{0, text, false, manager->PatientInfos()->ReadTo()};
             stats.anchor.add(timed([&] {
-                const TPatientSearchAnswer bare = TPatientSearch::Find(fx.db->connection()->Database(), fx.db->connection()->Dialect(), ask);
+                const TPatientSearchAnswer bare = TPatientSearch::Find(anchorDb, dialect, ask);
                 if (!bare.error.isEmpty())
                     std::printf("the bare query failed: %s\n", qPrintable(bare.error));
             }));
@@ -256,17 +283,24 @@ void run(int patients, int runs)
         }
         shownGrid->viewport()->repaint();
         stats.key.add(clock.nsecsElapsed() / 1e6);
-        stats.keyCpu.add(threadCpuMs() - cpuBefore);
+        // The window's processor time: the passes that did some work, not the bench's own turns
+        // of an idle event loop while it waits for the answer.
+        double answerCpu = threadCpuMs() - cpuBefore;
+        stats.keyCpu.add(answerCpu);
         double wall = 0, cpu = 0, longest = 0, longestCpu = 0;
         while (window->UnreadSearchPending() && clock.elapsed() < 60000) {
-            if (pass(wall, cpu) && wall > longest) {
+            if (!pass(wall, cpu))
+                continue;
+            answerCpu += cpu;
+            if (wall > longest) {
                 longest = wall;
                 longestCpu = cpu;
             }
         }
+        const double paintCpu = threadCpuMs();
         shownGrid->viewport()->repaint();
         stats.answer.add(clock.nsecsElapsed() / 1e6);
-        stats.answerCpu.add(threadCpuMs() - cpuBefore);
+        stats.answerCpu.add(answerCpu + threadCpuMs() - paintCpu);
         if (window->ListComplete())
             std::printf("the register was read whole before the answer for \"%s\" came\n", qPrintable(text));
         if (shownCodes() != matchesOf(text))

@@ -83,36 +83,61 @@ void shapeForGrid(TPatientSearchAnswer &answer, const TPatientSearchAsk &ask, co
 //! What a search object and its thread share: the thread keeps it as long as it runs.
 struct TPatientSearch::TShared
 {
-    explicit TShared(const TDbSettings &settings) : settings(settings) {}
+    explicit TShared(const TDbSettings &settings) : settings(settings), server(serverOf(settings)) {}
+
+    static QString serverOf(const TDbSettings &settings)
+    {
+        return QStringList{settings.host, QString::number(settings.port), settings.catalog, settings.userName, settings.password}
+            .join(QChar(0));
+    }
 
     const TDbSettings settings;
+    //! The server and the database the connection is for, as the settings named them then.
+    const QString server;
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<TPatientSearchAsk> pending; // guarded by mutex
-    bool stopping = false;                    // guarded by mutex
+    //! The thread's own number for the pending ask: an answer is wanted by the object that asked
+    //! it, whatever ticket its asker gave, since a kept thread serves one object after another.
+    int pendingSerial = -1; // guarded by mutex
+    int serial = 0;         // guarded by mutex
+    bool stopping = false;  // guarded by mutex
+    bool started = false;   // guarded by mutex: whether the thread was started
+    //! Whether the last look-up did not fail (one given up did not): a connection that fails is
+    //! not kept for the next register.
+    bool healthy = true; // guarded by mutex
     //! Where answers go, or null once the object has gone; guarded by mutex, which the thread
     //! holds while it queues an answer, so that none is queued to an object being destroyed.
     TPatientSearch *owner = nullptr;
-    //! The ticket of the last ask, or -1 once dropped: a search being read for another stops.
+    //! The serial of the last ask, or -1 once dropped: a search being read for another stops.
     std::atomic<int> wanted{-1};
-    //! The ticket of the statement the thread waits on, or -1; guarded by mutex.
+    //! The serial of the statement the thread waits on, or -1; guarded by mutex.
     int reading = -1;
     //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
     std::function<void()> cancel;
 
+    //! The serial of the statement a cancel was asked for last; guarded by mutex.
+    int cancelled = -1;
+
     //! What cancels the statement being read unless it is still wanted; called under mutex, and
-    //! called by the caller after it has let go of mutex.
-    std::function<void()> cancelUnwanted() const
+    //! called by the caller after it has let go of mutex. A statement is cancelled once: were the
+    //! keys of a scanner's burst after its first to ask again each, the next statement would wait
+    //! for every request to reach the server.
+    std::function<void()> cancelUnwanted()
     {
-        return reading >= 0 && reading != wanted.load() ? cancel : std::function<void()>();
+        if (reading < 0 || reading == wanted.load() || reading == cancelled)
+            return {};
+        cancelled = reading;
+        return cancel;
     }
 
-    void stop()
+    //! No answer is wanted any more; with stopping, the thread ends.
+    void drop(bool stopping)
     {
         std::function<void()> cancelling;
         {
             std::lock_guard lock(mutex);
-            stopping = true;
+            this->stopping = this->stopping || stopping;
             pending.reset();
             wanted = -1;
             cancelling = cancelUnwanted();
@@ -121,6 +146,8 @@ struct TPatientSearch::TShared
         if (cancelling)
             cancelling();
     }
+
+    void stop() { drop(true); }
 };
 
 namespace {
@@ -132,6 +159,9 @@ struct TSearchThreads
     std::mutex mutex;
     std::condition_variable ended;
     std::list<std::weak_ptr<TPatientSearch::TShared>> running; // guarded by mutex
+    //! The thread of the last register that went, with its connection, kept for the next one
+    //! on the same server; guarded by mutex.
+    std::shared_ptr<TPatientSearch::TShared> kept;
 };
 
 //! How long the end of the application waits for the search threads still running (ms): a
@@ -153,27 +183,75 @@ TSearchThreads &searchThreads()
 
 } // namespace
 
-TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
-    : QObject(parent), m_answered(std::move(answered)), m_shared(std::make_shared<TShared>(settings))
+namespace {
+
+//! The thread kept for the server of the settings, taken from the keeping; null when none is.
+std::shared_ptr<TPatientSearch::TShared> takeKept(const TDbSettings &settings)
 {
+    if (!settings.isPostgres())
+        return {};
+    std::shared_ptr<TPatientSearch::TShared> kept;
+    {
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        if (!threads.kept || threads.kept->server != TPatientSearch::TShared::serverOf(settings))
+            return {};
+        kept = std::exchange(threads.kept, nullptr);
+    }
+    std::lock_guard lock(kept->mutex);
+    return kept->stopping ? nullptr : kept;
+}
+
+} // namespace
+
+TPatientSearch::TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent)
+    : QObject(parent), m_answered(std::move(answered)), m_shared([&settings] {
+          std::shared_ptr<TShared> kept = takeKept(settings);
+          return kept ? kept : std::make_shared<TShared>(settings);
+      }())
+{
+    std::lock_guard lock(m_shared->mutex);
     m_shared->owner = this;
+    // A kept thread runs already, its connection open and its server process warm.
+    m_started = m_shared->started;
 }
 
 TPatientSearch::~TPatientSearch()
 {
     // No answer is queued once the owner is cleared; one queued before goes with this object's
     // posted events, unread.
+    bool keep = false;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->owner = nullptr;
+        keep = m_started && m_shared->settings.isPostgres() && m_shared->healthy && !m_shared->stopping;
     }
-    m_shared->stop();
+    if (!keep) {
+        m_shared->stop();
+        return;
+    }
+    // A new server process maps the pages of the register afresh at its first look-ups, which
+    // then take twice as long (see run): the thread and its connection stay for the next
+    // register on the same server, the last one's thread ending in its place.
+    m_shared->drop(false);
+    std::shared_ptr<TShared> replaced;
+    {
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        replaced = std::exchange(threads.kept, m_shared);
+    }
+    if (replaced && replaced != m_shared)
+        replaced->stop();
 }
 
 void TPatientSearch::startThread()
 {
     if (std::exchange(m_started, true))
         return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->started = true;
+    }
     TSearchThreads &threads = searchThreads();
     std::list<std::weak_ptr<TShared>>::iterator entry;
     {
@@ -195,6 +273,30 @@ void TPatientSearch::Connect()
     startThread();
 }
 
+void TPatientSearch::OpenAhead(const TDbSettings &settings)
+{
+    if (!settings.isPostgres())
+        return;
+    {
+        // A register shown before holds a search of its own on that server, or one is kept.
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        const QString server = TShared::serverOf(settings);
+        for (const std::weak_ptr<TShared> &entry : threads.running) {
+            const std::shared_ptr<TShared> shared = entry.lock();
+            if (!shared || shared->server != server)
+                continue;
+            std::lock_guard sharedLock(shared->mutex);
+            if (!shared->stopping)
+                return;
+        }
+    }
+    // An object that asks nothing: its thread opens, prepares and passes over the table, and is
+    // kept as the object goes.
+    TPatientSearch ahead(settings, [](const TPatientSearchAnswer &) {});
+    ahead.Connect();
+}
+
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     // The statement of an earlier ask is cancelled on the server: its rows come all at once at
@@ -203,7 +305,8 @@ void TPatientSearch::Ask(const TPatientSearchAsk &ask)
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->pending = ask;
-        m_shared->wanted = ask.ticket;
+        m_shared->pendingSerial = ++m_shared->serial;
+        m_shared->wanted = m_shared->pendingSerial;
         cancelling = m_shared->cancelUnwanted();
     }
     startThread();
@@ -229,6 +332,7 @@ bool TPatientSearch::EndAll(QDeadlineTimer deadline)
 {
     TSearchThreads &threads = searchThreads();
     std::unique_lock lock(threads.mutex);
+    threads.kept.reset();
     for (const std::weak_ptr<TShared> &entry : threads.running) {
         if (const std::shared_ptr<TShared> shared = entry.lock())
             shared->stop();
@@ -266,6 +370,7 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         if (!opened) {
             db = TDataService::OpenReadingConnection(shared->settings, name);
             opened = true;
+            Configure(db, dialect);
             giveUp.emplace(db, [&shared, &ticket] { return shared->wanted.load() != ticket; });
             std::lock_guard lock(shared->mutex);
             shared->cancel = giveUp->Cancel();
@@ -285,8 +390,25 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
                 // tables (and on PostgreSQL plans it): the statements of the three kinds of key
                 // (letters, a Chinese character, a number) are prepared and run once ahead, for
                 // patients above every key, which reads nothing.
-                for (const QString &key : {QStringLiteral("a"), QStringLiteral("张"), QStringLiteral("1")})
+                // A key typed meanwhile is looked up at once: its own statement is prepared then.
+                const auto asked = [&shared] {
+                    std::lock_guard lock(shared->mutex);
+                    return shared->stopping || shared->pending.has_value();
+                };
+                for (const QString &key : {QStringLiteral("a"), QStringLiteral("张"), QStringLiteral("1")}) {
+                    if (asked())
+                        break;
                     Find(db, dialect, {-1, key, false, std::numeric_limits<int>::max()}, {}, &prepared);
+                }
+                // A server process reaches the table's pages in the server's shared memory only
+                // after mapping each of them into its own, which a new process does at its first
+                // pass over them: on a virtual machine that doubles the first search that scans
+                // the register. The process passes over them once now, while the operator looks
+                // at the register, unless a key is already waiting (its search does the same).
+                if (dialect.isPostgres() && !asked()) {
+                    QSqlQuery pass(db);
+                    pass.exec(QStringLiteral("SELECT COUNT(cPinyin) FROM TPatientInfo"));
+                }
             }
         } catch (const EDataError &) {
         }
@@ -299,10 +421,10 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
             if (shared->stopping)
                 break;
             ask = *std::exchange(shared->pending, std::nullopt);
-            ticket = ask.ticket;
+            ticket = shared->pendingSerial;
             shared->reading = ticket;
         }
-        const auto superseded = [&shared, ticket = ask.ticket] { return shared->wanted.load() != ticket; };
+        const auto superseded = [&shared, ticket] { return shared->wanted.load() != ticket; };
         TPatientSearchAnswer answer;
         answer.ticket = ask.ticket;
         try {
@@ -321,6 +443,7 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         }
         std::lock_guard lock(shared->mutex);
         shared->reading = -1;
+        shared->healthy = answer.error.isEmpty() || answer.gaveUp;
         if (superseded() || !shared->owner)
             continue;
         TPatientSearch *owner = shared->owner;
@@ -338,6 +461,17 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         db = QSqlDatabase();
         TDataService::CloseAuxConnection(name);
     }
+}
+
+void TPatientSearch::Configure(QSqlDatabase &db, const TSqlDialect &dialect)
+{
+    if (!dialect.isPostgres())
+        return;
+    // A parallel worker is a new server process for every statement, which maps the pages it
+    // reads afresh (see the thread's first pass over the table): it makes a search slower, not
+    // faster, and a look-up of the register is short enough for one process.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
 }
 
 TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d, const TPatientSearchAsk &ask,

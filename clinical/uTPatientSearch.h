@@ -60,8 +60,10 @@ struct TPatientSearchAnswer
 //!
 //! The thread's state is its own, not the object's: the object goes at once, whatever the
 //! database does, and its thread ends when the statement it waits on does (the server answers,
-//! or the connection's bounds give up on it), closes its connection and answers nobody. The
-//! program's end waits for such threads at most a given time (EndAll).
+//! or the connection's bounds give up on it), closes its connection and answers nobody. On
+//! PostgreSQL the thread of the last object that went is kept instead, with its connection and
+//! the server process behind it, for the next object on the same server. The program's end
+//! waits for such threads at most a given time (EndAll).
 class TPatientSearch : public QObject
 {
 public:
@@ -74,12 +76,16 @@ public:
     //! answered is called in the thread of this object (the window's) for every ask that was
     //! read to its end while the object lives.
     TPatientSearch(const TDbSettings &settings, TAnswered answered, QObject *parent = nullptr);
-    //! Tells the thread to stop and returns without waiting for it.
+    //! Tells the thread to stop, or keeps it for the next search (see the class), and returns
+    //! without waiting for it.
     ~TPatientSearch() override;
 
     //! Opens the connection ahead of the first search, in the search's thread: a register that
     //! is not read whole yet may be searched at any key.
     void Connect();
+    //! Opens a search's connection ahead of the register on that server (PostgreSQL), kept for
+    //! the first search object made for it; nothing when a search runs on that server already.
+    static void OpenAhead(const TDbSettings &settings);
     void Ask(const TPatientSearchAsk &ask);
     //! No answer is wanted any more (the register closed or was read anew).
     void Drop();
@@ -91,6 +97,9 @@ public:
     static bool EndAll(QDeadlineTimer deadline);
     //! The search threads of the process that have not ended yet.
     static int Running();
+
+    //! Sets a connection up for the look-ups as the search's own connection is.
+    static void Configure(QSqlDatabase &db, const TSqlDialect &dialect);
 
     //! The statements prepared on a connection, by their text: a statement is prepared once
     //! for every key of the same kind.

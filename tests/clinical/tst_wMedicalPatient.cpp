@@ -60,6 +60,7 @@ private Q_SLOTS:
     void unreadPatientsFoundBeforeTheirPage_data();
     void unreadPatientsFoundBeforeTheirPage();
     void pagesThatShowNothingWaitForNoPaint();
+    void laterRegisterAsksWhatItsKeysAsk();
 
 private:
     template <typename T>
@@ -1020,6 +1021,44 @@ void tst_wMedicalPatient::pagesThatShowNothingWaitForNoPaint()
         QCoreApplication::sendPostedEvents();
     QVERIFY(window->ListComplete());
     QCOMPARE(shownCodes(), QStringList());
+}
+
+// A register opened after another that went in the middle of a search shows the answers to its
+// own keys, and on a server asks them of the same server process as the one before, which has
+// read the register already. Breaks when the answer to a key of the register that went reaches
+// the next one, or when each register's searches start a server process of their own (whose
+// first look-ups over the register took twice as long).
+void tst_wMedicalPatient::laterRegisterAsksWhatItsKeysAsk()
+{
+    addPatients(2500);
+    fx->db->exec(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cOperatorDatetime, cPinyin) VALUES "
+                                "('0000002600', '王小明', 0, '2027-01-01 08:00:00', 'WXM'), "
+                                "('0000002601', '李2号', 0, '2027-01-03 08:00:00', 'L2H')"));
+    const QString processes = QStringLiteral("SELECT COALESCE(string_agg(pid::text, ','), '') FROM pg_stat_activity "
+                                             "WHERE datname = current_database() AND application_name = 'kvs_patient_search'");
+    QVERIFY(openWindowWithPagesHeld());
+    auto *state = child<QLabel>(window.get(), "lblListState");
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("王"));
+    QTRY_COMPARE(state->text(), QStringLiteral("病员尚未全部读入，稍后可能还有更多病员。"));
+    QCOMPARE(shownCodes(), QStringList{QStringLiteral("0000002600")});
+    QString first;
+    if (fx->db->isPostgres()) {
+        first = fx->db->scalar(processes).toString();
+        QVERIFY2(!first.isEmpty() && !first.contains(QLatin1Char(',')), qPrintable(first));
+    }
+    // Gone while its last keys are looked up; the next register's three keys are asked with the
+    // same tickets of its own as these three.
+    typeKeys(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("xm"));
+    QVERIFY(window->UnreadSearchPending());
+    window.reset();
+    manager = fx->db->engine()->NewObject<TPatientInfoManager>();
+    QVERIFY(openWindowWithPagesHeld());
+    state = child<QLabel>(window.get(), "lblListState");
+    typeInto(child<QLineEdit>(window.get(), "edtQueryKey"), QStringLiteral("l2h"));
+    QTRY_COMPARE(state->text(), QStringLiteral("病员尚未全部读入，稍后可能还有更多病员。"));
+    QCOMPARE(shownCodes(), QStringList{QStringLiteral("0000002601")});
+    if (fx->db->isPostgres())
+        QCOMPARE(fx->db->scalar(processes).toString(), first);
 }
 
 QTEST_MAIN(tst_wMedicalPatient)
