@@ -472,6 +472,9 @@ void TPatientSearch::Configure(QSqlDatabase &db, const TSqlDialect &dialect)
     // faster, and a look-up of the register is short enough for one process.
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+    // A kept connection runs its prepared look-ups many times: each keeps a plan made for its
+    // own key, never a generic one made for any pattern.
+    q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
 }
 
 TPatientSearchAnswer TPatientSearch::Find(QSqlDatabase &db, const TSqlDialect &d, const TPatientSearchAsk &ask,
