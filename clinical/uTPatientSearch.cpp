@@ -273,30 +273,6 @@ void TPatientSearch::Connect()
     startThread();
 }
 
-void TPatientSearch::OpenAhead(const TDbSettings &settings)
-{
-    if (!settings.isPostgres())
-        return;
-    {
-        // A register shown before holds a search of its own on that server, or one is kept.
-        TSearchThreads &threads = searchThreads();
-        std::lock_guard lock(threads.mutex);
-        const QString server = TShared::serverOf(settings);
-        for (const std::weak_ptr<TShared> &entry : threads.running) {
-            const std::shared_ptr<TShared> shared = entry.lock();
-            if (!shared || shared->server != server)
-                continue;
-            std::lock_guard sharedLock(shared->mutex);
-            if (!shared->stopping)
-                return;
-        }
-    }
-    // An object that asks nothing: its thread opens, prepares and passes over the table, and is
-    // kept as the object goes.
-    TPatientSearch ahead(settings, [](const TPatientSearchAnswer &) {});
-    ahead.Connect();
-}
-
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     // The statement of an earlier ask is cancelled on the server: its rows come all at once at
