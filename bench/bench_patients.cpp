@@ -22,8 +22,8 @@
 //     patients not read, on a connection set up as the search's that has read the register
 //     before, in the same run; every answer is checked against the search over the whole
 //     register. Each window opened anew takes over the search connection of the one before, as
-//     the register opened again does in the program (the first one after the login opens its
-//     own: timed for reference with b). Then, after the number, the longest pass of the event
+//     the register opened again does in the program (the first one after the login takes over
+//     the one the home window opened). Then, after the number, the longest pass of the event
 //     loop until the register is whole (the operator's next key waits for it) and the
 //     time until it is, and once the register is in, the number's search shows that patient
 //     alone;
@@ -169,8 +169,8 @@ void run(int patients, int runs)
         bool scanner = false;
         bool untilWhole = false;
         const char *goal;
-        //! The search's connection opened with the window, its server process new: the first
-        //! register after the login.
+        //! The search's connection opened with the window, its server process new: the register
+        //! of a process that opened none ahead.
         bool newConnection = false;
         TStats key, keyCpu, answer, answerCpu, anchor;
         int wrong = 0;
@@ -182,7 +182,7 @@ void run(int patients, int runs)
         {"a surname (张)", QStringLiteral("张"), false, false, "goal: anchor + 50 ms"},
         {"a Latin letter (b, a rare initial)", QStringLiteral("b"), false, false, "goal: anchor + 50 ms"},
         {"b, the search's connection opened with the window", QStringLiteral("b"), false, false,
-         "(for reference: the first register after the login)", true},
+         "(for reference: no connection opened ahead)", true},
         {"pinyin initials (zw), at a human pace", QStringLiteral("zw"), false, false, "goal: anchor + 50 ms"},
         {"pinyin initials (zwj), at a human pace", QStringLiteral("zwj"), false, false, "goal: anchor + 50 ms"},
         {"a number nobody has, at a human pace", unknown, false, false, "goal: 100 ms at load < 2, 300 ms busy"},

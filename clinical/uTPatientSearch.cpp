@@ -258,6 +258,9 @@ void TPatientSearch::startThread()
         std::lock_guard lock(threads.mutex);
         entry = threads.running.insert(threads.running.end(), m_shared);
     }
+    // Ended before the statics it uses go, the connection list of the SQL module among them, even
+    // while it still opens its connection.
+    TBackgroundWork::EndBeforeCleanupsAdded();
     std::thread([shared = m_shared, entry]() mutable {
         run(std::move(shared));
         // Last: the thread touches nothing of the process's after this.
@@ -271,6 +274,30 @@ void TPatientSearch::startThread()
 void TPatientSearch::Connect()
 {
     startThread();
+}
+
+void TPatientSearch::OpenAhead(const TDbSettings &settings)
+{
+    if (!settings.isPostgres())
+        return;
+    {
+        // A register shown before holds a search of its own on that server, or one is kept.
+        TSearchThreads &threads = searchThreads();
+        std::lock_guard lock(threads.mutex);
+        const QString server = TShared::serverOf(settings);
+        for (const std::weak_ptr<TShared> &entry : threads.running) {
+            const std::shared_ptr<TShared> shared = entry.lock();
+            if (!shared || shared->server != server)
+                continue;
+            std::lock_guard sharedLock(shared->mutex);
+            if (!shared->stopping)
+                return;
+        }
+    }
+    // An object that asks nothing: its thread opens, prepares and passes over the table, and is
+    // kept as the object goes.
+    TPatientSearch ahead(settings, [](const TPatientSearchAnswer &) {});
+    ahead.Connect();
 }
 
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)

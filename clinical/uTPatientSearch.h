@@ -83,6 +83,9 @@ public:
     //! Opens the connection ahead of the first search, in the search's thread: a register that
     //! is not read whole yet may be searched at any key.
     void Connect();
+    //! Opens a search's connection ahead of the register on that server (PostgreSQL), kept for
+    //! the first search object made for it; nothing when a search runs on that server already.
+    static void OpenAhead(const TDbSettings &settings);
     void Ask(const TPatientSearchAsk &ask);
     //! No answer is wanted any more (the register closed or was read anew).
     void Drop();

@@ -11,6 +11,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -95,6 +97,14 @@ void endAsTheApplicationGoes()
     TBackgroundWork::End();
 }
 
+//! A process that ends by exit() with its application object still there (a test that lists its
+//! cases and leaves) runs no post routine: its work is ended before the statics it uses go.
+void endAtExit()
+{
+    if (QCoreApplication::instance())
+        TBackgroundWork::End();
+}
+
 //! A new application object starts with no work ended, and ends its work as it goes.
 void endWithApplication()
 {
@@ -116,6 +126,10 @@ void TBackgroundWork::EndBeforeCleanupsAdded()
     // The routines run in the reverse order of their adding; the list is guarded by Qt.
     qRemovePostRoutine(endAsTheApplicationGoes);
     qAddPostRoutine(endAsTheApplicationGoes);
+    // The statics of the process go in the reverse order of their making too: the end by exit()
+    // is added after the SQL module's connection list, made with the first connection.
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(endAtExit); });
 }
 
 bool TBackgroundWork::Ending()

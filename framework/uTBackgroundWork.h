@@ -41,7 +41,9 @@ public:
     //! application's cleanups added until now. Qt's SQL module adds one as the first connection
     //! is made, which drops every connection as the application goes, those of threads too: a
     //! thread that opened a connection of its own calls this, so that it is ended before its
-    //! connection is dropped under it. Taken on any thread.
+    //! connection is dropped under it. Taken on any thread. The same holds for a process that ends
+    //! by exit() with its application object still there: its work is ended before the statics
+    //! made until the first call go.
     static void EndBeforeCleanupsAdded();
     //! Whether End has begun: no work starts any more, and answers are not taken.
     static bool Ending();

@@ -33,6 +33,7 @@
 #include "wOrganizationDRIs.h"
 #include "wOrganizationMember.h"
 #include "wOrgannizationMemberItem.h"
+#include "uTPatientSearch.h"
 #include "wMedicalPatient.h"
 #include "wMedicalPatientInfo.h"
 #include "wMedicalRecord.h"
@@ -213,8 +214,10 @@ void TLocalUIService::ShowHomeWindow()
     m_home->raise();
     m_home->activateWindow();
     // While the operator chooses a module, the fonts, glyphs and styles its window will need are
-    // made ready.
+    // made ready, and on a server the register's search its connection.
     TWarmUp::Start(m_home);
+    if (Engine && Engine->Connection() && Engine->Connection()->DataService() && Rights::Has(smPatient, pvBrowse))
+        TPatientSearch::OpenAhead(Engine->Connection()->DataService()->Settings());
 }
 
 void TLocalUIService::CloseHomeWindow()

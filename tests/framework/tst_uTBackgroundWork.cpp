@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -81,11 +82,15 @@ int runCase(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QString scenario = QString::fromLocal8Bit(argv[2]);
     const QDir dir(QString::fromLocal8Bit(argv[3]));
-    if (scenario == QLatin1String("a thread reading on a connection of its own")) {
+    if (scenario.startsWith(QLatin1String("a thread reading on a connection of its own"))) {
         // Qt's SQL module drops the connections the process still names as the application
         // goes, with a cleanup it adds once a first connection is made.
         qputenv("KVS_HOME", dir.path().toLocal8Bit());
         startReadingThread(dir);
+        // As a test that lists its cases leaves: the application object is never destroyed, and
+        // the statics go under the thread.
+        if (scenario.endsWith(QLatin1String("by exit()")))
+            std::exit(0);
         return 0;
     }
     const bool slow = scenario.startsWith(QLatin1String("check running"));
@@ -150,7 +155,8 @@ void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing_data()
 {
     QTest::addColumn<QString>("scenario");
     for (const char *s : {"start queued", "start and whole queued", "whole queued", "check running",
-                          "check running, a thread that does not end", "a thread reading on a connection of its own"})
+                          "check running, a thread that does not end", "a thread reading on a connection of its own",
+                          "a thread reading on a connection of its own, the process ended by exit()"})
         QTest::newRow(s) << QString::fromLatin1(s);
 }
 
@@ -158,7 +164,7 @@ void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing_data()
 // event or waits as the application object goes (the exit hangs), if a check under way, its parse
 // or its helpers were not ended before it (the exit hangs, or a helper outlives the program), or
 // if work that does not end were waited for without bound, or if a thread's connection were
-// dropped under it before it was ended.
+// dropped under it before it was ended (also where the process ends by exit()).
 void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing()
 {
     QFETCH(QString, scenario);
@@ -176,7 +182,7 @@ void tst_uTBackgroundWork::programEndsWhateverItsWorkIsDoing()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QFile connection(QDir(dir.path()).filePath(QStringLiteral("connection")));
-    if (scenario.endsWith(QLatin1String("a connection of its own"))) {
+    if (scenario.startsWith(QLatin1String("a thread reading on a connection of its own"))) {
         QVERIFY(connection.open(QIODevice::ReadOnly));
         QCOMPARE(connection.readAll(), QByteArray("kept"));
     }

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void examineItemListOpensItsCurrentRow();
     void clinicOverThePatientWindowHasItsWayBack();
     void logoutLeavesTheRegistersSearchUnanswered();
+    void registerSearchesOnTheConnectionOpenedAtHome();
 
 private:
     void logIn(const QString &password);
@@ -876,6 +877,60 @@ void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
     // Answered, it ends.
     QVERIFY(TPatientSearch::EndAll(QDeadlineTimer(30000)));
     QCOMPARE(TPatientSearch::Running(), 0);
+}
+
+// On a server the home window opens the register's search connection while the operator chooses
+// a module, and the first register after the login searches on it: its server process has
+// prepared the statements and read the register once. Breaks when that register opens a server
+// process of its own (its first look-ups then waited for it), or when the embedded database gets
+// a search thread nobody uses.
+void tst_wLocalUIService::registerSearchesOnTheConnectionOpenedAtHome()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 2500; ++i)
+            rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i)});
+        TTransactionGuard transaction(Engine->Connection());
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cPinyin) VALUES (:code, :name, 0, 'J')"));
+        ds.ExecuteRows(rows);
+        QVERIFY(transaction.Commit());
+    }
+    const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
+    const auto searchProcesses = [] {
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND application_name = 'kvs_patient_search' ORDER BY pid"));
+        ds.Open();
+        QStringList pids;
+        for (; !ds.Eof(); ds.Next())
+            pids << ds.Field(0).AsString();
+        return pids;
+    };
+    f->controller->toState(asStateHome);
+    QStringList atHome;
+    if (postgres) {
+        QVERIFY(QTest::qWaitFor([&] { return !(atHome = searchProcesses()).isEmpty(); }, 20000));
+        QCOMPARE(atHome.size(), 1);
+    } else {
+        QCOMPARE(TPatientSearch::Running(), 0);
+    }
+    bool searched = false;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->PartReader()->Stop();
+        QVERIFY(!window->ListComplete());
+        typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("甲2499"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->UnreadSearchPending(), 20000);
+        auto *grid = child<TvxStringGrid>(window, "GrdPatientManager");
+        QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), 1), QStringLiteral("P2499"));
+        if (postgres)
+            QCOMPARE(searchProcesses(), atHome);
+        searched = true;
+        window->close();
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(searched);
 }
 
 QTEST_MAIN(tst_wLocalUIService)
