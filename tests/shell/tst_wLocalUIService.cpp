@@ -139,6 +139,20 @@ private:
     std::thread m_watch;
 };
 
+//! Adds count patients (P0001, 甲1 onwards), enough that a register opens partly read; whether
+//! they were stored.
+bool addPatients(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i)});
+    TTransactionGuard transaction(Engine->Connection());
+    TClientDataSet ds(Engine->Connection());
+    ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cPinyin) VALUES (:code, :name, 0, 'J')"));
+    ds.ExecuteRows(rows);
+    return transaction.Commit();
+}
+
 } // namespace
 
 class tst_wLocalUIService : public QObject
@@ -791,16 +805,7 @@ void tst_wLocalUIService::clinicOverThePatientWindowHasItsWayBack()
 void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
 {
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 2500; ++i)
-            rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i)});
-        TTransactionGuard transaction(Engine->Connection());
-        TClientDataSet ds(Engine->Connection());
-        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cPinyin) VALUES (:code, :name, 0, 'J')"));
-        ds.ExecuteRows(rows);
-        QVERIFY(transaction.Commit());
-    }
+    QVERIFY(addPatients(2500));
     const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
     const int serverPort = Engine->Connection()->DataService()->Settings().port;
     std::unique_ptr<TStoppedProcess> server;
@@ -887,16 +892,7 @@ void tst_wLocalUIService::logoutLeavesTheRegistersSearchUnanswered()
 void tst_wLocalUIService::registerSearchesOnTheConnectionOpenedAtHome()
 {
     QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
-    {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 2500; ++i)
-            rows.append({QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("甲%1").arg(i)});
-        TTransactionGuard transaction(Engine->Connection());
-        TClientDataSet ds(Engine->Connection());
-        ds.SetCommandText(QStringLiteral("INSERT INTO TPatientInfo (cPatientCode, cName, cInUse, cPinyin) VALUES (:code, :name, 0, 'J')"));
-        ds.ExecuteRows(rows);
-        QVERIFY(transaction.Commit());
-    }
+    QVERIFY(addPatients(2500));
     const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
     const auto searchProcesses = [] {
         TClientDataSet ds(Engine->Connection());
