@@ -1834,6 +1834,28 @@ int TClientDataSet::OpenMore()
     return m_store.Count() - before;
 }
 
+int TClientDataSet::AppendRows(const QStringList &fieldNames, QList<QVariantList> &rows)
+{
+    if (!m_active)
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据集没有打开。"));
+    const int n = int(m_fieldNames.size());
+    if (fieldNames.size() != n
+        || !std::equal(fieldNames.cbegin(), fieldNames.cend(), m_fieldNames.cbegin(),
+                       [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }))
+        throw EDataError(EDataError::Category::Other, QStringLiteral("数据集的字段已改变。"));
+    const int before = m_store.Count();
+    for (QVariantList &row : rows) {
+        if (row.size() != n)
+            continue;
+        for (int i = 0; i < n; ++i)
+            m_store.Append(i, std::move(row[i]));
+        m_store.EndRow();
+    }
+    if (!m_indexFields.isEmpty())
+        applyIndex();
+    return m_store.Count() - before;
+}
+
 void TClientDataSet::Close()
 {
     m_active = false;

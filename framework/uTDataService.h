@@ -233,6 +233,8 @@ public:
         m_params.emplaceBack(name, std::move(value));
     }
     void ClearParams();
+    //! The values bound now, each with its placeholder (":name").
+    const QList<QPair<QString, QVariant>> &Params() const { return m_params; }
 
     //! Runs the statement; answers the number of rows it touched. Raises EDataError.
     int Execute();
@@ -287,6 +289,11 @@ public:
     //! fields of those held; the cursor stays where it was; an index orders the rows again. Answers
     //! the rows appended. Raises EDataError, the rows held staying as they were.
     int OpenMore();
+    //! Appends rows read elsewhere (a query of another connection, in another thread) as OpenMore
+    //! appends those of its query: the fields named must be those held, in the same order. The
+    //! values are taken over. Answers the rows appended. Raises EDataError when the dataset is
+    //! not open or the fields differ, the rows held staying as they were.
+    int AppendRows(const QStringList &fieldNames, QList<QVariantList> &rows);
     //! Gives back what the rows reserved beyond their values, once a list read in parts is whole:
     //! a column at a time until the deadline (each takes a copy of its values); answers whether
     //! all was given back.

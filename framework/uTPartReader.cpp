@@ -142,12 +142,14 @@ void TPartReader::readPart()
     m_timer.start(kUnpaintedWait);
 }
 
-void TPartReader::WhenWhole(TWholeListStep work)
+void TPartReader::WhenWhole(TWholeListStep work, bool later)
 {
     m_wholeListWork.append(std::move(work));
     if (listComplete()) {
         // Asked by the part that completed the list, it comes from the next pass (RestRead).
-        if (!m_wholeListPosted && !m_readingPart)
+        if (later && !m_readingPart)
+            postWholeListWork();
+        else if (!m_wholeListPosted && !m_readingPart)
             runWholeListWork();
         return;
     }

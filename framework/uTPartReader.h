@@ -90,8 +90,10 @@ public:
     //! Work over every row, done once the list is whole: at once when it is (from the next pass
     //! when a part asks it), otherwise the rest is read in hurried parts and the work done from
     //! the pass after the last part on, in steps of kWholeListStepMs, each work starting a pass
-    //! of its own. Work asked while other work waits comes after it.
-    void WhenWhole(TWholeListStep work);
+    //! of its own. Work asked while other work waits comes after it. later: when the list is
+    //! whole, the work comes from the next pass all the same (the pass that completed the list
+    //! has its paint to come).
+    void WhenWhole(TWholeListStep work, bool later = false);
     //! Said by the owner when it holds rows back for the last part (RowsMayWait): join brings
     //! them into the view, in steps like work over the whole list, and is done ahead of that
     //! work once the list is whole, however the list became whole (a part that brought rows, one

@@ -245,6 +245,37 @@ int ReadFilteredRows(TClientDataSet *ds, const QString &key, int rows, QVariant 
     return read;
 }
 
+bool FilteredRowsQuery(const TClientDataSet *ds, const QVariant &lastKey, int rows, QString &sql,
+                       QList<QPair<QString, QVariant>> &params)
+{
+    if (!ds->Connection())
+        return false;
+    const TSqlDialect &d = ds->Connection()->Dialect();
+    sql = ds->CommandText();
+    params.clear();
+    bool after = false, limit = false;
+    for (auto p : ds->Params()) {
+        if (p.first == QLatin1String(":pageAfter")) {
+            p.second = lastKey;
+            after = true;
+        } else if (p.first == QLatin1String(":pageRows")) {
+            p.second = rows;
+            limit = true;
+        }
+        params.append({p.first, d.ToDb(p.second)});
+    }
+    return after && limit;
+}
+
+int JoinFilteredRows(TClientDataSet *ds, const QString &key, const QStringList &fields, QList<QVariantList> &rows,
+                     QVariant &lastKey)
+{
+    const int read = ds->AppendRows(fields, rows);
+    if (read > 0)
+        lastKey = lastKeyRead(ds, key);
+    return read;
+}
+
 void OpenFilteredList(TClientDataSet *ds, const QString &select, const TSqlCondition &filter, const QString &order)
 {
     try {

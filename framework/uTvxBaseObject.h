@@ -167,6 +167,15 @@ bool OpenFilteredFirstRows(TClientDataSet *dataSet, const QString &select, const
 //! appended to the rows held. Answers the rows read; lastKey moves on. Raises EDataError (the
 //! rows held staying as they were). The room the rows reserved stays (TClientDataSet::Squeeze).
 int ReadFilteredRows(TClientDataSet *dataSet, const QString &key, int rows, QVariant &lastKey);
+//! The statement and values of the next part of a list opened by OpenFilteredFirstRows, at most
+//! the rows given from after lastKey, for a connection of another thread: the values as the
+//! dataset's own connection binds them. False when the dataset's statement reads no parts.
+bool FilteredRowsQuery(const TClientDataSet *dataSet, const QVariant &lastKey, int rows, QString &sql,
+                       QList<QPair<QString, QVariant>> &params);
+//! Appends a part read elsewhere by the statement of FilteredRowsQuery; answers the rows
+//! appended, lastKey moving on. Raises EDataError (the fields differ; the rows held stay).
+int JoinFilteredRows(TClientDataSet *dataSet, const QString &key, const QStringList &fields, QList<QVariantList> &rows,
+                     QVariant &lastKey);
 
 //! The filter and the order of a list, and the filtered open and count that both list
 //! generations share.
@@ -210,6 +219,31 @@ public:
                 this->DataSet()->Squeeze();
         }
         return read;
+    }
+
+    //! The statement and values that read the next part of a list opened in part, at most that
+    //! many rows, on a connection of another thread (a part read beside the window), and the key
+    //! the part reads from (JoinRows). False when the list holds every row.
+    bool NextRowsQuery(int rows, QString &sql, QList<QPair<QString, QVariant>> &params, QVariant &after) const
+    {
+        if (AllRowsRead() || !FilteredRowsQuery(this->DataSet(), m_lastKey, rows, sql, params))
+            return false;
+        after = m_lastKey;
+        return true;
+    }
+    //! Appends a part read by the statement of NextRowsQuery, asked from after that key for that
+    //! many rows: a part that came short completes the list, its room left (as ReadMoreRows with
+    //! squeezeLater). False, nothing appended, when the list has moved on since (read on, opened
+    //! again or closed): the rows are not its next ones. Raises EDataError (the fields differ).
+    bool JoinRows(const QString &sql, const QVariant &after, int asked, const QStringList &fields, QList<QVariantList> &rows)
+    {
+        if (AllRowsRead() || this->DataSet()->CommandText() != sql || m_lastKey != after)
+            return false;
+        const qsizetype read = rows.size();
+        JoinFilteredRows(this->DataSet(), m_pageKey, fields, rows, m_lastKey);
+        if (read < asked)
+            m_pageKey.clear();
+        return true;
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "wListManagerForm.h"
 
+#include "uTBesideReader.h"
 #include "uTDateText.h"
 #include "uTMessages.h"
 #include "uTPartReader.h"
@@ -22,7 +23,9 @@
 #include <QShowEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -34,6 +37,16 @@ constexpr int kFirstRows = 100;
 
 //! How often an import lets the event loop run while it reports (20 times a second).
 constexpr qint64 kImportEventsEveryMs = 50;
+
+//! The rows of a part read beside the window: joined in one pass of the window's thread, which
+//! copies their values into the list and marks them for the grid, well within a frame.
+constexpr int kBesideRows = 5000;
+
+//! How long a part read beside the window is waited for before the list's own connection reads
+//! the rest in parts (ms): a database that does not answer the reading connection in time leaves
+//! the list as it would be without it.
+constexpr int kBesideWaitMs = 5000;
+
 
 } // namespace
 
@@ -50,6 +63,15 @@ TListManagerForm::TListManagerForm(QWidget *owner) : TBaseForm(owner)
             return more;
         },
         [this] { return ListComplete(); });
+    m_besideWait = new QTimer(this);
+    m_besideWait->setSingleShot(true);
+    connect(m_besideWait, &QTimer::timeout, this, [this] {
+        qCWarning(lcData).noquote() << metaObject()->className() << "reads the rest of its list on its own connection: no answer beside in"
+                                     << kBesideWaitMs << "ms";
+        dropBeside();
+        if (List() && !ListComplete() && !m_parts->Reading())
+            m_parts->Start();
+    });
 }
 
 // The grid may still read the owned manager's list while the form's widgets go: unbind first.
@@ -195,7 +217,7 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     PrepareGrid();
     const TListCondition condition = AndCondition(BaseCondition(), extra);
     list->SetFilter(condition);
-    m_parts->Stop();
+    stopParts();
     // What was asked over the rows of the list shown before is not done over the new one.
     m_parts->DropWholeListWork();
     // A list others share may be reopened under a copy of its rows: it is read whole.
@@ -207,7 +229,9 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     m_extra = extra;
     m_released = false;
     showList();
-    if (!list->AllRowsRead())
+    // The rest is read beside the window while the first screen paints; the list's own
+    // connection reads it in parts when it cannot be.
+    if (!list->AllRowsRead() && !askBeside())
         m_parts->Start();
     return true;
 }
@@ -298,9 +322,102 @@ void TListManagerForm::joinUnshown()
         grid->AppendDataSetRows(from);
 }
 
+bool TListManagerForm::askBeside()
+{
+    TvxContainerObject *list = List();
+    TClientConnection *connection = list ? list->Connection() : nullptr;
+    // Another connection does not see the rows a transaction of the list's own holds.
+    if (!connection || !connection->DataService() || connection->TransactionDepth() > 0 || !list->DataSet()->Active())
+        return false;
+    TBesideAsk ask;
+    QVariant after;
+    if (!list->NextRowsQuery(kBesideRows, ask.sql, ask.params, after))
+        return false;
+    if (!m_beside)
+        m_beside = new TBesideReader(
+            [this](TBesideAnswer &answer) { RunGuarded(this, [&] { besideAnswered(answer); }); }, this);
+    ask.ticket = ++m_besideTicket;
+    if (!m_beside->Ask(connection->DataService()->Settings(), ask))
+        return false;
+    m_besideAsked = true;
+    m_besideSql = ask.sql;
+    m_besideAfter = after;
+    m_besideRows = kBesideRows;
+    // A part read on the list's own connection meanwhile (asked by work over the whole list)
+    // would read the same rows, and take the processor from the thread.
+    m_parts->Hold();
+    m_besideWait->start(kBesideWaitMs);
+    return true;
+}
+
+void TListManagerForm::besideAnswered(TBesideAnswer &answer)
+{
+    if (!m_besideAsked || answer.ticket != m_besideTicket)
+        return;
+    m_besideAsked = false;
+    m_besideWait->stop();
+    TvxContainerObject *list = List();
+    TvxStringGrid *grid = Grid();
+    bool joined = false;
+    int from = 0;
+    if (list && grid && answer.error.isEmpty()) {
+        TClientDataSet *ds = list->DataSet();
+        from = m_unshownFrom >= 0 ? m_unshownFrom : ds->RecordCount();
+        try {
+            joined = list->JoinRows(m_besideSql, m_besideAfter, m_besideRows, answer.fields, answer.rows);
+        } catch (const std::exception &e) {
+            answer.error = QString::fromUtf8(e.what());
+        }
+        if (joined) {
+            m_unshownFrom = -1;
+            if (grid->DataSet() == ds)
+                grid->AppendDataSetRows(from);
+        }
+    }
+    if (!answer.error.isEmpty())
+        // The list's own connection reads the rest, and says why when it fails too.
+        qCWarning(lcData).noquote() << metaObject()->className() << "reads the rest of its list on its own connection:" << answer.error;
+    if (joined && list && !list->AllRowsRead() && askBeside())
+        return;
+    m_parts->Resume();
+    if (!list)
+        return;
+    if (list->AllRowsRead()) {
+        if (joined) {
+            // The room the rows reserved is given back in passes of their own, after the paint.
+            m_parts->WhenWhole(
+                [this](const QDeadlineTimer &deadline) {
+                    TvxContainerObject *whole = List();
+                    return !whole || whole->DataSet()->Squeeze(deadline);
+                },
+                true);
+        }
+        m_parts->RestRead();
+    } else if (!m_parts->Reading()) {
+        m_parts->Start();
+    }
+}
+
+void TListManagerForm::dropBeside()
+{
+    if (!std::exchange(m_besideAsked, false))
+        return;
+    ++m_besideTicket;
+    m_besideWait->stop();
+    if (m_beside)
+        m_beside->Drop();
+    m_parts->Resume();
+}
+
+void TListManagerForm::stopParts()
+{
+    dropBeside();
+    m_parts->Stop();
+}
+
 bool TListManagerForm::ReadRestOfList()
 {
-    m_parts->Stop();
+    stopParts();
     return readRows(std::numeric_limits<int>::max());
 }
 
@@ -310,7 +427,7 @@ void TListManagerForm::hideEvent(QHideEvent *event)
     TvxStringGrid *grid = Grid();
     if (event->spontaneous() || !grid || !List() || m_released)
         return;
-    m_parts->Stop();
+    stopParts();
     m_parts->DropWholeListWork();
     m_unshownFrom = -1;
     grid->SetDataSet(nullptr);
@@ -357,7 +474,7 @@ void TListManagerForm::ReloadKeepingPlace()
         return;
     const int row = grid->Row();
     const int column = grid->Col();
-    m_parts->Stop();
+    stopParts();
     m_unshownFrom = -1; // the list read again is shown whole
     list->SetFilter(m_condition);
     if (list->Open() != 0) {
@@ -462,7 +579,7 @@ void TListManagerForm::btnModifieClick()
     // written out yet would read nothing from the rows that went, and a list still coming in
     // parts is whole now. The editor gets the row the record has in the list as shown.
     TClientDataSet *ds = list->DataSet();
-    m_parts->Stop();
+    stopParts();
     m_unshownFrom = -1; // the list read again is shown whole
     if (list->Open() != 0)
         return;
@@ -600,7 +717,7 @@ int TListManagerForm::RunImport(const QString &what, const std::function<int(con
     }
     // The list is shown again once the import is done: the rows of the table as it was are not
     // read on meanwhile (the progress dialog lets the event loop run).
-    m_parts->Stop();
+    stopParts();
     QProgressDialog *progress = m_progress;
     progress->setWindowTitle(windowTitle());
     progress->setLabelText(QStringLiteral("正在导入%1，请稍候……").arg(what));

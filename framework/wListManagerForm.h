@@ -16,6 +16,9 @@ class QCheckBox;
 class QFileDialog;
 class QProgressDialog;
 class TPartReader;
+class TBesideReader;
+struct TBesideAnswer;
+class QTimer;
 
 //! The condition a list form puts on its list: column names and constants, with what the operator
 //! typed bound as values (built by ContainsCondition and EqualsCondition).
@@ -199,6 +202,19 @@ private:
     void joinUnshown();
     void showOpenFailure();
     int rowOfKey(int key) const;
+    //! Asks for the list's next part on a connection of its own, read beside the window while
+    //! the window shows what it holds; the parts read on the list's own connection wait meanwhile.
+    //! False when it cannot be read so (no database settings, a transaction open on the list's
+    //! connection, whose rows another connection would not see, or the program ending).
+    bool askBeside();
+    //! The part read beside the window joins the list and the grid; the next one is asked, or the
+    //! parts take over when the answer failed.
+    void besideAnswered(TBesideAnswer &answer);
+    //! No part read beside is wanted any more; the parts read on the list's own connection may
+    //! come again.
+    void dropBeside();
+    //! The parts stop, and a part asked beside the window is dropped.
+    void stopParts();
 
     TListFormControls m_controls;
     TDataObjectRoot *m_manager = nullptr;
@@ -211,6 +227,17 @@ private:
     //! The first row read while the operator waited for the whole list and not in the grid yet;
     //! -1 when the grid shows every row read.
     int m_unshownFrom = -1;
+    //! Reads the list's next part beside the window; made at the first list read in parts.
+    TBesideReader *m_beside = nullptr;
+    //! The part asked beside the window: its ticket (0: none asked), statement, the key it reads
+    //! from and the rows asked.
+    int m_besideTicket = 0;
+    bool m_besideAsked = false;
+    QString m_besideSql;
+    QVariant m_besideAfter;
+    int m_besideRows = 0;
+    //! The longest a part asked beside the window is waited for before the parts take over.
+    QTimer *m_besideWait = nullptr;
     QPointer<QFileDialog> m_openDialog;
     QPointer<QProgressDialog> m_progress;
 };

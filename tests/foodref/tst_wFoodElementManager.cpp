@@ -6,6 +6,8 @@
 #include "TestModal.h"
 #include "TestWorkbook.h"
 #include "uTAminoElement.h"
+#include "uTBackgroundWork.h"
+#include "uTBesideReader.h"
 #include "uTFatElement.h"
 #include "uTFoodElement.h"
 #include "uTPartReader.h"
@@ -20,7 +22,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -106,6 +110,8 @@ private Q_SLOTS:
     void ctrlEndBeforeTheRestIsRead();
     void hiddenFormLetsGoOfItsRows();
     void importReadsNoMoreOfTheOldList();
+    void searchTypedAgainWhileTheRestIsRead();
+    void rowsOfAnOpenTransactionAreFound();
 
 private:
     void addFoods(const QString &table, const QStringList &codesAndNames);
@@ -408,9 +414,13 @@ QString cellOf(TvxStringGrid *grid, const char *key, int row)
 void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("nutrients") << Kind::Nutrients;
-    QTest::newRow("amino acids") << Kind::Amino;
-    QTest::newRow("fatty acids") << Kind::Fat;
+    // With a transaction open on the form's connection the rest is read there, in parts; without,
+    // beside the window on a connection of its own, and joined whole.
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("nutrients") << Kind::Nutrients << false;
+    QTest::newRow("amino acids") << Kind::Amino << false;
+    QTest::newRow("fatty acids") << Kind::Fat << false;
+    QTest::newRow("nutrients, a transaction open") << Kind::Nutrients << true;
 }
 
 // A long table shows its first screen before the rest is read and takes the rest in parts while
@@ -422,6 +432,7 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid_data()
 void tst_wFoodElementManager::wholeTableThroughTheGrid()
 {
     QFETCH(Kind, kind);
+    QFETCH(bool, inTransaction);
     const int foods = 2500; // a first screen and several parts
     const QString longName = QStringLiteral("最后一行里的一个名称特别长的食物（干，可食部，未经加工）");
     const auto codeOf = [](int i) { return QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')); };
@@ -432,6 +443,13 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
         rows.append({QStringLiteral("000001"), longName}); // read last, sorted first
         addFoodRows(tableOf(kind), rows);
     }
+    TClientConnection *connection = fx->db->connection();
+    if (inTransaction)
+        QVERIFY(connection->BeginTrans());
+    const auto rollBack = qScopeGuard([&] {
+        if (inTransaction)
+            connection->RollbackTrans();
+    });
     auto form = openForm(kind, fx->db->engine());
     form->resize(900, 500);
     form->show();
@@ -461,7 +479,8 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     QDeadlineTimer hangGuard(20000);
     while (grid->RowCount() - 2 == firstScreen && !hangGuard.hasExpired())
         QCoreApplication::processEvents();
-    QCOMPARE(grid->RowCount() - 2, firstScreen + TPartReader::kStartRows);
+    // Read beside the window, the rest joins whole.
+    QCOMPARE(grid->RowCount() - 2, inTransaction ? firstScreen + TPartReader::kStartRows : foods);
     // Fitting and sorting wait for the rest, which keeps coming in parts: the click itself reads
     // no more than the rows shown.
     queryAgain();
@@ -484,7 +503,8 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
     while (!form->ListComplete() && !readGuard.hasExpired())
         QCoreApplication::processEvents();
     QVERIFY(form->ListComplete());
-    QVERIFY(grid->RowCount() - 2 < foods);
+    if (inTransaction)
+        QVERIFY(grid->RowCount() - 2 < foods);
     QTRY_VERIFY(!form->WholeListWorkPending());
     QCOMPARE(grid->RowCount() - 2, foods);
     QCOMPARE(cellOf(grid, "cFoodCode", 1), QStringLiteral("000001"));
@@ -640,6 +660,92 @@ void tst_wFoodElementManager::importReadsNoMoreOfTheOldList()
     QCOMPARE(watch.rowsShown.size(), 2);
     QCOMPARE(watch.rowsShown[1], watch.rowsShown[0]);
     QCOMPARE(shownCodes(form.get()), (QStringList{QStringLiteral("010101"), QStringLiteral("010102"), QStringLiteral("10103")}));
+}
+
+namespace {
+
+//! Foods 500001 to 500000 + count named 食物1 to 食物<count>, in one transaction.
+QList<QVariantList> numberedFoods(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("食物%1").arg(i)});
+    return rows;
+}
+
+//! The codes of the foods whose name holds the text, in key order.
+QStringList codesNamed(const QList<QVariantList> &rows, const QString &text)
+{
+    QStringList codes;
+    for (const QVariantList &row : rows)
+        if (row[1].toString().contains(text))
+            codes << row[0].toString();
+    return codes;
+}
+
+} // namespace
+
+// Would break if the rest of a search, read beside the window, joined the list of a search typed
+// after it (its answer queued before the new search started), if the new search's answer were
+// short or came twice, or if a form that goes while its rest is read waited for the thread, left
+// it running or were answered after it went.
+void tst_wFoodElementManager::searchTypedAgainWhileTheRestIsRead()
+{
+    const QList<QVariantList> rows = numberedFoods(3000);
+    addFoodRows(tableOf(Kind::Nutrients), rows);
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->ListComplete());
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    auto *nameBox = control<QLineEdit>(form.get(), "edtFD_name");
+    typeInto(nameBox, QStringLiteral("食物"));
+    press(Qt::Key_Return);
+    QVERIFY(!form->ListComplete());
+    // The rest of the first search is answered and waits in the window's queue, unread, as the
+    // operator types the next one.
+    QDeadlineTimer answered(20000);
+    while (TBackgroundWork::AnswersQueued() == 0 && !answered.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(TBackgroundWork::AnswersQueued() > 0);
+    typeOver(nameBox, QStringLiteral("物2"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(form->ListComplete() && TBackgroundWork::AnswersQueued() == 0 && !form->WholeListWorkPending());
+    QCOMPARE(shownCodes(form.get()), codesNamed(rows, QStringLiteral("物2")));
+    QVERIFY(fx->messages.sink().entries.isEmpty());
+
+    // The form goes while the rest of a search is read: its thread ends on its own, and its
+    // answer, if one comes, finds nobody.
+    typeOver(nameBox, QStringLiteral("食物"));
+    press(Qt::Key_Return);
+    QVERIFY(!form->ListComplete());
+    form.reset();
+    QTRY_COMPARE(TBesideReader::Running(), 0);
+    QTRY_COMPARE(TBackgroundWork::AnswersQueued(), 0);
+}
+
+// Would break if the rest of a list were read on another connection while the form's own holds a
+// transaction open: the other connection does not see the rows that transaction wrote.
+void tst_wFoodElementManager::rowsOfAnOpenTransactionAreFound()
+{
+    const QList<QVariantList> rows = numberedFoods(2500);
+    addFoodRows(tableOf(Kind::Nutrients), rows);
+    auto form = openForm(Kind::Nutrients, fx->db->engine());
+    form->resize(900, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->ListComplete());
+    TClientConnection *connection = fx->db->connection();
+    QVERIFY(connection->BeginTrans());
+    const auto rollBack = qScopeGuard([&] { connection->RollbackTrans(); });
+    addFoods(tableOf(Kind::Nutrients), {QStringLiteral("999999"), QStringLiteral("新食物")});
+    click(control<QToolButton>(form.get(), "btnQueryState"));
+    typeInto(control<QLineEdit>(form.get(), "edtFD_name"), QStringLiteral("食物"));
+    press(Qt::Key_Return);
+    QVERIFY(!form->ListComplete());
+    QTRY_VERIFY(form->ListComplete());
+    QCOMPARE(shownCodes(form.get()), codesNamed(rows, QStringLiteral("食物")) << QStringLiteral("999999"));
 }
 
 QTEST_MAIN(tst_wFoodElementManager)
