@@ -231,8 +231,13 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     showList();
     // The rest is read beside the window while the first screen paints; the list's own
     // connection reads it in parts when it cannot be.
-    if (!list->AllRowsRead() && !askBeside())
-        m_parts->Start();
+    if (!list->AllRowsRead()) {
+        Grid()->KeepRowNumberRoom();
+        if (!askBeside())
+            m_parts->Start();
+    } else {
+        Grid()->FitRowNumberRoom();
+    }
     return true;
 }
 
@@ -309,6 +314,8 @@ bool TListManagerForm::readRows(int rows, bool byPart)
         ShowListFailure(grid, QStringLiteral("查询") + windowTitle(), failure);
         return false;
     }
+    if (list->AllRowsRead())
+        grid->FitRowNumberRoom();
     m_parts->RestRead();
     return true;
 }
@@ -383,6 +390,8 @@ void TListManagerForm::besideAnswered(TBesideAnswer &answer)
     if (!list)
         return;
     if (list->AllRowsRead()) {
+        if (grid)
+            grid->FitRowNumberRoom();
         if (joined) {
             // The room the rows reserved is given back in passes of their own, after the paint.
             m_parts->WhenWhole(

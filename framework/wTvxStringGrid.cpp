@@ -782,6 +782,42 @@ void TvxStringGrid::AppendDataSetRows(int firstRow)
         m_model->AppendDataSetRows(m_dataSet, firstRow);
 }
 
+namespace {
+
+int digitsOf(int n)
+{
+    return int(QString::number(qMax(0, n)).size());
+}
+
+} // namespace
+
+void TvxStringGrid::KeepRowNumberRoom()
+{
+    QHeaderView *rows = verticalHeader();
+    rows->setMinimumWidth(0);
+    m_rowNumberDigits = 0;
+    if (rows->isHidden())
+        return;
+    // A section's text is measured in the header's font, bold or not as the style draws it:
+    // the wider digit of the two is kept.
+    QFont bold = rows->font();
+    bold.setBold(true);
+    const int digit = qMax(QFontMetrics(rows->font()).horizontalAdvance(QLatin1Char('0')),
+                           QFontMetrics(bold).horizontalAdvance(QLatin1Char('0')));
+    m_rowNumberDigits = digitsOf(m_model->rowCount()) + 1;
+    rows->setMinimumWidth(rows->sizeHint().width() + digit + 1);
+    updateGeometries();
+}
+
+void TvxStringGrid::FitRowNumberRoom()
+{
+    if (m_rowNumberDigits <= 0 || digitsOf(m_model->rowCount()) >= m_rowNumberDigits)
+        return;
+    m_rowNumberDigits = 0;
+    verticalHeader()->setMinimumWidth(0);
+    updateGeometries();
+}
+
 void TvxStringGrid::whenListWhole(TWholeListStep work)
 {
     if (OnWholeListNeeded) {

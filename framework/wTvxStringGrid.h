@@ -279,6 +279,13 @@ public:
     //! Adds the bound dataset's rows from the first given on after the rows shown, keeping the
     //! view's place, current cell and selection: the next part of a list read in parts.
     void AppendDataSetRows(int firstRow);
+    //! Keeps room in the row numbers' column for a number of one digit more than the rows shown
+    //! now have, while the rest of a list is still to come: the rows it brings then do not widen
+    //! the column when their numbers reach another digit, which would move and repaint every
+    //! cell. FitRowNumberRoom lets it go when the whole list needs less.
+    void KeepRowNumberRoom();
+    //! The room kept for the row numbers goes when the rows shown need fewer digits.
+    void FitRowNumberRoom();
     //! A piece of work over every row of the list, done in steps: each call works until the
     //! deadline passes or the work is done, and answers whether it is done.
     using TWholeListStep = TPartReader::TWholeListStep;
@@ -419,6 +426,7 @@ private:
     bool m_useMultiTitle = false;
     int m_titleHeight = 17;
     int m_defaultRowHeight = 17;
+    int m_rowNumberDigits = 0; // the digits room is kept for (KeepRowNumberRoom); 0: none
     int m_defaultColWidth = 64;
     QColor m_color;
     QColor m_fixedColor;

@@ -473,6 +473,9 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
         QCOMPARE(cellOf(grid, "cFoodCode", 1), codeOf(0));
     };
     queryAgain();
+    // The row numbers' column keeps its width as the rest comes: widened, it would move and
+    // repaint every cell.
+    const int numbersWidth = grid->verticalHeader()->width();
     // The first part after the first screen keeps to its bound: a part is sized by time, not by
     // the rows left.
     const int firstScreen = grid->RowCount() - 2;
@@ -481,6 +484,8 @@ void tst_wFoodElementManager::wholeTableThroughTheGrid()
         QCoreApplication::processEvents();
     // Read beside the window, the rest joins whole.
     QCOMPARE(grid->RowCount() - 2, inTransaction ? firstScreen + TPartReader::kStartRows : foods);
+    QTRY_VERIFY(form->ListComplete());
+    QCOMPARE(grid->verticalHeader()->width(), numbersWidth);
     // Fitting and sorting wait for the rest, which keeps coming in parts: the click itself reads
     // no more than the rows shown.
     queryAgain();
