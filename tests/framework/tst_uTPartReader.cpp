@@ -196,6 +196,11 @@ void tst_uTPartReader::wholeListWorkWaitsForTheLastPart()
 
     reader.WhenWhole(work(QStringLiteral("at once"), 1));
     QCOMPARE(done.last(), QStringLiteral("at once"));
+    // Asked for later by the pass that made the list whole (its paint is still to come), the
+    // work comes from the next pass.
+    reader.WhenWhole(work(QStringLiteral("later"), 1), true);
+    QCOMPARE(done.last(), QStringLiteral("at once"));
+    QTRY_COMPARE(done.last(), QStringLiteral("later"));
 
     partsLeft = 2;
     reader.Start();
