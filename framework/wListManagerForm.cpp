@@ -23,7 +23,6 @@
 #include <QShowEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -46,7 +45,6 @@ constexpr int kBesideRows = 5000;
 //! the rest in parts (ms): a database that does not answer the reading connection in time leaves
 //! the list as it would be without it.
 constexpr int kBesideWaitMs = 5000;
-
 
 } // namespace
 
