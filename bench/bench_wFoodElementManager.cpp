@@ -277,6 +277,12 @@ int main(int argc, char **argv)
         shown = grid->RowCount() - 2;
     }
 
+    // The anchor's view of the open went with its block: the form is the active window again, so
+    // that its keys reach it as the operator's do.
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        qFatal("the form did not become the active window again after the open's anchor view");
+
     // The search as the operator makes it: the query panel shown by its button, the name typed
     // into its box, Enter pressed. Timed from the Enter key to the form's paint (the window paints
     // itself and the grid in one update request) that shows the first screen of the answer, and
