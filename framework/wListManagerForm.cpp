@@ -226,12 +226,15 @@ bool TListManagerForm::LoadList(const TListCondition &extra)
     m_condition = condition;
     m_extra = extra;
     m_released = false;
+    // The rest is read beside the window while the first screen is shown and painted (asked
+    // first, so that the thread starts on it at once); the list's own connection reads it in
+    // parts when it cannot be.
+    const bool rest = !list->AllRowsRead();
+    const bool beside = rest && askBeside();
     showList();
-    // The rest is read beside the window while the first screen paints; the list's own
-    // connection reads it in parts when it cannot be.
-    if (!list->AllRowsRead()) {
+    if (rest) {
         Grid()->KeepRowNumberRoom();
-        if (!askBeside())
+        if (!beside)
             m_parts->Start();
     } else {
         Grid()->FitRowNumberRoom();
