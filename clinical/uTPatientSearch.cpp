@@ -300,6 +300,12 @@ void TPatientSearch::OpenAhead(const TDbSettings &settings)
     ahead.Connect();
 }
 
+void TPatientSearch::EndAhead(const TDbSettings &settings)
+{
+    if (const std::shared_ptr<TShared> kept = takeKept(settings))
+        kept->stop();
+}
+
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     // The statement of an earlier ask is cancelled on the server: its rows come all at once at

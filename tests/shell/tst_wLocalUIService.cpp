@@ -182,6 +182,8 @@ private Q_SLOTS:
     void clinicOverThePatientWindowHasItsWayBack();
     void logoutLeavesTheRegistersSearchUnanswered();
     void registerSearchesOnTheConnectionOpenedAtHome();
+    void searchOpensWhileThePasswordIsChecked_data();
+    void searchOpensWhileThePasswordIsChecked();
 
 private:
     void logIn(const QString &password);
@@ -927,6 +929,53 @@ void tst_wLocalUIService::registerSearchesOnTheConnectionOpenedAtHome()
     });
     f->controller->toState(asStatePatient);
     QVERIFY(searched);
+}
+
+void tst_wLocalUIService::searchOpensWhileThePasswordIsChecked_data()
+{
+    QTest::addColumn<int>("registerRights");
+    QTest::addRow("an operator who may browse the register") << int(kAllPrivileges);
+    QTest::addRow("an operator who may not") << 0;
+}
+
+// The password's check takes a fifth of a second on purpose; on a server the register's search
+// opens its connection meanwhile, so that a register opened as soon as the home window shows finds
+// it ready. Breaks when the search is opened only once the home window shows (a register opened
+// at once then waited for the new server process to be ready), when the embedded database gets a
+// search thread, or when an operator who may not browse the register keeps one.
+void tst_wLocalUIService::searchOpensWhileThePasswordIsChecked()
+{
+    QFETCH(int, registerRights);
+    QVERIFY(TPatientSearch::EndAll(QDeadlineTimer(30000)));
+    f->addOperator(QStringLiteral("li"), QStringLiteral("pw-2"), {{smPatient, registerRights}});
+    const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
+    // The searches running as the home window shows.
+    struct TAtHome : QObject
+    {
+        int running = -1;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (running < 0 && event->type() == QEvent::Show && qobject_cast<TdwHome *>(watched))
+                running = TPatientSearch::Running();
+            return false;
+        }
+    } atHome;
+    qApp->installEventFilter(&atHome);
+    const auto removeFilter = qScopeGuard([&] { qApp->removeEventFilter(&atHome); });
+    TdwLogin *login = f->ui()->LoginWindow();
+    QVERIFY(login && login->isVisible());
+    login->AccountEdit()->clear();
+    QTest::keyClicks(login->AccountEdit(), QStringLiteral("li"));
+    login->PasswordEdit()->clear();
+    QTest::keyClicks(login->PasswordEdit(), QStringLiteral("pw-2"));
+    QTest::keyClick(login->PasswordEdit(), Qt::Key_Return);
+    QCOMPARE(int(CurrentState), int(asStateHome));
+    if (postgres && registerRights != 0) {
+        QCOMPARE(atHome.running, 1);
+    } else {
+        QVERIFY(atHome.running >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TPatientSearch::Running(), 0, 20000);
+    }
 }
 
 QTEST_MAIN(tst_wLocalUIService)
