@@ -182,6 +182,7 @@ private Q_SLOTS:
     void clinicOverThePatientWindowHasItsWayBack();
     void logoutLeavesTheRegistersSearchUnanswered();
     void registerSearchesOnTheConnectionOpenedAtHome();
+    void keptSearchOpensAgainWhenTheServerEndedIt();
     void searchOpensWhileThePasswordIsChecked_data();
     void searchOpensWhileThePasswordIsChecked();
 
@@ -924,6 +925,56 @@ void tst_wLocalUIService::registerSearchesOnTheConnectionOpenedAtHome()
         QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), 1), QStringLiteral("P2499"));
         if (postgres)
             QCOMPARE(searchProcesses(), atHome);
+        searched = true;
+        window->close();
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(searched);
+}
+
+// The search connection kept for the next register whose session the server ended meanwhile (the
+// server restarted, or its process was stopped) is opened anew by the register's first search.
+// Breaks when that search fails (the register then shows none of the patients it has not read)
+// or the connection is dropped rather than opened again.
+void tst_wLocalUIService::keptSearchOpensAgainWhenTheServerEndedIt()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    if (!Engine->Connection()->DataService()->Settings().isPostgres())
+        QSKIP("the search's connection is kept for the next register on a server only");
+    QVERIFY(addPatients(2500));
+    const auto searchProcesses = [](const QString &more = QString()) {
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND application_name = 'kvs_patient_search'")
+                          + more);
+        ds.Open();
+        QStringList pids;
+        for (; !ds.Eof(); ds.Next())
+            pids << ds.Field(0).AsString();
+        return pids;
+    };
+    // Opened at the home window, done with its statements and its pass over the register.
+    f->controller->toState(asStateHome);
+    QStringList ended;
+    QVERIFY(QTest::qWaitFor([&] {
+        return !(ended = searchProcesses(QStringLiteral(" AND state = 'idle' AND query LIKE 'SELECT COUNT(cPinyin)%'"))).isEmpty();
+    }, 20000));
+    QCOMPARE(ended.size(), 1);
+    TClientDataSet stop(Engine->Connection());
+    stop.SetCommandText(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(ended.first()));
+    stop.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(searchProcesses().isEmpty(), 20000);
+    bool searched = false;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->PartReader()->Stop();
+        QVERIFY(!window->ListComplete());
+        typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("甲2499"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->UnreadSearchPending(), 20000);
+        auto *grid = child<TvxStringGrid>(window, "GrdPatientManager");
+        QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), 1), QStringLiteral("P2499"));
+        const QStringList opened = searchProcesses();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened != ended);
         searched = true;
         window->close();
     });
