@@ -46,14 +46,27 @@
 //   - the first register window of a process after the login at the login window and the home
 //     window's warm-up, as the operator meets it after starting the program: a process of its own
 //     per run, which opens the register again as the anchor of the same run.
+//   - the operator's first search after starting the program: a process of its own
+//     per run, logged in at the login window, the home window shown, the register opened from it
+//     by a click on its tile a short while after (600 ms, an operator who goes for the register at
+//     once, and 0 ms, the fastest), and a key typed as soon as the register has painted (b, and
+//     the initials zw at a human pace): from the last key to the answer for the patients not read
+//     yet painted (goal: the bare query's own time plus 50 ms), beside the bare query of the same
+//     patients on a connection that has read the register before, timed in this process before
+//     or after each side in turn; every answer is checked against the search over the whole
+//     register.
 // Sides alternate over the runs; min / median / max are printed beside the goal, and the load
 // average of the machine beside each size.
 //
-//   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state]
+//   bench_patients [--sizes 1000,10000,100000] [--runs N] [--parts window,state,home]
 //
 // The first register window of a process runs as
 //
 //   bench_patients --first-register <home folder>
+//
+// and the operator's first search from the home window as
+//
+//   bench_patients --home-register <home folder> <delay ms> <key>
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "FormFixture.h"
@@ -70,6 +83,7 @@
 #include "wMedicalPatientInfo.h"
 #include "wTvxStringGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +95,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -601,6 +616,171 @@ void runThroughState(int patients, int runs)
     std::fflush(stdout);
 }
 
+//! A side: the operator's first search after the login. The home window shown, the register's
+//! tile clicked after the delay (ms, from the home window's exposure), and as soon as the
+//! register's grid has painted, the key typed (its characters before the last at a human pace,
+//! the event loop running between); prints the time from the last key to the answer painted,
+//! from the click to the grid's first paint (ms), the highest patient the list had read at the
+//! last key, and whether the answer was other than the whole register's matches (1) or not (0).
+int homeRegister(const QString &home, int delay, const QString &text)
+{
+    TProgramSide side(home);
+    side.LogIn(QStringLiteral("admin"), QStringLiteral("pw-1"), true);
+    TdwHome *homeWindow = TLocalUIService::Instance()->HomeWindow();
+    QAbstractButton *tile = nullptr;
+    for (QWidget *t : homeWindow->Tiles()) {
+        auto *button = t->findChild<QAbstractButton *>(QStringLiteral("btnopenapp"));
+        if (button && TdwHome::StateOfApp(button->property("tag").toInt()) == asStatePatient)
+            tile = button;
+    }
+    if (!tile)
+        qFatal("the home window shows no tile for the register");
+    TFirstGridPaint painted;
+    qApp->installEventFilter(&painted);
+    double answerMs = -1, after = 0;
+    bool wrong = true;
+    QStringList shown;
+    // As soon as the grid has painted, the keys, then the answer waited for and the window closed.
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        QElapsedTimer waited;
+        waited.start();
+        while (painted.at < 0 && waited.elapsed() < 60000) {
+            if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+                QThread::usleep(100);
+        }
+        if (painted.at < 0)
+            qFatal("the register's grid did not paint");
+        auto *box = window->findChild<QLineEdit *>(QStringLiteral("edtQueryKey"));
+        auto *grid = window->findChild<TvxStringGrid *>(QStringLiteral("GrdPatientManager"));
+        box->setFocus();
+        for (qsizetype c = 0; c + 1 < text.size(); ++c) {
+            press(box, text.at(c));
+            QTest::qWait(150);
+        }
+        for (int r = 1; r < grid->RowCount() - 1; ++r)
+            after = std::max(after, grid->GetCellByKey(QStringLiteral("@cID"), r).toDouble());
+        QElapsedTimer clock;
+        clock.start();
+        press(box, text.back());
+        grid->viewport()->repaint();
+        while (window->UnreadSearchPending() && clock.elapsed() < 60000) {
+            if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+                QThread::usleep(100);
+        }
+        grid->viewport()->repaint();
+        answerMs = clock.nsecsElapsed() / 1e6;
+        if (window->UnreadSearchPending())
+            qFatal("no answer came for \"%s\" within a minute", qPrintable(text));
+        for (int r = 1; r < grid->RowCount() - 1; ++r) {
+            if (!grid->GetCellByKey(QStringLiteral("@cID"), r).isEmpty())
+                shown << grid->GetCellByKey(QStringLiteral("cPatientCode"), r);
+        }
+        window->close();
+    });
+    // The click comes at its instant as input does, the program's loop turning until then (the
+    // home window's warm-up and the search's connection opened ahead at work).
+    QTimer::singleShot(delay, Qt::PreciseTimer, [&] {
+        painted.start();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    });
+    const bool back = runUntil([&] { return answerMs >= 0 && int(CurrentState) == asStateHome; }, 120000);
+    qApp->removeEventFilter(&painted);
+    if (!back)
+        qFatal("the register did not open from the home window and close (painted at %.1f ms, answer %.1f ms, state %d)", painted.at, answerMs, int(CurrentState));
+    // The answer every search must reach: the matches over the whole register, in key order.
+    auto whole = Engine->NewObject<TPatientInfoManager>();
+    whole->PatientInfos()->Open();
+    const TClientDataSet *list = whole->PatientInfos()->DataSet();
+    TPatientListFilter filter;
+    filter.Load(list);
+    QStringList matches;
+    for (const int r : filter.Match(text, false))
+        matches << list->Value(r, list->FieldIndex(QStringLiteral("cPatientCode"))).toString();
+    wrong = shown != matches;
+    std::printf("%.3f %.3f %d %d\n", answerMs, painted.at, int(after), wrong ? 1 : 0);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+//! The operator's first search after the login on a server, from the home window: a process per
+//! run (see homeRegister), beside the bare query of the same patients in this process.
+void runFromHome(int patients, int runs)
+{
+    TShellFixture f;
+    if (!f.logIn(QStringLiteral("admin"), QStringLiteral("pw-1")))
+        qFatal("the administrator could not log in");
+    FillPatients(Engine->Connection(), patients);
+    std::printf("%d patients (%s), the first search after the login, the register opened from the home window; load average %s\n",
+                patients, qPrintable(TTestDatabase::engineName()), qPrintable(loadAverage()));
+    const TSqlDialect &dialect = Engine->Connection()->Dialect();
+    const QString anchorName = ReadingConnectionName(QStringLiteral("bench_anchor"));
+    QSqlDatabase anchorDb = TDataService::OpenReadingConnection(Engine->Connection()->DataService()->Settings(), anchorName);
+    TPatientSearch::Configure(anchorDb, dialect);
+    (void)TPatientSearch::Find(anchorDb, dialect, {0, QStringLiteral("b"), false, 0});
+    const auto closeAnchor = qScopeGuard([&] {
+        anchorDb.close();
+        anchorDb = QSqlDatabase();
+        TDataService::CloseAuxConnection(anchorName);
+    });
+    struct TCase
+    {
+        const char *what;
+        QString text;
+        int delay;
+        TStats answer, anchor, paint;
+        int wrong = 0;
+        int after = -1;
+    };
+    QList<TCase> cases{
+        {"b, the tile clicked 600 ms after the home window", QStringLiteral("b"), 600},
+        {"b, the tile clicked at once (0 ms)", QStringLiteral("b"), 0},
+        {"zw at a human pace, the tile clicked after 600 ms", QStringLiteral("zw"), 600},
+        {"zw at a human pace, the tile clicked at once", QStringLiteral("zw"), 0},
+    };
+    for (int i = 0; i < runs; ++i) {
+        for (qsizetype c = 0; c < cases.size(); ++c) {
+            TCase &one = cases[c];
+            const auto anchor = [&] {
+                TPatientSearchAsk ask;
+                ask.key = one.text;
+                ask.after = std::max(0, one.after);
+                one.anchor.add(timed([&] {
+                    const TPatientSearchAnswer bare = TPatientSearch::Find(anchorDb, dialect, ask);
+                    if (!bare.error.isEmpty())
+                        std::printf("the bare query failed: %s\n", qPrintable(bare.error));
+                }));
+            };
+            // Before the side in every other run, once the side has told how far the list was read.
+            const bool anchorFirst = (i + c) % 2 == 0 && one.after >= 0;
+            if (anchorFirst)
+                anchor();
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--home-register"), f.home.path(), QString::number(one.delay), one.text});
+            if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                qFatal("the side failed (%s, exit code %d): %s", p.exitStatus() == QProcess::NormalExit ? "ended" : "crashed", p.exitCode(),
+                       p.readAllStandardError().constData());
+            const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            one.answer.add(out.value(0).toDouble());
+            one.paint.add(out.value(1).toDouble());
+            one.after = out.value(2).toInt();
+            one.wrong += out.value(3).toInt();
+            if (!anchorFirst)
+                anchor();
+        }
+    }
+    for (const TCase &one : std::as_const(cases)) {
+        std::printf("  %s:\n", one.what);
+        line("    the click to the register's grid painted", one.paint, "");
+        line("    the last key to the answer painted", one.answer, "goal: anchor + 50 ms");
+        line("      anchor: the bare query of the unread", one.anchor, "");
+        std::printf("    %-44s median %+.1f ms over the anchor's median\n", "", one.answer.median() - one.anchor.median());
+        std::printf("    %-44s %d of %d (goal: 0)\n", "answers other than the whole register's matches", one.wrong, int(one.answer.ms.size()));
+    }
+    std::printf("  %-46s %s\n", "load average after the searches", qPrintable(loadAverage()));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -615,7 +795,9 @@ int main(int argc, char *argv[])
     const int runs = std::max(3, argValue(args, QStringLiteral("--runs"), QStringLiteral("9")).toInt());
     if (args.value(1) == QLatin1String("--first-register"))
         return firstRegisterOfProcess(args.value(2));
-    const QStringList parts = argValue(args, QStringLiteral("--parts"), QStringLiteral("window,state")).split(QLatin1Char(','));
+    if (args.value(1) == QLatin1String("--home-register"))
+        return homeRegister(args.value(2), args.value(3).toInt(), args.value(4));
+    const QStringList parts = argValue(args, QStringLiteral("--parts"), QStringLiteral("window,state,home")).split(QLatin1Char(','));
     const QStringList sizes = argValue(args, QStringLiteral("--sizes"), QStringLiteral("1000,10000,100000")).split(QLatin1Char(','));
     if (parts.contains(QLatin1String("window")))
         for (const QString &size : sizes)
@@ -623,5 +805,8 @@ int main(int argc, char *argv[])
     if (parts.contains(QLatin1String("state")))
         for (const QString &size : sizes)
             runThroughState(size.toInt(), runs);
+    if (parts.contains(QLatin1String("home")))
+        for (const QString &size : sizes)
+            runFromHome(size.toInt(), runs);
     return 0;
 }

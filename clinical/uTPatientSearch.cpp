@@ -300,6 +300,12 @@ void TPatientSearch::OpenAhead(const TDbSettings &settings)
     ahead.Connect();
 }
 
+void TPatientSearch::EndAhead(const TDbSettings &settings)
+{
+    if (const std::shared_ptr<TShared> kept = takeKept(settings))
+        kept->stop();
+}
+
 void TPatientSearch::Ask(const TPatientSearchAsk &ask)
 {
     // The statement of an earlier ask is cancelled on the server: its rows come all at once at
@@ -369,6 +375,20 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
     // A statement nobody waits for any more is given up: the next ask's waits behind it.
     int ticket = -1;
     std::optional<TStatementGiveUp> giveUp;
+    const auto closeConnection = [&] {
+        prepared.clear();
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->cancel = {};
+        }
+        giveUp.reset();
+        if (opened) {
+            db.close();
+            db = QSqlDatabase();
+            TDataService::CloseAuxConnection(name);
+            opened = false;
+        }
+    };
     const auto open = [&] {
         if (!opened) {
             db = TDataService::OpenReadingConnection(shared->settings, name);
@@ -440,6 +460,14 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
                 giveUp->WaitForCancels();
                 answer = Find(db, dialect, ask, superseded, &prepared);
             }
+            // A connection whose session the server ended (the server restarted, or its process
+            // was stopped while the connection was kept for the next register) is opened anew,
+            // and the look-up asked again on it.
+            if (!answer.error.isEmpty() && !superseded() && TDataService::SessionEnded(db)) {
+                closeConnection();
+                open();
+                answer = Find(db, dialect, ask, superseded, &prepared);
+            }
             shapeForGrid(answer, ask, superseded);
         } catch (const EDataError &e) {
             answer.error = e.driverText().isEmpty() ? e.Message() : e.driverText();
@@ -453,17 +481,7 @@ void TPatientSearch::run(std::shared_ptr<TShared> shared)
         QMetaObject::invokeMethod(
             owner, [owner, answer = std::move(answer)] { owner->m_answered(answer); }, Qt::QueuedConnection);
     }
-    prepared.clear();
-    {
-        std::lock_guard lock(shared->mutex);
-        shared->cancel = {};
-    }
-    giveUp.reset();
-    if (opened) {
-        db.close();
-        db = QSqlDatabase();
-        TDataService::CloseAuxConnection(name);
-    }
+    closeConnection();
 }
 
 void TPatientSearch::Configure(QSqlDatabase &db, const TSqlDialect &dialect)

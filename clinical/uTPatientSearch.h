@@ -86,6 +86,9 @@ public:
     //! Opens a search's connection ahead of the register on that server (PostgreSQL), kept for
     //! the first search object made for it; nothing when a search runs on that server already.
     static void OpenAhead(const TDbSettings &settings);
+    //! Ends the search opened ahead or kept on that server that no register uses (for an operator
+    //! who may not open the register).
+    static void EndAhead(const TDbSettings &settings);
     void Ask(const TPatientSearchAsk &ask);
     //! No answer is wanted any more (the register closed or was read anew).
     void Drop();

@@ -2533,6 +2533,14 @@ bool TStatementGiveUp::GaveUp(const QString &nativeErrorCode)
     return nativeErrorCode == QLatin1String("9") || nativeErrorCode == QLatin1String("57014");
 }
 
+bool TDataService::SessionEnded(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    PGconn *pg = postgresHandle(db);
+    return pg && libpq()->status(pg) == CONNECTION_BAD;
+}
+
 QSqlDatabase TDataService::OpenReadingConnection(const TDbSettings &settings, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),

@@ -472,6 +472,9 @@ public:
     //! attached). The caller closes it in the same thread with CloseAuxConnection. Raises
     //! EDataError.
     static QSqlDatabase OpenReadingConnection(const TDbSettings &settings, const QString &connectionName);
+    //! Whether the server has ended the session of an opened connection (its server process
+    //! stopped, or the server restarted): PostgreSQL only.
+    static bool SessionEnded(const QSqlDatabase &db);
 
     //! Writes the [db] settings (password enciphered); the running connection is not changed.
     void SaveSettings(const TDbSettings &settings);

@@ -4,6 +4,8 @@
 #include "uTEngine.h"
 #include "uTLocalService.h"
 #include "uTMessages.h"
+#include "uTPatientSearch.h"
+#include "uTSession.h"
 #include "uTSystemLog.h"
 #include "uTSystemUtilities.h"
 #include "uTVersionService.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 QString CloseProgramQuestion()
 {
@@ -186,11 +189,23 @@ void TdwLogin::DoLogin()
     if (!m_accountEdit || !m_pwdEdit)
         return;
     TLocalService *local = SystemUtilities->GetLocalService();
+    // The password's check takes a while on purpose. On a server the register's search opens its
+    // connection meanwhile (its server process started, its statements prepared, the register
+    // passed over once, which a new server process does slowly), so that a register opened as
+    // soon as the home window shows searches on a warm connection; an operator who may not
+    // browse the register leaves it, and one refused leaves it for the next try.
+    std::optional<TDbSettings> server;
+    if (Engine && Engine->Connection() && Engine->Connection()->DataService()) {
+        server = Engine->Connection()->DataService()->Settings();
+        TPatientSearch::OpenAhead(*server);
+    }
     const auto result = local->Login(m_accountEdit->text(), m_pwdEdit->text());
     if (result->Code != 0) {
         SetStatusText(TLocalService::RedText(result->Message));
         return;
     }
+    if (server && !Rights::Has(smPatient, pvBrowse))
+        TPatientSearch::EndAhead(*server);
     // Remembered as the login check read it, so that " admin" and "admin" stay one line.
     SaveAccount(m_accountEdit->text().trimmed());
     CloseWindow();

@@ -182,6 +182,9 @@ private Q_SLOTS:
     void clinicOverThePatientWindowHasItsWayBack();
     void logoutLeavesTheRegistersSearchUnanswered();
     void registerSearchesOnTheConnectionOpenedAtHome();
+    void keptSearchOpensAgainWhenTheServerEndedIt();
+    void searchOpensWhileThePasswordIsChecked_data();
+    void searchOpensWhileThePasswordIsChecked();
 
 private:
     void logIn(const QString &password);
@@ -927,6 +930,103 @@ void tst_wLocalUIService::registerSearchesOnTheConnectionOpenedAtHome()
     });
     f->controller->toState(asStatePatient);
     QVERIFY(searched);
+}
+
+// The search connection kept for the next register whose session the server ended meanwhile (the
+// server restarted, or its process was stopped) is opened anew by the register's first search.
+// Breaks when that search fails (the register then shows none of the patients it has not read)
+// or the connection is dropped rather than opened again.
+void tst_wLocalUIService::keptSearchOpensAgainWhenTheServerEndedIt()
+{
+    QVERIFY(f->logIn(QStringLiteral("admin"), QStringLiteral("pw-1")));
+    if (!Engine->Connection()->DataService()->Settings().isPostgres())
+        QSKIP("the search's connection is kept for the next register on a server only");
+    QVERIFY(addPatients(2500));
+    const auto searchProcesses = [](const QString &more = QString()) {
+        TClientDataSet ds(Engine->Connection());
+        ds.SetCommandText(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND application_name = 'kvs_patient_search'")
+                          + more);
+        ds.Open();
+        QStringList pids;
+        for (; !ds.Eof(); ds.Next())
+            pids << ds.Field(0).AsString();
+        return pids;
+    };
+    // Opened at the home window, done with its statements and its pass over the register.
+    f->controller->toState(asStateHome);
+    QStringList ended;
+    QVERIFY(QTest::qWaitFor([&] {
+        return !(ended = searchProcesses(QStringLiteral(" AND state = 'idle' AND query LIKE 'SELECT COUNT(cPinyin)%'"))).isEmpty();
+    }, 20000));
+    QCOMPARE(ended.size(), 1);
+    TClientDataSet stop(Engine->Connection());
+    stop.SetCommandText(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(ended.first()));
+    stop.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(searchProcesses().isEmpty(), 20000);
+    bool searched = false;
+    WhenModal<TfmMedicalPatient>([&](TfmMedicalPatient *window) {
+        window->PartReader()->Stop();
+        QVERIFY(!window->ListComplete());
+        typeInto(child<QLineEdit>(window, "edtQueryKey"), QStringLiteral("甲2499"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->UnreadSearchPending(), 20000);
+        auto *grid = child<TvxStringGrid>(window, "GrdPatientManager");
+        QCOMPARE(grid->GetCellByKey(QStringLiteral("cPatientCode"), 1), QStringLiteral("P2499"));
+        const QStringList opened = searchProcesses();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened != ended);
+        searched = true;
+        window->close();
+    });
+    f->controller->toState(asStatePatient);
+    QVERIFY(searched);
+}
+
+void tst_wLocalUIService::searchOpensWhileThePasswordIsChecked_data()
+{
+    QTest::addColumn<int>("registerRights");
+    QTest::addRow("an operator who may browse the register") << int(kAllPrivileges);
+    QTest::addRow("an operator who may not") << 0;
+}
+
+// The password's check takes a fifth of a second on purpose; on a server the register's search
+// opens its connection meanwhile, so that a register opened as soon as the home window shows finds
+// it ready. Breaks when the search is opened only once the home window shows (a register opened
+// at once then waited for the new server process to be ready), when the embedded database gets a
+// search thread, or when an operator who may not browse the register keeps one.
+void tst_wLocalUIService::searchOpensWhileThePasswordIsChecked()
+{
+    QFETCH(int, registerRights);
+    QVERIFY(TPatientSearch::EndAll(QDeadlineTimer(30000)));
+    f->addOperator(QStringLiteral("li"), QStringLiteral("pw-2"), {{smPatient, registerRights}});
+    const bool postgres = Engine->Connection()->DataService()->Settings().isPostgres();
+    // The searches running as the home window shows.
+    struct TAtHome : QObject
+    {
+        int running = -1;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (running < 0 && event->type() == QEvent::Show && qobject_cast<TdwHome *>(watched))
+                running = TPatientSearch::Running();
+            return false;
+        }
+    } atHome;
+    qApp->installEventFilter(&atHome);
+    const auto removeFilter = qScopeGuard([&] { qApp->removeEventFilter(&atHome); });
+    TdwLogin *login = f->ui()->LoginWindow();
+    QVERIFY(login && login->isVisible());
+    login->AccountEdit()->clear();
+    QTest::keyClicks(login->AccountEdit(), QStringLiteral("li"));
+    login->PasswordEdit()->clear();
+    QTest::keyClicks(login->PasswordEdit(), QStringLiteral("pw-2"));
+    QTest::keyClick(login->PasswordEdit(), Qt::Key_Return);
+    QCOMPARE(int(CurrentState), int(asStateHome));
+    if (postgres && registerRights != 0) {
+        QCOMPARE(atHome.running, 1);
+    } else {
+        QVERIFY(atHome.running >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TPatientSearch::Running(), 0, 20000);
+    }
 }
 
 QTEST_MAIN(tst_wLocalUIService)
