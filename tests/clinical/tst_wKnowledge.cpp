@@ -193,6 +193,7 @@ private Q_SLOTS:
     void missingLayoutHelperNamed();
     void openingCheckedBesideTheWindow();
     void editOfTheArrivedWholeIsTheForms();
+    void arrivedWholeIsReadyToShow();
     void startShownWhileTheRestIsChecked();
     void saveWaitsForItsCheckPainting();
 
@@ -1231,6 +1232,44 @@ void tst_wKnowledge::editOfTheArrivedWholeIsTheForms()
     QCOMPARE(modified->text(), QString());
     const QString saved = storedOf(keys.first(), "cContent");
     QVERIFY2(saved.contains(QStringLiteral("少盐少油")) && saved.contains(QStringLiteral("less salt")), qPrintable(saved));
+}
+
+// The whole of a body checked beside the window is handed to the view ready to show. Would break
+// if the view parsed it or decoded its pictures on the window's thread, or if it lost, as the view
+// took it, the bound of a long unbroken run: wrapping anywhere, where Qt's layout would otherwise
+// seek a break through the whole run for every line.
+void tst_wKnowledge::arrivedWholeIsReadyToShow()
+{
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("到达即可显示")), {QStringLiteral("到达即可显示的甲文章"), QStringLiteral("到达即可显示的乙文章")});
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const QString body = QStringLiteral("<p>编号 %1 已登记</p><p><img src=\"data:image/png;base64,%2\"></p><p>%3</p>")
+                             .arg(QString(300, QLatin1Char('7')), QString::fromLatin1(png.toBase64()), QUuid::createUuid().toString());
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(body).arg(keys.last()));
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("到达即可显示"));
+    QVERIFY(editor);
+    QTreeWidget *tree = manage->Tree();
+    QVERIFY(tabTo(tree));
+    const quint64 before = TSafeTextDocument::WorkOnProgramThread();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(editor->Knowledge()->ID(), keys.last());
+    QVERIFY(bodyChecked(editor));
+    auto *view = in<TvxRichEdit>(editor, "mmoContent");
+    QVERIFY(!view->isReadOnly());
+    view->viewport()->repaint();
+    QCOMPARE(TSafeTextDocument::WorkOnProgramThread(), before);
+    QCOMPARE(picturesOf(view->document()).size(), 1);
+    QCOMPARE(blankPictures(view->document()), QStringList());
+    const QTextBlock code = view->document()->begin();
+    view->document()->documentLayout()->blockBoundingRect(code);
+    QVERIFY(code.layout()->lineCount() > 1);
+    const QTextLine first = code.layout()->lineAt(0);
+    const QString firstLine = code.text().mid(first.textStart(), first.textLength());
+    QVERIFY2(firstLine.startsWith(QStringLiteral("编号 77")), qPrintable(firstLine));
 }
 
 // The start of a long article shows as soon as the helper has laid it out, the rest following
