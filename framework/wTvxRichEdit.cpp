@@ -480,7 +480,6 @@ public:
     {
         setObjectName(QStringLiteral("kvsHandedDocument"));
     }
-    const QTextDocument *Doc() const { return m_doc.get(); }
 
 private:
     std::shared_ptr<TSafeTextDocument> m_doc;
@@ -503,13 +502,13 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
     const double leadHeight = 2.0 * shownSize.height() * shownSize.width() / TSafeTextDocument::kNarrowestViewPx;
     edit->setProperty(kLeadScroll, QVariant());
     // The whole, parsed and its pictures decoded beside the window, becomes the view's document:
-    // copying it into the document the view holds took the window's thread as long again as
-    // Qt's copy of each slice (a 1 MB article about 35 ms).
+    // copied into the view's own document a slice a pass, it took the window's thread about
+    // 35 ms more for a 1 MB article.
     const auto handOver = [view](std::shared_ptr<TSafeTextDocument> whole) {
         if (!view)
             return;
         QTextDocument *old = view->document();
-        auto *held = view->findChild<THandedDocument *>(QStringLiteral("kvsHandedDocument"), Qt::FindDirectChildrenOnly);
+        const QList<THandedDocument *> held = view->findChildren<THandedDocument *>(QStringLiteral("kvsHandedDocument"), Qt::FindDirectChildrenOnly);
         // The view sets the wrap its document keeps as it takes one: the whole keeps its own (a
         // long unbroken run wraps anywhere), given to the view first, while the document it
         // shows now, about to go, lays nothing out.
@@ -529,10 +528,9 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
         }
         // The document shown before goes now, unless its owner is another: nothing holds it
         // past this pass (a cursor of it is told as it goes).
-        if (held && held->Doc() == old)
-            delete held;
-        else if (old->parent() == view)
+        if (old->parent() == view)
             delete old;
+        qDeleteAll(held);
     };
     doc->SetLater(content, !Qt::mightBeRichText(content), [view, shown, owners](bool ok) {
         if (!view)
