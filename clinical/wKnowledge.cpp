@@ -379,7 +379,7 @@ TfmKnowledge::TfmKnowledge(QWidget *owner, TSavedCallback saved)
     connect(ui->mmoContent, &QTextEdit::cursorPositionChanged, this, Guarded(this, &TfmKnowledge::selectionChange));
     connect(ui->mmoContent, &QTextEdit::currentCharFormatChanged, this,
             Guarded(this, [this](const QTextCharFormat &) { selectionChange(); }));
-    connect(ui->mmoContent->document(), &QTextDocument::modificationChanged, this,
+    connect(ui->mmoContent, &TvxRichEdit::ModificationChanged, this,
             Guarded(this, [this](bool) { richEditChange(); }));
     connect(ui->mmoContent, &TvxRichEdit::FilesDropped, this, Guarded(this, [this](const QStringList &paths) {
                 if (!paths.isEmpty())

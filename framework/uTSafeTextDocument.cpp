@@ -2203,7 +2203,7 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
         TBackgroundWork::Answer([=] {
             if (abandoned->load() || !self)
                 return;
-            if (problem.isEmpty() && whole) {
+            if (problem.isEmpty() && whole && !parsed) {
                 self->arriveInPasses(abandoned, whole, shown);
                 return;
             }
@@ -2212,7 +2212,9 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                 if (std::exchange(self->m_leadShown, false))
                     Q_EMIT self->LeadEnding();
                 self->clear();
-                self->setUpWhole(*parsed);
+                if (whole)
+                    parsed->adoptPictures(*whole);
+                self->setUpWhole(*parsed, whole ? std::optional<bool>(whole->longRun) : std::nullopt);
                 takeWhole(parsed);
                 if (shown)
                     shown(true);
@@ -2243,10 +2245,14 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
                     doc->setHtml(text);
                 if (printedDpi > 0)
                     doc->printPixelsAsShown(printedDpi);
-                // The owner that takes the whole takes this document; a view, its content.
-                if (handOver && !ownerTakes) {
+                // The owner that takes the whole takes this document, its pictures decoded here;
+                // a document that shows it takes its content.
+                if (handOver) {
                     whole = std::make_shared<TWhole>();
-                    doc->takeWhole(*whole);
+                    if (ownerTakes)
+                        doc->decodePictures(*whole);
+                    else
+                        doc->takeWhole(*whole);
                 }
                 doc->moveToThread(home);
             }
@@ -2330,11 +2336,11 @@ void TSafeTextDocument::SetLater(const QString &text, bool plain, const std::fun
     });
 }
 
-void TSafeTextDocument::takeWhole(TWhole &whole)
+void TSafeTextDocument::decodePictures(TWhole &whole)
 {
     // The pictures are decoded here, within the budget and as loadResource keeps them, and handed
     // over in the layout the screen draws (premultiplied), so that the window's thread only wraps
-    // them; they leave this document, which shows nothing of them.
+    // them; they leave this document until adoptPictures gives them back on that thread.
     QSet<QUrl> named;
     for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -2357,6 +2363,24 @@ void TSafeTextDocument::takeWhole(TWhole &whole)
     }
     m_decoded.clear();
     m_picturePixels = 0;
+    whole.longRun = HasLongUnbrokenRun(toRawText());
+}
+
+void TSafeTextDocument::adoptPictures(TWhole &whole)
+{
+    // Qt's image handler draws pixmaps; the pictures were made ready for it beside.
+    for (TWhole::TPicture &picture : whole.pictures) {
+        addResource(QTextDocument::ImageResource, picture.name, QPixmap::fromImage(std::move(picture.image)));
+        m_decoded.insert(picture.name, picture.pixels);
+        m_picturePixels += picture.pixels;
+    }
+    whole.pictures.clear();
+}
+
+void TSafeTextDocument::takeWhole(TWhole &whole)
+{
+    // The pictures go with the content; this document shows nothing of them.
+    decodePictures(whole);
     // Cut between paragraphs of the top level (a table or a list goes whole into one slice, with
     // what surrounds it), each slice after the first from the break before its first paragraph,
     // so that it starts a paragraph of its own where it is copied in.
@@ -2402,7 +2426,6 @@ void TSafeTextDocument::takeWhole(TWhole &whole)
     cut(from, end.position());
     whole.rootFormat = rootFrame()->frameFormat();
     whole.title = metaInformation(QTextDocument::DocumentTitle);
-    whole.longRun = HasLongUnbrokenRun(toRawText());
 }
 
 void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> &check, const std::shared_ptr<TWhole> &whole,
@@ -2442,13 +2465,7 @@ void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> 
     const TArriving arriving = *std::exchange(m_arriving, std::nullopt);
     setUndoRedoEnabled(arriving.undo);
     setModified(false);
-    // Qt's image handler draws pixmaps; the pictures were made ready for it beside.
-    for (TWhole::TPicture &picture : whole->pictures) {
-        addResource(QTextDocument::ImageResource, picture.name, QPixmap::fromImage(std::move(picture.image)));
-        m_decoded.insert(picture.name, picture.pixels);
-        m_picturePixels += picture.pixels;
-    }
-    whole->pictures.clear();
+    adoptPictures(*whole);
     boundLayout(whole->longRun);
     m_pending.reset();
     // A view puts its cursor at the start, then lays the whole out a step at a time.
@@ -2459,23 +2476,38 @@ void TSafeTextDocument::arriveInPasses(const std::shared_ptr<std::atomic<bool>> 
         shown(true);
 }
 
-void TSafeTextDocument::setUpWhole(TSafeTextDocument &whole) const
+void TSafeTextDocument::setUpWhole(TSafeTextDocument &whole, std::optional<bool> longRun) const
 {
     // As show sets a text up here: bounded, its pictures fitted, before anything is laid out on
     // this document's device at its width (its lengths were scaled as they print when parsed).
+    // The font and the owner's wrap are this document's as they stand now, as a text set here
+    // would take them, and the setting up is no edit: nothing of it is undone, and the whole
+    // starts unmodified.
     const QSizeF page = pageSize();
     QPaintDevice *device = textWidth() > 0 ? documentLayout()->paintDevice() : nullptr;
     QTextOption option = defaultTextOption();
     if (m_ownerWrap)
         option.setWrapMode(*m_ownerWrap);
+    QFont font = defaultFont();
+    if (m_ownerStrategy)
+        font.setStyleStrategy(*m_ownerStrategy);
     whole.m_fitPictures = m_fitPictures;
     whole.m_printed = m_printed;
+    whole.setUndoRedoEnabled(false);
     whole.setPageSize(QSizeF(0, 0));
     whole.setDocumentMargin(documentMargin());
+    whole.setDefaultFont(font);
     whole.setDefaultTextOption(option);
-    whole.boundLayout();
+    whole.setIndentWidth(indentWidth());
+    whole.setUseDesignMetrics(useDesignMetrics());
+    whole.boundLayout(longRun);
     if (m_fitPictures && textWidth() > 0)
         whole.fitPicturesToWidth(page.width(), device ? device->logicalDpiX() : 96);
+    whole.setUndoRedoEnabled(isUndoRedoEnabled());
+    whole.setModified(false);
+    // A view sets its own page as it takes the document, and lays out what it shows from there.
+    if (!device)
+        return;
     whole.documentLayout()->setPaintDevice(device);
     whole.setPageSize(page);
 }

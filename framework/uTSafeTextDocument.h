@@ -169,7 +169,9 @@ public:
     //! With takeWhole as well, a text accepted is not set here: the whole, parsed beside the
     //! window (beside the check, or once a kept verdict is found), is handed to takeWhole in a
     //! pass of its own, set up as this document lays a text out (its device, width, font, margin
-    //! and bounds; nothing laid out yet), this document is emptied, and shown is called with true;
+    //! and bounds; nothing laid out yet; a document without a device, a view's, has no page: the
+    //! view gives it its own as it takes it), its pictures decoded beside when it is shown as
+    //! parsed, its undo empty and unmodified, this document is emptied, and shown is called with true;
     //! a text parsed beside for neither (printed, with no start asked for) is set here as without
     //! takeWhole.
     void SetLater(const QString &text, bool plain, const std::function<void(bool)> &shown, double leadHeightPx = 0,
@@ -238,8 +240,9 @@ private:
     //! Shows the start of the text being checked, chars long in blocks paragraphs, as parsed
     //! holds it, when parsed agrees with what the check laid out.
     void showLead(const QTextDocument &parsed, int chars, int blocks);
-    //! Sets a document holding a whole text parsed beside its check up as show sets one here.
-    void setUpWhole(TSafeTextDocument &whole) const;
+    //! Sets a document holding a whole text parsed beside its check up as show sets one here
+    //! (longRun as boundLayout takes it).
+    void setUpWhole(TSafeTextDocument &whole, std::optional<bool> longRun = std::nullopt) const;
     //! Abandons the check of SetLater, when one is under way.
     void abandonCheck();
     //! The layouts the text is measured at before this document shows it.
@@ -250,6 +253,11 @@ private:
     //! when known, else read from the text); else as before.
     void boundLayout(std::optional<bool> longRun = std::nullopt);
     struct TWhole;
+    //! Decodes the pictures this document names into whole (letting go of them here), and reads
+    //! whether its text holds a long unbroken run.
+    void decodePictures(TWhole &whole);
+    //! Keeps the pictures of whole decoded, as drawn on the program's thread, where it runs.
+    void adoptPictures(TWhole &whole);
     //! Copies what this document holds, parsed beside the window, into whole, in slices, its
     //! pictures decoded (and let go of here).
     void takeWhole(TWhole &whole);

@@ -255,9 +255,16 @@ TvxRichEdit::TvxRichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     setDocument(new TSafeTextDocument(this));
+    followDocument();
     // An article is written here, paragraph by paragraph: Enter starts the next one.
     setProperty("wantReturns", true);
     KeepCheckedWidth(this);
+}
+
+void TvxRichEdit::followDocument()
+{
+    disconnect(m_followed);
+    m_followed = connect(document(), &QTextDocument::modificationChanged, this, &TvxRichEdit::ModificationChanged);
 }
 
 namespace {
@@ -463,6 +470,22 @@ const bool g_waitingPainting = (TCheckingBeside::SetWaiter(&waitPainting), true)
 
 } // namespace
 
+namespace {
+//! Holds the document a view was handed whole (LoadContentLater) while the view shows it: the
+//! view's child, let go of with the view, or when the view is handed the next.
+class THandedDocument : public QObject
+{
+public:
+    THandedDocument(QTextEdit *view, std::shared_ptr<TSafeTextDocument> doc) : QObject(view), m_doc(std::move(doc))
+    {
+        setObjectName(QStringLiteral("kvsHandedDocument"));
+    }
+
+private:
+    std::shared_ptr<TSafeTextDocument> m_doc;
+};
+} // namespace
+
 void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, const std::function<void(bool)> &shown)
 {
     KeepCheckedWidth(edit);
@@ -478,9 +501,41 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
     const QSize shownSize = edit->viewport()->size().expandedTo(QSize(TSafeTextDocument::kNarrowestViewPx, 768));
     const double leadHeight = 2.0 * shownSize.height() * shownSize.width() / TSafeTextDocument::kNarrowestViewPx;
     edit->setProperty(kLeadScroll, QVariant());
-    doc->SetLater(content, !Qt::mightBeRichText(content), [view, doc, shown, owners](bool ok) {
+    // The whole, parsed and its pictures decoded beside the window, becomes the view's document:
+    // copied into the view's own document a slice a pass, it took the window's thread about
+    // 35 ms more for a 1 MB article.
+    const auto handOver = [view](std::shared_ptr<TSafeTextDocument> whole) {
         if (!view)
             return;
+        QTextDocument *old = view->document();
+        const QList<THandedDocument *> held = view->findChildren<THandedDocument *>(QStringLiteral("kvsHandedDocument"), Qt::FindDirectChildrenOnly);
+        // The view sets the wrap its document keeps as it takes one: the whole keeps its own (a
+        // long unbroken run wraps anywhere), given to the view first, while the document it
+        // shows now, about to go, lays nothing out.
+        const QTextOption::WrapMode wrap = whole->defaultTextOption().wrapMode();
+        if (view->lineWrapMode() != QTextEdit::NoWrap && view->wordWrapMode() != wrap) {
+            old->setPageSize(QSizeF(0, 0));
+            view->setWordWrapMode(wrap);
+        }
+        const bool wasModified = old->isModified();
+        TSafeTextDocument *shownNow = whole.get();
+        new THandedDocument(view, std::move(whole));
+        view->setDocument(shownNow);
+        if (auto *rich = qobject_cast<TvxRichEdit *>(view.data())) {
+            rich->followDocument();
+            if (wasModified != shownNow->isModified())
+                Q_EMIT rich->ModificationChanged(shownNow->isModified());
+        }
+        // The document shown before goes now, unless its owner is another: nothing holds it
+        // past this pass (a cursor of it is told as it goes).
+        if (old->parent() == view)
+            delete old;
+        qDeleteAll(held);
+    };
+    doc->SetLater(content, !Qt::mightBeRichText(content), [view, shown, owners](bool ok) {
+        if (!view)
+            return;
+        auto *doc = qobject_cast<TSafeTextDocument *>(view->document());
         view->setPlaceholderText(view->property(owners).toString());
         const QVariant scrolled = view->property(kLeadScroll);
         view->setProperty(kLeadScroll, QVariant());
@@ -499,7 +554,7 @@ void TvxRichEdit::LoadContentLater(QTextEdit *edit, const QString &content, cons
             Messages().Show(TMessageSink::Kind::Warning, CaptionOf(view->window()), TSafeTextDocument::RefusalText(doc->Problem()));
         if (shown)
             shown(ok);
-    }, leadHeight);
+    }, leadHeight, handOver);
 }
 
 QByteArray TvxRichEdit::PicturePng(const QImage &image)

@@ -63,12 +63,17 @@ public:
 Q_SIGNALS:
     //! Files that are not pictures were dropped or pasted: the form decides what they mean.
     void FilesDropped(const QStringList &paths);
+    //! The modification of the document the editor shows changed, that document being the one
+    //! handed over when a text arrives whole (LoadContentLater) as well.
+    void ModificationChanged(bool modified);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    //! Forwards the modification of the document shown now, and of no other.
+    void followDocument();
     void insertHtmlWithPictures(const QString &html);
     bool insertPicture(const QImage &image, const QString &what);
     //! What the pictures of the article take now, those of the selection an insertion replaces
@@ -77,4 +82,6 @@ private:
     //! Tells the operator that a picture was left out and why: the picture itself, or the budget
     //! that has no room left; and how many others of the same insertion were scaled down to fit.
     void refusePicture(const QString &what, const QString &why = QString(), int scaled = 0);
+
+    QMetaObject::Connection m_followed;
 };

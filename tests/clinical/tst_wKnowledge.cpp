@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <QUuid>
 
 namespace {
 
@@ -191,6 +192,8 @@ private Q_SLOTS:
     void refusedBodyIsKeptBySaves();
     void missingLayoutHelperNamed();
     void openingCheckedBesideTheWindow();
+    void editOfTheArrivedWholeIsTheForms();
+    void arrivedWholeIsReadyToShow();
     void startShownWhileTheRestIsChecked();
     void saveWaitsForItsCheckPainting();
 
@@ -349,9 +352,12 @@ bool tst_wKnowledge::withheldBodyTypedAndTitleSaved(TfmKnowledge *editor)
 bool tst_wKnowledge::bodyChecked(QWidget *editor) const
 {
     auto *body = editor ? in<TvxRichEdit>(editor, "mmoContent") : nullptr;
-    auto *doc = body ? qobject_cast<TSafeTextDocument *>(body->document()) : nullptr;
-    // A long body takes its helper seconds on a loaded machine.
-    return doc && QTest::qWaitFor([doc] { return !doc->Checking(); }, 60000);
+    // A long body takes its helper seconds on a loaded machine. The whole arrives as a document
+    // of its own: the body's is asked each time.
+    return body && QTest::qWaitFor([body] {
+        auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
+        return doc && !doc->Checking();
+    }, 60000);
 }
 
 int tst_wKnowledge::saveArticle(TfmKnowledge *editor, const QString &title, const QString &body)
@@ -1148,16 +1154,17 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QTreeWidget *tree = manage->Tree();
     QCOMPARE(editor->Knowledge()->ID(), keys.first());
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
-    auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
+    // The document the body shows: the whole arrives as one of its own.
+    const auto doc = [body] { return qobject_cast<TSafeTextDocument *>(body->document()); };
     // The helper is at work (it answers once told to): the window goes on, and says so.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helper.filePath(QStringLiteral("working"))), 30000);
-    QVERIFY(doc->Checking());
+    QVERIFY(doc()->Checking());
     QCOMPARE(body->placeholderText(), TSafeTextDocument::CheckingText());
     QVERIFY(!in<QLabel>(editor, "lblBodyRefused")->isVisible());
     QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("慢速检查的甲文章（修订）"));
     QCOMPARE(stored("cContent"), QStringLiteral("<p>慢速检查的甲文章</p>"));
-    QVERIFY(doc->Checking());
+    QVERIFY(doc()->Checking());
 
     // Moving on asks nothing, and ends the helper of the check left behind.
     const qsizetype said = fx->messages.texts().size();
@@ -1175,10 +1182,94 @@ void tst_wKnowledge::openingCheckedBesideTheWindow()
     QVERIFY(release.open(QIODevice::WriteOnly));
     release.close();
     QTRY_COMPARE_WITH_TIMEOUT(body->toPlainText(), QStringLiteral("慢速检查的乙文章"), 30000);
-    QVERIFY(!doc->Checking());
+    QVERIFY(!doc()->Checking());
     QCOMPARE(body->placeholderText(), QString());
     QVERIFY(!body->isReadOnly());
     QVERIFY(!body->document()->isModified());
+}
+
+// The body checked beside the window arrives whole as a document of its own, which the operator
+// then edits. Would break if the form's mark of a modified body followed the document shown
+// before, if the arrival were an edit itself (an undo to take back, the body modified), or if a
+// save wrote other than the body as edited.
+void tst_wKnowledge::editOfTheArrivedWholeIsTheForms()
+{
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("到达后编辑")), {QStringLiteral("到达后编辑的文章")});
+    // A body no check of this run has seen: it is checked beside, and arrives whole.
+    const QString stored = QStringLiteral("<p>少盐少油，每日食盐不超过5克。</p><p>%1</p>").arg(QUuid::createUuid().toString());
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(stored).arg(keys.first()));
+    TfmKnowledge *editor = firstArticleByArrows(openManage(), QStringLiteral("到达后编辑"));
+    QVERIFY(editor);
+    auto *body = in<TvxRichEdit>(editor, "mmoContent");
+    auto *modified = in<QLabel>(editor, "StatusModified");
+    auto *undo = in<QToolButton>(editor, "btnUndo");
+    QVERIFY(!body->isReadOnly());
+    const QString shown = body->toPlainText();
+    QVERIFY2(shown.startsWith(QStringLiteral("少盐少油")), qPrintable(shown));
+    QCOMPARE(modified->text(), QString());
+    QVERIFY(!undo->isEnabled());
+    // Nothing of the arrival is taken back.
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(body->toPlainText(), shown);
+    QCOMPARE(modified->text(), QString());
+
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(body, QStringLiteral(" salt"));
+    QCOMPARE(modified->text(), QStringLiteral("Modified"));
+    QVERIFY(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(body->toPlainText(), shown);
+    QCOMPARE(modified->text(), QString());
+    QVERIFY(!undo->isEnabled());
+
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(body, QStringLiteral(" less salt"));
+    QCOMPARE(modified->text(), QStringLiteral("Modified"));
+    const qsizetype said = fx->messages.texts().size();
+    QTest::mouseClick(in<QToolButton>(editor, "btnSave"), Qt::LeftButton);
+    QVERIFY(fx->messages.texts().mid(said).contains(QStringLiteral("营养知识信息保存成功！")));
+    QCOMPARE(modified->text(), QString());
+    const QString saved = storedOf(keys.first(), "cContent");
+    QVERIFY2(saved.contains(QStringLiteral("少盐少油")) && saved.contains(QStringLiteral("less salt")), qPrintable(saved));
+}
+
+// The whole of a body checked beside the window is handed to the view ready to show. Would break
+// if the view parsed it or decoded its pictures on the window's thread, or if it lost, as the view
+// took it, the bound of a long unbroken run: wrapping anywhere, where Qt's layout would otherwise
+// seek a break through the whole run for every line.
+void tst_wKnowledge::arrivedWholeIsReadyToShow()
+{
+    const QList<int> keys = addArticles(addCategory(QStringLiteral("到达即可显示")), {QStringLiteral("到达即可显示的甲文章"), QStringLiteral("到达即可显示的乙文章")});
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const QString body = QStringLiteral("<p>编号 %1 已登记</p><p><img src=\"data:image/png;base64,%2\"></p><p>%3</p>")
+                             .arg(QString(300, QLatin1Char('7')), QString::fromLatin1(png.toBase64()), QUuid::createUuid().toString());
+    fx->db->exec(QStringLiteral("UPDATE TKnowledge SET cContent = '%1' WHERE cID = %2").arg(body).arg(keys.last()));
+    TfmKnowledgeManage *manage = openManage();
+    TfmKnowledge *editor = firstArticleByArrows(manage, QStringLiteral("到达即可显示"));
+    QVERIFY(editor);
+    QTreeWidget *tree = manage->Tree();
+    QVERIFY(tabTo(tree));
+    const quint64 before = TSafeTextDocument::WorkOnProgramThread();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(editor->Knowledge()->ID(), keys.last());
+    QVERIFY(bodyChecked(editor));
+    auto *view = in<TvxRichEdit>(editor, "mmoContent");
+    QVERIFY(!view->isReadOnly());
+    view->viewport()->repaint();
+    QCOMPARE(TSafeTextDocument::WorkOnProgramThread(), before);
+    QCOMPARE(picturesOf(view->document()).size(), 1);
+    QCOMPARE(blankPictures(view->document()), QStringList());
+    const QTextBlock code = view->document()->begin();
+    view->document()->documentLayout()->blockBoundingRect(code);
+    QVERIFY(code.layout()->lineCount() > 1);
+    const QTextLine first = code.layout()->lineAt(0);
+    const QString firstLine = code.text().mid(first.textStart(), first.textLength());
+    QVERIFY2(firstLine.startsWith(QStringLiteral("编号 77")), qPrintable(firstLine));
 }
 
 // The start of a long article shows as soon as the helper has laid it out, the rest following
@@ -1207,10 +1298,11 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
     QTreeWidget *tree = manage->Tree();
     QCOMPARE(editor->Knowledge()->ID(), keys.first());
     auto *body = in<TvxRichEdit>(editor, "mmoContent");
-    auto *doc = qobject_cast<TSafeTextDocument *>(body->document());
-    QTRY_VERIFY_WITH_TIMEOUT(doc->ShowsLead(), 30000);
+    // The document the body shows: the whole arrives as one of its own.
+    const auto doc = [body] { return qobject_cast<TSafeTextDocument *>(body->document()); };
+    QTRY_VERIFY_WITH_TIMEOUT(doc()->ShowsLead(), 30000);
     QVERIFY(QFile::exists(helper.filePath(QStringLiteral("lead"))));
-    QVERIFY(doc->Checking());
+    QVERIFY(doc()->Checking());
     const QString start = body->toPlainText();
     QVERIFY2(start.startsWith(QStringLiteral("第1节 饮食原则\n低盐饮食")), qPrintable(start.left(40)));
     QVERIFY2(start.endsWith(QStringLiteral("\n") + TSafeTextDocument::LeadText()), qPrintable(start.right(40)));
@@ -1222,7 +1314,7 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
     QVERIFY(withheldBodyTypedAndTitleSaved(editor));
     QCOMPARE(stored("cTitle"), QStringLiteral("甲：长文章（修订）"));
     QCOMPARE(stored("cContent"), longBody);
-    QVERIFY(doc->ShowsLead());
+    QVERIFY(doc()->ShowsLead());
     // Read down the start meanwhile: the whole shows where the operator has read to.
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::keyClick(body, Qt::Key_PageDown);
@@ -1234,8 +1326,8 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
     QFile release(helper.filePath(QStringLiteral("answer")));
     QVERIFY(release.open(QIODevice::WriteOnly));
     release.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!doc->Checking(), 30000);
-    QVERIFY(!doc->ShowsLead());
+    QTRY_VERIFY_WITH_TIMEOUT(!doc()->Checking(), 30000);
+    QVERIFY(!doc()->ShowsLead());
     QCOMPARE(body->verticalScrollBar()->value(), readTo);
     QCOMPARE(body->cursorForPosition(QPoint(0, 0)).block().text(), firstShown);
     QVERIFY(body->toPlainText().endsWith(QStringLiteral("末节：谨遵医嘱。")));
@@ -1247,11 +1339,11 @@ void tst_wKnowledge::startShownWhileTheRestIsChecked()
     QVERIFY(tabTo(tree));
     QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(editor->Knowledge()->ID(), keys.last());
-    QTRY_VERIFY_WITH_TIMEOUT(!doc->Checking(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!doc()->Checking(), 30000);
     QFile leads(helper.filePath(QStringLiteral("lead")));
     QVERIFY(leads.open(QIODevice::ReadOnly));
     QCOMPARE(leads.readAll().count('\n'), 2);
-    QVERIFY(!doc->ShowsLead());
+    QVERIFY(!doc()->ShowsLead());
     QCOMPARE(body->toPlainText(), QString());
     QVERIFY(in<QLabel>(editor, "lblBodyRefused")->isVisible());
     QVERIFY2(in<QLabel>(editor, "lblBodyRefused")->text().contains(QStringLiteral("排版后的高度")), qPrintable(in<QLabel>(editor, "lblBodyRefused")->text()));
