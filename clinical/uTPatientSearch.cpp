@@ -81,7 +81,9 @@ void shapeForGrid(TPatientSearchAnswer &answer, const TPatientSearchAsk &ask, co
 } // namespace
 
 //! What a search object and its thread share: the thread keeps it as long as it runs.
-struct TPatientSearch::TShared
+//! A kept thread serves one search object after another: an answer is wanted by the object that
+//! asked it, whatever ticket its asker gave, as the thread's own serial tells.
+struct TPatientSearch::TShared : TReadingAsks<TPatientSearchAsk>
 {
     explicit TShared(const TDbSettings &settings) : settings(settings), server(serverOf(settings)) {}
 
@@ -94,58 +96,13 @@ struct TPatientSearch::TShared
     const TDbSettings settings;
     //! The server and the database the connection is for, as the settings named them then.
     const QString server;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::optional<TPatientSearchAsk> pending; // guarded by mutex
-    //! The thread's own number for the pending ask: an answer is wanted by the object that asked
-    //! it, whatever ticket its asker gave, since a kept thread serves one object after another.
-    int pendingSerial = -1; // guarded by mutex
-    int serial = 0;         // guarded by mutex
-    bool stopping = false;  // guarded by mutex
-    bool started = false;   // guarded by mutex: whether the thread was started
+    bool started = false; // guarded by mutex: whether the thread was started
     //! Whether the last look-up did not fail (one given up did not): a connection that fails is
     //! not kept for the next register.
     bool healthy = true; // guarded by mutex
     //! Where answers go, or null once the object has gone; guarded by mutex, which the thread
     //! holds while it queues an answer, so that none is queued to an object being destroyed.
     TPatientSearch *owner = nullptr;
-    //! The serial of the last ask, or -1 once dropped: a search being read for another stops.
-    std::atomic<int> wanted{-1};
-    //! The serial of the statement the thread waits on, or -1; guarded by mutex.
-    int reading = -1;
-    //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
-    std::function<void()> cancel;
-
-    //! The serial of the statement a cancel was asked for last; guarded by mutex.
-    int cancelled = -1;
-
-    //! What cancels the statement being read unless it is still wanted; called under mutex, and
-    //! called by the caller after it has let go of mutex. A statement is cancelled once: were the
-    //! keys of a scanner's burst after its first to ask again each, the next statement would wait
-    //! for every request to reach the server.
-    std::function<void()> cancelUnwanted()
-    {
-        if (reading < 0 || reading == wanted.load() || reading == cancelled)
-            return {};
-        cancelled = reading;
-        return cancel;
-    }
-
-    //! No answer is wanted any more; with stopping, the thread ends.
-    void drop(bool stopping)
-    {
-        std::function<void()> cancelling;
-        {
-            std::lock_guard lock(mutex);
-            this->stopping = this->stopping || stopping;
-            pending.reset();
-            wanted = -1;
-            cancelling = cancelUnwanted();
-        }
-        wake.notify_all();
-        if (cancelling)
-            cancelling();
-    }
 
     void stop() { drop(true); }
 };

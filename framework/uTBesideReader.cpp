@@ -37,54 +37,15 @@ QString databaseOf(const TDbSettings &settings)
 } // namespace
 
 //! What an object shares with its thread, which may outlive it.
-struct TBesideReader::TShared
+struct TBesideReader::TShared : TReadingAsks<TBesideAsk>
 {
     explicit TShared(const TDbSettings &settings) : settings(settings), database(databaseOf(settings)) {}
 
     const TDbSettings settings;
     const QString database;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::optional<TBesideAsk> pending; // guarded by mutex
-    int pendingSerial = -1;            // guarded by mutex
-    int serial = 0;                    // guarded by mutex
-    bool stopping = false;             // guarded by mutex
     //! Where answers go, or null once the object has gone; read and cleared on the window's
     //! thread only, under mutex.
     TBesideReader *owner = nullptr;
-    //! The serial of the last ask, or -1 once dropped: a statement being read for another stops.
-    std::atomic<int> wanted{-1};
-    //! The serial of the statement the thread runs, or -1; guarded by mutex.
-    int reading = -1;
-    //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
-    std::function<void()> cancel;
-    //! The serial of the statement a cancel was asked for last; guarded by mutex.
-    int cancelled = -1;
-
-    //! What cancels the statement being run unless it is still wanted; called under mutex, and
-    //! called by the caller after it has let go of mutex. A statement is cancelled once.
-    std::function<void()> cancelUnwanted()
-    {
-        if (reading < 0 || reading == wanted.load() || reading == cancelled)
-            return {};
-        cancelled = reading;
-        return cancel;
-    }
-
-    void drop(bool stop)
-    {
-        std::function<void()> cancelling;
-        {
-            std::lock_guard lock(mutex);
-            stopping = stopping || stop;
-            pending.reset();
-            wanted = -1;
-            cancelling = cancelUnwanted();
-        }
-        wake.notify_all();
-        if (cancelling)
-            cancelling();
-    }
 };
 
 namespace {

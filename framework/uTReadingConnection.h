@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QSqlDatabase;
 
@@ -51,4 +53,55 @@ private:
     void *m_sqlite = nullptr;
     std::shared_ptr<TSending> m_sending;
     std::function<void()> m_cancel;
+};
+
+//! What the window's thread and a thread that reads beside it on a reading connection share about
+//! the asks: the last one not started yet, the serials that tell a wanted answer from an
+//! unwanted one, and what gives up a statement nobody wants any more.
+template <class TAsk>
+struct TReadingAsks
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<TAsk> pending; // guarded by mutex
+    //! The thread's own number for the pending ask.
+    int pendingSerial = -1; // guarded by mutex
+    int serial = 0;         // guarded by mutex
+    bool stopping = false;  // guarded by mutex
+    //! The serial of the last ask, or -1 once dropped: a statement being read for another stops.
+    std::atomic<int> wanted{-1};
+    //! The serial of the statement the thread waits on, or -1; guarded by mutex.
+    int reading = -1;
+    //! Asks the server to cancel the connection's statement (PostgreSQL); guarded by mutex.
+    std::function<void()> cancel;
+    //! The serial of the statement a cancel was asked for last; guarded by mutex.
+    int cancelled = -1;
+
+    //! What cancels the statement being read unless it is still wanted; called under mutex, and
+    //! called by the caller after it has let go of mutex. A statement is cancelled once: were
+    //! the asks of a burst after its first to cancel it again each, the next statement would wait
+    //! for every request to reach the server.
+    std::function<void()> cancelUnwanted()
+    {
+        if (reading < 0 || reading == wanted.load() || reading == cancelled)
+            return {};
+        cancelled = reading;
+        return cancel;
+    }
+
+    //! No answer is wanted any more; with stop, the thread ends.
+    void drop(bool stop)
+    {
+        std::function<void()> cancelling;
+        {
+            std::lock_guard lock(mutex);
+            stopping = stopping || stop;
+            pending.reset();
+            wanted = -1;
+            cancelling = cancelUnwanted();
+        }
+        wake.notify_all();
+        if (cancelling)
+            cancelling();
+    }
 };
