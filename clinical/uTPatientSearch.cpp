@@ -109,13 +109,9 @@ struct TPatientSearch::TShared : TReadingAsks<TPatientSearchAsk>
 
 namespace {
 
-//! The search threads of the process, for the program's end. Never destroyed: a thread left
-//! waiting on its database at the end may still end while the process's statics go.
-struct TSearchThreads
+//! The search threads of the process.
+struct TSearchThreads : TReadingThreads<TPatientSearch::TShared>
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::list<std::weak_ptr<TPatientSearch::TShared>> running; // guarded by mutex
     //! The thread of the last register that went, with its connection, kept for the next one
     //! on the same server; guarded by mutex.
     std::shared_ptr<TPatientSearch::TShared> kept;
@@ -209,23 +205,7 @@ void TPatientSearch::startThread()
         std::lock_guard lock(m_shared->mutex);
         m_shared->started = true;
     }
-    TSearchThreads &threads = searchThreads();
-    std::list<std::weak_ptr<TShared>>::iterator entry;
-    {
-        std::lock_guard lock(threads.mutex);
-        entry = threads.running.insert(threads.running.end(), m_shared);
-    }
-    // Ended before the statics it uses go, the connection list of the SQL module among them, even
-    // while it still opens its connection.
-    TBackgroundWork::EndBeforeCleanupsAdded();
-    std::thread([shared = m_shared, entry]() mutable {
-        run(std::move(shared));
-        // Last: the thread touches nothing of the process's after this.
-        TSearchThreads &threads = searchThreads();
-        std::lock_guard lock(threads.mutex);
-        threads.running.erase(entry);
-        threads.ended.notify_all();
-    }).detach();
+    searchThreads().Start(m_shared, &TPatientSearch::run);
 }
 
 void TPatientSearch::Connect()
@@ -297,25 +277,16 @@ void TPatientSearch::Drop()
 bool TPatientSearch::EndAll(QDeadlineTimer deadline)
 {
     TSearchThreads &threads = searchThreads();
-    std::unique_lock lock(threads.mutex);
-    threads.kept.reset();
-    for (const std::weak_ptr<TShared> &entry : threads.running) {
-        if (const std::shared_ptr<TShared> shared = entry.lock())
-            shared->stop();
+    {
+        std::lock_guard lock(threads.mutex);
+        threads.kept.reset();
     }
-    const auto none = [&] { return threads.running.empty(); };
-    if (deadline.isForever())
-        threads.ended.wait(lock, none);
-    else
-        threads.ended.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), none);
-    return none();
+    return threads.EndAll(deadline);
 }
 
 int TPatientSearch::Running()
 {
-    TSearchThreads &threads = searchThreads();
-    std::lock_guard lock(threads.mutex);
-    return int(threads.running.size());
+    return searchThreads().Running();
 }
 
 void TPatientSearch::run(std::shared_ptr<TShared> shared)

@@ -50,14 +50,7 @@ struct TBesideReader::TShared : TReadingAsks<TBesideAsk>
 
 namespace {
 
-//! The threads of the process, for the program's end. Never destroyed: a thread left waiting on
-//! its database at the end may still end while the process's statics go.
-struct TBesideThreads
-{
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::list<std::weak_ptr<TBesideReader::TShared>> running; // guarded by mutex
-};
+using TBesideThreads = TReadingThreads<TBesideReader::TShared>;
 
 TBesideThreads &besideThreads()
 {
@@ -102,23 +95,7 @@ bool TBesideReader::start(const TDbSettings &settings)
     }
     m_shared = std::make_shared<TShared>(settings);
     m_shared->owner = this;
-    TBesideThreads &threads = besideThreads();
-    std::list<std::weak_ptr<TShared>>::iterator entry;
-    {
-        std::lock_guard lock(threads.mutex);
-        entry = threads.running.insert(threads.running.end(), m_shared);
-    }
-    // Ended before the statics it uses go, the connection list of the SQL module among them, even
-    // while it still opens its connection.
-    TBackgroundWork::EndBeforeCleanupsAdded();
-    std::thread([shared = m_shared, entry]() mutable {
-        run(std::move(shared));
-        // Last: the thread touches nothing of the process's after this.
-        TBesideThreads &threads = besideThreads();
-        std::lock_guard lock(threads.mutex);
-        threads.running.erase(entry);
-        threads.ended.notify_all();
-    }).detach();
+    besideThreads().Start(m_shared, &TBesideReader::run);
     return true;
 }
 
@@ -153,25 +130,12 @@ void TBesideReader::Drop()
 
 bool TBesideReader::EndAll(QDeadlineTimer deadline)
 {
-    TBesideThreads &threads = besideThreads();
-    std::unique_lock lock(threads.mutex);
-    for (const std::weak_ptr<TShared> &entry : threads.running) {
-        if (const std::shared_ptr<TShared> shared = entry.lock())
-            shared->drop(true);
-    }
-    const auto none = [&] { return threads.running.empty(); };
-    if (deadline.isForever())
-        threads.ended.wait(lock, none);
-    else
-        threads.ended.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())), none);
-    return none();
+    return besideThreads().EndAll(deadline);
 }
 
 int TBesideReader::Running()
 {
-    TBesideThreads &threads = besideThreads();
-    std::lock_guard lock(threads.mutex);
-    return int(threads.running.size());
+    return besideThreads().Running();
 }
 
 namespace {

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "uTBackgroundWork.h"
+
+#include <QDeadlineTimer>
 #include <QString>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class QSqlDatabase;
 
@@ -103,5 +110,59 @@ struct TReadingAsks
         wake.notify_all();
         if (cancelling)
             cancelling();
+    }
+};
+
+//! The threads of one kind that read beside the window, for the program's end. Made once and never
+//! destroyed: a thread left waiting on its database at the end may still end while the process's
+//! statics go.
+template <class TShared>
+struct TReadingThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::list<std::weak_ptr<TShared>> running; // guarded by mutex
+
+    //! Runs run(shared) in a thread of its own, counted as running until run returns.
+    void Start(std::shared_ptr<TShared> shared, void (*run)(std::shared_ptr<TShared>))
+    {
+        typename std::list<std::weak_ptr<TShared>>::iterator entry;
+        {
+            std::lock_guard lock(mutex);
+            entry = running.insert(running.end(), shared);
+        }
+        // Ended before the statics it uses go, the connection list of the SQL module among them,
+        // even while it still opens its connection.
+        TBackgroundWork::EndBeforeCleanupsAdded();
+        std::thread([this, shared = std::move(shared), entry, run]() mutable {
+            run(std::move(shared));
+            // Last: the thread touches nothing of the process's after this.
+            std::lock_guard lock(mutex);
+            running.erase(entry);
+            ended.notify_all();
+        }).detach();
+    }
+
+    //! Tells every thread to stop and waits until they have ended, at most until the deadline.
+    //! True when none is left running.
+    bool EndAll(QDeadlineTimer deadline)
+    {
+        std::unique_lock lock(mutex);
+        for (const std::weak_ptr<TShared> &entry : running) {
+            if (const std::shared_ptr<TShared> shared = entry.lock())
+                shared->drop(true);
+        }
+        const auto none = [&] { return running.empty(); };
+        if (deadline.isForever())
+            ended.wait(lock, none);
+        else
+            ended.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())), none);
+        return none();
+    }
+
+    int Running()
+    {
+        std::lock_guard lock(mutex);
+        return int(running.size());
     }
 };
