@@ -621,7 +621,9 @@ void tst_wFoodElementManager::hiddenFormLetsGoOfItsRows()
                                                   QStringLiteral("050505")}));
     clickTitle(grid, QStringLiteral("cFoodCode")); // bound again: a title still sorts
     clickTitle(grid, QStringLiteral("cFoodCode"));
-    QCOMPARE(shownCodes(form.get()).value(0), QStringLiteral("050505"));
+    // A title's sort is work over the whole list: it comes after the work asked before it, which
+    // may still wait for a later pass.
+    QTRY_COMPARE(shownCodes(form.get()).value(0), QStringLiteral("050505"));
 }
 
 // The list of the table as it was is shown again once an import is done. Would break if the rest of
